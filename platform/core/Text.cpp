@@ -1,0 +1,403 @@
+#include "core/Text.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace core::text {
+
+namespace {
+
+// Decodes one UTF-8 sequence at `pos`; returns the code point and advances.
+// Malformed input yields U+FFFD and advances one byte.
+char32_t decodeOne(std::string_view s, std::size_t& pos) {
+    auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+        minimum = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        minimum = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+        minimum = 0x10000;
+    } else {
+        ++pos;
+        return 0xFFFD;
+    }
+    if (pos + extra >= s.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += extra + 1;
+    return cp;
+}
+
+bool isSpaceOrNewline(char32_t c) {
+    switch (c) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+const char* skipLeadingSpace(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' ||
+                                 text[pos] == '\r' || text[pos] == '\v' || text[pos] == '\f'))
+        ++pos;
+    return text.data() + pos;
+}
+
+} // namespace
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = decodeOne(utf8, pos);
+        units += cp >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
+
+std::string utf16Substring(std::string_view utf8, std::size_t start, std::size_t length) {
+    std::string out;
+    std::size_t unit = 0;
+    std::size_t pos = 0;
+    std::size_t end = length > SIZE_MAX - start ? SIZE_MAX : start + length;
+    while (pos < utf8.size() && unit < end) {
+        std::size_t begin = pos;
+        char32_t cp = decodeOne(utf8, pos);
+        std::size_t width = cp >= 0x10000 ? 2 : 1;
+        if (unit >= start && unit + width <= end)
+            out.append(utf8.substr(begin, pos - begin));
+        unit += width;
+    }
+    return out;
+}
+
+std::string utf16Truncate(std::string_view utf8, std::size_t maxUnits) { return utf16Substring(utf8, 0, maxUnits); }
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::u16string toUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = decodeOne(utf8, pos);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t u = utf16[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+            char32_t cp = 0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            appendUtf8(out, cp);
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        auto b = static_cast<unsigned char>(bytes[pos]);
+        if (b < 0x80) {
+            ++pos;
+            continue;
+        }
+        std::size_t before = pos;
+        char32_t cp = decodeOne(bytes, pos);
+        if (cp == 0xFFFD) {
+            // A literal U+FFFD is three valid bytes; a decoding failure advanced one.
+            if (pos - before != 3)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string trimWhitespaceAndNewlines(std::string_view text) {
+    std::size_t pos = 0;
+    std::size_t first = std::string_view::npos;
+    std::size_t lastEnd = 0;
+    while (pos < text.size()) {
+        std::size_t begin = pos;
+        char32_t cp = decodeOne(text, pos);
+        if (!isSpaceOrNewline(cp)) {
+            if (first == std::string_view::npos)
+                first = begin;
+            lastEnd = pos;
+        }
+    }
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, lastEnd - first));
+}
+
+std::string trimWhitespace(std::string_view text) {
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
+int caseInsensitiveCompare(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && caseInsensitiveCompare(a, b) == 0;
+}
+
+std::string toLowerAscii(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string toUpperAscii(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool hasPrefix(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool hasSuffix(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty())
+        return std::string(text);
+    std::string out;
+    std::size_t pos = 0;
+    while (true) {
+        std::size_t hit = text.find(from, pos);
+        if (hit == std::string_view::npos) {
+            out.append(text.substr(pos));
+            return out;
+        }
+        out.append(text.substr(pos, hit - pos));
+        out.append(to);
+        pos = hit + from.size();
+    }
+}
+
+std::int64_t integerValue(std::string_view text) {
+    std::size_t pos = 0;
+    skipLeadingSpace(text, pos);
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    std::uint64_t magnitude = 0;
+    bool overflow = false;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        unsigned digit = static_cast<unsigned>(text[pos] - '0');
+        if (magnitude > (static_cast<std::uint64_t>(INT64_MAX) + 1 - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
+        ++pos;
+    }
+    if (negative) {
+        if (overflow || magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1)
+            return INT64_MIN;
+        return magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN
+                                                                      : -static_cast<std::int64_t>(magnitude);
+    }
+    if (overflow || magnitude > static_cast<std::uint64_t>(INT64_MAX))
+        return INT64_MAX;
+    return static_cast<std::int64_t>(magnitude);
+}
+
+int intValue(std::string_view text) {
+    std::int64_t v = integerValue(text);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+double doubleValue(std::string_view text) {
+    std::size_t pos = 0;
+    skipLeadingSpace(text, pos);
+    // Copy the longest plain decimal prefix (sign, digits, point, exponent) so
+    // that strtod never sees hexadecimal, "inf" or "nan" forms.
+    std::string prefix;
+    std::size_t i = pos;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        prefix.push_back(text[i++]);
+    bool digits = false;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        prefix.push_back(text[i++]);
+        digits = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        prefix.push_back(text[i++]);
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            prefix.push_back(text[i++]);
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            exponent.push_back(text[j++]);
+        bool expDigits = false;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+            exponent.push_back(text[j++]);
+            expDigits = true;
+        }
+        if (expDigits)
+            prefix += exponent;
+    }
+    errno = 0;
+    return std::strtod(prefix.c_str(), nullptr);
+}
+
+float floatValue(std::string_view text) { return static_cast<float>(doubleValue(text)); }
+
+bool boolValue(std::string_view text) {
+    std::size_t pos = 0;
+    skipLeadingSpace(text, pos);
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        ++pos;
+    while (pos < text.size() && text[pos] == '0')
+        ++pos;
+    if (pos >= text.size())
+        return false;
+    char c = text[pos];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+std::string format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string out;
+    if (n > 0) {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), fmt, args);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    va_end(args);
+    return out;
+}
+
+std::string formatF(double value) { return format("%f", value); }
+std::string formatFixed(double value, int digits) { return format("%.*f", digits, value); }
+std::string formatD(std::int64_t value) { return format("%lld", static_cast<long long>(value)); }
+std::string format02d(std::int64_t value) { return format("%02lld", static_cast<long long>(value)); }
+
+std::string describeDouble(double value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::string text = format("%.*g", precision, value);
+        if (std::strtod(text.c_str(), nullptr) == value)
+            return text;
+    }
+    return format("%.17g", value);
+}
+
+} // namespace core::text
