@@ -1,0 +1,539 @@
+#include "core/RunLoop.h"
+
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/RunLoopSource.h"
+#include "core/Timer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+
+pid_t currentThreadId() {
+    return static_cast<pid_t>(gettid());
+}
+
+// Every loop in the process, for wakeUpAll, and the main loop.
+struct Registry {
+    std::mutex lock;
+    std::vector<std::weak_ptr<RunLoop>> loops;
+    pid_t mainThread{getpid()}; // the initial thread's id equals the process id
+    std::shared_ptr<RunLoop> mainLoop;
+};
+
+Registry& registry() {
+    // Never destroyed: threads that outlive main() may still reach their loops.
+    static Registry* r = new Registry;
+    return *r;
+}
+
+thread_local std::shared_ptr<RunLoop> t_loop;
+
+void remember(const std::shared_ptr<RunLoop>& loop) {
+    auto& r = registry();
+    std::erase_if(r.loops, [](const std::weak_ptr<RunLoop>& l) { return l.expired(); });
+    r.loops.push_back(loop);
+}
+
+// What a thread waiting for a perform sleeps on.
+struct PerformWait {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done{false};
+};
+
+// Held only by the queued block: it goes when the block has run or its loop
+// dropped it unrun, and either way releases the waiting thread.
+class PerformReleaser final {
+public:
+    explicit PerformReleaser(std::shared_ptr<PerformWait> wait)
+        : m_wait(std::move(wait)) {}
+    ~PerformReleaser() {
+        std::lock_guard guard(m_wait->lock);
+        m_wait->done = true;
+        m_wait->changed.notify_all();
+    }
+    PerformReleaser(const PerformReleaser&) = delete;
+    PerformReleaser& operator=(const PerformReleaser&) = delete;
+
+private:
+    std::shared_ptr<PerformWait> m_wait;
+};
+
+} // namespace
+
+struct RunLoop::Pass {
+    std::vector<std::shared_ptr<Timer>> timers;
+    std::vector<std::shared_ptr<RunLoopSource>> fdSources;
+    std::vector<std::shared_ptr<RunLoopSource>> signalledSources;
+    std::vector<short> fdEvents; // poll results, parallel to fdSources
+    bool performsWaiting{false};
+    bool isEmpty() const {
+        return timers.empty() && fdSources.empty() && signalledSources.empty() && !performsWaiting;
+    }
+};
+
+RunLoop::RunLoop(Private, pid_t ownerThread)
+    : m_ownerThread(ownerThread) {
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeFd < 0)
+        Log::line("RunLoop: cannot make the wake-up descriptor; the loop wakes only by its timers");
+}
+
+RunLoop::~RunLoop() {
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+}
+
+RunLoop& RunLoop::current() {
+    if (!t_loop) {
+        auto& r = registry();
+        std::lock_guard guard(r.lock);
+        pid_t self = currentThreadId();
+        if (self == r.mainThread) {
+            if (!r.mainLoop) {
+                r.mainLoop = std::make_shared<RunLoop>(Private{}, self);
+                remember(r.mainLoop);
+            }
+            t_loop = r.mainLoop;
+        } else {
+            t_loop = std::make_shared<RunLoop>(Private{}, self);
+            remember(t_loop);
+        }
+    }
+    return *t_loop;
+}
+
+RunLoop& RunLoop::main() {
+    auto& r = registry();
+    std::lock_guard guard(r.lock);
+    if (!r.mainLoop) {
+        r.mainLoop = std::make_shared<RunLoop>(Private{}, r.mainThread);
+        remember(r.mainLoop);
+    }
+    return *r.mainLoop;
+}
+
+bool RunLoop::isMainThread() {
+    auto& r = registry();
+    std::lock_guard guard(r.lock);
+    return currentThreadId() == r.mainThread;
+}
+
+void RunLoop::setMainThread() {
+    RunLoop& mine = current();
+    auto& r = registry();
+    std::lock_guard guard(r.lock);
+    r.mainThread = currentThreadId();
+    r.mainLoop = mine.shared_from_this();
+}
+
+void RunLoop::wakeUpAll() {
+    std::vector<std::shared_ptr<RunLoop>> loops;
+    {
+        auto& r = registry();
+        std::lock_guard guard(r.lock);
+        for (auto& weak : r.loops)
+            if (auto loop = weak.lock())
+                loops.push_back(std::move(loop));
+    }
+    for (auto& loop : loops)
+        loop->wakeUp();
+}
+
+bool RunLoop::isCurrent() const {
+    return currentThreadId() == m_ownerThread;
+}
+
+bool RunLoop::checkOwnerThread(const char* operation) const {
+    if (isCurrent())
+        return true;
+    Log::line(std::string("RunLoop: ") + operation +
+              " called from a thread that does not own the loop; ignored");
+    return false;
+}
+
+std::string RunLoop::currentMode() const {
+    std::lock_guard guard(m_lock);
+    return m_runningModes.empty() ? std::string() : m_runningModes.back();
+}
+
+void RunLoop::run() {
+    if (!checkOwnerThread("run"))
+        return;
+    while (runOnce(kDefaultMode, nullptr, nullptr, false) != Outcome::Stopped) {
+    }
+}
+
+bool RunLoop::runMode(const std::string& mode, Date until) {
+    if (!checkOwnerThread("runMode") || mode == kCommonModes)
+        return false;
+    return runOnce(mode, &until, nullptr, true) != Outcome::Empty;
+}
+
+bool RunLoop::runModeWithin(const std::string& mode, std::chrono::steady_clock::duration limit) {
+    if (!checkOwnerThread("runModeWithin") || mode == kCommonModes)
+        return false;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    return runOnce(mode, nullptr, &deadline, false) == Outcome::Handled;
+}
+
+void RunLoop::stop() {
+    m_stopRequested = true;
+    wakeUp();
+}
+
+void RunLoop::wakeUp() {
+    if (m_wakeFd < 0)
+        return;
+    std::uint64_t one = 1;
+    // A full counter (EAGAIN) already means "wake up"; nothing is lost.
+    [[maybe_unused]] auto written = write(m_wakeFd, &one, sizeof one);
+}
+
+void RunLoop::perform(std::function<void()> block) {
+    if (!block)
+        return;
+    {
+        std::lock_guard guard(m_lock);
+        m_performs.push_back(std::move(block));
+    }
+    wakeUp();
+}
+
+void RunLoop::perform(std::function<void()> block, bool waitUntilDone) {
+    if (!block)
+        return;
+    if (!waitUntilDone) {
+        perform(std::move(block));
+        return;
+    }
+    if (isCurrent()) {
+        block();
+        return;
+    }
+    auto wait = std::make_shared<PerformWait>();
+    auto releaser = std::make_shared<PerformReleaser>(wait);
+    perform([block = std::move(block), releaser = std::move(releaser)] { block(); });
+    std::unique_lock guard(wait->lock);
+    wait->changed.wait(guard, [&] { return wait->done; });
+}
+
+void RunLoop::performOnMain(std::function<void()> block, bool waitUntilDone) {
+    main().perform(std::move(block), waitUntilDone);
+}
+
+void RunLoop::addTimer(std::shared_ptr<Timer> timer, const std::string& mode) {
+    if (!timer || mode.empty())
+        return;
+    if (!timer->attachTo(shared_from_this()))
+        return;
+    {
+        std::lock_guard guard(m_lock);
+        auto& timers = m_modes[mode].timers;
+        if (std::find(timers.begin(), timers.end(), timer) == timers.end())
+            timers.push_back(std::move(timer));
+    }
+    wakeUp();
+}
+
+void RunLoop::addSource(std::shared_ptr<RunLoopSource> source, const std::string& mode) {
+    if (!source || mode.empty())
+        return;
+    if (!source->attachTo(shared_from_this()))
+        return;
+    {
+        std::lock_guard guard(m_lock);
+        auto& sources = m_modes[mode].sources;
+        if (std::find(sources.begin(), sources.end(), source) == sources.end())
+            sources.push_back(std::move(source));
+    }
+    wakeUp();
+}
+
+void RunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, const std::string& mode) {
+    if (!source)
+        return;
+    bool stillHeld = false;
+    {
+        std::lock_guard guard(m_lock);
+        auto it = m_modes.find(mode);
+        if (it != m_modes.end())
+            std::erase(it->second.sources, source);
+        for (auto& [name, items] : m_modes)
+            if (std::find(items.sources.begin(), items.sources.end(), source) != items.sources.end())
+                stillHeld = true;
+    }
+    if (!stillHeld)
+        source->detachFrom(this);
+    wakeUp();
+}
+
+void RunLoop::addCommonMode(const std::string& mode) {
+    if (mode.empty() || mode == kCommonModes)
+        return;
+    {
+        std::lock_guard guard(m_lock);
+        m_commonModes.insert(mode);
+    }
+    wakeUp();
+}
+
+bool RunLoop::isCommonMode(const std::string& mode) const {
+    std::lock_guard guard(m_lock);
+    return m_commonModes.contains(mode);
+}
+
+void RunLoop::forgetTimer(const Timer* timer) {
+    {
+        std::lock_guard guard(m_lock);
+        for (auto& [name, items] : m_modes)
+            std::erase_if(items.timers,
+                          [timer](const std::shared_ptr<Timer>& t) { return t.get() == timer; });
+    }
+    wakeUp();
+}
+
+void RunLoop::forgetSource(const RunLoopSource* source) {
+    {
+        std::lock_guard guard(m_lock);
+        for (auto& [name, items] : m_modes)
+            std::erase_if(items.sources,
+                          [source](const std::shared_ptr<RunLoopSource>& s) { return s.get() == source; });
+    }
+    wakeUp();
+}
+
+bool RunLoop::holdsTimer(const std::string& mode, const Timer* timer) const {
+    auto holds = [&](std::string_view name) {
+        auto it = m_modes.find(name);
+        return it != m_modes.end() && std::any_of(it->second.timers.begin(), it->second.timers.end(),
+                                                  [timer](const auto& t) { return t.get() == timer; });
+    };
+    std::lock_guard guard(m_lock);
+    return holds(mode) || (m_commonModes.contains(mode) && holds(kCommonModes));
+}
+
+bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) const {
+    auto holds = [&](std::string_view name) {
+        auto it = m_modes.find(name);
+        return it != m_modes.end() && std::any_of(it->second.sources.begin(), it->second.sources.end(),
+                                                  [source](const auto& s) { return s.get() == source; });
+    };
+    std::lock_guard guard(m_lock);
+    return holds(mode) || (m_commonModes.contains(mode) && holds(kCommonModes));
+}
+
+RunLoop::Pass RunLoop::collect(const std::string& mode) {
+    Pass pass;
+    std::lock_guard guard(m_lock);
+    bool common = m_commonModes.contains(mode);
+    auto take = [&](std::string_view name) {
+        auto it = m_modes.find(name);
+        if (it == m_modes.end())
+            return;
+        for (auto& timer : it->second.timers)
+            if (std::find(pass.timers.begin(), pass.timers.end(), timer) == pass.timers.end())
+                pass.timers.push_back(timer);
+        for (auto& source : it->second.sources) {
+            auto& list = source->isFdSource() ? pass.fdSources : pass.signalledSources;
+            if (std::find(list.begin(), list.end(), source) == list.end())
+                list.push_back(source);
+        }
+    };
+    take(mode);
+    if (common)
+        take(kCommonModes);
+    pass.performsWaiting = common && !m_performs.empty();
+    return pass;
+}
+
+RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
+                                  const std::chrono::steady_clock::time_point* realDeadline,
+                                  bool returnWhenEmpty) {
+    if (m_stopRequested.exchange(false))
+        return Outcome::Stopped;
+    {
+        std::lock_guard guard(m_lock);
+        m_runningModes.push_back(mode);
+    }
+    struct ModePopper {
+        RunLoop& loop;
+        ~ModePopper() {
+            std::lock_guard guard(loop.m_lock);
+            loop.m_runningModes.pop_back();
+        }
+    } popper{*this};
+
+    for (;;) {
+        Pass pass = collect(mode);
+        if (returnWhenEmpty && pass.isEmpty())
+            return Outcome::Empty;
+
+        // How long poll() may sleep: not at all when something is ready now;
+        // otherwise until the first timer or the deadline. Under the manual
+        // clock no timer or date comes by itself: only a wake-up (the clock
+        // advanced, work arrived) or the real deadline ends the sleep.
+        Date now = Clock::now();
+        bool manual = Clock::isManual();
+        bool readyNow = pass.performsWaiting;
+        double sleepSeconds = INFINITY;
+        for (auto& source : pass.signalledSources)
+            readyNow = readyNow || source->isPending();
+        for (auto& timer : pass.timers) {
+            if (!timer->isValid())
+                continue;
+            double wait = timer->fireDate().timeIntervalSinceDate(now);
+            if (wait <= 0)
+                readyNow = true;
+            else if (!manual)
+                sleepSeconds = std::min(sleepSeconds, wait);
+        }
+        if (until) {
+            double wait = until->timeIntervalSinceDate(now);
+            if (wait <= 0)
+                readyNow = true;
+            else if (!manual)
+                sleepSeconds = std::min(sleepSeconds, wait);
+        }
+        if (realDeadline) {
+            double wait =
+                std::chrono::duration<double>(*realDeadline - std::chrono::steady_clock::now()).count();
+            sleepSeconds = std::min(sleepSeconds, std::max(wait, 0.0));
+        }
+        int timeoutMs = -1;
+        if (readyNow)
+            timeoutMs = 0;
+        else if (std::isfinite(sleepSeconds))
+            timeoutMs = static_cast<int>(std::min(std::ceil(sleepSeconds * 1000.0), double(INT_MAX)));
+
+        std::vector<pollfd> fds;
+        fds.reserve(pass.fdSources.size() + 1);
+        if (m_wakeFd >= 0)
+            fds.push_back({m_wakeFd, POLLIN, 0});
+        std::size_t firstSource = fds.size();
+        for (auto& source : pass.fdSources) {
+            auto watch = source->watch();
+            short events = static_cast<short>((watch.readable ? POLLIN : 0) | (watch.writable ? POLLOUT : 0));
+            // A source watching nothing still takes a slot (fd -1 is skipped by
+            // poll) so results stay parallel to fdSources.
+            fds.push_back({events ? source->fd() : -1, events, 0});
+        }
+        int ready = poll(fds.data(), fds.size(), timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            Log::line("RunLoop: poll failed");
+        if (m_wakeFd >= 0 && ready > 0 && (fds[0].revents & POLLIN)) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] auto drained = read(m_wakeFd, &count, sizeof count);
+        }
+        pass.fdEvents.resize(pass.fdSources.size(), 0);
+        if (ready > 0)
+            for (std::size_t i = 0; i < pass.fdSources.size(); ++i)
+                pass.fdEvents[i] = fds[firstSource + i].revents;
+
+        bool handled = dispatch(mode, pass);
+        if (m_stopRequested.exchange(false))
+            return Outcome::Stopped;
+        if (handled)
+            return Outcome::Handled;
+        if (until && Clock::now() >= *until)
+            return Outcome::TimedOut;
+        if (realDeadline && std::chrono::steady_clock::now() >= *realDeadline)
+            return Outcome::TimedOut;
+    }
+}
+
+bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
+    bool handled = false;
+
+    // Performs: those queued before this turn, one at a time, so that a
+    // stop() inside one leaves the rest queued in order.
+    if (pass.performsWaiting) {
+        std::size_t count = 0;
+        {
+            std::lock_guard guard(m_lock);
+            count = m_performs.size();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (m_stopRequested)
+                return handled;
+            std::function<void()> block;
+            {
+                std::lock_guard guard(m_lock);
+                if (m_performs.empty() || !m_commonModes.contains(mode))
+                    break;
+                block = std::move(m_performs.front());
+                m_performs.pop_front();
+            }
+            block();
+            handled = true;
+        }
+    }
+
+    for (auto& source : pass.signalledSources) {
+        if (m_stopRequested)
+            return handled;
+        if (!holdsSource(mode, source.get()))
+            continue;
+        if (auto callback = source->takeSignal()) {
+            if (*callback)
+                (*callback)();
+            handled = true;
+        }
+    }
+
+    for (std::size_t i = 0; i < pass.fdSources.size(); ++i) {
+        if (m_stopRequested)
+            return handled;
+        short events = pass.fdEvents[i];
+        if (events == 0)
+            continue;
+        auto& source = pass.fdSources[i];
+        // Re-checked at each call: an earlier callback may have removed the
+        // source (and closed its descriptor) or changed what it watches.
+        if (!holdsSource(mode, source.get()))
+            continue;
+        auto watch = source->watch();
+        constexpr short kFailure = POLLHUP | POLLERR | POLLNVAL;
+        bool readable = watch.readable && (events & (POLLIN | kFailure));
+        bool writable = watch.writable && (events & (POLLOUT | kFailure));
+        if (!readable && !writable)
+            continue;
+        if (auto callback = source->fdCallback()) {
+            if (*callback)
+                (*callback)(source->fd(), readable, writable);
+            handled = true;
+        }
+    }
+
+    std::sort(pass.timers.begin(), pass.timers.end(),
+              [](const auto& a, const auto& b) { return a->fireDate() < b->fireDate(); });
+    Date now = Clock::now();
+    for (auto& timer : pass.timers) {
+        if (m_stopRequested)
+            return handled;
+        if (!holdsTimer(mode, timer.get()))
+            continue;
+        auto callback = timer->takeDueCallback(now);
+        if (!callback)
+            continue;
+        if (!timer->repeats())
+            forgetTimer(timer.get());
+        if (*callback)
+            (*callback)(*timer);
+        handled = true;
+    }
+    return handled;
+}
+
+} // namespace core

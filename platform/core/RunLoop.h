@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/Date.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace core {
+
+class Timer;
+class RunLoopSource;
+
+// One run loop per thread: it sleeps in poll() on the file descriptors of its
+// sources plus a wake-up descriptor, and when woken runs the performs, the
+// signalled and ready sources and the due timers of the mode it runs in.
+//
+// Modes: every timer and source is added in a named mode and runs only while
+// the loop runs in that mode. kCommonModes is no mode of its own: an item
+// added there runs in every common mode, which is the default mode plus any
+// mode registered with addCommonMode(). Private modes (for example a
+// synchronous HTTP exchange) are just other names: while a loop runs in one,
+// nothing else on that thread runs.
+//
+// The main run loop belongs to the process's initial thread (the thread that
+// runs main()), whichever thread first asks for it; setMainThread() moves the
+// role to another thread for programs that need that.
+//
+// Thread-safety: perform, wakeUp, stop, addTimer, addSource, removeSource and
+// addCommonMode may be called from any thread. run and runMode only on the
+// loop's own thread.
+class RunLoop final : public std::enable_shared_from_this<RunLoop> {
+    struct Private {};
+
+public:
+    static constexpr const char kDefaultMode[] = "kCFRunLoopDefaultMode";
+    static constexpr const char kCommonModes[] = "kCFRunLoopCommonModes";
+
+    // The calling thread's loop, made on first use.
+    static RunLoop& current();
+    static RunLoop& main();
+    static bool isMainThread();
+    // Makes the calling thread the main thread and its loop the main loop.
+    // Call it before other threads hand work to the main loop.
+    static void setMainThread();
+    // Wakes every run loop in the process (the manual clock moved).
+    static void wakeUpAll();
+
+    RunLoop(Private, pid_t ownerThread);
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // Runs the default mode until stop(), even while the mode is empty (work
+    // handed over from other threads wakes it).
+    void run();
+    // Runs `mode` until at least one perform, source or timer was handled, the
+    // loop is stopped, or `until` (by core::Clock) has come. Returns false at
+    // once when the mode has nothing that could run (no timers, no sources,
+    // no performs for it), when `mode` is kCommonModes, or when called from
+    // another thread; true otherwise.
+    bool runMode(const std::string& mode, Date until);
+    // Like runMode, but waits at most `limit` of real time whatever clock is
+    // in use, and waits even while the mode is empty. Returns whether anything
+    // was handled. For code that waits for outside events, such as tests
+    // spinning the main loop while a socket answers.
+    bool runModeWithin(const std::string& mode, std::chrono::steady_clock::duration limit);
+    // Ends the innermost run/runMode of this loop after the callback now
+    // running; a stop while the loop is not running ends its next run at once.
+    void stop();
+    void wakeUp();
+
+    // Runs the block on this loop's thread in a common mode, after every block
+    // performed before it (FIFO).
+    void perform(std::function<void()> block);
+    // With waitUntilDone, blocks the caller until the block has run; on the
+    // loop's own thread it runs the block at once instead. A loop that ends
+    // without running the block releases the waiter.
+    void perform(std::function<void()> block, bool waitUntilDone);
+    // perform on the main loop; waiting on the main thread runs the block
+    // inline, not waiting always queues it.
+    static void performOnMain(std::function<void()> block, bool waitUntilDone = false);
+
+    void addTimer(std::shared_ptr<Timer> timer, const std::string& mode);
+    void addSource(std::shared_ptr<RunLoopSource> source, const std::string& mode);
+    void removeSource(const std::shared_ptr<RunLoopSource>& source, const std::string& mode);
+    void addCommonMode(const std::string& mode);
+    bool isCommonMode(const std::string& mode) const;
+
+    // Whether the calling thread owns this loop.
+    bool isCurrent() const;
+    // The innermost mode this loop is running, empty when it is not running.
+    std::string currentMode() const;
+
+private:
+    friend class Timer;
+    friend class RunLoopSource;
+
+    enum class Outcome { Handled, TimedOut, Stopped, Empty };
+
+    struct ModeItems {
+        std::vector<std::shared_ptr<Timer>> timers;
+        std::vector<std::shared_ptr<RunLoopSource>> sources;
+    };
+
+    struct Pass; // what one turn of the loop found to do
+
+    Outcome runOnce(const std::string& mode, const Date* until,
+                    const std::chrono::steady_clock::time_point* realDeadline, bool returnWhenEmpty);
+    Pass collect(const std::string& mode);
+    bool dispatch(const std::string& mode, Pass& pass);
+    bool holdsTimer(const std::string& mode, const Timer* timer) const;
+    bool holdsSource(const std::string& mode, const RunLoopSource* source) const;
+    void forgetTimer(const Timer* timer);
+    void forgetSource(const RunLoopSource* source);
+    bool checkOwnerThread(const char* operation) const;
+
+    const pid_t m_ownerThread; // kernel id of the thread that runs this loop
+    int m_wakeFd{-1};          // eventfd, owned
+    mutable std::mutex m_lock;
+    std::map<std::string, ModeItems, std::less<>> m_modes; // by mode name, kCommonModes included
+    std::set<std::string, std::less<>> m_commonModes{kDefaultMode};
+    std::deque<std::function<void()>> m_performs;
+    std::vector<std::string> m_runningModes; // innermost last; owner thread only
+    std::atomic<bool> m_stopRequested{false};
+};
+
+} // namespace core
