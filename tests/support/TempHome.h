@@ -8,9 +8,11 @@ namespace support {
 
 // A fresh app home (Documents, Library, Library/Preferences, Library/Caches,
 // tmp) in a temporary folder, installed as the FileSystem home while it lives.
+// The shared user defaults are dropped on both ends, so they belong to this home.
 class TempHome final {
 public:
     TempHome();
+    ~TempHome();
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
