@@ -125,9 +125,7 @@ RunLoop& RunLoop::main() {
 }
 
 bool RunLoop::isMainThread() {
-    auto& r = registry();
-    std::lock_guard guard(r.lock);
-    return currentThreadId() == r.mainThread;
+    return currentThreadId() == registry().mainThread;
 }
 
 void RunLoop::setMainThread() {
