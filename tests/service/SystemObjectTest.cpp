@@ -1,0 +1,204 @@
+#include "service/SystemObject.h"
+
+#include "core/FileSystem.h"
+#include "core/PropertyList.h"
+#include "core/Settings.h"
+#include "device/DeviceFacts.h"
+#include "device/Keychain.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+using core::FileSystem;
+using core::Settings;
+using core::Value;
+using device::DeviceFacts;
+using device::Keychain;
+using device::KeychainItem;
+using lirvo::SystemObject;
+
+namespace {
+
+const std::regex kCanonicalUuid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+
+class SystemObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileSystem::setHome(home.path());
+        FileSystem::createDirectories(home.file("bundle"));
+        FileSystem::setBundleDirectory(home.file("bundle"));
+        writeInfo(
+            Value::dictionary({{"CFBundleIdentifier", "com.lirvo.client.test"}, {"CFBundleVersion", "20"}}));
+        Keychain::setDefaultKeychain(keychain);
+    }
+    void TearDown() override {
+        Keychain::setDefaultKeychain(nullptr);
+        Settings::clearOverrides();
+        FileSystem::setBundleDirectory("");
+    }
+
+    void writeInfo(const Value& info) {
+        ASSERT_TRUE(core::PropertyList::writeFile(home.file("bundle/Info.plist"), info,
+                                                  core::PropertyList::Format::Xml));
+    }
+
+    std::optional<std::string> keptIdentifier() {
+        KeychainItem found;
+        if (keychain->copyMatching({"com.lirvo.client.test", "uniqueIdentifier", std::nullopt},
+                                   Keychain::Return::Data, &found) != Keychain::kSuccess ||
+            !found.data)
+            return std::nullopt;
+        return core::stringFromBytes(*found.data);
+    }
+
+    support::TempDir home;
+    std::shared_ptr<Keychain> keychain{Keychain::createInMemory()};
+};
+
+} // namespace
+
+TEST_F(SystemObjectTest, DeviceIdentifierIsMadeOnceAndKeptInTheKeychain) {
+    ASSERT_EQ(keychain->count(), 0u);
+    const std::string first = SystemObject().getUniqueIdentifier();
+    EXPECT_TRUE(std::regex_match(first, kCanonicalUuid)) << first;
+    EXPECT_EQ(keptIdentifier(), first);
+
+    KeychainItem attributes;
+    ASSERT_EQ(keychain->copyMatching({"com.lirvo.client.test", "uniqueIdentifier", std::nullopt},
+                                     Keychain::Return::Attributes, &attributes),
+              Keychain::kSuccess);
+    EXPECT_EQ(attributes.label, "com.lirvo.client.test");
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(SystemObject().getUniqueIdentifier(), first);
+    EXPECT_EQ(keychain->count(), 1u);
+
+    // Another keychain (another phone) gets its own identifier.
+    Keychain::setDefaultKeychain(Keychain::createInMemory());
+    EXPECT_NE(SystemObject().getUniqueIdentifier(), first);
+}
+
+TEST_F(SystemObjectTest, DeviceIdentifierOutlivesTheRunInTheKeychainFile) {
+    const std::string path = home.file("Library/Keychains/keychain.plist");
+    Keychain::setDefaultKeychain(Keychain::createWithFile(path));
+    const std::string first = SystemObject().getUniqueIdentifier();
+    // A new run reads the same file afresh.
+    Keychain::setDefaultKeychain(Keychain::createWithFile(path));
+    EXPECT_EQ(SystemObject().getUniqueIdentifier(), first);
+}
+
+TEST_F(SystemObjectTest, IdentifierAlreadyInTheKeychainIsUsed) {
+    ASSERT_EQ(keychain->add(KeychainItem{"com.lirvo.client.test", "uniqueIdentifier", "com.lirvo.client.test",
+                                         core::bytesFromString("EARLIER-ID")}),
+              Keychain::kSuccess);
+    EXPECT_EQ(SystemObject().getUniqueIdentifier(), "EARLIER-ID");
+}
+
+TEST_F(SystemObjectTest, IdentifierIsAnsweredEvenWhenItCannotBeKept) {
+    // Without a bundle identifier there is no service to keep it under.
+    writeInfo(Value::dictionary({{"CFBundleVersion", "20"}}));
+    const std::string id = SystemObject().getUniqueIdentifier();
+    EXPECT_TRUE(std::regex_match(id, kCanonicalUuid)) << id;
+    EXPECT_EQ(keychain->count(), 0u);
+}
+
+TEST_F(SystemObjectTest, ConcurrentFirstCallsAgreeOnOneIdentifier) {
+    constexpr int kThreads = 8;
+    std::vector<std::string> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&ids, i] { ids[i] = SystemObject().getUniqueIdentifier(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& id : ids)
+        EXPECT_EQ(id, ids[0]);
+    EXPECT_EQ(keptIdentifier(), ids[0]);
+}
+
+TEST_F(SystemObjectTest, ModelNamesOfTheMachineIdentifiers) {
+    const std::pair<const char*, const char*> table[] = {
+        {"iPhone1,1", "iPhone 1G"},
+        {"iPhone1,2", "iPhone 3G"},
+        {"iPhone2,1", "iPhone 3GS"},
+        {"iPhone3,1", "iPhone 4"},
+        {"iPhone3,3", "Verizon iPhone 4"},
+        {"iPhone4,1", "iPhone 4S"},
+        {"iPhone5,1", "iPhone 5 (GSM)"},
+        {"iPhone5,2", "iPhone 5 (GSM+CDMA)"},
+        {"iPhone5,3", "iPhone 5c (GSM)"},
+        {"iPhone5,4", "iPhone 5c (Global)"},
+        {"iPhone6,1", "iPhone 5s (GSM)"},
+        {"iPhone6,2", "iPhone 5s (Global)"},
+        {"iPod1,1", "iPod Touch 1G"},
+        {"iPod2,1", "iPod Touch 2G"},
+        {"iPod3,1", "iPod Touch 3G"},
+        {"iPod4,1", "iPod Touch 4G"},
+        {"iPod5,1", "iPod Touch 5G"},
+        {"iPad1,1", "iPad"},
+        {"iPad2,1", "iPad 2 (WiFi)"},
+        {"iPad2,2", "iPad 2 (GSM)"},
+        {"iPad2,3", "iPad 2 (CDMA)"},
+        {"iPad2,4", "iPad 2 (WiFi)"},
+        {"iPad2,5", "iPad Mini (WiFi)"},
+        {"iPad2,6", "iPad Mini (GSM)"},
+        {"iPad2,7", "iPad Mini (GSM+CDMA)"},
+        {"iPad3,1", "iPad 3 (WiFi)"},
+        {"iPad3,2", "iPad 3 (GSM+CDMA)"},
+        {"iPad3,3", "iPad 3 (GSM)"},
+        {"iPad3,4", "iPad 4 (WiFi)"},
+        {"iPad3,5", "iPad 4 (GSM)"},
+        {"iPad3,6", "iPad 4 (GSM+CDMA)"},
+        {"iPad4,1", "iPad Air (WiFi)"},
+        {"iPad4,2", "iPad Air (GSM)"},
+        {"iPad4,4", "iPad Mini Retina (WiFi)"},
+        {"iPad4,5", "iPad Mini Retina (GSM)"},
+        {"i386", "Simulator"},
+        {"x86_64", "Simulator"},
+        // Identifiers outside the table name themselves.
+        {"iPhone7,2", "iPhone7,2"},
+        {"iPad4,3", "iPad4,3"},
+        {"iphone6,1", "iphone6,1"},
+        {"", ""},
+    };
+    for (const auto& [machine, name] : table) {
+        Settings::setOverride(DeviceFacts::kMachineKey, machine);
+        EXPECT_EQ(SystemObject().getSystemModel(), name) << machine;
+    }
+}
+
+TEST_F(SystemObjectTest, FactsOfThePhoneAndTheApplication) {
+    SystemObject facts;
+    EXPECT_EQ(facts.getAppVersion(), "20");
+    EXPECT_EQ(facts.getAppAgentId(), "182");
+    EXPECT_EQ(facts.getSystemName(), "Apple");
+    EXPECT_EQ(facts.getSystemIOS(), "ios");
+    EXPECT_EQ(facts.getSystemVersion(), "7.0");
+    EXPECT_EQ(facts.getSystemModel(), "iPhone 5s (GSM)");
+    EXPECT_EQ(facts.getSystemResolution(), "640x1136");
+    EXPECT_EQ(facts.getSystemOperators(), "中国移动");
+
+    Settings::setOverride(DeviceFacts::kSystemVersionKey, "6.1");
+    Settings::setOverride(DeviceFacts::kScreenHeightKey, 480);
+    Settings::setOverride(DeviceFacts::kCarrierNameKey, "中国联通");
+    EXPECT_EQ(facts.getSystemVersion(), "6.1");
+    EXPECT_EQ(facts.getSystemResolution(), "640x960");
+    EXPECT_EQ(facts.getSystemOperators(), "中国联通");
+
+    Settings::setOverride(DeviceFacts::kScreenWidthKey, 768);
+    Settings::setOverride(DeviceFacts::kScreenHeightKey, 1024);
+    Settings::setOverride(DeviceFacts::kScreenScaleKey, 1);
+    EXPECT_EQ(facts.getSystemResolution(), "768x1024");
+
+    // A provider without a name, and a phone without a cellular provider.
+    Settings::setOverride(DeviceFacts::kCarrierNameKey, "");
+    EXPECT_EQ(facts.getSystemOperators(), "");
+    Settings::setOverride(DeviceFacts::kHasCellularProviderKey, false);
+    EXPECT_EQ(facts.getSystemOperators(), "WiFi");
+
+    // A bundle version given as a number is answered as its text.
+    writeInfo(Value::dictionary({{"CFBundleIdentifier", "com.lirvo.client.test"}, {"CFBundleVersion", 21}}));
+    EXPECT_EQ(facts.getAppVersion(), "21");
+}
