@@ -62,7 +62,8 @@ core::Value infoValue(const char* key) {
 }
 
 // The network status (0 none, 1 cellular, 2 Wi-Fi) by which `host` is reached.
-int networkStatusOfHost(const std::string& host);
+// Until the client has its reachability, no network is known.
+int networkStatusOfHost(const std::string& /*host*/) { return 0; }
 
 } // namespace
 

@@ -3,6 +3,9 @@
 #include "core/Text.h"
 #include "device/Keychain.h"
 
+#include <string>
+#include <utility>
+
 namespace lirvo {
 
 namespace {

@@ -34,7 +34,7 @@ protected:
                              "  raise TypeError(o)\n"
                              "v=plistlib.load(open(sys.argv[1],'rb'))\n"
                              "print(json.dumps(v,default=conv,ensure_ascii=False,sort_keys=True))\n";
-        std::string scriptPath = FileSystem::tmpDirectory() + "/plistlib.py";
+        std::string scriptPath = FileSystem::tmpDirectory() + "/read_plist.py";
         std::ofstream(scriptPath) << script;
         int status = -1;
         std::string output = support::runCommand("python3 '" + scriptPath + "' '" + path + "'", &status);
