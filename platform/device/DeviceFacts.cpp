@@ -16,7 +16,7 @@ std::string textSetting(const char* key, const char* fallback) {
 double numberSetting(const char* key, double fallback) {
     core::Value value = core::Settings::value(key);
     double number = 0;
-    if (value.isNumber())
+    if (value.isInteger() || value.isDouble() || value.isDecimal())
         number = value.doubleValue();
     else if (value.isString())
         number = core::text::doubleValue(value.asString());

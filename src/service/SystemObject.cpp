@@ -1,7 +1,6 @@
 #include "service/SystemObject.h"
 
-#include "core/FileSystem.h"
-#include "core/PropertyList.h"
+#include "core/Bundle.h"
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "device/DeviceFacts.h"
@@ -56,14 +55,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kModelNa
     {"x86_64", "Simulator"},
 }};
 
-// An entry of the application's information dictionary (the bundle's "Info.plist").
-core::Value infoValue(const char* key) {
-    return core::PropertyList::readFile(core::FileSystem::bundleDirectory() + "/Info.plist")[key];
-}
-
 // The network status (0 none, 1 cellular, 2 Wi-Fi) by which `host` is reached.
 // Until the client has its reachability, no network is known.
-int networkStatusOfHost(const std::string& /*host*/) { return 0; }
+int networkStatusOfHost(const std::string& /*host*/) {
+    return 0;
+}
 
 } // namespace
 
@@ -81,10 +77,9 @@ std::string SystemObject::getUniqueIdentifier() const {
     // an identifier that is never seen again.
     static std::mutex lock;
     std::lock_guard guard(lock);
-    core::Value bundleIdentifier = infoValue("CFBundleIdentifier");
     KeychainUtils::OptionalText service;
-    if (bundleIdentifier.isString())
-        service = bundleIdentifier.asString();
+    if (std::string bundleIdentifier = core::Bundle::identifier(); !bundleIdentifier.empty())
+        service = std::move(bundleIdentifier);
     if (auto existing = KeychainUtils::getPasswordForUsername(kUniqueIdentifierAccount, service))
         return *existing;
     // A failed store still answers the new identifier: the report goes out
@@ -95,7 +90,7 @@ std::string SystemObject::getUniqueIdentifier() const {
 }
 
 std::string SystemObject::getAppVersion() const {
-    core::Value version = infoValue("CFBundleVersion");
+    core::Value version = core::Bundle::objectForInfoDictionaryKey("CFBundleVersion");
     return version.isNull() ? std::string() : version.stringValue();
 }
 

@@ -1,5 +1,6 @@
 #include "storage/LocalFileTool.h"
 
+#include "core/Bundle.h"
 #include "core/FileSystem.h"
 #include "core/PropertyList.h"
 
@@ -15,7 +16,9 @@ std::string fileName(const std::string& name, const std::string& extension) {
 core::Value loadRoot(const std::string& name, const std::string& extension) {
     std::string path = LocalFileTool::documentsPath(name, extension);
     if (!core::FileSystem::exists(path))
-        path = core::FileSystem::bundleDirectory() + "/" + fileName(name, extension);
+        path = core::Bundle::pathForResource(name, extension);
+    if (path.empty())
+        return {};
     std::optional<core::Bytes> bytes = core::FileSystem::readFile(path);
     if (!bytes)
         return {};

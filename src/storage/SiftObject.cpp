@@ -17,7 +17,7 @@ void SiftObject::initializationAll() {
     // request keeps what it was handed.
     m_arrayStar = core::Value::array({"￥0", "不限"});
     m_stringStar.clear();
-    m_stringTaype = "1";
+    m_stringTaype = std::string("1");
     m_dicShangQuanDiBiao = core::Value();
     m_stringShangQuanDiBiao.clear();
     m_arrayJiuDianPinPai = core::Value::array();

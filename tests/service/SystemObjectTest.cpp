@@ -28,9 +28,7 @@ class SystemObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FileSystem::setHome(home.path());
-        FileSystem::createDirectories(home.file("bundle"));
-        FileSystem::setBundleDirectory(home.file("bundle"));
-        writeInfo(
+        useBundleWithInfo(
             Value::dictionary({{"CFBundleIdentifier", "com.lirvo.client.test"}, {"CFBundleVersion", "20"}}));
         Keychain::setDefaultKeychain(keychain);
     }
@@ -40,9 +38,13 @@ protected:
         FileSystem::setBundleDirectory("");
     }
 
-    void writeInfo(const Value& info) {
-        ASSERT_TRUE(core::PropertyList::writeFile(home.file("bundle/Info.plist"), info,
-                                                  core::PropertyList::Format::Xml));
+    // A bundle folder of its own for each information dictionary.
+    void useBundleWithInfo(const Value& info) {
+        const std::string folder = home.file("bundle" + std::to_string(++bundles));
+        ASSERT_TRUE(FileSystem::createDirectories(folder));
+        ASSERT_TRUE(
+            core::PropertyList::writeFile(folder + "/Info.plist", info, core::PropertyList::Format::Xml));
+        FileSystem::setBundleDirectory(folder);
     }
 
     std::optional<std::string> keptIdentifier() {
@@ -55,6 +57,7 @@ protected:
     }
 
     support::TempDir home;
+    int bundles{0};
     std::shared_ptr<Keychain> keychain{Keychain::createInMemory()};
 };
 
@@ -99,7 +102,7 @@ TEST_F(SystemObjectTest, IdentifierAlreadyInTheKeychainIsUsed) {
 
 TEST_F(SystemObjectTest, IdentifierIsAnsweredEvenWhenItCannotBeKept) {
     // Without a bundle identifier there is no service to keep it under.
-    writeInfo(Value::dictionary({{"CFBundleVersion", "20"}}));
+    useBundleWithInfo(Value::dictionary({{"CFBundleVersion", "20"}}));
     const std::string id = SystemObject().getUniqueIdentifier();
     EXPECT_TRUE(std::regex_match(id, kCanonicalUuid)) << id;
     EXPECT_EQ(keychain->count(), 0u);
@@ -199,6 +202,7 @@ TEST_F(SystemObjectTest, FactsOfThePhoneAndTheApplication) {
     EXPECT_EQ(facts.getSystemOperators(), "WiFi");
 
     // A bundle version given as a number is answered as its text.
-    writeInfo(Value::dictionary({{"CFBundleIdentifier", "com.lirvo.client.test"}, {"CFBundleVersion", 21}}));
+    useBundleWithInfo(
+        Value::dictionary({{"CFBundleIdentifier", "com.lirvo.client.test"}, {"CFBundleVersion", 21}}));
     EXPECT_EQ(facts.getAppVersion(), "21");
 }

@@ -1,7 +1,9 @@
 #include "device/Keychain.h"
 
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "support/TempDir.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -167,12 +169,21 @@ TEST(Keychain, SecretsNeverReachTheLog) {
     EXPECT_FALSE(log.contains("never-logged"));
 }
 
-TEST(Keychain, DefaultKeychainCanBeReplaced) {
+TEST(Keychain, ProcessKeychainLivesUnderLibraryUnlessReplaced) {
+    support::TempHome home;
+    EXPECT_EQ(Keychain::defaultFilePath(),
+              core::FileSystem::libraryDirectory() + "/Keychains/keychain.plist");
+    ASSERT_EQ(Keychain::defaultKeychain()->add(item("svc", "a", "pw")), Keychain::kSuccess);
+    EXPECT_EQ(modeOf(Keychain::defaultFilePath()), 0600u);
+
     auto memory = Keychain::createInMemory();
     Keychain::setDefaultKeychain(memory);
     EXPECT_EQ(Keychain::defaultKeychain(), memory);
+    EXPECT_EQ(memory->count(), 0u);
+
+    // Back to the file: the item added before is still there.
     Keychain::setDefaultKeychain(nullptr);
-    EXPECT_NE(Keychain::defaultKeychain(), memory);
+    EXPECT_EQ(secretOf(*Keychain::defaultKeychain(), "svc", "a"), "pw");
 }
 
 TEST(Keychain, FailedWriteUndoesTheChange) {
