@@ -498,9 +498,11 @@ std::optional<core::Error> SqlDatabase::inSavePoint(const SavePointBlock& block)
     bool shouldRollback = false;
     if (block)
         block(shouldRollback);
-    // A savepoint rolled back to is left in place, as it always has been.
-    const bool ok =
-        shouldRollback ? rollbackToSavePointWithName(name, &error) : releaseSavePointWithName(name, &error);
+    // Rolling back to a savepoint keeps it (and the transaction it began)
+    // open: every later statement would run inside that transaction and be
+    // lost when the connection closes. So it is released afterwards as well.
+    const bool ok = (!shouldRollback || rollbackToSavePointWithName(name, &error)) &&
+                    releaseSavePointWithName(name, &error);
     if (!ok)
         return error;
     return std::nullopt;

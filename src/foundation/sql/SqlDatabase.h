@@ -202,9 +202,9 @@ public:
     bool releaseSavePointWithName(std::string_view name, core::Error* error = nullptr);
     bool rollbackToSavePointWithName(std::string_view name, core::Error* error = nullptr);
     // Runs the block inside a savepoint "dbSavePointN" (N counts up per process)
-    // and rolls back to it when the block sets the flag, else releases it. The
-    // block runs only when the savepoint could be started. Answers the error of
-    // a failing savepoint step.
+    // and rolls back to it when the block sets the flag; either way the
+    // savepoint is then released. The block runs only when the savepoint could
+    // be started. Answers the error of a failing savepoint step.
     std::optional<core::Error> inSavePoint(const SavePointBlock& block);
 
     // Registers a scalar SQL function for the life of the connection.

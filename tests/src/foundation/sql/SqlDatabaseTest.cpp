@@ -412,7 +412,22 @@ TEST_F(SqlDatabaseTest, InSavePointNamesCountUpAndRollBackOnRequest) {
                               "savepoint \"dbSavePoint2\";",
                               "release savepoint \"dbSavePoint2\";",
                               "rollback transaction to savepoint \"dbSavePoint1\";",
+                              "release savepoint \"dbSavePoint1\";",
                           }));
+}
+
+// A savepoint rolled back to still holds the transaction it began; left open,
+// everything written afterwards would vanish when the connection closes.
+TEST_F(SqlDatabaseTest, RolledBackSavePointLeavesNoTransactionOpen) {
+    EXPECT_FALSE(db->inSavePoint([&](bool& rollback) {
+        db->executeUpdate("insert into t (a) values ('dropped')");
+        rollback = true;
+    }));
+    EXPECT_TRUE(sqlite3_get_autocommit(db->sqliteHandle()));
+    ASSERT_TRUE(db->executeUpdate("insert into t (a) values ('written later')"));
+    ASSERT_TRUE(db->close());
+    ASSERT_TRUE(db->open());
+    EXPECT_EQ(sqltest::scalar(*db, "select group_concat(a) from t"), "written later");
 }
 
 TEST_F(SqlDatabaseTest, StatementCacheReusesPreparedStatements) {
