@@ -1,0 +1,95 @@
+#include "ui/Image.h"
+
+#include "core/Log.h"
+#include "ui/ImageManifest.h"
+#include "ui/Screen.h"
+
+#include <stb_image.h>
+
+#include <climits>
+
+namespace ui {
+
+ImagePtr Image::imageNamed(std::string_view name) {
+    auto entry = ImageManifest::shared().find(name, Screen::mainScreen().scale());
+    if (!entry) {
+        core::Log::line("could not load the image named \"" + std::string(name) + "\"");
+        return nullptr;
+    }
+    auto image = std::make_shared<Image>(Kind::Bundle, entry->size, entry->scale);
+    image->m_name = entry->name;
+    image->m_what = entry->name;
+    return image;
+}
+
+ImagePtr Image::imageWithData(const core::Bytes& data, double scale) {
+    if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX) || scale <= 0) {
+        return nullptr;
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    // Decoding in full (not just reading the header) is what tells damaged
+    // bytes from a picture.
+    stbi_uc* pixels =
+        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 0);
+    if (!pixels) {
+        return nullptr;
+    }
+    stbi_image_free(pixels);
+    auto image = std::make_shared<Image>(Kind::Decoded, Size{width / scale, height / scale}, scale);
+    image->m_what = "decoded " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+    return image;
+}
+
+ImagePtr Image::imageWithColor(Color color, Size size, double scale) {
+    double s = scale > 0 ? scale : Screen::mainScreen().scale();
+    return drawnImage(size, s, "solid " + color.description(), color);
+}
+
+ImagePtr Image::drawnImage(Size size, double scale, std::string what, std::optional<Color> solidColor,
+                           ImagePtr source) {
+    Kind kind = solidColor ? Kind::SolidColor : (source ? Kind::Scaled : Kind::Drawn);
+    auto image = std::make_shared<Image>(kind, size, scale);
+    image->m_what = std::move(what);
+    image->m_solidColor = solidColor;
+    image->m_source = std::move(source);
+    return image;
+}
+
+ImagePtr Image::stretchableImageWithLeftCapWidth(double leftCapWidth, double topCapHeight) const {
+    // A cap of 0 leaves that direction unstretched, and the right and bottom
+    // caps mirror the left and top ones minus the one stretching point.
+    EdgeInsets insets;
+    insets.left = leftCapWidth;
+    insets.top = topCapHeight;
+    insets.right = leftCapWidth > 0 ? m_size.width - leftCapWidth - 1 : 0;
+    insets.bottom = topCapHeight > 0 ? m_size.height - topCapHeight - 1 : 0;
+    return resizableImageWithCapInsets(insets);
+}
+
+ImagePtr Image::resizableImageWithCapInsets(EdgeInsets insets) const {
+    auto image = std::make_shared<Image>(Kind::Stretchable, m_size, m_scale);
+    image->m_name = m_name;
+    image->m_what = m_what;
+    image->m_solidColor = m_solidColor;
+    image->m_capInsets = insets;
+    image->m_source = std::make_shared<Image>(*this);
+    return image;
+}
+
+std::string Image::description() const {
+    std::string text;
+    if (m_kind == Kind::Stretchable) {
+        text = "stretchable ";
+    }
+    text += m_what + " " + formatNumber(m_size.width) + "x" + formatNumber(m_size.height) + "@" +
+            formatNumber(m_scale);
+    if (m_kind == Kind::Stretchable) {
+        text += " caps " + formatNumber(m_capInsets.top) + "," + formatNumber(m_capInsets.left) + "," +
+                formatNumber(m_capInsets.bottom) + "," + formatNumber(m_capInsets.right);
+    }
+    return text;
+}
+
+} // namespace ui

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/Bytes.h"
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+class Image;
+// Images are immutable values shared by pointer; nullptr is "no image" (nil).
+using ImagePtr = std::shared_ptr<const Image>;
+
+// An image without pixels: a size in points, a scale, and what it is (a
+// bundle picture by name, a solid colour, a stretchable or scaled copy of
+// another image, decoded bytes, or what a drawing produced). That is all
+// screens ever read back, and all tests need to check.
+class Image final {
+public:
+    enum class Kind { Bundle, SolidColor, Stretchable, Scaled, Decoded, Drawn };
+
+    // The picture of that name from the image manifest of the bundle (see
+    // ImageManifest for the name rules); nullptr and a log line when there is
+    // no such picture.
+    static ImagePtr imageNamed(std::string_view name);
+    // PNG, JPEG or GIF bytes; nullptr for anything that does not decode.
+    static ImagePtr imageWithData(const core::Bytes& data, double scale = 1);
+    // A plain image of a colour (as an image context filled with it makes).
+    static ImagePtr imageWithColor(Color color, Size size = {1, 1}, double scale = 0);
+    // What an image context produced; `what` says what was drawn.
+    static ImagePtr drawnImage(Size size, double scale, std::string what,
+                               std::optional<Color> solidColor = {}, ImagePtr source = nullptr);
+
+    Kind kind() const { return m_kind; }
+    Size size() const { return m_size; }
+    double scale() const { return m_scale; }
+    // The bundle name the picture came from (kept by stretchable copies).
+    const std::string& name() const { return m_name; }
+    // The colour of a solid image.
+    const std::optional<Color>& solidColor() const { return m_solidColor; }
+    // The image a stretchable or scaled copy was made from.
+    const ImagePtr& source() const { return m_source; }
+    const EdgeInsets& capInsets() const { return m_capInsets; }
+    double leftCapWidth() const { return m_capInsets.left; }
+    double topCapHeight() const { return m_capInsets.top; }
+    // Where the image came from, in words ("rendering of UIView ...").
+    const std::string& what() const { return m_what; }
+
+    // Stretchable copies: the caps are kept, the middle stretches.
+    ImagePtr stretchableImageWithLeftCapWidth(double leftCapWidth, double topCapHeight) const;
+    ImagePtr resizableImageWithCapInsets(EdgeInsets insets) const;
+
+    // One line: "nav_back_btn.png 30x30@2", "solid rgba(233,233,233,1) 1x1@2",
+    // "stretchable number_bg.png 24x24@2 caps 0,12,0,12".
+    std::string description() const;
+
+    Image(Kind kind, Size size, double scale)
+        : m_kind(kind)
+        , m_size(size)
+        , m_scale(scale) {}
+
+private:
+    Kind m_kind;
+    Size m_size;       // points
+    double m_scale{1}; // pixels per point
+    std::string m_name;
+    std::string m_what;
+    std::optional<Color> m_solidColor;
+    ImagePtr m_source;
+    EdgeInsets m_capInsets;
+};
+
+} // namespace ui
