@@ -3,12 +3,26 @@
 #include "core/Text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ui {
 
 std::string formatNumber(double value) {
     if (value == 0) {
         return "0"; // never "-0"
+    }
+    if (!std::isfinite(value)) {
+        return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+    }
+    // The fewest decimals that read back to the same value, never an exponent.
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        if (std::strtod(text, nullptr) == value) {
+            return text;
+        }
     }
     return core::text::describeDouble(value);
 }

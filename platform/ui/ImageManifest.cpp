@@ -1,5 +1,6 @@
 #include "ui/ImageManifest.h"
 
+#include "core/FileSystem.h"
 #include "core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -119,10 +120,9 @@ void ImageManifest::loadBundleIfNeeded() {
         return;
     }
     m_loaded = true;
-    if (m_bundleDirectory.empty()) {
-        return;
-    }
-    load(m_bundleDirectory + "/" + kManifestFileName);
+    std::string directory =
+        m_bundleDirectory.empty() ? core::FileSystem::bundleDirectory() : m_bundleDirectory;
+    load(directory + "/" + kManifestFileName);
 }
 
 } // namespace ui

@@ -30,7 +30,9 @@ public:
     // Reads a manifest file, replacing what was loaded; false and an error on
     // a missing or damaged file (the previous entries stay).
     bool load(const std::string& path, core::Error* error = nullptr);
-    // The bundle's manifest, read on first use; <bundle>/images.json.
+    // The bundle's manifest is read on first use from <bundle>/images.json,
+    // the bundle being core::FileSystem::bundleDirectory() unless this names
+    // another folder.
     void useBundleDirectory(const std::string& directory);
     void add(std::string name, Size size, double scale);
     void clear();

@@ -1,27 +1,22 @@
 #include "ui/MainLoop.h"
 
-#include <vector>
+#include "core/Clock.h"
+#include "core/RunLoop.h"
+#include "core/Timer.h"
 
 namespace ui {
 
-// Stand-in until the run loop is wired: work waits in a list.
-namespace {
-std::vector<std::function<void()>>& queue() {
-    static std::vector<std::function<void()>> q;
-    return q;
-}
-} // namespace
-
 void MainLoop::performOnNextTurn(std::function<void()> work) {
-    queue().push_back(std::move(work));
+    core::RunLoop::main().perform(std::move(work));
 }
 
-void MainLoop::performAfter(double, std::function<void()> work) {
-    queue().push_back(std::move(work));
+void MainLoop::performAfter(double seconds, std::function<void()> work) {
+    auto timer = core::Timer::createSingleShot(seconds, [work = std::move(work)](core::Timer&) { work(); });
+    core::RunLoop::main().addTimer(std::move(timer), core::RunLoop::kCommonModes);
 }
 
 double MainLoop::now() {
-    return 0;
+    return core::Clock::now().timeIntervalSince1970();
 }
 
 } // namespace ui

@@ -89,7 +89,11 @@ void wrapParagraph(const std::u32string& cps, std::size_t begin, std::size_t end
         if (mode != LineBreakMode::CharacterWrap && lastBreak > lineStart) {
             lineEnd = lastBreak;
         }
-        out.emplace_back(lineStart, lineEnd);
+        std::size_t shownEnd = lineEnd;
+        while (shownEnd > lineStart && cps[shownEnd - 1] == U' ') {
+            --shownEnd; // the spaces a line breaks at are not part of it
+        }
+        out.emplace_back(lineStart, shownEnd);
         lineStart = lineEnd;
         while (lineStart < end && cps[lineStart] == U' ') {
             ++lineStart; // the spaces a line broke at are not carried over

@@ -1,0 +1,186 @@
+#include "platform/ui/KitTest.h"
+
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "support/TempDir.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Image.h"
+#include "ui/ImageManifest.h"
+#include "ui/Screen.h"
+#include "ui/View.h"
+
+#include <fstream>
+
+using namespace ui;
+
+namespace {
+
+using ImageTest = KitTest;
+
+struct LookupCase {
+    const char* asked;
+    const char* found; // nullptr: no image
+    Size size;
+    double scale;
+};
+
+TEST_F(ImageTest, NamesResolveByThePlatformsRules) {
+    support::TempDir dir;
+    std::ofstream(dir.file("images.json")) << R"({
+        "plain.png": {"width": 30, "height": 20, "scale": 2},
+        "both.png": {"width": 60, "height": 40, "scale": 1},
+        "both@2x.png": {"width": 30, "height": 20, "scale": 2},
+        "btn_done_up@2x.png": {"width": 106, "height": 53, "scale": 2},
+        "hotel_detail_ dash_455x592.png": {"width": 12, "height": 40, "scale": 2},
+        "MengZhaoPhoto4.png": {"width": 320, "height": 480, "scale": 2},
+        "nav_bar_bg.png": {"width": 320, "height": 44, "scale": 2},
+        "icon.jpg": {"width": 10, "height": 10}
+    })";
+    ImageManifest::shared().useBundleDirectory(dir.path());
+
+    const LookupCase cases[] = {
+        {"plain.png", "plain.png", {30, 20}, 2},
+        {"plain", "plain.png", {30, 20}, 2},      // no extension: ".png"
+        {"both.png", "both@2x.png", {30, 20}, 2}, // a scale-2 screen prefers "@2x"
+        {"both", "both@2x.png", {30, 20}, 2},
+        {"btn_done_up@2x.png", "btn_done_up@2x.png", {106, 53}, 2}, // named with "@2x"
+        {"hotel_detail_ dash_455x592.png", "hotel_detail_ dash_455x592.png", {12, 40}, 2},
+        {"MengZhaoPhoto4.png", "MengZhaoPhoto4.png", {320, 480}, 2},
+        {"nav_bar_bg", "nav_bar_bg.png", {320, 44}, 2},
+        {"icon.jpg", "icon.jpg", {10, 10}, 1},   // scale 1 when not given
+        {"MengZhaoPhoto%d.png", nullptr, {}, 0}, // the format itself is no name
+        {"missing.png", nullptr, {}, 0},
+        {"", nullptr, {}, 0},
+    };
+    for (const auto& c : cases) {
+        core::Log::Capture log;
+        ImagePtr image = Image::imageNamed(c.asked);
+        if (!c.found) {
+            EXPECT_EQ(image, nullptr) << c.asked;
+            EXPECT_TRUE(log.contains("could not load the image named \"" + std::string(c.asked) + "\""));
+            continue;
+        }
+        ASSERT_TRUE(image) << c.asked;
+        EXPECT_EQ(image->name(), c.found);
+        EXPECT_EQ(image->size(), c.size) << c.asked;
+        EXPECT_EQ(image->scale(), c.scale) << c.asked;
+        EXPECT_EQ(image->kind(), Image::Kind::Bundle);
+    }
+
+    // On a scale-1 screen the plain name comes first.
+    Screen::mainScreen().configure({320, 480}, 1);
+    EXPECT_EQ(Image::imageNamed("both")->size(), (Size{60, 40}));
+}
+
+TEST_F(ImageTest, TheBundledManifestListsTheScreensPictures) {
+    for (const char* name :
+         {"splash.png", "splash_4.0.png", "1guideImage_320_568_2.png", "5MengZhaoPhoto5.png",
+          "nav_back_btn@2x.png", "btn_done_down@2x.png", "hotel_detail_ dash_455x592.png", "num7.png",
+          "menu_camera_selected.png", "lock-icon.png", "home_ad_img"}) {
+        EXPECT_TRUE(Image::imageNamed(name)) << name;
+    }
+    EXPECT_EQ(Image::imageNamed("splash_4.0.png")->size(), (Size{320, 568}));
+}
+
+TEST_F(ImageTest, ADamagedManifestIsRefusedAndTheOldOneStays) {
+    support::TempDir dir;
+    ImageManifest manifest;
+    std::ofstream(dir.file("good.json")) << R"({"a.png": {"width": 1, "height": 2, "scale": 2}})";
+    std::ofstream(dir.file("broken.json")) << R"({"a.png": {"width": 1, )";
+    std::ofstream(dir.file("wrong.json")) << R"({"b.png": {"width": "wide", "height": 2}})";
+    std::ofstream(dir.file("zero.json")) << R"({"b.png": {"width": 1, "height": 2, "scale": 0}})";
+    ASSERT_TRUE(manifest.load(dir.file("good.json")));
+    for (const char* file : {"broken.json", "wrong.json", "zero.json", "missing.json"}) {
+        core::Error error;
+        EXPECT_FALSE(manifest.load(dir.file(file), &error)) << file;
+        EXPECT_EQ(error.domain, "ImageManifest") << file;
+        EXPECT_FALSE(error.message.empty());
+    }
+    EXPECT_EQ(manifest.count(), 1u);
+    EXPECT_TRUE(manifest.find("a", 2));
+}
+
+TEST_F(ImageTest, StretchableImagesKeepTheirCaps) {
+    ImagePtr bg = Image::imageNamed("number_bg.png"); // 24 x 24
+    ASSERT_TRUE(bg);
+    ImagePtr stretched = bg->stretchableImageWithLeftCapWidth(12, 0);
+    EXPECT_EQ(stretched->kind(), Image::Kind::Stretchable);
+    EXPECT_EQ(stretched->name(), "number_bg.png");
+    EXPECT_EQ(stretched->size(), bg->size());
+    EXPECT_EQ(stretched->leftCapWidth(), 12);
+    EXPECT_EQ(stretched->topCapHeight(), 0);
+    EXPECT_EQ(stretched->capInsets(), (EdgeInsets{0, 12, 0, 11}));
+    EXPECT_EQ(stretched->description(), "stretchable number_bg.png 24x24@2 caps 0,12,0,11");
+    EXPECT_EQ(bg->resizableImageWithCapInsets({1, 2, 3, 4})->capInsets(), (EdgeInsets{1, 2, 3, 4}));
+}
+
+TEST_F(ImageTest, ImageContextsTellWhatWasDrawn) {
+    // A one-point context filled with a colour: a solid image at the screen's scale.
+    {
+        ImageContext context({1, 1}, false, 0);
+        context.context().setFillColor(Color::colorWithRGB255(233, 233, 233));
+        context.context().fillRect({0, 0, 1, 1});
+        ImagePtr image = context.image();
+        EXPECT_EQ(image->kind(), Image::Kind::SolidColor);
+        EXPECT_EQ(image->solidColor(), Color::colorWithRGB255(233, 233, 233));
+        EXPECT_EQ(image->size(), (Size{1, 1}));
+        EXPECT_EQ(image->scale(), 2);
+    }
+    // An image drawn over a whole context of another size at scale 1: a scaled copy.
+    ImagePtr source = Image::imageNamed("320-320.png");
+    {
+        ImageContext context({50, 50}, false, 1);
+        context.context().drawImage(source, {0, 0, 50, 50});
+        ImagePtr image = context.image();
+        EXPECT_EQ(image->kind(), Image::Kind::Scaled);
+        EXPECT_EQ(image->source(), source);
+        EXPECT_EQ(image->size(), (Size{50, 50}));
+        EXPECT_EQ(image->scale(), 1);
+    }
+    // A view's layer rendered: a screenshot of the right size and scale.
+    auto view = View::create({0, 0, 320, 480});
+    {
+        ImageContext context(view->bounds().size, view->isOpaque(), Screen::mainScreen().scale());
+        view->layer().renderInContext(context.context());
+        ImagePtr image = context.image();
+        EXPECT_EQ(image->kind(), Image::Kind::Drawn);
+        EXPECT_EQ(image->size(), (Size{320, 480}));
+        EXPECT_EQ(image->scale(), 2);
+        EXPECT_EQ(image->what(), "rendering of UIView (0 0; 320 480)");
+    }
+    EXPECT_EQ(GraphicsContext::current(), nullptr);
+    EXPECT_EQ(Image::imageWithColor(Color::redColor())->description(), "solid rgba(255,0,0,1) 1x1@2");
+}
+
+TEST_F(ImageTest, BytesDecodeOrGiveNil) {
+    support::TempDir dir;
+    std::string path = dir.file("picture.png");
+    // python3 writes the PNG: a reference from outside our code.
+    std::ofstream(dir.file("make_png.py")) << R"py(import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+w, h = 7, 3
+raw = b"".join(b"\x00" + b"\x10\x20\x30" * w for _ in range(h))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+)py";
+    int status = -1;
+    support::runCommand("python3 " + dir.file("make_png.py") + " " + path, &status);
+    ASSERT_EQ(status, 0);
+    auto bytes = core::FileSystem::readFile(path);
+    ASSERT_TRUE(bytes);
+
+    ImagePtr image = Image::imageWithData(*bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->kind(), Image::Kind::Decoded);
+    EXPECT_EQ(image->size(), (Size{7, 3}));
+    EXPECT_EQ(Image::imageWithData(*bytes, 2)->size(), (Size{3.5, 1.5}));
+
+    core::Bytes truncated(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(bytes->size() / 2));
+    EXPECT_EQ(Image::imageWithData(truncated), nullptr);
+    EXPECT_EQ(Image::imageWithData(core::bytesFromString("<html>not found</html>")), nullptr);
+    EXPECT_EQ(Image::imageWithData({}), nullptr);
+}
+
+} // namespace
