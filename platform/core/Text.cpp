@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace core::text {
 
@@ -172,19 +173,44 @@ std::string fromUtf16(std::u16string_view utf16) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        auto b = static_cast<unsigned char>(bytes[pos]);
-        if (b < 0x80) {
-            ++pos;
+    // Runs of ASCII are checked eight bytes at a time; each multi-byte
+    // sequence is checked against the well-formed ranges (no overlong forms,
+    // no surrogates, nothing above U+10FFFF).
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* end = p + bytes.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        unsigned char b0 = *p;
+        if (b0 < 0x80) {
+            ++p;
             continue;
         }
-        std::size_t before = pos;
-        char32_t cp = decodeOne(bytes, pos);
-        if (cp == 0xFFFD) {
-            // A literal U+FFFD is three valid bytes; a decoding failure advanced one.
-            if (pos - before != 3)
+        std::ptrdiff_t left = end - p;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (left < 2 || (p[1] & 0xC0) != 0x80)
                 return false;
+            p += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return false;
+            if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F))
+                return false;
+            p += 3;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                return false;
+            if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F))
+                return false;
+            p += 4;
+        } else {
+            return false;
         }
     }
     return true;

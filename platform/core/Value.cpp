@@ -439,6 +439,11 @@ void Value::set(std::string key, Value value) {
         m_dictionary->set(std::move(key), std::move(value));
 }
 
+void Value::setEntry(std::string key, Value value) {
+    if (m_type == Type::Dictionary)
+        m_dictionary->set(std::move(key), std::move(value));
+}
+
 void Value::remove(std::string_view key) {
     if (m_type == Type::Dictionary)
         m_dictionary->remove(key);

@@ -130,6 +130,9 @@ public:
     const Value& get(std::string_view key) const { return (*this)[key]; }
     // Sets a key; a null value removes it, as a dictionary cannot hold nil.
     void set(std::string key, Value value);
+    // Sets a key and keeps a null value as a present entry (the null object
+    // of parsed JSON, which is a member, not a missing key).
+    void setEntry(std::string key, Value value);
     void remove(std::string_view key);
     std::vector<std::string> keys() const;
     const std::vector<DictionaryStorage::Entry>& entries() const;

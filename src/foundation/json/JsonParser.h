@@ -1,0 +1,73 @@
+#pragma once
+
+#include "foundation/json/JsonBase.h"
+
+#include "core/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lirvo {
+
+// JSON text to a tree of values. Objects become dictionaries (a duplicate key
+// keeps its last value, a null member stays present), arrays arrays, strings
+// strings, true and false booleans, null the null value. An integer without
+// fraction or exponent that fits 64 bits becomes an integer; any other number
+// a decimal kept as its exact text.
+//
+// Every failure is reported through the result (nullopt) and the error trail;
+// nothing is logged or thrown. One run at a time per object.
+class JsonParser final : public JsonBase {
+public:
+    enum class Numbers {
+        IntegersAndDecimals, // 64-bit integers where they fit, else decimals
+        DecimalsOnly,        // every number a decimal kept as its text
+    };
+
+    JsonParser()
+        : JsonBase(kErrorDomain) {}
+    JsonParser(std::string errorDomain, Numbers numbers)
+        : JsonBase(std::move(errorDomain))
+        , m_numbers(numbers) {}
+    JsonParser(const JsonParser&) = delete;
+    JsonParser& operator=(const JsonParser&) = delete;
+
+    // A dictionary or an array; any other value at the top fails with
+    // "Valid fragment, but not JSON". nullopt text stands for no string.
+    std::optional<core::Value> objectWithString(std::optional<std::string_view> text);
+    // The same; on failure the last error of the trail goes to *error.
+    std::optional<core::Value> objectWithString(std::optional<std::string_view> text, core::Error* error);
+    // Any JSON value at the top.
+    std::optional<core::Value> fragmentWithString(std::optional<std::string_view> text);
+
+private:
+    std::optional<core::Value> parse(std::optional<std::string_view> text, bool allowFragment);
+
+    bool scanValue(core::Value& out);
+    bool scanRestOfTrue(core::Value& out);
+    bool scanRestOfFalse(core::Value& out);
+    bool scanRestOfNull(core::Value& out);
+    bool scanRestOfArray(core::Value& out);
+    bool scanRestOfDictionary(core::Value& out);
+    bool scanRestOfString(core::Value& out);
+    bool scanRestOfString(std::string& out);
+    bool scanUnicodeChar(std::string& out);
+    bool scanHexQuad(unsigned& out);
+    bool scanNumber(core::Value& out);
+    bool scanIsAtEnd();
+
+    // The byte at the cursor, or 0 at the end of the input (an embedded NUL
+    // reads the same as the end, as in a C string).
+    unsigned char peek() const { return m_cursor < m_end ? static_cast<unsigned char>(*m_cursor) : 0; }
+    void skipWhitespace();
+    bool appendRun(const char* run, std::size_t length, std::string& out);
+
+    Numbers m_numbers{Numbers::IntegersAndDecimals};
+    // Read cursor and end of the text being parsed: they point into the
+    // caller's text and are valid only during one run.
+    const char* m_cursor{nullptr};
+    const char* m_end{nullptr};
+};
+
+} // namespace lirvo
