@@ -118,34 +118,54 @@ void describeInto(const Value& v, std::string& out, int indent, bool nested) {
 
 // ---- DictionaryStorage ----
 
-bool DictionaryStorage::contains(std::string_view key) const { return m_index.count(std::string(key)) != 0; }
+std::size_t DictionaryStorage::find(std::string_view key) const {
+    if (!m_index.empty()) {
+        auto it = m_index.find(key);
+        return it == m_index.end() ? kAbsent : it->second;
+    }
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].first == key)
+            return i;
+    }
+    return kAbsent;
+}
+
+bool DictionaryStorage::contains(std::string_view key) const { return find(key) != kAbsent; }
 
 const Value& DictionaryStorage::get(std::string_view key) const {
-    auto it = m_index.find(std::string(key));
-    return it == m_index.end() ? nullValue() : m_entries[it->second].second;
+    std::size_t position = find(key);
+    return position == kAbsent ? nullValue() : m_entries[position].second;
 }
 
 void DictionaryStorage::set(std::string key, Value value) {
-    auto it = m_index.find(key);
-    if (it != m_index.end()) {
-        m_entries[it->second].second = std::move(value);
+    std::size_t position = find(key);
+    if (position != kAbsent) {
+        m_entries[position].second = std::move(value);
         return;
     }
-    m_index.emplace(key, m_entries.size());
+    if (!m_index.empty()) {
+        m_index.emplace(key, m_entries.size());
+    } else if (m_entries.size() + 1 > kIndexedSize) {
+        m_index.reserve(m_entries.size() + 1);
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_index.emplace(m_entries[i].first, i);
+        m_index.emplace(key, m_entries.size());
+    }
     m_entries.emplace_back(std::move(key), std::move(value));
 }
 
 bool DictionaryStorage::remove(std::string_view key) {
-    auto it = m_index.find(std::string(key));
-    if (it == m_index.end())
+    std::size_t position = find(key);
+    if (position == kAbsent)
         return false;
-    std::size_t position = it->second;
-    m_index.erase(it);
-    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
-    for (auto& [k, index] : m_index) {
-        if (index > position)
-            --index;
+    if (!m_index.empty()) {
+        m_index.erase(m_index.find(key));
+        for (auto& [k, index] : m_index) {
+            if (index > position)
+                --index;
+        }
     }
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
     return true;
 }
 
@@ -455,6 +475,13 @@ std::vector<std::string> Value::keys() const {
 
 const std::vector<DictionaryStorage::Entry>& Value::entries() const {
     return m_type == Type::Dictionary ? m_dictionary->entries() : emptyEntries();
+}
+
+void Value::reserve(std::size_t capacity) {
+    if (m_type == Type::Array)
+        m_array->items.reserve(capacity);
+    else if (m_type == Type::Dictionary)
+        m_dictionary->reserve(capacity);
 }
 
 void Value::clear() {

@@ -38,12 +38,27 @@ public:
     void set(std::string key, Value value);
     bool remove(std::string_view key);
     void clear();
+    void reserve(std::size_t capacity) { m_entries.reserve(capacity); }
     const std::vector<Entry>& entries() const { return m_entries; }
     std::vector<std::string> keys() const;
 
 private:
+    // Most dictionaries (a parsed JSON object, a screen's arguments) hold a
+    // handful of keys and are searched in order; a hash index is built only
+    // once one grows past this size, and kept from then on.
+    static constexpr std::size_t kIndexedSize = 32; // entries
+
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view> {}(key); }
+    };
+
+    static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+    std::size_t find(std::string_view key) const; // position in m_entries, or kAbsent
+
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, std::size_t> m_index; // key -> position in m_entries
+    // key -> position in m_entries; empty until the dictionary outgrows kIndexedSize
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> m_index;
 };
 
 // Dynamic data: JSON, property lists, user defaults and the dictionaries
@@ -136,6 +151,9 @@ public:
     void remove(std::string_view key);
     std::vector<std::string> keys() const;
     const std::vector<DictionaryStorage::Entry>& entries() const;
+
+    // Makes room for this many items or entries of an array or a dictionary.
+    void reserve(std::size_t capacity);
 
     // Empties an array or a dictionary in place (everyone holding it sees it).
     void clear();

@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace lirvo {
 
 namespace {
-
-// The six ASCII white-space bytes; bytes of 0x80 and above never are.
-constexpr bool isJsonWhitespace(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 constexpr bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
@@ -109,6 +105,8 @@ std::optional<core::Value> JsonParser::parse(std::optional<std::string_view> tex
         return std::nullopt;
     }
     resetDepth();
+    m_pendingItems.clear();
+    m_pendingEntries.clear();
     m_cursor = text->data();
     m_end = text->data() + text->size();
     CursorReset reset(m_cursor, m_end);
@@ -125,11 +123,6 @@ std::optional<core::Value> JsonParser::parse(std::optional<std::string_view> tex
         return std::nullopt;
     }
     return value;
-}
-
-void JsonParser::skipWhitespace() {
-    while (m_cursor < m_end && isJsonWhitespace(static_cast<unsigned char>(*m_cursor)))
-        ++m_cursor;
 }
 
 bool JsonParser::scanIsAtEnd() {
@@ -224,23 +217,26 @@ bool JsonParser::scanRestOfNull(core::Value& out) {
 bool JsonParser::scanRestOfArray(core::Value& out) {
     if (!enterNesting())
         return false;
-    core::Value array = core::Value::array();
-    std::vector<core::Value>& items = array.items();
-    items.reserve(8);
+    const std::size_t first = m_pendingItems.size();
     while (peek() != 0) {
         skipWhitespace();
         if (peek() == ']') {
             ++m_cursor;
             leaveNesting();
-            out = std::move(array);
+            auto begin = m_pendingItems.begin() + static_cast<std::ptrdiff_t>(first);
+            out = core::Value::array(std::vector<core::Value>(std::make_move_iterator(begin),
+                                                              std::make_move_iterator(m_pendingItems.end())));
+            m_pendingItems.erase(begin, m_pendingItems.end());
             return true;
         }
+        // Nested containers grow the same pending list, so the item is read
+        // into a local first.
         core::Value item;
         if (!scanValue(item)) {
             addErrorWithCode(kParse, "Expected value while parsing array");
             return false;
         }
-        items.push_back(std::move(item));
+        m_pendingItems.push_back(std::move(item));
         skipWhitespace();
         if (peek() == ',') {
             ++m_cursor;
@@ -258,13 +254,22 @@ bool JsonParser::scanRestOfArray(core::Value& out) {
 bool JsonParser::scanRestOfDictionary(core::Value& out) {
     if (!enterNesting())
         return false;
-    core::Value dictionary = core::Value::dictionary();
-    std::string key;
+    const std::size_t first = m_pendingEntries.size();
     while (peek() != 0) {
         skipWhitespace();
         if (peek() == '}') {
             ++m_cursor;
             leaveNesting();
+            core::Value dictionary = core::Value::dictionary();
+            dictionary.reserve(m_pendingEntries.size() - first);
+            for (std::size_t i = first; i < m_pendingEntries.size(); ++i) {
+                // A JSON null is a present member, so it is stored as an
+                // entry; a repeated key keeps its last value.
+                dictionary.setEntry(std::move(m_pendingEntries[i].first),
+                                    std::move(m_pendingEntries[i].second));
+            }
+            m_pendingEntries.erase(m_pendingEntries.begin() + static_cast<std::ptrdiff_t>(first),
+                                   m_pendingEntries.end());
             out = std::move(dictionary);
             return true;
         }
@@ -273,6 +278,8 @@ bool JsonParser::scanRestOfDictionary(core::Value& out) {
             return false;
         }
         ++m_cursor;
+        m_pendingEntries.emplace_back();
+        std::string& key = m_pendingEntries.back().first;
         if (!scanRestOfString(key)) {
             addErrorWithCode(kParse, "Object key string expected");
             return false;
@@ -283,15 +290,13 @@ bool JsonParser::scanRestOfDictionary(core::Value& out) {
             return false;
         }
         ++m_cursor;
+        const std::size_t mine = m_pendingEntries.size() - 1;
         core::Value value;
         if (!scanValue(value)) {
-            addErrorWithCode(kParse, "Object value expected for key: " + key);
+            addErrorWithCode(kParse, "Object value expected for key: " + m_pendingEntries[mine].first);
             return false;
         }
-        // A JSON null is a present member, so it is stored rather than
-        // treated as a removal.
-        dictionary.setEntry(std::move(key), std::move(value));
-        key.clear();
+        m_pendingEntries[mine].second = std::move(value);
         skipWhitespace();
         if (peek() == ',') {
             ++m_cursor;

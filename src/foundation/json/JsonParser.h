@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lirvo {
 
@@ -60,10 +61,22 @@ private:
     // The byte at the cursor, or 0 at the end of the input (an embedded NUL
     // reads the same as the end, as in a C string).
     unsigned char peek() const { return m_cursor < m_end ? static_cast<unsigned char>(*m_cursor) : 0; }
-    void skipWhitespace();
+    void skipWhitespace() {
+        while (m_cursor < m_end && isWhitespace(static_cast<unsigned char>(*m_cursor)))
+            ++m_cursor;
+    }
+    // The six ASCII white-space bytes; bytes of 0x80 and above never are.
+    static constexpr bool isWhitespace(unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
     bool appendRun(const char* run, std::size_t length, std::string& out);
 
     Numbers m_numbers{Numbers::IntegersAndDecimals};
+    // Members of the containers being read, innermost last. Each container
+    // is made at its exact size when it closes, instead of growing one
+    // member at a time.
+    std::vector<core::Value> m_pendingItems;
+    std::vector<core::DictionaryStorage::Entry> m_pendingEntries;
     // Read cursor and end of the text being parsed: they point into the
     // caller's text and are valid only during one run.
     const char* m_cursor{nullptr};

@@ -14,15 +14,14 @@ namespace {
 
 constexpr std::size_t kInitialCapacity = 128; // bytes
 
-// True when one of the eight bytes of `word` needs care when written: a byte
-// below 0x20, the double quote, the backslash or a non-ASCII byte (which is
-// written as it is, once its UTF-8 has been checked).
-constexpr bool wordNeedsCare(std::uint64_t word) {
+// True when one of the eight bytes of `word` must be escaped: a byte below
+// 0x20, the double quote or the backslash.
+constexpr bool wordHasEscape(std::uint64_t word) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
     auto hasZero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
     bool control = ((word - ones * 0x20) & ~word & highs) != 0;
-    return control || (word & highs) != 0 || hasZero(word ^ (ones * '"')) || hasZero(word ^ (ones * '\\'));
+    return control || hasZero(word ^ (ones * '"')) || hasZero(word ^ (ones * '\\'));
 }
 
 constexpr bool needsEscape(unsigned char c) {
@@ -145,14 +144,17 @@ bool JsonWriter::appendValue(const core::Value& value, std::string& json) {
     case core::Value::Type::String:
         return appendString(value.asString(), json);
     case core::Value::Type::Bool:
-        json += value.asBool() ? "true" : "false";
+        if (value.asBool())
+            json.append("true", 4);
+        else
+            json.append("false", 5);
         return true;
     case core::Value::Type::Integer:
     case core::Value::Type::Double:
     case core::Value::Type::Decimal:
         return appendNumber(value, json);
     case core::Value::Type::Null:
-        json += "null";
+        json.append("null", 4);
         return true;
     case core::Value::Type::Data:
     case core::Value::Type::Date:
@@ -218,28 +220,41 @@ bool JsonWriter::appendDictionary(const core::Value& dictionary, std::string& js
         return false;
     json.push_back('{');
     const auto& entries = dictionary.entries();
-    std::vector<const core::DictionaryStorage::Entry*> order;
-    order.reserve(entries.size());
-    for (const auto& entry : entries)
-        order.push_back(&entry);
-    if (m_sortKeys) {
-        std::sort(order.begin(), order.end(),
-                  [](const auto* a, const auto* b) { return keyLess(a->first, b->first); });
-    }
     bool first = true;
-    for (const auto* entry : order) {
+    auto appendMember = [&](const core::DictionaryStorage::Entry& entry) {
         if (!first)
             json.push_back(',');
         first = false;
         if (m_humanReadable)
             indent(json);
         // Keys are strings by construction of a dictionary value.
-        if (!appendString(entry->first, json))
+        if (!appendString(entry.first, json))
             return false;
-        json += m_humanReadable ? " : " : ":";
-        if (!appendValue(entry->second, json)) {
-            addErrorWithCode(kUnsupported, "Unsupported value for key " + entry->first + " in object");
+        if (m_humanReadable)
+            json.append(" : ", 3);
+        else
+            json.push_back(':');
+        if (!appendValue(entry.second, json)) {
+            addErrorWithCode(kUnsupported, "Unsupported value for key " + entry.first + " in object");
             return false;
+        }
+        return true;
+    };
+    if (m_sortKeys) {
+        std::vector<const core::DictionaryStorage::Entry*> order;
+        order.reserve(entries.size());
+        for (const auto& entry : entries)
+            order.push_back(&entry);
+        std::sort(order.begin(), order.end(),
+                  [](const auto* a, const auto* b) { return keyLess(a->first, b->first); });
+        for (const auto* entry : order) {
+            if (!appendMember(*entry))
+                return false;
+        }
+    } else {
+        for (const auto& entry : entries) {
+            if (!appendMember(entry))
+                return false;
         }
     }
     leaveNesting();
@@ -252,36 +267,39 @@ bool JsonWriter::appendDictionary(const core::Value& dictionary, std::string& js
 bool JsonWriter::appendString(std::string_view text, std::string& json) {
     const char* p = text.data();
     const char* end = p + text.size();
-    // Find the first byte that needs a look; plain ASCII text up to it is
-    // written in one piece.
+    // Most keys and values are plain ASCII: find the first byte that is not,
+    // eight bytes at a time.
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (wordNeedsCare(word))
+        if (wordHasEscape(word) || (word & 0x8080808080808080ULL) != 0)
             break;
         p += 8;
     }
     while (p < end && static_cast<unsigned char>(*p) < 0x80 && !needsEscape(static_cast<unsigned char>(*p)))
         ++p;
-    if (p == end) {
-        json.push_back('"');
-        json.append(text);
-        json.push_back('"');
-        return true;
-    }
     // A string must be well-formed UTF-8 to have a JSON form at all.
-    if (!core::text::isValidUtf8(std::string_view(p, static_cast<std::size_t>(end - p)))) {
+    if (p != end && !core::text::isValidUtf8(std::string_view(p, static_cast<std::size_t>(end - p)))) {
         addErrorWithCode(kUnsupported, "Invalid UTF-8 in string");
         return false;
     }
-    json.push_back('"');
     const char* plain = text.data();
-    for (; p < end; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (!needsEscape(c))
-            continue;
+    json.push_back('"');
+    for (;;) {
+        // Skip eight bytes at a time while none needs an escape.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (wordHasEscape(word))
+                break;
+            p += 8;
+        }
+        while (p < end && !needsEscape(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p == end)
+            break;
         json.append(plain, p);
-        plain = p + 1;
+        auto c = static_cast<unsigned char>(*p);
         switch (c) {
         case '"':
             json += "\\\"";
@@ -310,6 +328,7 @@ bool JsonWriter::appendString(std::string_view text, std::string& json) {
             json.append(escape, sizeof escape);
         }
         }
+        plain = ++p;
     }
     json.append(plain, end);
     json.push_back('"');
