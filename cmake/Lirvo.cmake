@@ -10,6 +10,13 @@ if(LIRVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(LIRVO_FUZZ)
+  # Every library is built with the fuzzer's coverage and with ASan + UBSan, so
+  # a bad read inside the code under test is caught where it happens.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Include roots: "core/Value.h", "foundation/json/JsonParser.h", "booking/...", "support/...".
 set(LIRVO_INCLUDE_ROOTS
     ${CMAKE_SOURCE_DIR}/platform

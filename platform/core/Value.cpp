@@ -130,6 +130,10 @@ std::size_t DictionaryStorage::find(std::string_view key) const {
     return kAbsent;
 }
 
+std::size_t DictionaryStorage::size() const { return m_entries.size(); }
+
+void DictionaryStorage::reserve(std::size_t capacity) { m_entries.reserve(capacity); }
+
 bool DictionaryStorage::contains(std::string_view key) const { return find(key) != kAbsent; }
 
 const Value& DictionaryStorage::get(std::string_view key) const {

@@ -30,7 +30,8 @@ class DictionaryStorage final {
 public:
     using Entry = std::pair<std::string, Value>;
 
-    std::size_t size() const { return m_entries.size(); }
+    // Defined out of line: Value is still incomplete here.
+    std::size_t size() const;
     bool contains(std::string_view key) const;
     // Null when the key is absent.
     const Value& get(std::string_view key) const;
@@ -38,7 +39,7 @@ public:
     void set(std::string key, Value value);
     bool remove(std::string_view key);
     void clear();
-    void reserve(std::size_t capacity) { m_entries.reserve(capacity); }
+    void reserve(std::size_t capacity);
     const std::vector<Entry>& entries() const { return m_entries; }
     std::vector<std::string> keys() const;
 
