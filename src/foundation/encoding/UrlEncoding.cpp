@@ -3,6 +3,7 @@
 #include "foundation/encoding/CharacterSets.h"
 
 #include "core/Text.h"
+#include "core/Url.h"
 
 #include <cstdio>
 #include <ctime>
@@ -10,21 +11,6 @@
 namespace lirvo::encoding {
 
 namespace {
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Skips the white space and line breaks a query scanner passes over before
 // each piece and each run of separators.
@@ -89,21 +75,9 @@ std::string escapeQueryValue(const std::string& value) {
 
 } // namespace
 
+// The web API's escaping keeps exactly what RFC 3986 calls unreserved.
 std::string URLEncodedString(std::string_view text) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
-            out.push_back(ch);
-            continue;
-        }
-        out.push_back('%');
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0xF]);
-    }
-    return out;
+    return core::Url::percentEscape(text, "-._~");
 }
 
 std::string urlEncoded(std::string_view text) {
@@ -111,25 +85,7 @@ std::string urlEncoded(std::string_view text) {
 }
 
 std::optional<std::string> URLDecodedString(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        int high = hexValue(static_cast<unsigned char>(text[i + 1]));
-        int low = hexValue(static_cast<unsigned char>(text[i + 2]));
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out.push_back(static_cast<char>(high << 4 | low));
-        i += 2;
-    }
-    if (!core::text::isValidUtf8(out))
-        return std::nullopt;
-    return out;
+    return core::Url::percentUnescape(text);
 }
 
 core::Value queryDictionaryUsingEncoding(std::string_view query) {
