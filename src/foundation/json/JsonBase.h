@@ -26,7 +26,7 @@ public:
     // Nesting is refused past this many levels even when maxDepth is 0 (no
     // limit): parsing, writing and freeing a tree are all recursive, and a
     // deeper tree would run them off the end of the thread's stack.
-    static constexpr std::uint32_t kNestingCeiling = 10000; // nesting levels
+    static constexpr std::uint32_t kNestingCeiling = 2048; // nesting levels
 
     enum Code : std::int64_t {
         kUnsupported = 1,      // a value the writer cannot write

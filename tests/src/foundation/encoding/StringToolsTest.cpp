@@ -49,10 +49,16 @@ TEST(StringTools, WhitespaceTests) {
         bool emptyOrWhitespace;
     };
     const Case cases[] = {
-        {"", true, true},       {" \t", true, true},     {"\u3000\u00a0", true, true}, // ideographic and
-                                                                                       // no-break spaces
-        {"\n", true, false},    {" \r\n ", true, false}, {"\u2028", true, false},      {" a ", false, false},
-        {"上海", false, false}, {"\xff", false, false},
+        {"", true, true},
+        {" \t", true, true},
+        {"\u3000\u00a0", true, true}, // ideographic and
+                                      // no-break spaces
+        {"\n", true, false},
+        {" \r\n ", true, false},
+        {"\u2028", true, false},
+        {" a ", false, false},
+        {"上海", false, false},
+        {"\xff", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isWhitespaceAndNewlines(c.text), c.whitespaceAndNewlines) << c.text;
