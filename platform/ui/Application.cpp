@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "core/Log.h"
+#include "core/NotificationCenter.h"
 #include "core/Text.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
@@ -11,9 +12,12 @@ namespace ui {
 
 namespace {
 
+// Both live until the process ends and are never destroyed: windows held by
+// the app delegate (which the application holds) unregister themselves while
+// statics are being torn down at exit.
 std::shared_ptr<Application>& sharedSlot() {
-    static std::shared_ptr<Application> app;
-    return app;
+    static auto* app = new std::shared_ptr<Application>();
+    return *app;
 }
 
 // Every window that exists, oldest first, and the key window. Windows add and
@@ -24,8 +28,8 @@ struct WindowRegistry {
 };
 
 WindowRegistry& registry() {
-    static WindowRegistry r;
-    return r;
+    static auto* r = new WindowRegistry();
+    return *r;
 }
 
 std::string schemeOf(const std::string& url) {
@@ -42,6 +46,10 @@ const std::map<std::string, bool>& defaultOpenableSchemes() {
         {"mailto", true}, {"itms", true},  {"itms-apps", true}, {"maps", true},
     };
     return schemes;
+}
+
+void postFrom(const Application& app, const char* name) {
+    core::NotificationCenter::defaultCenter().post(name, &app);
 }
 
 } // namespace
@@ -77,6 +85,7 @@ void Application::resignActive() {
     if (m_delegate) {
         m_delegate->applicationWillResignActive(*this);
     }
+    postFrom(*this, kWillResignActiveNotification);
 }
 
 void Application::becomeActive() {
@@ -87,6 +96,7 @@ void Application::becomeActive() {
     if (m_delegate) {
         m_delegate->applicationDidBecomeActive(*this);
     }
+    postFrom(*this, kDidBecomeActiveNotification);
 }
 
 void Application::enterBackground() {
@@ -98,6 +108,7 @@ void Application::enterBackground() {
     if (m_delegate) {
         m_delegate->applicationDidEnterBackground(*this);
     }
+    postFrom(*this, kDidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {
@@ -108,6 +119,7 @@ void Application::enterForeground() {
     if (m_delegate) {
         m_delegate->applicationWillEnterForeground(*this);
     }
+    postFrom(*this, kWillEnterForegroundNotification);
     becomeActive();
 }
 
@@ -115,6 +127,7 @@ void Application::terminate() {
     if (m_delegate) {
         m_delegate->applicationWillTerminate(*this);
     }
+    postFrom(*this, kWillTerminateNotification);
 }
 
 void Application::receiveRemoteNotification(const core::Value& userInfo) {

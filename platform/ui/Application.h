@@ -77,6 +77,15 @@ public:
     static constexpr const char* kLaunchOptionsSourceApplicationKey =
         "UIApplicationLaunchOptionsSourceApplicationKey";
     static constexpr unsigned kVibrateSoundId = 4095;
+    // Life-cycle notifications, posted on the default center with the
+    // application as sender, each right after the delegate heard of it.
+    static constexpr const char* kDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+    static constexpr const char* kWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+    static constexpr const char* kDidEnterBackgroundNotification =
+        "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* kWillEnterForegroundNotification =
+        "UIApplicationWillEnterForegroundNotification";
+    static constexpr const char* kWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
     Application() = default;
     static Application& shared();
@@ -119,10 +128,10 @@ public:
     // ---- windows ----
     std::vector<std::shared_ptr<Window>> windows() const;
     std::shared_ptr<Window> keyWindow() const;
-    // Called by windows themselves.
-    void registerWindow(Window* window);
-    void unregisterWindow(Window* window);
-    void setKeyWindow(Window* window);
+    // Called by windows themselves; the list outlives every application object.
+    static void registerWindow(Window* window);
+    static void unregisterWindow(Window* window);
+    static void setKeyWindow(Window* window);
 
     // ---- URLs ----
     // Asks the system to open a URL; every request is logged with the

@@ -16,11 +16,11 @@ Window::Window()
 Window::Window(const Rect& frame)
     : View(frame) {
     setHidden(true); // a window shows once it is made visible
-    Application::shared().registerWindow(this);
+    Application::registerWindow(this);
 }
 
 Window::~Window() {
-    Application::shared().unregisterWindow(this);
+    Application::unregisterWindow(this);
 }
 
 void Window::makeKeyAndVisible() {
@@ -30,7 +30,7 @@ void Window::makeKeyAndVisible() {
 }
 
 void Window::makeKeyWindow() {
-    Application::shared().setKeyWindow(this);
+    Application::setKeyWindow(this);
 }
 
 bool Window::isKeyWindow() const {

@@ -6,6 +6,7 @@
 #include "ui/UncaughtExceptionHandler.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/Environment.h"
+#include "ui/test/NotificationRecorder.h"
 #include "ui/test/Touches.h"
 
 #include <cstdio>
@@ -47,6 +48,7 @@ public:
 };
 
 TEST_F(ApplicationTest, LifeCycleReachesTheDelegateInOrder) {
+    test::NotificationRecorder notices;
     auto delegate = std::make_shared<AppDelegate>();
     core::Value options = core::Value::dictionary(
         {{Application::kLaunchOptionsRemoteNotificationKey,
@@ -63,6 +65,13 @@ TEST_F(ApplicationTest, LifeCycleReachesTheDelegateInOrder) {
     EXPECT_EQ(delegate->log,
               (std::vector<std::string>{"launch 2", "active", "push 订单已确认 state 0", "resign",
                                         "background", "foreground", "active", "token 32", "terminate"}));
+    EXPECT_EQ(notices.names(), (std::vector<std::string>{"UIApplicationDidBecomeActiveNotification",
+                                                         "UIApplicationWillResignActiveNotification",
+                                                         "UIApplicationDidEnterBackgroundNotification",
+                                                         "UIApplicationWillEnterForegroundNotification",
+                                                         "UIApplicationDidBecomeActiveNotification",
+                                                         "UIApplicationWillTerminateNotification"}));
+    EXPECT_EQ(notices.notifications().front().sender, &Application::shared());
 }
 
 TEST_F(ApplicationTest, HandedOverURLsReachTheOlderEntryByDefault) {
@@ -109,19 +118,16 @@ TEST_F(ApplicationTest, BadgeStatusBarSoundsAndRegistrationAreKept) {
     EXPECT_EQ(app.statusBarFrame(), Rect{});
 }
 
-// The app's window turns shakes into a notice for whoever watches it.
+// The app's window turns shakes into one notice per shake for whoever watches.
 class ShakeWindow : public Window {
 public:
     void motionBegan(EventSubtype motion, const Event& event) override {
         if (event.type() == EventType::Motion && motion == EventSubtype::MotionShake && m_isEnd) {
             m_isEnd = false;
-            for (auto& observer : observers) {
-                observer(*this);
-            }
+            core::NotificationCenter::defaultCenter().post("CPDeviceShaken", this);
         }
     }
     void motionEnded(EventSubtype, const Event&) override { m_isEnd = true; }
-    std::vector<std::function<void(Window&)>> observers;
 
 private:
     bool m_isEnd{true};
@@ -129,10 +135,13 @@ private:
 
 TEST_F(ApplicationTest, AShakeReachesTheKeyWindowsObservers) {
     auto shakeWindow = std::make_shared<ShakeWindow>();
+    auto& center = core::NotificationCenter::defaultCenter();
     std::vector<std::string> seen;
-    shakeWindow->observers.push_back(
-        [&](Window& w) { seen.push_back(w.isKeyWindow() ? "home screen" : "?"); });
-    shakeWindow->observers.push_back([&](Window&) { seen.push_back("second observer"); });
+    auto home = center.addObserver("CPDeviceShaken", nullptr, [&](const core::Notification& n) {
+        seen.push_back(n.sender == shakeWindow.get() ? "home screen" : "?");
+    });
+    auto other = center.addObserver("CPDeviceShaken", nullptr,
+                                    [&](const core::Notification&) { seen.push_back("second observer"); });
     test::shake();
     EXPECT_TRUE(seen.empty()) << "the window is not key yet";
 
@@ -146,6 +155,12 @@ TEST_F(ApplicationTest, AShakeReachesTheKeyWindowsObservers) {
     test::motionBegan();
     test::motionEnded();
     EXPECT_EQ(seen.size(), 2u);
+
+    // An observer that stops watching hears nothing more; the other still does.
+    seen.clear();
+    center.removeObserver(home);
+    test::shake();
+    EXPECT_EQ(seen, (std::vector<std::string>{"second observer"}));
 
     // Another window made key takes the shakes away.
     window->makeKeyWindow();
