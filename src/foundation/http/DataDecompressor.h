@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Bytes.h"
+#include "core/Error.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <zlib.h>
+
+namespace lirvo {
+
+// Inflates gzip (or zlib) response bodies: chunk by chunk as they arrive
+// through one long-lived zlib stream, a whole buffer at once, or file to
+// file. One thread at a time.
+class DataDecompressor final {
+public:
+    static constexpr std::size_t kFileChunkBytes = 262144; // read per step of a file conversion
+    // The output buffer grows by half the piece's length but never by less
+    // than this, so that even a one-byte piece can expand.
+    static constexpr std::size_t kMinimumGrowthBytes = 1024;
+
+    static std::unique_ptr<DataDecompressor> decompressor();
+    ~DataDecompressor();
+    DataDecompressor(const DataDecompressor&) = delete;
+    DataDecompressor& operator=(const DataDecompressor&) = delete;
+
+    std::optional<core::Error> setupStream();
+    // The inflated bytes of this piece (possibly none yet); nullopt (and
+    // *error) on failure, nullopt without an error for an empty piece.
+    std::optional<core::Bytes> uncompressBytes(const std::uint8_t* bytes, std::size_t length,
+                                               core::Error* error);
+    std::optional<core::Error> closeStream();
+    bool streamReady() const { return m_streamReady.load(); }
+
+    static std::optional<core::Bytes> uncompressData(const core::Bytes& data, core::Error* error);
+    static bool uncompressDataFromFile(const std::string& sourcePath, const std::string& destinationPath,
+                                       core::Error* error);
+    static core::Error inflateErrorWithCode(int code);
+
+private:
+    DataDecompressor() = default;
+
+    z_stream m_zStream{};
+    std::atomic<bool> m_streamReady{false};
+};
+
+} // namespace lirvo

@@ -1,0 +1,20 @@
+#include "foundation/http/HTTPRequestError.h"
+
+#include "net/StreamError.h"
+
+namespace lirvo::HTTPRequestError {
+
+core::Error make(std::int64_t code, std::string description) {
+    core::Error error;
+    error.domain = kDomain;
+    error.code = code;
+    error.message = std::move(description);
+    error.userInfo = core::Value::dictionary({{net::StreamError::kDescriptionKey, error.message}});
+    return error;
+}
+
+core::Error make(std::int64_t code, std::string description, const core::Error& underlying) {
+    return net::StreamError::withUnderlying(make(code, std::move(description)), underlying);
+}
+
+} // namespace lirvo::HTTPRequestError

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <cstdint>
+#include <string>
+
+namespace lirvo {
+
+// The error domain and codes every failure of the HTTP engine carries.
+namespace HTTPRequestError {
+inline constexpr const char* kDomain = "HTTPRequestErrorDomain";
+inline constexpr std::int64_t kConnectionFailure = 1;
+inline constexpr std::int64_t kRequestTimedOut = 2;
+inline constexpr std::int64_t kAuthentication = 3;
+inline constexpr std::int64_t kRequestCancelled = 4;
+inline constexpr std::int64_t kUnableToCreateRequest = 5;
+inline constexpr std::int64_t kInternalErrorWhileBuildingRequest = 6;
+inline constexpr std::int64_t kInternalErrorWhileApplyingCredentials = 7;
+inline constexpr std::int64_t kFileManagement = 8;
+inline constexpr std::int64_t kTooMuchRedirection = 9;
+inline constexpr std::int64_t kUnhandledException = 10;
+inline constexpr std::int64_t kCompression = 11;
+
+// An error of the engine's domain with its text as the localized description.
+core::Error make(std::int64_t code, std::string description);
+// The same with an underlying error attached.
+core::Error make(std::int64_t code, std::string description, const core::Error& underlying);
+} // namespace HTTPRequestError
+
+} // namespace lirvo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// Small blocking-socket helpers shared by the loopback test servers.
+namespace support::sockets {
+
+// A listening socket on 127.0.0.1 and a port the system picks; -1 on failure.
+int listenOnLoopback(std::uint16_t& port);
+// A connected socket to 127.0.0.1:port; -1 on failure.
+int connectToLoopback(std::uint16_t port);
+// True for the names a test server may connect to (nothing leaves the machine).
+bool isLoopbackHost(const std::string& host);
+// Sends every byte (false when the peer is gone).
+bool sendAll(int fd, const void* data, std::size_t length);
+// Copies bytes both ways until one side closes or `stop` is set.
+void relay(int a, int b, const std::atomic<bool>& stop);
+
+} // namespace support::sockets
