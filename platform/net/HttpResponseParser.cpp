@@ -281,7 +281,9 @@ bool HttpResponseParser::finishHead() {
     }
 
     m_headComplete = true;
-    bool noBody = m_requestMethod == "HEAD" || m_statusCode == 204 || m_statusCode == 304;
+    // A tunnel that a proxy opened carries other bytes after its head.
+    bool tunnelOpened = m_requestMethod == "CONNECT" && m_statusCode / 100 == 2;
+    bool noBody = m_requestMethod == "HEAD" || m_statusCode == 204 || m_statusCode == 304 || tunnelOpened;
     if (noBody) {
         m_framing = Framing::None;
         m_state = State::Done;

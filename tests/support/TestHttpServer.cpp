@@ -196,7 +196,8 @@ TestHttpServer::TestHttpServer(Options options)
     if (m_listenFd < 0)
         throw std::runtime_error("test server cannot listen on 127.0.0.1");
     if (m_options.tls) {
-        TestCertificate certificate = TestCertificate::selfSigned();
+        TestCertificate certificate =
+            m_options.certificate ? *m_options.certificate : TestCertificate::selfSigned();
         m_certificatePem = certificate.certificatePem;
         m_tls = SSL_CTX_new(TLS_server_method());
         BIO* certBio = BIO_new_mem_buf(certificate.certificatePem.data(), -1);
@@ -351,6 +352,15 @@ void TestHttpServer::serve(std::shared_ptr<Connection> connection) {
                 return;
             connection->idle = false;
             connection->buffer.append(chunk, static_cast<std::size_t>(n));
+            // Not a request line (a TLS hello sent to a plain port): answer
+            // as web servers do instead of waiting for a head that never ends.
+            char first = connection->buffer.front();
+            if (first < 'A' || first > 'Z') {
+                connection->send(
+                    "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                connection->closeGracefully();
+                return;
+            }
         }
         connection->idle = false;
         std::string head = connection->buffer.substr(0, headEnd);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestCertificate.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -81,9 +83,10 @@ public:
 
     struct Options {
         bool tls{false};
-        bool keepAlive{true};                    // false: every reply closes its connection
-        std::string trustedClientCertificatePem; // TLS: ask for a client certificate signed by this one
-        bool allowConnectTunnel{true};           // answer CONNECT to 127.0.0.1/localhost by tunnelling
+        std::optional<TestCertificate> certificate; // TLS: served instead of a fresh self-signed one
+        bool keepAlive{true};                       // false: every reply closes its connection
+        std::string trustedClientCertificatePem;    // TLS: ask for a client certificate signed by this one
+        bool allowConnectTunnel{true};              // answer CONNECT to 127.0.0.1/localhost by tunnelling
     };
 
     TestHttpServer();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "net/Cookie.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace net {
+
+// The process's cookie jar: what servers set, handed back to requests that
+// may see it. A cookie is one per name, domain and path; setting it again
+// replaces it, and setting it already expired removes it. In memory only.
+class CookieStorage final {
+public:
+    static CookieStorage& shared();
+
+    void setCookie(const Cookie& cookie);
+    // Stores the cookies a response from `url` set; any that its host could
+    // not have set (another domain) are refused.
+    void setCookies(const std::vector<Cookie>& cookies, std::string_view url);
+    // The unexpired cookies that go with a request to `url`, longest path first.
+    std::vector<Cookie> cookiesForUrl(std::string_view url) const;
+    std::vector<Cookie> cookies() const;
+    void deleteCookie(const Cookie& cookie);
+    void removeAll();
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Cookie> m_cookies;
+};
+
+} // namespace net

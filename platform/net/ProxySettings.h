@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace net {
+
+// One way to reach a URL: directly, or through a proxy of some type.
+struct ProxyEntry {
+    enum class Type { None, Http, Https, Socks, AutoConfigurationUrl };
+
+    Type type{Type::None};
+    std::string host; // proxy host name (for Http, Https, Socks)
+    int port{0};
+    std::string autoConfigurationUrl; // for AutoConfigurationUrl
+
+    bool operator==(const ProxyEntry&) const = default;
+};
+
+// The system proxy settings, read the way this platform keeps them: the
+// environment variables http_proxy, https_proxy, all_proxy and no_proxy
+// (upper-case forms too, except HTTP_PROXY, which a web server's CGI
+// environment can set from a request header).
+class ProxySettings final {
+public:
+    // The settings of this process's environment now.
+    static ProxySettings system();
+    // Settings from the given variables (tests).
+    static ProxySettings fromVariables(const std::map<std::string, std::string>& variables);
+
+    // The proxies to try for a URL, in order; an entry of type None means a
+    // direct connection and an empty list the same. Nothing when the URL
+    // cannot be read.
+    std::optional<std::vector<ProxyEntry>> proxiesForUrl(std::string_view url) const;
+
+    // A proxy auto-configuration script cannot be run on this platform: the
+    // answer is always nothing, and callers go on without a proxy list.
+    static std::optional<std::vector<ProxyEntry>> proxiesForUrlFromScript(std::string_view script,
+                                                                          std::string_view url);
+
+private:
+    std::optional<ProxyEntry> m_http;
+    std::optional<ProxyEntry> m_https;
+    std::optional<ProxyEntry> m_all;
+    std::vector<std::string> m_noProxy; // lower-case host patterns
+};
+
+} // namespace net

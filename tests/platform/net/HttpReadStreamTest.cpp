@@ -1,0 +1,442 @@
+#include "StreamTestSupport.h"
+
+#include "core/Clock.h"
+#include "net/ConnectionPool.h"
+#include "net/StreamError.h"
+#include "support/TestHttpServer.h"
+#include "support/TestSocksProxy.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+using support::TestHttpReply;
+using support::TestHttpRequest;
+using support::TestHttpServer;
+
+namespace {
+
+std::string bigText(std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; text.size() < size; ++i)
+        text += "line " + std::to_string(i) + " of a long body\n";
+    text.resize(size);
+    return text;
+}
+
+class HttpReadStreamTest : public ::testing::Test {
+protected:
+    void TearDown() override { net::ConnectionPool::shared().removeAll(); }
+    TestHttpServer server;
+};
+
+} // namespace
+
+TEST_F(HttpReadStreamTest, SendsHostAndTheCallersFieldsAndReadsTheResponse) {
+    server.route("/hello", [](const TestHttpRequest&) {
+        return TestHttpReply::text("hello there")
+            .withHeader("X-Answer", "42")
+            .withCookie("a=1; Path=/")
+            .withCookie("b=2; Path=/");
+    });
+    StreamRun run(makeStream("GET", server.url("/hello?x=1#frag"),
+                             {{"User-Agent", "Lirvo test"}, {"Accept-Encoding", "gzip"}}));
+    ASSERT_TRUE(run.run());
+    ASSERT_TRUE(run.ended) << run.error.message;
+    EXPECT_EQ(run.body, "hello there");
+
+    auto request = server.lastRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "GET");
+    EXPECT_EQ(request->target, "/hello?x=1");
+    EXPECT_EQ(request->version, "HTTP/1.1");
+    EXPECT_EQ(request->header("Host"), "127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(request->header("User-Agent"), "Lirvo test");
+    EXPECT_FALSE(request->header("Expect"));
+    EXPECT_FALSE(request->header("Content-Length"));
+
+    auto head = run.stream->responseHeader();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->statusCode(), 200);
+    EXPECT_EQ(head->statusLine(), "HTTP/1.1 200 OK");
+    EXPECT_EQ(head->version(), "HTTP/1.1");
+    EXPECT_EQ(head->headerField("x-answer"), "42");
+    EXPECT_EQ(head->allHeaderFields()["X-Answer"].asString(), "42");
+    EXPECT_EQ(head->headerFieldValues("Set-Cookie"),
+              (std::vector<std::string>{"a=1; Path=/", "b=2; Path=/"}));
+    EXPECT_EQ(run.stream->streamStatus(), net::StreamStatus::AtEnd);
+}
+
+TEST_F(HttpReadStreamTest, BodiesOfEveryFramingArriveWhole) {
+    std::string text = bigText(200 * 1000);
+    struct Case {
+        const char* name;
+        TestHttpReply reply;
+    };
+    TestHttpReply chunked = TestHttpReply::text(text);
+    chunked.chunked = true;
+    chunked.chunkSize = 777;
+    TestHttpReply untilClose = TestHttpReply::text(text);
+    untilClose.omitContentLength = true;
+    TestHttpReply oneByteChunks = TestHttpReply::text("tiny");
+    oneByteChunks.chunked = true;
+    oneByteChunks.chunkSize = 1;
+    std::vector<Case> cases{{"length", TestHttpReply::text(text)},
+                            {"chunked", chunked},
+                            {"until close", untilClose},
+                            {"one-byte chunks", oneByteChunks}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/body", [&](const TestHttpRequest&) { return c.reply; });
+        StreamRun run(makeStream("GET", server.url("/body")));
+        ASSERT_TRUE(run.run());
+        ASSERT_TRUE(run.ended) << run.error.message;
+        EXPECT_EQ(run.body, c.reply.body);
+    }
+}
+
+TEST_F(HttpReadStreamTest, GzipBodiesArriveAsSent) {
+    // Inflating is the engine's work; the stream hands over the coded bytes.
+    server.route("/gz", [](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(std::string(5000, 'z'));
+        reply.gzip = true;
+        return reply;
+    });
+    StreamRun run(makeStream("GET", server.url("/gz")));
+    ASSERT_TRUE(run.run());
+    EXPECT_EQ(run.stream->responseHeader()->headerField("Content-Encoding"), "gzip");
+    ASSERT_GE(run.body.size(), 10u);
+    EXPECT_EQ(static_cast<unsigned char>(run.body[0]), 0x1f);
+    EXPECT_EQ(static_cast<unsigned char>(run.body[1]), 0x8b);
+    EXPECT_LT(run.body.size(), 5000u);
+}
+
+TEST_F(HttpReadStreamTest, ResponsesWithoutBodiesEndAtTheirHead) {
+    server.route("/empty", [](const TestHttpRequest& request) {
+        if (request.query == "204")
+            return TestHttpReply::withStatus(204);
+        if (request.query == "304")
+            return TestHttpReply::withStatus(304);
+        return TestHttpReply::text("a body HEAD must not read");
+    });
+    struct Case {
+        std::string method;
+        std::string query;
+        int status;
+    };
+    for (const Case& c : {Case{"HEAD", "", 200}, Case{"GET", "204", 204}, Case{"GET", "304", 304}}) {
+        SCOPED_TRACE(c.method + " " + c.query);
+        StreamRun run(makeStream(c.method, server.url("/empty?" + c.query)));
+        ASSERT_TRUE(run.run());
+        EXPECT_TRUE(run.ended) << run.error.message;
+        EXPECT_EQ(run.status(), c.status);
+        EXPECT_EQ(run.body, "");
+        EXPECT_EQ(run.events, (std::vector<unsigned>{net::StreamEvent::kEndEncountered}));
+    }
+}
+
+TEST_F(HttpReadStreamTest, InterimResponsesAreSkipped) {
+    server.route("/interim", [](const TestHttpRequest&) {
+        return TestHttpReply::rawBytes(
+            "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+            "HTTP/1.1 201 Created\r\nContent-Length: 4\r\n\r\ndone");
+    });
+    StreamRun run(makeStream("POST", server.url("/interim"), {},
+                             net::InputStream::createWithData(core::bytesFromString("x"))));
+    ASSERT_TRUE(run.run());
+    EXPECT_EQ(run.status(), 201);
+    EXPECT_FALSE(run.stream->responseHeader()->headerField("Link"));
+    EXPECT_EQ(run.body, "done");
+}
+
+TEST_F(HttpReadStreamTest, MalformedAndCutResponsesFailByKind) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::optional<std::size_t> cut;
+        net::StreamErrorKind kind;
+    };
+    std::vector<Case> cases{
+        {"garbage status line", "HTTP/1.1 OK\r\n\r\n", {}, net::StreamErrorKind::ConnectionFailure},
+        {"not http", "SSH-2.0-OpenSSH\r\n\r\n", {}, net::StreamErrorKind::ConnectionFailure},
+        {"bad chunk size",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
+         {},
+         net::StreamErrorKind::ConnectionFailure},
+        {"hex content length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 0x10\r\n\r\n0123456789abcdef",
+         {},
+         net::StreamErrorKind::ConnectionFailure},
+        {"body cut short",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part",
+         {},
+         net::StreamErrorKind::ConnectionLost},
+        {"chunks cut short",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc",
+         {},
+         net::StreamErrorKind::ConnectionLost},
+        {"nothing at all", "", {}, net::StreamErrorKind::ConnectionLost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/bad", [&](const TestHttpRequest&) { return TestHttpReply::rawBytes(c.raw); });
+        StreamRun run(makeStream("GET", server.url("/bad")));
+        ASSERT_TRUE(run.run());
+        ASSERT_TRUE(run.failed);
+        EXPECT_EQ(net::StreamError::kindOf(run.error), c.kind) << run.error.description();
+        EXPECT_EQ(run.stream->streamStatus(), net::StreamStatus::Error);
+    }
+}
+
+TEST_F(HttpReadStreamTest, BodyIsSentFromTheBodyStreamAndCounted) {
+    std::string payload = bigText(300 * 1000);
+    server.route("/upload", [](const TestHttpRequest& request) {
+        return TestHttpReply::text(std::to_string(request.body.size()));
+    });
+    for (bool declareLength : {true, false}) {
+        SCOPED_TRACE(declareLength);
+        std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", "text/plain"}};
+        if (declareLength)
+            headers.emplace_back("Content-Length", std::to_string(payload.size()));
+        StreamRun run(makeStream("POST", server.url("/upload"), headers,
+                                 net::InputStream::createWithData(core::bytesFromString(payload))));
+        ASSERT_TRUE(run.run());
+        ASSERT_TRUE(run.ended) << run.error.message;
+        EXPECT_EQ(run.body, std::to_string(payload.size()));
+        EXPECT_EQ(server.lastRequest()->body, payload);
+        EXPECT_EQ(server.lastRequest()->header("Content-Length"), std::to_string(payload.size()));
+        EXPECT_EQ(run.stream->requestBytesWrittenCount(), payload.size());
+    }
+}
+
+TEST_F(HttpReadStreamTest, StreamsWithOneIdShareOneConnection) {
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("first"); });
+    server.route("/b", [](const TestHttpRequest&) { return TestHttpReply::text("second"); });
+    auto open = [&](const char* path) {
+        auto stream = makeStream("GET", server.url(path));
+        stream->setAttemptPersistentConnection(true);
+        stream->setRequestStreamID(7);
+        return stream;
+    };
+    StreamRun first(open("/a"));
+    ASSERT_TRUE(first.run());
+    ASSERT_TRUE(first.ended);
+    EXPECT_FALSE(first.stream->reusedConnection());
+
+    // The next stream takes the connection over before the old one is
+    // closed, as the engine does; closing the old one must leave it open.
+    StreamRun second(open("/b"));
+    second.attach();
+    ASSERT_TRUE(second.stream->open());
+    first.stream->close();
+    ASSERT_TRUE(second.finish());
+    ASSERT_TRUE(second.ended) << second.error.message;
+    EXPECT_EQ(second.body, "second");
+    EXPECT_TRUE(second.stream->reusedConnection());
+
+    StreamRun third(open("/a"));
+    ASSERT_TRUE(third.run());
+    EXPECT_EQ(third.body, "first");
+    EXPECT_EQ(server.acceptedConnections(), 1);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].connection, 1);
+}
+
+TEST_F(HttpReadStreamTest, ConnectionsAreNotSharedWithoutIdOrWhenTheServerClosesThem) {
+    server.route("/x", [](const TestHttpRequest& request) {
+        TestHttpReply reply = TestHttpReply::text("x");
+        reply.closeConnection = request.query == "close";
+        return reply;
+    });
+    struct Case {
+        const char* name;
+        std::optional<int> id;
+        bool persistent;
+        const char* query;
+    };
+    for (const Case& c : {Case{"no id", std::nullopt, true, ""}, Case{"not persistent", 3, false, ""},
+                          Case{"server said close", 4, true, "close"}}) {
+        SCOPED_TRACE(c.name);
+        int before = server.acceptedConnections();
+        for (int i = 0; i < 2; ++i) {
+            auto stream = makeStream("GET", server.url(std::string("/x?") + c.query));
+            stream->setAttemptPersistentConnection(c.persistent);
+            stream->setRequestStreamID(c.id);
+            StreamRun run(stream);
+            ASSERT_TRUE(run.run());
+            EXPECT_TRUE(run.ended) << run.error.message;
+            EXPECT_FALSE(stream->reusedConnection());
+        }
+        EXPECT_EQ(server.acceptedConnections() - before, 2);
+    }
+}
+
+TEST_F(HttpReadStreamTest, IdleConnectionTheServerClosedGivesARetryableError) {
+    server.route("/r", [](const TestHttpRequest&) { return TestHttpReply::text("ok"); });
+    auto open = [&] {
+        auto stream = makeStream("GET", server.url("/r"));
+        stream->setAttemptPersistentConnection(true);
+        stream->setRequestStreamID(11);
+        return stream;
+    };
+    StreamRun first(open());
+    ASSERT_TRUE(first.run());
+    ASSERT_TRUE(first.ended);
+    server.closeIdleConnections();
+    support::spinMainFor(0.05); // let the close reach this side
+
+    StreamRun second(open());
+    ASSERT_TRUE(second.run());
+    ASSERT_TRUE(second.failed);
+    EXPECT_TRUE(second.stream->reusedConnection());
+    EXPECT_TRUE(net::StreamError::isRetryable(second.error)) << second.error.description();
+    EXPECT_FALSE(second.stream->responseHeader());
+
+    // A fresh stream with the same id then opens a new connection.
+    StreamRun third(open());
+    ASSERT_TRUE(third.run());
+    EXPECT_TRUE(third.ended) << third.error.message;
+    EXPECT_EQ(server.acceptedConnections(), 2);
+}
+
+TEST_F(HttpReadStreamTest, EventsWaitForTheStreamToBeScheduledAndNothingIsLost) {
+    std::string text = bigText(3 * 1024 * 1024);
+    server.route("/big", [&](const TestHttpRequest&) { return TestHttpReply::text(text); });
+    StreamRun run(makeStream("GET", server.url("/big")));
+    run.readChunk = 65536;
+    run.attach();
+    // Open while unscheduled: the loop runs, but the stream says nothing.
+    run.stream->unscheduleFromRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
+    ASSERT_TRUE(run.stream->open());
+    support::spinMainFor(0.1);
+    EXPECT_TRUE(run.events.empty());
+
+    run.stream->scheduleInRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
+    ASSERT_TRUE(support::spinMainUntil([&] { return run.body.size() > 500 * 1024; }, 5));
+    run.stream->unscheduleFromRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
+    std::size_t paused = run.body.size();
+    support::spinMainFor(0.1);
+    EXPECT_EQ(run.body.size(), paused);
+
+    run.stream->scheduleInRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
+    ASSERT_TRUE(run.finish());
+    ASSERT_TRUE(run.ended) << run.error.message;
+    EXPECT_EQ(run.body.size(), text.size());
+    EXPECT_TRUE(run.body == text);
+}
+
+TEST_F(HttpReadStreamTest, OtherModesDoNotRunTheStream) {
+    server.route("/m", [](const TestHttpRequest&) { return TestHttpReply::text("mode"); });
+    auto stream = makeStream("GET", server.url("/m"));
+    StreamRun run(stream);
+    stream->setClient(net::StreamEvent::kEndEncountered | net::StreamEvent::kHasBytesAvailable,
+                      [&](net::HttpReadStream& s, unsigned event) {
+                          run.events.push_back(event);
+                          std::uint8_t buffer[64];
+                          if (event == net::StreamEvent::kHasBytesAvailable)
+                              run.body.append(reinterpret_cast<char*>(buffer),
+                                              static_cast<std::size_t>(s.read(buffer, sizeof buffer)));
+                          run.ended = event == net::StreamEvent::kEndEncountered;
+                      });
+    const std::string privateMode = "HTTPRequestRunLoopMode";
+    stream->scheduleInRunLoop(core::RunLoop::main(), privateMode);
+    ASSERT_TRUE(stream->open());
+    support::spinMainFor(0.1); // the default mode
+    EXPECT_TRUE(run.events.empty());
+    for (int i = 0; i < 200 && !run.ended; ++i)
+        core::RunLoop::main().runMode(privateMode, core::Clock::now().addingTimeInterval(0.05));
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.body, "mode");
+}
+
+TEST_F(HttpReadStreamTest, ReadWithoutARunLoopBlocksUntilBytesArrive) {
+    server.route("/slow", [](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text("late body");
+        reply.delaySeconds = 0.1;
+        return reply;
+    });
+    auto stream = makeStream("GET", server.url("/slow"));
+    ASSERT_TRUE(stream->open());
+    std::string body;
+    std::uint8_t buffer[4];
+    ssize_t n = 0;
+    while ((n = stream->read(buffer, sizeof buffer)) > 0)
+        body.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(body, "late body");
+    EXPECT_EQ(stream->responseHeader()->statusCode(), 200);
+}
+
+TEST_F(HttpReadStreamTest, UnreachableServersFailAsConnectionFailures) {
+    std::uint16_t closedPort = 0;
+    {
+        TestHttpServer gone;
+        closedPort = gone.port();
+    }
+    struct Case {
+        const char* name;
+        std::string url;
+        std::int64_t code;
+    };
+    for (const Case& c :
+         {Case{"refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/",
+               net::StreamError::kCannotConnectToHostCode},
+          Case{"unknown host", "http://no-such-host.invalid/", net::StreamError::kCannotFindHostCode}}) {
+        SCOPED_TRACE(c.name);
+        StreamRun run(makeStream("GET", c.url));
+        ASSERT_TRUE(run.run());
+        ASSERT_TRUE(run.failed);
+        EXPECT_EQ(net::StreamError::kindOf(run.error), net::StreamErrorKind::ConnectionFailure);
+        EXPECT_FALSE(net::StreamError::isRetryable(run.error));
+        EXPECT_EQ(run.error.code, c.code) << run.error.message;
+    }
+}
+
+TEST_F(HttpReadStreamTest, ThroughAnHttpProxyTheRequestUsesTheAbsoluteForm) {
+    TestHttpServer proxy;
+    proxy.route("/via", [](const TestHttpRequest&) { return TestHttpReply::text("from proxy"); });
+    auto message = net::HttpMessage::createRequest("GET", "http://origin.invalid:8080/via?q=1", "1.1");
+    message->setHeaderField("Proxy-Authorization", "Basic cHJveHk6c2VjcmV0");
+    auto stream = net::HttpReadStream::create(message);
+    stream->setHttpProxy(net::ProxyServer{"127.0.0.1", proxy.port()}, std::nullopt);
+    StreamRun run(stream);
+    ASSERT_TRUE(run.run());
+    ASSERT_TRUE(run.ended) << run.error.message;
+    EXPECT_EQ(run.body, "from proxy");
+    auto request = proxy.lastRequest();
+    EXPECT_EQ(request->target, "http://origin.invalid:8080/via?q=1");
+    EXPECT_EQ(request->header("Host"), "origin.invalid:8080");
+    EXPECT_EQ(request->header("Proxy-Authorization"), "Basic cHJveHk6c2VjcmV0");
+}
+
+TEST_F(HttpReadStreamTest, ThroughASocksProxyTheProxyConnects) {
+    support::TestSocksProxy socks;
+    server.route("/socks", [](const TestHttpRequest&) { return TestHttpReply::text("tunnelled"); });
+    auto stream = makeStream("GET", "http://localhost:" + std::to_string(server.port()) + "/socks");
+    stream->setSocksProxy(net::ProxyServer{"127.0.0.1", socks.port()});
+    StreamRun run(stream);
+    ASSERT_TRUE(run.run());
+    ASSERT_TRUE(run.ended) << run.error.message;
+    EXPECT_EQ(run.body, "tunnelled");
+    EXPECT_EQ(socks.requestedTargets(),
+              (std::vector<std::string>{"localhost:" + std::to_string(server.port())}));
+    EXPECT_EQ(server.lastRequest()->target, "/socks");
+}
+
+TEST(HttpMessage, RefusesWhatCannotBeSentSafely) {
+    EXPECT_FALSE(net::HttpMessage::createRequest("GET", "ftp://example.com/", "1.1"));
+    EXPECT_FALSE(net::HttpMessage::createRequest("GET", "/relative/path", "1.1"));
+    EXPECT_FALSE(net::HttpMessage::createRequest("GET", "http:///nohost", "1.1"));
+    EXPECT_FALSE(net::HttpMessage::createRequest("GET", "http://example.com/a b", "1.1"));
+    EXPECT_FALSE(net::HttpMessage::createRequest("GET", "http://example.com/\r\nX: y", "1.1"));
+    EXPECT_FALSE(net::HttpMessage::createRequest("G T", "http://example.com/", "1.1"));
+    EXPECT_FALSE(net::HttpMessage::createRequest("GET", "http://example.com/", "2.0"));
+    auto message = net::HttpMessage::createRequest("GET", "HTTP://Example.COM:80/p?q#f", "1.0");
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->setHeaderField("Cookie", "a=1\r\nX-Injected: yes"));
+    EXPECT_FALSE(message->setHeaderField("Bad Name", "v"));
+    EXPECT_TRUE(message->setHeaderField("Cookie", "a=1; b=2"));
+    EXPECT_EQ(message->serializedRequestHead(false, std::nullopt),
+              "GET /p?q HTTP/1.0\r\nHost: example.com\r\nCookie: a=1; b=2\r\n\r\n");
+}

@@ -1,0 +1,181 @@
+#include "StreamTestSupport.h"
+
+#include "net/ClientIdentity.h"
+#include "net/ConnectionPool.h"
+#include "net/StreamError.h"
+#include "net/TlsTrust.h"
+#include "support/TestCertificate.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+using support::TestHttpReply;
+using support::TestHttpRequest;
+using support::TestHttpServer;
+
+namespace {
+
+class TlsStreamTest : public ::testing::Test {
+protected:
+    TlsStreamTest()
+        : server(tlsOptions()) {
+        server.route("/secure", [](const TestHttpRequest& request) {
+            return TestHttpReply::text("secret of " + request.header("Host").value_or("?"));
+        });
+    }
+    void TearDown() override {
+        net::TlsTrust::resetAnchorsForTesting();
+        net::ConnectionPool::shared().removeAll();
+    }
+    static TestHttpServer::Options tlsOptions() {
+        TestHttpServer::Options options;
+        options.tls = true;
+        return options;
+    }
+    TestHttpServer server;
+};
+
+} // namespace
+
+TEST_F(TlsStreamTest, SelfSignedServerFailsWithTheTlsKind) {
+    StreamRun run(makeStream("GET", server.url("/secure")));
+    ASSERT_TRUE(run.run());
+    ASSERT_TRUE(run.failed);
+    EXPECT_EQ(net::StreamError::kindOf(run.error), net::StreamErrorKind::Tls) << run.error.description();
+    EXPECT_EQ(run.error.domain, "NSOSStatusErrorDomain");
+    EXPECT_GE(run.error.code, -9818);
+    EXPECT_LE(run.error.code, -9800);
+    EXPECT_FALSE(net::StreamError::isRetryable(run.error));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(TlsStreamTest, ValidationSwitchedOffForOneStreamPassesForThatStreamOnly) {
+    auto lax = makeStream("GET", server.url("/secure"));
+    lax->setValidatesCertificateChain(false);
+    StreamRun laxRun(lax);
+    ASSERT_TRUE(laxRun.run());
+    ASSERT_TRUE(laxRun.ended) << laxRun.error.description();
+    EXPECT_EQ(laxRun.body, "secret of 127.0.0.1:" + std::to_string(server.port()));
+
+    // The next stream, validating, is not helped by the first one's choice.
+    StreamRun strict(makeStream("GET", server.url("/secure")));
+    ASSERT_TRUE(strict.run());
+    EXPECT_TRUE(strict.failed);
+    EXPECT_EQ(net::StreamError::kindOf(strict.error), net::StreamErrorKind::Tls);
+}
+
+TEST_F(TlsStreamTest, ALaxConnectionIsNeverReusedByAValidatingStream) {
+    auto open = [&](bool validates) {
+        auto stream = makeStream("GET", server.url("/secure"));
+        stream->setValidatesCertificateChain(validates);
+        stream->setAttemptPersistentConnection(true);
+        stream->setRequestStreamID(21);
+        return stream;
+    };
+    StreamRun lax(open(false));
+    ASSERT_TRUE(lax.run());
+    ASSERT_TRUE(lax.ended);
+    StreamRun strict(open(true));
+    ASSERT_TRUE(strict.run());
+    EXPECT_TRUE(strict.failed);
+    EXPECT_FALSE(strict.stream->reusedConnection());
+}
+
+TEST_F(TlsStreamTest, TrustedCertificateIsCheckedForTheHostName) {
+    ASSERT_TRUE(net::TlsTrust::addAnchorCertificate(server.certificatePem()));
+    struct Case {
+        std::string host;
+        bool passes;
+    };
+    // The certificate names 127.0.0.1 and localhost.
+    for (const Case& c : {Case{"127.0.0.1", true}, Case{"localhost", true}}) {
+        SCOPED_TRACE(c.host);
+        StreamRun run(
+            makeStream("GET", "https://" + c.host + ":" + std::to_string(server.port()) + "/secure"));
+        ASSERT_TRUE(run.run());
+        EXPECT_EQ(run.ended, c.passes) << run.error.description();
+    }
+
+    support::TestCertificate otherName =
+        support::TestCertificate::selfSigned("elsewhere.example", {}, {"elsewhere.example"});
+    TestHttpServer::Options options;
+    options.tls = true;
+    options.certificate = otherName;
+    TestHttpServer impostor(options);
+    ASSERT_TRUE(net::TlsTrust::addAnchorCertificate(otherName.certificatePem));
+    StreamRun run(makeStream("GET", impostor.url("/secure")));
+    ASSERT_TRUE(run.run());
+    ASSERT_TRUE(run.failed);
+    EXPECT_EQ(net::StreamError::kindOf(run.error), net::StreamErrorKind::Tls) << run.error.description();
+}
+
+TEST_F(TlsStreamTest, PlainServerBehindAnHttpsUrlIsATlsFailure) {
+    TestHttpServer plain;
+    StreamRun run(makeStream("GET", "https://127.0.0.1:" + std::to_string(plain.port()) + "/"));
+    ASSERT_TRUE(run.run(5));
+    ASSERT_TRUE(run.failed);
+    EXPECT_EQ(net::StreamError::kindOf(run.error), net::StreamErrorKind::Tls) << run.error.description();
+}
+
+TEST_F(TlsStreamTest, HttpsThroughAProxyTunnelsAndKeepsProxyCredentialsFromTheServer) {
+    TestHttpServer proxy;
+    ASSERT_TRUE(net::TlsTrust::addAnchorCertificate(server.certificatePem()));
+    auto message = net::HttpMessage::createRequest("GET", server.url("/secure"), "1.1");
+    message->setHeaderField("Proxy-Authorization", "Basic cHJveHk6c2VjcmV0");
+    auto stream = net::HttpReadStream::create(message);
+    stream->setHttpProxy(std::nullopt, net::ProxyServer{"127.0.0.1", proxy.port()});
+    StreamRun run(stream);
+    ASSERT_TRUE(run.run());
+    ASSERT_TRUE(run.ended) << run.error.description();
+
+    auto connect = proxy.lastRequest();
+    ASSERT_TRUE(connect);
+    EXPECT_EQ(connect->method, "CONNECT");
+    EXPECT_EQ(connect->target, "127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(connect->header("Proxy-Authorization"), "Basic cHJveHk6c2VjcmV0");
+    auto origin = server.lastRequest();
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->target, "/secure");
+    EXPECT_FALSE(origin->header("Proxy-Authorization"));
+}
+
+TEST_F(TlsStreamTest, ProxyRefusingTheTunnelAnswersTheRequest) {
+    TestHttpServer proxy;
+    proxy.route("CONNECT", [](const TestHttpRequest&) {
+        return TestHttpReply::withStatus(407, "who are you")
+            .withHeader("Proxy-Authenticate", "Basic realm=\"p\"");
+    });
+    auto stream = makeStream("GET", server.url("/secure"));
+    stream->setHttpProxy(std::nullopt, net::ProxyServer{"127.0.0.1", proxy.port()});
+    StreamRun run(stream);
+    ASSERT_TRUE(run.run());
+    ASSERT_TRUE(run.ended) << run.error.description();
+    EXPECT_EQ(run.status(), 407);
+    EXPECT_EQ(run.stream->responseHeader()->headerField("Proxy-Authenticate"), "Basic realm=\"p\"");
+    EXPECT_EQ(run.body, "who are you");
+}
+
+TEST(TlsClientIdentity, IsPresentedWhenTheServerAsks) {
+    support::TestCertificate client = support::TestCertificate::selfSigned("lirvo-client", {}, {});
+    TestHttpServer::Options options;
+    options.tls = true;
+    options.trustedClientCertificatePem = client.certificatePem;
+    TestHttpServer server(options);
+    server.route("/who", [](const TestHttpRequest& request) {
+        return TestHttpReply::text(request.peerCertificateSubject);
+    });
+
+    core::Error error;
+    auto identity = net::ClientIdentity::fromPem(client.certificatePem, client.privateKeyPem, &error);
+    ASSERT_TRUE(identity) << error.message;
+    auto stream = makeStream("GET", server.url("/who"));
+    stream->setValidatesCertificateChain(false);
+    stream->setClientIdentity(identity);
+    StreamRun run(stream);
+    ASSERT_TRUE(run.run());
+    ASSERT_TRUE(run.ended) << run.error.description();
+    EXPECT_NE(run.body.find("CN=lirvo-client"), std::string::npos) << run.body;
+
+    EXPECT_FALSE(net::ClientIdentity::fromPem(client.certificatePem, "not a key", &error));
+    EXPECT_FALSE(error.message.empty());
+}
