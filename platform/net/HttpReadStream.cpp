@@ -487,7 +487,6 @@ HttpReadStream::Step HttpReadStream::stepTunnel() {
     if (m_parser.statusCode() / 100 != 2) {
         // The proxy answered instead of opening the tunnel (a 407 asking for
         // credentials): that answer is the response.
-        m_connectionPooled = false;
         m_response = HttpMessage::createResponse(m_parser.statusCode(), m_parser.statusLine(),
                                                  m_parser.version(), m_parser.headers());
         m_state = State::Receiving;
@@ -769,7 +768,6 @@ void HttpReadStream::finishResponse() {
     if (reusable) {
         ++m_connection->responsesCarried;
         ConnectionPool::shared().checkIn(*m_requestStreamID, m_connection);
-        m_connectionPooled = true;
     } else {
         releaseConnection();
     }

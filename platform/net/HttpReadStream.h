@@ -193,14 +193,12 @@ private:
     const std::uint64_t m_serial;
     std::shared_ptr<HttpConnection> m_connection;
     bool m_reusedConnection{false};
-    bool m_connectionPooled{false};
     bool m_absoluteForm{false};
     bool m_tunnel{false};
     std::string m_requestHead; // the request line and header fields, as sent
     std::string m_out;         // bytes to send in the current step
     std::size_t m_outOffset{0};
-    std::string m_in; // bytes received during the SOCKS exchange
-    int m_socksPhase{0};
+    std::string m_in;        // bytes received during the SOCKS exchange
     core::Bytes m_bodyChunk; // request body bytes read but not yet written
     std::size_t m_bodyChunkOffset{0};
     std::uint64_t m_bodyRemaining{0};
@@ -216,7 +214,6 @@ private:
     bool m_endDelivered{false};
     bool m_errorDelivered{false};
     bool m_inCallback{false};
-    bool m_inAdvance{false};
 };
 
 } // namespace net

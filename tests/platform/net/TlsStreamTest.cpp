@@ -179,3 +179,30 @@ TEST(TlsClientIdentity, IsPresentedWhenTheServerAsks) {
     EXPECT_FALSE(net::ClientIdentity::fromPem(client.certificatePem, "not a key", &error));
     EXPECT_FALSE(error.message.empty());
 }
+
+TEST_F(TlsStreamTest, LargeBodiesArriveWholeAcrossPausesAndSmallReads) {
+    // TLS keeps decrypted bytes the socket no longer announces; a client
+    // reading in small pieces and a pause in the middle must still get all.
+    std::string text;
+    for (int i = 0; text.size() < 2 * 1024 * 1024; ++i)
+        text += "room " + std::to_string(i) + ",";
+    server.route("/big", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(text);
+        reply.chunked = true;
+        reply.chunkSize = 100000;
+        return reply;
+    });
+    auto stream = makeStream("GET", server.url("/big"));
+    stream->setValidatesCertificateChain(false);
+    StreamRun run(stream);
+    run.readChunk = 1000;
+    run.attach();
+    ASSERT_TRUE(stream->open());
+    ASSERT_TRUE(support::spinMainUntil([&] { return run.body.size() > 300000; }, 10));
+    stream->unscheduleFromRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
+    support::spinMainFor(0.05);
+    stream->scheduleInRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
+    ASSERT_TRUE(run.finish(20));
+    ASSERT_TRUE(run.ended) << run.error.description();
+    EXPECT_TRUE(run.body == text) << run.body.size() << " of " << text.size();
+}
