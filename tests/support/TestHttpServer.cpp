@@ -149,8 +149,10 @@ struct TestHttpServer::Connection {
     int fd{-1};        // owned
     SSL* ssl{nullptr}; // owned
     int index{0};
-    std::atomic<bool> idle{false};
-    std::string buffer; // bytes read but not yet used
+    std::atomic<bool> idle{false};         // waiting for the next request, nothing of it read
+    std::atomic<bool> dropWhenIdle{false}; // close instead of waiting for another request
+    std::atomic<bool> finished{false};     // its thread has stopped serving it
+    std::string buffer;                    // bytes read but not yet used
 
     ~Connection() {
         if (ssl)
@@ -280,11 +282,23 @@ bool TestHttpServer::waitForRequests(std::size_t count, double timeoutSeconds) c
 }
 
 void TestHttpServer::closeIdleConnections() {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    std::vector<std::shared_ptr<Connection>> dropped;
     for (const auto& connection : m_connections) {
+        if (connection->finished.load())
+            continue;
+        // Flag first, then look: the serving thread marks itself idle first,
+        // then looks at the flag, so one of the two always sees the other.
+        connection->dropWhenIdle = true;
         if (connection->idle.load())
             connection->shutdownBothWays();
+        dropped.push_back(connection);
     }
+    // A connection still sending its last reply closes right after it; wait
+    // for that, so the caller knows the connections are gone when this returns.
+    m_changed.wait_for(lock, std::chrono::seconds(2), [&] {
+        return std::all_of(dropped.begin(), dropped.end(), [](const auto& c) { return c->finished.load(); });
+    });
 }
 
 bool TestHttpServer::waitOrStop(double seconds) {
@@ -321,6 +335,15 @@ TestHttpServer::Handler TestHttpServer::handlerFor(const TestHttpRequest& reques
 }
 
 void TestHttpServer::serve(std::shared_ptr<Connection> connection) {
+    struct Finish {
+        TestHttpServer& server;
+        Connection& connection;
+        ~Finish() {
+            std::lock_guard<std::mutex> guard(server.m_mutex);
+            connection.finished = true;
+            server.m_changed.notify_all();
+        }
+    } finish{*this, *connection};
     if (m_tls) {
         connection->ssl = SSL_new(m_tls);
         SSL_set_fd(connection->ssl, connection->fd);
@@ -343,6 +366,10 @@ void TestHttpServer::serve(std::shared_ptr<Connection> connection) {
     while (!m_stopping.load()) {
         // Read one request head.
         connection->idle = connection->buffer.empty();
+        if (connection->idle && connection->dropWhenIdle) {
+            connection->closeGracefully();
+            return;
+        }
         std::size_t headEnd = std::string::npos;
         while ((headEnd = connection->buffer.find("\r\n\r\n")) == std::string::npos) {
             if (connection->buffer.size() > kMaxRequestHeadBytes)

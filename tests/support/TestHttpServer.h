@@ -110,8 +110,9 @@ public:
     std::optional<TestHttpRequest> lastRequest() const;
     // Waits (up to the time-out) until at least `count` requests arrived.
     bool waitForRequests(std::size_t count, double timeoutSeconds) const;
-    // Drops every kept-alive connection that is waiting for its next request,
-    // as a server does when its idle time-out runs out.
+    // Drops every kept-alive connection once it waits for its next request,
+    // as a server does when its idle time-out runs out, and returns when they
+    // are closed (a connection busy with a reply closes after it).
     void closeIdleConnections();
 
 private:
