@@ -4,6 +4,7 @@
 #include "ui/Screen.h"
 #include "ui/View.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -72,12 +73,12 @@ void GraphicsContext::fillEllipseInRect(const Rect& rect) {
 
 void GraphicsContext::moveToPoint(Point p) {
     m_path = "M " + pointText(p);
-    m_pathBounds = Rect{p, {}};
+    includeInPath(p);
 }
 
 void GraphicsContext::addLineToPoint(Point p) {
     m_path += " L " + pointText(p);
-    m_pathBounds = m_pathBounds.unionWith(Rect{p, {}});
+    includeInPath(p);
 }
 
 void GraphicsContext::addArc(Point center, double radius, double startRadians, double endRadians,
@@ -86,8 +87,9 @@ void GraphicsContext::addArc(Point center, double radius, double startRadians, d
     auto angle = [](double r) { return formatNumber(std::round(r * 1000) / 1000); };
     m_path += " A " + pointText(center) + " r " + formatNumber(radius) + " " + angle(startRadians) + " " +
               angle(endRadians) + (clockwise ? " cw" : " ccw");
-    Rect circle{center.x - radius, center.y - radius, 2 * radius, 2 * radius};
-    m_pathBounds = m_path.size() > 0 && !m_pathBounds.isEmpty() ? m_pathBounds.unionWith(circle) : circle;
+    // The whole circle bounds the arc: enough to say where a pie or ring was drawn.
+    includeInPath({center.x - radius, center.y - radius});
+    includeInPath({center.x + radius, center.y + radius});
 }
 
 void GraphicsContext::closePath() {
@@ -95,9 +97,21 @@ void GraphicsContext::closePath() {
 }
 
 void GraphicsContext::fillPath() {
-    record("fillPath", m_pathBounds, m_fill.description() + " " + m_path);
+    Rect bounds =
+        m_pathHasPoints ? Rect{m_pathMin, {m_pathMax.x - m_pathMin.x, m_pathMax.y - m_pathMin.y}} : Rect{};
+    record("fillPath", bounds, m_fill.description() + " " + m_path);
     m_path.clear();
-    m_pathBounds = {};
+    m_pathHasPoints = false;
+}
+
+void GraphicsContext::includeInPath(Point p) {
+    if (!m_pathHasPoints) {
+        m_pathMin = m_pathMax = p;
+        m_pathHasPoints = true;
+        return;
+    }
+    m_pathMin = {std::min(m_pathMin.x, p.x), std::min(m_pathMin.y, p.y)};
+    m_pathMax = {std::max(m_pathMax.x, p.x), std::max(m_pathMax.y, p.y)};
 }
 
 void GraphicsContext::drawImage(const ImagePtr& image, const Rect& rect) {

@@ -71,6 +71,7 @@ public:
 
 private:
     DrawOperation& record(std::string kind, const Rect& rect, std::string detail);
+    void includeInPath(Point p);
 
     Size m_size;
     double m_scale{1};
@@ -79,7 +80,9 @@ private:
     double m_lineWidth{1};
     BlendMode m_blend{BlendMode::Normal};
     std::string m_path; // the path being built, in words
-    Rect m_pathBounds;
+    bool m_pathHasPoints{false};
+    Point m_pathMin; // the path's bounding box so far
+    Point m_pathMax;
     std::vector<DrawOperation> m_operations;
     GraphicsContext* m_previous{nullptr}; // the context current before this one; outlives this
 };

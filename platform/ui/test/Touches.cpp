@@ -6,6 +6,7 @@
 #include "ui/MainLoop.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/Window.h"
+#include "ui/test/ViewTree.h"
 
 namespace ui::test {
 
@@ -54,6 +55,19 @@ bool tap(View& view) {
         return false;
     }
     return tapAt(*window, center);
+}
+
+bool tapText(std::string_view text) {
+    auto key = Application::shared().keyWindow();
+    if (!key) {
+        return false;
+    }
+    auto view = findVisibleViewWithText(*key, text);
+    if (!view) {
+        core::Log::line("tapText: \"" + std::string(text) + "\" is not on the screen");
+        return false;
+    }
+    return tapAt(*key, view->convertPointToView(view->bounds().center(), key.get()));
 }
 
 bool fire(GestureRecognizer& recognizer, GestureRecognizerState state, Point translation,

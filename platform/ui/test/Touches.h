@@ -4,6 +4,7 @@
 #include "ui/GestureRecognizer.h"
 
 #include <optional>
+#include <string_view>
 
 namespace ui {
 class PanGestureRecognizer;
@@ -27,6 +28,12 @@ bool tapAt(Point pointInWindow, int tapCount = 1);
 // enabled) and nothing covers that point (the hit test lands on the view or
 // inside it). False, and nothing happens, otherwise.
 bool tap(View& view);
+
+// A tap on the front-most visible view of the key window that shows exactly
+// this text (a title, a label), at its centre: whatever the hit test finds
+// there gets the tap, so a label lying on a button taps the button. False
+// when no such text is on the screen or nothing there takes touches.
+bool tapText(std::string_view text);
 
 // Moves a recognizer to `state` and tells its targets, as the touches of a
 // gesture would: a pan gets `translation` first; the location is the centre

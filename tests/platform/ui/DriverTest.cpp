@@ -130,4 +130,24 @@ TEST_F(DriverTest, TappingFindsTheFrontMostTarget) {
     EXPECT_EQ(taps, 3) << "touches on the badge go up the responder chain to the button";
 }
 
+TEST_F(DriverTest, TappingATextReachesWhatLiesUnderIt) {
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame({10, 356.5, 300, 48});
+    button->setBackgroundImage(Image::imageNamed("home_search_btn"), controlState::kNormal);
+    auto caption = std::make_shared<Label>(Rect{0, 0, 300, 48});
+    caption->setText("搜索");
+    button->addSubview(caption);
+    int searches = 0;
+    button->addAction(
+        "selSearchButton:", [&](Control&, const Event*) { ++searches; }, controlEvent::kTouchUpInside);
+    window->addSubview(button);
+
+    EXPECT_TRUE(test::tapText("搜索"));
+    EXPECT_EQ(searches, 1);
+    EXPECT_FALSE(test::tapText("预订"));
+    caption->setHidden(true);
+    EXPECT_FALSE(test::tapText("搜索"));
+    EXPECT_EQ(searches, 1);
+}
+
 } // namespace

@@ -184,3 +184,33 @@ open(sys.argv[1], "wb").write(png)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GraphicsContextTest, PathsAndBlendModesAreRecordedInWords) {
+    ui::GraphicsContext context({20, 20}, 2);
+    EXPECT_EQ(ui::GraphicsContext::current(), &context);
+    // A quarter pie from the top, as a progress ring draws one, then the hole.
+    context.setFillColor(ui::Color::whiteColor());
+    context.moveToPoint({10, 10});
+    context.addArc({10, 10}, 10, -1.5707963, 0, false);
+    context.closePath();
+    context.fillPath();
+    context.setBlendMode(ui::BlendMode::Clear);
+    context.fillEllipseInRect({3, 3, 14, 14});
+    context.moveToPoint({0, 0});
+    context.addLineToPoint({5, 8});
+    context.fillPath();
+    context.fillRect({0, 0, 20, 20});
+
+    const auto& ops = context.operations();
+    ASSERT_EQ(ops.size(), 5u);
+    EXPECT_EQ(ops[0].description(),
+              "fillPath (0 0; 20 20) rgba(255,255,255,1) M 10 10 A 10 10 r 10 -1.571 0 ccw Z");
+    EXPECT_EQ(ops[1].description(), "blendMode (0 0; 0 0) clear");
+    EXPECT_EQ(ops[2].description(), "fillEllipse (3 3; 14 14) rgba(255,255,255,1)");
+    EXPECT_EQ(ops[3].description(), "fillPath (0 0; 5 8) rgba(255,255,255,1) M 0 0 L 5 8");
+    EXPECT_FALSE(ops[4].color) << "a fill that clears is no solid colour";
+}
+
+} // namespace
