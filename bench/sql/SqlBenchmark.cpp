@@ -1,6 +1,14 @@
 // The SQLite wrapper against the plain SQLite C API on the same work: 100,000
 // rows inserted in one transaction, then read back. The wrapper should cost at
 // most a tenth more than the plain calls.
+//
+// The wrapper always has SQLite copy bound text (a query's values may go before
+// its rows are read), so the plain insert runs both ways: copied, as the
+// wrapper does, and reading the caller's buffer, the fastest the C API allows.
+// The wrapper's inserts run with its statement cache on (a prepared statement
+// reused, as the plain loop does) and off (prepared per row, its default).
+// Reads go by column index, as the C API does, and by column name.
+// Compare CPU times: the insert's commit waits for the disk.
 
 #include "foundation/sql/SqlDatabase.h"
 
@@ -58,13 +66,15 @@ private:
     std::string m_path;
 };
 
-void insertRaw(sqlite3* db) {
+// `copied`: SQLite copies the text or reads the caller's buffer.
+void insertRaw(sqlite3* db, bool copied) {
     sqlite3_exec(db, "begin exclusive transaction", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, kInsert, -1, &insert, nullptr);
     for (const Row& row : rows()) {
         sqlite3_bind_int64(insert, 1, row.id);
-        sqlite3_bind_text(insert, 2, row.name.data(), static_cast<int>(row.name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, row.name.data(), static_cast<int>(row.name.size()),
+                          copied ? SQLITE_TRANSIENT : SQLITE_STATIC);
         sqlite3_bind_double(insert, 3, row.price);
         if (sqlite3_step(insert) != SQLITE_DONE)
             std::abort();
@@ -85,6 +95,7 @@ void insertWrapper(lirvo::SqlDatabase& db) {
 
 void BM_InsertRaw(benchmark::State& state) {
     rows();
+    const bool copied = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         ScratchFile file;
@@ -92,7 +103,7 @@ void BM_InsertRaw(benchmark::State& state) {
         sqlite3_open(file.path().c_str(), &db);
         sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        insertRaw(db);
+        insertRaw(db, copied);
         state.PauseTiming();
         sqlite3_close(db);
         state.ResumeTiming();
@@ -126,7 +137,7 @@ const std::string& filledFile() {
         sqlite3* db = nullptr;
         sqlite3_open(file.path().c_str(), &db);
         sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
-        insertRaw(db);
+        insertRaw(db, false);
         sqlite3_close(db);
         return true;
     }();
@@ -184,7 +195,7 @@ void BM_ReadWrapper(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertRaw)->ArgName("copied")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertWrapper)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWrapper)->ArgName("byName")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

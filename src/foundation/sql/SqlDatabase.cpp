@@ -223,8 +223,10 @@ bool SqlDatabase::rekey(std::string_view) {
 
 void SqlDatabase::setShouldCacheStatements(bool value) {
     m_shouldCacheStatements = value;
-    if (!value)
+    if (!value) {
+        m_lastCacheEntry = nullptr;
         m_cachedStatements.clear();
+    }
 }
 
 std::shared_ptr<SqlStatement> SqlDatabase::cachedStatementForQuery(std::string_view query) const {
@@ -243,6 +245,7 @@ void SqlDatabase::setCachedStatement(std::shared_ptr<SqlStatement> statement, st
 void SqlDatabase::clearCachedStatements() {
     for (auto& [query, statement] : m_cachedStatements)
         statement->close();
+    m_lastCacheEntry = nullptr;
     m_cachedStatements.clear();
 }
 
@@ -296,20 +299,33 @@ int SqlDatabase::changes() {
     return m_db ? sqlite3_changes(m_db.get()) : 0;
 }
 
-bool SqlDatabase::mayCache(std::string_view sql) const {
+std::shared_ptr<SqlStatement>* SqlDatabase::findCached(std::string_view sql) {
+    // A statement run in a loop is looked up again and again: comparing with
+    // the last entry found saves hashing the SQL text each time. Entries stay
+    // where they are until the cache is emptied, which forgets this one too.
+    if (m_lastCacheEntry && m_lastCacheEntry->first == sql)
+        return &m_lastCacheEntry->second;
+    auto found = m_cachedStatements.find(sql);
+    if (found == m_cachedStatements.end())
+        return nullptr;
+    m_lastCacheEntry = &*found;
+    return &found->second;
+}
+
+bool SqlDatabase::mayCache(std::string_view sql) {
     if (!m_shouldCacheStatements)
         return false;
-    auto found = m_cachedStatements.find(sql);
+    const auto* entry = findCached(sql);
     // A live cached statement that is busy elsewhere keeps its place.
-    return found == m_cachedStatements.end() || !found->second->statement() || !found->second->inUse();
+    return !entry || !(*entry)->statement() || !(*entry)->inUse();
 }
 
 SqlDatabase::Prepared SqlDatabase::prepare(std::string_view sql) {
     Prepared prepared;
     if (m_shouldCacheStatements) {
-        auto found = m_cachedStatements.find(sql);
-        if (found != m_cachedStatements.end() && found->second->statement() && !found->second->inUse()) {
-            prepared.cached = found->second;
+        const auto* entry = findCached(sql);
+        if (entry && (*entry)->statement() && !(*entry)->inUse()) {
+            prepared.cached = *entry;
             prepared.handle = prepared.cached->statement();
             return prepared;
         }
@@ -416,7 +432,7 @@ bool SqlDatabase::runUpdate(std::string_view sql, core::Error* error, std::span<
             break;
     }
 
-    std::shared_ptr<SqlStatement> statement = prepared.cached;
+    std::shared_ptr<SqlStatement>& statement = prepared.cached;
     if (!statement && mayCache(sql)) {
         statement = adopt(handle, sql);
         setCachedStatement(statement, sql);

@@ -105,7 +105,10 @@ public:
     void setCachedStatement(std::shared_ptr<SqlStatement> statement, std::string_view query);
     void clearCachedStatements();
     const StatementCache& cachedStatements() const { return m_cachedStatements; }
-    void setCachedStatements(StatementCache statements) { m_cachedStatements = std::move(statements); }
+    void setCachedStatements(StatementCache statements) {
+        m_lastCacheEntry = nullptr;
+        m_cachedStatements = std::move(statements);
+    }
 
     // ---- result sets handed out and not yet closed ----
     bool hasOpenResultSets() const { return !m_openResultSets.empty(); }
@@ -317,8 +320,10 @@ private:
         int result{SQLITE_OK};
     };
     Prepared prepare(std::string_view sql);
-    // True when a cached statement for the SQL exists and is free to be replaced.
-    bool mayCache(std::string_view sql) const;
+    // The cached statement for the SQL, if any.
+    std::shared_ptr<SqlStatement>* findCached(std::string_view sql);
+    // True unless a live cached statement for the SQL is in use elsewhere.
+    bool mayCache(std::string_view sql);
     std::shared_ptr<SqlStatement> adopt(sqlite3_stmt* handle, std::string_view sql);
     bool savePointStatement(const std::string& sql, core::Error* error);
     void finalizeAllStatements();
@@ -334,7 +339,8 @@ private:
     bool m_inTransaction{false};
     int m_busyRetryTimeout{0};
     StatementCache m_cachedStatements;
-    std::unordered_set<SqlResultSet*> m_openResultSets; // not owned: each removes itself when it closes
+    StatementCache::value_type* m_lastCacheEntry{nullptr}; // in m_cachedStatements; reset when it is emptied
+    std::unordered_set<SqlResultSet*> m_openResultSets;    // not owned: each removes itself when it closes
     // Every statement wrapper made on this connection, so close() can finalize
     // handles that a caller still holds instead of leaving them dangling.
     std::vector<std::weak_ptr<SqlStatement>> m_statements;
