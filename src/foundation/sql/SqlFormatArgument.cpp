@@ -171,7 +171,7 @@ enum class Form {
 };
 
 struct Placeholder {
-    std::string_view spec; // what follows the "%"
+    std::string_view pattern; // what follows the "%"
     Form form;
 };
 
@@ -236,7 +236,7 @@ bool extractSqlFormat(std::string_view format, std::span<const SqlFormatArgument
         const std::string_view rest = format.substr(i);
         const Placeholder* placeholder = nullptr;
         for (const Placeholder& candidate : kPlaceholders) {
-            if (rest.starts_with(candidate.spec)) {
+            if (rest.starts_with(candidate.pattern)) {
                 placeholder = &candidate;
                 break;
             }
@@ -245,7 +245,7 @@ bool extractSqlFormat(std::string_view format, std::span<const SqlFormatArgument
             if (!read(reader, placeholder->form))
                 return false;
             sql += '?';
-            i += placeholder->spec.size();
+            i += placeholder->pattern.size();
         } else if (!rest.empty()) {
             // Any other character is written as it is, without the "%"; an
             // unfinished "h", "q" or "l" form writes its first letter and the
