@@ -1,0 +1,437 @@
+#include "booking/BookingServer.h"
+
+#include "booking/AccountEndpoints.h"
+#include "booking/Call.h"
+#include "booking/Endpoint.h"
+#include "booking/ExtrasEndpoints.h"
+#include "booking/HotelEndpoints.h"
+#include "booking/IncomingRequest.h"
+#include "booking/LegacyEndpoints.h"
+#include "booking/MediaEndpoints.h"
+#include "booking/MemberContentEndpoints.h"
+#include "booking/OrderEndpoints.h"
+#include "booking/PlaceEndpoints.h"
+#include "booking/SearchEndpoints.h"
+
+#include "core/Text.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <httplib.h>
+#include <iostream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace booking {
+
+namespace {
+
+constexpr std::size_t kWorkerThreads = 16;
+constexpr auto kStartWait = std::chrono::seconds(5);
+
+// The connected socket of a request, found by its two addresses, so a test can
+// have the service hang up on it.
+int connectionSocket(const httplib::Request& request) {
+    DIR* directory = opendir("/proc/self/fd");
+    if (directory == nullptr)
+        return -1;
+    int found = -1;
+    while (dirent* entry = readdir(directory)) {
+        int fd = std::atoi(entry->d_name);
+        if (fd <= 2 || fd == dirfd(directory))
+            continue;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+            continue;
+        auto portOf = [](const sockaddr_storage& address) -> int {
+            if (address.ss_family == AF_INET)
+                return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+            if (address.ss_family == AF_INET6)
+                return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+            return -1;
+        };
+        if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
+            found = fd;
+            break;
+        }
+    }
+    closedir(directory);
+    return found;
+}
+
+std::string queryOf(const std::string& target) {
+    std::size_t question = target.find('?');
+    return question == std::string::npos ? std::string() : target.substr(question + 1);
+}
+
+} // namespace
+
+struct BookingServer::Impl {
+    httplib::Server http;
+    std::thread thread;
+    EndpointTable endpoints;
+    std::shared_ptr<PictureMaker> pictures{std::make_shared<PictureMaker>()};
+    int port{0};
+};
+
+BookingServer::BookingServer()
+    : BookingServer(Options{}) {}
+
+BookingServer::BookingServer(Options options)
+    : m_options(std::move(options)) {}
+
+BookingServer::~BookingServer() {
+    stop();
+}
+
+std::string BookingServer::defaultDataDirectory() {
+#ifdef LIRVO_BOOKING_DATA_DIR
+    return LIRVO_BOOKING_DATA_DIR;
+#else
+    return "peers/booking/data";
+#endif
+}
+
+bool BookingServer::start(std::string* error) {
+    if (m_impl)
+        return true;
+    std::string loadError;
+    auto catalog = Catalog::load(m_options.dataDirectory, &loadError);
+    if (!catalog) {
+        if (error)
+            *error = loadError;
+        return false;
+    }
+    m_catalog = catalog;
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_state = std::make_unique<ServiceState>(*m_catalog);
+    }
+    // A client that hangs up while we answer must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    auto impl = std::make_unique<Impl>();
+    SearchEndpoints::addTo(impl->endpoints);
+    HotelEndpoints::addTo(impl->endpoints);
+    OrderEndpoints::addTo(impl->endpoints);
+    AccountEndpoints::addTo(impl->endpoints);
+    MemberContentEndpoints::addTo(impl->endpoints);
+    PlaceEndpoints::addTo(impl->endpoints);
+    ExtrasEndpoints::addTo(impl->endpoints);
+    LegacyEndpoints::addTo(impl->endpoints);
+    MediaEndpoints::addTo(impl->endpoints, impl->pictures);
+
+    Impl* raw = impl.get();
+    impl->http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+
+    auto serve = [this, raw](const httplib::Request& request, httplib::Response& response, std::string body,
+                             std::vector<UploadedFile> files, bool multipart) {
+        IncomingRequest incoming;
+        incoming.method = request.method;
+        incoming.path = request.path;
+        incoming.rawQuery = queryOf(request.target);
+        incoming.query = FormFields::parse(incoming.rawQuery);
+        incoming.contentType = request.get_header_value("Content-Type");
+        incoming.remoteAddress = request.remote_addr;
+        for (const auto& [name, value] : request.headers)
+            incoming.headers.emplace_back(name, value);
+        if (multipart) {
+            for (auto& file : files) {
+                if (file.fileName.empty() && file.contentType.empty())
+                    incoming.form.add(file.field, file.data);
+                else
+                    incoming.files.push_back(std::move(file));
+            }
+        } else {
+            incoming.body = std::move(body);
+            incoming.form = FormFields::parse(incoming.body);
+        }
+
+        LoggedRequest logged;
+        logged.method = incoming.method;
+        logged.path = incoming.path;
+        logged.rawQuery = SecretMask::maskEncoded(incoming.path, incoming.rawQuery);
+        auto maskFields = [&](const FormFields& fields) {
+            FormFields masked;
+            for (const auto& field : fields.items()) {
+                masked.add(field.name, SecretMask::isSecret(incoming.path, field.name)
+                                           ? SecretMask::mask(field.name, field.value)
+                                           : field.value);
+            }
+            return masked;
+        };
+        logged.query = maskFields(incoming.query);
+        logged.form = maskFields(incoming.form);
+        logged.contentType = incoming.contentType;
+        if (!multipart)
+            logged.rawBody = SecretMask::maskEncoded(incoming.path, incoming.body);
+        for (const auto& file : incoming.files)
+            logged.files.push_back({file.field, file.fileName, file.contentType, file.data.size()});
+        for (const auto& [name, value] : incoming.headers) {
+            bool credential = core::text::equalsIgnoringCase(name, "Authorization") ||
+                              core::text::equalsIgnoringCase(name, "Proxy-Authorization");
+            logged.headers.emplace_back(name, credential ? "***" : value);
+        }
+        std::size_t sequence = m_log.append(std::move(logged));
+
+        auto finish = [&](int status) {
+            m_log.setStatus(sequence, status);
+            if (m_options.printRequests) {
+                std::printf("%s %s %d\n", incoming.method.c_str(), incoming.path.c_str(), status);
+                std::fflush(stdout);
+            }
+        };
+
+        ReplyScript::Decision decision = m_script.decide(incoming.path);
+        m_script.waitWhileHeld(incoming.path);
+        m_script.sleep(decision.delaySeconds);
+        if (decision.final) {
+            const ScriptRule& rule = *decision.final;
+            switch (rule.action) {
+            case ScriptAction::Drop: {
+                int fd = connectionSocket(request);
+                if (fd >= 0)
+                    ::shutdown(fd, SHUT_RDWR);
+                finish(0);
+                return;
+            }
+            case ScriptAction::Fail:
+                response.status = rule.failStatus;
+                response.set_content("", "text/plain");
+                finish(rule.failStatus);
+                return;
+            case ScriptAction::Reply:
+                response.status = rule.reply.status;
+                for (const auto& [name, value] : rule.reply.headers)
+                    response.set_header(name, value);
+                response.set_content(rule.reply.body, rule.reply.contentType);
+                finish(rule.reply.status);
+                return;
+            case ScriptAction::Delay:
+                break;
+            }
+        }
+
+        Reply reply =
+            answer(raw->endpoints, incoming, "http://" + m_options.host + ":" + std::to_string(raw->port));
+        response.status = reply.status;
+        for (const auto& [name, value] : reply.headers)
+            response.set_header(name, value);
+        response.set_content(reply.body, reply.contentType);
+        finish(reply.status);
+    };
+
+    impl->http.Get(".*", [serve](const httplib::Request& request, httplib::Response& response) {
+        serve(request, response, {}, {}, false);
+    });
+    auto withBody = [serve](const httplib::Request& request, httplib::Response& response,
+                            const httplib::ContentReader& reader) {
+        if (request.is_multipart_form_data()) {
+            std::vector<UploadedFile> parts;
+            bool read = reader(
+                [&](const httplib::MultipartFormData& part) {
+                    parts.push_back({part.name, part.filename, part.content_type, {}});
+                    return true;
+                },
+                [&](const char* data, std::size_t length) {
+                    if (!parts.empty())
+                        parts.back().data.append(data, length);
+                    return true;
+                });
+            if (!read) {
+                response.status = 400;
+                response.set_content("malformed multipart body", "text/plain");
+                return;
+            }
+            serve(request, response, {}, std::move(parts), true);
+        } else {
+            std::string body;
+            reader([&](const char* data, std::size_t length) {
+                body.append(data, length);
+                return true;
+            });
+            serve(request, response, std::move(body), {}, false);
+        }
+    };
+    impl->http.Post(".*", withBody);
+    impl->http.Put(".*", withBody);
+
+    int port = m_options.port == 0
+                   ? impl->http.bind_to_any_port(m_options.host)
+                   : (impl->http.bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
+    if (port <= 0) {
+        if (error)
+            *error = "cannot listen on " + m_options.host + ":" + std::to_string(m_options.port);
+        return false;
+    }
+    impl->port = port;
+    m_script.reset();
+    impl->thread = std::thread([raw] { raw->http.listen_after_bind(); });
+    auto deadline = std::chrono::steady_clock::now() + kStartWait;
+    while (!impl->http.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_impl = std::move(impl);
+    return true;
+}
+
+Reply BookingServer::answer(const EndpointTable& endpoints, const IncomingRequest& request,
+                            const std::string& base) {
+    const Endpoint* endpoint = endpoints.find(request.path, request.method);
+    if (endpoint == nullptr) {
+        if (!endpoints.knowsPath(request.path))
+            return Reply::notFound();
+        Reply wrongMethod = Reply::fail("请求方式错误");
+        wrongMethod.status = 405;
+        return wrongMethod;
+    }
+    std::int64_t now = m_options.clock ? m_options.clock()
+                                       : std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count();
+    std::lock_guard lock(m_stateMutex);
+    Call call(request, *m_catalog, *m_state, m_options.keys, base, now);
+    for (const auto& name : endpoint->required) {
+        if (call.value(name).empty())
+            return Reply::fail("缺少参数" + name);
+    }
+    if (endpoint->signature) {
+        std::string expected = endpoint->signature->expected(
+            m_options.keys, [&](const std::string& name) { return call.value(name); });
+        if (call.value(endpoint->signature->param) != expected)
+            return Reply::fail("非法请求");
+    }
+    try {
+        return endpoint->handle(call);
+    } catch (const std::exception&) {
+        // Our data is well-formed; a throw here is a fault of the stand-in, not of the client.
+        Reply broken = Reply::fail("服务器内部错误");
+        broken.status = 500;
+        return broken;
+    }
+}
+
+void BookingServer::stop() {
+    if (!m_impl)
+        return;
+    m_script.shutdown();
+    m_impl->http.stop();
+    if (m_impl->thread.joinable())
+        m_impl->thread.join();
+    m_impl.reset();
+}
+
+bool BookingServer::isRunning() const {
+    return m_impl && m_impl->http.is_running();
+}
+
+int BookingServer::port() const {
+    return m_impl ? m_impl->port : 0;
+}
+
+std::string BookingServer::baseAddress() const {
+    return "http://" + m_options.host + ":" + std::to_string(port());
+}
+
+void BookingServer::replaceReply(const std::string& path, ScriptedReply reply, int times) {
+    ScriptRule rule;
+    rule.path = path;
+    rule.action = ScriptAction::Reply;
+    rule.reply = std::move(reply);
+    rule.remaining = times;
+    m_script.add(std::move(rule));
+}
+
+void BookingServer::replaceReply(const std::string& path, const std::string& jsonBody, int times) {
+    ScriptedReply reply;
+    reply.body = jsonBody;
+    replaceReply(path, std::move(reply), times);
+}
+
+void BookingServer::failWithStatus(const std::string& path, int status, int times) {
+    ScriptRule rule;
+    rule.path = path;
+    rule.action = ScriptAction::Fail;
+    rule.failStatus = status;
+    rule.remaining = times;
+    m_script.add(std::move(rule));
+}
+
+void BookingServer::dropConnection(const std::string& path, int times) {
+    ScriptRule rule;
+    rule.path = path;
+    rule.action = ScriptAction::Drop;
+    rule.remaining = times;
+    m_script.add(std::move(rule));
+}
+
+void BookingServer::delayReply(const std::string& path, double seconds, int times) {
+    ScriptRule rule;
+    rule.path = path;
+    rule.action = ScriptAction::Delay;
+    rule.delaySeconds = seconds;
+    rule.remaining = times;
+    m_script.add(std::move(rule));
+}
+
+void BookingServer::holdReplies(const std::string& path) {
+    m_script.hold(path);
+}
+void BookingServer::releaseReplies(const std::string& path) {
+    m_script.release(path);
+}
+void BookingServer::clearScript(const std::string& path) {
+    m_script.clear(path);
+}
+void BookingServer::clearScripts() {
+    m_script.clearAll();
+}
+
+std::vector<LoggedRequest> BookingServer::requests() const {
+    return m_log.entries();
+}
+std::vector<LoggedRequest> BookingServer::requests(const std::string& path) const {
+    return m_log.entries(path);
+}
+std::size_t BookingServer::requestCount(const std::string& path) const {
+    return m_log.count(path);
+}
+bool BookingServer::waitForRequests(const std::string& path, std::size_t count, double timeoutSeconds) const {
+    return m_log.waitFor(path, count, timeoutSeconds);
+}
+void BookingServer::clearRequests() {
+    m_log.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> BookingServer::endpoints() const {
+    std::vector<std::pair<std::string, std::string>> result;
+    if (m_impl) {
+        for (const auto& endpoint : m_impl->endpoints.all())
+            result.emplace_back(endpoint.method, endpoint.path);
+    }
+    return result;
+}
+
+std::string BookingServer::resetCodeFor(const std::string& mobile) {
+    return withState([&](ServiceState& state) {
+        const ResetCode* code = state.resetCode(mobile);
+        return code ? code->code : std::string();
+    });
+}
+
+std::string BookingServer::loginKeyFor(const std::string& mobile) {
+    return withState([&](ServiceState& state) {
+        User* user = state.userByMobile(mobile);
+        return user ? user->loginKey : std::string();
+    });
+}
+
+} // namespace booking

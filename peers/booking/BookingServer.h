@@ -1,0 +1,120 @@
+#pragma once
+
+#include "booking/Catalog.h"
+#include "booking/LoggedRequest.h"
+#include "booking/ReplyScript.h"
+#include "booking/RequestLog.h"
+#include "booking/ServiceKeys.h"
+#include "booking/ServiceState.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace booking {
+
+class EndpointTable;
+struct IncomingRequest;
+struct Reply;
+
+// The booking web service stand-in: an HTTP/1.1 server on a loopback address
+// that answers the phone client's calls from invented data and keeps what the
+// client changes (accounts, guests, orders, comments, photos) for the run.
+//
+// Tests start it on a free port, script its replies, read the log of what the
+// client sent and look into its state:
+//
+//   booking::BookingServer server;
+//   ASSERT_TRUE(server.start());
+//   server.failWithStatus("/v20/search.php", 503, 1);
+//   ... point the client at server.baseAddress() ...
+//   auto sent = server.requests("/v20/search.php");
+class BookingServer final {
+public:
+    struct Options {
+        std::string host{"127.0.0.1"};
+        int port{0}; // 0: any free port (see port())
+        std::string dataDirectory{defaultDataDirectory()};
+        ServiceKeys keys{ServiceKeys::fromSettings()};
+        // The service's clock in Unix seconds (order times, default stay dates);
+        // empty for the system clock.
+        std::function<std::int64_t()> clock;
+        // One line per request on standard output: method, path and status,
+        // never parameters.
+        bool printRequests{false};
+    };
+
+    BookingServer();
+    explicit BookingServer(Options options);
+    ~BookingServer();
+    BookingServer(const BookingServer&) = delete;
+    BookingServer& operator=(const BookingServer&) = delete;
+
+    // Loads the data and starts listening; false (with a message) when the data
+    // cannot be read or the address cannot be bound.
+    bool start(std::string* error = nullptr);
+    // Stops listening, releases held requests and waits for the server thread.
+    void stop();
+    bool isRunning() const;
+    int port() const;
+    // "http://127.0.0.1:<port>": the base address of every host of the service.
+    std::string baseAddress() const;
+
+    // Scripting. `path` is a request path ("/v20/search.php") or "*" for all;
+    // `times` limits a rule to that many requests (-1: until cleared). Rules
+    // apply in the order they were added.
+    void replaceReply(const std::string& path, ScriptedReply reply, int times = -1);
+    void replaceReply(const std::string& path, const std::string& jsonBody, int times = -1);
+    void failWithStatus(const std::string& path, int status, int times = -1);
+    void dropConnection(const std::string& path, int times = -1);
+    void delayReply(const std::string& path, double seconds, int times = -1);
+    // Requests on a held path are logged at once but answered only after release.
+    void holdReplies(const std::string& path);
+    void releaseReplies(const std::string& path);
+    void clearScript(const std::string& path);
+    void clearScripts();
+
+    // The request log (secrets masked).
+    std::vector<LoggedRequest> requests() const;
+    std::vector<LoggedRequest> requests(const std::string& path) const;
+    std::size_t requestCount(const std::string& path) const;
+    bool waitForRequests(const std::string& path, std::size_t count, double timeoutSeconds) const;
+    void clearRequests();
+
+    // Runs `f` on the service's state under its lock (after start()).
+    template <class F> auto withState(F&& f) {
+        std::lock_guard lock(m_stateMutex);
+        return f(*m_state);
+    }
+    // The verification code last sent to a mobile number ("" when none).
+    std::string resetCodeFor(const std::string& mobile);
+    // The current login key of a member ("" before the first login).
+    std::string loginKeyFor(const std::string& mobile);
+
+    // The calls the service answers: {method, path}, method "ANY" for pages (after start()).
+    std::vector<std::pair<std::string, std::string>> endpoints() const;
+
+    const Catalog& catalog() const { return *m_catalog; }
+    const ServiceKeys& keys() const { return m_options.keys; }
+
+    // The data folder of the source tree.
+    static std::string defaultDataDirectory();
+
+private:
+    struct Impl;
+    // Checks a request the way the service does and lets its endpoint answer.
+    Reply answer(const EndpointTable& endpoints, const IncomingRequest& request, const std::string& base);
+
+    Options m_options;
+    std::shared_ptr<const Catalog> m_catalog;
+    std::unique_ptr<ServiceState> m_state; // guarded by m_stateMutex
+    std::mutex m_stateMutex;
+    RequestLog m_log;
+    ReplyScript m_script;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace booking

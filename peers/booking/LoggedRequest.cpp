@@ -1,0 +1,87 @@
+#include "booking/LoggedRequest.h"
+
+#include "core/Text.h"
+
+#include <array>
+
+namespace booking {
+
+std::string LoggedRequest::param(std::string_view name) const {
+    if (const std::string* value = form.find(name))
+        return *value;
+    return query.value(name);
+}
+
+std::string LoggedRequest::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (core::text::equalsIgnoringCase(key, name))
+            return value;
+    }
+    return {};
+}
+
+namespace {
+
+// Fields that always carry secrets: passwords, card number, card security
+// code, identity document number.
+constexpr std::array<std::string_view, 8> kSecretFields{"password", "repassword", "pass",         "pucardno",
+                                                        "pucode",   "puidno",     "old_password", "newpwd"};
+
+// Calls whose "key" is a search word rather than a login or cancel key.
+constexpr std::array<std::string_view, 3> kKeywordPaths{"/v20/search.php", "/v20/getAround.php",
+                                                        "/v20/getSuggestKeyOrHotel.php"};
+
+} // namespace
+
+bool SecretMask::isSecret(std::string_view path, std::string_view name) {
+    for (auto secret : kSecretFields) {
+        if (name == secret)
+            return true;
+    }
+    if (name == "key") {
+        for (auto keywordPath : kKeywordPaths) {
+            if (path == keywordPath)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string SecretMask::mask(std::string_view name, std::string_view value) {
+    // A card number keeps its last four digits, as the card forms show it.
+    if (name == "pucardno" && value.size() > 4)
+        return std::string(value.size() - 4, '*') + std::string(value.substr(value.size() - 4));
+    if (name == "pucardno")
+        return std::string(value.size(), '*');
+    return "***";
+}
+
+std::string SecretMask::maskEncoded(std::string_view path, std::string_view encoded) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= encoded.size()) {
+        std::size_t end = encoded.find('&', start);
+        if (end == std::string_view::npos)
+            end = encoded.size();
+        std::string_view segment = encoded.substr(start, end - start);
+        std::size_t equals = segment.find('=');
+        if (equals != std::string_view::npos) {
+            std::string name = FormFields::decode(segment.substr(0, equals));
+            if (isSecret(path, name)) {
+                out.append(segment.substr(0, equals + 1));
+                out += mask(name, FormFields::decode(segment.substr(equals + 1)));
+            } else {
+                out.append(segment);
+            }
+        } else {
+            out.append(segment);
+        }
+        if (end < encoded.size())
+            out += '&';
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace booking

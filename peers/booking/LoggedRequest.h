@@ -1,0 +1,58 @@
+#pragma once
+
+#include "booking/FormFields.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace booking {
+
+// A file part of a multipart form, as the log keeps it (the bytes stay out).
+struct UploadedFileInfo {
+    std::string field;
+    std::string fileName;
+    std::string contentType;
+    std::size_t size{0};
+};
+
+// One request as the service received it, for tests to read. Card numbers,
+// security codes, identity numbers, passwords and login keys are masked before
+// an entry is made, so no test output or log line ever carries them.
+struct LoggedRequest {
+    std::size_t sequence{0}; // 1 for the first request of the run
+    std::string method;
+    std::string path;
+    std::string rawQuery;    // the query as sent (secrets masked), without "?"
+    FormFields query;        // decoded query parameters, in order
+    std::string contentType; // of the body, as sent
+    std::string rawBody;     // a URL-encoded body as sent (secrets masked); empty otherwise
+    FormFields form;         // decoded form fields (URL-encoded or multipart), in order
+    std::vector<UploadedFileInfo> files;
+    std::vector<std::pair<std::string, std::string>> headers; // as sent (credentials masked)
+    int status{0}; // reply status; 0 while pending or when the connection was dropped
+
+    // The parameters the call carried: the query of a GET, the form of anything else.
+    const FormFields& params() const { return method == "GET" ? query : form; }
+    std::vector<std::string> paramNames() const { return params().names(); }
+    // A parameter from the form or, failing that, the query.
+    std::string param(std::string_view name) const;
+    bool has(std::string_view name) const { return form.has(name) || query.has(name); }
+    std::string header(std::string_view name) const; // first match, ignoring case
+};
+
+// The masking applied to logged values.
+class SecretMask final {
+public:
+    // True when the parameter `name` of a request on `path` carries a secret.
+    static bool isSecret(std::string_view path, std::string_view name);
+    // The logged form of a secret value: card numbers keep their last four
+    // digits, everything else becomes "***".
+    static std::string mask(std::string_view name, std::string_view value);
+    // The masked copy of URL-encoded text (secret values replaced, the rest byte-identical).
+    static std::string maskEncoded(std::string_view path, std::string_view encoded);
+};
+
+} // namespace booking

@@ -1,0 +1,81 @@
+#include "booking/MediaEndpoints.h"
+
+#include "core/Text.h"
+
+#include <algorithm>
+
+namespace booking {
+
+namespace {
+
+bool validPictureId(const std::string& id) {
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+    });
+}
+
+std::string pictureType(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() > 3 && bytes[0] == 0xff && bytes[1] == 0xd8)
+        return "image/jpeg";
+    if (bytes.size() > 3 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
+        return "image/gif";
+    return "image/png";
+}
+
+Reply picture(Call& call, PictureMaker& pictures) {
+    std::string id = call.value("id");
+    // Ids that start with "missing" stand for pictures the image host has lost.
+    if (!validPictureId(id) || core::text::hasPrefix(id, "missing"))
+        return Reply::notFound();
+    auto uploaded = call.state().uploadedPictures.find(id);
+    if (uploaded != call.state().uploadedPictures.end()) {
+        const auto& bytes = uploaded->second;
+        return Reply::data(pictureType(bytes), std::string(bytes.begin(), bytes.end()));
+    }
+    int width = call.intValue("s", MediaEndpoints::kDefaultPictureWidth);
+    PictureMaker::Picture made = pictures.picture(id, width);
+    Reply reply = Reply::data(made.contentType, std::move(made.bytes));
+    reply.headers.emplace_back("Cache-Control", "max-age=604800");
+    return reply;
+}
+
+Reply page(Call& call, const std::string& title, const std::string& text) {
+    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                       "</title></head><body><h1>" + title + "</h1><p>" + text + "</p><p><a href=\"" +
+                       call.serverBase() + "/helper/index.php\">帮助中心</a></p></body></html>";
+    return Reply::data("text/html;charset=utf-8", html);
+}
+
+} // namespace
+
+void MediaEndpoints::addTo(EndpointTable& table, std::shared_ptr<PictureMaker> pictures) {
+    table.add({"GET", "/interface/hotelpic.php", {"id"}, std::nullopt, [pictures](Call& call) {
+                   return picture(call, *pictures);
+               }});
+    struct Page {
+        const char* path;
+        const char* title;
+        const char* text;
+    };
+    static const Page kPages[] = {
+        {"/helper/index.php", "帮助中心", "如何预订、如何取消订单、如何获得奖金。"},
+        {"/topic/index_bak.php", "专题活动", "本周推荐的酒店与特惠活动。"},
+        {"/topic/spring.php", "春季住店返现活动", "活动期间入住指定酒店可获返现。"},
+        {"/topic/weekend.php", "周末特惠", "周五、周六入住享特别价格。"},
+        {"/topic/comment.php", "点评送奖金", "入住后发表点评，审核通过即返奖金。"},
+        {"/store/lirvo", "Lirvo酒店预订", "最新版本的下载页面。"},
+        {"/store/tuji", "途记", "记录每一段旅程。"},
+        {"/store/tianqi", "随行天气", "出行前看看天气。"},
+        {"/store/piao", "票小二", "火车票余票提醒。"},
+        {"/", "Lirvo旅行", "酒店预订服务。"},
+    };
+    for (const auto& p : kPages) {
+        std::string title = p.title;
+        std::string text = p.text;
+        table.add(
+            {"ANY", p.path, {}, std::nullopt, [title, text](Call& call) { return page(call, title, text); }});
+    }
+}
+
+} // namespace booking

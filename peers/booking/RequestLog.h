@@ -1,0 +1,40 @@
+#pragma once
+
+#include "booking/LoggedRequest.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace booking {
+
+// The requests of one run, in arrival order. Safe to use from any thread.
+class RequestLog final {
+public:
+    // Adds an entry (its sequence is set here) and returns that sequence.
+    std::size_t append(LoggedRequest request);
+    // Records the reply status of the entry with the given sequence.
+    void setStatus(std::size_t sequence, int status);
+
+    std::vector<LoggedRequest> entries() const;
+    // The entries whose path is `path`.
+    std::vector<LoggedRequest> entries(const std::string& path) const;
+    std::size_t count(const std::string& path) const;
+    void clear();
+
+    // Waits until at least `count` requests on `path` ("" for any path) have
+    // arrived; false when `timeoutSeconds` passed first.
+    bool waitFor(const std::string& path, std::size_t count, double timeoutSeconds) const;
+
+private:
+    std::size_t countLocked(const std::string& path) const;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<LoggedRequest> m_entries;
+    std::size_t m_nextSequence{1};
+};
+
+} // namespace booking

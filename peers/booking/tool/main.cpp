@@ -1,0 +1,77 @@
+// lirvo-booking-service: runs the booking web service stand-in until it is
+// interrupted (SIGINT or SIGTERM).
+//
+//   lirvo-booking-service [--port N] [--data DIR] [--host ADDRESS] [--quiet]
+//
+// --port 0 (the default) takes any free port; the first line of output names
+// the address actually listened on.
+
+#include "booking/BookingServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr, "usage: lirvo-booking-service [--port N] [--data DIR] [--host ADDRESS] [--quiet]\n");
+}
+
+bool parsePort(const char* text, int* port) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 65535)
+        return false;
+    *port = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    booking::BookingServer::Options options;
+    options.printRequests = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (argument == "--port" && hasValue) {
+            if (!parsePort(argv[++i], &options.port)) {
+                std::fprintf(stderr, "lirvo-booking-service: bad port '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (argument == "--data" && hasValue) {
+            options.dataDirectory = argv[++i];
+        } else if (argument == "--host" && hasValue) {
+            options.host = argv[++i];
+        } else if (argument == "--quiet") {
+            options.printRequests = false;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    // The signals are taken by sigwait below; the server's threads inherit the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    booking::BookingServer server(options);
+    std::string error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "lirvo-booking-service: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("lirvo-booking-service listening on %s\n", server.baseAddress().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,135 @@
+// lirvo-booking-service runs the stand-in as a program that curl can talk to.
+
+#include "booking/BookingServer.h"
+#include "booking/RequestCode.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace booking::test {
+namespace {
+
+// The service program running as a child process with its output on a pipe.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(std::vector<std::string> arguments) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        arguments.insert(arguments.begin(), LIRVO_BOOKING_SERVICE);
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, LIRVO_BOOKING_SERVICE, &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_output = fds[0];
+    }
+    ~ServiceProcess() {
+        terminate();
+        if (m_output >= 0)
+            close(m_output);
+    }
+
+    // Reads output until `needle` appears or `timeoutMs` passes.
+    bool waitForOutput(const std::string& needle, int timeoutMs) {
+        while (m_text.find(needle) == std::string::npos) {
+            pollfd poller{m_output, POLLIN, 0};
+            if (poll(&poller, 1, timeoutMs) <= 0)
+                return false;
+            char buffer[4096];
+            ssize_t n = read(m_output, buffer, sizeof buffer);
+            if (n <= 0)
+                return m_text.find(needle) != std::string::npos;
+            m_text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // Stops the program and returns its exit status; reads the rest of its output.
+    int terminate() {
+        if (m_pid <= 0)
+            return m_status;
+        kill(m_pid, SIGTERM);
+        return wait();
+    }
+    int wait() {
+        if (m_pid > 0) {
+            int raw = 0;
+            waitpid(m_pid, &raw, 0);
+            m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            m_pid = -1;
+            waitForOutput("\x01never", 100);
+        }
+        return m_status;
+    }
+    const std::string& output() const { return m_text; }
+    std::string port() const {
+        std::size_t colon = m_text.find("127.0.0.1:");
+        if (colon == std::string::npos)
+            return {};
+        std::size_t end = m_text.find('\n', colon);
+        return m_text.substr(colon + 10, end - colon - 10);
+    }
+
+private:
+    pid_t m_pid{-1};
+    int m_output{-1};
+    int m_status{-1};
+    std::string m_text;
+};
+
+TEST(ExecutableTest, StartsAndAnswersCurl) {
+    ServiceProcess service({"--port", "0", "--data", booking::BookingServer::defaultDataDirectory()});
+    ASSERT_TRUE(service.waitForOutput("listening on http://127.0.0.1:", 10000)) << service.output();
+    std::string port = service.port();
+    ASSERT_FALSE(port.empty());
+    std::string code = md5Hex("portalkey&*!#@%vbnmq");
+    int status = -1;
+    std::string reply = support::runCommand("curl -s --max-time 5 'http://127.0.0.1:" + port +
+                                                "/v20/getCitylists.php?os=ios&code=" + code + "'",
+                                            &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(reply.find("\"isok\":1"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\"ecityid\":\"0101\""), std::string::npos) << reply;
+
+    // A login posted with curl: the program prints the call, never its fields.
+    std::string loginCode = md5Hex("10012345601lirvo1234portalkey&*!#@%vbnmq");
+    std::string login = support::runCommand(
+        "curl -s --max-time 5 -d 'mobile=10012345601&password=lirvo1234&code=" + loginCode +
+        "&os=ios' 'http://127.0.0.1:" + port + "/v20/userLogin.php'");
+    EXPECT_NE(login.find("\"key\""), std::string::npos) << login;
+    ASSERT_TRUE(service.waitForOutput("POST /v20/userLogin.php 200", 5000)) << service.output();
+    EXPECT_EQ(service.terminate(), 0);
+    EXPECT_EQ(service.output().find("lirvo1234"), std::string::npos) << service.output();
+    EXPECT_EQ(service.output().find("10012345601"), std::string::npos) << service.output();
+}
+
+TEST(ExecutableTest, BadArgumentsAndDataAreClearErrors) {
+    support::TempDir empty;
+    ServiceProcess noData({"--port", "0", "--data", empty.path()});
+    EXPECT_EQ(noData.wait(), 1);
+    EXPECT_NE(noData.output().find("cities.json"), std::string::npos) << noData.output();
+    ServiceProcess badPort({"--port", "seventy"});
+    EXPECT_EQ(badPort.wait(), 2);
+    EXPECT_NE(badPort.output().find("bad port"), std::string::npos) << badPort.output();
+}
+
+} // namespace
+} // namespace booking::test

@@ -1,0 +1,181 @@
+// The stand-in checks every request as the service does: method, path, the
+// parameters a call needs and its signature.
+
+#include "ServiceClient.h"
+
+#include "booking/RequestCode.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace booking::test {
+namespace {
+
+class RequestCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    BookingServer server;
+    ServiceClient client{server};
+};
+
+TEST_F(RequestCheckTest, RequestCodeIsTheMd5OfFieldsAndSaltAsPythonComputesIt) {
+    // An outside reference: the same digest from python's hashlib.
+    std::string python = support::runCommand(
+        "python3 -c \"import "
+        "hashlib;print(hashlib.md5(('1234'+'portalkey&*!#@%vbnmq').encode()).hexdigest())\"");
+    ASSERT_FALSE(python.empty());
+    EXPECT_EQ(client.code({"1234"}) + "\n", python);
+}
+
+TEST_F(RequestCheckTest, WrongCodeGetsTheFailureReplyAndChangesNothing) {
+    Answer answer = client.post("/v20/userLogin.php", {{"mobile", "10012345601"},
+                                                       {"password", "lirvo1234"},
+                                                       {"code", client.code({"10012345601", "wrong"})},
+                                                       {"os", "ios"}});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.refused());
+    EXPECT_FALSE(answer.msg().empty());
+    EXPECT_EQ(server.loginKeyFor("10012345601"), "") << "a refused login must not log the member in";
+    // An upper-case digest is a different text and is refused as well.
+    std::string upper = client.code({"10012345601", "lirvo1234"});
+    for (auto& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(client
+                    .post("/v20/userLogin.php",
+                          {{"mobile", "10012345601"}, {"password", "lirvo1234"}, {"code", upper}})
+                    .refused());
+}
+
+// Each signing rule the service knows, with one call that uses it.
+Params recommended(const ServiceClient&, const std::string& code) {
+    return {{"cityid", "0101"}, {"agent_id", "182"}, {"os", "ios"}, {"code", code}};
+}
+Params around(const ServiceClient&, const std::string& code) {
+    return {{"lat", "31.230100"}, {"lng", "121.470200"}, {"key", "餐饮"}, {"code", code}};
+}
+Params cityList(const ServiceClient&, const std::string& code) {
+    return {{"os", "ios"}, {"code", code}};
+}
+Params appList(const ServiceClient&, const std::string& code) {
+    return {{"os", "ios"}, {"code", code}};
+}
+Params brandChains(const ServiceClient&, const std::string& code) {
+    return {{"ecityid", "0101"}, {"type", "1"}, {"os", "ios"}, {"code", code}};
+}
+Params cancel(const ServiceClient&, const std::string& key) {
+    return {{"orderid", "13030100012"}, {"key", key}};
+}
+Params imageClasses(const ServiceClient&, const std::string& md) {
+    return {{"hotelId", "1001"}, {"md", md}};
+}
+Params olderCode(const ServiceClient&, const std::string& code) {
+    return {{"mobile", "10012345601"}, {"code", code}};
+}
+
+struct SigningCase {
+    const char* name;
+    const char* path;
+    Params (*params)(const ServiceClient&, const std::string&);
+    std::string signedText; // the text whose MD5 is the right signature
+};
+
+void PrintTo(const SigningCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SigningRuleTest : public RequestCheckTest, public ::testing::WithParamInterface<SigningCase> {};
+
+TEST_P(SigningRuleTest, RightSignatureAnswersAndWrongOneIsRefused) {
+    const SigningCase& c = GetParam();
+    Answer right = client.get(c.path, c.params(client, md5Hex(c.signedText)));
+    EXPECT_EQ(right.status, 200);
+    EXPECT_FALSE(right.refused()) << right.body;
+    EXPECT_FALSE(right.json.is_discarded()) << right.body;
+    Answer wrong = client.get(c.path, c.params(client, md5Hex(c.signedText + "x")));
+    EXPECT_TRUE(wrong.refused()) << wrong.body;
+    Answer missing = client.get(c.path, c.params(client, ""));
+    EXPECT_TRUE(missing.refused()) << missing.body;
+}
+
+const std::string kSalt = "portalkey&*!#@%vbnmq";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SigningRuleTest,
+    ::testing::Values(
+        SigningCase{"OneField", "/v20/getRecommendHotelByCityId.php", recommended, "0101" + kSalt},
+        SigningCase{"LatitudeThenLongitude", "/v20/getAround.php", around, "31.230100121.470200" + kSalt},
+        SigningCase{"SaltAlone", "/v20/getCitylists.php", cityList, kSalt},
+        SigningCase{"FixedTextIos", "/v20/AppList.php", appList, "ios" + kSalt},
+        SigningCase{"CityAndCategory", "/v20/getLiansuoByCity.php", brandChains, "01011" + kSalt},
+        SigningCase{"CancelKeyWithoutSalt", "/v20/CancelOrder.php", cancel, "QZ#13030100012"},
+        SigningCase{"PictureDigest", "/utf-8/hotel.room.type.php", imageClasses, "1001TeroMo.kv"},
+        SigningCase{"OlderAccountCode", "/utf-8/u.sendGetPWDsms.php", olderCode, "Vexum10012345601"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RequestCheckKeys, TheSaltIsADeploymentValue) {
+    BookingServer::Options options;
+    options.keys.salt = "another-salt-of-20ch";
+    BookingServer server(options);
+    ASSERT_TRUE(server.start());
+    ServiceClient client(server);
+    EXPECT_TRUE(
+        client.get("/v20/getCitylists.php", {{"os", "ios"}, {"code", md5Hex("another-salt-of-20ch")}}).ok());
+    EXPECT_TRUE(client.get("/v20/getCitylists.php", {{"os", "ios"}, {"code", md5Hex(kSalt)}}).refused());
+}
+
+TEST_F(RequestCheckTest, MissingParameterIsNamedInTheRefusal) {
+    Answer answer = client.get("/v20/getHotelPic.php", {{"os", "ios"}, {"code", client.code({""})}});
+    EXPECT_TRUE(answer.refused());
+    EXPECT_NE(answer.msg().find("hid"), std::string::npos) << answer.msg();
+    // Present but empty counts as missing.
+    EXPECT_TRUE(client.get("/v20/getHotelPic.php", {{"hid", ""}, {"code", client.code({""})}}).refused());
+}
+
+TEST_F(RequestCheckTest, WrongMethodAndUnknownPath) {
+    Answer wrongMethod = client.get("/v20/userLogin.php", {{"mobile", "10012345601"}});
+    EXPECT_EQ(wrongMethod.status, 405);
+    EXPECT_TRUE(wrongMethod.refused());
+    EXPECT_EQ(client.get("/v20/noSuchCall.php", {}).status, 404);
+    // Both are logged all the same.
+    EXPECT_EQ(server.requestCount("/v20/noSuchCall.php"), 1u);
+    EXPECT_EQ(server.requests("/v20/noSuchCall.php")[0].status, 404);
+}
+
+TEST_F(RequestCheckTest, MemberCallsNeedTheCurrentLoginKey) {
+    auto [userid, key] = logIn(client, "10012345601", "lirvo1234");
+    ASSERT_FALSE(key.empty());
+    Params params{{"userid", userid}, {"key", key}, {"os", "ios"}, {"code", client.code({userid})}};
+    EXPECT_TRUE(client.get("/v20/userGetCommonGuest.php", params).ok());
+    // A second login replaces the key; the first one stops working.
+    auto [again, newKey] = logIn(client, "10012345601", "lirvo1234");
+    EXPECT_NE(newKey, key);
+    Answer stale = client.get("/v20/userGetCommonGuest.php", params);
+    EXPECT_TRUE(stale.refused());
+    EXPECT_EQ(stale.msg(), "登录已失效，请重新登录");
+}
+
+TEST(RequestCheckData, BadDataFolderIsAClearErrorNotACrash) {
+    support::TempDir empty;
+    BookingServer::Options options;
+    options.dataDirectory = empty.path();
+    BookingServer server(options);
+    std::string error;
+    EXPECT_FALSE(server.start(&error));
+    EXPECT_NE(error.find("cities.json"), std::string::npos) << error;
+
+    // A damaged file is named too.
+    support::runCommand("cp " + BookingServer::defaultDataDirectory() + "/*.json " + empty.path());
+    support::runCommand("printf '{\"broken\":' > " + empty.file("hotels.json"));
+    BookingServer damaged([&] {
+        BookingServer::Options o;
+        o.dataDirectory = empty.path();
+        return o;
+    }());
+    EXPECT_FALSE(damaged.start(&error));
+    EXPECT_NE(error.find("hotels.json"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace booking::test

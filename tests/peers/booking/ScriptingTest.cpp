@@ -1,0 +1,121 @@
+// Tests script the stand-in: replace a reply, fail with a status, drop the
+// connection, delay or hold a reply.
+
+#include "ServiceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace booking::test {
+namespace {
+
+class ScriptingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    Answer cityList() const {
+        return client.get("/v20/getCitylists.php", {{"os", "ios"}, {"code", client.code({})}});
+    }
+
+    BookingServer server;
+    ServiceClient client{server};
+};
+
+TEST_F(ScriptingTest, ReplaceTheReplyOfAPathForSomeRequests) {
+    server.replaceReply("/v20/getCitylists.php", R"({"isok":0,"msg":"系统维护中"})", 1);
+    Answer scripted = cityList();
+    EXPECT_EQ(scripted.msg(), "系统维护中");
+    EXPECT_TRUE(cityList().ok()) << "the rule applied once";
+    // A full reply: status, type and headers as given.
+    ScriptedReply reply;
+    reply.status = 200;
+    reply.body = "not json at all";
+    reply.contentType = "text/html";
+    reply.headers = {{"X-Test", "yes"}};
+    server.replaceReply("/v20/getCitylists.php", reply);
+    Answer raw = cityList();
+    EXPECT_EQ(raw.body, "not json at all");
+    EXPECT_EQ(raw.contentType, "text/html");
+    EXPECT_EQ(cityList().body, "not json at all") << "without a count the rule stays";
+    server.clearScript("/v20/getCitylists.php");
+    EXPECT_TRUE(cityList().ok());
+    EXPECT_EQ(server.requestCount("/v20/getCitylists.php"), 5u) << "scripted requests are logged as well";
+}
+
+TEST_F(ScriptingTest, FailWithAStatus) {
+    server.failWithStatus("/v20/getCitylists.php", 503, 1);
+    Answer failed = cityList();
+    EXPECT_EQ(failed.status, 503);
+    EXPECT_TRUE(failed.body.empty());
+    EXPECT_EQ(server.requests("/v20/getCitylists.php")[0].status, 503);
+    EXPECT_TRUE(cityList().ok());
+}
+
+TEST_F(ScriptingTest, DropTheConnectionWithoutAnAnswer) {
+    server.dropConnection("/v20/getCitylists.php", 1);
+    Answer dropped = cityList();
+    EXPECT_EQ(dropped.status, 0) << "no HTTP answer at all";
+    EXPECT_TRUE(dropped.body.empty());
+    ASSERT_EQ(server.requestCount("/v20/getCitylists.php"), 1u);
+    EXPECT_EQ(server.requests("/v20/getCitylists.php")[0].status, 0);
+    EXPECT_TRUE(cityList().ok()) << "the service goes on serving";
+}
+
+TEST_F(ScriptingTest, DelayOutlastsAClientTimeOut) {
+    // The reply comes after the client has given up; without the delay it is in time.
+    ServiceClient impatient(server, 0.2);
+    server.delayReply("/v20/getCitylists.php", 2.0, 1);
+    EXPECT_EQ(impatient.get("/v20/getCitylists.php", {{"os", "ios"}, {"code", client.code({})}}).status, 0);
+    EXPECT_TRUE(impatient.get("/v20/getCitylists.php", {{"os", "ios"}, {"code", client.code({})}}).ok());
+}
+
+TEST_F(ScriptingTest, DelayThenReplaceApplyInTheOrderAdded) {
+    server.delayReply("*", 0.01, 1);
+    server.replaceReply("/v20/getCitylists.php", R"({"isok":1,"result":[]})", 1);
+    Answer answer = cityList();
+    EXPECT_TRUE(answer.ok());
+    EXPECT_TRUE(answer.json["result"].empty());
+    server.failWithStatus("*", 500, 1);
+    EXPECT_EQ(client.get("/v20/AppList.php", {}).status, 500) << "\"*\" matches every path";
+    EXPECT_TRUE(cityList().ok());
+}
+
+TEST_F(ScriptingTest, HeldRequestsAreLoggedAndAnsweredOnRelease) {
+    server.holdReplies("/v20/getCitylists.php");
+    std::atomic<bool> answered{false};
+    Answer held;
+    std::thread waiting([&] {
+        held = cityList();
+        answered = true;
+    });
+    ASSERT_TRUE(server.waitForRequests("/v20/getCitylists.php", 1, 5));
+    // Other paths answer meanwhile; the held one cannot have.
+    EXPECT_TRUE(client.get("/v20/AppList.php", {{"os", "ios"}, {"code", client.code({"ios"})}}).ok());
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(server.requests("/v20/getCitylists.php")[0].status, 0) << "no reply yet";
+    server.releaseReplies("/v20/getCitylists.php");
+    waiting.join();
+    EXPECT_TRUE(held.ok());
+    EXPECT_EQ(server.requests("/v20/getCitylists.php")[0].status, 200);
+}
+
+TEST(ScriptingStop, StopReleasesHeldRequestsAndReturns) {
+    BookingServer server;
+    ASSERT_TRUE(server.start());
+    ServiceClient client(server);
+    server.holdReplies("*");
+    std::thread waiting([&] { client.get("/v20/AppList.php", {}); });
+    ASSERT_TRUE(server.waitForRequests("", 1, 5));
+    server.stop();
+    waiting.join();
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_EQ(server.port(), 0);
+    // The same object starts again on a fresh port with a fresh state.
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(client.get("/v20/AppList.php", {{"os", "ios"}, {"code", client.code({"ios"})}}).ok());
+}
+
+} // namespace
+} // namespace booking::test
