@@ -4,6 +4,7 @@
 #include "ServiceClient.h"
 
 #include "booking/RequestCode.h"
+#include "core/Settings.h"
 
 #include "support/TempDir.h"
 
