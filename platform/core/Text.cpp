@@ -117,7 +117,9 @@ std::string utf16Substring(std::string_view utf8, std::size_t start, std::size_t
     return out;
 }
 
-std::string utf16Truncate(std::string_view utf8, std::size_t maxUnits) { return utf16Substring(utf8, 0, maxUnits); }
+std::string utf16Truncate(std::string_view utf8, std::size_t maxUnits) {
+    return utf16Substring(utf8, 0, maxUnits);
+}
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -159,7 +161,8 @@ std::string fromUtf16(std::u16string_view utf16) {
     out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         char32_t u = utf16[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
             char32_t cp = 0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             appendUtf8(out, cp);
             ++i;
@@ -275,7 +278,9 @@ std::string toUpperAscii(std::string_view text) {
     return out;
 }
 
-bool hasPrefix(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool hasPrefix(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 bool hasSuffix(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -376,7 +381,9 @@ double doubleValue(std::string_view text) {
     return std::strtod(prefix.c_str(), nullptr);
 }
 
-float floatValue(std::string_view text) { return static_cast<float>(doubleValue(text)); }
+float floatValue(std::string_view text) {
+    return static_cast<float>(doubleValue(text));
+}
 
 bool boolValue(std::string_view text) {
     std::size_t pos = 0;
@@ -408,22 +415,37 @@ std::string format(const char* fmt, ...) {
     return out;
 }
 
-std::string formatF(double value) { return format("%f", value); }
-std::string formatFixed(double value, int digits) { return format("%.*f", digits, value); }
-std::string formatD(std::int64_t value) { return format("%lld", static_cast<long long>(value)); }
-std::string format02d(std::int64_t value) { return format("%02lld", static_cast<long long>(value)); }
+std::string formatF(double value) {
+    return format("%f", value);
+}
+std::string formatFixed(double value, int digits) {
+    return format("%.*f", digits, value);
+}
+std::string formatD(std::int64_t value) {
+    return format("%lld", static_cast<long long>(value));
+}
+std::string format02d(std::int64_t value) {
+    return format("%02lld", static_cast<long long>(value));
+}
 
 std::string describeDouble(double value) {
     if (std::isnan(value))
         return "nan";
     if (std::isinf(value))
         return value < 0 ? "-inf" : "inf";
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::string text = format("%.*g", precision, value);
+    // The fewest significant digits that read back to the same value; "%g"
+    // would switch to an exponent once the integer part has more digits than
+    // that (320 -> "3.2e+02"), so whole numbers below 1e16 stay in plain form.
+    int precision = 1;
+    std::string text;
+    for (; precision <= 17; ++precision) {
+        text = format("%.*g", precision, value);
         if (std::strtod(text.c_str(), nullptr) == value)
-            return text;
+            break;
     }
-    return format("%.17g", value);
+    if (text.find('e') != std::string::npos && std::fabs(value) >= 1.0 && std::fabs(value) < 1e16)
+        return format("%.0f", value);
+    return text;
 }
 
 } // namespace core::text

@@ -34,13 +34,20 @@ TEST(Text, Formats) {
     EXPECT_EQ(text::formatFixed(2.345, 1), "2.3");
     EXPECT_EQ(text::describeDouble(0.1), "0.1");
     EXPECT_EQ(text::describeDouble(121.47370), "121.4737");
+    // Whole numbers print without an exponent, as the platform's number description does.
+    const std::pair<double, const char*> described[] = {
+        {320.0, "320"},  {1000.0, "1000"},   {-4500.0, "-4500"},  {1e15, "1000000000000000"},
+        {1e20, "1e+20"}, {0.0001, "0.0001"}, {1.5e-7, "1.5e-07"}, {0.0, "0"},
+    };
+    for (const auto& [value, expected] : described)
+        EXPECT_EQ(text::describeDouble(value), expected) << value;
 }
 
 TEST(Text, Utf8Validity) {
     EXPECT_TRUE(text::isValidUtf8("plain 上海 😀"));
-    EXPECT_TRUE(text::isValidUtf8("\xEF\xBF\xBD")); // U+FFFD itself
-    EXPECT_FALSE(text::isValidUtf8("\xC3"));          // truncated
-    EXPECT_FALSE(text::isValidUtf8("\xC0\xAF"));      // overlong
-    EXPECT_FALSE(text::isValidUtf8("\xED\xA0\x80"));  // surrogate
+    EXPECT_TRUE(text::isValidUtf8("\xEF\xBF\xBD"));  // U+FFFD itself
+    EXPECT_FALSE(text::isValidUtf8("\xC3"));         // truncated
+    EXPECT_FALSE(text::isValidUtf8("\xC0\xAF"));     // overlong
+    EXPECT_FALSE(text::isValidUtf8("\xED\xA0\x80")); // surrogate
     EXPECT_FALSE(text::isValidUtf8("\xFF"));
 }
