@@ -1,0 +1,173 @@
+#include "SqliteShell.h"
+
+#include "core/FileSystem.h"
+#include "core/PropertyList.h"
+#include "core/UserDefaults.h"
+#include "storage/DataFactory.h"
+#include "storage/DataUpgrade.h"
+#include "storage/Database.h"
+#include "storage/HotelContactModel.h"
+#include "support/ManualClock.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using core::FileSystem;
+using core::UserDefaults;
+using core::Value;
+using lirvo::Database;
+using lirvo::DataFactory;
+using lirvo::DataUpgrade;
+using storagetest::sqliteShell;
+
+namespace {
+
+// The tables as earlier versions of the client created them.
+const std::string kLegacyTables =
+    "CREATE TABLE IF NOT EXISTS myOrder (ID INTEGER PRIMARY KEY,OrderId TEXT,Timestap TEXT);\n"
+    "CREATE TABLE IF NOT EXISTS hotelCollect (ID INTEGER PRIMARY KEY, HotelId TEXT, HotelName TEXT, "
+    "HotelAddress "
+    "TEXT, HotelPicture TEXT, Hotel_X TEXT, Hotel_Y TEXT, HotelCbd TEXT, HotelXingji TEXT, HotelMinJiage "
+    "TEXT, "
+    "HotelCityId TEXT, hotelCityName TEXT, HotelDFHaoping TEXT, HotelLng HXET, HotelLat TEXT, HotelBaiduLat "
+    "TEXT, "
+    "HotelBaiduLng TEXT, HotelFanxian TEXT);\n"
+    "CREATE TABLE IF NOT EXISTS commonGuest (ID INTEGER PRIMARY KEY,Name TEXT,Phone TEXT);\n";
+
+class DataUpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto factory = DataFactory::shardDataFactory();
+        ASSERT_TRUE(factory->CreateDataBase());
+        factory->CreateTable();
+    }
+    void TearDown() override { DataFactory::resetSharedForTesting(); }
+
+    std::string legacy(const std::string& sql) { return sqliteShell(legacyPath, sql); }
+    std::string local(const std::string& sql) { return sqliteShell(DataFactory::databasePath(), sql); }
+
+    support::TempHome home;
+    const std::string legacyPath = FileSystem::documentsDirectory() + "/dataBase.sqlite3";
+};
+
+} // namespace
+
+TEST_F(DataUpgradeTest, CarriesGuestsAndFavouritesOverOnceInReverseOrder) {
+    legacy(
+        kLegacyTables +
+        "INSERT INTO commonGuest (Name,Phone) VALUES ('A','13800000001'),('B',NULL),('C','13800000003');\n"
+        "INSERT INTO hotelCollect (HotelId,HotelName,HotelAddress,HotelPicture,Hotel_X,Hotel_Y,HotelCbd,"
+        "HotelXingji,HotelMinJiage,HotelCityId,hotelCityName,HotelDFHaoping,HotelLng,HotelLat,HotelBaiduLat,"
+        "HotelBaiduLng,HotelFanxian) VALUES "
+        "('H1','Lakeside','1 Lake Rd','/p/h1.jpg','x','y','West Lake','4','398','33','Hangzhou','95%',"
+        "'120.15','30.25','30.26','120.16','20'),"
+        "('H2',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,121.4737,'31.23',NULL,NULL,NULL);\n"
+        "INSERT INTO myOrder (OrderId,Timestap) VALUES ('O1','1705248000.000000');");
+    // The odd declared type of HotelLng has numeric affinity: both values are stored as numbers.
+    ASSERT_EQ(legacy("SELECT typeof(HotelLng) FROM hotelCollect;"), "real\nreal\n");
+    const auto legacyBytes = FileSystem::readFile(legacyPath);
+
+    // A guest already kept in the new table is carried over again as another row.
+    lirvo::HotelContactModel kept;
+    kept.name = "A";
+    kept.phone = "13800000001";
+    DataFactory::shardDataFactory()->insertToDB(kept, DataFactory::kHotelContact);
+
+    DataUpgrade{};
+
+    EXPECT_EQ(local("SELECT rowid, name, quote(phone) FROM HotelContact;"),
+              "1|A|'13800000001'\n2|C|'13800000003'\n3|B|''\n4|A|'13800000001'\n");
+    EXPECT_EQ(
+        local("SELECT rowid, hotelId, hotelName, hotelAddress, hotelMinPicture, hotelPicture, hotelEsdName, "
+              "hotelXingji, hotelPrice, hotelEcityId, hotelCityName, hotelLng, hotelLat, hotelBdLat, "
+              "hotelBdLng, hotelFanXian, quote(hotelScores), quote(hotelEareaName) FROM HotelDetail;"),
+        "1|H2||||||||||121.4737|31.23||||''|''\n"
+        "2|H1|Lakeside|1 Lake Rd|/p/h1.jpg|/p/h1.jpg|West "
+        "Lake|4|398|33|Hangzhou|120.15|30.25|30.26|120.16|20|''|''\n");
+    EXPECT_EQ(local("SELECT count(*) FROM HotelOrder;"), "0\n");
+    EXPECT_EQ(FileSystem::readFile(legacyPath), legacyBytes);
+
+    // The mark is on disk at once, not only when the defaults are next written.
+    const Value saved = core::PropertyList::readFile(UserDefaults::standardPath());
+    EXPECT_EQ(saved["DataUpgraded"], Value(true));
+
+    // A later start carries nothing over, whatever the old file holds by then.
+    legacy("INSERT INTO commonGuest (Name,Phone) VALUES ('D','13800000004');");
+    UserDefaults::resetStandardForTesting();
+    DataUpgrade{};
+    EXPECT_EQ(local("SELECT count(*) FROM HotelContact; SELECT count(*) FROM HotelDetail;"), "4\n2\n");
+}
+
+TEST_F(DataUpgradeTest, AMissingOrUnreadableOldFileStillSetsTheMark) {
+    const std::string garbage = "not a database\n";
+    const std::vector<std::string> cases = {"missing", "garbage", "no tables", "folder"};
+    for (const std::string& kind : cases) {
+        SCOPED_TRACE(kind);
+        UserDefaults::standard().removeObject(DataUpgrade::kUpgradedKey);
+        if (FileSystem::exists(legacyPath))
+            FileSystem::removeItem(legacyPath);
+        if (kind == "garbage")
+            FileSystem::writeAtomically(legacyPath, core::Bytes(garbage.begin(), garbage.end()));
+        else if (kind == "no tables")
+            legacy("CREATE TABLE other (x TEXT);");
+        else if (kind == "folder")
+            FileSystem::createDirectories(legacyPath);
+
+        DataUpgrade{};
+        EXPECT_TRUE(UserDefaults::standard().boolForKey(DataUpgrade::kUpgradedKey));
+        EXPECT_EQ(local("SELECT count(*) FROM HotelContact; SELECT count(*) FROM HotelDetail;"), "0\n0\n");
+        // Reading never creates or changes the old file.
+        EXPECT_EQ(FileSystem::exists(legacyPath), kind != "missing");
+        if (kind == "garbage") {
+            EXPECT_EQ(FileSystem::readFile(legacyPath), core::Bytes(garbage.begin(), garbage.end()));
+        }
+    }
+
+    // A mark of NO is a value too: the work was done.
+    legacy(kLegacyTables + "INSERT INTO commonGuest (Name,Phone) VALUES ('A','1');");
+    UserDefaults::standard().setBool(DataUpgrade::kUpgradedKey, false);
+    DataUpgrade{};
+    EXPECT_EQ(local("SELECT count(*) FROM HotelContact;"), "0\n");
+}
+
+TEST(LegacyDatabase, WritesBindTheirValues) {
+    support::TempHome home;
+    support::ManualClock clock;
+    Database database;
+    EXPECT_EQ(database.databataPath(), FileSystem::documentsDirectory() + "/dataBase.sqlite3");
+    ASSERT_TRUE(database.creatDatabase());
+    const std::string path = *database.databataPath();
+
+    database.setType(Database::kTypeCommonGuest);
+    const std::string name = "O'Neil\"); DROP TABLE commonGuest; --";
+    EXPECT_EQ(database.matchGuest(Value::dictionary({{"name", name}})), 1);
+    EXPECT_TRUE(database.insertGuest(Value::dictionary({{"name", name}, {"phone", "1"}})));
+    EXPECT_EQ(database.matchGuest(Value::dictionary({{"name", name}})), 2);
+    EXPECT_TRUE(database.insertGuest(Value::dictionary({{"name", name}, {"phone", "2"}})));
+    EXPECT_TRUE(database.insertGuest(Value::dictionary({{"name", "Li"}, {"phone", "3"}})));
+    const Value guests = database.readDataBase();
+    EXPECT_EQ(guests, Value::array({Value::dictionary({{"name", "Li"}, {"phone", "3"}}),
+                                    Value::dictionary({{"name", name}, {"phone", "2"}})}));
+    EXPECT_TRUE(database.delectGroup(name));
+    EXPECT_EQ(sqliteShell(path, "SELECT Name FROM commonGuest;"), "Li\n");
+
+    // Orders older than 180 days go.
+    database.setType(Database::kTypeOrder);
+    EXPECT_EQ(Database::getCurrentTimestap(), "1705248000.000000");
+    EXPECT_TRUE(database.insertOrderItem("old'1"));
+    clock.advance(100 * 86400);
+    EXPECT_TRUE(database.insertOrderItem("recent"));
+    clock.advance(81 * 86400);
+    EXPECT_TRUE(database.deleteOverdueOrder());
+    EXPECT_EQ(sqliteShell(path, "SELECT OrderId FROM myOrder;"), "recent\n");
+    EXPECT_TRUE(database.readDataBase().empty());
+
+    database.setType(Database::kTypeHotelCollect);
+    sqliteShell(path, "INSERT INTO hotelCollect (HotelId) VALUES ('H1'),('H2');");
+    EXPECT_EQ(database.readHotelCollectId(), (std::vector<std::string>{"H2", "H1"}));
+    EXPECT_TRUE(database.deleteAllTable());
+    EXPECT_TRUE(database.readHotelCollectId().empty());
+    EXPECT_EQ(database.smsDatabase(), nullptr);
+}
