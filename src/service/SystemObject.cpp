@@ -5,6 +5,7 @@
 #include "core/Text.h"
 #include "device/DeviceFacts.h"
 #include "device/Uuid.h"
+#include "foundation/http/Reachability.h"
 #include "storage/KeychainUtils.h"
 
 #include <array>
@@ -55,12 +56,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kModelNa
     {"x86_64", "Simulator"},
 }};
 
-// The network status (0 none, 1 cellular, 2 Wi-Fi) by which `host` is reached.
-// Until the client has its reachability, no network is known.
-int networkStatusOfHost(const std::string& /*host*/) {
-    return 0;
-}
-
 } // namespace
 
 std::string SystemObject::modelNameForMachine(std::string_view machine) {
@@ -110,10 +105,13 @@ std::string SystemObject::getSystemVersion() const {
 
 std::string SystemObject::getSystemNetWorkType() const {
     std::string host = core::Settings::string(kNetworkTypeHostKey, kDefaultNetworkTypeHost);
-    switch (networkStatusOfHost(host)) {
-    case 2:
+    std::shared_ptr<Reachability> reachability = Reachability::reachabilityWithHostName(host);
+    if (!reachability)
+        return "";
+    switch (reachability->currentReachabilityStatus()) {
+    case ReachableViaWiFi:
         return "WiFi";
-    case 1:
+    case ReachableViaWWAN:
         return "WWAN";
     default:
         return "";

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "device/DeviceFacts.h"
 #include "device/Keychain.h"
+#include "net/NetworkReachability.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
     }
     void TearDown() override {
         Keychain::setDefaultKeychain(nullptr);
+        net::NetworkReachability::setFlagProvider({});
         Settings::clearOverrides();
         FileSystem::setBundleDirectory("");
     }
@@ -205,4 +207,39 @@ TEST_F(SystemObjectTest, FactsOfThePhoneAndTheApplication) {
     useBundleWithInfo(
         Value::dictionary({{"CFBundleIdentifier", "com.lirvo.client.test"}, {"CFBundleVersion", 21}}));
     EXPECT_EQ(facts.getAppVersion(), "21");
+}
+
+TEST_F(SystemObjectTest, NetworkTypeFollowsTheReachabilityFlags) {
+    using namespace net::ReachabilityFlag;
+    std::optional<std::uint32_t> flags;
+    std::vector<std::string> askedHosts;
+    net::NetworkReachability::setFlagProvider([&](const net::NetworkReachability::Target& target) {
+        askedHosts.push_back(target.hostName);
+        return flags;
+    });
+
+    const std::pair<std::optional<std::uint32_t>, const char*> table[] = {
+        {std::nullopt, ""}, // flags that cannot be read
+        {0, ""},
+        {kReachable, "WiFi"},
+        {kReachable | kIsWWAN, "WWAN"},
+        {kReachable | kIsWWAN | kConnectionRequired | kTransientConnection, "WWAN"},
+        {kReachable | kConnectionRequired | kTransientConnection, ""}, // the link is down
+        {kReachable | kConnectionRequired | kConnectionOnDemand, "WiFi"},
+        {kReachable | kConnectionOnTraffic, ""},
+        {kIsWWAN, ""}, // cellular but not reachable
+    };
+    for (const auto& [given, type] : table) {
+        flags = given;
+        EXPECT_EQ(SystemObject().getSystemNetWorkType(), type) << (given ? std::to_string(*given) : "none");
+    }
+    ASSERT_FALSE(askedHosts.empty());
+    EXPECT_EQ(askedHosts.front(), "www.example.com");
+
+    Settings::setOverride(SystemObject::kNetworkTypeHostKey, "api.lirvo.test");
+    flags = kReachable;
+    askedHosts.clear();
+    EXPECT_EQ(SystemObject().getSystemNetWorkType(), "WiFi");
+    ASSERT_FALSE(askedHosts.empty());
+    EXPECT_EQ(askedHosts.back(), "api.lirvo.test");
 }
