@@ -65,11 +65,16 @@ std::shared_ptr<DAOBase> DataFactory::Factory(std::int32_t classtype) {
     // A file that cannot be opened gives a null queue: the binding's statements all fail.
     std::shared_ptr<SqlDatabaseQueue> queue = SqlDatabaseQueue::databaseQueueWithPath(databasePath());
     std::shared_ptr<DAOBase> binding = makeBinding(classtype, queue);
-    std::lock_guard guard(m_lock);
     // The binding it replaces may still be running an outer operation: that
-    // operation holds its own reference until it returns.
-    m_lastQueue = std::move(queue);
-    m_classValues = binding;
+    // operation holds its own reference until it returns. Otherwise it (and
+    // its queue's thread) goes here, after the lock is released.
+    std::shared_ptr<DAOBase> replaced = binding;
+    std::shared_ptr<SqlDatabaseQueue> replacedQueue = std::move(queue);
+    {
+        std::lock_guard guard(m_lock);
+        std::swap(m_classValues, replaced);
+        std::swap(m_lastQueue, replacedQueue);
+    }
     return binding;
 }
 
