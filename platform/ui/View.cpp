@@ -5,6 +5,7 @@
 #include "ui/LayoutPass.h"
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 #include <algorithm>
@@ -173,6 +174,32 @@ Window* View::window() const {
     return nullptr;
 }
 
+bool View::liesInControllerView(const View& view) {
+    for (const View* v = &view; v; v = v->m_superview) {
+        if (v->m_viewController) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void View::announceWindowMove(View& view, bool covered, bool appearing, bool did) {
+    if (!covered) {
+        if (auto* controller = dynamic_cast<ViewController*>(view.m_viewController)) {
+            auto keepAlive = controller->shared_from_this(); // a callback may let the screen go
+            if (did) {
+                controller->viewDidMoveWindow(appearing);
+            } else {
+                controller->viewWillMoveWindow(appearing);
+            }
+        }
+    }
+    const bool coveredBelow = covered || view.m_viewController != nullptr;
+    for (auto& subview : std::vector(view.m_subviews)) {
+        announceWindowMove(*subview, coveredBelow, appearing, did);
+    }
+}
+
 void View::notifyWillMoveToWindow(View& view, Window* newWindow) {
     if (!newWindow && view.isFirstResponder()) {
         view.resignFirstResponder();
@@ -223,6 +250,17 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
         oldSuperview->willRemoveSubview(view.get());
     }
     view->willMoveToSuperview(this);
+    // Screens whose views come onto or leave the screen hear of it (see
+    // ViewController); a move between two windows is neither.
+    const bool appearing = !oldWindow && newWindow;
+    const bool disappearing = oldWindow && !newWindow;
+    const bool oldCovered = oldSuperview && liesInControllerView(*oldSuperview);
+    const bool newCovered = liesInControllerView(*this);
+    if (appearing) {
+        announceWindowMove(*view, newCovered, true, false);
+    } else if (disappearing) {
+        announceWindowMove(*view, oldCovered, false, false);
+    }
     if (oldWindow != newWindow) {
         notifyWillMoveToWindow(*view, newWindow);
     }
@@ -235,6 +273,11 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
     view->m_superview = this;
     if (oldWindow != newWindow) {
         notifyDidMoveToWindow(*view);
+    }
+    if (appearing) {
+        announceWindowMove(*view, newCovered, true, true);
+    } else if (disappearing) {
+        announceWindowMove(*view, oldCovered, false, true);
     }
     view->didMoveToSuperview();
     didAddSubview(view.get());
@@ -271,7 +314,9 @@ void View::removeFromSuperview() {
     bool inWindow = window() != nullptr;
     superview->willRemoveSubview(this);
     willMoveToSuperview(nullptr);
+    const bool covered = liesInControllerView(*superview);
     if (inWindow) {
+        announceWindowMove(*this, covered, false, false);
         notifyWillMoveToWindow(*this, nullptr);
     }
     auto& siblings = superview->m_subviews;
@@ -279,6 +324,7 @@ void View::removeFromSuperview() {
     m_superview = nullptr;
     if (inWindow) {
         notifyDidMoveToWindow(*this);
+        announceWindowMove(*this, covered, false, true);
     }
     didMoveToSuperview();
     superview->setNeedsLayout();
@@ -487,6 +533,31 @@ Responder* View::nextResponder() const {
         return m_viewController;
     }
     return m_superview;
+}
+
+namespace {
+
+bool& forcingEndEditing() {
+    static bool forcing = false;
+    return forcing;
+}
+
+} // namespace
+
+bool View::isForcingEndEditing() {
+    return forcingEndEditing();
+}
+
+bool View::endEditing(bool force) {
+    auto* first = dynamic_cast<View*>(Responder::currentFirstResponder());
+    if (!first || (first != this && !first->isDescendantOfView(this))) {
+        return true;
+    }
+    bool wasForcing = forcingEndEditing();
+    forcingEndEditing() = force;
+    bool resigned = first->resignFirstResponder();
+    forcingEndEditing() = wasForcing;
+    return resigned;
 }
 
 bool View::becomeFirstResponder() {

@@ -184,6 +184,12 @@ public:
     // A view's next responder is the controller that owns it, else its superview.
     Responder* nextResponder() const override;
     bool becomeFirstResponder() override;
+    // Makes the first responder give up the keyboard when it is this view or
+    // inside it; `force` makes it go even when it would rather stay. False
+    // when it stayed.
+    bool endEditing(bool force);
+    // True while endEditing(true) runs: a field's delegate is not asked then.
+    static bool isForcingEndEditing();
     // Set by the view controller whose view this is; not owned (the
     // controller owns this view and clears it when it lets the view go).
     void setViewController(Responder* controller) { m_viewController = controller; }
@@ -209,6 +215,8 @@ private:
     void attach(std::shared_ptr<View> view, std::size_t index);
     static void notifyWillMoveToWindow(View& view, Window* newWindow);
     static void notifyDidMoveToWindow(View& view);
+    static bool liesInControllerView(const View& view);
+    static void announceWindowMove(View& view, bool covered, bool appearing, bool did);
     const View* topmostView() const;
 
     Rect m_bounds;

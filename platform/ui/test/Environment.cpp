@@ -4,6 +4,7 @@
 #include "core/RunLoop.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
+#include "ui/Keyboard.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
@@ -25,6 +26,7 @@ void resetKit() {
     Device::currentDevice().reset();
     Application::resetForTesting();
     Popup::resetForTesting();
+    Keyboard::resetForTesting();
     ViewAnimation::clearLog();
     ViewAnimation::setAnimationsEnabled(true);
 }

@@ -11,7 +11,7 @@ namespace ui::test {
 
 // A fresh phone: a 320 x 480 screen at scale 2 that reports its current
 // mode, system "7.0", model "iPhone", a new application object, no open
-// alerts, an empty animation log, animations on.
+// alerts, no keyboard window, an empty animation log, animations on.
 void resetKit();
 
 // The screens the app knows: 320 x 480, 320 x 568 (640 x 1136 pixels), and

@@ -1,0 +1,382 @@
+#include "ui/TextField.h"
+
+#include "core/NotificationCenter.h"
+#include "core/Text.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Keyboard.h"
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+// The bytes of the last UTF-8 character of `text`.
+std::size_t lastCharacterBytes(const std::string& text) {
+    std::size_t n = text.size();
+    std::size_t start = n;
+    while (start > 0) {
+        --start;
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
+            break;
+        }
+    }
+    return n - start;
+}
+
+int utf16Length(std::string_view text) {
+    return static_cast<int>(core::text::utf16Length(text));
+}
+
+} // namespace
+
+void TextField::setText(std::string text) {
+    m_text = std::move(text);
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholder(std::string placeholder) {
+    m_placeholder = std::move(placeholder);
+    setNeedsDisplay();
+}
+
+void TextField::setFont(Font font) {
+    m_font = std::move(font);
+    setNeedsDisplay();
+}
+
+void TextField::setBorderStyle(TextBorderStyle style) {
+    m_borderStyle = style;
+    setNeedsLayout();
+}
+
+void TextField::setLeftView(std::shared_ptr<View> view) {
+    if (m_leftView) {
+        m_leftView->removeFromSuperview();
+    }
+    m_leftView = std::move(view);
+    if (m_leftView) {
+        addSubview(m_leftView);
+    }
+    setNeedsLayout();
+}
+
+void TextField::setLeftViewMode(TextFieldViewMode mode) {
+    m_leftViewMode = mode;
+    setNeedsLayout();
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+    if (m_rightView) {
+        m_rightView->removeFromSuperview();
+    }
+    m_rightView = std::move(view);
+    if (m_rightView) {
+        addSubview(m_rightView);
+    }
+    setNeedsLayout();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode mode) {
+    m_rightViewMode = mode;
+    setNeedsLayout();
+}
+
+bool TextField::sideViewShown(TextFieldViewMode mode) const {
+    switch (mode) {
+    case TextFieldViewMode::Never:
+        return false;
+    case TextFieldViewMode::WhileEditing:
+        return m_editing;
+    case TextFieldViewMode::UnlessEditing:
+        return !m_editing;
+    case TextFieldViewMode::Always:
+        return true;
+    }
+    return false;
+}
+
+bool TextField::isClearButtonShown() const {
+    return !m_text.empty() && sideViewShown(m_clearButtonMode);
+}
+
+// ---- editing ----
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) {
+        return true;
+    }
+    if (!canBecomeFirstResponder() || !window() || !askShouldBeginEditing()) {
+        return false;
+    }
+    {
+        // The keyboard stays up while it passes from one input to the next.
+        Keyboard::HandOver handOver;
+        if (!Control::becomeFirstResponder()) {
+            return false;
+        }
+    }
+    auto self = sharedView(); // a delegate may let the field go
+    m_editing = true;
+    if (m_clearsOnBeginEditing) {
+        m_text.clear();
+    }
+    setNeedsLayout();
+    setNeedsDisplay();
+    tellDidBeginEditing();
+    sendActionsForControlEvents(controlEvent::kEditingDidBegin);
+    core::NotificationCenter::defaultCenter().post(kTextDidBeginEditingNotification, this);
+    if (isFirstResponder()) {
+        Keyboard::shared().show(m_keyboardType, m_returnKeyType);
+    }
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!isFirstResponder()) {
+        return true;
+    }
+    if (!View::isForcingEndEditing() && !askShouldEndEditing()) {
+        return false;
+    }
+    return Control::resignFirstResponder();
+}
+
+void TextField::didResignFirstResponder() {
+    if (!m_editing) {
+        return;
+    }
+    auto self = sharedView();
+    m_editing = false;
+    setNeedsLayout();
+    setNeedsDisplay();
+    tellDidEndEditing();
+    sendActionsForControlEvents(controlEvent::kEditingDidEnd);
+    core::NotificationCenter::defaultCenter().post(kTextDidEndEditingNotification, this);
+    Keyboard::shared().inputEnded();
+}
+
+void TextField::willMoveToWindow(Window* newWindow) {
+    // A field that leaves the screen stops editing, whatever its delegate says.
+    if (!newWindow && isFirstResponder()) {
+        endEditing(true);
+    }
+    Control::willMoveToWindow(newWindow);
+}
+
+void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
+    auto self = sharedView();
+    Control::touchesEnded(touches, event);
+    if (isEnabled() && !isFirstResponder()) {
+        becomeFirstResponder();
+    }
+}
+
+bool TextField::insertText(const std::string& text) {
+    if (!m_editing || text.empty()) {
+        return false;
+    }
+    if (!askShouldChangeCharacters({utf16Length(m_text), 0}, text)) {
+        return false;
+    }
+    m_text += text;
+    userChangedText();
+    return true;
+}
+
+bool TextField::deleteBackward() {
+    if (!m_editing || m_text.empty()) {
+        return false;
+    }
+    std::size_t bytes = lastCharacterBytes(m_text);
+    int units = utf16Length(std::string_view(m_text).substr(m_text.size() - bytes));
+    if (!askShouldChangeCharacters({utf16Length(m_text) - units, units}, "")) {
+        return false;
+    }
+    m_text.erase(m_text.size() - bytes);
+    userChangedText();
+    return true;
+}
+
+bool TextField::userPressedClear() {
+    if (m_text.empty() || !askShouldClear()) {
+        return false;
+    }
+    m_text.clear();
+    userChangedText();
+    return true;
+}
+
+bool TextField::userPressedReturn() {
+    if (!m_editing) {
+        return false;
+    }
+    auto self = sharedView();
+    if (askShouldReturn() && !actionsForControlEvent(controlEvent::kEditingDidEndOnExit).empty()) {
+        sendActionsForControlEvents(controlEvent::kEditingDidEndOnExit);
+        resignFirstResponder();
+    }
+    return true;
+}
+
+void TextField::userChangedText() {
+    auto self = sharedView();
+    setNeedsDisplay();
+    setNeedsLayout();
+    tellTextChanged();
+    sendActionsForControlEvents(controlEvent::kEditingChanged);
+    core::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
+}
+
+bool TextField::askShouldBeginEditing() {
+    auto d = m_delegate.lock();
+    return !d || d->textFieldShouldBeginEditing(*this);
+}
+
+void TextField::tellDidBeginEditing() {
+    if (auto d = m_delegate.lock()) {
+        d->textFieldDidBeginEditing(*this);
+    }
+}
+
+bool TextField::askShouldEndEditing() {
+    auto d = m_delegate.lock();
+    return !d || d->textFieldShouldEndEditing(*this);
+}
+
+void TextField::tellDidEndEditing() {
+    if (auto d = m_delegate.lock()) {
+        d->textFieldDidEndEditing(*this);
+    }
+}
+
+bool TextField::askShouldChangeCharacters(TextRange range, const std::string& replacement) {
+    auto d = m_delegate.lock();
+    return !d || d->shouldChangeCharactersInRange(*this, range, replacement);
+}
+
+bool TextField::askShouldClear() {
+    auto d = m_delegate.lock();
+    return !d || d->textFieldShouldClear(*this);
+}
+
+bool TextField::askShouldReturn() {
+    auto d = m_delegate.lock();
+    return !d || d->textFieldShouldReturn(*this);
+}
+
+// ---- geometry ----
+
+Rect TextField::textRectForBounds(const Rect& bounds) const {
+    double left = bounds.minX();
+    double right = bounds.maxX();
+    if (m_borderStyle == TextBorderStyle::RoundedRect) {
+        left += kRoundedRectInset;
+        right -= kRoundedRectInset;
+    }
+    if (m_leftView && sideViewShown(m_leftViewMode)) {
+        left = std::max(left, leftViewRectForBounds(bounds).maxX());
+    }
+    if (m_rightView && sideViewShown(m_rightViewMode)) {
+        right = std::min(right, rightViewRectForBounds(bounds).minX());
+    } else if (isClearButtonShown()) {
+        right = std::min(right, clearButtonRectForBounds(bounds).minX());
+    }
+    return {left, bounds.minY(), std::max(0.0, right - left), bounds.height()};
+}
+
+Rect TextField::clearButtonRectForBounds(const Rect& bounds) const {
+    return {bounds.maxX() - kClearButtonSize - 5,
+            bounds.minY() + std::floor((bounds.height() - kClearButtonSize) / 2), kClearButtonSize,
+            kClearButtonSize};
+}
+
+Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
+    if (!m_leftView) {
+        return {};
+    }
+    Size size = m_leftView->bounds().size;
+    return {bounds.minX(), bounds.minY() + std::floor((bounds.height() - size.height) / 2), size.width,
+            size.height};
+}
+
+Rect TextField::rightViewRectForBounds(const Rect& bounds) const {
+    if (!m_rightView) {
+        return {};
+    }
+    Size size = m_rightView->bounds().size;
+    return {bounds.maxX() - size.width, bounds.minY() + std::floor((bounds.height() - size.height) / 2),
+            size.width, size.height};
+}
+
+void TextField::layoutSubviews() {
+    if (m_leftView) {
+        m_leftView->setFrame(leftViewRectForBounds(bounds()));
+        m_leftView->setHidden(!sideViewShown(m_leftViewMode));
+    }
+    if (m_rightView) {
+        m_rightView->setFrame(rightViewRectForBounds(bounds()));
+        m_rightView->setHidden(!sideViewShown(m_rightViewMode));
+    }
+}
+
+std::string TextField::shownText() const {
+    if (!m_text.empty()) {
+        if (!m_secure) {
+            return m_text;
+        }
+        std::string dots;
+        for (int i = 0; i < utf16Length(m_text); ++i) {
+            dots += "\u2022";
+        }
+        return dots;
+    }
+    return m_placeholder;
+}
+
+void TextField::drawRect(const Rect&) {
+    auto* context = GraphicsContext::current();
+    if (!context) {
+        return;
+    }
+    if (m_background) {
+        context->drawImage(m_background, borderRectForBounds(bounds()));
+    }
+    std::string shown = shownText();
+    if (shown.empty()) {
+        return;
+    }
+    Rect area = m_text.empty() ? placeholderRectForBounds(bounds())
+                               : (m_editing ? editingRectForBounds(bounds()) : textRectForBounds(bounds()));
+    context->drawText(shown, area, m_font, m_alignment);
+}
+
+std::vector<std::string> TextField::shownTexts() const {
+    std::string shown = shownText();
+    if (shown.empty()) {
+        return {};
+    }
+    return {shown};
+}
+
+std::vector<std::string> TextField::dumpFields() const {
+    std::vector<std::string> fields;
+    if (!m_text.empty()) {
+        fields.push_back("text=" + (m_secure ? shownText() : m_text));
+    }
+    if (!m_placeholder.empty()) {
+        fields.push_back("placeholder=" + m_placeholder);
+    }
+    if (m_keyboardType != KeyboardType::Default) {
+        fields.push_back("keyboard=" + keyboardTypeName(m_keyboardType));
+    }
+    if (m_editing) {
+        fields.push_back("editing");
+    }
+    for (auto& field : Control::dumpFields()) {
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+} // namespace ui

@@ -1,0 +1,99 @@
+#include "ui/test/TextInput.h"
+
+#include "ui/Window.h"
+#include "ui/test/Touches.h"
+
+#include <vector>
+
+namespace ui::test {
+
+namespace {
+
+// The UTF-8 characters of a text, as a keyboard types them.
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 1;
+        length = std::min(length, text.size() - i);
+        out.push_back(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+// A finger taps what is on the screen: pending layout comes first.
+void layOutWindowOf(View& view) {
+    if (auto* window = view.window()) {
+        window->layoutIfNeeded();
+    }
+}
+
+} // namespace
+
+bool tapInto(TextField& field) {
+    if (field.isEditing()) {
+        return true;
+    }
+    layOutWindowOf(field);
+    return tap(field) && field.isEditing();
+}
+
+bool tapInto(SearchBar& bar) {
+    return tapInto(bar.searchField());
+}
+
+std::size_t typeText(TextField& field, const std::string& text) {
+    if (!field.isEditing()) {
+        return 0;
+    }
+    auto keep = field.sharedView();
+    std::size_t accepted = 0;
+    for (const auto& character : characters(text)) {
+        if (!field.isEditing()) {
+            break;
+        }
+        if (field.insertText(character)) {
+            ++accepted;
+        }
+    }
+    return accepted;
+}
+
+std::size_t typeText(SearchBar& bar, const std::string& text) {
+    return typeText(bar.searchField(), text);
+}
+
+bool pressDelete(TextField& field) {
+    return field.deleteBackward();
+}
+
+bool clearText(TextField& field) {
+    return field.isClearButtonShown() && field.userPressedClear();
+}
+
+bool clearText(SearchBar& bar) {
+    return clearText(bar.searchField());
+}
+
+bool pressReturn(TextField& field) {
+    return field.userPressedReturn();
+}
+
+bool pressSearch(SearchBar& bar) {
+    return pressReturn(bar.searchField());
+}
+
+bool pressCancel(SearchBar& bar) {
+    if (!bar.showsCancelButton()) {
+        return false;
+    }
+    layOutWindowOf(bar);
+    return tap(bar.cancelButton());
+}
+
+} // namespace ui::test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/SearchBar.h"
+#include "ui/TextField.h"
+
+#include <cstddef>
+#include <string>
+
+namespace ui::test {
+
+// A finger in a field or a search bar: only where it can be tapped (see
+// tap); editing starts when the delegate agrees. True when it is editing then.
+bool tapInto(TextField& field);
+bool tapInto(SearchBar& bar);
+// Types text into the field being edited, one character at a time: each
+// one goes through should-change and, accepted, gives one change callback.
+// Returns how many characters were accepted (0 when not editing).
+std::size_t typeText(TextField& field, const std::string& text);
+std::size_t typeText(SearchBar& bar, const std::string& text);
+// The delete key: the last character, through should-change.
+bool pressDelete(TextField& field);
+// The clear button, when the field shows it (a search bar's while editing).
+bool clearText(TextField& field);
+bool clearText(SearchBar& bar);
+// The keyboard's return key (a search bar's search key).
+bool pressReturn(TextField& field);
+bool pressSearch(SearchBar& bar);
+// The search bar's cancel button, when it shows and can be tapped.
+bool pressCancel(SearchBar& bar);
+
+} // namespace ui::test
