@@ -1,9 +1,7 @@
 #include "ui/TableView.h"
 
-#include "ui/TableViewCommitEditing.h"
-
 #include "core/Log.h"
-#include "ui/Touch.h"
+#include "ui/TableViewCommitEditing.h"
 
 #include <algorithm>
 #include <set>
