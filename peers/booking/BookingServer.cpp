@@ -142,8 +142,13 @@ bool BookingServer::start(std::string* error) {
         incoming.query = FormFields::parse(incoming.rawQuery);
         incoming.contentType = request.get_header_value("Content-Type");
         incoming.remoteAddress = request.remote_addr;
-        for (const auto& [name, value] : request.headers)
+        for (const auto& [name, value] : request.headers) {
+            // The server library adds the two addresses as headers; the client never sent them.
+            if (name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" ||
+                name == "REMOTE_PORT")
+                continue;
             incoming.headers.emplace_back(name, value);
+        }
         if (multipart) {
             for (auto& file : files) {
                 if (file.fileName.empty() && file.contentType.empty())

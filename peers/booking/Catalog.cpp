@@ -1,4 +1,5 @@
 #include "booking/Catalog.h"
+#include "booking/JsonRead.h"
 
 #include <fstream>
 #include <sstream>
@@ -99,7 +100,7 @@ const Json* Catalog::hotel(const std::string& id) const {
 }
 
 const Json* Catalog::room(const Json& hotel, const std::string& rid) const {
-    for (const auto& room : hotel["rooms"]) {
+    for (const auto& room : JsonRead::list(hotel, "rooms")) {
         if (room.value("rid", "") == rid)
             return &room;
     }
@@ -107,7 +108,7 @@ const Json* Catalog::room(const Json& hotel, const std::string& rid) const {
 }
 
 const Json* Catalog::plan(const Json& room, const std::string& planid) const {
-    for (const auto& plan : room["plans"]) {
+    for (const auto& plan : JsonRead::list(room, "plans")) {
         if (plan.value("planid", "") == planid)
             return &plan;
     }

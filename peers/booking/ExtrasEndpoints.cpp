@@ -1,4 +1,5 @@
 #include "booking/ExtrasEndpoints.h"
+#include "booking/JsonRead.h"
 
 #include "booking/HotelFacts.h"
 #include "core/Text.h"
@@ -19,19 +20,19 @@ Json messageOnly(int isok, const std::string& msg) {
 }
 
 Reply activity(Call& call) {
-    return Reply::ok(call.withServer(call.catalog().extras().value("activity", Json::object())));
+    return Reply::ok(call.withServer(JsonRead::object(call.catalog().extras(), "activity")));
 }
 
 Reply appList(Call& call) {
-    return Reply::ok(call.withServer(call.catalog().extras().value("apps", Json::array())));
+    return Reply::ok(call.withServer(JsonRead::list(call.catalog().extras(), "apps")));
 }
 
 Reply about(Call& call) {
-    return Reply::ok(call.withServer(call.catalog().extras().value("appAppos", Json::object())));
+    return Reply::ok(call.withServer(JsonRead::object(call.catalog().extras(), "appAppos")));
 }
 
 Reply activityList(Call& call) {
-    return Reply::ok(call.withServer(call.catalog().extras().value("activities", Json::array())));
+    return Reply::ok(call.withServer(JsonRead::list(call.catalog().extras(), "activities")));
 }
 
 // The feedback form's texts are encoded by the app and again by the form; the
@@ -82,7 +83,7 @@ int compareVersions(const std::string& a, const std::string& b) {
 }
 
 Reply versionCheck(Call& call) {
-    const Json& version = call.catalog().extras().value("version", Json::object());
+    const Json& version = JsonRead::object(call.catalog().extras(), "version");
     std::string latest = F::text(version, "latest");
     bool newer = compareVersions(call.value("version"), latest) < 0;
     Json result = Json::object();
@@ -133,7 +134,7 @@ Reply olderAppList(Call& call) {
     Json reply = Json::object();
     reply["status"] = "1";
     reply["message"] = "";
-    reply["data"] = call.withServer(call.catalog().extras().value("recommendApps", Json::array()));
+    reply["data"] = call.withServer(JsonRead::list(call.catalog().extras(), "recommendApps"));
     return Reply::json(reply);
 }
 

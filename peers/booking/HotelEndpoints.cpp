@@ -1,4 +1,5 @@
 #include "booking/HotelEndpoints.h"
+#include "booking/JsonRead.h"
 
 #include "booking/HotelFacts.h"
 #include "core/Text.h"
@@ -19,7 +20,7 @@ Reply rooms(Call& call) {
     if (!stay)
         return Reply::fail("入住日期或离店日期有误");
     Json rooms = Json::array();
-    for (const auto& room : hotel->value("rooms", Json::array()))
+    for (const auto& room : JsonRead::list(*hotel, "rooms"))
         rooms.push_back(F::roomEntry(room, *stay, call.state()));
     return Reply::ok({{"rooms", rooms}});
 }
@@ -32,7 +33,7 @@ Reply comments(Call& call) {
     std::vector<Json> all = F::comments(call, call.state(), hotelId);
     int pages = 0;
     Json list = F::page(all, call.intValue("page", 1), HotelEndpoints::kCommentPageSize, &pages);
-    const Json& scores = hotel->value("scores", Json::object());
+    const Json& scores = JsonRead::object(*hotel, "scores");
     Json result = Json::object();
     result["totalPage"] = pages;
     for (const char* key : {"zongfen", "fuwu", "sheshi", "weisheng", "huanjing"})
@@ -46,7 +47,7 @@ Reply pictures(Call& call) {
     if (hotel == nullptr)
         return Reply::fail("酒店不存在");
     Json result = Json::array();
-    for (const auto& picture : hotel->value("pictures", Json::array())) {
+    for (const auto& picture : JsonRead::list(*hotel, "pictures")) {
         std::string id = F::text(picture, "id");
         result.push_back({{"title", F::text(picture, "title")},
                           {"pic500", "/interface/hotelpic.php?id=" + id + "&s=500"},
@@ -60,9 +61,9 @@ Reply introduction(Call& call) {
     if (hotel == nullptr)
         return Reply::fail("酒店不存在");
     Json result = Json::object();
-    result["services"] = hotel->value("services", Json::array());
+    result["services"] = JsonRead::list(*hotel, "services");
     result["content"] = F::text(*hotel, "content");
-    result["traffics"] = hotel->value("traffics", Json::array());
+    result["traffics"] = JsonRead::list(*hotel, "traffics");
     return Reply::ok(result);
 }
 

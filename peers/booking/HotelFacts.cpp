@@ -1,4 +1,5 @@
 #include "booking/HotelFacts.h"
+#include "booking/JsonRead.h"
 
 #include "booking/DayText.h"
 #include "core/Text.h"
@@ -104,7 +105,7 @@ std::vector<Json> HotelFacts::comments(const Call& call, ServiceState& state, co
              {"userid", "zongfen", "fuwu", "sheshi", "weisheng", "huanjing", "username", "time", "content"})
             entry[key] = text(stored, key);
         entry["pic"] = Json::array();
-        for (const auto& picture : stored.value("pic", Json::array())) {
+        for (const auto& picture : JsonRead::list(stored, "pic")) {
             std::string id = text(picture, "id");
             entry["pic"].push_back({{"title", text(picture, "title")},
                                     {"small", "/interface/hotelpic.php?id=" + id + "&s=160"},
@@ -175,10 +176,10 @@ Json HotelFacts::roomEntry(const Json& room, const Stay& stay, const ServiceStat
     entry["notes"] = text(room, "notes");
     entry["AvailableAmount"] = std::to_string(left);
     entry["img"] = Json::array();
-    for (const auto& id : room.value("img", Json::array()))
+    for (const auto& id : JsonRead::list(room, "img"))
         entry["img"].push_back({{"spic", "/interface/hotelpic.php?id=" + id.get<std::string>() + "&s=160"}});
     entry["plans"] = Json::array();
-    for (const auto& plan : room.value("plans", Json::array())) {
+    for (const auto& plan : JsonRead::list(room, "plans")) {
         int total = 0;
         Json dates = nights(plan, stay, &total);
         Json p = Json::object();
@@ -191,10 +192,10 @@ Json HotelFacts::roomEntry(const Json& room, const Stay& stay, const ServiceStat
         p["carddesc"] = text(plan, "carddesc");
         p["jiangjin"] = text(plan, "jiangjin");
         p["date"] = std::move(dates);
-        p["description"] = plan.value("description", Json::object());
+        p["description"] = JsonRead::object(plan, "description");
         p["menshi"] = text(plan, "menshi");
         p["status"] = planFull(room, plan, state) ? "1" : "0";
-        p["Garantee_Details"] = plan.value("arrivals", Json::array());
+        p["Garantee_Details"] = JsonRead::list(plan, "arrivals");
         entry["plans"].push_back(std::move(p));
     }
     return entry;

@@ -1,4 +1,5 @@
 #include "booking/LegacyEndpoints.h"
+#include "booking/JsonRead.h"
 
 #include "booking/DayText.h"
 #include "booking/HotelFacts.h"
@@ -67,7 +68,7 @@ Reply hotelInfo(Call& call) {
     Json info = F::listEntry(*hotel, "", true, call.state());
     info["telephone"] = F::text(*hotel, "telephone");
     info["content"] = F::text(*hotel, "content");
-    info["services"] = hotel->value("services", Json::array());
+    info["services"] = JsonRead::list(*hotel, "services");
     return Reply::json(L::retHeader(info));
 }
 
@@ -78,7 +79,7 @@ Reply imageClasses(Call& call) {
     Json data = Json::array();
     Json classes = Json::array();
     std::vector<std::string> seen;
-    for (const auto& picture : hotel->value("pictures", Json::array())) {
+    for (const auto& picture : JsonRead::list(*hotel, "pictures")) {
         std::string title = F::text(picture, "title");
         if (std::find(seen.begin(), seen.end(), title) != seen.end())
             continue;
@@ -99,7 +100,7 @@ Reply imagesOfClass(Call& call) {
         return Reply::json(L::retError("酒店不存在"));
     std::string wanted = call.value("imageClass");
     Json pictures = Json::array();
-    for (const auto& picture : hotel->value("pictures", Json::array())) {
+    for (const auto& picture : JsonRead::list(*hotel, "pictures")) {
         if (!wanted.empty() && F::text(picture, "title") != wanted)
             continue;
         std::string id = F::text(picture, "id");

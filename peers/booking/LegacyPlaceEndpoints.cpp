@@ -1,4 +1,5 @@
 #include "booking/LegacyPlaceEndpoints.h"
+#include "booking/JsonRead.h"
 
 #include "booking/HotelFacts.h"
 #include "booking/LegacyShapes.h"
@@ -52,7 +53,7 @@ Reply businessDistricts(Call& call) {
     if (areas == nullptr)
         return Reply::json(L::retError("城市不存在"));
     std::vector<std::pair<std::string, Json>> entries;
-    for (const auto& area : areas->value("shangyequ", Json::array())) {
+    for (const auto& area : JsonRead::list(*areas, "shangyequ")) {
         entries.emplace_back(
             F::text(area, "abcd"),
             Json{{"sid", F::text(area, "id")},
@@ -69,7 +70,7 @@ Reply businessDistricts(Call& call) {
 Json pilots(const Json& areas, std::initializer_list<std::pair<const char*, const char*>> kinds) {
     Json list = Json::array();
     for (const auto& [kind, className] : kinds) {
-        for (const auto& area : areas.value(kind, Json::array())) {
+        for (const auto& area : JsonRead::list(areas, kind)) {
             double lat = F::number(area, "lat");
             double lng = F::number(area, "lng");
             list.push_back({{"classname", className},
@@ -106,7 +107,7 @@ Reply subwayLines(Call& call) {
         return Reply::json(L::retError("城市不存在"));
     std::string cityName = F::text(*call.catalog().city(cityId), "cname");
     Json lines = Json::array();
-    for (const auto& line : areas->value("subway", Json::array())) {
+    for (const auto& line : JsonRead::list(*areas, "subway")) {
         lines.push_back({{"zhuantiid", F::text(line, "lineid")},
                          {"title", F::text(line, "title")},
                          {"cityid", cityId},
@@ -126,11 +127,11 @@ Reply subwayStations(Call& call) {
         const Json* areas = call.catalog().areasOf(cityId);
         if (areas == nullptr)
             continue;
-        for (const auto& line : areas->value("subway", Json::array())) {
+        for (const auto& line : JsonRead::list(*areas, "subway")) {
             if (F::text(line, "lineid") != lineId)
                 continue;
             Json list = Json::array();
-            for (const auto& station : line.value("stations", Json::array())) {
+            for (const auto& station : JsonRead::list(line, "stations")) {
                 list.push_back({{"id", F::text(station, "id")},
                                 {"title", F::text(station, "title")},
                                 {"ditie", lineId},
@@ -177,7 +178,7 @@ Reply adminAreas(Call& call) {
     if (areas == nullptr)
         return Reply::json(L::retError("城市不存在"));
     Json list = Json::array();
-    for (const auto& area : areas->value("xingzhengqu", Json::array())) {
+    for (const auto& area : JsonRead::list(*areas, "xingzhengqu")) {
         list.push_back(
             {{"areaid", F::text(area, "id")},
              {"cityid", cityId},
@@ -194,7 +195,7 @@ Reply olderSuggestions(Call& call) {
     const Json* areas = call.catalog().areasOf(cityId);
     if (areas != nullptr && !word.empty()) {
         for (const char* kind : {"shangyequ", "xingzhengqu", "jingdianzhoubian", "huochejichang"}) {
-            for (const auto& area : areas->value(kind, Json::array())) {
+            for (const auto& area : JsonRead::list(*areas, kind)) {
                 if (F::text(area, "name").find(word) != std::string::npos)
                     info.push_back(
                         {{"type", "1"}, {"value", F::text(area, "name")}, {"id", F::text(area, "id")}});
@@ -213,7 +214,7 @@ Reply olderSuggestions(Call& call) {
 // --- railway ----------------------------------------------------------------
 
 Reply railwayCities(Call& call) {
-    const Json& stations = call.catalog().trains().value("stations", Json::array());
+    const Json& stations = JsonRead::list(call.catalog().trains(), "stations");
     // The hot group comes first, then the stations by letter.
     std::vector<std::pair<std::string, Json>> entries;
     for (const auto& station : stations)
@@ -247,7 +248,9 @@ std::string duration(int minutes) {
 }
 
 Json trainBasics(const Json& train, int from, int to) {
-    const Json& stops = train["stops"];
+    const Json& stops = JsonRead::list(train, "stops");
+    if (from < 0 || to < from || static_cast<std::size_t>(to) >= stops.size())
+        return Json::object();
     const Json& first = stops[static_cast<std::size_t>(from)];
     const Json& last = stops[static_cast<std::size_t>(to)];
     int start = minutesOf(F::text(first, "StartTime"));
@@ -265,7 +268,7 @@ Json trainBasics(const Json& train, int from, int to) {
     item["CostDays"] = end >= start ? "0" : "1";
     item["Distance"] = std::to_string(core::text::intValue(F::text(last, "Distance")) -
                                       core::text::intValue(F::text(first, "Distance")));
-    const Json& prices = train.value("prices", Json::object());
+    const Json& prices = JsonRead::object(train, "prices");
     for (const char* key :
          {"HardSeat", "SoftSeat", "HardSleep", "SoftSleep", "SeatA", "SeatB", "SeatSuper", "GJRW"})
         item[key] = F::text(prices, key);
@@ -285,7 +288,7 @@ Json timetable(const Json& list, const char* listKey, int count) {
 }
 
 int stopIndex(const Json& train, const std::string& station) {
-    const Json& stops = train["stops"];
+    const Json& stops = JsonRead::list(train, "stops");
     for (std::size_t i = 0; i < stops.size(); ++i) {
         if (F::text(stops[i], "StationName") == station)
             return static_cast<int>(i);
@@ -294,7 +297,7 @@ int stopIndex(const Json& train, const std::string& station) {
 }
 
 Reply unionCall(Call& call) {
-    const Json& trains = call.catalog().trains().value("trains", Json::array());
+    const Json& trains = JsonRead::list(call.catalog().trains(), "trains");
     std::string method = call.value("m");
     int pageSize = std::clamp(call.intValue("pagesize", LegacyPlaceEndpoints::kTrainPageSize), 1, 100);
     Json list = Json::array();
@@ -315,11 +318,11 @@ Reply unionCall(Call& call) {
             int at = stopIndex(train, station);
             if (at < 0 || static_cast<int>(list.size()) >= pageSize)
                 continue;
-            int last = static_cast<int>(train["stops"].size()) - 1;
+            int last = static_cast<int>(JsonRead::list(train, "stops").size()) - 1;
             Json item = trainBasics(train, 0, last);
             item.erase("CostTime");
             item.erase("Distance");
-            const Json& stop = train["stops"][static_cast<std::size_t>(at)];
+            const Json& stop = JsonRead::list(train, "stops")[static_cast<std::size_t>(at)];
             item["SearchStation"] = station;
             item["SearchStationArriveTime"] = F::text(stop, "ArriveTime");
             item["SearchStationStartTime"] = F::text(stop, "StartTime");
@@ -332,7 +335,8 @@ Reply unionCall(Call& call) {
         for (const auto& train : trains) {
             if (!key.empty() && core::text::hasPrefix(F::text(train, "TrainName"), key) &&
                 static_cast<int>(list.size()) < pageSize)
-                list.push_back(trainBasics(train, 0, static_cast<int>(train["stops"].size()) - 1));
+                list.push_back(
+                    trainBasics(train, 0, static_cast<int>(JsonRead::list(train, "stops").size()) - 1));
         }
         return Reply::json(timetable(list, "TrainBacicInfoList", static_cast<int>(list.size())));
     }
@@ -343,7 +347,7 @@ Reply unionCall(Call& call) {
                 continue;
             Json stops = Json::array();
             int previous = -1;
-            for (const auto& stop : train["stops"]) {
+            for (const auto& stop : JsonRead::list(train, "stops")) {
                 Json item = stop;
                 item["TrainName"] = F::text(train, "TrainName");
                 item["TrainCode"] = F::text(train, "TrainCode");

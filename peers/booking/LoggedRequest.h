@@ -31,7 +31,7 @@ struct LoggedRequest {
     std::string rawBody;     // a URL-encoded body as sent (secrets masked); empty otherwise
     FormFields form;         // decoded form fields (URL-encoded or multipart), in order
     std::vector<UploadedFileInfo> files;
-    std::vector<std::pair<std::string, std::string>> headers; // as sent (credentials masked)
+    std::vector<std::pair<std::string, std::string>> headers; // as sent, by name (credentials masked)
     int status{0}; // reply status; 0 while pending or when the connection was dropped
 
     // The parameters the call carried: the query of a GET, the form of anything else.

@@ -1,4 +1,5 @@
 #include "booking/OrderEndpoints.h"
+#include "booking/JsonRead.h"
 
 #include "booking/DayText.h"
 #include "booking/HotelFacts.h"
@@ -67,7 +68,7 @@ bool guaranteeNeeded(const Json& plan, int rooms, const std::string& lateTime) {
     int fromRooms = core::text::intValue(F::text(plan, "romms"));
     if (fromRooms >= 1 && rooms >= fromRooms)
         return true;
-    for (const auto& option : plan.value("arrivals", Json::array())) {
+    for (const auto& option : JsonRead::list(plan, "arrivals")) {
         if (F::text(option, "value") == lateTime && F::text(option, "garantee") == "1")
             return true;
     }

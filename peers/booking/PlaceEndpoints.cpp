@@ -1,4 +1,5 @@
 #include "booking/PlaceEndpoints.h"
+#include "booking/JsonRead.h"
 
 #include "booking/HotelFacts.h"
 #include "core/Text.h"
@@ -75,7 +76,7 @@ Reply keywordCategories(Call& call) {
     Json location = Json::array();
     for (const auto& kind : kAreaKinds) {
         Json list = Json::array();
-        for (const auto& entry : areas->value(kind.kind, Json::array()))
+        for (const auto& entry : JsonRead::list(*areas, kind.kind))
             list.push_back(idAndName(entry));
         location.push_back({{"name", kind.name}, {"key", kind.searchParameter}, {"list", list}});
     }
@@ -115,7 +116,7 @@ Reply positionToCity(Call& call) {
     const Json* district = nullptr;
     double best = 0;
     if (const Json* areas = call.catalog().areasOf(F::text(*nearest, "ecityid"))) {
-        for (const auto& entry : areas->value("shangyequ", Json::array())) {
+        for (const auto& entry : JsonRead::list(*areas, "shangyequ")) {
             double d = F::distanceMetres(lat, lng, F::number(entry, "lat"), F::number(entry, "lng"));
             if (district == nullptr || d < best) {
                 district = &entry;
@@ -157,7 +158,7 @@ Reply suggestions(Call& call) {
         }
     } else {
         for (const auto& kind : kAreaKinds) {
-            for (const auto& entry : areas->value(kind.kind, Json::array())) {
+            for (const auto& entry : JsonRead::list(*areas, kind.kind)) {
                 if (!full() && matchesWord(entry, word, lowerWord))
                     result.push_back(idAndName(entry));
             }
@@ -201,7 +202,7 @@ Reply areasOfKind(Call& call) {
     if (!known)
         return Reply::fail("筛选类型有误");
     Json result = Json::array();
-    for (const auto& entry : areas->value(type, Json::array()))
+    for (const auto& entry : JsonRead::list(*areas, type.c_str()))
         result.push_back(idAndName(entry));
     return Reply::ok(result);
 }

@@ -1,4 +1,5 @@
 #include "booking/SearchEndpoints.h"
+#include "booking/JsonRead.h"
 
 #include "booking/HotelFacts.h"
 #include "core/Text.h"
@@ -93,7 +94,7 @@ Reply search(Call& call) {
         if (call.has("eareaid") && F::text(hotel, "eareaid") != call.value("eareaid"))
             continue;
         if (call.has("mapbarid")) {
-            const Json& near = hotel.value("mapbarid", Json::array());
+            const Json& near = JsonRead::list(hotel, "mapbarid");
             if (std::find(near.begin(), near.end(), Json(call.value("mapbarid"))) == near.end())
                 continue;
         }
@@ -120,7 +121,7 @@ Reply search(Call& call) {
             bool matches = false;
             for (const char* key : {"hotelname", "shortname", "address", "esdname", "eareaname"})
                 matches = matches || contains(F::text(hotel, key), keyword);
-            for (const auto& id : hotel.value("mapbarid", Json::array())) {
+            for (const auto& id : JsonRead::list(hotel, "mapbarid")) {
                 auto landmark = catalog.area(id.get<std::string>());
                 matches = matches || (landmark.area && contains(F::text(*landmark.area, "name"), keyword));
             }

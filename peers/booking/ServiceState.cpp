@@ -1,4 +1,5 @@
 #include "booking/ServiceState.h"
+#include "booking/JsonRead.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,11 +56,11 @@ ServiceState::ServiceState(const Catalog& catalog) {
         user.password = text(seed, "password");
         user.nickname = text(seed, "nickname");
         user.money = text(seed, "money");
-        for (const auto& guest : seed.value("guests", Json::array()))
+        for (const auto& guest : JsonRead::list(seed, "guests"))
             user.guests.push_back({text(guest, "id"), text(guest, "name"), text(guest, "phone")});
-        for (const auto& card : seed.value("cards", Json::array()))
+        for (const auto& card : JsonRead::list(seed, "cards"))
             user.cards.push_back({text(card, "bank"), text(card, "last_four")});
-        for (const auto& seedOrder : seed.value("orders", Json::array())) {
+        for (const auto& seedOrder : JsonRead::list(seed, "orders")) {
             Order order;
             order.orderid = text(seedOrder, "orderid");
             order.userid = user.userid;
@@ -80,7 +81,7 @@ ServiceState::ServiceState(const Catalog& catalog) {
             order.key = text(seedOrder, "key");
             order.seeded = true;
             if (seedOrder.contains("comment")) {
-                const Json& c = seedOrder["comment"];
+                const Json& c = JsonRead::object(seedOrder, "comment");
                 OrderComment comment;
                 comment.haoping = text(c, "haoping");
                 comment.price = text(c, "price");
@@ -94,7 +95,7 @@ ServiceState::ServiceState(const Catalog& catalog) {
                 comment.jiangjin = text(c, "jiangjin");
                 order.comment = comment;
             }
-            for (const auto& p : seedOrder.value("photos", Json::array())) {
+            for (const auto& p : JsonRead::list(seedOrder, "photos")) {
                 StayPhoto photo;
                 photo.id = text(p, "id");
                 photo.type = text(p, "type");

@@ -36,6 +36,8 @@ TEST_F(RequestLogTest, GetParametersInOrderWithTheQueryAsSent) {
               (std::vector<std::string>{"cityid", "page", "tm1", "key", "os", "agent_id"}));
     EXPECT_EQ(entry.param("key"), "望舒");
     EXPECT_EQ(entry.paramNames(), names(entry.query));
+    EXPECT_FALSE(entry.header("Host").empty());
+    EXPECT_TRUE(entry.header("REMOTE_ADDR").empty()) << "only headers the client sent";
 }
 
 TEST_F(RequestLogTest, PostFieldsInOrderAndTheRawBody) {
