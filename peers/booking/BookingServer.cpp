@@ -32,6 +32,7 @@ namespace booking {
 namespace {
 
 constexpr std::size_t kWorkerThreads = 16;
+constexpr std::size_t kMaxRequestBodyBytes = 16 * 1024 * 1024; // larger bodies get 413
 constexpr auto kStartWait = std::chrono::seconds(5);
 
 // The connected socket of a request, found by its two addresses, so a test can
@@ -132,6 +133,7 @@ bool BookingServer::start(std::string* error) {
 
     Impl* raw = impl.get();
     impl->http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    impl->http.set_payload_max_length(kMaxRequestBodyBytes);
 
     auto serve = [this, raw](const httplib::Request& request, httplib::Response& response, std::string body,
                              std::vector<UploadedFile> files, bool multipart) {
