@@ -1,0 +1,2552 @@
+#include "foundation/http/HTTPRequest.h"
+
+#include "core/Clock.h"
+#include "core/DateFormat.h"
+#include "core/FileSystem.h"
+#include "core/OperationQueue.h"
+#include "core/RunLoop.h"
+#include "core/RunLoopSource.h"
+#include "core/Text.h"
+#include "core/Timer.h"
+#include "foundation/http/BandwidthThrottle.h"
+#include "foundation/http/Base64.h"
+#include "foundation/http/CacheDelegate.h"
+#include "foundation/http/DataCompressor.h"
+#include "foundation/http/DataDecompressor.h"
+#include "foundation/http/DefaultUserAgent.h"
+#include "foundation/http/FileMimeTypes.h"
+#include "foundation/http/HTTPConnectionPool.h"
+#include "foundation/http/HTTPRequestDataDelegate.h"
+#include "foundation/http/HTTPRequestDelegate.h"
+#include "foundation/http/HTTPRequestError.h"
+#include "foundation/http/HTTPRequestRedirectDelegate.h"
+#include "foundation/http/NetworkActivity.h"
+#include "foundation/http/NetworkThread.h"
+#include "foundation/http/ProgressDelegate.h"
+#include "foundation/http/RequestInputStream.h"
+#include "foundation/http/ResponseHeaderRules.h"
+#include "foundation/http/SessionStore.h"
+#include "net/CharsetRegistry.h"
+#include "net/CookieStorage.h"
+#include "net/HttpMessage.h"
+#include "net/HttpReadStream.h"
+#include "net/InputStream.h"
+#include "net/OutputStream.h"
+#include "net/ProxySettings.h"
+#include "net/StreamError.h"
+
+#include <cerrno>
+#include <cxxabi.h>
+#include <typeinfo>
+
+namespace lirvo {
+
+namespace {
+
+// ---- class-wide state ----
+
+std::atomic<double>& defaultTimeOut() {
+    static std::atomic<double> seconds{HTTPRequest::kDefaultTimeOutSeconds};
+    return seconds;
+}
+
+struct DefaultCacheSlot {
+    std::mutex lock;
+    std::shared_ptr<CacheDelegate> cache;
+};
+
+DefaultCacheSlot& defaultCacheSlot() {
+    static DefaultCacheSlot& slot = *new DefaultCacheSlot();
+    return slot;
+}
+
+// Progress bookkeeping and the end-of-download file handling of every request.
+std::recursive_mutex& progressLock() {
+    static std::recursive_mutex& lock = *new std::recursive_mutex();
+    return lock;
+}
+
+// ---- small helpers ----
+
+core::Error makeError(std::int64_t code, const std::string& description) {
+    return HTTPRequestError::make(code, description);
+}
+
+std::string demangledName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name ? name : type.name();
+    std::free(name);
+    return result;
+}
+
+// The error a failure in preparing the request becomes: the exception's name
+// as the description, its text as the reason.
+core::Error exceptionError(const std::exception& exception) {
+    core::Error error = makeError(HTTPRequestError::kUnhandledException, demangledName(typeid(exception)));
+    error.userInfo.set("NSLocalizedFailureReason", std::string(exception.what()));
+    core::Error underlying =
+        makeError(HTTPRequestError::kUnhandledException, demangledName(typeid(exception)));
+    return net::StreamError::withUnderlying(error, underlying);
+}
+
+core::Error fileAttributesError(const std::string& path, int errnoValue) {
+    return HTTPRequestError::make(HTTPRequestError::kFileManagement,
+                                  "Failed to get attributes for file at path '" + path + "'",
+                                  net::StreamError::posix(errnoValue, path));
+}
+
+bool isHttpScheme(const std::string& scheme) {
+    std::string lowered = core::text::toLowerAscii(scheme);
+    return lowered == "http" || lowered == "https";
+}
+
+int defaultPortFor(const core::Url& url) {
+    return core::text::toLowerAscii(url.scheme()) == "https" ? 443 : 80;
+}
+
+// Credentials go only back to the server they were meant for.
+bool sameOrigin(const core::Url& a, const core::Url& b) {
+    return core::text::equalsIgnoringCase(a.scheme(), b.scheme()) &&
+           core::text::equalsIgnoringCase(a.host(), b.host()) &&
+           a.port().value_or(defaultPortFor(a)) == b.port().value_or(defaultPortFor(b));
+}
+
+std::optional<std::string> headerValue(const core::Value& headers, const std::string& name) {
+    core::Value value = headers[name];
+    if (!value.isString())
+        return std::nullopt;
+    return value.asString();
+}
+
+bool dictionaryHasKeyIgnoringCase(const core::Value& dictionary, std::string_view name) {
+    if (!dictionary.isDictionary())
+        return false;
+    for (const std::string& key : dictionary.keys()) {
+        if (core::text::equalsIgnoringCase(key, name))
+            return true;
+    }
+    return false;
+}
+
+void removeKeyIgnoringCase(core::Value& dictionary, std::string_view name) {
+    if (!dictionary.isDictionary())
+        return;
+    for (const std::string& key : dictionary.keys()) {
+        if (core::text::equalsIgnoringCase(key, name))
+            dictionary.remove(key);
+    }
+}
+
+} // namespace
+
+// ===================================================================
+// Making requests
+// ===================================================================
+
+HTTPRequest::HTTPRequest(ConstructorKey, std::optional<core::Url> url)
+    : m_url(std::move(url))
+    , m_timeOutSeconds(defaultTimeOut().load())
+    , m_runLoopMode(core::RunLoop::kDefaultMode) {}
+
+HTTPRequest::~HTTPRequest() {
+    m_authenticationNeeded = 0;
+    cancelLoad();
+    setStatusTimer(nullptr);
+    releaseBlocksOnMainThread();
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::requestWithURL(std::optional<core::Url> url) {
+    return makeRequest<HTTPRequest>(std::move(url));
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::requestWithURL(std::string_view url) {
+    return requestWithURL(core::Url::parse(url));
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::requestWithURL(std::optional<core::Url> url,
+                                                         std::shared_ptr<CacheDelegate> cache,
+                                                         int cachePolicy) {
+    auto request = requestWithURL(std::move(url));
+    request->setDownloadCache(cache);
+    request->setCachePolicy(cachePolicy);
+    return request;
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::self() {
+    return std::static_pointer_cast<HTTPRequest>(shared_from_this());
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::makeBlankRequest(std::optional<core::Url> url) const {
+    return makeRequest<HTTPRequest>(std::move(url));
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::HEADRequest() {
+    std::shared_ptr<HTTPRequest> head = makeBlankRequest(url());
+    head->setRequestMethod("HEAD");
+    head->m_mainRequest = self();
+    head->m_isHEADRequestForMainRequest = true;
+    {
+        std::lock_guard guard(m_fieldLock);
+        std::lock_guard headGuard(head->m_fieldLock);
+        head->m_requestHeaders = m_requestHeaders.isNull() ? core::Value() : m_requestHeaders.mutableCopy();
+        head->m_requestCookies = m_requestCookies;
+        head->m_username = m_username;
+        head->m_password = m_password;
+        head->m_domain = m_domain;
+        head->m_proxyUsername = m_proxyUsername;
+        head->m_proxyPassword = m_proxyPassword;
+        head->m_proxyDomain = m_proxyDomain;
+        head->m_proxyHost = m_proxyHost;
+        head->m_proxyType = m_proxyType;
+        head->m_clientCertificateIdentity = m_clientCertificateIdentity;
+        head->m_PACurl = m_PACurl;
+    }
+    head->m_useCookiePersistence = m_useCookiePersistence.load();
+    head->m_useKeychainPersistence = m_useKeychainPersistence.load();
+    head->m_useSessionPersistence = m_useSessionPersistence.load();
+    head->m_allowCompressedResponse = m_allowCompressedResponse.load();
+    head->m_proxyPort = m_proxyPort.load();
+    head->m_shouldPresentAuthenticationDialog = m_shouldPresentAuthenticationDialog.load();
+    head->m_shouldPresentProxyAuthenticationDialog = m_shouldPresentProxyAuthenticationDialog.load();
+    head->m_timeOutSeconds = m_timeOutSeconds.load();
+    head->m_useHTTPVersionOne = m_useHTTPVersionOne.load();
+    head->m_validatesSecureCertificate = m_validatesSecureCertificate.load();
+    head->m_shouldPresentCredentialsBeforeChallenge = m_shouldPresentCredentialsBeforeChallenge.load();
+    head->m_numberOfTimesToRetryOnTimeout = m_numberOfTimesToRetryOnTimeout.load();
+    head->m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour.load();
+    head->m_shouldAttemptPersistentConnection = m_shouldAttemptPersistentConnection.load();
+    head->m_persistentConnectionTimeoutSeconds = m_persistentConnectionTimeoutSeconds.load();
+    return head;
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::copy() const {
+    std::shared_ptr<HTTPRequest> request = makeBlankRequest(url());
+    copyConfigurationTo(*request);
+    return request;
+}
+
+void HTTPRequest::copyConfigurationTo(HTTPRequest& copy) const {
+    {
+        std::lock_guard guard(m_cancelledLock);
+        copy.m_delegate = m_delegate;
+        copy.m_uploadProgressDelegate = m_uploadProgressDelegate;
+        copy.m_downloadProgressDelegate = m_downloadProgressDelegate;
+        copy.m_selectors.didStart = m_selectors.didStart;
+        copy.m_selectors.didFinish = m_selectors.didFinish;
+        copy.m_selectors.didFail = m_selectors.didFail;
+    }
+    {
+        std::lock_guard guard(m_fieldLock);
+        std::lock_guard copyGuard(copy.m_fieldLock);
+        copy.m_requestMethod = m_requestMethod;
+        copy.m_requestHeaders = m_requestHeaders.isNull() ? core::Value() : m_requestHeaders.mutableCopy();
+        copy.m_requestCookies = m_requestCookies;
+        copy.m_downloadDestinationPath = m_downloadDestinationPath;
+        copy.m_temporaryFileDownloadPath = m_temporaryFileDownloadPath;
+        copy.m_username = m_username;
+        copy.m_password = m_password;
+        copy.m_domain = m_domain;
+        copy.m_proxyUsername = m_proxyUsername;
+        copy.m_proxyPassword = m_proxyPassword;
+        copy.m_proxyDomain = m_proxyDomain;
+        copy.m_proxyHost = m_proxyHost;
+        copy.m_proxyType = m_proxyType;
+        copy.m_userInfo = m_userInfo.isNull() ? core::Value() : m_userInfo.mutableCopy();
+        copy.m_PACurl = m_PACurl;
+        copy.m_clientCertificateIdentity = m_clientCertificateIdentity;
+    }
+    copy.m_postBody = m_postBody;
+    copy.m_shouldStreamPostDataFromDisk = m_shouldStreamPostDataFromDisk.load();
+    copy.m_postBodyFilePath = m_postBodyFilePath;
+    copy.m_postLength = m_postLength.load();
+    copy.m_haveBuiltPostBody = m_haveBuiltPostBody.load();
+    copy.m_useCookiePersistence = m_useCookiePersistence.load();
+    copy.m_useKeychainPersistence = m_useKeychainPersistence.load();
+    copy.m_useSessionPersistence = m_useSessionPersistence.load();
+    copy.m_allowCompressedResponse = m_allowCompressedResponse.load();
+    copy.m_proxyPort = m_proxyPort.load();
+    copy.m_shouldPresentAuthenticationDialog = m_shouldPresentAuthenticationDialog.load();
+    copy.m_shouldPresentProxyAuthenticationDialog = m_shouldPresentProxyAuthenticationDialog.load();
+    copy.m_timeOutSeconds = m_timeOutSeconds.load();
+    copy.m_shouldResetUploadProgress = m_shouldResetUploadProgress.load();
+    copy.m_shouldResetDownloadProgress = m_shouldResetDownloadProgress.load();
+    copy.m_showAccurateProgress = m_showAccurateProgress.load();
+    copy.m_defaultResponseEncoding = m_defaultResponseEncoding.load();
+    copy.m_allowResumeForFileDownloads = m_allowResumeForFileDownloads.load();
+    copy.m_tag = m_tag.load();
+    copy.m_useHTTPVersionOne = m_useHTTPVersionOne.load();
+    copy.m_shouldRedirect = m_shouldRedirect.load();
+    copy.m_validatesSecureCertificate = m_validatesSecureCertificate.load();
+    copy.m_shouldPresentCredentialsBeforeChallenge = m_shouldPresentCredentialsBeforeChallenge.load();
+    copy.m_numberOfTimesToRetryOnTimeout = m_numberOfTimesToRetryOnTimeout.load();
+    copy.m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour.load();
+    copy.m_shouldAttemptPersistentConnection = m_shouldAttemptPersistentConnection.load();
+    copy.m_persistentConnectionTimeoutSeconds = m_persistentConnectionTimeoutSeconds.load();
+}
+
+// ===================================================================
+// Running
+// ===================================================================
+
+void HTTPRequest::startAsynchronous() {
+    sharedQueue().addOperation(self());
+}
+
+void HTTPRequest::start() {
+    m_inProgress = true;
+    std::shared_ptr<HTTPRequest> request = self();
+    m_requestRunLoop = NetworkThread::runLoop().shared_from_this();
+    NetworkThread::perform([request] {
+        // Cancelled while it waited in the queue: it reported already.
+        if (request->isCancelled()) {
+            request->markAsFinished();
+            return;
+        }
+        request->core::Operation::start(); // runs main() here, on the network thread
+    });
+}
+
+void HTTPRequest::startSynchronous() {
+    std::shared_ptr<HTTPRequest> keepAlive = self();
+    m_isSynchronous = true;
+    setRunLoopMode(kSynchronousRunLoopMode);
+    m_inProgress = true;
+    core::RunLoop& loop = core::RunLoop::current();
+    const std::string mode = kSynchronousRunLoopMode;
+    std::weak_ptr<core::Operation> weak = weak_from_this();
+    auto source = core::RunLoopSource::createSignalled([weak] {
+        if (auto operation = weak.lock())
+            static_cast<HTTPRequest&>(*operation).runRequestThreadBlocks();
+    });
+    {
+        std::lock_guard guard(m_requestThreadBlocksLock);
+        m_requestThreadSource = source;
+        m_runningSynchronously = true;
+    }
+    loop.addSource(source, mode);
+    m_requestRunLoop = loop.shared_from_this();
+
+    if (!isCancelled() && !complete()) {
+        main();
+        // Each run returns once something was handled; the private mode
+        // runs only this request's stream, timer and handed-over work.
+        const core::Date farFuture(1.0e12);
+        while (!m_complete || m_state == State::AwaitingRedirectConfirmation)
+            loop.runMode(mode, farFuture);
+    }
+
+    loop.removeSource(source, mode);
+    source->invalidate();
+    std::vector<std::function<void()>> leftovers;
+    {
+        std::lock_guard guard(m_requestThreadBlocksLock);
+        m_requestThreadSource.reset();
+        m_runningSynchronously = false;
+        leftovers.swap(m_requestThreadBlocks);
+    }
+    // Work that arrived too late for this run goes where it goes for a
+    // request that is not running: the network thread.
+    for (auto& block : leftovers)
+        NetworkThread::perform(std::move(block));
+    m_inProgress = false;
+}
+
+void HTTPRequest::performOnRequestThread(std::function<void()> block) {
+    {
+        std::lock_guard guard(m_requestThreadBlocksLock);
+        if (m_runningSynchronously && m_requestThreadSource) {
+            m_requestThreadBlocks.push_back(std::move(block));
+            m_requestThreadSource->signal();
+            return;
+        }
+    }
+    NetworkThread::perform(std::move(block));
+}
+
+void HTTPRequest::runRequestThreadBlocks() {
+    std::vector<std::function<void()>> blocks;
+    {
+        std::lock_guard guard(m_requestThreadBlocksLock);
+        blocks.swap(m_requestThreadBlocks);
+    }
+    for (auto& block : blocks)
+        block();
+}
+
+void HTTPRequest::main() {
+    std::shared_ptr<HTTPRequest> keepAlive = self();
+    std::unique_lock lock(m_cancelledLock);
+    try {
+        if (m_requestRunLoop.expired())
+            m_requestRunLoop = core::RunLoop::current().shared_from_this();
+        // Cancelled or failed before it ran: over without a word on the wire.
+        if (hasError()) {
+            m_complete = true;
+            markAsFinished();
+            return;
+        }
+        m_complete = false;
+        m_didUseCachedResponse = false;
+        setState(State::Preparing);
+
+        std::optional<core::Url> requestURL = url();
+        if (!requestURL) {
+            failWithError(unableToCreateRequestError());
+            return;
+        }
+        if (!m_isHEADRequestForMainRequest) {
+            buildPostBody();
+            if (hasError())
+                return;
+        }
+        m_request = net::HttpMessage::createRequest(requestMethod(), requestURL->absoluteString(),
+                                                    m_useHTTPVersionOne ? "1.0" : "1.1");
+        if (!m_request) {
+            failWithError(unableToCreateRequestError());
+            return;
+        }
+        if (std::shared_ptr<HTTPRequest> main = mainRequest())
+            main->buildRequestHeaders();
+        buildRequestHeaders();
+        if (hasError())
+            return;
+        if (m_reapplyCookieHeader) {
+            m_reapplyCookieHeader = false;
+            applyCookieHeader();
+        }
+
+        if (std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock()) {
+            if (cachePolicy() == CachePolicy::kUseDefault)
+                setCachePolicy(cache->defaultCachePolicy());
+            if (cache->canUseCachedDataForRequest(*this)) {
+                useDataFromCache();
+                return;
+            }
+            if (cachePolicy() &
+                (CachePolicy::kAskServerIfModifiedWhenStale | CachePolicy::kAskServerIfModified)) {
+                core::Value cached = cache->cachedResponseHeadersForURL(*requestURL);
+                std::lock_guard guard(m_fieldLock);
+                if (cached.isDictionary() && m_requestHeaders.isDictionary()) {
+                    if (auto etag = headerValue(cached, "Etag"))
+                        m_requestHeaders.set("If-None-Match", *etag);
+                    if (auto modified = headerValue(cached, "Last-Modified"))
+                        m_requestHeaders.set("If-Modified-Since", *modified);
+                }
+            }
+        }
+
+        applyAuthorizationHeader();
+
+        // A name or value that could end its line is refused rather than
+        // sent: it would forge further lines of the request.
+        core::Value headers = requestHeaders();
+        if (headers.isDictionary()) {
+            for (const auto& [name, value] : headers.entries()) {
+                if (!m_request->setHeaderField(name, value.description())) {
+                    failWithError(unableToCreateRequestError());
+                    return;
+                }
+            }
+        }
+
+        if (!configureProxies())
+            return;
+        startRequest();
+    } catch (const std::exception& exception) {
+        failWithError(exceptionError(exception));
+    }
+}
+
+bool HTTPRequest::isCancelled() const {
+    return m_cancelled.load();
+}
+
+void HTTPRequest::cancel() {
+    std::shared_ptr<HTTPRequest> request = self();
+    performOnRequestThread([request] { request->cancelOnRequestThread(); });
+}
+
+void HTTPRequest::cancelOnRequestThread() {
+    std::unique_lock lock(m_cancelledLock);
+    if (isCancelled())
+        return;
+    // A request that waits for its delegate to confirm a redirect is not
+    // over yet: cancelling ends it.
+    if (m_complete && m_state != State::AwaitingRedirectConfirmation)
+        return;
+    std::shared_ptr<HTTPRequest> keepAlive = self();
+    failWithError(requestCancelledError());
+    m_complete = true;
+    cancelLoad();
+    m_cancelled = true;
+    core::Operation::cancel();
+}
+
+void HTTPRequest::clearDelegatesAndCancel() {
+    {
+        std::lock_guard lock(m_cancelledLock);
+        m_delegate.reset();
+        m_queue.reset();
+        m_downloadProgressDelegate.reset();
+        m_uploadProgressDelegate.reset();
+        releaseBlocksOnMainThread();
+    }
+    cancel();
+}
+
+void HTTPRequest::releaseBlocksOnMainThread() {
+    auto blocks = std::make_shared<Blocks>();
+    {
+        std::lock_guard lock(m_cancelledLock);
+        std::swap(*blocks, m_blocks);
+    }
+    // The last reference to what the blocks hold goes on the main thread.
+    if (core::RunLoop::isMainThread())
+        blocks.reset();
+    else
+        core::RunLoop::performOnMain([blocks]() mutable { blocks.reset(); });
+}
+
+void HTTPRequest::redirectToURL(const core::Url& url) {
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_redirectURL = url;
+    }
+    std::shared_ptr<HTTPRequest> request = self();
+    performOnRequestThread([request] { request->continueConfirmedRedirect(); });
+}
+
+void HTTPRequest::continueConfirmedRedirect() {
+    // Only a request that waits for this answer goes on: a request that is
+    // over never sends again.
+    {
+        std::lock_guard lock(m_cancelledLock);
+        if (m_state != State::AwaitingRedirectConfirmation)
+            return;
+    }
+    performRedirect();
+}
+
+// ===================================================================
+// Request content
+// ===================================================================
+
+void HTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
+    std::lock_guard guard(m_fieldLock);
+    if (!m_requestHeaders.isDictionary())
+        m_requestHeaders = core::Value::dictionary();
+    m_requestHeaders.set(name, value);
+}
+
+core::Value HTTPRequest::requestHeaders() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_requestHeaders.isDictionary() ? m_requestHeaders.mutableCopy() : core::Value();
+}
+
+void HTTPRequest::setRequestHeaders(core::Value headers) {
+    std::lock_guard guard(m_fieldLock);
+    m_requestHeaders = headers.isDictionary() ? headers.mutableCopy() : core::Value();
+}
+
+std::vector<net::Cookie> HTTPRequest::requestCookies() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_requestCookies;
+}
+
+void HTTPRequest::setRequestCookies(std::vector<net::Cookie> cookies) {
+    std::lock_guard guard(m_fieldLock);
+    m_requestCookies = std::move(cookies);
+}
+
+void HTTPRequest::setupPostBody() {
+    if (m_shouldStreamPostDataFromDisk) {
+        if (m_postBodyFilePath.empty()) {
+            m_postBodyFilePath = core::FileSystem::uniqueTemporaryPath("HTTPRequestBody-");
+            m_didCreateTemporaryPostDataFile = true;
+        }
+        if (!m_postBodyWriteStream) {
+            m_postBodyWriteStream = net::OutputStream::createToFile(m_postBodyFilePath, false);
+            m_postBodyWriteStream->open();
+        }
+    } else if (!m_postBody) {
+        m_postBody.emplace();
+    }
+}
+
+void HTTPRequest::appendPostData(const core::Bytes& data) {
+    setupPostBody();
+    if (data.empty())
+        return;
+    if (m_postBodyWriteStream)
+        m_postBodyWriteStream->write(data.data(), data.size());
+    else
+        m_postBody->insert(m_postBody->end(), data.begin(), data.end());
+}
+
+void HTTPRequest::appendPostDataFromFile(const std::string& path) {
+    setupPostBody();
+    std::shared_ptr<net::InputStream> file = net::InputStream::createWithFile(path);
+    if (!file->open())
+        return;
+    std::vector<std::uint8_t> chunk(kBodyFileChunkBytes);
+    for (;;) {
+        ssize_t count = file->read(chunk.data(), chunk.size());
+        if (count <= 0)
+            break;
+        if (m_postBodyWriteStream)
+            m_postBodyWriteStream->write(chunk.data(), static_cast<std::size_t>(count));
+        else
+            m_postBody->insert(m_postBody->end(), chunk.begin(), chunk.begin() + count);
+    }
+    file->close();
+}
+
+void HTTPRequest::setPostBody(core::Bytes body) {
+    m_postBody = std::move(body);
+}
+
+std::optional<core::Bytes> HTTPRequest::postBody() const {
+    return m_postBody;
+}
+
+void HTTPRequest::buildPostBody() {
+    if (m_haveBuiltPostBody)
+        return;
+    if (!m_postBodyFilePath.empty()) {
+        if (m_postBodyWriteStream) {
+            m_postBodyWriteStream->close();
+            m_postBodyWriteStream.reset();
+        }
+        std::string sentPath = m_postBodyFilePath;
+        if (m_shouldCompressRequestBody) {
+            if (m_compressedPostBodyFilePath.empty()) {
+                m_compressedPostBodyFilePath = core::FileSystem::uniqueTemporaryPath("HTTPRequestBody-");
+                core::Error error;
+                if (!DataCompressor::compressDataFromFile(m_postBodyFilePath, m_compressedPostBodyFilePath,
+                                                          &error)) {
+                    failWithError(error);
+                    return;
+                }
+            }
+            sentPath = m_compressedPostBodyFilePath;
+        }
+        errno = 0;
+        std::optional<std::uint64_t> size = core::FileSystem::fileSize(sentPath);
+        if (!size) {
+            failWithError(fileAttributesError(sentPath, errno ? errno : ENOENT));
+            return;
+        }
+        m_postLength = *size;
+    } else if (m_shouldCompressRequestBody) {
+        core::Error error;
+        std::optional<core::Bytes> compressed =
+            DataCompressor::compressData(m_postBody ? *m_postBody : core::Bytes(), &error);
+        if (!compressed && !error.domain.empty()) {
+            failWithError(error);
+            return;
+        }
+        m_compressedPostBody = std::move(compressed);
+        m_postLength = m_compressedPostBody ? m_compressedPostBody->size() : 0;
+    } else {
+        m_postLength = m_postBody ? m_postBody->size() : 0;
+    }
+
+    if (m_postLength != 0) {
+        std::string method = requestMethod();
+        if (method == "GET" || method == "DELETE" || method == "HEAD")
+            setRequestMethod("POST");
+        addRequestHeader("Content-Length", std::to_string(m_postLength.load()));
+    }
+    m_haveBuiltPostBody = true;
+}
+
+void HTTPRequest::buildRequestHeaders() {
+    if (m_haveBuiltRequestHeaders.exchange(true))
+        return;
+    if (std::shared_ptr<HTTPRequest> main = mainRequest()) {
+        core::Value headers = main->requestHeaders();
+        if (headers.isDictionary()) {
+            for (const auto& [name, value] : headers.entries())
+                addRequestHeader(name, value.description());
+        }
+        return;
+    }
+    applyCookieHeader();
+    if (!dictionaryHasKeyIgnoringCase(requestHeaders(), "User-Agent")) {
+        std::optional<std::string> agent = userAgent();
+        if (!agent)
+            agent = defaultUserAgentString();
+        if (agent)
+            addRequestHeader("User-Agent", *agent);
+    }
+    if (m_allowCompressedResponse)
+        addRequestHeader("Accept-Encoding", "gzip");
+    if (m_shouldCompressRequestBody)
+        addRequestHeader("Content-Encoding", "gzip");
+    updatePartialDownloadSize();
+    if (m_partialDownloadSize != 0)
+        addRequestHeader("Range", "bytes=" + std::to_string(m_partialDownloadSize.load()) + "-");
+}
+
+// ===================================================================
+// Sending
+// ===================================================================
+
+void HTTPRequest::applyCookieHeader() {
+    std::optional<core::Url> requestURL = url();
+    if (m_useCookiePersistence && requestURL) {
+        std::vector<net::Cookie> stored =
+            net::CookieStorage::shared().cookiesForUrl(requestURL->absoluteString());
+        std::lock_guard guard(m_fieldLock);
+        m_requestCookies.insert(m_requestCookies.end(), stored.begin(), stored.end());
+    }
+    std::shared_ptr<HTTPRequest> main = mainRequest();
+    std::vector<net::Cookie> cookies = main ? main->requestCookies() : requestCookies();
+    if (cookies.empty())
+        return;
+    std::string header = cookies.front().name + "=" + cookies.front().value;
+    for (std::size_t i = 1; i < cookies.size(); ++i)
+        header += "; " + cookies[i].name + "=" + cookies[i].value;
+    addRequestHeader("Cookie", header);
+}
+
+void HTTPRequest::applyAuthorizationHeader() {
+    if (!m_shouldPresentCredentialsBeforeChallenge)
+        return;
+    if (dictionaryHasKeyIgnoringCase(requestHeaders(), "Authorization"))
+        return;
+    std::string user = username();
+    std::string secret = password();
+    if (!user.empty() && !secret.empty() && authenticationScheme() == kAuthenticationSchemeBasic)
+        addBasicAuthenticationHeader(user, secret);
+    // Credentials remembered by the session for this server or its proxy are
+    // looked up here once challenges can be answered.
+}
+
+void HTTPRequest::addBasicAuthenticationHeader(const std::string& user, const std::string& secret) {
+    addRequestHeader("Authorization", "Basic " + Base64::encode(core::bytesFromString(user + ":" + secret)));
+    std::lock_guard guard(m_fieldLock);
+    m_authenticationScheme = kAuthenticationSchemeBasic;
+}
+
+void HTTPRequest::updatePartialDownloadSize() {
+    if (!m_allowResumeForFileDownloads)
+        return;
+    std::string destination = downloadDestinationPath();
+    std::string temporary = temporaryFileDownloadPath();
+    if (destination.empty() || temporary.empty() || !core::FileSystem::exists(temporary))
+        return;
+    errno = 0;
+    std::optional<std::uint64_t> size = core::FileSystem::fileSize(temporary);
+    if (!size) {
+        failWithError(fileAttributesError(temporary, errno ? errno : ENOENT));
+        return;
+    }
+    m_partialDownloadSize = *size;
+}
+
+bool HTTPRequest::configureProxies() {
+    if (!proxyHost().empty() || proxyPort() != 0)
+        return true;
+    // A proxy auto-configuration script cannot be run here: such a request
+    // goes out directly.
+    if (PACurl())
+        return true;
+    std::optional<core::Url> requestURL = url();
+    std::optional<std::vector<net::ProxyEntry>> proxies =
+        net::ProxySettings::system().proxiesForUrl(requestURL ? requestURL->absoluteString() : std::string());
+    if (!proxies) {
+        destroyReadStream();
+        failWithError(makeError(HTTPRequestError::kInternalErrorWhileBuildingRequest,
+                                "Unable to obtain information on proxy servers needed for request"));
+        return false;
+    }
+    if (proxies->empty())
+        return true;
+    const net::ProxyEntry& first = proxies->front();
+    switch (first.type) {
+    case net::ProxyEntry::Type::AutoConfigurationUrl:
+        setPACurl(core::Url::parse(first.autoConfigurationUrl));
+        return true;
+    case net::ProxyEntry::Type::None:
+        return true;
+    case net::ProxyEntry::Type::Http:
+        setProxyType(kProxyTypeHTTP);
+        break;
+    case net::ProxyEntry::Type::Https:
+        setProxyType(kProxyTypeHTTPS);
+        break;
+    case net::ProxyEntry::Type::Socks:
+        setProxyType(kProxyTypeSOCKS);
+        break;
+    }
+    setProxyHost(first.host);
+    setProxyPort(first.port);
+    return true;
+}
+
+void HTTPRequest::startRequest() {
+    if (isCancelled())
+        return;
+    std::shared_ptr<HTTPRequest> request = self();
+    onMainThread([request] { request->requestStarted(); });
+
+    m_downloadComplete = false;
+    m_complete = false;
+    m_totalBytesRead = 0;
+    m_lastBytesRead = 0;
+    if (m_redirectCount == 0) {
+        std::lock_guard guard(m_fieldLock);
+        m_originalURL = m_url;
+    }
+    if (m_lastBytesSent != 0)
+        removeUploadProgressSoFar();
+    m_lastBytesSent = 0;
+    m_contentLength = 0;
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_responseHeaders = core::Value();
+        if (m_downloadDestinationPath.empty())
+            m_rawResponseData.emplace();
+    }
+    m_readStreamIsScheduled = false;
+
+    // The body goes through the throttled body stream.
+    std::weak_ptr<RequestThrottle> throttle = request;
+    std::shared_ptr<net::InputStream> body;
+    if (m_shouldStreamPostDataFromDisk && !m_postBodyFilePath.empty() &&
+        core::FileSystem::exists(m_postBodyFilePath)) {
+        bool compressed =
+            !m_compressedPostBodyFilePath.empty() && core::FileSystem::exists(m_compressedPostBodyFilePath);
+        body = RequestInputStream::inputStreamWithFileAtPath(
+            compressed ? m_compressedPostBodyFilePath : m_postBodyFilePath, throttle);
+    } else if (m_postBody && !m_postBody->empty()) {
+        bool compressed = m_shouldCompressRequestBody && m_compressedPostBody;
+        body = RequestInputStream::inputStreamWithData(compressed ? *m_compressedPostBody : *m_postBody,
+                                                       throttle);
+    }
+    m_postBodyReadStream = body;
+    m_readStream = net::HttpReadStream::create(m_request, body);
+    if (!m_readStream) {
+        failWithError(
+            makeError(HTTPRequestError::kInternalErrorWhileBuildingRequest, "Unable to create read stream"));
+        return;
+    }
+    setState(State::ReadingHead);
+
+    std::optional<core::Url> requestURL = url();
+    std::string scheme = requestURL ? core::text::toLowerAscii(requestURL->scheme()) : std::string();
+    if (scheme == "https") {
+        m_readStream->setValidatesCertificateChain(m_validatesSecureCertificate);
+        if (std::shared_ptr<net::ClientIdentity> identity = clientCertificateIdentity())
+            m_readStream->setClientIdentity(identity);
+    }
+
+    std::string host = proxyHost();
+    if (!host.empty() && proxyPort() != 0) {
+        std::string type = proxyType();
+        if (type.empty()) {
+            type = kProxyTypeHTTP;
+            setProxyType(type);
+        }
+        net::ProxyServer server{host, proxyPort()};
+        if (type == kProxyTypeSOCKS)
+            m_readStream->setSocksProxy(server);
+        else if (scheme == "https")
+            m_readStream->setHttpProxy(std::nullopt, server);
+        else
+            m_readStream->setHttpProxy(server, std::nullopt);
+    }
+
+    // The connection: the request's own kept-alive record, another idle one
+    // to the same server, or a new one.
+    expirePersistentConnections();
+    std::shared_ptr<net::HttpReadStream> streamToClose;
+    if (!requestURL || requestURL->host().empty() || requestURL->scheme().empty()) {
+        m_connectionInfo.reset();
+        m_shouldAttemptPersistentConnection = false;
+    }
+    if (m_shouldAttemptPersistentConnection) {
+        HTTPConnectionPool::Assignment assignment = HTTPConnectionPool::shared().assign(
+            m_connectionInfo, requestURL->host(), requestURL->port().value_or(0), requestURL->scheme(),
+            m_requestID, m_readStream);
+        m_connectionInfo = assignment.record;
+        streamToClose = std::move(assignment.streamToClose);
+        m_readStream->setAttemptPersistentConnection(true);
+        m_readStream->setRequestStreamID(m_connectionInfo->id);
+    }
+
+    if (!m_readStreamIsScheduled && !BandwidthThrottle::shared().hasWakeUpTimeInFuture())
+        scheduleReadStream();
+
+    std::weak_ptr<core::Operation> weak = weak_from_this();
+    bool clientSet = m_readStream->setClient(kStreamEventMask, [weak](net::HttpReadStream&, unsigned event) {
+        if (auto operation = weak.lock())
+            static_cast<HTTPRequest&>(*operation).handleNetworkEvent(event);
+    });
+    bool opened = clientSet && m_readStream->open();
+    // The older stream lets go of the connection only now that the new one
+    // has taken it over.
+    if (streamToClose && streamToClose != m_readStream)
+        streamToClose->close();
+    if (!opened) {
+        m_connectionCanBeReused = false;
+        destroyReadStream();
+        failWithError(makeError(HTTPRequestError::kInternalErrorWhileBuildingRequest,
+                                "Unable to start HTTP connection"));
+        return;
+    }
+
+    if (!m_isHEADRequestForMainRequest) {
+        if (m_shouldResetUploadProgress) {
+            incrementUploadSizeBy(m_showAccurateProgress ? static_cast<std::int64_t>(m_postLength.load())
+                                                         : 1);
+            updateProgressIndicator(ProgressTarget::Upload, 0, 1);
+        }
+        if (m_shouldResetDownloadProgress && m_partialDownloadSize == 0)
+            updateProgressIndicator(ProgressTarget::Download, 0, 1);
+    }
+
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_lastActivityTime = core::Clock::now();
+    }
+    std::shared_ptr<core::Timer> timer =
+        core::Timer::createRepeating(kStatusCheckIntervalSeconds, [weak](core::Timer&) {
+            if (auto operation = weak.lock())
+                static_cast<HTTPRequest&>(*operation).updateStatus();
+        });
+    core::RunLoop::current().addTimer(timer, runLoopMode());
+    setStatusTimer(timer);
+}
+
+void HTTPRequest::setStatusTimer(std::shared_ptr<core::Timer> timer) {
+    if (m_statusTimer && m_statusTimer != timer)
+        m_statusTimer->invalidate();
+    m_statusTimer = std::move(timer);
+}
+
+void HTTPRequest::updateStatus() {
+    std::shared_ptr<HTTPRequest> keepAlive = self();
+    checkRequestStatus();
+    if (!m_inProgress)
+        setStatusTimer(nullptr);
+}
+
+void HTTPRequest::checkRequestStatus() {
+    std::unique_lock lock(m_cancelledLock);
+    if (isCancelled() || m_complete)
+        return;
+    performThrottling();
+    if (shouldTimeOut()) {
+        if (m_numberOfTimesToRetryOnTimeout > m_retryCount) {
+            retryAfterTimeOut(lock);
+            return;
+        }
+        failWithError(requestTimedOutError());
+        cancelLoad();
+        m_complete = true;
+        return;
+    }
+    if (!m_readStream)
+        return;
+    if (m_postLength != 0) {
+        std::uint64_t before = m_totalBytesSent;
+        std::uint64_t written = m_readStream->requestBytesWrittenCount();
+        m_lastBytesSent = before;
+        m_totalBytesSent = written;
+        if (written > before) {
+            {
+                std::lock_guard guard(m_fieldLock);
+                m_lastActivityTime = core::Clock::now();
+            }
+            BandwidthThrottle::shared().incrementBandwidthUsedInLastSecond(written - before);
+        }
+    }
+    updateProgressIndicators();
+}
+
+void HTTPRequest::retryAfterTimeOut(std::unique_lock<std::recursive_mutex>& lock) {
+    updatePartialDownloadSize();
+    if (m_partialDownloadSize != 0 && m_request)
+        m_request->setHeaderField("Range", "bytes=" + std::to_string(m_partialDownloadSize.load()) + "-");
+    ++m_retryCount;
+    unscheduleReadStream();
+    // The silent connection is not used again: its record leaves the pool
+    // (it would otherwise stay marked busy for good) and its stream closes.
+    if (m_connectionInfo) {
+        HTTPConnectionPool::shared().remove(m_connectionInfo);
+        m_connectionInfo.reset();
+    }
+    if (m_readStream) {
+        m_readStream->close();
+        m_readStream.reset();
+    }
+    lock.unlock();
+    startRequest();
+}
+
+bool HTTPRequest::shouldTimeOut() const {
+    std::optional<core::Date> lastActivity = lastActivityTime();
+    double limit = m_timeOutSeconds;
+    if (!m_readStream || !m_readStreamIsScheduled || !lastActivity || limit <= 0)
+        return false;
+    double silence = core::Clock::now().timeIntervalSinceDate(*lastActivity);
+    if (silence <= limit)
+        return false;
+    if (m_postLength == 0)
+        return true;
+    if (m_uploadBufferSize != 0 && m_totalBytesSent > m_uploadBufferSize)
+        return true;
+    // The first buffer of the body has not visibly left yet.
+    return silence > 1.5 * limit;
+}
+
+void HTTPRequest::performRedirect() {
+    std::unique_lock lock(m_cancelledLock);
+    if (isCancelled() || hasError())
+        return;
+    std::optional<core::Url> target = redirectURL();
+    setURL(target);
+    m_complete = true;
+    m_needsRedirect = false;
+    ++m_redirectCount;
+    if (m_redirectCount <= kMaximumRedirects) {
+        main();
+        return;
+    }
+    failWithError(tooMuchRedirectionError());
+}
+
+void HTTPRequest::cancelLoad() {
+    destroyReadStream();
+    if (m_postBodyReadStream) {
+        m_postBodyReadStream->close();
+        m_postBodyReadStream.reset();
+    }
+    bool hasRawData = false;
+    {
+        std::lock_guard guard(m_fieldLock);
+        hasRawData = m_rawResponseData.has_value();
+        if (hasRawData && !m_complete)
+            m_rawResponseData.reset();
+    }
+    if (!hasRawData && !temporaryFileDownloadPath().empty()) {
+        for (auto* stream : {&m_fileDownloadOutputStream, &m_inflatedFileDownloadOutputStream}) {
+            if (*stream) {
+                (*stream)->close();
+                stream->reset();
+            }
+        }
+        if (!m_complete) {
+            if (!m_allowResumeForFileDownloads)
+                removeTemporaryDownloadFile();
+            removeTemporaryUncompressedDownloadFile();
+        }
+    }
+    if (m_authenticationNeeded == 0 && !m_willRetryRequest && m_didCreateTemporaryPostDataFile) {
+        removeTemporaryUploadFile();
+        removeTemporaryCompressedUploadFile();
+        m_didCreateTemporaryPostDataFile = false;
+    }
+}
+
+// ===================================================================
+// Reading
+// ===================================================================
+
+void HTTPRequest::handleNetworkEvent(unsigned event) {
+    std::shared_ptr<HTTPRequest> keepAlive = self();
+    {
+        std::lock_guard lock(m_cancelledLock);
+        if (m_complete || isCancelled())
+            return;
+        switch (event) {
+        case net::StreamEvent::kHasBytesAvailable:
+            handleBytesAvailable();
+            break;
+        case net::StreamEvent::kEndEncountered:
+            handleStreamComplete();
+            break;
+        case net::StreamEvent::kErrorOccurred:
+            handleStreamError();
+            break;
+        default:
+            break;
+        }
+        performThrottling();
+    }
+    if (m_downloadComplete && m_needsRedirect) {
+        if (!willAskDelegateToConfirmRedirect())
+            performRedirect();
+    } else if (m_downloadComplete && m_authenticationNeeded != 0) {
+        attemptToApplyCredentialsAndResume();
+    }
+}
+
+void HTTPRequest::readResponseHeaders() {
+    m_authenticationNeeded = 0;
+    std::shared_ptr<net::HttpMessage> head = m_readStream ? m_readStream->responseHeader() : nullptr;
+    if (!head || !head->isHeaderComplete())
+        return;
+    core::Value headers = head->allHeaderFields();
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_responseHeaders = headers;
+        m_responseStatusMessage = head->statusLine();
+    }
+    m_responseStatusCode = head->statusCode();
+    setState(State::ReadingBody);
+
+    if (std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock()) {
+        if (cache->canUseCachedDataForRequest(*this)) {
+            cache->updateExpiryForRequest(*this, secondsToCache());
+            useDataFromCache();
+            return;
+        }
+    }
+
+    if (m_responseStatusCode == 401)
+        m_authenticationNeeded = 1;
+    else if (m_responseStatusCode == 407)
+        m_authenticationNeeded = 2;
+
+    // The Basic header sent before any challenge worked: remember it for the session.
+    std::optional<core::Url> requestURL = url();
+    if (m_authenticationNeeded == 0 && authenticationScheme() == kAuthenticationSchemeBasic &&
+        !username().empty() && !password().empty() && m_useSessionPersistence && requestURL) {
+        core::Value credentials =
+            core::Value::dictionary({{"Username", username()}, {"Password", password()}});
+        SessionStore::shared().storeAuthenticationCredentialsInSessionStore(
+            core::Value::dictionary({{"Credentials", credentials},
+                                     {"URL", requestURL->absoluteString()},
+                                     {"AuthenticationScheme", std::string(kAuthenticationSchemeBasic)}}));
+    }
+
+    parseStringEncodingFromHeaders();
+
+    if (requestURL) {
+        std::vector<net::Cookie> cookies = net::Cookie::cookiesWithResponseHeaderFields(
+            head->headerFieldValues("Set-Cookie"), requestURL->absoluteString());
+        {
+            std::lock_guard guard(m_fieldLock);
+            m_responseCookies = cookies;
+        }
+        if (m_useCookiePersistence && !cookies.empty()) {
+            net::CookieStorage::shared().setCookies(cookies, requestURL->absoluteString());
+            for (const net::Cookie& cookie : cookies)
+                SessionStore::shared().addSessionCookie(cookie);
+        }
+    }
+
+    if (!willRedirect()) {
+        std::shared_ptr<HTTPRequest> main = mainRequest();
+        readContentLength(main ? *main : *this);
+        if (m_state == State::Done)
+            return;
+    }
+    readKeepAlive();
+
+    std::shared_ptr<HTTPRequest> request = self();
+    onMainThread([request, copy = headers.mutableCopy()] { request->requestReceivedResponseHeaders(copy); });
+}
+
+void HTTPRequest::readContentLength(HTTPRequest& target) {
+    std::optional<std::string> text = headerValue(responseHeaders(), "Content-Length");
+    bool resetProgress = target.m_showAccurateProgress && target.m_shouldResetDownloadProgress;
+    if (!text) {
+        if (resetProgress) {
+            target.m_showAccurateProgress = false;
+            target.incrementDownloadSizeBy(1);
+        }
+        return;
+    }
+    // Decimal only: "010" is ten bytes, and anything but digits is a reply
+    // that cannot be read.
+    std::optional<std::uint64_t> length =
+        ResponseHeaderRules::parseContentLength(core::text::trimWhitespace(*text));
+    if (!length) {
+        core::Error underlying = net::StreamError::make(net::StreamErrorKind::ConnectionFailure,
+                                                        "Content-Length is not a number: " + *text,
+                                                        net::StreamError::kCannotParseResponseCode);
+        cancelLoad();
+        failWithError(HTTPRequestError::make(HTTPRequestError::kConnectionFailure,
+                                             "A connection failure occurred", underlying));
+        return;
+    }
+    // A gzip body of an empty reply is 20 bytes: the HEAD request cannot
+    // tell the real size, so the main request shows one step instead.
+    if (&target != this && m_allowCompressedResponse && *length == 20 && resetProgress) {
+        target.m_showAccurateProgress = false;
+        target.incrementDownloadSizeBy(1);
+        return;
+    }
+    target.m_contentLength = *length;
+    if (resetProgress)
+        target.incrementDownloadSizeBy(static_cast<std::int64_t>(*length + m_partialDownloadSize));
+}
+
+void HTTPRequest::readKeepAlive() {
+    // Each response decides for itself whether its connection may carry the next request.
+    m_connectionCanBeReused = false;
+    if (!m_shouldAttemptPersistentConnection || !m_readStream || !m_readStream->responseHeader())
+        return;
+    std::shared_ptr<net::HttpMessage> head = m_readStream->responseHeader();
+    std::optional<std::string> connection = head->headerField("Connection");
+    std::optional<std::string> keepAlive = head->headerField("Keep-Alive");
+    ResponseHeaderRules::KeepAlive rules = ResponseHeaderRules::keepAlive(
+        head->version(), connection ? std::optional<std::string_view>(*connection) : std::nullopt,
+        keepAlive ? std::optional<std::string_view>(*keepAlive) : std::nullopt);
+    if (!rules.reusable)
+        return;
+    m_connectionCanBeReused = true;
+    if (rules.timeoutSeconds)
+        m_persistentConnectionTimeoutSeconds = *rules.timeoutSeconds;
+}
+
+void HTTPRequest::parseStringEncodingFromHeaders() {
+    std::optional<std::uint32_t> encoding;
+    if (std::optional<std::string> contentType = headerValue(responseHeaders(), "Content-Type"))
+        encoding = ResponseHeaderRules::parseContentType(*contentType).encoding;
+    m_responseEncoding = encoding.value_or(m_defaultResponseEncoding.load());
+}
+
+bool HTTPRequest::willRedirect() {
+    if (!m_shouldRedirect)
+        return false;
+    int status = m_responseStatusCode;
+    if (status != 301 && status != 302 && status != 303 && status != 307)
+        return false;
+    std::optional<std::string> location = headerValue(responseHeaders(), "Location");
+    std::optional<core::Url> base = url();
+    if (!location || !base)
+        return false;
+    // Only to another web address: a Location naming a file or another scheme
+    // is a reply like any other, not a redirect.
+    std::optional<core::Url> target = core::Url::resolve(*base, *location);
+    if (!target || !isHttpScheme(target->scheme()) || target->host().empty())
+        return false;
+
+    std::shared_ptr<HTTPRequest> request = self();
+    onMainThread([request] { request->requestRedirected(); });
+
+    bool keepsMethod =
+        status == 307 || ((status == 301 || status == 302) && m_shouldUseRFC2616RedirectBehaviour);
+    if (keepsMethod) {
+        // The same body and headers go to the new address, with the cookies
+        // that belong to it (taken when it is sent) and without credentials
+        // meant for another server.
+        std::lock_guard guard(m_fieldLock);
+        removeKeyIgnoringCase(m_requestHeaders, "Cookie");
+        if (!sameOrigin(*base, *target))
+            removeKeyIgnoringCase(m_requestHeaders, "Authorization");
+        m_reapplyCookieHeader = true;
+    } else {
+        setRequestMethod("GET");
+        m_postBody.reset();
+        m_compressedPostBody.reset();
+        m_postLength = 0;
+        if (m_didCreateTemporaryPostDataFile) {
+            removeTemporaryUploadFile();
+            removeTemporaryCompressedUploadFile();
+            m_didCreateTemporaryPostDataFile = false;
+        }
+        m_postBodyFilePath.clear();
+        m_compressedPostBodyFilePath.clear();
+        std::lock_guard guard(m_fieldLock);
+        core::Value kept = core::Value::dictionary();
+        for (const char* name : {"User-Agent", "Accept"}) {
+            if (m_requestHeaders.isDictionary() && m_requestHeaders.contains(name))
+                kept.set(name, m_requestHeaders[name]);
+        }
+        m_requestHeaders = kept.empty() ? core::Value() : kept;
+        m_haveBuiltRequestHeaders = false;
+    }
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_redirectURL = target;
+        m_requestCookies.clear();
+    }
+    m_needsRedirect = true;
+    return true;
+}
+
+bool HTTPRequest::willAskDelegateToConfirmRedirect() {
+    std::lock_guard lock(m_cancelledLock);
+    bool asks = false;
+    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
+        asks = m_selectors.willRedirect || dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get());
+    if (!asks) {
+        if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
+            asks = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get()) != nullptr;
+    }
+    if (!asks)
+        return false;
+    std::optional<core::Url> target;
+    {
+        std::lock_guard guard(m_fieldLock);
+        target = std::move(m_redirectURL);
+        m_redirectURL.reset();
+    }
+    setState(State::AwaitingRedirectConfirmation);
+    if (target) {
+        std::shared_ptr<HTTPRequest> request = self();
+        onMainThread([request, url = *target] { request->requestWillRedirectToURL(url); });
+    }
+    return true;
+}
+
+void HTTPRequest::handleBytesAvailable() {
+    if (m_state == State::ReadingHead)
+        readResponseHeaders();
+    if (m_complete || m_state == State::Done)
+        return;
+    if (!m_readStream || !m_readStream->hasBytesAvailable())
+        return;
+
+    std::uint64_t length = m_contentLength;
+    std::size_t chunk = length > 262144 ? 262144 : length > 65536 ? 65536 : 16384;
+    chunk = BandwidthThrottle::shared().responseReadLength(chunk);
+    std::vector<std::uint8_t> buffer(chunk);
+    ssize_t count = m_readStream->read(buffer.data(), buffer.size());
+    if (count < 0) {
+        handleStreamError();
+        return;
+    }
+    if (count == 0)
+        return;
+    std::size_t n = static_cast<std::size_t>(count);
+
+    std::optional<core::Bytes> inflated;
+    bool inflating = isResponseCompressed() && !m_shouldWaitToInflateCompressedResponses;
+    if (inflating) {
+        if (!m_dataDecompressor)
+            m_dataDecompressor = DataDecompressor::decompressor();
+        core::Error error;
+        inflated = m_dataDecompressor->uncompressBytes(buffer.data(), n, &error);
+        if (!inflated) {
+            failWithError(error);
+            return;
+        }
+    }
+
+    m_totalBytesRead += n;
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_lastActivityTime = core::Clock::now();
+    }
+    BandwidthThrottle::shared().incrementBandwidthUsedInLastSecond(n);
+
+    if (m_needsRedirect && m_shouldRedirect && m_allowResumeForFileDownloads)
+        return;
+
+    if (delegateTakesData()) {
+        core::Bytes data =
+            inflating ? std::move(*inflated) : core::Bytes(buffer.begin(), buffer.begin() + count);
+        std::shared_ptr<HTTPRequest> request = self();
+        onMainThread(
+            [request, data = std::move(data)]() mutable { request->passOnReceivedData(std::move(data)); });
+    } else if (!downloadDestinationPath().empty()) {
+        writeToDownloadFile(buffer.data(), n, inflating ? &*inflated : nullptr);
+    } else {
+        std::lock_guard guard(m_fieldLock);
+        if (!m_rawResponseData)
+            m_rawResponseData.emplace();
+        if (inflating)
+            m_rawResponseData->insert(m_rawResponseData->end(), inflated->begin(), inflated->end());
+        else
+            m_rawResponseData->insert(m_rawResponseData->end(), buffer.begin(), buffer.begin() + count);
+    }
+}
+
+bool HTTPRequest::writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength,
+                                      const core::Bytes* inflated) {
+    if (!m_fileDownloadOutputStream) {
+        bool append = false;
+        std::string temporary = temporaryFileDownloadPath();
+        if (temporary.empty()) {
+            temporary = core::FileSystem::uniqueTemporaryPath("HTTPRequestDownload-");
+            setTemporaryFileDownloadPath(temporary);
+        } else if (m_allowResumeForFileDownloads && dictionaryHasKeyIgnoringCase(requestHeaders(), "Range")) {
+            if (dictionaryHasKeyIgnoringCase(responseHeaders(), "Content-Range")) {
+                append = true;
+            } else {
+                // The server sends the whole file again.
+                incrementDownloadSizeBy(-static_cast<std::int64_t>(m_partialDownloadSize.load()));
+                m_partialDownloadSize = 0;
+            }
+        }
+        m_fileDownloadOutputStream = net::OutputStream::createToFile(temporary, append);
+        m_fileDownloadOutputStream->open();
+        if (inflated) {
+            std::string uncompressed = temporaryUncompressedDataDownloadPath();
+            if (uncompressed.empty()) {
+                uncompressed = core::FileSystem::uniqueTemporaryPath("HTTPRequestDownload-");
+                setTemporaryUncompressedDataDownloadPath(uncompressed);
+            }
+            m_inflatedFileDownloadOutputStream = net::OutputStream::createToFile(uncompressed, append);
+            m_inflatedFileDownloadOutputStream->open();
+        }
+    }
+    // A body that cannot be written is a failed download, never a short file
+    // reported as complete.
+    std::shared_ptr<net::OutputStream> failed;
+    if (m_fileDownloadOutputStream->write(raw, rawLength) < 0)
+        failed = m_fileDownloadOutputStream;
+    else if (inflated && m_inflatedFileDownloadOutputStream && !inflated->empty() &&
+             m_inflatedFileDownloadOutputStream->write(inflated->data(), inflated->size()) < 0)
+        failed = m_inflatedFileDownloadOutputStream;
+    if (!failed)
+        return true;
+    std::string path = failed == m_fileDownloadOutputStream ? temporaryFileDownloadPath()
+                                                            : temporaryUncompressedDataDownloadPath();
+    cancelLoad();
+    failWithError(HTTPRequestError::make(HTTPRequestError::kFileManagement,
+                                         "Failed to write to file at path '" + path + "'",
+                                         failed->streamError()));
+    return false;
+}
+
+void HTTPRequest::handleStreamComplete() {
+    setStatusTimer(nullptr);
+    m_downloadComplete = true;
+    if (m_state == State::ReadingHead) {
+        readResponseHeaders();
+        if (m_state == State::Done)
+            return;
+    }
+
+    std::optional<core::Error> fileError;
+    {
+        std::lock_guard progress(progressLock());
+        m_lastBytesSent = m_totalBytesSent.load();
+        if (m_readStream)
+            m_totalBytesSent = m_readStream->requestBytesWrittenCount();
+        m_complete = true;
+        if (m_contentLength == 0)
+            m_contentLength = m_totalBytesRead.load();
+        updateProgressIndicators();
+        if (m_postBodyReadStream) {
+            m_postBodyReadStream->close();
+            m_postBodyReadStream.reset();
+        }
+        m_dataDecompressor.reset();
+        if (m_didCreateTemporaryPostDataFile && m_authenticationNeeded == 0) {
+            core::Error ignored;
+            removeFileAtPath(m_postBodyFilePath, &ignored);
+            removeFileAtPath(m_compressedPostBodyFilePath, &ignored);
+            m_postBodyFilePath.clear();
+            m_compressedPostBodyFilePath.clear();
+            m_didCreateTemporaryPostDataFile = false;
+        }
+        if (!temporaryFileDownloadPath().empty())
+            fileError = moveDownloadIntoPlace();
+    }
+
+    {
+        std::lock_guard connection(HTTPConnectionPool::shared().lock());
+        if (!m_connectionCanBeReused)
+            unscheduleReadStream();
+        HTTPConnectionPool::shared().release(
+            m_connectionInfo, core::Clock::now().addingTimeInterval(m_persistentConnectionTimeoutSeconds));
+    }
+    if (m_authenticationNeeded == 0)
+        destroyReadStream();
+
+    if (!m_needsRedirect && m_authenticationNeeded == 0 && !m_didUseCachedResponse) {
+        if (fileError)
+            failWithError(*fileError);
+        else
+            requestFinished();
+        markAsFinished();
+    } else if (m_needsRedirect) {
+        setState(State::Idle);
+    }
+}
+
+std::optional<core::Error> HTTPRequest::moveDownloadIntoPlace() {
+    for (auto* stream : {&m_fileDownloadOutputStream, &m_inflatedFileDownloadOutputStream}) {
+        if (*stream) {
+            (*stream)->close();
+            stream->reset();
+        }
+    }
+    if (m_needsRedirect && m_shouldRedirect && m_allowResumeForFileDownloads)
+        return std::nullopt;
+    std::optional<core::Error> fileError;
+    std::string destination = downloadDestinationPath();
+    std::string temporary = temporaryFileDownloadPath();
+    auto moveError = [&](const std::string& from, const core::Error& underlying) {
+        return HTTPRequestError::make(HTTPRequestError::kFileManagement,
+                                      "Failed to move file from '" + from + "' to '" + destination + "'",
+                                      underlying);
+    };
+    if (isResponseCompressed()) {
+        core::Error error;
+        if (m_shouldWaitToInflateCompressedResponses) {
+            if (!DataDecompressor::uncompressDataFromFile(temporary, destination, &error))
+                fileError = error;
+        } else {
+            std::string uncompressed = temporaryUncompressedDataDownloadPath();
+            // Like an uncompressed download, the new file replaces an old one.
+            if (!removeFileAtPath(destination, &error))
+                fileError = error;
+            else if (!core::FileSystem::moveItem(uncompressed, destination, &error))
+                fileError = moveError(uncompressed, error);
+            setTemporaryUncompressedDataDownloadPath("");
+        }
+        if (!removeTemporaryDownloadFile() && !fileError)
+            fileError = error;
+    } else {
+        core::Error error;
+        if (!removeFileAtPath(destination, &error)) {
+            fileError = error;
+        } else {
+            if (!core::FileSystem::moveItem(temporary, destination, &error))
+                fileError = moveError(temporary, error);
+            setTemporaryFileDownloadPath("");
+        }
+    }
+    return fileError;
+}
+
+void HTTPRequest::handleStreamError() {
+    core::Error underlying = m_readStream ? m_readStream->streamError() : core::Error{};
+    if (hasError()) {
+        cancelLoad();
+        return;
+    }
+    // A kept-alive connection the server had already dropped: one silent
+    // retry on a fresh connection.
+    if (net::StreamError::isRetryable(underlying) && retryUsingNewConnection())
+        return;
+    std::string description = "A connection failure occurred";
+    if (underlying.domain == net::StreamError::kOSStatusDomain &&
+        underlying.code >= net::StreamError::kTlsFirstCode &&
+        underlying.code <= net::StreamError::kTlsLastCode)
+        description +=
+            ": SSL problem (Possible causes may include a bad/expired/self-signed certificate, clock set "
+            "to wrong date)";
+    cancelLoad();
+    failWithError(HTTPRequestError::make(HTTPRequestError::kConnectionFailure, description, underlying));
+    checkRequestStatus();
+}
+
+bool HTTPRequest::retryUsingNewConnection() {
+    if (m_retryCount != 0)
+        return false;
+    m_willRetryRequest = true;
+    cancelLoad();
+    m_willRetryRequest = false;
+    if (m_connectionInfo) {
+        HTTPConnectionPool::shared().remove(m_connectionInfo);
+        m_connectionInfo.reset();
+    }
+    m_retryCount = 1;
+    startRequest();
+    return true;
+}
+
+void HTTPRequest::scheduleReadStream() {
+    if (!m_readStream || m_readStreamIsScheduled)
+        return;
+    NetworkActivity::shared().streamScheduled();
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_lastActivityTime = core::Clock::now();
+    }
+    std::weak_ptr<core::Operation> weak = weak_from_this();
+    m_readStream->setClient(kStreamEventMask, [weak](net::HttpReadStream&, unsigned event) {
+        if (auto operation = weak.lock())
+            static_cast<HTTPRequest&>(*operation).handleNetworkEvent(event);
+    });
+    m_readStream->scheduleInRunLoop(core::RunLoop::current(), runLoopMode());
+    m_readStreamIsScheduled = true;
+}
+
+void HTTPRequest::unscheduleReadStream() {
+    if (!m_readStream || !m_readStreamIsScheduled)
+        return;
+    NetworkActivity::shared().streamUnscheduled();
+    m_readStream->setClient(0, {});
+    if (std::shared_ptr<core::RunLoop> loop = m_requestRunLoop.lock())
+        m_readStream->unscheduleFromRunLoop(*loop, runLoopMode());
+    m_readStreamIsScheduled = false;
+}
+
+void HTTPRequest::destroyReadStream() {
+    if (!m_readStream)
+        return;
+    unscheduleReadStream();
+    // A reusable stream stays open in its connection record, holding the
+    // kept-alive connection for the next request to the same server.
+    if (!m_connectionCanBeReused)
+        m_readStream->close();
+    m_readStream.reset();
+}
+
+void HTTPRequest::markAsFinished() {
+    setState(State::Done);
+    if (isFinished())
+        return;
+    m_inProgress = false;
+    core::Operation::finish();
+}
+
+void HTTPRequest::useDataFromCache() {
+    std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock();
+    std::optional<core::Url> requestURL = url();
+    if (!cache || !requestURL)
+        return;
+    core::Value headers = cache->cachedResponseHeadersForURL(*requestURL);
+    std::string dataPath = cache->pathToCachedResponseDataForURL(*requestURL);
+    std::shared_ptr<HTTPRequest> main = mainRequest();
+    HTTPRequest& target = main ? *main : *this;
+    if (headers.isDictionary() && !dataPath.empty()) {
+        m_responseStatusCode = headers["X-HTTPRequest-Response-Status-Code"].intValue();
+        m_didUseCachedResponse = true;
+        {
+            std::lock_guard guard(target.m_fieldLock);
+            target.m_responseHeaders = headers;
+        }
+        if (target.downloadDestinationPath().empty()) {
+            std::optional<core::Bytes> data = cache->cachedResponseDataForURL(*requestURL);
+            std::lock_guard guard(target.m_fieldLock);
+            target.m_rawResponseData = data ? *data : core::Bytes();
+        } else {
+            target.setDownloadDestinationPath(dataPath);
+        }
+        std::int64_t length = headers["Content-Length"].longLongValue();
+        target.m_contentLength = static_cast<std::uint64_t>(std::max<std::int64_t>(0, length));
+        target.m_totalBytesRead = target.m_contentLength.load();
+        target.parseStringEncodingFromHeaders();
+        std::vector<net::Cookie> cookies;
+        if (core::Value setCookie = headers["Set-Cookie"]; setCookie.isString())
+            cookies = net::Cookie::cookiesWithResponseHeaderFields({setCookie.asString()},
+                                                                   requestURL->absoluteString());
+        {
+            std::lock_guard guard(target.m_fieldLock);
+            target.m_responseCookies = cookies;
+        }
+        if (willRedirect()) {
+            if (!willAskDelegateToConfirmRedirect())
+                performRedirect();
+            return;
+        }
+    }
+    target.m_complete = true;
+    target.m_downloadComplete = true;
+    if (target.m_redirectCount == 0) {
+        std::lock_guard guard(target.m_fieldLock);
+        target.m_originalURL = target.m_url;
+    }
+    target.updateProgressIndicators();
+    target.requestFinished();
+    target.markAsFinished();
+    if (main)
+        markAsFinished();
+}
+
+void HTTPRequest::attemptToApplyCredentialsAndResume() {
+    std::lock_guard lock(m_cancelledLock);
+    if (hasError() || isCancelled())
+        return;
+    // Nothing can answer a challenge yet: no credentials are looked for and
+    // nobody is asked, so the request ends as one that found none.
+    cancelLoad();
+    failWithError(authenticationError());
+}
+
+bool HTTPRequest::removeFileAtPath(const std::string& path, core::Error* error) {
+    if (!core::FileSystem::exists(path))
+        return true;
+    core::Error removal;
+    if (core::FileSystem::removeItem(path, &removal))
+        return true;
+    if (error)
+        *error = HTTPRequestError::make(HTTPRequestError::kFileManagement,
+                                        "Failed to delete file at path '" + path + "'", removal);
+    return false;
+}
+
+bool HTTPRequest::removeTemporaryDownloadFile() {
+    std::string path = temporaryFileDownloadPath();
+    if (path.empty())
+        return true;
+    core::Error error;
+    bool removed = removeFileAtPath(path, &error);
+    if (!removed)
+        failWithError(error);
+    setTemporaryFileDownloadPath("");
+    return removed;
+}
+
+bool HTTPRequest::removeTemporaryUncompressedDownloadFile() {
+    std::string path = temporaryUncompressedDataDownloadPath();
+    if (path.empty())
+        return true;
+    core::Error error;
+    bool removed = removeFileAtPath(path, &error);
+    if (!removed)
+        failWithError(error);
+    setTemporaryUncompressedDataDownloadPath("");
+    return removed;
+}
+
+bool HTTPRequest::removeTemporaryUploadFile() {
+    if (m_postBodyFilePath.empty())
+        return true;
+    core::Error error;
+    bool removed = removeFileAtPath(m_postBodyFilePath, &error);
+    if (!removed)
+        failWithError(error);
+    m_postBodyFilePath.clear();
+    return removed;
+}
+
+bool HTTPRequest::removeTemporaryCompressedUploadFile() {
+    if (m_compressedPostBodyFilePath.empty())
+        return true;
+    core::Error error;
+    bool removed = removeFileAtPath(m_compressedPostBodyFilePath, &error);
+    if (!removed)
+        failWithError(error);
+    m_compressedPostBodyFilePath.clear();
+    return removed;
+}
+
+// ===================================================================
+// Failing and reporting
+// ===================================================================
+
+void HTTPRequest::failWithError(const core::Error& error) {
+    m_complete = true;
+    setState(State::Done);
+    if (error.domain != HTTPRequestError::kDomain || (error.code != HTTPRequestError::kAuthentication &&
+                                                      error.code != HTTPRequestError::kTooMuchRedirection)) {
+        // The connection is not used again: its record leaves the pool.
+        if (m_connectionInfo)
+            HTTPConnectionPool::shared().remove(m_connectionInfo);
+        destroyReadStream();
+    }
+    if (m_connectionCanBeReused && m_connectionInfo) {
+        HTTPConnectionPool::shared().setExpires(
+            m_connectionInfo, core::Clock::now().addingTimeInterval(m_persistentConnectionTimeoutSeconds));
+    }
+    if (isCancelled() || hasError())
+        return;
+    if (std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock()) {
+        if ((cachePolicy() & CachePolicy::kFallbackToCacheIfLoadFails) &&
+            cache->canUseCachedDataForRequest(*this)) {
+            useDataFromCache();
+            return;
+        }
+    }
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_error = error;
+    }
+    std::shared_ptr<HTTPRequest> reporting = self();
+    if (std::shared_ptr<HTTPRequest> main = mainRequest()) {
+        std::lock_guard guard(main->m_fieldLock);
+        main->m_error = error;
+        reporting = main;
+    }
+    onMainThread([reporting] { reporting->reportFailure(); });
+    if (m_inProgress)
+        markAsFinished();
+}
+
+void HTTPRequest::requestFinished() {
+    if (!mayReport())
+        return;
+    std::shared_ptr<HTTPRequest> request = self();
+    onMainThread([request] { request->reportFinished(); });
+}
+
+bool HTTPRequest::mayReport() const {
+    return !hasError() && !m_isHEADRequestForMainRequest;
+}
+
+void HTTPRequest::onMainThread(std::function<void()> block) {
+    core::RunLoop::performOnMain(std::move(block), core::RunLoop::isMainThread());
+}
+
+void HTTPRequest::requestStarted() {
+    if (!mayReport())
+        return;
+    RequestSelector selector;
+    BasicBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        selector = m_selectors.didStart;
+        block = m_blocks.started;
+    }
+    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
+        selector ? selector(*delegate, *this) : delegate->requestStarted(*this);
+    if (block)
+        block();
+    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
+        queue->requestStarted(*this);
+}
+
+void HTTPRequest::requestRedirected() {
+    if (!mayReport())
+        return;
+    BasicBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        block = m_blocks.requestRedirected;
+    }
+    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
+        delegate->requestRedirected(*this);
+    if (block)
+        block();
+}
+
+void HTTPRequest::requestReceivedResponseHeaders(core::Value headers) {
+    if (!mayReport())
+        return;
+    HeadersSelector selector;
+    HeadersBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        selector = m_selectors.didReceiveResponseHeaders;
+        block = m_blocks.headersReceived;
+    }
+    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
+        selector ? selector(*delegate, *this, headers)
+                 : delegate->requestDidReceiveResponseHeaders(*this, headers);
+    if (block)
+        block(headers);
+    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
+        queue->requestDidReceiveResponseHeaders(*this, headers);
+}
+
+void HTTPRequest::requestWillRedirectToURL(core::Url target) {
+    if (!mayReport())
+        return;
+    RedirectSelector selector;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        selector = m_selectors.willRedirect;
+    }
+    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate()) {
+        if (selector)
+            selector(*delegate, *this, target);
+        else if (auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get()))
+            confirming->requestWillRedirectToURL(*this, target);
+    }
+    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue()) {
+        if (auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get()))
+            confirming->requestWillRedirectToURL(*this, target);
+    }
+}
+
+void HTTPRequest::reportFinished() {
+    RequestSelector selector;
+    BasicBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        selector = m_selectors.didFinish;
+        block = m_blocks.completion;
+    }
+    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
+        selector ? selector(*delegate, *this) : delegate->requestFinished(*this);
+    if (block)
+        block();
+    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
+        queue->requestFinished(*this);
+}
+
+void HTTPRequest::reportFailure() {
+    RequestSelector selector;
+    BasicBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        selector = m_selectors.didFail;
+        block = m_blocks.failure;
+    }
+    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
+        selector ? selector(*delegate, *this) : delegate->requestFailed(*this);
+    if (block)
+        block();
+    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
+        queue->requestFailed(*this);
+}
+
+void HTTPRequest::passOnReceivedData(core::Bytes data) {
+    DataSelector selector;
+    DataBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        selector = m_selectors.didReceiveData;
+        block = m_blocks.dataReceived;
+    }
+    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate()) {
+        if (selector)
+            selector(*delegate, *this, data);
+        else if (auto* taker = dynamic_cast<HTTPRequestDataDelegate*>(delegate.get()))
+            taker->requestDidReceiveData(*this, data);
+    }
+    if (block)
+        block(data);
+}
+
+bool HTTPRequest::delegateTakesData() {
+    std::lock_guard lock(m_cancelledLock);
+    if (m_blocks.dataReceived)
+        return true;
+    std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate();
+    return delegate && (m_selectors.didReceiveData || dynamic_cast<HTTPRequestDataDelegate*>(delegate.get()));
+}
+
+// ===================================================================
+// Progress
+// ===================================================================
+
+void HTTPRequest::sendProgress(ProgressTarget target,
+                               std::function<void(ProgressDelegate&, HTTPRequest&)> message) {
+    std::shared_ptr<HTTPRequest> request = self();
+    // The targets are read again on the main thread: one cleared meanwhile gets nothing.
+    onMainThread([request, target, message = std::move(message)] {
+        if (std::shared_ptr<HTTPRequestDelegate> queue = request->lockedQueue()) {
+            if (auto* summing = dynamic_cast<ProgressDelegate*>(queue.get()))
+                message(*summing, *request);
+        }
+        std::shared_ptr<ProgressDelegate> indicator = target == ProgressTarget::Upload
+                                                          ? request->uploadProgressDelegate().lock()
+                                                          : request->downloadProgressDelegate().lock();
+        if (indicator)
+            message(*indicator, *request);
+    });
+}
+
+void HTTPRequest::updateProgressIndicator(ProgressTarget target, std::uint64_t progress,
+                                          std::uint64_t total) {
+    std::lock_guard guard(progressLock());
+    float value =
+        total == 0 ? 0.0f : static_cast<float>(static_cast<double>(progress) / static_cast<double>(total));
+    std::shared_ptr<HTTPRequest> request = self();
+    onMainThread([request, target, value] {
+        std::shared_ptr<ProgressDelegate> indicator = target == ProgressTarget::Upload
+                                                          ? request->uploadProgressDelegate().lock()
+                                                          : request->downloadProgressDelegate().lock();
+        if (indicator)
+            indicator->setProgress(value);
+    });
+}
+
+void HTTPRequest::updateProgressIndicators() {
+    if (m_isHEADRequestForMainRequest)
+        return;
+    if (!m_showAccurateProgress && (!m_complete || m_updatedProgress))
+        return;
+    updateUploadProgress();
+    updateDownloadProgress();
+}
+
+void HTTPRequest::updateDownloadProgress() {
+    if (responseHeaders().isNull() || m_needsRedirect)
+        return;
+    if (m_contentLength == 0 && !m_complete)
+        return;
+    std::uint64_t read = m_totalBytesRead + m_partialDownloadSize;
+    std::uint64_t amount = 1;
+    if (m_showAccurateProgress && m_contentLength != 0)
+        amount = read - m_lastBytesRead;
+    else
+        m_updatedProgress = true;
+    if (amount == 0)
+        return;
+    std::uint64_t total = m_contentLength + m_partialDownloadSize;
+    auto signedAmount = static_cast<std::int64_t>(amount);
+    sendProgress(ProgressTarget::Download, [signedAmount](ProgressDelegate& target, HTTPRequest& request) {
+        target.requestDidReceiveBytes(request, signedAmount);
+    });
+    updateProgressIndicator(ProgressTarget::Download, read, total);
+    ProgressBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        block = m_blocks.bytesReceived;
+    }
+    if (block)
+        onMainThread([block, amount, total] { block(amount, total); });
+    m_lastBytesRead = read;
+}
+
+void HTTPRequest::updateUploadProgress() {
+    if (isCancelled() || m_totalBytesSent == 0)
+        return;
+    // The platform's send buffer swallows the first chunk at once: the first
+    // count seen is taken as its size and left out of the progress.
+    if (m_uploadBufferSize == 0 && m_totalBytesSent != m_postLength) {
+        m_uploadBufferSize = m_totalBytesSent.load();
+        incrementUploadSizeBy(-static_cast<std::int64_t>(m_uploadBufferSize.load()));
+    }
+    std::uint64_t amount = 1;
+    if (m_showAccurateProgress) {
+        if (m_totalBytesSent != m_postLength && m_lastBytesSent == 0)
+            return;
+        amount = m_totalBytesSent - m_lastBytesSent;
+    } else {
+        m_updatedProgress = true;
+    }
+    if (amount == 0)
+        return;
+    auto signedAmount = static_cast<std::int64_t>(amount);
+    sendProgress(ProgressTarget::Upload, [signedAmount](ProgressDelegate& target, HTTPRequest& request) {
+        target.requestDidSendBytes(request, signedAmount);
+    });
+    std::uint64_t buffer = m_uploadBufferSize;
+    std::uint64_t sent = m_totalBytesSent > buffer ? m_totalBytesSent - buffer : 0;
+    std::uint64_t total = m_postLength > buffer ? m_postLength - buffer : 0;
+    updateProgressIndicator(ProgressTarget::Upload, sent, total);
+    ProgressBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        block = m_blocks.bytesSent;
+    }
+    if (block)
+        onMainThread([block, amount, length = m_postLength.load()] { block(amount, length); });
+}
+
+void HTTPRequest::incrementDownloadSizeBy(std::int64_t amount) {
+    sendProgress(ProgressTarget::Download, [amount](ProgressDelegate& target, HTTPRequest& request) {
+        target.requestIncrementDownloadSizeBy(request, amount);
+    });
+    SizeBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        block = m_blocks.downloadSizeIncremented;
+    }
+    if (block)
+        onMainThread([block, amount] { block(amount); });
+}
+
+void HTTPRequest::incrementUploadSizeBy(std::int64_t amount) {
+    sendProgress(ProgressTarget::Upload, [amount](ProgressDelegate& target, HTTPRequest& request) {
+        target.requestIncrementUploadSizeBy(request, amount);
+    });
+    SizeBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        block = m_blocks.uploadSizeIncremented;
+    }
+    if (block)
+        onMainThread([block, amount] { block(amount); });
+}
+
+void HTTPRequest::removeUploadProgressSoFar() {
+    auto amount = -static_cast<std::int64_t>(m_totalBytesSent.load());
+    sendProgress(ProgressTarget::Upload, [amount](ProgressDelegate& target, HTTPRequest& request) {
+        target.requestDidSendBytes(request, amount);
+    });
+    updateProgressIndicator(ProgressTarget::Upload, 0, m_postLength);
+    ProgressBlock block;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        block = m_blocks.bytesSent;
+    }
+    if (block)
+        onMainThread([block, amount, length = m_postLength.load()] {
+            block(static_cast<std::uint64_t>(amount), length);
+        });
+}
+
+// ===================================================================
+// Throttling
+// ===================================================================
+
+bool HTTPRequest::isBandwidthThrottled() {
+    return BandwidthThrottle::shared().isBandwidthThrottled();
+}
+
+unsigned long HTTPRequest::maxUploadReadLength() {
+    return BandwidthThrottle::shared().maxUploadReadLength();
+}
+
+void HTTPRequest::incrementBandwidthUsedInLastSecond(unsigned long bytes) {
+    BandwidthThrottle::shared().incrementBandwidthUsedInLastSecond(bytes);
+}
+
+void HTTPRequest::performThrottling() {
+    if (!m_readStream)
+        return;
+    BandwidthThrottle& throttle = BandwidthThrottle::shared();
+    throttle.measureBandwidthUsage();
+    if (throttle.isBandwidthThrottled()) {
+        std::optional<core::Date> wakeUp = throttle.wakeUpTime();
+        if (!wakeUp)
+            return;
+        bool sleeping = *wakeUp > core::Clock::now();
+        if (sleeping && m_readStreamIsScheduled)
+            unscheduleReadStream();
+        else if (!sleeping && !m_readStreamIsScheduled)
+            scheduleReadStream();
+    } else if (!m_readStreamIsScheduled) {
+        scheduleReadStream();
+    }
+}
+
+// ===================================================================
+// Accessors
+// ===================================================================
+
+std::shared_ptr<HTTPRequestDelegate> HTTPRequest::lockedDelegate() const {
+    std::lock_guard lock(m_cancelledLock);
+    return m_delegate.lock();
+}
+
+std::shared_ptr<HTTPRequestDelegate> HTTPRequest::lockedQueue() const {
+    std::lock_guard lock(m_cancelledLock);
+    return m_queue.lock();
+}
+
+bool HTTPRequest::hasError() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_error.has_value();
+}
+
+std::optional<core::Error> HTTPRequest::error() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_error;
+}
+
+std::string HTTPRequest::responseStatusMessage() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_responseStatusMessage;
+}
+
+core::Value HTTPRequest::responseHeaders() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_responseHeaders;
+}
+
+std::vector<net::Cookie> HTTPRequest::responseCookies() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_responseCookies;
+}
+
+std::optional<core::Bytes> HTTPRequest::rawResponseData() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_rawResponseData;
+}
+
+bool HTTPRequest::isResponseCompressed() const {
+    std::optional<std::string> encoding = headerValue(responseHeaders(), "Content-Encoding");
+    return encoding && encoding->find("gzip") != std::string::npos;
+}
+
+std::optional<core::Bytes> HTTPRequest::responseData() const {
+    std::optional<core::Bytes> raw = rawResponseData();
+    if (raw && isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
+        if (raw->empty())
+            return raw;
+        return DataDecompressor::uncompressData(*raw, nullptr);
+    }
+    return raw;
+}
+
+std::optional<std::string> HTTPRequest::responseString() const {
+    std::optional<core::Bytes> data = responseData();
+    if (!data)
+        return std::nullopt;
+    return net::CharsetRegistry::decode(*data, m_responseEncoding.load());
+}
+
+std::optional<core::Url> HTTPRequest::originalURL() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_originalURL;
+}
+
+std::optional<core::Url> HTTPRequest::redirectURL() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_redirectURL;
+}
+
+std::optional<unsigned> HTTPRequest::requestID() const {
+    std::lock_guard lock(m_cancelledLock);
+    return m_requestID;
+}
+
+std::optional<int> HTTPRequest::connectionID() const {
+    std::lock_guard lock(m_cancelledLock);
+    if (!m_connectionInfo)
+        return std::nullopt;
+    return m_connectionInfo->id;
+}
+
+std::optional<core::Date> HTTPRequest::lastActivityTime() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_lastActivityTime;
+}
+
+std::optional<core::Url> HTTPRequest::url() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_url;
+}
+
+void HTTPRequest::setURL(std::optional<core::Url> url) {
+    std::lock_guard lock(m_cancelledLock);
+    {
+        std::lock_guard guard(m_fieldLock);
+        bool same = (!m_url && !url) || (m_url && url && *m_url == *url);
+        if (same)
+            return;
+        m_url = std::move(url);
+        m_redirectURL.reset();
+    }
+    // The message was built for the old address.
+    m_request.reset();
+}
+
+std::string HTTPRequest::requestMethod() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_requestMethod;
+}
+
+void HTTPRequest::setRequestMethod(const std::string& method) {
+    std::lock_guard lock(m_cancelledLock);
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_requestMethod = method;
+    }
+    if (method == "POST" || method == "PUT" || (m_postBody && !m_postBody->empty()) ||
+        !m_postBodyFilePath.empty())
+        m_shouldAttemptPersistentConnection = false;
+}
+
+std::weak_ptr<HTTPRequestDelegate> HTTPRequest::delegate() const {
+    std::lock_guard lock(m_cancelledLock);
+    return m_delegate;
+}
+
+void HTTPRequest::setDelegate(std::weak_ptr<HTTPRequestDelegate> delegate) {
+    std::lock_guard lock(m_cancelledLock);
+    m_delegate = std::move(delegate);
+}
+
+std::weak_ptr<HTTPRequestDelegate> HTTPRequest::queue() const {
+    std::lock_guard lock(m_cancelledLock);
+    return m_queue;
+}
+
+void HTTPRequest::setQueue(std::weak_ptr<HTTPRequestDelegate> queue) {
+    std::lock_guard lock(m_cancelledLock);
+    m_queue = std::move(queue);
+}
+
+std::weak_ptr<ProgressDelegate> HTTPRequest::uploadProgressDelegate() const {
+    std::lock_guard lock(m_cancelledLock);
+    return m_uploadProgressDelegate;
+}
+
+void HTTPRequest::setUploadProgressDelegate(std::weak_ptr<ProgressDelegate> delegate) {
+    std::lock_guard lock(m_cancelledLock);
+    m_uploadProgressDelegate = std::move(delegate);
+}
+
+std::weak_ptr<ProgressDelegate> HTTPRequest::downloadProgressDelegate() const {
+    std::lock_guard lock(m_cancelledLock);
+    return m_downloadProgressDelegate;
+}
+
+void HTTPRequest::setDownloadProgressDelegate(std::weak_ptr<ProgressDelegate> delegate) {
+    std::lock_guard lock(m_cancelledLock);
+    m_downloadProgressDelegate = std::move(delegate);
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::mainRequest() const {
+    return m_mainRequest.lock();
+}
+
+#define LIRVO_TEXT_FIELD(getter, setter, member)                                                             \
+    std::string HTTPRequest::getter() const {                                                                \
+        std::lock_guard guard(m_fieldLock);                                                                  \
+        return member;                                                                                       \
+    }                                                                                                        \
+    void HTTPRequest::setter(std::string value) {                                                            \
+        std::lock_guard guard(m_fieldLock);                                                                  \
+        member = std::move(value);                                                                           \
+    }
+
+LIRVO_TEXT_FIELD(downloadDestinationPath, setDownloadDestinationPath, m_downloadDestinationPath)
+LIRVO_TEXT_FIELD(temporaryFileDownloadPath, setTemporaryFileDownloadPath, m_temporaryFileDownloadPath)
+LIRVO_TEXT_FIELD(temporaryUncompressedDataDownloadPath, setTemporaryUncompressedDataDownloadPath,
+                 m_temporaryUncompressedDataDownloadPath)
+LIRVO_TEXT_FIELD(username, setUsername, m_username)
+LIRVO_TEXT_FIELD(password, setPassword, m_password)
+LIRVO_TEXT_FIELD(domain, setDomain, m_domain)
+LIRVO_TEXT_FIELD(proxyHost, setProxyHost, m_proxyHost)
+LIRVO_TEXT_FIELD(proxyType, setProxyType, m_proxyType)
+LIRVO_TEXT_FIELD(proxyUsername, setProxyUsername, m_proxyUsername)
+LIRVO_TEXT_FIELD(proxyPassword, setProxyPassword, m_proxyPassword)
+LIRVO_TEXT_FIELD(proxyDomain, setProxyDomain, m_proxyDomain)
+LIRVO_TEXT_FIELD(runLoopMode, setRunLoopMode, m_runLoopMode)
+
+#undef LIRVO_TEXT_FIELD
+
+std::string HTTPRequest::postBodyFilePath() const {
+    return m_postBodyFilePath;
+}
+
+void HTTPRequest::setPostBodyFilePath(std::string path) {
+    m_postBodyFilePath = std::move(path);
+}
+
+std::string HTTPRequest::compressedPostBodyFilePath() const {
+    return m_compressedPostBodyFilePath;
+}
+
+std::optional<std::string> HTTPRequest::userAgent() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_userAgent;
+}
+
+void HTTPRequest::setUserAgent(std::optional<std::string> userAgent) {
+    std::lock_guard guard(m_fieldLock);
+    m_userAgent = std::move(userAgent);
+}
+
+std::optional<core::Url> HTTPRequest::PACurl() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_PACurl;
+}
+
+void HTTPRequest::setPACurl(std::optional<core::Url> url) {
+    std::lock_guard guard(m_fieldLock);
+    m_PACurl = std::move(url);
+}
+
+std::string HTTPRequest::authenticationScheme() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_authenticationScheme;
+}
+
+std::shared_ptr<net::ClientIdentity> HTTPRequest::clientCertificateIdentity() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_clientCertificateIdentity;
+}
+
+void HTTPRequest::setClientCertificateIdentity(std::shared_ptr<net::ClientIdentity> identity) {
+    std::lock_guard guard(m_fieldLock);
+    m_clientCertificateIdentity = std::move(identity);
+}
+
+std::weak_ptr<CacheDelegate> HTTPRequest::downloadCache() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_downloadCache;
+}
+
+void HTTPRequest::setDownloadCache(std::weak_ptr<CacheDelegate> cache) {
+    std::lock_guard guard(m_fieldLock);
+    m_downloadCache = std::move(cache);
+}
+
+core::Value HTTPRequest::userInfo() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_userInfo;
+}
+
+void HTTPRequest::setUserInfo(core::Value userInfo) {
+    std::lock_guard guard(m_fieldLock);
+    m_userInfo = std::move(userInfo);
+}
+
+void HTTPRequest::setDidStartSelector(RequestSelector selector) {
+    std::lock_guard lock(m_cancelledLock);
+    m_selectors.didStart = std::move(selector);
+}
+
+void HTTPRequest::setDidReceiveResponseHeadersSelector(HeadersSelector selector) {
+    std::lock_guard lock(m_cancelledLock);
+    m_selectors.didReceiveResponseHeaders = std::move(selector);
+}
+
+void HTTPRequest::setWillRedirectSelector(RedirectSelector selector) {
+    std::lock_guard lock(m_cancelledLock);
+    m_selectors.willRedirect = std::move(selector);
+}
+
+void HTTPRequest::setDidFinishSelector(RequestSelector selector) {
+    std::lock_guard lock(m_cancelledLock);
+    m_selectors.didFinish = std::move(selector);
+}
+
+void HTTPRequest::setDidFailSelector(RequestSelector selector) {
+    std::lock_guard lock(m_cancelledLock);
+    m_selectors.didFail = std::move(selector);
+}
+
+void HTTPRequest::setDidReceiveDataSelector(DataSelector selector) {
+    std::lock_guard lock(m_cancelledLock);
+    m_selectors.didReceiveData = std::move(selector);
+}
+
+#define LIRVO_BLOCK_SETTER(setter, Type, member)                                                             \
+    void HTTPRequest::setter(Type block) {                                                                   \
+        Type old;                                                                                            \
+        {                                                                                                    \
+            std::lock_guard lock(m_cancelledLock);                                                           \
+            old = std::exchange(m_blocks.member, std::move(block));                                          \
+        }                                                                                                    \
+        if (old && !core::RunLoop::isMainThread())                                                           \
+            core::RunLoop::performOnMain([old = std::move(old)] {});                                         \
+    }
+
+LIRVO_BLOCK_SETTER(setStartedBlock, BasicBlock, started)
+LIRVO_BLOCK_SETTER(setHeadersReceivedBlock, HeadersBlock, headersReceived)
+LIRVO_BLOCK_SETTER(setCompletionBlock, BasicBlock, completion)
+LIRVO_BLOCK_SETTER(setFailedBlock, BasicBlock, failure)
+LIRVO_BLOCK_SETTER(setBytesReceivedBlock, ProgressBlock, bytesReceived)
+LIRVO_BLOCK_SETTER(setBytesSentBlock, ProgressBlock, bytesSent)
+LIRVO_BLOCK_SETTER(setDownloadSizeIncrementedBlock, SizeBlock, downloadSizeIncremented)
+LIRVO_BLOCK_SETTER(setUploadSizeIncrementedBlock, SizeBlock, uploadSizeIncremented)
+LIRVO_BLOCK_SETTER(setDataReceivedBlock, DataBlock, dataReceived)
+LIRVO_BLOCK_SETTER(setAuthenticationNeededBlock, BasicBlock, authenticationNeeded)
+LIRVO_BLOCK_SETTER(setProxyAuthenticationNeededBlock, BasicBlock, proxyAuthenticationNeeded)
+LIRVO_BLOCK_SETTER(setRequestRedirectedBlock, BasicBlock, requestRedirected)
+
+#undef LIRVO_BLOCK_SETTER
+
+// ===================================================================
+// Class-wide state and helpers
+// ===================================================================
+
+core::OperationQueue& HTTPRequest::sharedQueue() {
+    // Never destroyed: requests may still be running while the process exits.
+    static core::OperationQueue& queue = []() -> core::OperationQueue& {
+        auto& made = *new core::OperationQueue("HTTPRequestQueue");
+        made.setMaxConcurrentOperationCount(kSharedQueueWidth);
+        return made;
+    }();
+    return queue;
+}
+
+bool HTTPRequest::isNetworkInUse() {
+    return NetworkActivity::shared().isNetworkInUse();
+}
+
+void HTTPRequest::setShouldUpdateNetworkActivityIndicator(bool update) {
+    NetworkActivity::shared().setShouldUpdateNetworkActivityIndicator(update);
+}
+
+double HTTPRequest::defaultTimeOutSeconds() {
+    return defaultTimeOut().load();
+}
+
+void HTTPRequest::setDefaultTimeOutSeconds(double seconds) {
+    defaultTimeOut() = seconds;
+}
+
+void HTTPRequest::expirePersistentConnections() {
+    HTTPConnectionPool::shared().expirePersistentConnections();
+}
+
+std::shared_ptr<CacheDelegate> HTTPRequest::defaultCache() {
+    std::lock_guard guard(defaultCacheSlot().lock);
+    return defaultCacheSlot().cache;
+}
+
+void HTTPRequest::setDefaultCache(std::shared_ptr<CacheDelegate> cache) {
+    std::lock_guard guard(defaultCacheSlot().lock);
+    defaultCacheSlot().cache = std::move(cache);
+}
+
+std::optional<std::string> HTTPRequest::defaultUserAgentString() {
+    return DefaultUserAgent::shared().defaultUserAgentString();
+}
+
+void HTTPRequest::setDefaultUserAgentString(std::optional<std::string> userAgent) {
+    DefaultUserAgent::shared().setDefaultUserAgentString(std::move(userAgent));
+}
+
+void HTTPRequest::clearSession() {
+    SessionStore::shared().clearSessionCredentials();
+    SessionStore::shared().setSessionCookies(std::nullopt);
+    if (std::shared_ptr<CacheDelegate> cache = defaultCache())
+        cache->clearCachedResponsesForStoragePolicy(0);
+}
+
+bool HTTPRequest::isBandwidthThrottledClassWide() {
+    return BandwidthThrottle::shared().isBandwidthThrottled();
+}
+
+unsigned long HTTPRequest::maxBandwidthPerSecond() {
+    return BandwidthThrottle::shared().maxBandwidthPerSecond();
+}
+
+void HTTPRequest::setMaxBandwidthPerSecond(unsigned long bytes) {
+    BandwidthThrottle::shared().setMaxBandwidthPerSecond(bytes);
+}
+
+unsigned long HTTPRequest::averageBandwidthUsedPerSecond() {
+    return BandwidthThrottle::shared().averageBandwidthUsedPerSecond();
+}
+
+void HTTPRequest::setShouldThrottleBandwidthForWWAN(bool throttle) {
+    BandwidthThrottle::shared().setShouldThrottleBandwidthForWWAN(throttle);
+}
+
+void HTTPRequest::throttleBandwidthForWWANUsingLimit(unsigned long bytes) {
+    BandwidthThrottle::shared().throttleBandwidthForWWANUsingLimit(bytes);
+}
+
+std::optional<std::string> HTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
+    if (!core::FileSystem::exists(path))
+        return std::nullopt;
+    std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.find_last_of('.');
+    std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+    return FileMimeTypes::mimeTypeForExtension(extension);
+}
+
+std::string HTTPRequest::base64forData(const core::Bytes& data) {
+    return Base64::encode(data);
+}
+
+std::optional<core::Date> HTTPRequest::dateFromRFC1123String(std::string_view text) {
+    return core::dates::dateFromRfc1123String(text);
+}
+
+void HTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
+                                std::string_view contentType) {
+    ResponseHeaderRules::ContentType parsed = ResponseHeaderRules::parseContentType(contentType);
+    if (mimeType)
+        *mimeType = parsed.mimeType;
+    if (encoding && parsed.encoding)
+        *encoding = *parsed.encoding;
+}
+
+const core::Error& HTTPRequest::requestTimedOutError() {
+    static const core::Error error = makeError(HTTPRequestError::kRequestTimedOut, "The request timed out");
+    return error;
+}
+
+const core::Error& HTTPRequest::authenticationError() {
+    static const core::Error error = makeError(HTTPRequestError::kAuthentication, "Authentication needed");
+    return error;
+}
+
+const core::Error& HTTPRequest::requestCancelledError() {
+    static const core::Error error =
+        makeError(HTTPRequestError::kRequestCancelled, "The request was cancelled");
+    return error;
+}
+
+const core::Error& HTTPRequest::unableToCreateRequestError() {
+    static const core::Error error =
+        makeError(HTTPRequestError::kUnableToCreateRequest, "Unable to create request (bad url?)");
+    return error;
+}
+
+const core::Error& HTTPRequest::tooMuchRedirectionError() {
+    static const core::Error error = makeError(HTTPRequestError::kTooMuchRedirection,
+                                               "The request failed because it redirected too many times");
+    return error;
+}
+
+} // namespace lirvo

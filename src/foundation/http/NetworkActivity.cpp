@@ -1,0 +1,104 @@
+#include "foundation/http/NetworkActivity.h"
+
+#include "core/RunLoop.h"
+#include "core/Timer.h"
+
+namespace lirvo {
+
+namespace {
+
+// Runs the block now when on the main thread, else queues it there without waiting.
+void onMainThread(std::function<void()> block) {
+    core::RunLoop::performOnMain(std::move(block), core::RunLoop::isMainThread());
+}
+
+} // namespace
+
+NetworkActivity& NetworkActivity::shared() {
+    // Never destroyed: the network thread may still report while the process exits.
+    static NetworkActivity& activity = *new NetworkActivity();
+    return activity;
+}
+
+void NetworkActivity::streamScheduled() {
+    bool show = false;
+    {
+        std::lock_guard guard(m_lock);
+        ++m_runningStreams;
+        show = m_shouldUpdateIndicator;
+    }
+    if (show)
+        showNetworkActivityIndicator();
+}
+
+void NetworkActivity::streamUnscheduled() {
+    bool hide = false;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_runningStreams > 0)
+            --m_runningStreams;
+        hide = m_shouldUpdateIndicator && m_runningStreams == 0;
+    }
+    if (hide)
+        onMainThread([] { NetworkActivity::shared().hideNetworkActivityIndicatorAfterDelay(); });
+}
+
+bool NetworkActivity::isNetworkInUse() const {
+    std::lock_guard guard(m_lock);
+    return m_runningStreams != 0;
+}
+
+std::size_t NetworkActivity::runningStreams() const {
+    std::lock_guard guard(m_lock);
+    return m_runningStreams;
+}
+
+void NetworkActivity::setShouldUpdateNetworkActivityIndicator(bool update) {
+    std::lock_guard guard(m_lock);
+    m_shouldUpdateIndicator = update;
+}
+
+bool NetworkActivity::shouldUpdateNetworkActivityIndicator() const {
+    std::lock_guard guard(m_lock);
+    return m_shouldUpdateIndicator;
+}
+
+void NetworkActivity::showNetworkActivityIndicator() {
+    setVisible(true);
+}
+
+void NetworkActivity::hideNetworkActivityIndicator() {
+    setVisible(false);
+}
+
+void NetworkActivity::hideNetworkActivityIndicatorAfterDelay() {
+    core::Timer::scheduledSingleShot(kHideDelaySeconds, [](core::Timer&) {
+        NetworkActivity::shared().hideNetworkActivityIndicatorIfNeeeded();
+    });
+}
+
+void NetworkActivity::hideNetworkActivityIndicatorIfNeeeded() {
+    if (!isNetworkInUse())
+        hideNetworkActivityIndicator();
+}
+
+void NetworkActivity::setIndicatorHandler(std::function<void(bool)> handler) {
+    std::lock_guard guard(m_handlerLock);
+    m_handler = handler ? std::make_shared<std::function<void(bool)>>(std::move(handler)) : nullptr;
+}
+
+void NetworkActivity::setVisible(bool visible) {
+    if (m_visible.exchange(visible) == visible)
+        return;
+    std::shared_ptr<std::function<void(bool)>> handler;
+    {
+        std::lock_guard guard(m_handlerLock);
+        handler = m_handler;
+    }
+    // The status bar belongs to the main thread; the stream that turns the
+    // indicator on may be scheduled on any thread.
+    if (handler)
+        onMainThread([handler, visible] { (*handler)(visible); });
+}
+
+} // namespace lirvo

@@ -1,0 +1,99 @@
+#include "foundation/http/SessionStore.h"
+
+#include "net/CookieStorage.h"
+
+#include <algorithm>
+
+namespace lirvo {
+
+namespace {
+
+constexpr const char* kCredentialsKey = "Credentials";
+
+} // namespace
+
+SessionStore& SessionStore::shared() {
+    // Never destroyed: the network thread may still use it while the process exits.
+    static SessionStore& store = *new SessionStore();
+    return store;
+}
+
+std::vector<core::Value> SessionStore::sessionCredentialsStore() const {
+    std::lock_guard guard(m_credentialsLock);
+    return m_credentials;
+}
+
+std::vector<core::Value> SessionStore::sessionProxyCredentialsStore() const {
+    std::lock_guard guard(m_credentialsLock);
+    return m_proxyCredentials;
+}
+
+void SessionStore::store(std::vector<core::Value>& list, const core::Value& entry) {
+    remove(list, entry[kCredentialsKey]);
+    list.push_back(entry);
+}
+
+void SessionStore::remove(std::vector<core::Value>& list, const core::Value& credentials) {
+    if (credentials.isNull())
+        return;
+    auto found = std::find_if(list.begin(), list.end(), [&](const core::Value& entry) {
+        return entry[kCredentialsKey].isSameObject(credentials);
+    });
+    if (found != list.end())
+        list.erase(found);
+}
+
+void SessionStore::storeAuthenticationCredentialsInSessionStore(const core::Value& entry) {
+    std::lock_guard guard(m_credentialsLock);
+    store(m_credentials, entry);
+}
+
+void SessionStore::storeProxyAuthenticationCredentialsInSessionStore(const core::Value& entry) {
+    std::lock_guard guard(m_credentialsLock);
+    store(m_proxyCredentials, entry);
+}
+
+void SessionStore::removeAuthenticationCredentialsFromSessionStore(const core::Value& credentials) {
+    std::lock_guard guard(m_credentialsLock);
+    remove(m_credentials, credentials);
+}
+
+void SessionStore::removeProxyAuthenticationCredentialsFromSessionStore(const core::Value& credentials) {
+    std::lock_guard guard(m_credentialsLock);
+    remove(m_proxyCredentials, credentials);
+}
+
+void SessionStore::clearSessionCredentials() {
+    std::lock_guard guard(m_credentialsLock);
+    m_credentials.clear();
+}
+
+std::vector<net::Cookie> SessionStore::sessionCookies() {
+    std::lock_guard guard(m_cookieLock);
+    if (!m_cookies)
+        setSessionCookies(std::vector<net::Cookie>());
+    return *m_cookies;
+}
+
+void SessionStore::setSessionCookies(std::optional<std::vector<net::Cookie>> cookies) {
+    std::lock_guard guard(m_cookieLock);
+    if (m_cookies) {
+        for (const net::Cookie& cookie : *m_cookies)
+            net::CookieStorage::shared().deleteCookie(cookie);
+    }
+    m_cookies = std::move(cookies);
+}
+
+void SessionStore::addSessionCookie(const net::Cookie& cookie) {
+    std::lock_guard guard(m_cookieLock);
+    if (!m_cookies)
+        m_cookies.emplace();
+    auto same = std::find_if(m_cookies->begin(), m_cookies->end(), [&](const net::Cookie& kept) {
+        return kept.domain == cookie.domain && kept.path == cookie.path && kept.name == cookie.name;
+    });
+    if (same != m_cookies->end())
+        m_cookies->erase(same);
+    m_cookies->push_back(cookie);
+}
+
+} // namespace lirvo

@@ -1,0 +1,170 @@
+#include "RequestTestSupport.h"
+
+#include "foundation/http/NetworkThread.h"
+
+#include <atomic>
+#include <thread>
+
+namespace lirvo::testing {
+namespace {
+
+using support::TestHttpReply;
+using support::TestHttpRequest;
+
+class HTTPRequestConnectionTest : public RequestTest {
+protected:
+    std::shared_ptr<HTTPRequest> get(std::string_view path) {
+        auto req = request(path);
+        req->startSynchronous();
+        EXPECT_FALSE(req->error()) << (req->error() ? req->error()->message : "");
+        return req;
+    }
+};
+
+TEST_F(HTTPRequestConnectionTest, KeepAliveDecidesWhetherTheConnectionIsReused) {
+    struct Case {
+        std::string name;
+        TestHttpReply reply;
+        int connections;
+    };
+    std::vector<Case> cases = {
+        {"plain HTTP/1.1", TestHttpReply::text("x"), 1},
+        {"timeout=15, max=100", TestHttpReply::text("x").withHeader("Keep-Alive", "timeout=15, max=100"), 1},
+        {"max=5", TestHttpReply::text("x").withHeader("Keep-Alive", "timeout=15, max=5"), 2},
+        {"Connection: close", TestHttpReply::text("x").withHeader("Connection", "close"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TestHttpServer local;
+        local.setFallback([&](const TestHttpRequest&) { return c.reply; });
+        auto first = HTTPRequest::requestWithURL(local.url("/1"));
+        first->startSynchronous();
+        auto second = HTTPRequest::requestWithURL(local.url("/2"));
+        second->startSynchronous();
+        ASSERT_FALSE(second->error());
+        EXPECT_EQ(local.acceptedConnections(), c.connections);
+        EXPECT_EQ(first->connectionID(), second->connectionID());
+    }
+}
+
+TEST_F(HTTPRequestConnectionTest, KeepAliveTimeoutBoundsHowLongAnIdleConnectionServes) {
+    server.setFallback([](const TestHttpRequest&) {
+        return TestHttpReply::text("x").withHeader("Keep-Alive", "timeout=15, max=100");
+    });
+    support::ManualClock clock;
+    auto first = get("/1");
+    EXPECT_EQ(first->persistentConnectionTimeoutSeconds(), 15);
+    EXPECT_TRUE(first->connectionCanBeReused());
+    clock.advance(16);
+    get("/2");
+    EXPECT_EQ(server.acceptedConnections(), 2);
+}
+
+TEST_F(HTTPRequestConnectionTest, ConnectionTheServerDroppedCostsOneSilentRetry) {
+    server.setFallback([](const TestHttpRequest&) { return TestHttpReply::text("fine"); });
+    get("/1");
+    server.closeIdleConnections();
+
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/2");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_EQ(delegate->events.back(), "finished");
+    EXPECT_EQ(delegate->outcomes(), 1);
+    EXPECT_EQ(req->responseString(), "fine");
+    EXPECT_EQ(req->retryCount(), 1);
+    EXPECT_EQ(server.acceptedConnections(), 2);
+}
+
+TEST_F(HTTPRequestConnectionTest, SecondDeadConnectionFailsWithCodeOne) {
+    server.route("/1", [](const TestHttpRequest&) { return TestHttpReply::text("fine"); });
+    // Every later connection is dropped without a word.
+    server.setFallback([](const TestHttpRequest&) { return TestHttpReply::rawBytes(""); });
+    get("/1");
+    server.closeIdleConnections();
+
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/2");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code, 1);
+    EXPECT_EQ(delegate->errors[0].message, "A connection failure occurred");
+    EXPECT_TRUE(delegate->errors[0].userInfo.contains("NSUnderlyingError"));
+    EXPECT_EQ(req->retryCount(), 1);
+}
+
+TEST_F(HTTPRequestConnectionTest, RequestsRunningTogetherGetConnectionsOfTheirOwn) {
+    server.setFallback([](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text("x");
+        reply.delaySeconds = 0.1;
+        return reply;
+    });
+    std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+    std::vector<std::shared_ptr<HTTPRequest>> requests;
+    for (int i = 0; i < 3; ++i) {
+        delegates.push_back(std::make_shared<RecordingDelegate>());
+        requests.push_back(request("/r" + std::to_string(i)));
+        requests.back()->setDelegate(delegates.back());
+        requests.back()->startAsynchronous();
+    }
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            return std::all_of(delegates.begin(), delegates.end(),
+                               [](auto& d) { return d->outcomes() == 1; });
+        },
+        5));
+    std::set<int> ids;
+    for (auto& req : requests)
+        ids.insert(req->connectionID().value_or(-1));
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(server.acceptedConnections(), 3);
+
+    // Afterwards a request takes one of the idle connections over.
+    auto later = get("/later");
+    EXPECT_TRUE(ids.contains(later->connectionID().value_or(-1)));
+    EXPECT_EQ(server.acceptedConnections(), 3);
+}
+
+TEST_F(HTTPRequestConnectionTest, ManyThreadsStartingRequestsMakeOneNetworkThread) {
+    server.setFallback([](const TestHttpRequest&) { return TestHttpReply::text("x"); });
+    EXPECT_EQ(NetworkThread::threadsStarted(), 0);
+    constexpr int kThreads = 16;
+    std::vector<std::shared_ptr<RecordingDelegate>> delegates(kThreads);
+    std::vector<std::shared_ptr<HTTPRequest>> requests(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        delegates[i] = std::make_shared<RecordingDelegate>();
+        requests[i] = request("/t");
+        requests[i]->setDelegate(delegates[i]);
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < kThreads)
+                std::this_thread::yield();
+            // Cancelling hands work to the network thread as well.
+            if (i % 2 == 0)
+                requests[i]->startAsynchronous();
+            else
+                NetworkThread::runLoop();
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(NetworkThread::threadsStarted(), 1);
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            for (int i = 0; i < kThreads; i += 2) {
+                if (delegates[i]->outcomes() != 1)
+                    return false;
+            }
+            return true;
+        },
+        5));
+    EXPECT_EQ(NetworkThread::threadsStarted(), 1);
+}
+
+} // namespace
+} // namespace lirvo::testing

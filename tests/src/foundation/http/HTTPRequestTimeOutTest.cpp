@@ -1,0 +1,92 @@
+#include "RequestTestSupport.h"
+
+#include "support/ManualClock.h"
+
+namespace lirvo::testing {
+namespace {
+
+using support::TestHttpReply;
+using support::TestHttpRequest;
+
+// Time-outs are the engine's own time: the manual clock drives them.
+class HTTPRequestTimeOutTest : public RequestTest {
+protected:
+    void SetUp() override {
+        server.route("/silent", [](const TestHttpRequest&) {
+            TestHttpReply reply;
+            reply.neverAnswer = true;
+            return reply;
+        });
+    }
+
+    // Moves the clock past the time-out and gives the network thread's
+    // status timer a turn.
+    void passTime(double seconds) {
+        clock.advance(seconds);
+        support::spinMainFor(0.05);
+    }
+
+    support::ManualClock clock;
+};
+
+TEST_F(HTTPRequestTimeOutTest, SilentServerTimesOutAfterTheRetriesWithCodeTwo) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/silent");
+    req->setTimeOutSeconds(10);
+    req->setNumberOfTimesToRetryOnTimeout(2);
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+
+    for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(server.waitForRequests(attempt, 5)) << "attempt " << attempt;
+        ASSERT_TRUE(support::spinMainUntil([&] { return req->readStreamIsScheduled(); }, 5));
+        passTime(9.5);
+        EXPECT_EQ(delegate->outcomes(), 0);
+        passTime(1.0);
+        if (attempt < 3) {
+            ASSERT_TRUE(
+                support::spinMainUntil([&] { return req->retryCount() == static_cast<int>(attempt); }, 5));
+        }
+    }
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_EQ(server.requests().size(), 3u);
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code, 2);
+    EXPECT_EQ(delegate->errors[0].message, "The request timed out");
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "started"), 3);
+    EXPECT_TRUE(req->isFinished());
+}
+
+TEST_F(HTTPRequestTimeOutTest, ZeroTimeOutNeverTimesOut) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/silent");
+    req->setTimeOutSeconds(0);
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(server.waitForRequests(1, 5));
+    passTime(1000);
+    passTime(1000);
+    EXPECT_EQ(delegate->outcomes(), 0);
+    req->cancel();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_EQ(delegate->errors.at(0).code, 4);
+}
+
+TEST_F(HTTPRequestTimeOutTest, SynchronousRequestTimesOutOnTheCallersThread) {
+    auto req = request("/silent");
+    req->setTimeOutSeconds(5);
+    std::thread mover([&] {
+        server.waitForRequests(1, 5);
+        // Let the caller's loop schedule the stream, then move time on.
+        for (int i = 0; i < 200 && !req->readStreamIsScheduled(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        clock.advance(6);
+    });
+    req->startSynchronous();
+    mover.join();
+    ASSERT_TRUE(req->error());
+    EXPECT_EQ(req->error()->code, 2);
+}
+
+} // namespace
+} // namespace lirvo::testing
