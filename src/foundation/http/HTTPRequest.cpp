@@ -539,6 +539,11 @@ void HTTPRequest::addRequestHeader(const std::string& name, const std::string& v
     m_requestHeaders.set(name, value);
 }
 
+bool HTTPRequest::hasRequestHeader(std::string_view name) const {
+    std::lock_guard guard(m_fieldLock);
+    return dictionaryHasKeyIgnoringCase(m_requestHeaders, name);
+}
+
 core::Value HTTPRequest::requestHeaders() const {
     std::lock_guard guard(m_fieldLock);
     return m_requestHeaders.isDictionary() ? m_requestHeaders.mutableCopy() : core::Value();
@@ -673,7 +678,7 @@ void HTTPRequest::buildRequestHeaders() {
         return;
     }
     applyCookieHeader();
-    if (!dictionaryHasKeyIgnoringCase(requestHeaders(), "User-Agent")) {
+    if (!hasRequestHeader("User-Agent")) {
         std::optional<std::string> agent = userAgent();
         if (!agent)
             agent = defaultUserAgentString();
@@ -714,7 +719,7 @@ void HTTPRequest::applyCookieHeader() {
 void HTTPRequest::applyAuthorizationHeader() {
     if (!m_shouldPresentCredentialsBeforeChallenge)
         return;
-    if (dictionaryHasKeyIgnoringCase(requestHeaders(), "Authorization"))
+    if (hasRequestHeader("Authorization"))
         return;
     std::string user = username();
     std::string secret = password();
@@ -1368,7 +1373,7 @@ bool HTTPRequest::writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLe
         if (temporary.empty()) {
             temporary = core::FileSystem::uniqueTemporaryPath("HTTPRequestDownload-");
             setTemporaryFileDownloadPath(temporary);
-        } else if (m_allowResumeForFileDownloads && dictionaryHasKeyIgnoringCase(requestHeaders(), "Range")) {
+        } else if (m_allowResumeForFileDownloads && hasRequestHeader("Range")) {
             if (dictionaryHasKeyIgnoringCase(responseHeaders(), "Content-Range")) {
                 append = true;
             } else {
@@ -1906,8 +1911,19 @@ bool HTTPRequest::delegateTakesData() {
 // Progress
 // ===================================================================
 
+bool HTTPRequest::hasProgressTarget(ProgressTarget target, bool includingQueue) const {
+    std::lock_guard lock(m_cancelledLock);
+    if (includingQueue && dynamic_cast<ProgressDelegate*>(m_queue.lock().get()))
+        return true;
+    return target == ProgressTarget::Upload ? !m_uploadProgressDelegate.expired()
+                                            : !m_downloadProgressDelegate.expired();
+}
+
 void HTTPRequest::sendProgress(ProgressTarget target,
                                std::function<void(ProgressDelegate&, HTTPRequest&)> message) {
+    // Nobody to tell: no trip to the main thread.
+    if (!hasProgressTarget(target, true))
+        return;
     std::shared_ptr<HTTPRequest> request = self();
     // The targets are read again on the main thread: one cleared meanwhile gets nothing.
     onMainThread([request, target, message = std::move(message)] {
@@ -1925,6 +1941,8 @@ void HTTPRequest::sendProgress(ProgressTarget target,
 
 void HTTPRequest::updateProgressIndicator(ProgressTarget target, std::uint64_t progress,
                                           std::uint64_t total) {
+    if (!hasProgressTarget(target, false))
+        return;
     std::lock_guard guard(progressLock());
     float value =
         total == 0 ? 0.0f : static_cast<float>(static_cast<double>(progress) / static_cast<double>(total));

@@ -140,6 +140,8 @@ public:
     void addRequestHeader(const std::string& name, const std::string& value);
     // The headers to send (a dictionary, null until the first one is added).
     core::Value requestHeaders() const;
+    // Whether a header of that name (in any case) is set.
+    bool hasRequestHeader(std::string_view name) const;
     void setRequestHeaders(core::Value headers);
     std::vector<net::Cookie> requestCookies() const;
     void setRequestCookies(std::vector<net::Cookie> cookies);
@@ -530,6 +532,7 @@ private:
     void incrementUploadSizeBy(std::int64_t amount);
     void removeUploadProgressSoFar();
     enum class ProgressTarget { Upload, Download };
+    bool hasProgressTarget(ProgressTarget target, bool includingQueue) const;
     void sendProgress(ProgressTarget target, std::function<void(ProgressDelegate&, HTTPRequest&)> message);
     void updateProgressIndicator(ProgressTarget target, std::uint64_t progress, std::uint64_t total);
 

@@ -1,5 +1,6 @@
 #include "foundation/http/NetworkActivity.h"
 
+#include "core/Clock.h"
 #include "core/RunLoop.h"
 #include "core/Timer.h"
 
@@ -72,7 +73,12 @@ void NetworkActivity::hideNetworkActivityIndicator() {
 }
 
 void NetworkActivity::hideNetworkActivityIndicatorAfterDelay() {
-    core::Timer::scheduledSingleShot(kHideDelaySeconds, [](core::Timer&) {
+    core::Date due = core::Clock::now().addingTimeInterval(kHideDelaySeconds);
+    if (m_hideTimer && m_hideTimer->isValid()) {
+        m_hideTimer->setFireDate(due);
+        return;
+    }
+    m_hideTimer = core::Timer::scheduledSingleShot(kHideDelaySeconds, [](core::Timer&) {
         NetworkActivity::shared().hideNetworkActivityIndicatorIfNeeeded();
     });
 }

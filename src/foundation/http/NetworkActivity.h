@@ -54,6 +54,9 @@ private:
     std::size_t m_runningStreams{0};
     bool m_shouldUpdateIndicator{true};
     std::atomic<bool> m_visible{false};
+    // The one pending hide check, on the main loop; main thread only. Later
+    // requests move it on rather than adding timers of their own.
+    std::shared_ptr<core::Timer> m_hideTimer;
     std::mutex m_handlerLock;
     std::shared_ptr<std::function<void(bool)>> m_handler; // called on the main thread
 };
