@@ -6,6 +6,7 @@
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "foundation/http/HTTPRequest.h"
+#include "foundation/http/HTTPRequestDelegate.h"
 #include "net/CharsetRegistry.h"
 #include "support/MainLoop.h"
 #include "support/TempHome.h"
@@ -52,31 +53,37 @@ std::string url() {
 
 // ---- the engine ----
 
-void runEngine(int count, std::atomic<int>& done, std::atomic<std::size_t>& bytes) {
+// Takes the reply as the service layer does: on the main thread, as text.
+class Receiver final : public lirvo::HTTPRequestDelegate {
+public:
+    void requestFinished(lirvo::HTTPRequest& request) override {
+        bytes += request.responseString().value_or("").size();
+        ++done;
+    }
+    void requestFailed(lirvo::HTTPRequest&) override { ++done; }
+    int done{0};
+    std::size_t bytes{0};
+};
+
+void startEngineRequest(const std::shared_ptr<Receiver>& receiver) {
     auto request = lirvo::HTTPRequest::requestWithURL(url());
     request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
-    lirvo::HTTPRequest* raw = request.get();
-    request->setCompletionBlock([raw, &done, &bytes] {
-        bytes += raw->responseString().value_or("").size();
-        ++done;
-    });
-    request->setFailedBlock([&done] { ++done; });
+    request->setDelegate(receiver);
     request->startAsynchronous();
-    (void)count;
 }
 
 void EngineSequential(benchmark::State& state) {
     support::TempHome home;
-    std::atomic<std::size_t> bytes{0};
+    auto receiver = std::make_shared<Receiver>();
     for (auto _ : state) {
         for (int i = 0; i < kSequentialRequests; ++i) {
-            std::atomic<int> done{0};
-            runEngine(1, done, bytes);
-            support::spinMainUntil([&] { return done.load() == 1; }, 10);
+            int before = receiver->done;
+            startEngineRequest(receiver);
+            support::spinMainUntil([&] { return receiver->done > before; }, 10);
         }
     }
     state.SetItemsProcessed(state.iterations() * kSequentialRequests);
-    state.counters["bytes"] = static_cast<double>(bytes.load()) / static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(receiver->bytes) / static_cast<double>(state.iterations());
 }
 
 void EngineSynchronousSequential(benchmark::State& state) {
@@ -96,15 +103,15 @@ void EngineSynchronousSequential(benchmark::State& state) {
 
 void EngineConcurrent(benchmark::State& state) {
     support::TempHome home;
-    std::atomic<std::size_t> bytes{0};
+    auto receiver = std::make_shared<Receiver>();
     for (auto _ : state) {
-        std::atomic<int> done{0};
+        int target = receiver->done + kConcurrentRequests;
         for (int i = 0; i < kConcurrentRequests; ++i)
-            runEngine(1, done, bytes);
-        support::spinMainUntil([&] { return done.load() == kConcurrentRequests; }, 30);
+            startEngineRequest(receiver);
+        support::spinMainUntil([&] { return receiver->done >= target; }, 30);
     }
     state.SetItemsProcessed(state.iterations() * kConcurrentRequests);
-    state.counters["bytes"] = static_cast<double>(bytes.load()) / static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(receiver->bytes) / static_cast<double>(state.iterations());
 }
 
 // ---- libcurl ----

@@ -501,8 +501,12 @@ void HTTPRequest::releaseBlocksOnMainThread() {
         std::lock_guard lock(m_cancelledLock);
         std::swap(*blocks, m_blocks);
     }
+    bool any = blocks->started || blocks->headersReceived || blocks->completion || blocks->failure ||
+               blocks->bytesReceived || blocks->bytesSent || blocks->downloadSizeIncremented ||
+               blocks->uploadSizeIncremented || blocks->dataReceived || blocks->authenticationNeeded ||
+               blocks->proxyAuthenticationNeeded || blocks->requestRedirected;
     // The last reference to what the blocks hold goes on the main thread.
-    if (core::RunLoop::isMainThread())
+    if (!any || core::RunLoop::isMainThread())
         blocks.reset();
     else
         core::RunLoop::performOnMain([blocks]() mutable { blocks.reset(); });
@@ -795,7 +799,8 @@ void HTTPRequest::startRequest() {
     if (isCancelled())
         return;
     std::shared_ptr<HTTPRequest> request = self();
-    onMainThread([request] { request->requestStarted(); });
+    if (hasListener(Listener::Started))
+        onMainThread([request] { request->requestStarted(); });
 
     m_downloadComplete = false;
     m_complete = false;
@@ -1070,6 +1075,11 @@ void HTTPRequest::handleNetworkEvent(unsigned event) {
         switch (event) {
         case net::StreamEvent::kHasBytesAvailable:
             handleBytesAvailable();
+            // The last bytes taken and the response over: the end is handled
+            // now rather than after another turn of the loop.
+            if (!m_complete && m_readStream && !m_readStream->hasBytesAvailable() &&
+                m_readStream->streamStatus() == net::StreamStatus::AtEnd)
+                handleStreamComplete();
             break;
         case net::StreamEvent::kEndEncountered:
             handleStreamComplete();
@@ -1154,7 +1164,9 @@ void HTTPRequest::readResponseHeaders() {
     readKeepAlive();
 
     std::shared_ptr<HTTPRequest> request = self();
-    onMainThread([request, copy = headers.mutableCopy()] { request->requestReceivedResponseHeaders(copy); });
+    if (hasListener(Listener::Headers))
+        onMainThread(
+            [request, copy = headers.mutableCopy()] { request->requestReceivedResponseHeaders(copy); });
 }
 
 void HTTPRequest::readContentLength(HTTPRequest& target) {
@@ -1234,7 +1246,8 @@ bool HTTPRequest::willRedirect() {
         return false;
 
     std::shared_ptr<HTTPRequest> request = self();
-    onMainThread([request] { request->requestRedirected(); });
+    if (hasListener(Listener::Redirected))
+        onMainThread([request] { request->requestRedirected(); });
 
     bool keepsMethod =
         status == 307 || ((status == 301 || status == 302) && m_shouldUseRFC2616RedirectBehaviour);
@@ -1897,6 +1910,21 @@ void HTTPRequest::passOnReceivedData(core::Bytes data) {
     }
     if (block)
         block(data);
+}
+
+bool HTTPRequest::hasListener(Listener listener) const {
+    std::lock_guard lock(m_cancelledLock);
+    if (!m_delegate.expired())
+        return true;
+    switch (listener) {
+    case Listener::Started:
+        return m_blocks.started || !m_queue.expired();
+    case Listener::Headers:
+        return m_blocks.headersReceived || !m_queue.expired();
+    case Listener::Redirected:
+        return static_cast<bool>(m_blocks.requestRedirected);
+    }
+    return true;
 }
 
 bool HTTPRequest::delegateTakesData() {

@@ -520,6 +520,10 @@ private:
     void reportFailure();
     void passOnReceivedData(core::Bytes data);
     bool delegateTakesData();
+    // Whether anyone is there to hear a callback that reports no outcome;
+    // when nobody is, the trip to the main thread is saved.
+    enum class Listener { Started, Headers, Redirected };
+    bool hasListener(Listener listener) const;
     bool mayReport() const; // no error and not a head request made for another
     // Runs the block on the main thread: at once when already there, else queued.
     void onMainThread(std::function<void()> block);
