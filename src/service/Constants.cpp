@@ -26,6 +26,9 @@ std::string Constants::unionApiHost() {
 std::string Constants::imageHost() {
     return core::Settings::string(kImageHostKey, kDefaultImageHost);
 }
+std::string Constants::bookingHotline() {
+    return core::Settings::string(kBookingHotlineKey, kDefaultBookingHotline);
+}
 
 namespace {
 

@@ -40,6 +40,8 @@ public:
     static constexpr const char* kDefaultUploadListKeyPrefix = "QVertex@";
     static constexpr const char* kFeedBackSignSuffixKey = "FeedBackSignSuffix";
     static constexpr const char* kDefaultFeedBackSignSuffix = ".feedback";
+    static constexpr const char* kBookingHotlineKey = "BookingHotline";
+    static constexpr const char* kDefaultBookingHotline = "400-000-0000";
 
     // Base addresses (scheme and host, no trailing slash).
     static std::string apiHost();
@@ -47,6 +49,8 @@ public:
     static std::string openGatewayHost();
     static std::string unionApiHost();
     static std::string imageHost();
+    // The booking hotline named in failure alerts and called from the screens.
+    static std::string bookingHotline();
 
     // --- Fixed parameter values ---------------------------------------------
     static constexpr const char* kAgentId = "182";        // "agent_id", "orderfrom", "agentid"

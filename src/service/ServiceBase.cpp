@@ -1,0 +1,476 @@
+#include "service/ServiceBase.h"
+
+#include "core/Log.h"
+#include "core/NotificationCenter.h"
+#include "core/Timer.h"
+#include "foundation/http/HTTPRequestError.h"
+#include "net/CharsetRegistry.h"
+#include "service/Constants.h"
+#include "ui/AlertView.h"
+
+#include <typeinfo>
+
+namespace lirvo {
+
+namespace {
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Characters a query value may carry as they are: the unreserved ones and
+// the delimiters that mean nothing to a form decoder. "&", "=", "+", ";" and
+// "#" would change which parameters the server reads, so they are escaped.
+bool isKeptInQuery(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case ',':
+    case ':':
+    case '@':
+    case '/':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Percent-encodes text for a query. A "%" that already starts a valid escape
+// is kept, so text encoded by the caller goes out byte for byte.
+std::string queryEscaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2])) {
+            escaped.append(text.substr(i, 3));
+            i += 2;
+        } else if (isKeptInQuery(c)) {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 0x0F];
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+ServiceBase::ServiceBase(int handle)
+    : m_handle(handle) {
+    HTTPRequest::setShouldUpdateNetworkActivityIndicator(true);
+    // The registration is revoked in the destructor, so `this` is never
+    // called once the service is gone.
+    m_cancelObserver = core::NotificationCenter::defaultCenter().addObserver(
+        kCancelRequestAllNotification, nullptr, [this](const core::Notification&) { cancelRequestAll(); });
+}
+
+ServiceBase::~ServiceBase() {
+    m_cancelObserver.reset();
+    clearRequest();
+    for (Call& call : m_earlierCalls)
+        cancelQuietly(call);
+    m_earlierCalls.clear();
+}
+
+// ===================================================================
+// The delegate
+// ===================================================================
+
+void ServiceBase::setDelegate(std::weak_ptr<ServiceDelegate> delegate) {
+    m_delegate = std::move(delegate);
+    if (std::shared_ptr<ServiceDelegate> live = m_delegate.lock())
+        m_originalClass = std::type_index(typeid(*live));
+    else
+        m_originalClass.reset();
+}
+
+std::shared_ptr<ServiceDelegate> ServiceBase::delegate() const {
+    std::shared_ptr<ServiceDelegate> live = m_delegate.lock();
+    if (!live || !m_originalClass || std::type_index(typeid(*live)) != *m_originalClass)
+        return nullptr;
+    return live;
+}
+
+std::shared_ptr<FormDataRequest> ServiceBase::request() const {
+    return m_current ? m_current->request : nullptr;
+}
+
+std::string ServiceBase::requestCode(std::initializer_list<core::Value> fields) {
+    std::string text;
+    for (const core::Value& field : fields) {
+        if (!field.isNull())
+            text += field.description();
+    }
+    return Constants::requestCode({text});
+}
+
+void ServiceBase::setCallState(int state) {
+    m_callState = state;
+    ++m_callStateChanges;
+}
+
+std::shared_ptr<ServiceBase> ServiceBase::keepAlive() {
+    return weak_from_this().lock();
+}
+
+bool ServiceBase::canSend() {
+    if (weak_from_this().expired()) {
+        core::Log::line("a service must be made with std::make_shared to send requests");
+        return false;
+    }
+    return true;
+}
+
+// ===================================================================
+// GET
+// ===================================================================
+
+void ServiceBase::startGetText(std::string base) {
+    clearRequest();
+    m_urlStringGet = std::move(base);
+    m_fristAddParam = true;
+}
+
+void ServiceBase::InitCommonParamsWithURL(const std::string& path) {
+    startGetText(Constants::apiHost() + path);
+}
+
+void ServiceBase::InitCommonParamsWithURLNew(const std::string& path) {
+    startGetText(Constants::apiHost() + path);
+}
+
+void ServiceBase::InitCommonParamsWithURL3W(const std::string& path) {
+    startGetText(Constants::wwwApiHost() + path);
+}
+
+void ServiceBase::InitCommonParamsWithAddress(const std::string& address) {
+    startGetText(address);
+}
+
+void ServiceBase::addParam(std::string_view name, const core::Value& value) {
+    if (!m_urlStringGet)
+        return;
+    *m_urlStringGet += m_fristAddParam ? "?" : "&";
+    m_fristAddParam = false;
+    if (!value.isNull())
+        *m_urlStringGet += queryEscaped(name) + "=" + queryEscaped(value.description());
+}
+
+void ServiceBase::addParam(std::string_view name, const core::Value& value, bool /*addFirst*/) {
+    if (!m_urlStringGet)
+        return;
+    *m_urlStringGet += m_fristAddParam ? "?" : "&";
+    m_fristAddParam = false;
+    *m_urlStringGet += queryEscaped(name) + "=" + queryEscaped(value.description());
+}
+
+void ServiceBase::sendGet() {
+    if (!canSend())
+        return;
+    m_fristAddParam = true;
+    std::shared_ptr<FormDataRequest> request = FormDataRequest::requestWithURL(m_urlStringGet.value_or(""));
+    replaceCurrentCall(request);
+    m_current->state = m_callState;
+
+    request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
+    request->setDelegate(weak_from_this());
+    core::Value userInfo = core::Value::dictionary();
+    if (std::optional<core::Url> url = request->url())
+        userInfo.set(kRequestKey, url->lastPathComponent());
+    request->setUserInfo(userInfo);
+    request->setTimeOutSeconds(kGetTimeOutSeconds);
+
+    if (HTTPRequest::isNetworkInUse()) {
+        startRequestTimer();
+        return;
+    }
+    request->setRequestMethod("GET");
+    m_current->sent = true;
+    request->startAsynchronous();
+}
+
+// ===================================================================
+// POST
+// ===================================================================
+
+void ServiceBase::startPostRequest(const std::string& path) {
+    std::shared_ptr<FormDataRequest> request = FormDataRequest::requestWithURL(Constants::apiHost() + path);
+    replaceCurrentCall(request);
+    HTTPRequest::setShouldUpdateNetworkActivityIndicator(false);
+    request->addRequestHeader("Content-Type", kPostContentType);
+    m_urlStringGet.reset();
+    m_urlStringPost = std::string();
+}
+
+void ServiceBase::PostInitCommonParamsWithURL(const std::string& path) {
+    startPostRequest(path);
+}
+
+void ServiceBase::PostUploadImageWithURL(const std::string& path) {
+    startPostRequest(path);
+    m_current->request->setShowAccurateProgress(true);
+    m_current->request->setShouldContinueWhenAppEntersBackground(true);
+}
+
+void ServiceBase::postaddParam(const std::string& name, const core::Value& value) {
+    if (m_current && !value.isNull())
+        m_current->request->setPostValue(value, name);
+    if (m_urlStringPost)
+        *m_urlStringPost += "&" + name + "=" + value.description();
+}
+
+void ServiceBase::postImageaddParam(const core::Value& value, const std::string& name) {
+    postaddParam(name, value);
+}
+
+void ServiceBase::sendPost() {
+    if (!m_current || m_current->sent || !canSend())
+        return;
+    std::shared_ptr<FormDataRequest> request = m_current->request;
+    request->setDelegate(weak_from_this());
+    request->setRequestMethod("POST");
+    // The service's replies are UTF-8 JSON; a reply that names no charset is read as such.
+    request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
+    m_current->state = m_callState;
+    m_current->sent = true;
+    request->startAsynchronous();
+}
+
+// ===================================================================
+// Calls
+// ===================================================================
+
+void ServiceBase::replaceCurrentCall(std::shared_ptr<FormDataRequest> request) {
+    stopRequestTimer();
+    // A call still on the network goes on: its reply is still wanted. One
+    // that never left (held by the busy rule) is dropped with the request.
+    if (m_current && m_current->sent && !m_current->answered)
+        m_earlierCalls.push_back(std::move(*m_current));
+    m_current = Call{std::move(request), m_callState, false, false};
+}
+
+void ServiceBase::cancelQuietly(Call& call) {
+    // A request that never went to the engine has nothing to cancel.
+    if (call.sent)
+        call.request->clearDelegatesAndCancel();
+}
+
+void ServiceBase::clearRequest() {
+    stopRequestTimer();
+    if (!m_current)
+        return;
+    cancelQuietly(*m_current);
+    m_current.reset();
+    if (m_urlStringGet) {
+        m_fristAddParam = true;
+        m_urlStringGet.reset();
+    }
+}
+
+ServiceBase::Call* ServiceBase::findCall(const HTTPRequest& request, bool* isCurrent) {
+    if (m_current && m_current->request.get() == &request) {
+        *isCurrent = true;
+        return &*m_current;
+    }
+    *isCurrent = false;
+    for (Call& call : m_earlierCalls) {
+        if (call.request.get() == &request)
+            return &call;
+    }
+    return nullptr;
+}
+
+void ServiceBase::forgetEarlierCall(const HTTPRequest& request) {
+    std::erase_if(m_earlierCalls, [&](const Call& call) { return call.request.get() == &request; });
+}
+
+void ServiceBase::cancelRequestAll() {
+    std::shared_ptr<ServiceBase> keep = keepAlive();
+    stopRequestTimer();
+    const bool currentInFlight = m_current && !m_current->answered;
+    if (!currentInFlight && m_earlierCalls.empty())
+        return;
+
+    std::optional<Call> current = m_current;
+    std::vector<Call> earlier = std::move(m_earlierCalls);
+    m_earlierCalls.clear();
+
+    std::optional<core::Error> error;
+    if (currentInFlight)
+        error = current->request->error();
+    else if (!earlier.empty())
+        error = earlier.back().request->error();
+    if (std::shared_ptr<ServiceDelegate> live = delegate()) {
+        if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
+            failed->serviceFailed(m_handle);
+        else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
+            failedWithError->serviceFailed(m_handle, error);
+    }
+
+    for (Call& call : earlier)
+        cancelQuietly(call);
+    if (current) {
+        cancelQuietly(*current);
+        forgetEarlierCall(*current->request);
+        // The delegate may have made a new call meanwhile; that one stays.
+        if (m_current && m_current->request == current->request) {
+            m_current.reset();
+            if (m_urlStringGet) {
+                m_fristAddParam = true;
+                m_urlStringGet.reset();
+            }
+        }
+    }
+}
+
+// ===================================================================
+// The busy hold
+// ===================================================================
+
+void ServiceBase::startRequestTimer() {
+    stopRequestTimer();
+    std::weak_ptr<ServiceBase> weakSelf = weak_from_this();
+    m_requestTimer = core::Timer::scheduledSingleShot(kBusyHoldSeconds, [weakSelf](core::Timer&) {
+        if (std::shared_ptr<ServiceBase> self = weakSelf.lock())
+            self->requestNext();
+    });
+}
+
+void ServiceBase::stopRequestTimer() {
+    if (!m_requestTimer)
+        return;
+    m_requestTimer->invalidate();
+    m_requestTimer.reset();
+}
+
+void ServiceBase::requestNext() {
+    m_requestTimer.reset();
+    if (!m_current || m_current->sent)
+        return;
+    if (HTTPRequest::isNetworkInUse()) {
+        showAlert(kNetworkUnavailableMessage);
+        clearRequest();
+        return;
+    }
+    m_current->request->setRequestMethod("GET");
+    m_current->sent = true;
+    m_current->request->startAsynchronous();
+}
+
+// ===================================================================
+// The engine's callbacks
+// ===================================================================
+
+void ServiceBase::requestStarted(HTTPRequest& request) {
+    std::shared_ptr<ServiceBase> keep = keepAlive();
+    bool isCurrent = false;
+    if (!findCall(request, &isCurrent))
+        return;
+    if (std::shared_ptr<ServiceDelegate> live = delegate())
+        live->serviceStarted(m_handle);
+}
+
+void ServiceBase::requestFinished(HTTPRequest& request) {
+    std::shared_ptr<ServiceBase> keep = keepAlive();
+    bool isCurrent = false;
+    Call* call = findCall(request, &isCurrent);
+    if (!call)
+        return;
+    call->answered = true;
+    const int state = call->state;
+    // Keeps the request alive while its reply is handled.
+    std::shared_ptr<FormDataRequest> answered = call->request;
+    if (!isCurrent)
+        forgetEarlierCall(request);
+
+    std::optional<core::Bytes> body = request.responseData();
+    std::optional<std::string> text = request.responseString();
+    if (!body || body->empty() || !text) {
+        // Nothing to parse: the screen hears that the call failed, so no
+        // loading overlay waits for a result that never comes.
+        core::Error error =
+            body && !body->empty()
+                ? core::Error{kReplyErrorDomain, kReplyNotText, "The reply could not be read as text",
+                              core::Value()}
+                : core::Error{kReplyErrorDomain, kReplyWithoutBody, "The reply has no body", core::Value()};
+        reportFailure(error, false);
+        if (isCurrent && m_current && m_current->request == answered)
+            clearRequest();
+        return;
+    }
+    deliverReply(state, *text);
+}
+
+void ServiceBase::deliverReply(int state, const std::string& text) {
+    const int building = m_callState;
+    setCallState(state);
+    const std::uint64_t changes = m_callStateChanges;
+    parseJSON(text);
+    if (std::shared_ptr<ServiceDelegate> live = delegate())
+        live->serviceFinished(m_handle);
+    // Back to the call being made, unless the screen made a new one meanwhile.
+    if (m_callStateChanges == changes)
+        m_callState = building;
+}
+
+void ServiceBase::requestFailed(HTTPRequest& request) {
+    std::shared_ptr<ServiceBase> keep = keepAlive();
+    bool isCurrent = false;
+    Call* call = findCall(request, &isCurrent);
+    if (!call)
+        return;
+    call->answered = true;
+    std::shared_ptr<FormDataRequest> failed = call->request;
+    if (!isCurrent)
+        forgetEarlierCall(request);
+
+    reportFailure(request.error(), true);
+    // Only the call that failed ends here; a newer call keeps running.
+    if (isCurrent && m_current && m_current->request == failed)
+        clearRequest();
+}
+
+void ServiceBase::reportFailure(const std::optional<core::Error>& error, bool mayAlert) {
+    std::shared_ptr<ServiceDelegate> live = delegate();
+    if (m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle) {
+        bool told = false;
+        if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get())) {
+            failedWithError->serviceFailed(m_handle, error);
+            told = true;
+        }
+        if (m_handle == kHomeServiceHandle || m_handleState == kSilentFailuresState || !told)
+            return;
+    } else if (live) {
+        if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
+            failed->serviceFailed(m_handle);
+        else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
+            failedWithError->serviceFailed(m_handle, error);
+    }
+    if (!mayAlert || !error || error->domain != HTTPRequestError::kDomain)
+        return;
+    if (error->code == HTTPRequestError::kConnectionFailure)
+        showAlert(std::string(kConnectionFailedMessageStart) + Constants::bookingHotline() +
+                  kConnectionFailedMessageEnd);
+    else if (error->code == HTTPRequestError::kRequestTimedOut)
+        showAlert(kTimedOutMessage);
+}
+
+void ServiceBase::showAlert(const std::string& message) {
+    ui::AlertView::create("", message, {}, std::string(kAlertButtonTitle))->show();
+}
+
+} // namespace lirvo

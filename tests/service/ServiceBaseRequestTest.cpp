@@ -1,0 +1,334 @@
+#include "ServiceTestSupport.h"
+
+#include "core/NotificationCenter.h"
+#include "core/Timer.h"
+#include "foundation/encoding/UrlEncoding.h"
+#include "foundation/http/HTTPRequest.h"
+#include "foundation/http/NetworkActivity.h"
+#include "net/CharsetRegistry.h"
+#include "support/ManualClock.h"
+
+namespace lirvo::testing {
+namespace {
+
+using core::Value;
+
+const std::string kPicturesPath = "/v20/getHotelPic.php";
+const std::string kCityListPath = "/v20/getCitylists.php";
+const std::string kPassPath = "/v20/is_addToPassbook.php";
+const std::string kLoginPath = "/v20/userLogin.php";
+
+using ServiceRequestTest = ServiceTest;
+
+TEST_F(ServiceRequestTest, GetAddressTakesQuestionMarkThenAmpersandsAndNilValuesLeaveTheSeparator) {
+    struct Param {
+        std::string name;
+        Value value;
+        bool alwaysWritten{false}; // the addFirst form
+    };
+    struct Case {
+        std::vector<Param> params;
+        std::string query;
+    };
+    const std::vector<Case> cases = {
+        {{{"page", 2}, {"tm1", "2013-05-01"}}, "?page=2&tm1=2013-05-01"},
+        {{{"page", Value()}, {"tm1", "2013-05-01"}}, "?&tm1=2013-05-01"},
+        {{{"a", 1}, {"b", Value()}, {"c", Value()}, {"d", 4.5}}, "?a=1&&&d=4.5"},
+        {{{"key", Value(), true}, {"os", "ios", true}}, "?key=(null)&os=ios"},
+        {{}, ""},
+    };
+    auto service = makeService();
+    for (const Case& c : cases) {
+        service->InitCommonParamsWithURL("/v20/search.php");
+        for (const Param& p : c.params) {
+            if (p.alwaysWritten)
+                service->addParam(p.name, p.value, true);
+            else
+                service->addParam(p.name, p.value);
+        }
+        ASSERT_TRUE(service->urlString_get());
+        EXPECT_EQ(*service->urlString_get(), server.baseAddress() + "/v20/search.php" + c.query);
+    }
+    // The www host for the room prices, a complete address for the other endpoints.
+    service->InitCommonParamsWithURL3W("/e/json_app.php");
+    core::Settings::setOverride(Constants::kWWWAPIHostKey, Value("http://127.0.0.1:1"));
+    service->InitCommonParamsWithURL3W("/e/json_app.php");
+    EXPECT_EQ(*service->urlString_get(), "http://127.0.0.1:1/e/json_app.php");
+    service->InitCommonParamsWithAddress(Constants().apiTrainHost());
+    service->addParam("m", "train.GetStopTimes");
+    EXPECT_EQ(*service->urlString_get(), server.baseAddress() + "/index.php?m=train.GetStopTimes");
+}
+
+TEST_F(ServiceRequestTest, GetValuesArePercentEncodedAndWhatTheCallerEncodedGoesOutAsItIs) {
+    const std::string preEncoded = encoding::URLEncodedString("如家 快捷");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"上海", "%E4%B8%8A%E6%B5%B7"},
+        {preEncoded, preEncoded},
+        {"a&b=c", "a%26b%3Dc"},
+        {"1+1 x", "1%2B1%20x"},
+        {"50%", "50%25"},
+        {"%zz%4", "%25zz%254"},
+        {"#top;x", "%23top%3Bx"},
+        {"31.230416,121.473701", "31.230416,121.473701"},
+        {"(null)", "(null)"},
+    };
+    auto service = makeService();
+    service->InitCommonParamsWithURL(kPicturesPath);
+    std::string expectedQuery;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        service->addParam("v" + std::to_string(i), cases[i].first);
+        expectedQuery += (i ? "&v" : "v") + std::to_string(i) + "=" + cases[i].second;
+    }
+    service->addParam("hid", "1001");
+    service->addParam("code", Constants::requestCode({"1001"}));
+    service->sendGet();
+    ASSERT_TRUE(waitForEvents(2));
+
+    auto sent = server.requests(kPicturesPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rawQuery.substr(0, expectedQuery.size()), expectedQuery);
+    // The service reads each value back as it was given (pre-encoded ones decoded once).
+    EXPECT_EQ(sent[0].query.value("v0"), "上海");
+    EXPECT_EQ(sent[0].query.value("v1"), "如家 快捷");
+    EXPECT_EQ(sent[0].query.value("v2"), "a&b=c");
+    EXPECT_EQ(sent[0].query.value("v3"), "1+1 x");
+    EXPECT_EQ(sent[0].query.value("v5"), "%zz%4");
+    EXPECT_EQ(sent[0].query.value("v6"), "#top;x");
+    EXPECT_EQ(*log, (EventLog{"started 13", "finished 13 state 0"}));
+}
+
+TEST_F(ServiceRequestTest, GetReachesTheServiceWithItsParametersInOrderAndItsReplyIsParsed) {
+    auto service = makeService();
+    service->get(7, kPicturesPath,
+                 {{"hid", "1001"}, {"os", "ios"}, {"code", Constants::requestCode({"1001"})}});
+    std::shared_ptr<FormDataRequest> request = service->request();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->timeOutSeconds(), 10.0);
+    EXPECT_EQ(request->defaultResponseEncoding(), net::StringEncoding::kUTF8);
+    EXPECT_EQ(request->userInfo()["requestKey"].description(), "getHotelPic.php");
+    EXPECT_TRUE(service->FristaddParam());
+    ASSERT_TRUE(waitForEvents(2));
+
+    EXPECT_EQ(*log, (EventLog{"started 13", "finished 13 state 7"}));
+    auto sent = server.requests(kPicturesPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "GET");
+    EXPECT_EQ(sent[0].paramNames(), (std::vector<std::string>{"hid", "os", "code"}));
+    EXPECT_EQ(sent[0].rawQuery, "hid=1001&os=ios&code=" + Constants::requestCode({"1001"}));
+    ASSERT_EQ(service->parsed.size(), 1u);
+    EXPECT_EQ(service->parsed[0].state, 7);
+    EXPECT_NE(service->parsed[0].text.find("\"isok\":1"), std::string::npos) << service->parsed[0].text;
+    // The request stays until the next call.
+    EXPECT_EQ(service->request(), request);
+}
+
+TEST_F(ServiceRequestTest, RequestCodesTakeTheTextOfEachValueAndNothingForAMissingOne) {
+    EXPECT_EQ(ProbeService::requestCode({1001}), Constants::requestCode({"1001"}));
+    EXPECT_EQ(ProbeService::requestCode({"31.230416", 121.5}),
+              Constants::requestCode({"31.230416", "121.5"}));
+    EXPECT_EQ(ProbeService::requestCode({Value(), "1001"}), Constants::requestCode({"", "1001"}));
+    EXPECT_EQ(ProbeService::requestCode({}), Constants::requestCode({}));
+}
+
+TEST_F(ServiceRequestTest, ASecondGetCancelsTheFirstWithoutCallbacksAndStartsWithQuestionMarkAgain) {
+    server.holdReplies(kCityListPath);
+    auto service = makeService();
+    service->get(1, kCityListPath, {{"os", "ios"}, {"code", Constants::requestCode({})}});
+    ASSERT_TRUE(server.waitForRequests(kCityListPath, 1, 5));
+    ASSERT_TRUE(waitForEvents(1));
+
+    service->setCallState(2);
+    service->InitCommonParamsWithURL(kPicturesPath);
+    EXPECT_FALSE(service->request()) << "starting a GET cancels the call in flight";
+    // The cancelled stream leaves the network thread a moment later; sent
+    // before that, the new GET would wait out the busy hold.
+    ASSERT_TRUE(waitFor([] { return !HTTPRequest::isNetworkInUse(); }));
+    service->addParam("hid", "1001");
+    EXPECT_EQ(*service->urlString_get(), server.baseAddress() + kPicturesPath + "?hid=1001");
+    service->addParam("code", Constants::requestCode({"1001"}));
+    service->sendGet();
+    server.releaseReplies(kCityListPath);
+    ASSERT_TRUE(waitForEvents(3));
+    support::spinMainFor(0.2);
+
+    EXPECT_EQ(*log, (EventLog{"started 13", "started 13", "finished 13 state 2"}));
+    ASSERT_EQ(service->parsed.size(), 1u);
+    EXPECT_EQ(service->parsed[0].state, 2);
+}
+
+TEST_F(ServiceRequestTest, PostSendsTheFormWithoutNilFieldsAndReadsAReplyWithoutCharsetAsUTF8) {
+    server.replaceReply(
+        kPassPath, booking::ScriptedReply{
+                       200, R"({"isok":1,"msg":"已加入","result":{"status":"1"}})", "application/json", {}});
+    auto service = makeService(ServiceBase::kOrderDetailServiceHandle);
+    service->setCallState(3);
+    service->PostInitCommonParamsWithURL(kPassPath);
+    EXPECT_FALSE(service->urlString_get());
+    service->addParam("ignored", "x");
+    EXPECT_FALSE(service->urlString_get()) << "no GET is being built";
+    service->postaddParam("orderid", "13030100012");
+    service->postaddParam("note", "x y");
+    service->postaddParam("missing", Value());
+    service->postaddParam("orderid", "13030100013");
+    EXPECT_EQ(*service->urlString_post(), "&orderid=13030100012&note=x y&missing=(null)&orderid=13030100013");
+    EXPECT_EQ(service->request()->requestHeaders()["Content-Type"].description(),
+              "application/json;charset=utf-8");
+    service->sendPost();
+    ASSERT_TRUE(waitForEvents(2));
+
+    EXPECT_EQ(*log, (EventLog{"started 4", "finished 4 state 3"}));
+    auto sent = server.requests(kPassPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "POST");
+    EXPECT_EQ(sent[0].contentType, "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(sent[0].rawBody, "note=x%20y&orderid=13030100013");
+    EXPECT_EQ(sent[0].paramNames(), (std::vector<std::string>{"note", "orderid"}));
+    ASSERT_EQ(service->parsed.size(), 1u);
+    EXPECT_NE(service->parsed[0].text.find("已加入"), std::string::npos);
+}
+
+TEST_F(ServiceRequestTest, NewServicesTurnTheActivityIndicatorFlagOnAndPostsTurnItOff) {
+    auto& activity = NetworkActivity::shared();
+    auto first = makeService();
+    EXPECT_TRUE(activity.shouldUpdateNetworkActivityIndicator());
+    first->PostInitCommonParamsWithURL(kPassPath);
+    EXPECT_FALSE(activity.shouldUpdateNetworkActivityIndicator());
+    auto second = makeService();
+    EXPECT_TRUE(activity.shouldUpdateNetworkActivityIndicator());
+    second->PostUploadImageWithURL("/v20/uploadImage.php");
+    EXPECT_FALSE(activity.shouldUpdateNetworkActivityIndicator());
+    EXPECT_TRUE(second->request()->showAccurateProgress());
+    EXPECT_TRUE(second->request()->shouldContinueWhenAppEntersBackground());
+}
+
+// A reply to an earlier call (a POST does not cancel the one before it) is
+// parsed under that call's state, so it lands in its own result.
+TEST_F(ServiceRequestTest, ALateReplyToAnEarlierCallIsParsedUnderItsOwnState) {
+    server.replaceReply(kPassPath, R"({"isok":1,"result":"first"})");
+    server.replaceReply(kLoginPath, R"({"isok":1,"result":"second"})");
+    server.holdReplies(kPassPath);
+    auto service = makeService();
+    service->post(1, kPassPath, {{"orderid", "1"}});
+    ASSERT_TRUE(server.waitForRequests(kPassPath, 1, 5));
+    service->post(2, kLoginPath, {{"mobile", "10012345601"}});
+    ASSERT_TRUE(waitFor([&] { return service->parsed.size() == 1; }));
+    server.releaseReplies(kPassPath);
+    ASSERT_TRUE(waitFor([&] { return service->parsed.size() == 2; }));
+    support::spinMainFor(0.05);
+
+    EXPECT_EQ(service->parsed[0].state, 2);
+    EXPECT_NE(service->parsed[0].text.find("second"), std::string::npos);
+    EXPECT_EQ(service->parsed[1].state, 1);
+    EXPECT_NE(service->parsed[1].text.find("first"), std::string::npos);
+    // The screen reads the state of the call that answered in serviceFinished.
+    EXPECT_EQ(*log, (EventLog{"started 13", "started 13", "finished 13 state 2", "finished 13 state 1"}));
+    EXPECT_EQ(service->callState(), 2) << "back to the last call made";
+}
+
+TEST_F(ServiceRequestTest, TheFailureOfAnEarlierCallLeavesTheNewerOneRunning) {
+    server.failWithStatus(kPassPath, 500);
+    server.holdReplies(kPassPath);
+    server.holdReplies(kLoginPath);
+    auto service = makeService();
+    service->post(1, kPassPath, {{"orderid", "1"}});
+    ASSERT_TRUE(server.waitForRequests(kPassPath, 1, 5));
+    service->post(2, kLoginPath, {{"mobile", "10012345601"}});
+    ASSERT_TRUE(server.waitForRequests(kLoginPath, 1, 5));
+    std::shared_ptr<FormDataRequest> newer = service->request();
+
+    server.releaseReplies(kPassPath);
+    ASSERT_TRUE(waitFor([&] { return std::count(log->begin(), log->end(), "failed 13") == 1; }));
+    EXPECT_EQ(service->request(), newer);
+    server.releaseReplies(kLoginPath);
+    ASSERT_TRUE(waitFor([&] { return service->parsed.size() == 1; }));
+    support::spinMainFor(0.05);
+    EXPECT_EQ(service->parsed[0].state, 2);
+    EXPECT_EQ(log->back(), "finished 13 state 2");
+}
+
+// While another request of the process is on the network a GET waits 3
+// seconds once; the manual clock moves those seconds.
+class ServiceBusyHoldTest : public ServiceTest {
+protected:
+    // A request of another service, held by the stand-in, keeps the network busy.
+    std::shared_ptr<ProbeService> occupyNetwork() {
+        server.holdReplies(kCityListPath);
+        auto busy = makeService(ServiceBase::kSiftServiceHandle);
+        busy->get(1, kCityListPath, {{"os", "ios"}, {"code", Constants::requestCode({})}});
+        EXPECT_TRUE(waitFor([] { return HTTPRequest::isNetworkInUse(); }));
+        return busy;
+    }
+    std::shared_ptr<ProbeService> heldGet() {
+        auto held = makeService(ServiceBase::kLactionServiceHandle);
+        held->get(2, kPicturesPath, {{"hid", "1001"}, {"code", Constants::requestCode({"1001"})}});
+        return held;
+    }
+    void passTime(double seconds) {
+        clock.advance(seconds);
+        support::spinMainFor(0.1);
+    }
+
+    support::ManualClock clock;
+};
+
+TEST_F(ServiceBusyHoldTest, StillBusyAfterThreeSecondsDropsTheCallWithAnAlertAndNoCallback) {
+    auto busy = occupyNetwork();
+    auto held = heldGet();
+    ASSERT_TRUE(held->requestTimer());
+    passTime(2.9);
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(server.requestCount(kPicturesPath), 0u);
+    passTime(0.1);
+
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"网络不可用"});
+    EXPECT_FALSE(held->request());
+    EXPECT_FALSE(held->requestTimer());
+    support::spinMainFor(0.1);
+    EXPECT_EQ(server.requestCount(kPicturesPath), 0u);
+    EXPECT_EQ(*log, EventLog{"started 12"}) << "the held call told nobody anything";
+    // Exactly one wait: nothing happens later (the busy request's own
+    // 10-second time-out is still 5 seconds away).
+    passTime(2);
+    EXPECT_EQ(alertMessages().size(), 1u);
+}
+
+TEST_F(ServiceBusyHoldTest, FreeAfterThreeSecondsSendsTheCall) {
+    auto busy = occupyNetwork();
+    auto held = heldGet();
+    server.releaseReplies(kCityListPath);
+    ASSERT_TRUE(waitFor([] { return !HTTPRequest::isNetworkInUse(); }));
+    passTime(3);
+    ASSERT_TRUE(waitFor([&] { return held->parsed.size() == 1; }));
+    support::spinMainFor(0.05);
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(server.requestCount(kPicturesPath), 1u);
+    EXPECT_EQ(held->parsed[0].state, 2);
+    EXPECT_EQ(std::count(log->begin(), log->end(), "finished 11 state 2"), 1);
+}
+
+TEST_F(ServiceBusyHoldTest, APostIsNeverHeldBack) {
+    auto busy = occupyNetwork();
+    auto poster = makeService();
+    poster->post(1, kPassPath, {{"orderid", "1"}});
+    EXPECT_FALSE(poster->requestTimer());
+    ASSERT_TRUE(waitFor([&] { return poster->parsed.size() == 1; }));
+}
+
+TEST_F(ServiceBusyHoldTest, CancellingAHeldCallOrStartingAnotherStopsTheTimer) {
+    auto busy = occupyNetwork();
+    auto held = heldGet();
+    std::weak_ptr<core::Timer> timer = held->requestTimer();
+    held->clearRequest();
+    EXPECT_FALSE(held->requestTimer());
+    EXPECT_FALSE(timer.lock() && timer.lock()->isValid());
+
+    auto again = heldGet();
+    core::NotificationCenter::defaultCenter().post(ServiceBase::kCancelRequestAllNotification);
+    EXPECT_FALSE(again->requestTimer());
+    passTime(5);
+    EXPECT_TRUE(alertMessages().empty()) << "a cancelled call shows nothing when its hold would have ended";
+    EXPECT_EQ(server.requestCount(kPicturesPath), 0u);
+}
+
+} // namespace
+} // namespace lirvo::testing
