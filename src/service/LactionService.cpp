@@ -1,0 +1,74 @@
+#include "service/LactionService.h"
+
+#include "foundation/encoding/UrlEncoding.h"
+#include "foundation/json/Json.h"
+#include "service/ReplyFields.h"
+
+namespace lirvo {
+
+using core::Value;
+
+LactionService::LactionService()
+    : ServiceBase(kLactionServiceHandle) {}
+
+void LactionService::getCityList() {
+    setCallState(kCityList);
+    InitCommonParamsWithURLNew(m_constants.getCitylists());
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", Constants::requestCode({}));
+    sendGet();
+}
+
+void LactionService::getJianChe(const Value& dic) {
+    setCallState(kJianChe);
+    InitCommonParamsWithURLNew(m_constants.getJianChe());
+    addParam("ecityid", dic["ecityid"]);
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", requestCode({dic["ecityid"]}));
+    sendGet();
+}
+
+void LactionService::getAddressByLatLng(const Value& dic) {
+    setCallState(kAddressByLatLng);
+    InitCommonParamsWithURLNew(m_constants.getAddressByLatLng());
+    addParam("lat", dic["lat"]);
+    addParam("lng", dic["lng"]);
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", requestCode({dic["lat"], dic["lng"]}));
+    sendGet();
+}
+
+void LactionService::getSuggestKeyOrHotel(const Value& dic) {
+    setCallState(kSuggestKeyOrHotel);
+    InitCommonParamsWithURLNew(m_constants.getSuggestKeyOrHotel());
+    addParam("ecityid", dic["ecityid"]);
+    addParam("row", dic["row"]);
+    addParam("type", dic["type"]);
+    const Value& key = dic["key"];
+    addParam("key", key.isNull() ? Value() : Value(encoding::URLEncodedString(key.stringValue())));
+    addParam("os", dic["os"]);
+    addParam("code", requestCode({dic["ecityid"]}));
+    sendGet();
+}
+
+void LactionService::parseJSON(const std::string& text) {
+    Value payload = ReplyFields::payload(json::JSONValue(text));
+    switch (lactionServiceState()) {
+    case kCityList:
+        m_city_arrs = payload;
+        break;
+    case kJianChe:
+        m_JianChe = payload;
+        break;
+    case kAddressByLatLng:
+        m_loction_city_dic = payload;
+        break;
+    case kSuggestKeyOrHotel:
+        m_suggest_array = payload;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace lirvo

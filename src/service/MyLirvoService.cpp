@@ -1,0 +1,235 @@
+#include "service/MyLirvoService.h"
+
+#include "foundation/json/Json.h"
+#include "service/ReplyFields.h"
+#include "ui/AlertView.h"
+
+namespace lirvo {
+
+using core::Value;
+
+MyLirvoService::MyLirvoService()
+    : ServiceBase(kMyLirvoServiceHandle) {}
+
+void MyLirvoService::startGet(unsigned state, const std::string& path) {
+    setCallState(static_cast<int>(state));
+    InitCommonParamsWithURLNew(path);
+}
+
+void MyLirvoService::startPost(unsigned state, const std::string& path) {
+    setCallState(static_cast<int>(state));
+    PostInitCommonParamsWithURL(path);
+}
+
+// ===================================================================
+// Operations
+// ===================================================================
+
+void MyLirvoService::userLogin(const Value& dic) {
+    startPost(kUserLogin, m_constants.userLogin());
+    postaddParam("mobile", dic["mobile"]);
+    postaddParam("password", dic["password"]);
+    postaddParam("code", requestCode({dic["mobile"], dic["password"]}));
+    postaddParam("os", Constants::kDefaultOs);
+    sendPost();
+}
+
+void MyLirvoService::userRegister(const Value& dic) {
+    startPost(kUserRegister, m_constants.userRegister());
+    postaddParam("mobile", dic["mobile"]);
+    postaddParam("password", dic["password"]);
+    postaddParam("repassword", dic["repassword"]);
+    postaddParam("code", requestCode({dic["mobile"], dic["password"]}));
+    postaddParam("os", Constants::kDefaultOs);
+    sendPost();
+}
+
+void MyLirvoService::sendResetPasswordCode(const Value& dic) {
+    startGet(kSendResetPasswordCode, m_constants.sendResetPasswordCode());
+    addParam("mobile", dic["mobile"]);
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", requestCode({dic["mobile"]}));
+    sendGet();
+}
+
+void MyLirvoService::userResetPassword(const Value& dic) {
+    startPost(kUserResetPassword, m_constants.userResetPassword());
+    postaddParam("mobile", dic["mobile"]);
+    postaddParam("password", dic["password"]);
+    postaddParam("repassword", dic["repassword"]);
+    postaddParam("code", requestCode({dic["mobile"], dic["password"], dic["verifyCode"]}));
+    postaddParam("verifyCode", dic["verifyCode"]);
+    postaddParam("os", Constants::kDefaultOs);
+    sendPost();
+}
+
+void MyLirvoService::userGetCommonGuest(const Value& dic) {
+    startGet(kUserGetCommonGuest, m_constants.userGetCommonGuest());
+    addParam("userid", dic["userid"]);
+    addParam("key", dic["key"]);
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", requestCode({dic["userid"]}));
+    sendGet();
+}
+
+void MyLirvoService::userAddCommonGuest(const Value& dic) {
+    startPost(kUserAddCommonGuest, m_constants.userAddCommonGuest());
+    postaddParam("userid", dic["userid"]);
+    postaddParam("key", dic["key"]);
+    postaddParam("name", dic["name"]);
+    postaddParam("os", Constants::kDefaultOs);
+    postaddParam("code", requestCode({dic["userid"]}));
+    postaddParam("mobile", dic["mobile"]);
+    sendPost();
+}
+
+void MyLirvoService::userDelCommonGuest(const Value& dic) {
+    startPost(kUserDelCommonGuest, m_constants.userDelCommonGuest());
+    postaddParam("userid", dic["userid"]);
+    postaddParam("key", dic["key"]);
+    postaddParam("gid", dic["gid"]);
+    postaddParam("os", Constants::kDefaultOs);
+    postaddParam("code", requestCode({dic["userid"]}));
+    sendPost();
+}
+
+void MyLirvoService::userModifyCommonGuest(const Value& dic) {
+    startPost(kUserModifyCommonGuest, m_constants.userModifyCommonGuest());
+    postaddParam("userid", dic["userid"]);
+    postaddParam("key", dic["key"]);
+    postaddParam("gid", dic["gid"]);
+    postaddParam("newname", dic["newname"]);
+    postaddParam("os", Constants::kDefaultOs);
+    postaddParam("code", requestCode({dic["userid"]}));
+    postaddParam("mobile", dic["mobile"]);
+    sendPost();
+}
+
+void MyLirvoService::myPermanenHotels(const Value& dic) {
+    startGet(kMyPermanenHotels, m_constants.myPermanenHotels());
+    addParam("userid", dic["userid"]);
+    addParam("agent_id", dic["agent_id"].isNull() ? Value(Constants::kAgentId) : dic["agent_id"]);
+    addParam("page", dic["page"]);
+    addParam("key", dic["key"]);
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", requestCode({dic["userid"]}));
+    addParam("pagesize", dic["pagesize"]);
+    sendGet();
+}
+
+void MyLirvoService::userOrderList(const Value& dic) {
+    startGet(kUserOrderList, m_constants.userOrderList());
+    addParam("userid", dic["userid"]);
+    addParam("key", dic["key"]);
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", requestCode({dic["userid"]}));
+    addParam("status", dic["status"]);
+    addParam("pagesize", dic["pagesize"]);
+    addParam("page", dic["page"]);
+    sendGet();
+}
+
+void MyLirvoService::getOrderinfoById(const Value& dic) {
+    startGet(kGetOrderinfoById, m_constants.getOrderinfoById());
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", requestCode({dic["orderid"]}));
+    addParam("orderid", dic["orderid"]);
+    sendGet();
+}
+
+void MyLirvoService::CancelOrder(const Value& dic) {
+    startGet(kCancelOrder, m_constants.CancelOrder());
+    addParam("orderid", dic["orderid"]);
+    addParam("key", Constants::cancelKey(ReplyFields::text(dic["orderid"])));
+    sendGet();
+}
+
+void MyLirvoService::userUpableHotelList(const Value& dic) {
+    startGet(kUserUpableHotelList, m_constants.userUpableHotelList());
+    addParam("userid", dic["userid"]);
+    addParam("page", dic["page"]);
+    addParam("pagesize", dic["pagesize"]);
+    addParam("key", dic["key"]);
+    addParam("os", Constants::kDefaultOs);
+    addParam("code", requestCode({dic["userid"]}));
+    sendGet();
+}
+
+// ===================================================================
+// Replies
+// ===================================================================
+
+bool MyLirvoService::failed(const Value& reply, bool alert) const {
+    if (!ReplyFields::isFailure(reply))
+        return false;
+    if (alert) {
+        ui::AlertView::create(kFailureAlertTitle, ReplyFields::text(reply["msg"]), {},
+                              std::string(kAlertButtonTitle))
+            ->show();
+    }
+    return true;
+}
+
+Value MyLirvoService::pageOrNothing(const Value& result, const Value& value) {
+    if (result["curpage"].integerValue() <= result["pages"].integerValue())
+        return value;
+    // Past the last page: nothing more to show, unless the list is empty,
+    // which arrives as a value so the screen can say so.
+    if (result["total"].integerValue() != 0)
+        return {};
+    return value;
+}
+
+void MyLirvoService::parseJSON(const std::string& text) {
+    Value reply = json::JSONValue(text);
+    // Every reply of this service is an object; anything else is no reply.
+    if (!reply.isDictionary())
+        reply = Value();
+    const Value& result = reply["result"];
+
+    switch (myLirvoServiceState()) {
+    case kUserLogin:
+        m_loginDictionary = failed(reply, true) ? Value() : reply;
+        break;
+    case kUserRegister:
+        m_registernDictionary = failed(reply, true) ? Value() : reply;
+        break;
+    case kSendResetPasswordCode:
+        m_sendResetPasswordCode = failed(reply, true) ? Value() : reply;
+        break;
+    case kUserResetPassword:
+        m_userResetPassword = failed(reply, true) ? Value() : reply;
+        break;
+    case kUserGetCommonGuest:
+        m_userGetCommonGuestArray = failed(reply, false) ? Value() : result;
+        break;
+    case kUserAddCommonGuest:
+        m_userAddCommonGuest = failed(reply, true) ? Value() : reply;
+        break;
+    case kUserDelCommonGuest:
+        m_userDelCommonGuest = failed(reply, true) ? Value() : reply;
+        break;
+    case kUserModifyCommonGuest:
+        m_userModifyCommonGuest = failed(reply, true) ? Value() : reply;
+        break;
+    case kMyPermanenHotels:
+        m_myPermanenHotelsArray = failed(reply, false) ? Value() : pageOrNothing(result, result["hotels"]);
+        break;
+    case kUserOrderList:
+        m_userOrderList = failed(reply, false) ? Value() : pageOrNothing(result, result);
+        break;
+    case kGetOrderinfoById:
+        m_getOrderinfoById = failed(reply, false) ? Value() : result;
+        break;
+    case kCancelOrder:
+        m_CancelOrder = failed(reply, true) ? Value() : reply;
+        break;
+    case kUserUpableHotelList:
+        m_userUpableHotelList = failed(reply, true) ? Value() : reply;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace lirvo
