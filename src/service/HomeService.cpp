@@ -1,0 +1,139 @@
+#include "service/HomeService.h"
+
+#include "foundation/encoding/UrlEncoding.h"
+#include "foundation/json/Json.h"
+#include "service/ReplyFields.h"
+#include "service/ReplyValues.h"
+
+namespace lirvo {
+
+namespace {
+
+bool has(const core::Value& dic, std::string_view key) {
+    return !dic[key].isNull();
+}
+
+// Words a user typed go out percent-encoded; the base keeps valid escapes as they are.
+core::Value encoded(const core::Value& value) {
+    return core::Value(encoding::URLEncodedString(value.stringValue()));
+}
+
+} // namespace
+
+HomeService::HomeService()
+    : ServiceBase(kHomeServiceHandle) {}
+
+void HomeService::searchHotelList(const core::Value& dic) {
+    setCallState(kSearchState);
+    InitCommonParamsWithURL(m_constants.searchAPI());
+    if (has(dic, "cityId")) {
+        addParam("cityid", dic["cityId"]);
+    } else if (has(dic, "lng") && has(dic, "lat")) {
+        addParam("lng", dic["lng"]);
+        addParam("lat", dic["lat"]);
+        if (has(dic, "juli"))
+            addParam("juli", dic["juli"]);
+    } else if (has(dic, "x") && has(dic, "y")) {
+        addParam("x", dic["x"]);
+        addParam("y", dic["y"]);
+        if (has(dic, "juli"))
+            addParam("juli", dic["juli"]);
+    }
+    if (has(dic, "page"))
+        addParam("page", dic["page"]);
+    if (has(dic, "startTime"))
+        addParam("tm1", dic["startTime"]);
+    if (has(dic, "endTime"))
+        addParam("tm2", dic["endTime"]);
+    if (has(dic, "minprice"))
+        addParam("minprice", dic["minprice"]);
+    if (has(dic, "maxprice"))
+        addParam("maxprice", dic["maxprice"]);
+    if (has(dic, "key"))
+        addParam("key", encoded(dic["key"]));
+    if (has(dic, "hotelname"))
+        addParam("hotelname", encoded(dic["hotelname"]));
+    // The area and hotel filters name their own parameter: "esdid", "eareaid", "mapbarid", ...
+    if (has(dic, "areaKey"))
+        addParam(dic["areaKey"].stringValue(), dic["areaId"]);
+    if (has(dic, "hotelKey"))
+        addParam(dic["hotelKey"].stringValue(), dic["hotelid"]);
+    if (has(dic, "services"))
+        addParam("services", dic["services"]);
+    if (has(dic, "roomType"))
+        addParam("roomType", dic["roomType"]);
+    if (has(dic, "sequence"))
+        addParam("px", dic["sequence"]);
+    if (has(dic, "rank"))
+        addParam("rank", dic["rank"]);
+    if (has(dic, "lsid"))
+        addParam("lsid", dic["lsid"]);
+    addParam("os", ReplyValues::valueOr(dic, "os", Constants::kDefaultOs));
+    addParam("agent_id", ReplyValues::valueOr(dic, "agentId", Constants::kAgentId));
+    if (has(dic, "pageSize"))
+        addParam("pagesize", dic["pageSize"]);
+    sendGet();
+}
+
+void HomeService::searchCommendHotelList(const core::Value& dic) {
+    setCallState(kCommendState);
+    InitCommonParamsWithURL(m_constants.searchCommendAPI());
+    addParam("cityid", dic["cityId"]);
+    if (has(dic, "startTime"))
+        addParam("tm1", dic["startTime"]);
+    if (has(dic, "endTime"))
+        addParam("tm2", dic["endTime"]);
+    addParam("agent_id", ReplyValues::valueOr(dic, "agentId", Constants::kAgentId));
+    addParam("os", ReplyValues::valueOr(dic, "os", Constants::kDefaultOs));
+    addParam("code", ReplyValues::valueOr(dic, "code", requestCode({dic["cityId"]})));
+    sendGet();
+}
+
+void HomeService::parseJSON(const std::string& text) {
+    switch (homeServiceState()) {
+    case kSearchState:
+        parseSearch(text);
+        break;
+    case kCommendState:
+        parseSearchCommend(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void HomeService::parseSearch(const std::string& text) {
+    core::Value reply = json::JSONValue(text);
+    // Each reply replaces the page, whatever it holds: the list screen keeps its own list.
+    m_hotelsArray->clear();
+    const core::Value& result = reply["result"];
+    if (!ReplyFields::isSuccess(reply) || !result.isDictionary())
+        return;
+    if (result.contains("total"))
+        m_totalHotel = result["total"].intValue();
+    if (result.contains("pages"))
+        m_totalPage = result["pages"].intValue();
+    if (result.contains("keyname"))
+        m_keyName = ReplyFields::text(result["keyname"]);
+    const core::Value& hotels = result["hotels"];
+    if (!ReplyValues::isNonEmptyArray(hotels))
+        return;
+    for (const core::Value& hotel : hotels.items()) {
+        if (hotel.isDictionary())
+            m_hotelsArray->push_back(HotelItem::fromHotel(hotel, true));
+    }
+}
+
+void HomeService::parseSearchCommend(const std::string& text) {
+    core::Value reply = json::JSONValue(text);
+    const core::Value& result = reply["result"];
+    if (!ReplyFields::isSuccess(reply) || !result.isArray())
+        return;
+    m_commendHotelsArray->clear();
+    for (const core::Value& hotel : result.items()) {
+        if (hotel.isDictionary())
+            m_commendHotelsArray->push_back(HotelItem::fromHotel(hotel, false));
+    }
+}
+
+} // namespace lirvo

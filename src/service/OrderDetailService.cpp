@@ -1,0 +1,376 @@
+#include "service/OrderDetailService.h"
+
+#include "core/UserDefaults.h"
+#include "foundation/encoding/Digests.h"
+#include "foundation/json/Json.h"
+#include "service/ReplyFields.h"
+#include "service/ReplyValues.h"
+
+namespace lirvo {
+
+namespace {
+
+using R = ReplyValues;
+
+bool has(const core::Value& dic, std::string_view key) {
+    return !dic[key].isNull();
+}
+
+// The MD5 of a key as the older calls send it; none for an empty key.
+core::Value md5Of(const core::Value& key) {
+    std::optional<std::string> digest = encoding::stringFromMD5(key.isNull() ? "" : key.stringValue());
+    return digest ? core::Value(*digest) : core::Value();
+}
+
+// The first of the texts that says something.
+core::Value firstText(std::initializer_list<core::Value> candidates) {
+    for (const core::Value& candidate : candidates) {
+        core::Value text = R::text(candidate);
+        if (!text.isNull() && !text.asString().empty())
+            return text;
+    }
+    return {};
+}
+
+std::shared_ptr<MyOrderItem> olderOrder(const core::Value& record) {
+    auto item = std::make_shared<MyOrderItem>();
+    item->order_id = R::text(record, "id");
+    item->order_hotelid = R::text(record, "hotelid");
+    item->order_hotelname = R::text(record, "hotelname");
+    item->order_telphone = R::text(record, "telphone");
+    item->order_address = R::text(record, "address");
+    item->order_roomid = R::text(record, "roomid");
+    item->order_xinghao = R::text(record, "xinghao");
+    item->order_rooms = R::text(record, "rooms");
+    item->order_z_price = R::text(record, "z_price");
+    item->order_rzname = R::text(record, "rzname");
+    item->order_rzmobile = R::text(record, "rzmobile");
+    item->order_rztm1 = R::text(record, "rztm1");
+    item->order_rztm2 = R::text(record, "rztm2");
+    item->order_daily_price = R::stringOnly(record, "daily_price");
+    item->order_orderstatus = R::text(record, "orderstatus");
+    item->order_formid = R::text(record, "formid");
+    item->order_jiangjin = R::text(record, "jiangjin");
+    item->order_confirmtype = R::text(record, "confirmtype");
+    item->order_istel = R::text(record, "istel");
+    item->order_yuanyin = R::text(record, "yuanyin");
+    item->order_uptime = R::text(record, "uptime");
+    item->order_isdp = R::text(record, "isdp");
+    item->order_notes = R::text(record, "notes");
+    item->order_uploadpic = R::text(record, "uploadpic");
+    item->order_key = R::text(record, "key");
+    item->order_orderstatus_num = R::text(record, "orderstatus_num");
+    item->order_hotel_lat = R::text(record, "lat");
+    item->order_hotel_lng = R::text(record, "lng");
+    return item;
+}
+
+} // namespace
+
+OrderDetailService::OrderDetailService()
+    : ServiceBase(kOrderDetailServiceHandle) {}
+
+// ---- the calls -----------------------------------------------------------
+
+void OrderDetailService::getOrderDetailList(const core::Value& dic) {
+    setCallState(kBookingState);
+    PostInitCommonParamsWithURL(m_constants.orderAPI());
+    postaddParam("hid", dic["hid"]);
+    postaddParam("rid", dic["rid"]);
+    postaddParam("pid", dic["pid"]);
+    postaddParam("tm1", dic["tm1"]);
+    postaddParam("tm2", dic["tm2"]);
+    postaddParam("roomNum", dic["rm"]);
+    postaddParam("guestname", dic["guest"]);
+    postaddParam("mobile", dic["mobile"]);
+    if (has(dic, "uid"))
+        postaddParam("uid", dic["uid"]);
+    postaddParam("agentid", Constants::kAgentId);
+    postaddParam("unionid", Constants::kUnionId);
+    postaddParam("latetime", R::text(dic["end"]));
+    if (has(dic, "last_four")) {
+        // A card saved with an earlier booking.
+        postaddParam("last_four", dic["last_four"]);
+        postaddParam("bank", dic["bank"]);
+        postaddParam("has_card", R::valueOr(dic, "has_card", "1"));
+    } else if (has(dic, "numberCard")) {
+        // A new card: number, expiry, holder, identity document and security code.
+        postaddParam("ishold", dic["ishold"]);
+        postaddParam("pucardno", dic["numberCard"]);
+        postaddParam("puyear", dic["YCard"]);
+        postaddParam("pumonth", dic["MCard"]);
+        postaddParam("puname", dic["guestName"]);
+        postaddParam("puidtype", dic["CFIndex"]);
+        postaddParam("puidno", dic["guestNmber"]);
+        postaddParam("pucode", dic["ccv2"]);
+        postaddParam("bank", dic["bank"]);
+        postaddParam("has_card", R::valueOr(dic, "has_card", "0"));
+    }
+    postaddParam("os", R::valueOr(dic, "os", Constants::kDefaultOs));
+    postaddParam("code", R::valueOr(dic, "code", requestCode({dic["hid"]})));
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    core::Value deviceToken = defaults.object(kDeviceTokenDefault);
+    if (!deviceToken.isNull()) {
+        postaddParam("deviceToken", deviceToken);
+        postaddParam("deviceName", defaults.object(kDeviceNameDefault));
+    }
+    sendPost();
+}
+
+void OrderDetailService::getUserCards(const core::Value& dic) {
+    setCallState(kUserCardsState);
+    InitCommonParamsWithURL(m_constants.userCards());
+    addParam("uid", dic["uid"]);
+    addParam("key", dic["key"]);
+    addParam("os", R::valueOr(dic, "os", Constants::kDefaultOs));
+    addParam("code", R::valueOr(dic, "code", requestCode({dic["uid"]})));
+    sendGet();
+}
+
+void OrderDetailService::getHotelOrderPassBookStatus(const core::Value& orderId) {
+    setCallState(kPassBookState);
+    PostInitCommonParamsWithURL(m_constants.orderPassBookStaus());
+    postaddParam("orderid", orderId);
+    sendPost();
+}
+
+void OrderDetailService::getHotelOrderById(const core::Value& orderId, const core::Value& key) {
+    setCallState(kOrderByIdState);
+    InitCommonParamsWithURL(m_constants.myOrderInfo());
+    addParam("fid", orderId, true);
+    addParam("key", key, true);
+    sendGet();
+}
+
+void OrderDetailService::getMyHotelOrderByUser(const core::Value& userId, const core::Value& userKey,
+                                               const core::Value& months, const core::Value& pageSize) {
+    setCallState(kMyOrdersState);
+    InitCommonParamsWithURL(m_constants.myOrder());
+    addParam("uid", userId, true);
+    addParam("key", userKey, true);
+    addParam("month", months, true);
+    addParam("pagesize", pageSize, true);
+    sendGet();
+}
+
+void OrderDetailService::getDataBaseOrderByids(const core::Value& orderIds, const core::Value& key) {
+    setCallState(kOrdersByIdsState);
+    PostInitCommonParamsWithURL(m_constants.dataBaseOrderAPI());
+    postaddParam("orderids", orderIds);
+    postaddParam("key", md5Of(key));
+    sendPost();
+}
+
+void OrderDetailService::getCommentHotelList(const core::Value& userId, const core::Value& key,
+                                             const core::Value& pageSize, const core::Value& page) {
+    setCallState(kCommentHotelListState);
+    InitCommonParamsWithURL(m_constants.commentHotelList());
+    addParam("uid", userId, true);
+    addParam("key", md5Of(key), true);
+    addParam("pagesize", pageSize, true);
+    addParam("pg", page, true);
+    sendGet();
+}
+
+void OrderDetailService::postComment(const core::Value& dic) {
+    setCallState(kPostCommentState);
+    PostInitCommonParamsWithURL(m_constants.postComment());
+    postaddParam("uid", dic["uid"]);
+    postaddParam("key", md5Of(dic["key"]));
+    postaddParam("orderid", dic["eid"]);
+    for (const char* name : {"tm1", "tm2", "haoping", "facilities", "health", "price", "location", "content"})
+        postaddParam(name, dic[name]);
+    postaddParam("comefrom", "1");
+    sendPost();
+}
+
+void OrderDetailService::getUploadImageNamesByUid(const core::Value& userId, const core::Value& orderId) {
+    setCallState(kUploadImageState);
+    InitCommonParamsWithURL(m_constants.uploadImageName());
+    addParam("uid", userId, true);
+    addParam("key", core::Value(Constants::uploadListKey(userId.isNull() ? "" : userId.stringValue())), true);
+    addParam("orderid", orderId, true);
+    sendGet();
+}
+
+// ---- the replies -----------------------------------------------------------
+
+void OrderDetailService::parseJSON(const std::string& text) {
+    unsigned state = orderDetailState();
+    if (state > kUserCardsState)
+        return;
+    core::Value reply = json::JSONValue(text);
+    switch (state) {
+    case kBookingState:
+        parseOrderJSON(reply);
+        break;
+    case kOrderByIdState:
+        parseHotelOrder(reply);
+        break;
+    case kMyOrdersState:
+        parseMyHotelOrder(reply);
+        break;
+    case kPassBookState:
+        parsePassBookStatus(reply);
+        break;
+    case kOrdersByIdsState:
+        parseDataBaseOrder(reply);
+        break;
+    case kCommentHotelListState:
+        parseCommentHotelList(reply);
+        break;
+    case kPostCommentState:
+        parsePostComment(reply);
+        break;
+    case kUploadImageState:
+        parseUploadImage(reply);
+        break;
+    case kUserCardsState:
+        parseUserCards(reply);
+        break;
+    default:
+        break;
+    }
+}
+
+void OrderDetailService::parseOrderJSON(const core::Value& reply) {
+    // An absent "isok", or a reply that is no JSON, counts as a refusal.
+    int isok = reply["isok"].intValue();
+    const core::Value& result = reply["result"];
+    if (isok == 1) {
+        m_orderArray->clear();
+        // Only an order object makes an order: anything else would reach the
+        // result screen as a booking without an order number.
+        if (!result.isDictionary())
+            return;
+        auto order = std::make_shared<OrderItem>();
+        order->orderId = R::text(result, "order_id");
+        order->hotelName = R::text(result, "hotelname");
+        order->xinghao = R::text(result, "xinghao");
+        order->rooms = R::text(result, "rooms");
+        order->formtime = R::text(result, "formtime");
+        order->orderstatus = R::text(result, "orderstatus");
+        order->z_price = R::text(result, "z_price");
+        order->jiangJin = R::text(result, "Jiangjin");
+        order->key = R::text(result, "key");
+        order->startTime = R::text(result, "tm1");
+        order->endTime = R::text(result, "tm2");
+        m_orderArray->push_back(std::move(order));
+    } else if (isok == 0) {
+        m_orderArray->clear();
+        auto refusal = std::make_shared<OrderItem>();
+        bool detailed = result.isDictionary();
+        if (detailed)
+            refusal->orderErrorType = R::text(result, "b");
+        refusal->orderError = firstText(
+            {detailed ? result["c"] : core::Value(), detailed ? result["a"] : core::Value(), reply["msg"]});
+        // The result screen tells a refusal by its text: one without text must not pass for an order.
+        if (refusal->orderError.isNull())
+            refusal->orderError = kBookingRefusedMessage;
+        m_orderArray->push_back(std::move(refusal));
+    }
+}
+
+void OrderDetailService::parseUserCards(const core::Value& reply) {
+    const core::Value& result = reply["result"];
+    if (!ReplyFields::isSuccess(reply) || !result.isArray())
+        return;
+    m_userCardsArray->clear();
+    for (const core::Value& card : result.items()) {
+        auto item = std::make_shared<UserCardsItem>();
+        item->bankId = R::text(card, "bank");
+        m_userCardsArray->push_back(std::move(item));
+    }
+}
+
+void OrderDetailService::parsePassBookStatus(const core::Value& reply) {
+    m_orderMeg = R::text(reply, "msg");
+    const core::Value& result = reply["result"];
+    if (ReplyFields::isSuccess(reply) && result.isDictionary())
+        m_orderStatusPK = R::text(result, "status");
+    else
+        m_orderStatusPK = "0";
+}
+
+void OrderDetailService::parseHotelOrder(const core::Value& reply) {
+    const core::Value& record = reply["reqdata"];
+    if (!record.isDictionary())
+        return;
+    m_hotelOrderArr->clear();
+    if (record.contains("id"))
+        m_hotelOrderArr->push_back(olderOrder(record));
+}
+
+void OrderDetailService::parseMyHotelOrder(const core::Value& reply) {
+    const core::Value& records = reply["reqdata"];
+    if (!records.isArray())
+        return;
+    m_myOrderArr->clear();
+    for (const core::Value& record : records.items()) {
+        if (!record.isDictionary() || !record.contains("id"))
+            break;
+        m_myOrderArr->push_back(olderOrder(record));
+    }
+}
+
+void OrderDetailService::parseDataBaseOrder(const core::Value& reply) {
+    m_myOrderArr->clear();
+    const core::Value& records = reply["data"];
+    if (R::text(reply, "isok") != core::Value("1") || !R::isNonEmptyArray(records))
+        return;
+    for (const core::Value& record : records.items()) {
+        if (record.isDictionary())
+            m_myOrderArr->push_back(olderOrder(record));
+    }
+}
+
+void OrderDetailService::parseCommentHotelList(const core::Value& reply) {
+    if (reply.contains("retHeader"))
+        m_commentHoteltotalPg = reply["retHeader"]["totalpg"].intValue();
+    m_commentHotelArr->clear();
+    for (const core::Value& stay : reply["reqdata"].items()) {
+        if (!stay.isDictionary())
+            continue;
+        auto item = std::make_shared<CommentHotelItem>();
+        item->hotelId = R::text(stay, "hotelid");
+        item->hotelName = R::text(stay, "hotelname");
+        item->roomId = R::text(stay, "roomid");
+        item->xingHao = R::text(stay, "xinghao");
+        item->eid = R::text(stay, "eid");
+        item->orderStatus = R::text(stay, "orderstatus");
+        item->jiangJin = R::text(stay, "jiangjin");
+        item->rztm1 = R::text(stay, "rztm1");
+        item->picSum = R::text(stay, "picsum");
+        item->upNum = R::text(stay, "upnum");
+        item->isComment = R::text(stay, "iscomment");
+        m_commentHotelArr->push_back(std::move(item));
+    }
+}
+
+void OrderDetailService::parsePostComment(const core::Value& reply) {
+    m_postCommentIsOk = R::text(reply, "isok");
+    m_postCommentMsg = R::text(reply, "msg");
+}
+
+void OrderDetailService::parseUploadImage(const core::Value& reply) {
+    m_imageMsg = R::text(reply, "msg");
+    const core::Value& photos = reply["info"];
+    if (!R::isNonEmptyArray(photos))
+        return;
+    m_uploadImageName->clear();
+    for (const core::Value& photo : photos.items()) {
+        if (!photo.isDictionary())
+            continue;
+        auto item = std::make_shared<UploadImageItem>();
+        item->imageId = R::text(photo, "sheshi_id");
+        item->imageType = R::text(photo, "type");
+        item->imageStatus = R::text(photo, "status");
+        item->imageSurl = R::text(photo, "surl");
+        item->imageBurl = R::text(photo, "burl");
+        item->imageAudit = R::text(photo, "sh");
+        item->imageYuanyin = R::text(photo, "yuanyin");
+        m_uploadImageName->push_back(std::move(item));
+    }
+}
+
+} // namespace lirvo
