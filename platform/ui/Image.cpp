@@ -6,7 +6,10 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <initializer_list>
 
 namespace ui {
 
@@ -22,8 +25,25 @@ ImagePtr Image::imageNamed(std::string_view name) {
     return image;
 }
 
+namespace {
+
+// The picture formats the phone reads from the network. The decoder knows
+// more (TGA among them, whose header has no signature and lets stray bytes
+// pass for a picture), so the bytes must open like one of these three.
+bool looksLikePicture(const core::Bytes& data) {
+    auto startsWith = [&data](std::initializer_list<std::uint8_t> signature) {
+        return data.size() >= signature.size() &&
+               std::equal(signature.begin(), signature.end(), data.begin());
+    };
+    return startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}) || // PNG
+           startsWith({0xff, 0xd8, 0xff}) ||                            // JPEG
+           startsWith({'G', 'I', 'F', '8', '7', 'a'}) || startsWith({'G', 'I', 'F', '8', '9', 'a'});
+}
+
+} // namespace
+
 ImagePtr Image::imageWithData(const core::Bytes& data, double scale) {
-    if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX) || scale <= 0) {
+    if (data.size() > static_cast<std::size_t>(INT_MAX) || scale <= 0 || !looksLikePicture(data)) {
         return nullptr;
     }
     int width = 0;

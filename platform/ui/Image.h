@@ -27,7 +27,8 @@ public:
     // ImageManifest for the name rules); nullptr and a log line when there is
     // no such picture.
     static ImagePtr imageNamed(std::string_view name);
-    // PNG, JPEG or GIF bytes; nullptr for anything that does not decode.
+    // PNG, JPEG or GIF bytes (told by their signature); nullptr for any other
+    // format and for bytes that do not decode.
     static ImagePtr imageWithData(const core::Bytes& data, double scale = 1);
     // A plain image of a colour (as an image context filled with it makes).
     static ImagePtr imageWithColor(Color color, Size size = {1, 1}, double scale = 0);

@@ -183,6 +183,44 @@ open(sys.argv[1], "wb").write(png)
     EXPECT_EQ(Image::imageWithData({}), nullptr);
 }
 
+TEST_F(ImageTest, GifDecodesAndFormatsBeyondTheThreeAreRefused) {
+    support::TempDir dir;
+    // python3 writes a 5x2 GIF (every pixel code followed by a clear code, so
+    // the codes stay 3 bits wide) and a 2x2 TGA, a format the decoder knows
+    // but the phone does not take from the network.
+    std::ofstream(dir.file("make.py")) << R"py(import struct, sys
+codes = []
+for pixel in [0, 1, 0, 1, 0, 1, 0, 1, 0, 1]:
+    codes += [4, pixel]
+codes.append(5)
+bits, nbits, out = 0, 0, bytearray()
+for code in codes:
+    bits |= code << nbits
+    nbits += 3
+    while nbits >= 8:
+        out.append(bits & 0xFF); bits >>= 8; nbits -= 8
+if nbits:
+    out.append(bits & 0xFF)
+gif = b"GIF89a" + struct.pack("<HHBBB", 5, 2, 0x80, 0, 0) + b"\xff\x00\x00\x00\x00\xff"
+gif += b"\x2c" + struct.pack("<HHHHB", 0, 0, 5, 2, 0) + b"\x02" + bytes([len(out)]) + bytes(out) + b"\x00\x3b"
+open(sys.argv[1], "wb").write(gif)
+tga = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, 2, 2, 24, 0) + b"\x10\x20\x30" * 4
+open(sys.argv[2], "wb").write(tga)
+)py";
+    int status = -1;
+    support::runCommand("python3 " + dir.file("make.py") + " " + dir.file("p.gif") + " " + dir.file("p.tga"),
+                        &status);
+    ASSERT_EQ(status, 0);
+    auto gif = core::FileSystem::readFile(dir.file("p.gif"));
+    auto tga = core::FileSystem::readFile(dir.file("p.tga"));
+    ASSERT_TRUE(gif && tga);
+
+    ImagePtr image = Image::imageWithData(*gif);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{5, 2}));
+    EXPECT_EQ(Image::imageWithData(*tga), nullptr);
+}
+
 } // namespace
 
 namespace {

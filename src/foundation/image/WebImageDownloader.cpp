@@ -1,0 +1,182 @@
+#include "foundation/image/WebImageDownloader.h"
+
+#include "core/NotificationCenter.h"
+#include "core/Operation.h"
+#include "core/RunLoop.h"
+#include "core/Text.h"
+#include "foundation/http/CacheDelegate.h"
+#include "foundation/http/HTTPRequest.h"
+#include "foundation/image/WebImageDownloaderDelegate.h"
+#include "ui/Image.h"
+
+namespace lirvo {
+
+namespace {
+
+bool isWebAddress(const core::Url& url) {
+    std::string scheme = core::text::toLowerAscii(url.scheme());
+    return (scheme == "http" || scheme == "https") && !url.host().empty();
+}
+
+// "Content-Length" as a whole number; 0 when absent, negative or not a number.
+std::uint64_t contentLength(const core::Value& headers) {
+    for (const auto& [name, value] : headers.entries()) {
+        if (core::text::equalsIgnoringCase(name, "Content-Length")) {
+            std::int64_t length = core::text::integerValue(value.stringValue());
+            return length > 0 ? static_cast<std::uint64_t>(length) : 0;
+        }
+    }
+    return 0;
+}
+
+void post(const char* name) {
+    core::NotificationCenter::defaultCenter().post(name);
+}
+
+} // namespace
+
+std::shared_ptr<WebImageDownloader>
+WebImageDownloader::downloaderWithURL(core::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate,
+                                      core::Value userInfo, bool lowPriority) {
+    auto downloader = std::make_shared<WebImageDownloader>(ConstructorKey{}, std::move(url));
+    downloader->m_delegate = std::move(delegate);
+    downloader->m_userInfo = std::move(userInfo);
+    downloader->m_lowPriority = lowPriority;
+    core::RunLoop::performOnMain([downloader] { downloader->start(); }, true);
+    return downloader;
+}
+
+void WebImageDownloader::setMaxConcurrentDownloads(int /*count*/) {}
+
+WebImageDownloader::WebImageDownloader(ConstructorKey, core::Url url)
+    : m_url(std::move(url)) {}
+
+WebImageDownloader::~WebImageDownloader() {
+    // Only reached once no request runs for it (a running one holds it), but
+    // a request left behind must not outlive its downloader.
+    if (m_connection)
+        m_connection->clearDelegatesAndCancel();
+}
+
+void WebImageDownloader::start() {
+    if (m_connection)
+        return;
+    if (!isWebAddress(m_url)) {
+        failWithoutConnection();
+        return;
+    }
+    std::shared_ptr<HTTPRequest> request = HTTPRequest::requestWithURL(m_url);
+    request->setTimeOutSeconds(kTimeOutSeconds);
+    // Pictures are cached as decoded images by the image cache, never as HTTP responses.
+    request->setDownloadCache({});
+    request->setCachePolicy(CachePolicy::kDoNotReadFromCache | CachePolicy::kDoNotWriteToCache);
+    request->setValidatesSecureCertificate(true);
+    request->setQueuePriority(m_lowPriority ? core::Operation::kPriorityLow
+                                            : core::Operation::kPriorityNormal);
+    request->setDelegate(weak_from_this());
+
+    m_connection = request;
+    m_selfWhileRunning = shared_from_this();
+    m_redirectPhase = RedirectPhase::None;
+    m_fileSize = 0;
+    m_imageData.emplace();
+    request->startAsynchronous();
+    post(kStartNotification);
+}
+
+void WebImageDownloader::failWithoutConnection() {
+    // Reported on a later turn: the caller of start() records the download
+    // first, and only then can it pass the failure on to whoever waits.
+    std::shared_ptr<WebImageDownloader> self = shared_from_this();
+    core::RunLoop::main().perform([self] {
+        if (std::shared_ptr<WebImageDownloaderDelegate> delegate = self->m_delegate.lock())
+            delegate->imageDownloaderDidFailWithError(*self, HTTPRequest::unableToCreateRequestError());
+    });
+}
+
+void WebImageDownloader::cancel() {
+    if (!m_connection)
+        return;
+    m_connection->clearDelegatesAndCancel();
+    m_connection.reset();
+    post(kStopNotification);
+    m_selfWhileRunning.reset();
+}
+
+void WebImageDownloader::setLowPriority(bool lowPriority) {
+    m_lowPriority = lowPriority;
+    // A request still waiting in the queue moves up (or down) at once.
+    if (m_connection)
+        m_connection->setQueuePriority(lowPriority ? core::Operation::kPriorityLow
+                                                   : core::Operation::kPriorityNormal);
+}
+
+std::optional<std::string> WebImageDownloader::progressText(std::uint64_t received, std::uint64_t expected) {
+    if (expected == 0)
+        return std::nullopt;
+    // Both sides as 32-bit floating point, as the views read the text back.
+    float fraction = static_cast<float>(received) / static_cast<float>(expected);
+    return core::text::formatF(fraction);
+}
+
+void WebImageDownloader::requestRedirected(HTTPRequest& request) {
+    if (isCurrent(request))
+        m_redirectPhase = RedirectPhase::AwaitingRedirectHead;
+}
+
+void WebImageDownloader::requestDidReceiveResponseHeaders(HTTPRequest& request, const core::Value& headers) {
+    if (!isCurrent(request))
+        return;
+    if (m_redirectPhase == RedirectPhase::AwaitingRedirectHead) {
+        m_redirectPhase = RedirectPhase::InRedirectBody;
+        return;
+    }
+    m_redirectPhase = RedirectPhase::None;
+    if (!headers.isDictionary() || headers.empty())
+        return;
+    m_fileSize = contentLength(headers);
+    // Held for the call: the delegate may cancel and drop this downloader.
+    std::shared_ptr<WebImageDownloader> self = shared_from_this();
+    if (std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock())
+        delegate->imageDownloaderReceiveResponse(*this);
+}
+
+void WebImageDownloader::requestDidReceiveData(HTTPRequest& request, const core::Bytes& data) {
+    if (!isCurrent(request) || m_redirectPhase == RedirectPhase::InRedirectBody || !m_imageData)
+        return;
+    m_imageData->insert(m_imageData->end(), data.begin(), data.end());
+    std::optional<std::string> progress = progressText(m_imageData->size(), m_fileSize);
+    if (!progress)
+        return;
+    std::shared_ptr<WebImageDownloader> self = shared_from_this();
+    if (std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock())
+        delegate->imageDownloaderDidProgressWithImage(*this, *progress);
+}
+
+void WebImageDownloader::requestFinished(HTTPRequest& request) {
+    if (!isCurrent(request))
+        return;
+    std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
+    m_connection.reset();
+    post(kStopNotification);
+    std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock();
+    if (!delegate)
+        return;
+    delegate->imageDownloaderDidFinish(*this);
+    ui::ImagePtr image = m_imageData ? ui::Image::imageWithData(*m_imageData) : nullptr;
+    delegate->imageDownloaderDidFinishWithImage(*this, image);
+}
+
+void WebImageDownloader::requestFailed(HTTPRequest& request) {
+    if (!isCurrent(request))
+        return;
+    std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
+    std::optional<core::Error> error = request.error();
+    post(kStopNotification);
+    if (std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock())
+        delegate->imageDownloaderDidFailWithError(*this, error);
+    m_connection.reset();
+    m_imageData.reset();
+}
+
+} // namespace lirvo

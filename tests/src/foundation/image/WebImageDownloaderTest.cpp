@@ -1,0 +1,299 @@
+#include "ImageTestSupport.h"
+
+#include "core/FileSystem.h"
+#include "core/NotificationCenter.h"
+#include "foundation/http/HTTPRequest.h"
+#include "foundation/image/WebImageDownloader.h"
+#include "foundation/image/WebImageDownloaderDelegate.h"
+#include "net/TlsTrust.h"
+#include "support/MainLoop.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+#include "support/TempHome.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace lirvo::testing {
+namespace {
+
+using support::TestHttpReply;
+using support::TestHttpRequest;
+
+class RecordingOwner : public WebImageDownloaderDelegate {
+public:
+    explicit RecordingOwner(std::shared_ptr<EventLog> log)
+        : m_log(std::move(log)) {}
+
+    void imageDownloaderReceiveResponse(WebImageDownloader& d) override {
+        m_log->add("response size " + std::to_string(d.mFileSize()));
+    }
+    void imageDownloaderDidProgressWithImage(WebImageDownloader&, const std::string& progress) override {
+        m_log->add("progress " + progress);
+    }
+    void imageDownloaderDidFinish(WebImageDownloader& d) override {
+        m_log->add(std::string("finish") + (d.connection() ? " with connection" : ""));
+    }
+    void imageDownloaderDidFinishWithImage(WebImageDownloader&, const ui::ImagePtr& image) override {
+        ++outcomes;
+        m_log->add("image " + sizeText(image));
+    }
+    void imageDownloaderDidFailWithError(WebImageDownloader&,
+                                         const std::optional<core::Error>& error) override {
+        ++outcomes;
+        lastError = error;
+        m_log->add("failed " + (error ? error->domain + " " + std::to_string(error->code) : "nil"));
+    }
+
+    int outcomes{0};
+    std::optional<core::Error> lastError;
+
+private:
+    std::shared_ptr<EventLog> m_log;
+};
+
+class WebImageDownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& center = core::NotificationCenter::defaultCenter();
+        m_start = center.addObserver(WebImageDownloader::kStartNotification, nullptr,
+                                     [this](const core::Notification&) { log->add("notification start"); });
+        m_stop = center.addObserver(WebImageDownloader::kStopNotification, nullptr,
+                                    [this](const core::Notification&) { log->add("notification stop"); });
+    }
+
+    std::shared_ptr<WebImageDownloader> download(const std::string& url) {
+        auto parsed = core::Url::parse(url);
+        EXPECT_TRUE(parsed) << url;
+        return WebImageDownloader::downloaderWithURL(*parsed, owner);
+    }
+    bool waitForOutcome() {
+        return support::spinMainUntil([&] { return owner->outcomes > 0; }, 10);
+    }
+    std::vector<std::string> lines() const { return log->lines; }
+
+    support::TempHome home;
+    support::TestHttpServer server;
+    std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
+    std::shared_ptr<RecordingOwner> owner = std::make_shared<RecordingOwner>(log);
+    core::Bytes png = pictureBytes("lobby", 200); // 200x150
+
+private:
+    std::shared_ptr<core::NotificationObserver> m_start;
+    std::shared_ptr<core::NotificationObserver> m_stop;
+};
+
+TEST_F(WebImageDownloaderTest, MessagesComeInOrderWithProgressAsText) {
+    std::string body(png.begin(), png.end());
+    server.route("/pic.png", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(body, "image/png");
+        reply.pauseAfterHeadSeconds = 0.05; // the head and the body arrive apart
+        return reply;
+    });
+    auto downloader = download(server.url("/pic.png"));
+    // Started before downloaderWithURL returned.
+    EXPECT_TRUE(downloader->connection());
+    EXPECT_EQ(downloader->imageData(), core::Bytes{});
+    ASSERT_TRUE(waitForOutcome());
+
+    std::vector<std::string> expected = {"notification start", "response size " + std::to_string(png.size())};
+    std::vector<std::string> seen = lines();
+    // The body may come in one piece or several; each piece reports the
+    // fraction so far, the last one all of it.
+    std::size_t at = expected.size();
+    ASSERT_GE(seen.size(), at + 4);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(at)),
+              expected);
+    while (at < seen.size() && seen[at].rfind("progress ", 0) == 0)
+        ++at;
+    EXPECT_EQ(seen[at - 1], "progress 1.000000");
+    EXPECT_EQ(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(at), seen.end()),
+              (std::vector<std::string>{"notification stop", "finish", "image 200x150"}));
+    EXPECT_TRUE(log->allOnMainThread);
+
+    EXPECT_EQ(downloader->imageData(), png);
+    EXPECT_FALSE(downloader->connection());
+    auto request = server.lastRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "GET");
+}
+
+TEST_F(WebImageDownloaderTest, ProgressTextIsTheFractionAndNothingWhenTheSizeIsUnknown) {
+    struct Case {
+        std::uint64_t received;
+        std::uint64_t expected;
+        const char* text; // nullptr: no progress message
+    } cases[] = {
+        {1, 4, "0.250000"},
+        {1, 3, "0.333333"},
+        {3, 3, "1.000000"},
+        {0, 10, "0.000000"},
+        // 32-bit floats, as the views read the text back: 2^24 + 1 rounds to 2^24.
+        {16777217, 16777216, "1.000000"},
+        {0, 0, nullptr},
+        {5, 0, nullptr}, // would be nan and inf
+    };
+    for (const auto& c : cases) {
+        auto text = WebImageDownloader::progressText(c.received, c.expected);
+        EXPECT_EQ(text.value_or("none"), c.text ? c.text : "none") << c.received << "/" << c.expected;
+    }
+
+    // A reply without "Content-Length" (chunked) still gives the picture.
+    std::string body(png.begin(), png.end());
+    server.route("/chunked", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(body, "image/png");
+        reply.chunked = true;
+        reply.chunkSize = 500;
+        return reply;
+    });
+    download(server.url("/chunked"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(lines(), (std::vector<std::string>{"notification start", "response size 0", "notification stop",
+                                                 "finish", "image 200x150"}));
+}
+
+TEST_F(WebImageDownloaderTest, BytesThatAreNoPictureFinishWithoutAnImage) {
+    server.route("/missing", [](const TestHttpRequest&) {
+        return TestHttpReply::withStatus(404, "<html>not found</html>");
+    });
+    auto downloader = download(server.url("/missing"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"notification start", "response size 22", "progress 1.000000",
+                                        "notification stop", "finish", "image nil"}));
+}
+
+TEST_F(WebImageDownloaderTest, ARedirectsOwnHeadAndBodyAreNotPartOfThePicture) {
+    std::string body(png.begin(), png.end());
+    server.route("/old", [](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::redirect(302, "/new.png");
+        reply.body = "<html>moved to a new place</html>";
+        return reply;
+    });
+    server.route("/new.png", [&](const TestHttpRequest&) { return TestHttpReply::text(body, "image/png"); });
+    auto downloader = download(server.url("/old"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(downloader->imageData(), png);
+    // One response (the picture's); progress never counts the redirect's
+    // bytes, so it ends at exactly all of them.
+    std::vector<std::string> responses;
+    std::string lastProgress;
+    for (const auto& line : lines()) {
+        if (line.rfind("response", 0) == 0)
+            responses.push_back(line);
+        if (line.rfind("progress", 0) == 0)
+            lastProgress = line;
+    }
+    EXPECT_EQ(responses, (std::vector<std::string>{"response size " + std::to_string(png.size())}));
+    EXPECT_EQ(lastProgress, "progress 1.000000");
+    EXPECT_EQ(log->count("image 200x150"), 1u);
+}
+
+TEST_F(WebImageDownloaderTest, OnlyWebAddressesAreLoaded) {
+    support::TempDir dir;
+    ASSERT_TRUE(core::FileSystem::writeAtomically(dir.file("local.png"), png));
+    const std::string addresses[] = {
+        "file://" + dir.file("local.png"),
+        "ftp://127.0.0.1/" + std::to_string(server.port()) + "/pic.png",
+        "data:image/png;base64,iVBORw0KGgo=",
+        "http:///no-host.png",
+    };
+    for (const auto& address : addresses) {
+        auto parsed = core::Url::parse(address);
+        if (!parsed)
+            continue; // not even an address: nobody can ask for it
+        log->lines.clear();
+        owner->outcomes = 0;
+        auto downloader = WebImageDownloader::downloaderWithURL(*parsed, owner);
+        // Reported on a later turn, so the caller has recorded the download.
+        EXPECT_EQ(owner->outcomes, 0) << address;
+        EXPECT_FALSE(downloader->connection()) << address;
+        ASSERT_TRUE(waitForOutcome()) << address;
+        ASSERT_TRUE(owner->lastError) << address;
+        EXPECT_EQ(owner->lastError->domain, "HTTPRequestErrorDomain");
+        EXPECT_EQ(owner->lastError->code, 5);
+        EXPECT_EQ(lines().size(), 1u) << address; // no notifications, no image
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(WebImageDownloaderTest, CertificatesAreChecked) {
+    support::TestHttpServer::Options options;
+    options.tls = true;
+    support::TestHttpServer secure(options);
+    std::string body(png.begin(), png.end());
+    secure.route("/pic.png", [&](const TestHttpRequest&) { return TestHttpReply::text(body, "image/png"); });
+
+    download(secure.url("/pic.png"));
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_TRUE(owner->lastError);
+    EXPECT_EQ(owner->lastError->code, 1); // connection failure: the chain is not trusted
+    EXPECT_EQ(log->count("image 200x150"), 0u);
+
+    // Once the server's certificate is trusted, the same address loads.
+    ASSERT_TRUE(net::TlsTrust::addAnchorCertificate(secure.certificatePem()));
+    owner->outcomes = 0;
+    download(secure.url("/pic.png"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(log->count("image 200x150"), 1u);
+    net::TlsTrust::resetAnchorsForTesting();
+}
+
+TEST_F(WebImageDownloaderTest, ASilentHostTimesOutAfterFifteenSeconds) {
+    support::ManualClock clock;
+    server.route("/silent", [](const TestHttpRequest&) {
+        TestHttpReply reply;
+        reply.neverAnswer = true;
+        return reply;
+    });
+    auto downloader = download(server.url("/silent"));
+    ASSERT_TRUE(server.waitForRequests(1, 5));
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] { return downloader->connection() && downloader->connection()->readStreamIsScheduled(); }, 5));
+    clock.advance(14.5);
+    support::spinMainFor(0.05);
+    EXPECT_EQ(owner->outcomes, 0);
+    clock.advance(1.0);
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_TRUE(owner->lastError);
+    EXPECT_EQ(owner->lastError->code, 2); // timed out
+    EXPECT_EQ(lines(), (std::vector<std::string>{"notification start", "notification stop",
+                                                 "failed "
+                                                 "HTTPRequestErrorDomain 2"}));
+    EXPECT_FALSE(downloader->connection());
+    EXPECT_FALSE(downloader->imageData());
+}
+
+TEST_F(WebImageDownloaderTest, CancelStopsTheRequestWithoutTellingTheDelegate) {
+    server.route("/slow", [](const TestHttpRequest&) {
+        TestHttpReply reply;
+        reply.neverAnswer = true;
+        return reply;
+    });
+    std::weak_ptr<WebImageDownloader> watch;
+    {
+        auto downloader = download(server.url("/slow"));
+        watch = downloader;
+        ASSERT_TRUE(server.waitForRequests(1, 5));
+        downloader->cancel();
+        EXPECT_FALSE(downloader->connection());
+        downloader->cancel(); // idle: nothing more
+    }
+    support::spinMainFor(0.1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"notification start", "notification stop"}));
+    EXPECT_EQ(owner->outcomes, 0);
+    EXPECT_TRUE(watch.expired()); // a cancelled download keeps nothing alive
+}
+
+TEST_F(WebImageDownloaderTest, ARunningDownloadLivesOnWithoutItsCaller) {
+    std::string body(png.begin(), png.end());
+    server.route("/pic.png", [&](const TestHttpRequest&) { return TestHttpReply::text(body, "image/png"); });
+    std::weak_ptr<WebImageDownloader> watch = download(server.url("/pic.png"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(log->count("image 200x150"), 1u);
+    support::spinMainUntil([&] { return watch.expired(); }, 5);
+    EXPECT_TRUE(watch.expired()); // and lets go once it is over
+}
+
+} // namespace
+} // namespace lirvo::testing
