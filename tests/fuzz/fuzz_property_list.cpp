@@ -1,0 +1,89 @@
+// The property-list reader on any bytes, XML or binary: no crash, no leak, no
+// runaway time or memory, and whatever it reads writes back in both formats
+// (when the value has a form there) to bytes that read back to the same value.
+#include "core/PropertyList.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kSecondsFrom1970To2001 = 978307200.0;
+
+// Names the broken expectation before stopping, so a crash file explains itself.
+void check(bool condition, int line = __builtin_LINE()) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
+    std::abort();
+}
+
+// Value's own equality, except that NaN equals NaN and that the XML form
+// carries dates in whole seconds.
+bool same(const core::Value& written, const core::Value& read, bool xml) {
+    using Type = core::Value::Type;
+    if (written.type() == Type::Double && read.type() == Type::Double) {
+        double a = written.asDouble();
+        double b = read.asDouble();
+        return (std::isnan(a) && std::isnan(b)) || a == b;
+    }
+    if (written.type() == Type::Date && read.type() == Type::Date) {
+        double a = written.asDate().timeIntervalSince1970();
+        if (xml)
+            a = std::floor(a - kSecondsFrom1970To2001) + kSecondsFrom1970To2001;
+        return a == read.asDate().timeIntervalSince1970();
+    }
+    if (written.isArray() && read.isArray()) {
+        const auto& a = written.items();
+        const auto& b = read.items();
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!same(a[i], b[i], xml))
+                return false;
+        return true;
+    }
+    if (written.isDictionary() && read.isDictionary()) {
+        const auto& a = written.entries();
+        const auto& b = read.entries();
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].first != b[i].first || !same(a[i].second, b[i].second, xml))
+                return false;
+        return true;
+    }
+    return written == read;
+}
+
+void roundTrip(const core::Value& value, core::PropertyList::Format format) {
+    core::Error error;
+    auto bytes = core::PropertyList::serialize(value, format, &error);
+    check(bytes.has_value() == core::PropertyList::isValid(value, format));
+    if (!bytes) {
+        check(!error.message.empty());
+        return;
+    }
+    core::PropertyList::Format detected{};
+    core::Value again = core::PropertyList::parse(*bytes, &error, &detected);
+    check(!again.isNull());
+    check(detected == format);
+    check(same(value, again, format == core::PropertyList::Format::Xml));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    core::Bytes bytes(data, data + size);
+    core::Error error;
+    core::Value value = core::PropertyList::parse(bytes, &error);
+    if (value.isNull()) {
+        check(error.code == core::PropertyList::kReadCorruptError && !error.message.empty());
+        return 0;
+    }
+    roundTrip(value, core::PropertyList::Format::Xml);
+    roundTrip(value, core::PropertyList::Format::Binary);
+    return 0;
+}
