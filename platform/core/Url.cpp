@@ -276,6 +276,12 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view reference) {
         }
         target.m_scheme = base.m_scheme;
     }
+    // Without an authority a path must not start with "//", or the text would
+    // read back with its first segment as a host ("g:/..//h" resolves to the
+    // path "//h"). A leading "/." keeps the same path in a form that cannot be
+    // mistaken.
+    if (!target.m_authority.present && target.m_path.starts_with("//"))
+        target.m_path.insert(0, "/.");
     target.m_hasFragment = relative.m_hasFragment;
     target.m_fragment = relative.m_fragment;
     return target;

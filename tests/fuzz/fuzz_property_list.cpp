@@ -11,6 +11,8 @@
 namespace {
 
 constexpr double kSecondsFrom1970To2001 = 978307200.0;
+// A microsecond, plus the rounding of a double near the 2069 end of the range.
+constexpr double kBinaryDateToleranceSeconds = 1.5e-6;
 
 // Names the broken expectation before stopping, so a crash file explains itself.
 void check(bool condition, int line = __builtin_LINE()) {
@@ -20,8 +22,10 @@ void check(bool condition, int line = __builtin_LINE()) {
     std::abort();
 }
 
-// Value's own equality, except that NaN equals NaN and that the XML form
-// carries dates in whole seconds.
+// Value's own equality, except that NaN equals NaN and that dates travel
+// through the library as whole seconds and microseconds: the XML form keeps
+// whole seconds only, and the binary one can come back a microsecond early
+// (the library truncates when it splits the stored count).
 bool same(const core::Value& written, const core::Value& read, bool xml) {
     using Type = core::Value::Type;
     if (written.type() == Type::Double && read.type() == Type::Double) {
@@ -33,7 +37,8 @@ bool same(const core::Value& written, const core::Value& read, bool xml) {
         double a = written.asDate().timeIntervalSince1970();
         if (xml)
             a = std::floor(a - kSecondsFrom1970To2001) + kSecondsFrom1970To2001;
-        return a == read.asDate().timeIntervalSince1970();
+        double b = read.asDate().timeIntervalSince1970();
+        return xml ? a == b : std::fabs(a - b) <= kBinaryDateToleranceSeconds;
     }
     if (written.isArray() && read.isArray()) {
         const auto& a = written.items();

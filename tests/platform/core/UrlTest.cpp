@@ -155,6 +155,34 @@ TEST(Url, ResolvesTheReferenceExamples) {
     EXPECT_EQ(Url::resolve(request, "/a b"), std::nullopt);
 }
 
+TEST(Url, ResolvedPathWithoutAuthorityNeverReadsAsHost) {
+    // Dot segments can leave a path starting with "//" where there is no
+    // authority; the result must still read back as the same URL.
+    struct Case {
+        const char* base;
+        const char* reference;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://a/b/c/d;p?q", "g:/..//h", "g:/.//h"},
+        {"http://a/b/c/d;p?q", "g:/.//h:x/y?q#f", "g:/.//h:x/y?q#f"},
+        {"g:/a/b", "..//c", "g:/.//c"},
+        {"g:/a", "/.//x", "g:/.//x"},
+        {"g:/a", "/..//x@y", "g:/.//x@y"},
+        {"g:/a/b", "../c", "g:/c"},
+    };
+    for (const auto& [base, reference, expected] : cases) {
+        std::optional<Url> resolved = Url::resolve(*Url::parse(base), reference);
+        ASSERT_TRUE(resolved) << reference;
+        EXPECT_EQ(resolved->absoluteString(), expected) << reference;
+        EXPECT_FALSE(resolved->hasAuthority()) << reference;
+        std::optional<Url> again = Url::parse(resolved->absoluteString());
+        ASSERT_TRUE(again) << reference;
+        EXPECT_FALSE(again->hasAuthority()) << reference;
+        EXPECT_EQ(again->path(), resolved->path()) << reference;
+    }
+}
+
 TEST(Url, EscapingMatchesPythonQuote) {
     // Python's quote always keeps "_.-~", so every kept set here holds them too.
     struct Case {
