@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Gregorian.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -20,6 +21,8 @@ constexpr std::array<const char*, 12> kMonthNames = {"January",   "February", "M
 constexpr std::array<const char*, 7> kWeekdayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                       "Thursday", "Friday", "Saturday"};
 constexpr double kSecondsPerDay = 86400;
+constexpr int kMaxNumberDigits = 18;
+constexpr long long kMaxYear = 999'999'999;
 
 struct ZoneSetting {
     std::mutex lock;
@@ -179,8 +182,10 @@ public:
         return true;
     }
 
-    // Between minDigits and maxDigits decimal digits.
+    // Between minDigits and maxDigits decimal digits; never more than a long
+    // long holds, however wide the pattern's field.
     std::optional<long long> digits(int minDigits, int maxDigits, int* taken = nullptr) {
+        maxDigits = std::min(maxDigits, kMaxNumberDigits);
         long long value = 0;
         int count = 0;
         while (count < maxDigits && m_pos < m_text.size() &&
@@ -458,6 +463,9 @@ std::optional<Date> parse(std::string_view text, std::string_view pattern, const
             int taken = 0;
             auto year = packed ? in.digits(n, n, &taken) : in.digits(1, std::max(4, n), &taken);
             if (!year)
+                return std::nullopt;
+            // Day arithmetic on larger years would overflow.
+            if (*year > kMaxYear)
                 return std::nullopt;
             parts.year = *year;
             if (n == 2 && taken == 2) {

@@ -73,6 +73,13 @@ TEST(DateFormatTest, ParsesOnlyWholeValidDates) {
         {"2024/02/01", dates::kDayFormat, std::nullopt},
         {"", dates::kDayFormat, std::nullopt},
         {"-2024-02-01", dates::kDayFormat, std::nullopt},
+        // Wide fields: numbers longer than a long long holds, and years too
+        // large for day arithmetic, do not match.
+        {"999999999-12-31", "yyyyyyyyy-MM-dd", 31556889832665600.0},
+        {"1000000000-01-01", "yyyyyyyyyy-MM-dd", std::nullopt},
+        {"99999999999999999-01-01", "yyyyyyyyyyyyyyyyy-MM-dd", std::nullopt},
+        {"99999999999999999999", "yyyyyyyyyyyyyyyyyyyy", std::nullopt},
+        {"999999999999999999999999", "SSSSSSSSSSSSSSSSSSSSyyyy", std::nullopt},
     };
     for (const auto& c : cases) {
         auto parsed = dates::parse(c.text, c.pattern, zone);
