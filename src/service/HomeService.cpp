@@ -1,6 +1,5 @@
 #include "service/HomeService.h"
 
-#include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 #include "service/ReplyValues.h"
@@ -8,16 +7,7 @@
 namespace lirvo {
 
 namespace {
-
-bool has(const core::Value& dic, std::string_view key) {
-    return !dic[key].isNull();
-}
-
-// Words a user typed go out percent-encoded; the base keeps valid escapes as they are.
-core::Value encoded(const core::Value& value) {
-    return core::Value(encoding::URLEncodedString(value.stringValue()));
-}
-
+using R = ReplyValues;
 } // namespace
 
 HomeService::HomeService()
@@ -26,51 +16,51 @@ HomeService::HomeService()
 void HomeService::searchHotelList(const core::Value& dic) {
     setCallState(kSearchState);
     InitCommonParamsWithURL(m_constants.searchAPI());
-    if (has(dic, "cityId")) {
+    if (R::has(dic, "cityId")) {
         addParam("cityid", dic["cityId"]);
-    } else if (has(dic, "lng") && has(dic, "lat")) {
+    } else if (R::has(dic, "lng") && R::has(dic, "lat")) {
         addParam("lng", dic["lng"]);
         addParam("lat", dic["lat"]);
-        if (has(dic, "juli"))
+        if (R::has(dic, "juli"))
             addParam("juli", dic["juli"]);
-    } else if (has(dic, "x") && has(dic, "y")) {
+    } else if (R::has(dic, "x") && R::has(dic, "y")) {
         addParam("x", dic["x"]);
         addParam("y", dic["y"]);
-        if (has(dic, "juli"))
+        if (R::has(dic, "juli"))
             addParam("juli", dic["juli"]);
     }
-    if (has(dic, "page"))
+    if (R::has(dic, "page"))
         addParam("page", dic["page"]);
-    if (has(dic, "startTime"))
+    if (R::has(dic, "startTime"))
         addParam("tm1", dic["startTime"]);
-    if (has(dic, "endTime"))
+    if (R::has(dic, "endTime"))
         addParam("tm2", dic["endTime"]);
-    if (has(dic, "minprice"))
+    if (R::has(dic, "minprice"))
         addParam("minprice", dic["minprice"]);
-    if (has(dic, "maxprice"))
+    if (R::has(dic, "maxprice"))
         addParam("maxprice", dic["maxprice"]);
-    if (has(dic, "key"))
-        addParam("key", encoded(dic["key"]));
-    if (has(dic, "hotelname"))
-        addParam("hotelname", encoded(dic["hotelname"]));
+    if (R::has(dic, "key"))
+        addParam("key", R::percentEncoded(dic["key"]));
+    if (R::has(dic, "hotelname"))
+        addParam("hotelname", R::percentEncoded(dic["hotelname"]));
     // The area and hotel filters name their own parameter: "esdid", "eareaid", "mapbarid", ...
-    if (has(dic, "areaKey"))
+    if (R::has(dic, "areaKey"))
         addParam(dic["areaKey"].stringValue(), dic["areaId"]);
-    if (has(dic, "hotelKey"))
+    if (R::has(dic, "hotelKey"))
         addParam(dic["hotelKey"].stringValue(), dic["hotelid"]);
-    if (has(dic, "services"))
+    if (R::has(dic, "services"))
         addParam("services", dic["services"]);
-    if (has(dic, "roomType"))
+    if (R::has(dic, "roomType"))
         addParam("roomType", dic["roomType"]);
-    if (has(dic, "sequence"))
+    if (R::has(dic, "sequence"))
         addParam("px", dic["sequence"]);
-    if (has(dic, "rank"))
+    if (R::has(dic, "rank"))
         addParam("rank", dic["rank"]);
-    if (has(dic, "lsid"))
+    if (R::has(dic, "lsid"))
         addParam("lsid", dic["lsid"]);
-    addParam("os", ReplyValues::valueOr(dic, "os", Constants::kDefaultOs));
-    addParam("agent_id", ReplyValues::valueOr(dic, "agentId", Constants::kAgentId));
-    if (has(dic, "pageSize"))
+    addParam("os", R::valueOr(dic, "os", Constants::kDefaultOs));
+    addParam("agent_id", R::valueOr(dic, "agentId", Constants::kAgentId));
+    if (R::has(dic, "pageSize"))
         addParam("pagesize", dic["pageSize"]);
     sendGet();
 }
@@ -79,13 +69,13 @@ void HomeService::searchCommendHotelList(const core::Value& dic) {
     setCallState(kCommendState);
     InitCommonParamsWithURL(m_constants.searchCommendAPI());
     addParam("cityid", dic["cityId"]);
-    if (has(dic, "startTime"))
+    if (R::has(dic, "startTime"))
         addParam("tm1", dic["startTime"]);
-    if (has(dic, "endTime"))
+    if (R::has(dic, "endTime"))
         addParam("tm2", dic["endTime"]);
-    addParam("agent_id", ReplyValues::valueOr(dic, "agentId", Constants::kAgentId));
-    addParam("os", ReplyValues::valueOr(dic, "os", Constants::kDefaultOs));
-    addParam("code", ReplyValues::valueOr(dic, "code", requestCode({dic["cityId"]})));
+    addParam("agent_id", R::valueOr(dic, "agentId", Constants::kAgentId));
+    addParam("os", R::valueOr(dic, "os", Constants::kDefaultOs));
+    addParam("code", R::valueOr(dic, "code", requestCode({dic["cityId"]})));
     sendGet();
 }
 
@@ -116,7 +106,7 @@ void HomeService::parseSearch(const std::string& text) {
     if (result.contains("keyname"))
         m_keyName = ReplyFields::text(result["keyname"]);
     const core::Value& hotels = result["hotels"];
-    if (!ReplyValues::isNonEmptyArray(hotels))
+    if (!R::isNonEmptyArray(hotels))
         return;
     for (const core::Value& hotel : hotels.items()) {
         if (hotel.isDictionary())

@@ -1,6 +1,5 @@
 #include "service/HotelDetailService.h"
 
-#include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 #include "service/ReplyValues.h"
@@ -10,14 +9,6 @@ namespace lirvo {
 namespace {
 
 using R = ReplyValues;
-
-bool has(const core::Value& dic, std::string_view key) {
-    return !dic[key].isNull();
-}
-
-core::Value encoded(const core::Value& value) {
-    return core::Value(encoding::URLEncodedString(value.stringValue()));
-}
 
 std::shared_ptr<HotelImageItem> hotelPhoto(const core::Value& picture) {
     auto item = std::make_shared<HotelImageItem>();
@@ -39,16 +30,16 @@ void HotelDetailService::getHotelRoomDetail(const core::Value& dic) {
     setHandleState(kSilentFailuresState);
     setCallState(kRoomState);
     InitCommonParamsWithURL3W(m_constants.roomAPI());
-    if (has(dic, "hotelId"))
+    if (R::has(dic, "hotelId"))
         addParam("hid", R::text(dic["hotelId"]));
-    if (has(dic, "startTime"))
+    if (R::has(dic, "startTime"))
         addParam("tm1", R::text(dic["startTime"]));
-    if (has(dic, "endTime"))
+    if (R::has(dic, "endTime"))
         addParam("tm2", R::text(dic["endTime"]));
     const core::Value& agentId = dic["agentId"];
     addParam("orderfrom", !agentId.isNull() && agentId.intValue() >= 1 ? R::text(agentId)
                                                                        : core::Value(Constants::kAgentId));
-    addParam("ver", has(dic, "ver") ? R::text(dic["ver"]) : core::Value(Constants::kDefaultVer));
+    addParam("ver", R::has(dic, "ver") ? R::text(dic["ver"]) : core::Value(Constants::kDefaultVer));
     sendGet();
 }
 
@@ -56,9 +47,9 @@ void HotelDetailService::sendHotelCall(unsigned state, const std::string& path, 
                                        bool withPage) {
     setCallState(static_cast<int>(state));
     InitCommonParamsWithURL(path);
-    if (has(dic, "hotelId"))
+    if (R::has(dic, "hotelId"))
         addParam("hid", dic["hotelId"]);
-    if (withPage && has(dic, "page"))
+    if (withPage && R::has(dic, "page"))
         addParam("page", dic["page"]);
     addParam("os", R::valueOr(dic, "os", Constants::kDefaultOs));
     addParam("code", R::valueOr(dic, "code", requestCode({dic["hotelId"]})));
@@ -80,12 +71,12 @@ void HotelDetailService::gethotelIntroduce(const core::Value& dic) {
 void HotelDetailService::sendAroundCall(unsigned state, const core::Value& dic) {
     setCallState(static_cast<int>(state));
     InitCommonParamsWithURL(m_constants.hotelAroundInfo());
-    if (has(dic, "lat"))
+    if (R::has(dic, "lat"))
         addParam("lat", dic["lat"]);
-    if (has(dic, "lng"))
+    if (R::has(dic, "lng"))
         addParam("lng", dic["lng"]);
-    if (has(dic, "key"))
-        addParam("key", encoded(dic["key"]));
+    if (R::has(dic, "key"))
+        addParam("key", R::percentEncoded(dic["key"]));
     addParam("code", R::valueOr(dic, "code", requestCode({dic["lat"], dic["lng"]})));
     sendGet();
 }
@@ -101,7 +92,7 @@ void HotelDetailService::gethotelAroundInfo(const core::Value& dic) {
 void HotelDetailService::getHotelInfo(const core::Value& dic) {
     setCallState(kHotelInfoState);
     InitCommonParamsWithURL(m_constants.hotelInfo());
-    if (has(dic, "hotelId"))
+    if (R::has(dic, "hotelId"))
         addParam("hotelId", dic["hotelId"]);
     sendGet();
 }
@@ -109,7 +100,7 @@ void HotelDetailService::getHotelInfo(const core::Value& dic) {
 void HotelDetailService::getHotelImageClass(const core::Value& dic) {
     setCallState(kImageClassState);
     InitCommonParamsWithURL(m_constants.hotelImageClass());
-    if (has(dic, "hotelId")) {
+    if (R::has(dic, "hotelId")) {
         std::string hotelId = dic["hotelId"].stringValue();
         addParam("hotelId", core::Value(hotelId), true);
         addParam("md", core::Value(Constants::pictureDigest(hotelId)), true);
@@ -120,17 +111,17 @@ void HotelDetailService::getHotelImageClass(const core::Value& dic) {
 void HotelDetailService::getHotelClassImage(const core::Value& dic) {
     setCallState(kImageByClassState);
     InitCommonParamsWithURL(m_constants.hotelImageByClass());
-    if (has(dic, "hotelId"))
+    if (R::has(dic, "hotelId"))
         addParam("hotelId", dic["hotelId"]);
-    if (has(dic, "imageClass"))
-        addParam("imageClass", encoded(dic["imageClass"]));
+    if (R::has(dic, "imageClass"))
+        addParam("imageClass", R::percentEncoded(dic["imageClass"]));
     sendGet();
 }
 
 void HotelDetailService::hotelUserImageByDic(const core::Value& dic) {
     setCallState(kHotelUserImageState);
     InitCommonParamsWithURL(m_constants.userImageAPI());
-    if (has(dic, "hid")) {
+    if (R::has(dic, "hid")) {
         std::string hotelId = dic["hid"].stringValue();
         addParam("hid", dic["hid"], true);
         addParam("md", core::Value(Constants::pictureDigest(hotelId)), true);

@@ -12,10 +12,6 @@ namespace {
 
 using R = ReplyValues;
 
-bool has(const core::Value& dic, std::string_view key) {
-    return !dic[key].isNull();
-}
-
 // The MD5 of a key as the older calls send it; none for an empty key.
 core::Value md5Of(const core::Value& key) {
     std::optional<std::string> digest = encoding::stringFromMD5(key.isNull() ? "" : key.stringValue());
@@ -83,17 +79,17 @@ void OrderDetailService::getOrderDetailList(const core::Value& dic) {
     postaddParam("roomNum", dic["rm"]);
     postaddParam("guestname", dic["guest"]);
     postaddParam("mobile", dic["mobile"]);
-    if (has(dic, "uid"))
+    if (R::has(dic, "uid"))
         postaddParam("uid", dic["uid"]);
     postaddParam("agentid", Constants::kAgentId);
     postaddParam("unionid", Constants::kUnionId);
     postaddParam("latetime", R::text(dic["end"]));
-    if (has(dic, "last_four")) {
+    if (R::has(dic, "last_four")) {
         // A card saved with an earlier booking.
         postaddParam("last_four", dic["last_four"]);
         postaddParam("bank", dic["bank"]);
         postaddParam("has_card", R::valueOr(dic, "has_card", "1"));
-    } else if (has(dic, "numberCard")) {
+    } else if (R::has(dic, "numberCard")) {
         // A new card: number, expiry, holder, identity document and security code.
         postaddParam("ishold", dic["ishold"]);
         postaddParam("pucardno", dic["numberCard"]);

@@ -1,5 +1,7 @@
 #include "service/ReplyValues.h"
 
+#include "foundation/encoding/UrlEncoding.h"
+
 namespace lirvo {
 
 core::Value ReplyValues::text(const core::Value& value) {
@@ -25,6 +27,10 @@ core::Value ReplyValues::arrayOnly(const core::Value& object, std::string_view k
 core::Value ReplyValues::valueOr(const core::Value& dic, std::string_view key, const core::Value& fallback) {
     const core::Value& value = dic[key];
     return value.isNull() ? fallback : value;
+}
+
+core::Value ReplyValues::percentEncoded(const core::Value& value) {
+    return core::Value(encoding::URLEncodedString(value.stringValue()));
 }
 
 } // namespace lirvo

@@ -24,6 +24,10 @@ public:
     static core::Value arrayOnly(const core::Value& object, std::string_view key);
     // True for an array with at least one item.
     static bool isNonEmptyArray(const core::Value& value) { return value.isArray() && !value.empty(); }
+    // A caller's dictionary holds a value under `key` (null counts as none).
+    static bool has(const core::Value& dic, std::string_view key) { return !dic[key].isNull(); }
+    // A word the user typed, percent-encoded for a query (the service base keeps the escapes).
+    static core::Value percentEncoded(const core::Value& value);
     // The caller's value under `key`, or `fallback` when the dictionary holds none.
     static core::Value valueOr(const core::Value& dic, std::string_view key, const core::Value& fallback);
 };
