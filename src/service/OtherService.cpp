@@ -1,0 +1,111 @@
+#include "service/OtherService.h"
+
+#include "foundation/encoding/UrlEncoding.h"
+#include "foundation/json/Json.h"
+#include "service/ReplyFields.h"
+
+namespace lirvo {
+
+namespace {
+
+// The service's texts are percent-encoded by the app before the form encodes
+// them again; a missing value stays missing (it adds no field).
+core::Value encoded(const core::Value& value) {
+    if (value.isNull())
+        return value;
+    return core::Value(encoding::URLEncodedString(value.stringValue()));
+}
+
+// A reply that is not a JSON object is no answer at all; one whose "isok"
+// reads as 0 (the number or the text) reports failure.
+bool failed(const core::Value& reply) {
+    return !reply.isDictionary() || ReplyFields::isFailure(reply);
+}
+
+} // namespace
+
+void OtherService::feedBack(const core::Value& dic) {
+    setCallState(kFeedBackState);
+    PostInitCommonParamsWithURL(m_constants.feedBack());
+    postaddParam("content", encoded(dic["content"]));
+    postaddParam("agent_id", core::Value(Constants::kAgentId));
+    postaddParam("code", core::Value(Constants::requestCode({Constants::kAgentId})));
+    postaddParam("os", core::Value(Constants::kDefaultOs));
+    postaddParam("soft_version", dic["soft_version"]);
+    for (const char* name : {"app_name", "tem_resol", "tem_no", "tem_title", "mobile", "os_version"})
+        postaddParam(name, encoded(dic[name]));
+    sendPost();
+}
+
+void OtherService::getSigned(unsigned state, const std::string& path, bool newStyle) {
+    setCallState(static_cast<int>(state));
+    if (newStyle)
+        InitCommonParamsWithURLNew(path);
+    else
+        InitCommonParamsWithURL(path);
+    addParam("os", core::Value(Constants::kDefaultOs));
+    addParam("code", core::Value(Constants::requestCode({Constants::kDefaultOs})));
+    sendGet();
+}
+
+void OtherService::AppList(const core::Value& /*ignored*/) {
+    getSigned(kAppListState, m_constants.AppList(), true);
+}
+
+void OtherService::AppAppos(const core::Value& /*ignored*/) {
+    getSigned(kAppApposState, m_constants.AppAppos());
+}
+
+void OtherService::AppActivity(const core::Value& /*ignored*/) {
+    getSigned(kAppActivityState, m_constants.AppActivity());
+}
+
+void OtherService::AppListActivity(const core::Value& /*ignored*/) {
+    getSigned(kAppListActivityState, m_constants.AppListActivity());
+}
+
+void OtherService::parseJSON(const std::string& text) {
+    const core::Value reply = json::JSONValue(text);
+    switch (otherServiceState()) {
+    case kFeedBackState:
+        parsefeedBack(reply);
+        break;
+    case kAppListState:
+        m_AppList = failed(reply) ? core::Value() : reply["result"];
+        break;
+    case kAppApposState:
+        m_AppAppos = failed(reply) ? core::Value() : reply["result"];
+        break;
+    case kAppActivityState:
+        m_AppActivity = failed(reply) ? core::Value() : reply["result"];
+        break;
+    case kAppListActivityState:
+        parseAppListActivity(reply);
+        break;
+    default:
+        break;
+    }
+}
+
+void OtherService::parsefeedBack(const core::Value& reply) {
+    m_feedBack = failed(reply) ? core::Value() : reply;
+}
+
+void OtherService::parseAppListActivity(const core::Value& reply) {
+    if (failed(reply)) {
+        m_AppListActivity.reset();
+        return;
+    }
+    if (!m_AppListActivity)
+        m_AppListActivity = makeItemList<AppListActivityItem>();
+    m_AppListActivity->clear();
+    for (const core::Value& entry : reply["result"].items()) {
+        if (!entry.isDictionary())
+            continue;
+        m_AppListActivity->push_back(std::make_shared<AppListActivityItem>(
+            AppListActivityItem{entry["activity_name"], entry["activity_url"], entry["activity_starttime"],
+                                entry["activity_endtime"]}));
+    }
+}
+
+} // namespace lirvo

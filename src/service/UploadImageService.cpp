@@ -1,0 +1,14 @@
+#include "service/UploadImageService.h"
+
+namespace lirvo {
+
+void UploadImageService::postImageUpload(const core::Value& images) {
+    PostInitCommonParamsWithURL(kUploadImagePath);
+    for (const auto& [name, image] : images.entries()) {
+        if (image.isData())
+            postImageaddParam(image, name);
+    }
+    sendPost();
+}
+
+} // namespace lirvo
