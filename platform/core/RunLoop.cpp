@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -19,15 +20,27 @@ namespace core {
 
 namespace {
 
+// The kernel's id of the calling thread, asked once per thread: isMainThread
+// and isCurrent run on every hand-over between threads.
+thread_local pid_t t_threadId = 0;
+
+void forgetThreadIdInChild() {
+    t_threadId = 0; // the child's one thread has an id of its own
+}
+
+[[maybe_unused]] const int t_forkHandler = pthread_atfork(nullptr, nullptr, forgetThreadIdInChild);
+
 pid_t currentThreadId() {
-    return static_cast<pid_t>(gettid());
+    if (t_threadId == 0)
+        t_threadId = static_cast<pid_t>(gettid());
+    return t_threadId;
 }
 
 // Every loop in the process, for wakeUpAll, and the main loop.
 struct Registry {
     std::mutex lock;
     std::vector<std::weak_ptr<RunLoop>> loops;
-    pid_t mainThread{getpid()}; // the initial thread's id equals the process id
+    std::atomic<pid_t> mainThread{getpid()}; // the initial thread's id equals the process id
     std::shared_ptr<RunLoop> mainLoop;
 };
 
@@ -73,13 +86,14 @@ private:
 } // namespace
 
 struct RunLoop::Pass {
-    std::vector<std::shared_ptr<Timer>> timers;
+    bool hasTimers{false};
+    Date firstTimerDue; // when hasTimers
     std::vector<std::shared_ptr<RunLoopSource>> fdSources;
     std::vector<std::shared_ptr<RunLoopSource>> signalledSources;
     std::vector<short> fdEvents; // poll results, parallel to fdSources
     bool performsWaiting{false};
     bool isEmpty() const {
-        return timers.empty() && fdSources.empty() && signalledSources.empty() && !performsWaiting;
+        return !hasTimers && fdSources.empty() && signalledSources.empty() && !performsWaiting;
     }
 };
 
@@ -100,7 +114,7 @@ RunLoop& RunLoop::current() {
         auto& r = registry();
         std::lock_guard guard(r.lock);
         pid_t self = currentThreadId();
-        if (self == r.mainThread) {
+        if (self == r.mainThread.load()) {
             if (!r.mainLoop) {
                 r.mainLoop = std::make_shared<RunLoop>(Private{}, self);
                 remember(r.mainLoop);
@@ -118,14 +132,14 @@ RunLoop& RunLoop::main() {
     auto& r = registry();
     std::lock_guard guard(r.lock);
     if (!r.mainLoop) {
-        r.mainLoop = std::make_shared<RunLoop>(Private{}, r.mainThread);
+        r.mainLoop = std::make_shared<RunLoop>(Private{}, r.mainThread.load());
         remember(r.mainLoop);
     }
     return *r.mainLoop;
 }
 
 bool RunLoop::isMainThread() {
-    return currentThreadId() == registry().mainThread;
+    return currentThreadId() == registry().mainThread.load(std::memory_order_relaxed);
 }
 
 void RunLoop::setMainThread() {
@@ -192,7 +206,12 @@ void RunLoop::stop() {
 }
 
 void RunLoop::wakeUp() {
-    if (m_wakeFd < 0)
+    // Paired with runOnce: it clears m_changed before it looks at its work and
+    // checks it again after raising m_sleeping. Either it sees this change, or
+    // this sees it asleep and writes; a loop that is awake looks again anyway
+    // before it sleeps. Only the first waker of a sleep writes.
+    m_changed.store(true);
+    if (m_wakeFd < 0 || !m_sleeping.exchange(false))
         return;
     std::uint64_t one = 1;
     // A full counter (EAGAIN) already means "wake up"; nothing is lost.
@@ -238,9 +257,59 @@ void RunLoop::addTimer(std::shared_ptr<Timer> timer, const std::string& mode) {
         return;
     {
         std::lock_guard guard(m_lock);
-        auto& timers = m_modes[mode].timers;
-        if (std::find(timers.begin(), timers.end(), timer) == timers.end())
-            timers.push_back(std::move(timer));
+        TimerRecord& record = m_timers[timer.get()];
+        if (std::find(record.modes.begin(), record.modes.end(), mode) != record.modes.end())
+            return;
+        record.timer = std::move(timer);
+        record.modes.push_back(mode);
+        pushTimerEntries(record);
+    }
+    wakeUp();
+}
+
+void RunLoop::pushTimerEntries(TimerRecord& record) {
+    record.generation = ++m_timerGeneration;
+    TimerEntry entry{record.timer->fireDate(), record.generation, record.timer.get()};
+    for (const std::string& mode : record.modes) {
+        auto& heap = m_modes[mode].timerHeap;
+        heap.push_back(entry);
+        std::push_heap(heap.begin(), heap.end(), LaterEntry{});
+        ++m_timerEntries;
+    }
+    if (m_timerEntries > m_sweepTimerEntriesAt)
+        sweepStaleTimerEntries();
+}
+
+bool RunLoop::isLive(const TimerEntry& entry) const {
+    auto it = m_timers.find(entry.timer);
+    return it != m_timers.end() && it->second.generation == entry.generation;
+}
+
+const RunLoop::TimerEntry* RunLoop::firstLiveTimer(std::vector<TimerEntry>& heap) {
+    while (!heap.empty() && !isLive(heap.front())) {
+        std::pop_heap(heap.begin(), heap.end(), LaterEntry{});
+        heap.pop_back();
+        --m_timerEntries;
+    }
+    return heap.empty() ? nullptr : &heap.front();
+}
+
+void RunLoop::sweepStaleTimerEntries() {
+    m_timerEntries = 0;
+    for (auto& [name, items] : m_modes) {
+        std::erase_if(items.timerHeap, [this](const TimerEntry& entry) { return !isLive(entry); });
+        std::make_heap(items.timerHeap.begin(), items.timerHeap.end(), LaterEntry{});
+        m_timerEntries += items.timerHeap.size();
+    }
+    m_sweepTimerEntriesAt = std::max<std::size_t>(64, 2 * m_timerEntries);
+}
+
+void RunLoop::rescheduleTimer(const Timer* timer) {
+    {
+        std::lock_guard guard(m_lock);
+        auto it = m_timers.find(timer);
+        if (it != m_timers.end())
+            pushTimerEntries(it->second);
     }
     wakeUp();
 }
@@ -293,11 +362,14 @@ bool RunLoop::isCommonMode(const std::string& mode) const {
 }
 
 void RunLoop::forgetTimer(const Timer* timer) {
+    std::shared_ptr<Timer> released; // let go of outside the lock
     {
         std::lock_guard guard(m_lock);
-        for (auto& [name, items] : m_modes)
-            std::erase_if(items.timers,
-                          [timer](const std::shared_ptr<Timer>& t) { return t.get() == timer; });
+        auto it = m_timers.find(timer);
+        if (it == m_timers.end())
+            return;
+        released = std::move(it->second.timer);
+        m_timers.erase(it); // its heap entries are stale from now on
     }
     wakeUp();
 }
@@ -312,14 +384,32 @@ void RunLoop::forgetSource(const RunLoopSource* source) {
     wakeUp();
 }
 
-bool RunLoop::holdsTimer(const std::string& mode, const Timer* timer) const {
-    auto holds = [&](std::string_view name) {
-        auto it = m_modes.find(name);
-        return it != m_modes.end() && std::any_of(it->second.timers.begin(), it->second.timers.end(),
-                                                  [timer](const auto& t) { return t.get() == timer; });
-    };
+std::shared_ptr<Timer> RunLoop::takeDueTimer(const std::string& mode, Date now, std::uint64_t newest) {
     std::lock_guard guard(m_lock);
-    return holds(mode) || (m_commonModes.contains(mode) && holds(kCommonModes));
+    std::vector<TimerEntry>* from = nullptr;
+    const TimerEntry* first = nullptr;
+    auto consider = [&](std::string_view name) {
+        auto it = m_modes.find(name);
+        if (it == m_modes.end())
+            return;
+        const TimerEntry* top = firstLiveTimer(it->second.timerHeap);
+        if (top && (!first || LaterEntry{}(*first, *top))) {
+            first = top;
+            from = &it->second.timerHeap;
+        }
+    };
+    consider(mode);
+    if (m_commonModes.contains(mode))
+        consider(kCommonModes);
+    // Timers scheduled or moved during this pass wait for the next one, so
+    // a callback that keeps scheduling due timers cannot hold the loop here.
+    if (!first || first->due > now || first->generation > newest)
+        return nullptr;
+    std::shared_ptr<Timer> timer = m_timers.at(first->timer).timer;
+    std::pop_heap(from->begin(), from->end(), LaterEntry{});
+    from->pop_back();
+    --m_timerEntries;
+    return timer;
 }
 
 bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) const {
@@ -340,9 +430,11 @@ RunLoop::Pass RunLoop::collect(const std::string& mode) {
         auto it = m_modes.find(name);
         if (it == m_modes.end())
             return;
-        for (auto& timer : it->second.timers)
-            if (std::find(pass.timers.begin(), pass.timers.end(), timer) == pass.timers.end())
-                pass.timers.push_back(timer);
+        if (const TimerEntry* first = firstLiveTimer(it->second.timerHeap)) {
+            if (!pass.hasTimers || first->due < pass.firstTimerDue)
+                pass.firstTimerDue = first->due;
+            pass.hasTimers = true;
+        }
         for (auto& source : it->second.sources) {
             auto& list = source->isFdSource() ? pass.fdSources : pass.signalledSources;
             if (std::find(list.begin(), list.end(), source) == list.end())
@@ -374,6 +466,7 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
     } popper{*this};
 
     for (;;) {
+        m_changed.store(false); // whatever changes from here on is seen below or wakes poll()
         Pass pass = collect(mode);
         if (returnWhenEmpty && pass.isEmpty())
             return Outcome::Empty;
@@ -388,10 +481,8 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         double sleepSeconds = INFINITY;
         for (auto& source : pass.signalledSources)
             readyNow = readyNow || source->isPending();
-        for (auto& timer : pass.timers) {
-            if (!timer->isValid())
-                continue;
-            double wait = timer->fireDate().timeIntervalSinceDate(now);
+        if (pass.hasTimers) {
+            double wait = pass.firstTimerDue.timeIntervalSinceDate(now);
             if (wait <= 0)
                 readyNow = true;
             else if (!manual)
@@ -415,8 +506,8 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         else if (std::isfinite(sleepSeconds))
             timeoutMs = static_cast<int>(std::min(std::ceil(sleepSeconds * 1000.0), double(INT_MAX)));
 
-        std::vector<pollfd> fds;
-        fds.reserve(pass.fdSources.size() + 1);
+        std::vector<pollfd>& fds = m_pollFds;
+        fds.clear();
         if (m_wakeFd >= 0)
             fds.push_back({m_wakeFd, POLLIN, 0});
         std::size_t firstSource = fds.size();
@@ -427,7 +518,13 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             // poll) so results stay parallel to fdSources.
             fds.push_back({events ? source->fd() : -1, events, 0});
         }
+        if (timeoutMs != 0) {
+            m_sleeping.store(true);
+            if (m_changed.load())
+                timeoutMs = 0;
+        }
         int ready = poll(fds.data(), fds.size(), timeoutMs);
+        m_sleeping.store(false);
         if (ready < 0 && errno != EINTR)
             Log::line("RunLoop: poll failed");
         if (m_wakeFd >= 0 && ready > 0 && (fds[0].revents & POLLIN)) {
@@ -514,18 +611,29 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
         }
     }
 
-    std::sort(pass.timers.begin(), pass.timers.end(),
-              [](const auto& a, const auto& b) { return a->fireDate() < b->fireDate(); });
+    // Due timers in order of their fire dates, taken one at a time so that a
+    // callback that runs the loop again finds the rest still scheduled.
     Date now = Clock::now();
-    for (auto& timer : pass.timers) {
+    std::uint64_t newest = 0;
+    {
+        std::lock_guard guard(m_lock);
+        newest = m_timerGeneration;
+    }
+    for (;;) {
         if (m_stopRequested)
             return handled;
-        if (!holdsTimer(mode, timer.get()))
-            continue;
+        std::shared_ptr<Timer> timer = takeDueTimer(mode, now, newest);
+        if (!timer)
+            break;
         auto callback = timer->takeDueCallback(now);
-        if (!callback)
+        if (!callback) {
+            if (!timer->isValid()) // invalidated while it was being added
+                forgetTimer(timer.get());
             continue;
-        if (!timer->repeats())
+        }
+        if (timer->repeats())
+            rescheduleTimer(timer.get());
+        else
             forgetTimer(timer.get());
         if (*callback)
             (*callback)(*timer);

@@ -4,14 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace core {
@@ -106,8 +109,27 @@ private:
 
     enum class Outcome { Handled, TimedOut, Stopped, Empty };
 
+    // One scheduling of a timer in one mode. A timer's entries go stale when
+    // it is rescheduled (new generation) or leaves the loop; stale entries
+    // are skipped when they reach the top of a heap, or swept out together
+    // once they outnumber the live ones.
+    struct TimerEntry {
+        Date due;
+        std::uint64_t generation{0}; // also orders timers due at the same moment
+        const Timer* timer{nullptr}; // identity only; the record owns the timer
+    };
+    struct LaterEntry {
+        bool operator()(const TimerEntry& a, const TimerEntry& b) const {
+            return a.due != b.due ? a.due > b.due : a.generation > b.generation;
+        }
+    };
+    struct TimerRecord {
+        std::shared_ptr<Timer> timer;
+        std::vector<std::string> modes; // every mode the timer was added in
+        std::uint64_t generation{0};    // of its live entries
+    };
     struct ModeItems {
-        std::vector<std::shared_ptr<Timer>> timers;
+        std::vector<TimerEntry> timerHeap; // min-heap on (due, generation)
         std::vector<std::shared_ptr<RunLoopSource>> sources;
     };
 
@@ -117,7 +139,14 @@ private:
                     const std::chrono::steady_clock::time_point* realDeadline, bool returnWhenEmpty);
     Pass collect(const std::string& mode);
     bool dispatch(const std::string& mode, Pass& pass);
-    bool holdsTimer(const std::string& mode, const Timer* timer) const;
+    // Timer bookkeeping; all with m_lock held.
+    void pushTimerEntries(TimerRecord& record);
+    bool isLive(const TimerEntry& entry) const;
+    const TimerEntry* firstLiveTimer(std::vector<TimerEntry>& heap);
+    void sweepStaleTimerEntries();
+    // For Timer: its fire date changed (setFireDate or a repeat).
+    void rescheduleTimer(const Timer* timer);
+    std::shared_ptr<Timer> takeDueTimer(const std::string& mode, Date now, std::uint64_t newest);
     bool holdsSource(const std::string& mode, const RunLoopSource* source) const;
     void forgetTimer(const Timer* timer);
     void forgetSource(const RunLoopSource* source);
@@ -125,8 +154,18 @@ private:
 
     const pid_t m_ownerThread; // kernel id of the thread that runs this loop
     int m_wakeFd{-1};          // eventfd, owned
+    // wakeUp writes the eventfd only while the loop sleeps (or is about to)
+    // in poll(); m_changed tells a loop about to sleep that something moved
+    // since it looked, so it looks again instead of sleeping.
+    std::atomic<bool> m_sleeping{false};
+    std::atomic<bool> m_changed{false};
+    std::vector<pollfd> m_pollFds; // owner thread only; reused by every turn
     mutable std::mutex m_lock;
-    std::map<std::string, ModeItems, std::less<>> m_modes; // by mode name, kCommonModes included
+    std::map<std::string, ModeItems, std::less<>> m_modes;  // by mode name, kCommonModes included
+    std::unordered_map<const Timer*, TimerRecord> m_timers; // every timer on this loop
+    std::uint64_t m_timerGeneration{0};
+    std::size_t m_timerEntries{0};         // in all heaps, stale ones included
+    std::size_t m_sweepTimerEntriesAt{64}; // a sweep when the heaps grow past this
     std::set<std::string, std::less<>> m_commonModes{kDefaultMode};
     std::deque<std::function<void()>> m_performs;
     std::vector<std::string> m_runningModes; // innermost last; owner thread only

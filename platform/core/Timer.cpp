@@ -73,7 +73,7 @@ void Timer::setFireDate(Date date) {
         loop = m_loop.lock();
     }
     if (loop)
-        loop->wakeUp();
+        loop->rescheduleTimer(this);
 }
 
 bool Timer::attachTo(const std::shared_ptr<RunLoop>& loop) {

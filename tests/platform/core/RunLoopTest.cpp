@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -422,4 +425,81 @@ TEST(RunLoopTest, ThreadsHaveTheirOwnNamedLoops) {
     EXPECT_EQ(name, "NetworkThreadWi");
     EXPECT_TRUE(RunLoop::isMainThread());
     EXPECT_EQ(&RunLoop::current(), &RunLoop::main());
+}
+
+TEST(RunLoopTest, ManyTimersFireInDateOrderWhateverTheOrderTheyCameIn) {
+    support::ManualClock clock;
+    constexpr int kTimers = 300;
+    std::vector<int> fired;
+    std::vector<std::shared_ptr<Timer>> timers;
+    // Added latest-first, in the default mode, in the common modes, or both.
+    for (int i = kTimers - 1; i >= 0; --i) {
+        auto timer = Timer::createSingleShot(1.0 + i * 0.01, [&fired, i](Timer&) { fired.push_back(i); });
+        if (i % 3 != 1)
+            RunLoop::main().addTimer(timer, RunLoop::kDefaultMode);
+        if (i % 3 != 0)
+            RunLoop::main().addTimer(timer, RunLoop::kCommonModes);
+        timers.push_back(timer);
+    }
+    std::reverse(timers.begin(), timers.end());
+    // Every fourth goes before it fires; timer 10 moves behind all others and
+    // timer 250 to the front.
+    for (int i = 0; i < kTimers; i += 4)
+        timers[i]->invalidate();
+    timers[10]->setFireDate(clock.now().addingTimeInterval(100));
+    timers[250]->setFireDate(clock.now().addingTimeInterval(0.5));
+
+    for (int step = 0; step < 500 && turn(); ++step)
+        clock.advance(0.005);
+    clock.advance(100);
+    while (turn()) {
+    }
+
+    std::vector<int> expected{250};
+    for (int i = 0; i < kTimers; ++i)
+        if (i % 4 != 0 && i != 10 && i != 250)
+            expected.push_back(i);
+    expected.push_back(10);
+    EXPECT_EQ(fired, expected) << "each valid timer once, earliest first";
+}
+
+TEST(RunLoopTest, RepeatingTimerInTwoModesFiresOncePerTickAndAMovedDateTakesEffect) {
+    support::ManualClock clock;
+    int ticks = 0;
+    auto timer = Timer::createRepeating(1.0, [&](Timer&) { ++ticks; });
+    RunLoop::main().addTimer(timer, RunLoop::kDefaultMode);
+    RunLoop::main().addTimer(timer, RunLoop::kCommonModes);
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1.0);
+        turn();
+        turn();
+    }
+    EXPECT_EQ(ticks, 3);
+    timer->setFireDate(clock.now().addingTimeInterval(10));
+    clock.advance(5);
+    turn();
+    EXPECT_EQ(ticks, 3) << "moved ten seconds on";
+    clock.advance(5);
+    turn();
+    EXPECT_EQ(ticks, 4);
+    timer->invalidate();
+    clock.advance(5);
+    EXPECT_FALSE(turn());
+    EXPECT_EQ(ticks, 4);
+}
+
+TEST(RunLoopTest, PerformsFromAnotherThreadWakeASleepingLoopEveryTime) {
+    auto worker = core::Thread::create("PerformThread");
+    constexpr int kRounds = 200;
+    std::atomic<int> ran{0};
+    for (int i = 0; i < kRounds; ++i) {
+        // Each round finds the worker asleep in poll() or about to be.
+        worker->runLoop().perform([&] { ++ran; });
+        int target = i + 1;
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ran.load() < target && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(ran.load(), target) << "a perform in round " << i << " was not woken for";
+    }
+    EXPECT_EQ(ran.load(), kRounds);
 }
