@@ -42,6 +42,12 @@ public:
     virtual void start();
     virtual void main() {}
     virtual bool isConcurrent() const { return false; }
+    // True for a concurrent operation whose start() only hands its work to a
+    // thread of its own and returns at once: a queue then calls start() on
+    // the thread that made room for it (the one adding it, or the one
+    // finishing the operation before it), outside the queue's lock, instead
+    // of waking a worker just to make that hand-over.
+    virtual bool startsOnAnyThread() const { return false; }
     // Marks the operation cancelled; the work itself decides what to stop.
     virtual void cancel();
     virtual bool isCancelled() const { return m_cancelled; }
@@ -81,6 +87,7 @@ private:
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_inQueue{false};
+    std::atomic<bool> m_startsOnAnyThread{false}; // startsOnAnyThread(), asked when queued
     std::atomic<int> m_priority{kPriorityNormal};
     mutable std::mutex m_lock;
     std::condition_variable m_finishedChanged;

@@ -34,9 +34,11 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
         return static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     }
 
-    // Hands ready operations to the workers while slots are free. Called with
-    // the lock held; calls nothing outside this queue.
-    void schedule() {
+    // Gives ready operations their slots while slots are free: to the workers,
+    // or to `startHere` for those the caller starts itself once it has let go
+    // of the lock (see Operation::startsOnAnyThread). Called with the lock
+    // held; calls nothing outside this queue.
+    void schedule(std::vector<std::shared_ptr<Operation>>& startHere) {
         while (!suspended && !shuttingDown && static_cast<int>(holdingSlot.size()) < width()) {
             std::shared_ptr<Operation> best;
             for (auto& operation : operations) {
@@ -48,6 +50,10 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
             if (!best)
                 return;
             holdingSlot.insert(best.get());
+            if (best->m_startsOnAnyThread) {
+                startHere.push_back(std::move(best));
+                continue;
+            }
             handedOver.push_back(best);
             if (idleWorkers < static_cast<int>(handedOver.size()))
                 workers.emplace_back([self = shared_from_this()] { self->work(); });
@@ -73,9 +79,15 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
         }
     }
 
+    static void start(std::vector<std::shared_ptr<Operation>>& operations) {
+        for (auto& operation : operations)
+            operation->start();
+    }
+
     // An operation of this queue was cancelled or finished.
     void operationChanged(const std::shared_ptr<Operation>& operation) {
         std::vector<std::shared_ptr<Operation>> dependencies;
+        std::vector<std::shared_ptr<Operation>> startHere;
         {
             std::lock_guard guard(lock);
             if (operation->m_finished) {
@@ -85,8 +97,9 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
             } else {
                 dependencies = operation->dependencies();
             }
-            schedule();
+            schedule(startHere);
         }
+        start(startHere);
         for (auto& dependency : dependencies)
             watch(dependency);
     }
@@ -105,11 +118,15 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
             auto self = weak.lock();
             if (!self)
                 return;
-            std::lock_guard guard(self->lock);
-            auto operation = watched.lock();
-            if (operation && operation->m_finished)
-                self->watchedDependencies.erase(operation);
-            self->schedule();
+            std::vector<std::shared_ptr<Operation>> startHere;
+            {
+                std::lock_guard guard(self->lock);
+                auto operation = watched.lock();
+                if (operation && operation->m_finished)
+                    self->watchedDependencies.erase(operation);
+                self->schedule(startHere);
+            }
+            start(startHere);
         });
     }
 };
@@ -144,6 +161,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
                   ": an operation already queued, started or finished was not added");
         return;
     }
+    operation->m_startsOnAnyThread = operation->startsOnAnyThread(); // asked outside the lock
     std::weak_ptr<State> weak = m_state;
     std::weak_ptr<Operation> observed = operation;
     operation->observe([weak, observed] {
@@ -153,11 +171,13 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
             self->operationChanged(operation);
     });
     auto dependencies = operation->dependencies();
+    std::vector<std::shared_ptr<Operation>> startHere;
     {
         std::lock_guard guard(m_state->lock);
         m_state->operations.push_back(operation);
-        m_state->schedule();
+        m_state->schedule(startHere);
     }
+    State::start(startHere);
     for (auto& dependency : dependencies)
         m_state->watch(dependency);
 }
@@ -169,9 +189,13 @@ std::shared_ptr<BlockOperation> OperationQueue::addOperationWithBlock(std::funct
 }
 
 void OperationQueue::setMaxConcurrentOperationCount(int count) {
-    std::lock_guard guard(m_state->lock);
-    m_state->maxCount = count < 0 ? kDefaultMaxConcurrentOperationCount : count;
-    m_state->schedule();
+    std::vector<std::shared_ptr<Operation>> startHere;
+    {
+        std::lock_guard guard(m_state->lock);
+        m_state->maxCount = count < 0 ? kDefaultMaxConcurrentOperationCount : count;
+        m_state->schedule(startHere);
+    }
+    State::start(startHere);
 }
 
 int OperationQueue::maxConcurrentOperationCount() const {
@@ -180,9 +204,13 @@ int OperationQueue::maxConcurrentOperationCount() const {
 }
 
 void OperationQueue::setSuspended(bool suspended) {
-    std::lock_guard guard(m_state->lock);
-    m_state->suspended = suspended;
-    m_state->schedule();
+    std::vector<std::shared_ptr<Operation>> startHere;
+    {
+        std::lock_guard guard(m_state->lock);
+        m_state->suspended = suspended;
+        m_state->schedule(startHere);
+    }
+    State::start(startHere);
 }
 
 bool OperationQueue::isSuspended() const {

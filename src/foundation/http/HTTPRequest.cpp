@@ -1326,8 +1326,9 @@ void HTTPRequest::handleBytesAvailable() {
     std::uint64_t length = m_contentLength;
     std::size_t chunk = length > 262144 ? 262144 : length > 65536 ? 65536 : 16384;
     chunk = BandwidthThrottle::shared().responseReadLength(chunk);
-    std::vector<std::uint8_t> buffer(chunk);
-    ssize_t count = m_readStream->read(buffer.data(), buffer.size());
+    // Filled by the read, so never cleared first.
+    std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
+    ssize_t count = m_readStream->read(buffer.get(), chunk);
     if (count < 0) {
         handleStreamError();
         return;
@@ -1342,7 +1343,7 @@ void HTTPRequest::handleBytesAvailable() {
         if (!m_dataDecompressor)
             m_dataDecompressor = DataDecompressor::decompressor();
         core::Error error;
-        inflated = m_dataDecompressor->uncompressBytes(buffer.data(), n, &error);
+        inflated = m_dataDecompressor->uncompressBytes(buffer.get(), n, &error);
         if (!inflated) {
             failWithError(error);
             return;
@@ -1360,13 +1361,12 @@ void HTTPRequest::handleBytesAvailable() {
         return;
 
     if (delegateTakesData()) {
-        core::Bytes data =
-            inflating ? std::move(*inflated) : core::Bytes(buffer.begin(), buffer.begin() + count);
+        core::Bytes data = inflating ? std::move(*inflated) : core::Bytes(buffer.get(), buffer.get() + count);
         std::shared_ptr<HTTPRequest> request = self();
         onMainThread(
             [request, data = std::move(data)]() mutable { request->passOnReceivedData(std::move(data)); });
     } else if (!downloadDestinationPath().empty()) {
-        writeToDownloadFile(buffer.data(), n, inflating ? &*inflated : nullptr);
+        writeToDownloadFile(buffer.get(), n, inflating ? &*inflated : nullptr);
     } else {
         std::lock_guard guard(m_fieldLock);
         if (!m_rawResponseData)
@@ -1374,7 +1374,7 @@ void HTTPRequest::handleBytesAvailable() {
         if (inflating)
             m_rawResponseData->insert(m_rawResponseData->end(), inflated->begin(), inflated->end());
         else
-            m_rawResponseData->insert(m_rawResponseData->end(), buffer.begin(), buffer.begin() + count);
+            m_rawResponseData->insert(m_rawResponseData->end(), buffer.get(), buffer.get() + count);
     }
 }
 

@@ -126,6 +126,9 @@ public:
     // The main work: prepares the request and sends it.
     void main() override;
     bool isConcurrent() const override { return true; }
+    // start() only hands the request to the network thread, so a queue may
+    // call it on whichever thread frees the slot.
+    bool startsOnAnyThread() const override { return true; }
     bool isExecuting() const override { return m_inProgress.load(); }
     bool isCancelled() const override;
     // Fails the request with code 4 on its thread, unless it is over already.

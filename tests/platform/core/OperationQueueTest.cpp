@@ -245,3 +245,51 @@ TEST(OperationQueueTest, QueueDestroyedByItsOwnOperationDoesNotDeadlock) {
     operation->waitUntilFinished();
     EXPECT_TRUE(ran);
 }
+
+namespace {
+
+// Hands its work elsewhere: start() only notes the thread that called it.
+class HandOff final : public Operation {
+public:
+    bool isConcurrent() const override { return true; }
+    bool startsOnAnyThread() const override { return true; }
+    void main() override { m_startedOn = std::this_thread::get_id(); }
+    std::atomic<std::thread::id> m_startedOn{};
+};
+
+} // namespace
+
+TEST(OperationQueueTest, HandOffOperationsStartOnTheThreadThatMakesRoomAndKeepTheWidth) {
+    OperationQueue queue("HandOff");
+    queue.setMaxConcurrentOperationCount(2);
+    std::vector<std::shared_ptr<HandOff>> operations;
+    for (int i = 0; i < 5; ++i) {
+        operations.push_back(std::make_shared<HandOff>());
+        queue.addOperation(operations.back());
+    }
+    const std::thread::id none{};
+    EXPECT_EQ(operations[0]->m_startedOn.load(), std::this_thread::get_id()) << "started by the adder";
+    EXPECT_EQ(operations[1]->m_startedOn.load(), std::this_thread::get_id());
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(operations[i]->m_startedOn.load(), none) << "operation " << i << " beyond the width";
+
+    std::thread::id finisher;
+    std::thread([&] {
+        finisher = std::this_thread::get_id();
+        operations[0]->finish();
+    }).join();
+    EXPECT_EQ(operations[2]->m_startedOn.load(), finisher) << "started by the thread that freed the slot";
+    EXPECT_EQ(operations[3]->m_startedOn.load(), none);
+
+    // A cancelled one waiting for a slot still waits its turn, then finishes unrun.
+    operations[4]->cancel();
+    EXPECT_EQ(queue.operationCount(), 4u);
+    operations[1]->finish();
+    EXPECT_EQ(operations[3]->m_startedOn.load(), std::this_thread::get_id());
+    operations[2]->finish();
+    EXPECT_TRUE(operations[4]->isFinished());
+    EXPECT_EQ(operations[4]->m_startedOn.load(), none) << "a cancelled operation's main() never runs";
+    operations[3]->finish();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(queue.operationCount(), 0u);
+}
