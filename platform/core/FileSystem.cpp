@@ -353,7 +353,8 @@ std::optional<std::vector<std::string>> FileSystem::subpathsOfDirectory(const st
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
-        paths.push_back(fs::relative(it->path(), path, ec).string());
+        // Lexical, so a symbolic link is listed where it lies, never as the path it points to.
+        paths.push_back(it->path().lexically_relative(path).string());
     }
     if (ec) {
         failWith(error, ec, "list " + path);

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cerrno>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -151,6 +153,11 @@ TEST(FileSystem, RemoveMoveAndCreateFolders) {
     EXPECT_EQ(FileSystem::contentsOfDirectory(root + "/a"), (std::vector<std::string>{".hidden", "b"}));
     EXPECT_EQ(FileSystem::subpathsOfDirectory(root + "/a"),
               (std::vector<std::string>{".hidden", "b", "b/c", "b/c/f"}));
+
+    // A symbolic link is listed where it lies, not as the place it points to.
+    ASSERT_EQ(::symlink((root + "/other").c_str(), (root + "/a/b/link").c_str()), 0);
+    EXPECT_EQ(FileSystem::subpathsOfDirectory(root + "/a"),
+              (std::vector<std::string>{".hidden", "b", "b/c", "b/c/f", "b/link"}));
 
     Error error;
     EXPECT_FALSE(FileSystem::createDirectories(root + "/other/x", &error)) << "a file stands in the way";
