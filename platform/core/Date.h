@@ -9,7 +9,8 @@ namespace core {
 class Date final {
 public:
     constexpr Date() = default;
-    constexpr explicit Date(double secondsSince1970) : m_seconds(secondsSince1970) {}
+    constexpr explicit Date(double secondsSince1970)
+        : m_seconds(secondsSince1970) {}
 
     static constexpr Date fromTimeIntervalSince1970(double seconds) { return Date(seconds); }
 
@@ -20,7 +21,7 @@ public:
     constexpr auto operator<=>(const Date&) const = default;
 
 private:
-    double m_seconds { 0 }; // seconds since 1970 UTC
+    double m_seconds{0}; // seconds since 1970 UTC
 };
 
 } // namespace core

@@ -8,8 +8,9 @@ namespace core {
 
 namespace {
 
-template <std::size_t N> std::array<std::uint8_t, N> run(const EVP_MD* type, const void* data, std::size_t length) {
-    std::array<std::uint8_t, N> out {};
+template <std::size_t N>
+std::array<std::uint8_t, N> run(const EVP_MD* type, const void* data, std::size_t length) {
+    std::array<std::uint8_t, N> out{};
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     unsigned int written = 0;
     if (ctx && EVP_DigestInit_ex(ctx.get(), type, nullptr) == 1 &&
@@ -21,9 +22,13 @@ template <std::size_t N> std::array<std::uint8_t, N> run(const EVP_MD* type, con
 
 } // namespace
 
-Digest::Md5 Digest::md5(const void* data, std::size_t length) { return run<16>(EVP_md5(), data, length); }
+Digest::Md5 Digest::md5(const void* data, std::size_t length) {
+    return run<16>(EVP_md5(), data, length);
+}
 
-Digest::Sha1 Digest::sha1(const void* data, std::size_t length) { return run<20>(EVP_sha1(), data, length); }
+Digest::Sha1 Digest::sha1(const void* data, std::size_t length) {
+    return run<20>(EVP_sha1(), data, length);
+}
 
 std::string Digest::hex(const std::uint8_t* bytes, std::size_t length) {
     static const char* digits = "0123456789abcdef";

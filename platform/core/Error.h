@@ -11,7 +11,7 @@ namespace core {
 // information (for example the underlying error under "NSUnderlyingError").
 struct Error {
     std::string domain;
-    std::int64_t code { 0 };
+    std::int64_t code{0};
     std::string message;
     Value userInfo;
 

@@ -44,7 +44,9 @@ Log::Capture::Capture() {
     });
 }
 
-Log::Capture::~Capture() { setSink(std::move(m_previous)); }
+Log::Capture::~Capture() {
+    setSink(std::move(m_previous));
+}
 
 std::string Log::Capture::text() const {
     std::lock_guard guard(sinkLock());

@@ -29,7 +29,7 @@ public:
 
     private:
         Sink m_previous;
-        std::shared_ptr<std::string> m_lines { std::make_shared<std::string>() };
+        std::shared_ptr<std::string> m_lines{std::make_shared<std::string>()};
     };
 };
 

@@ -37,7 +37,7 @@ std::string runCommand(const std::string& command, int* status) {
             *status = -1;
         return output;
     }
-    std::array<char, 4096> buffer {};
+    std::array<char, 4096> buffer{};
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
         output.append(buffer.data(), n);

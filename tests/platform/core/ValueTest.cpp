@@ -10,10 +10,10 @@ TEST(Value, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
     d.set("alpha", 2);
     d.set("mid", 3);
     d.set("alpha", 20);
-    EXPECT_EQ(d.keys(), (std::vector<std::string> {"zeta", "alpha", "mid"}));
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"zeta", "alpha", "mid"}));
     EXPECT_EQ(d["alpha"].asInteger(), 20);
     d.remove("zeta");
-    EXPECT_EQ(d.keys(), (std::vector<std::string> {"alpha", "mid"}));
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"alpha", "mid"}));
     EXPECT_EQ(d["mid"].asInteger(), 3);
     d.set("mid", Value()); // a null removes the key
     EXPECT_FALSE(d.contains("mid"));
@@ -52,7 +52,7 @@ TEST(Value, DescriptionsAsThePlatformPrintsThem) {
         {Value(2.0), "2"},
         {Value::decimal("12345678901234567890123"), "12345678901234567890123"},
         {Value("上海"), "上海"},
-        {Value(core::Bytes {0x68, 0x65, 0x6c, 0x6c, 0x6f}), "<68656c6c 6f>"},
+        {Value(core::Bytes{0x68, 0x65, 0x6c, 0x6c, 0x6f}), "<68656c6c 6f>"},
         {Value(core::Date(0)), "1970-01-01 00:00:00 +0000"},
         {Value::array({1, "a b"}), "(\n    1,\n    \"a b\"\n)"},
         {Value::dictionary({{"k", "v"}}), "{\n    k = v;\n}"},
