@@ -9,6 +9,8 @@ namespace support::sockets {
 
 // A listening socket on 127.0.0.1 and a port the system picks; -1 on failure.
 int listenOnLoopback(std::uint16_t& port);
+// A loopback port nothing listens on: connecting to it is refused at once.
+int closedLoopbackPort();
 // A connected socket to 127.0.0.1:port; -1 on failure.
 int connectToLoopback(std::uint16_t port);
 // True for the names a test server may connect to (nothing leaves the machine).

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using core::Bytes;
 using core::Error;

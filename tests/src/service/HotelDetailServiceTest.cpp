@@ -1,12 +1,9 @@
 #include "ServiceCallTest.h"
 
 #include "service/HotelDetailService.h"
+#include "support/TestSockets.h"
 
-#include <arpa/inet.h>
 #include <functional>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace lirvo::testing {
 namespace {
@@ -339,21 +336,8 @@ TEST_F(HotelDetailServiceTest, TheOlderPictureCallsFillTheirOwnLists) {
     EXPECT_TRUE(service->hotelImg_arrs()->empty());
 }
 
-// A loopback port nothing listens on.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST_F(HotelDetailServiceTest, AfterARoomPriceCallTheServiceFailsSilently) {
-    std::string nowhere = "http://127.0.0.1:" + std::to_string(closedPort());
+    std::string nowhere = "http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort());
     core::Settings::setOverride(Constants::kAPIHostKey, Value(nowhere));
     core::Settings::setOverride(Constants::kWWWAPIHostKey, Value(nowhere));
 

@@ -2,13 +2,10 @@
 
 #include "core/NotificationCenter.h"
 #include "support/ManualClock.h"
+#include "support/TestSockets.h"
 #include "ui/Popup.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace lirvo::testing {
 namespace {
@@ -18,19 +15,6 @@ using core::Value;
 const std::string kPicturesPath = "/v20/getHotelPic.php";
 const std::string kPassPath = "/v20/is_addToPassbook.php";
 const std::string kHotline = "网络连接失败，您可以通过拨打400-000-0000进行预订，同样有奖金哦";
-
-// A loopback port nothing listens on: connecting to it is refused at once.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class ServiceFailureTest : public ServiceTest {
 protected:
@@ -86,8 +70,9 @@ TEST_F(ServiceFailureTest, AConnectionFailureIsReportedAndAlertedByHandle) {
         {13, 0, Listener::FinishOnly, {}, true},
         {13, 0, Listener::Gone, {}, true},
     };
-    core::Settings::setOverride(Constants::kAPIHostKey,
-                                Value("http://127.0.0.1:" + std::to_string(closedPort())));
+    core::Settings::setOverride(
+        Constants::kAPIHostKey,
+        Value("http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort())));
     for (const Case& c : cases) {
         SCOPED_TRACE("handle " + std::to_string(c.handle) + " state " + std::to_string(c.handleState) +
                      " listener " + std::to_string(static_cast<int>(c.listener)));
