@@ -1,5 +1,6 @@
 #include "core/Value.h"
 
+#include "core/DecimalNumber.h"
 #include "core/Text.h"
 
 #include <cmath>
@@ -69,7 +70,7 @@ std::string quoteForDescription(const std::string& s) {
 
 std::string describeDate(double seconds) {
     auto whole = static_cast<std::time_t>(std::floor(seconds));
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&whole, &tm);
     char buffer[64];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S +0000", &tm);
@@ -118,11 +119,27 @@ void describeInto(const Value& v, std::string& out, int indent, bool nested) {
 
 // ---- DictionaryStorage ----
 
-std::size_t DictionaryStorage::find(std::string_view key) const {
-    if (!m_index.empty()) {
-        auto it = m_index.find(key);
-        return it == m_index.end() ? kAbsent : it->second;
+DictionaryStorage::DictionaryStorage() = default;
+
+DictionaryStorage::~DictionaryStorage() = default;
+
+std::uint64_t DictionaryStorage::keyBit(std::string_view key) {
+    std::uint32_t mixed = static_cast<std::uint32_t>(key.size());
+    if (!key.empty()) {
+        mixed = mixed * 31 + static_cast<unsigned char>(key.front());
+        mixed = mixed * 31 + static_cast<unsigned char>(key.back());
     }
+    // The top six bits of a multiplicative hash.
+    return std::uint64_t{1} << ((mixed * 0x9E3779B1u) >> 26);
+}
+
+std::size_t DictionaryStorage::find(std::string_view key, std::uint64_t bit) const {
+    if (m_index) {
+        auto it = m_index->find(key);
+        return it == m_index->end() ? kAbsent : it->second;
+    }
+    if ((m_keyBits & bit) == 0)
+        return kAbsent;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].first == key)
             return i;
@@ -130,52 +147,91 @@ std::size_t DictionaryStorage::find(std::string_view key) const {
     return kAbsent;
 }
 
-std::size_t DictionaryStorage::size() const { return m_entries.size(); }
+void DictionaryStorage::buildIndex() {
+    m_index = std::make_unique<Index>();
+    m_index->reserve(m_entries.size() + 1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_index->emplace(m_entries[i].first, i);
+}
 
-void DictionaryStorage::reserve(std::size_t capacity) { m_entries.reserve(capacity); }
+std::size_t DictionaryStorage::size() const {
+    return m_entries.size();
+}
 
-bool DictionaryStorage::contains(std::string_view key) const { return find(key) != kAbsent; }
+void DictionaryStorage::reserve(std::size_t capacity) {
+    m_entries.reserve(capacity);
+}
+
+bool DictionaryStorage::contains(std::string_view key) const {
+    return find(key, keyBit(key)) != kAbsent;
+}
 
 const Value& DictionaryStorage::get(std::string_view key) const {
-    std::size_t position = find(key);
+    std::size_t position = find(key, keyBit(key));
     return position == kAbsent ? nullValue() : m_entries[position].second;
 }
 
 void DictionaryStorage::set(std::string key, Value value) {
-    std::size_t position = find(key);
+    const std::uint64_t bit = keyBit(key);
+    std::size_t position = find(key, bit);
     if (position != kAbsent) {
         m_entries[position].second = std::move(value);
         return;
     }
-    if (!m_index.empty()) {
-        m_index.emplace(key, m_entries.size());
-    } else if (m_entries.size() + 1 > kIndexedSize) {
-        m_index.reserve(m_entries.size() + 1);
-        for (std::size_t i = 0; i < m_entries.size(); ++i)
-            m_index.emplace(m_entries[i].first, i);
-        m_index.emplace(key, m_entries.size());
-    }
+    if (!m_index && m_entries.size() + 1 > kIndexedSize)
+        buildIndex();
+    if (m_index)
+        m_index->emplace(key, m_entries.size());
+    m_keyBits |= bit;
     m_entries.emplace_back(std::move(key), std::move(value));
 }
 
+void DictionaryStorage::assign(std::vector<Entry> entries) {
+    clear();
+    // Keys are nearly always distinct: take the entries as they are unless a
+    // key turns out to repeat.
+    bool repeated = false;
+    for (std::size_t i = 0; i < entries.size() && !repeated; ++i) {
+        const std::uint64_t bit = keyBit(entries[i].first);
+        if ((m_keyBits & bit) != 0) {
+            for (std::size_t j = 0; j < i && !repeated; ++j)
+                repeated = entries[j].first == entries[i].first;
+        }
+        m_keyBits |= bit;
+    }
+    if (repeated) {
+        m_keyBits = 0;
+        m_entries.reserve(entries.size());
+        for (auto& [key, value] : entries)
+            set(std::move(key), std::move(value));
+        return;
+    }
+    m_entries = std::move(entries);
+    if (m_entries.size() > kIndexedSize)
+        buildIndex();
+}
+
 bool DictionaryStorage::remove(std::string_view key) {
-    std::size_t position = find(key);
+    std::size_t position = find(key, keyBit(key));
     if (position == kAbsent)
         return false;
-    if (!m_index.empty()) {
-        m_index.erase(m_index.find(key));
-        for (auto& [k, index] : m_index) {
+    if (m_index) {
+        m_index->erase(m_index->find(key));
+        for (auto& [k, index] : *m_index) {
             if (index > position)
                 --index;
         }
     }
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
+    if (m_entries.empty())
+        m_keyBits = 0;
     return true;
 }
 
 void DictionaryStorage::clear() {
     m_entries.clear();
-    m_index.clear();
+    m_index.reset();
+    m_keyBits = 0;
 }
 
 std::vector<std::string> DictionaryStorage::keys() const {
@@ -188,36 +244,84 @@ std::vector<std::string> DictionaryStorage::keys() const {
 
 // ---- Value ----
 
-Value::Value(const char* s) {
-    if (s == nullptr)
-        return;
-    m_type = Type::String;
-    m_string = std::make_shared<std::string>(s);
+// The storage of one kind: the count first, so any of them is released
+// through the common head once the tag says which one it is.
+template <class T> struct Value::StorageOf final : Value::Storage {
+    template <class... Args>
+    explicit StorageOf(Args&&... args)
+        : payload(std::forward<Args>(args)...) {}
+    T payload;
+};
+
+template <class T> T& Value::payload() const {
+    return static_cast<StorageOf<T>*>(m_payload.storage)->payload;
 }
 
-Value::Value(std::string s) : m_type(Type::String), m_string(std::make_shared<std::string>(std::move(s))) {}
-
-Value::Value(Bytes data) : m_type(Type::Data), m_data(std::make_shared<Bytes>(std::move(data))) {}
-
-Value Value::decimal(std::string text) {
+// The new storage belongs to the value from here on; a constructor that
+// throws leaves nothing behind.
+template <class T, class... Args> Value Value::holding(Type type, Args&&... args) {
     Value v;
-    v.m_type = Type::Decimal;
-    v.m_string = std::make_shared<std::string>(std::move(text));
+    v.m_payload.storage = new StorageOf<T>(std::forward<Args>(args)...);
+    v.m_type = type;
     return v;
 }
 
+void Value::releaseStorage() noexcept {
+    Storage* storage = m_payload.storage;
+    // A count of one is this value's own: no other holder exists that could
+    // change it, so the last release needs no atomic read-modify-write.
+    if (storage->references.load(std::memory_order_acquire) != 1 &&
+        storage->references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    switch (m_type) {
+    case Type::String:
+    case Type::Decimal:
+        delete static_cast<StorageOf<std::string>*>(storage);
+        break;
+    case Type::Data:
+        delete static_cast<StorageOf<Bytes>*>(storage);
+        break;
+    case Type::Array:
+        delete static_cast<StorageOf<ArrayStorage>*>(storage);
+        break;
+    case Type::Dictionary:
+        delete static_cast<StorageOf<DictionaryStorage>*>(storage);
+        break;
+    default:
+        break;
+    }
+}
+
+Value::Value(const char* s) {
+    if (s != nullptr) {
+        Value made = holding<std::string>(Type::String, s);
+        adopt(made);
+    }
+}
+
+Value::Value(std::string s)
+    : Value(holding<std::string>(Type::String, std::move(s))) {}
+
+Value::Value(Bytes data)
+    : Value(holding<Bytes>(Type::Data, std::move(data))) {}
+
+Value Value::decimal(std::string text) {
+    return holding<std::string>(Type::Decimal, std::move(text));
+}
+
 Value Value::array(std::vector<Value> items) {
-    Value v;
-    v.m_type = Type::Array;
-    v.m_array = std::make_shared<ArrayStorage>();
-    v.m_array->items = std::move(items);
+    Value v = holding<ArrayStorage>(Type::Array);
+    v.payload<ArrayStorage>().items = std::move(items);
     return v;
 }
 
 Value Value::dictionary() {
-    Value v;
-    v.m_type = Type::Dictionary;
-    v.m_dictionary = std::make_shared<DictionaryStorage>();
+    return holding<DictionaryStorage>(Type::Dictionary);
+}
+
+Value Value::dictionary(std::vector<DictionaryStorage::Entry> entries) {
+    Value v = dictionary();
+    v.payload<DictionaryStorage>().assign(std::move(entries));
     return v;
 }
 
@@ -254,14 +358,21 @@ const char* Value::typeName() const {
     return "?";
 }
 
+DecimalNumber Value::decimalNumber() const {
+    return DecimalNumber::fromText(payload<std::string>());
+}
+
 bool Value::asBool() const {
     switch (m_type) {
     case Type::Bool:
-        return std::get<bool>(m_scalar);
     case Type::Integer:
-        return std::get<std::int64_t>(m_scalar) != 0;
+        return m_payload.scalar != 0;
     case Type::Double:
-        return std::get<double>(m_scalar) != 0.0;
+        return real() != 0.0;
+    case Type::Decimal: {
+        DecimalNumber number = decimalNumber();
+        return !number.isZero() && !number.isNotANumber();
+    }
     default:
         return false;
     }
@@ -270,11 +381,10 @@ bool Value::asBool() const {
 std::int64_t Value::asInteger() const {
     switch (m_type) {
     case Type::Bool:
-        return std::get<bool>(m_scalar) ? 1 : 0;
     case Type::Integer:
-        return std::get<std::int64_t>(m_scalar);
+        return static_cast<std::int64_t>(m_payload.scalar);
     case Type::Double: {
-        double d = std::get<double>(m_scalar);
+        double d = real();
         if (std::isnan(d))
             return 0;
         if (d >= 9.2233720368547758e18)
@@ -283,6 +393,8 @@ std::int64_t Value::asInteger() const {
             return INT64_MIN;
         return static_cast<std::int64_t>(d);
     }
+    case Type::Decimal:
+        return decimalNumber().integerValue();
     default:
         return 0;
     }
@@ -291,40 +403,35 @@ std::int64_t Value::asInteger() const {
 double Value::asDouble() const {
     switch (m_type) {
     case Type::Bool:
-        return std::get<bool>(m_scalar) ? 1.0 : 0.0;
     case Type::Integer:
-        return static_cast<double>(std::get<std::int64_t>(m_scalar));
+        return static_cast<double>(static_cast<std::int64_t>(m_payload.scalar));
     case Type::Double:
     case Type::Date:
-        return std::get<double>(m_scalar);
+        return real();
+    case Type::Decimal:
+        return decimalNumber().doubleValue();
     default:
         return 0.0;
     }
 }
 
 const std::string& Value::asString() const {
-    if ((m_type == Type::String || m_type == Type::Decimal) && m_string)
-        return *m_string;
+    if (m_type == Type::String || m_type == Type::Decimal)
+        return payload<std::string>();
     return emptyString();
 }
 
 const Bytes& Value::asData() const {
     static const Bytes empty;
-    return m_type == Type::Data && m_data ? *m_data : empty;
+    return m_type == Type::Data ? payload<Bytes>() : empty;
 }
 
 core::Date Value::asDate() const {
-    return m_type == Type::Date ? core::Date(std::get<double>(m_scalar)) : core::Date();
+    return m_type == Type::Date ? core::Date(real()) : core::Date();
 }
 
 std::int64_t Value::integerValue() const {
-    switch (m_type) {
-    case Type::String:
-    case Type::Decimal:
-        return text::integerValue(asString());
-    default:
-        return asInteger();
-    }
+    return m_type == Type::String ? text::integerValue(payload<std::string>()) : asInteger();
 }
 
 int Value::intValue() const {
@@ -341,26 +448,15 @@ int Value::intValue() const {
 }
 
 double Value::doubleValue() const {
-    switch (m_type) {
-    case Type::String:
-    case Type::Decimal:
-        return text::doubleValue(asString());
-    default:
-        return asDouble();
-    }
+    return m_type == Type::String ? text::doubleValue(payload<std::string>()) : asDouble();
 }
 
-float Value::floatValue() const { return static_cast<float>(doubleValue()); }
+float Value::floatValue() const {
+    return static_cast<float>(doubleValue());
+}
 
 bool Value::boolValue() const {
-    switch (m_type) {
-    case Type::String:
-        return text::boolValue(asString());
-    case Type::Decimal:
-        return text::doubleValue(asString()) != 0.0;
-    default:
-        return asBool();
-    }
+    return m_type == Type::String ? text::boolValue(payload<std::string>()) : asBool();
 }
 
 std::string Value::description() const {
@@ -368,18 +464,19 @@ std::string Value::description() const {
     case Type::Null:
         return "(null)";
     case Type::Bool:
-        return std::get<bool>(m_scalar) ? "1" : "0";
+        return m_payload.scalar != 0 ? "1" : "0";
     case Type::Integer:
-        return std::to_string(std::get<std::int64_t>(m_scalar));
+        return std::to_string(static_cast<std::int64_t>(m_payload.scalar));
     case Type::Double:
-        return text::describeDouble(std::get<double>(m_scalar));
+        return text::describeDouble(real());
     case Type::Decimal:
+        return decimalNumber().description();
     case Type::String:
-        return asString();
+        return payload<std::string>();
     case Type::Data: {
         static const char* hex = "0123456789abcdef";
         std::string out = "<";
-        const Bytes& bytes = asData();
+        const Bytes& bytes = payload<Bytes>();
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (i > 0 && i % 4 == 0)
                 out.push_back(' ');
@@ -390,7 +487,7 @@ std::string Value::description() const {
         return out;
     }
     case Type::Date:
-        return describeDate(std::get<double>(m_scalar));
+        return describeDate(real());
     case Type::Array:
     case Type::Dictionary: {
         std::string out;
@@ -401,140 +498,162 @@ std::string Value::description() const {
     return {};
 }
 
-std::string Value::stringValue() const { return m_type == Type::String ? asString() : description(); }
+std::string Value::stringValue() const {
+    return m_type == Type::String ? payload<std::string>() : description();
+}
 
 std::size_t Value::size() const {
     if (m_type == Type::Array)
-        return m_array->items.size();
+        return payload<ArrayStorage>().items.size();
     if (m_type == Type::Dictionary)
-        return m_dictionary->size();
+        return payload<DictionaryStorage>().size();
     return 0;
 }
 
 const Value& Value::at(std::size_t index) const {
-    if (m_type != Type::Array || index >= m_array->items.size())
+    if (m_type != Type::Array)
         return nullValue();
-    return m_array->items[index];
+    const auto& items = payload<ArrayStorage>().items;
+    return index < items.size() ? items[index] : nullValue();
 }
 
 void Value::append(Value item) {
     if (m_type == Type::Array)
-        m_array->items.push_back(std::move(item));
+        payload<ArrayStorage>().items.push_back(std::move(item));
 }
 
 void Value::insert(std::size_t index, Value item) {
-    if (m_type == Type::Array && index <= m_array->items.size())
-        m_array->items.insert(m_array->items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    if (m_type != Type::Array)
+        return;
+    auto& items = payload<ArrayStorage>().items;
+    if (index <= items.size())
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
 }
 
 void Value::removeAt(std::size_t index) {
-    if (m_type == Type::Array && index < m_array->items.size())
-        m_array->items.erase(m_array->items.begin() + static_cast<std::ptrdiff_t>(index));
+    if (m_type != Type::Array)
+        return;
+    auto& items = payload<ArrayStorage>().items;
+    if (index < items.size())
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void Value::setAt(std::size_t index, Value item) {
-    if (m_type == Type::Array && index < m_array->items.size())
-        m_array->items[index] = std::move(item);
+    if (m_type != Type::Array)
+        return;
+    auto& items = payload<ArrayStorage>().items;
+    if (index < items.size())
+        items[index] = std::move(item);
 }
 
-std::vector<Value>& Value::items() { return m_type == Type::Array ? m_array->items : emptyItems(); }
+std::vector<Value>& Value::items() {
+    return m_type == Type::Array ? payload<ArrayStorage>().items : emptyItems();
+}
 
 const std::vector<Value>& Value::items() const {
     if (m_type == Type::Array)
-        return m_array->items;
+        return payload<ArrayStorage>().items;
     static const std::vector<Value> empty;
     return empty;
 }
 
 bool Value::contains(std::string_view key) const {
-    return m_type == Type::Dictionary && m_dictionary->contains(key);
+    return m_type == Type::Dictionary && payload<DictionaryStorage>().contains(key);
 }
 
 const Value& Value::operator[](std::string_view key) const {
-    return m_type == Type::Dictionary ? m_dictionary->get(key) : nullValue();
+    return m_type == Type::Dictionary ? payload<DictionaryStorage>().get(key) : nullValue();
 }
 
 void Value::set(std::string key, Value value) {
     if (m_type != Type::Dictionary)
         return;
     if (value.isNull())
-        m_dictionary->remove(key);
+        payload<DictionaryStorage>().remove(key);
     else
-        m_dictionary->set(std::move(key), std::move(value));
+        payload<DictionaryStorage>().set(std::move(key), std::move(value));
 }
 
 void Value::setEntry(std::string key, Value value) {
     if (m_type == Type::Dictionary)
-        m_dictionary->set(std::move(key), std::move(value));
+        payload<DictionaryStorage>().set(std::move(key), std::move(value));
 }
 
 void Value::remove(std::string_view key) {
     if (m_type == Type::Dictionary)
-        m_dictionary->remove(key);
+        payload<DictionaryStorage>().remove(key);
 }
 
 std::vector<std::string> Value::keys() const {
-    return m_type == Type::Dictionary ? m_dictionary->keys() : std::vector<std::string> {};
+    return m_type == Type::Dictionary ? payload<DictionaryStorage>().keys() : std::vector<std::string>{};
 }
 
 const std::vector<DictionaryStorage::Entry>& Value::entries() const {
-    return m_type == Type::Dictionary ? m_dictionary->entries() : emptyEntries();
+    return m_type == Type::Dictionary ? payload<DictionaryStorage>().entries() : emptyEntries();
 }
 
 void Value::reserve(std::size_t capacity) {
     if (m_type == Type::Array)
-        m_array->items.reserve(capacity);
+        payload<ArrayStorage>().items.reserve(capacity);
     else if (m_type == Type::Dictionary)
-        m_dictionary->reserve(capacity);
+        payload<DictionaryStorage>().reserve(capacity);
 }
 
 void Value::clear() {
     if (m_type == Type::Array)
-        m_array->items.clear();
+        payload<ArrayStorage>().items.clear();
     else if (m_type == Type::Dictionary)
-        m_dictionary->clear();
+        payload<DictionaryStorage>().clear();
 }
 
 Value Value::mutableCopy() const {
     switch (m_type) {
     case Type::Array: {
         std::vector<Value> copied;
-        copied.reserve(m_array->items.size());
-        for (const auto& item : m_array->items)
+        const auto& items = payload<ArrayStorage>().items;
+        copied.reserve(items.size());
+        for (const auto& item : items)
             copied.push_back(item.mutableCopy());
         return array(std::move(copied));
     }
     case Type::Dictionary: {
         Value copy = dictionary();
-        for (const auto& [key, value] : m_dictionary->entries())
-            copy.m_dictionary->set(key, value.mutableCopy());
+        const auto& entries = payload<DictionaryStorage>().entries();
+        auto& target = copy.payload<DictionaryStorage>();
+        target.reserve(entries.size());
+        for (const auto& [key, value] : entries)
+            target.set(key, value.mutableCopy());
         return copy;
     }
-    case Type::String:
-        return Value(asString());
-    case Type::Decimal:
-        return decimal(asString());
-    case Type::Data:
-        return Value(asData());
     default:
+        // Everything else never changes once made: sharing it is copying it.
         return *this;
     }
 }
 
 bool Value::isSameObject(const Value& other) const {
-    if (m_type != other.m_type)
+    if (m_type != other.m_type || (m_type != Type::Array && m_type != Type::Dictionary))
         return false;
-    if (m_type == Type::Array)
-        return m_array == other.m_array;
-    if (m_type == Type::Dictionary)
-        return m_dictionary == other.m_dictionary;
-    return false;
+    return m_payload.storage == other.m_payload.storage;
 }
 
 bool Value::operator==(const Value& other) const {
-    bool numeric = isNumber() && m_type != Type::Decimal;
-    bool otherNumeric = other.isNumber() && other.m_type != Type::Decimal;
-    if (numeric && otherNumeric) {
+    if (isNumber() && other.isNumber()) {
+        if (m_type == Type::Decimal || other.m_type == Type::Decimal) {
+            const Value& decimal = m_type == Type::Decimal ? *this : other;
+            const Value& number = m_type == Type::Decimal ? other : *this;
+            DecimalNumber exact = decimal.decimalNumber();
+            switch (number.m_type) {
+            case Type::Decimal:
+                return exact == number.decimalNumber();
+            case Type::Double:
+                // The decimal is equal to the double it reads as, so "0.1"
+                // equals 0.1; an integer compares exactly, past 2^53 too.
+                return !exact.isNotANumber() && exact.doubleValue() == number.real();
+            default:
+                return exact == DecimalNumber::fromInteger(number.asInteger());
+            }
+        }
         if (m_type == Type::Double || other.m_type == Type::Double)
             return asDouble() == other.asDouble();
         return asInteger() == other.asInteger();
@@ -545,21 +664,23 @@ bool Value::operator==(const Value& other) const {
     case Type::Null:
         return true;
     case Type::String:
-    case Type::Decimal:
-        return asString() == other.asString();
+        return payload<std::string>() == other.payload<std::string>();
     case Type::Data:
-        return asData() == other.asData();
+        return payload<Bytes>() == other.payload<Bytes>();
     case Type::Date:
-        return asDouble() == other.asDouble();
+        return real() == other.real();
     case Type::Array:
-        return m_array == other.m_array || m_array->items == other.m_array->items;
+        return m_payload.storage == other.m_payload.storage ||
+               payload<ArrayStorage>().items == other.payload<ArrayStorage>().items;
     case Type::Dictionary: {
-        if (m_dictionary == other.m_dictionary)
+        if (m_payload.storage == other.m_payload.storage)
             return true;
-        if (m_dictionary->size() != other.m_dictionary->size())
+        const auto& mine = payload<DictionaryStorage>();
+        const auto& theirs = other.payload<DictionaryStorage>();
+        if (mine.size() != theirs.size())
             return false;
-        for (const auto& [key, value] : m_dictionary->entries()) {
-            if (!other.m_dictionary->contains(key) || other.m_dictionary->get(key) != value)
+        for (const auto& [key, value] : mine.entries()) {
+            if (!theirs.contains(key) || theirs.get(key) != value)
                 return false;
         }
         return true;

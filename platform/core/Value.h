@@ -3,6 +3,8 @@
 #include "core/Bytes.h"
 #include "core/Date.h"
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -10,11 +12,11 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace core {
 
+class DecimalNumber;
 class Value;
 
 // The storage behind an array value. Shared: copying a Value that holds an
@@ -31,12 +33,17 @@ public:
     using Entry = std::pair<std::string, Value>;
 
     // Defined out of line: Value is still incomplete here.
+    DictionaryStorage();
+    ~DictionaryStorage();
     std::size_t size() const;
     bool contains(std::string_view key) const;
     // Null when the key is absent.
     const Value& get(std::string_view key) const;
     // Replaces the value in place (keeping its position) or appends the key.
     void set(std::string key, Value value);
+    // Replaces every entry with these, in their order; a repeated key keeps
+    // its first position and its last value, as setting them one by one does.
+    void assign(std::vector<Entry> entries);
     bool remove(std::string_view key);
     void clear();
     void reserve(std::size_t capacity);
@@ -46,20 +53,33 @@ public:
 private:
     // Most dictionaries (a parsed JSON object, a screen's arguments) hold a
     // handful of keys and are searched in order; a hash index is built only
-    // once one grows past this size, and kept from then on.
+    // once one grows past this size.
     static constexpr std::size_t kIndexedSize = 32; // entries
 
     struct KeyHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view> {}(key); }
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
     };
+    // key -> position in m_entries
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
 
     static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
-    std::size_t find(std::string_view key) const; // position in m_entries, or kAbsent
+    // Position in m_entries, or kAbsent; `bit` is keyBit(key).
+    std::size_t find(std::string_view key, std::uint64_t bit) const;
+    // One of 64 bits, picked from a key's length and a few of its bytes.
+    static std::uint64_t keyBit(std::string_view key);
+    void buildIndex();
 
     std::vector<Entry> m_entries;
-    // key -> position in m_entries; empty until the dictionary outgrows kIndexedSize
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> m_index;
+    // The keyBit of every key added since the dictionary was last empty: a
+    // key whose bit is clear is absent without comparing any key, so filling
+    // an unindexed dictionary (a parsed object) costs no scan per key.
+    // Removal leaves bits set; they only cost that scan.
+    std::uint64_t m_keyBits{0};
+    // Null until the dictionary outgrows kIndexedSize; kept until cleared.
+    std::unique_ptr<Index> m_index;
 };
 
 // Dynamic data: JSON, property lists, user defaults and the dictionaries
@@ -68,26 +88,77 @@ class Value final {
 public:
     enum class Type { Null, Bool, Integer, Double, Decimal, String, Data, Date, Array, Dictionary };
 
-    Value() = default;
+    Value() noexcept {}
     Value(std::nullptr_t) {}
-    Value(bool b) : m_type(Type::Bool), m_scalar(b) {}
-    Value(int i) : m_type(Type::Integer), m_scalar(static_cast<std::int64_t>(i)) {}
-    Value(long i) : m_type(Type::Integer), m_scalar(static_cast<std::int64_t>(i)) {}
-    Value(long long i) : m_type(Type::Integer), m_scalar(static_cast<std::int64_t>(i)) {}
-    Value(unsigned i) : m_type(Type::Integer), m_scalar(static_cast<std::int64_t>(i)) {}
-    Value(double d) : m_type(Type::Double), m_scalar(d) {}
+    Value(bool b)
+        : m_type(Type::Bool)
+        , m_payload{.scalar = b ? 1u : 0u} {}
+    Value(int i)
+        : m_type(Type::Integer)
+        , m_payload{.scalar = static_cast<std::uint64_t>(i)} {}
+    Value(long i)
+        : m_type(Type::Integer)
+        , m_payload{.scalar = static_cast<std::uint64_t>(i)} {}
+    Value(long long i)
+        : m_type(Type::Integer)
+        , m_payload{.scalar = static_cast<std::uint64_t>(i)} {}
+    Value(unsigned i)
+        : m_type(Type::Integer)
+        , m_payload{.scalar = i} {}
+    Value(double d)
+        : m_type(Type::Double)
+        , m_payload{.scalar = std::bit_cast<std::uint64_t>(d)} {}
     Value(const char* s);
     Value(std::string s);
-    Value(std::string_view s) : Value(std::string(s)) {}
+    Value(std::string_view s)
+        : Value(std::string(s)) {}
     Value(Bytes data);
-    Value(core::Date date) : m_type(Type::Date), m_scalar(date.timeIntervalSince1970()) {}
+    Value(core::Date date)
+        : m_type(Type::Date)
+        , m_payload{.scalar = std::bit_cast<std::uint64_t>(date.timeIntervalSince1970())} {}
 
-    // A number kept as its exact decimal text (JSON numbers that do not fit an int64).
+    Value(const Value& other) noexcept
+        : m_type(other.m_type)
+        , m_payload(other.m_payload) {
+        if (ownsStorage())
+            m_payload.storage->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    Value(Value&& other) noexcept { adopt(other); }
+    Value& operator=(const Value& other) noexcept {
+        if (this != &other)
+            *this = Value(other);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        if (!ownsStorage()) {
+            adopt(other);
+        } else if (this != &other) {
+            // What this value held goes only after `other` is taken, as
+            // `other` may live inside it (v = std::move(v[0])).
+            Value previous;
+            previous.adopt(*this);
+            adopt(other);
+        }
+        return *this;
+    }
+    ~Value() {
+        if (ownsStorage())
+            releaseStorage();
+    }
+
+    // A number kept as its exact text (a JSON number with a fraction, an
+    // exponent or too many digits for an int64). asString() gives the text
+    // as it came, for writing it back unchanged; everything else uses the
+    // number it stands for as a DecimalNumber: description() "299.00" ->
+    // "299", intValue() "1e2" -> 100, equality with 1.5 for "1.50".
     static Value decimal(std::string text);
     static Value array(std::vector<Value> items = {});
     static Value array(std::initializer_list<Value> items) { return array(std::vector<Value>(items)); }
     static Value dictionary();
     static Value dictionary(std::initializer_list<std::pair<std::string, Value>> entries);
+    // A dictionary of these entries in their order (a repeated key keeps its
+    // first position and its last value); null values stay as entries.
+    static Value dictionary(std::vector<DictionaryStorage::Entry> entries);
 
     Type type() const { return m_type; }
     const char* typeName() const;
@@ -104,7 +175,8 @@ public:
     bool isDictionary() const { return m_type == Type::Dictionary; }
 
     // Exact accessors: the stored value of that kind, or a neutral one
-    // (false, 0, empty) for another kind.
+    // (false, 0, empty) for another kind. Numbers (booleans, integers,
+    // doubles, decimals) convert among themselves.
     bool asBool() const;
     std::int64_t asInteger() const;
     double asDouble() const;
@@ -169,14 +241,58 @@ public:
     bool operator!=(const Value& other) const { return !(*this == other); }
 
 private:
-    using Scalar = std::variant<std::monostate, bool, std::int64_t, double>;
+    // The kinds held in storage. Strings, decimals and data never change
+    // once made, so copies share them as they share containers.
+    bool ownsStorage() const {
+        constexpr unsigned kStored =
+            1u << static_cast<unsigned>(Type::Decimal) | 1u << static_cast<unsigned>(Type::String) |
+            1u << static_cast<unsigned>(Type::Data) | 1u << static_cast<unsigned>(Type::Array) |
+            1u << static_cast<unsigned>(Type::Dictionary);
+        return (kStored >> static_cast<unsigned>(m_type) & 1u) != 0;
+    }
+    // The head of the storage of the kinds ownsStorage() names: a count of
+    // the values holding it, followed by the payload (Value.cpp).
+    struct Storage {
+        std::atomic<std::size_t> references{1};
+    };
+    template <class T> struct StorageOf;
 
-    Type m_type { Type::Null };
-    Scalar m_scalar {};
-    std::shared_ptr<std::string> m_string;            // String and Decimal
-    std::shared_ptr<Bytes> m_data;                    // Data
-    std::shared_ptr<ArrayStorage> m_array;            // Array: shared by copies
-    std::shared_ptr<DictionaryStorage> m_dictionary;  // Dictionary: shared by copies
+    // Takes what `other` holds, leaving it null (unless it is this value);
+    // this value holds nothing that needs releasing.
+    void adopt(Value& other) noexcept {
+        const Type type = other.m_type;
+        const Payload payload = other.m_payload;
+        other.m_type = Type::Null;
+        other.m_payload.scalar = 0;
+        m_type = type;
+        m_payload = payload;
+    }
+    // Drops this value's count on its storage, freeing it with the last one.
+    void releaseStorage() noexcept;
+    template <class T, class... Args> static Value holding(Type type, Args&&... args);
+    template <class T> T& payload() const;
+    double real() const { return std::bit_cast<double>(m_payload.scalar); }
+    // The number a decimal stands for; only for Type::Decimal.
+    DecimalNumber decimalNumber() const;
+
+    Type m_type{Type::Null};
+    // The member in use follows m_type. storage for the kinds
+    // ownsStorage() names: a std::string for String and Decimal, Bytes for
+    // Data, an ArrayStorage or a DictionaryStorage. This value owns one count
+    // on it, taken by the copy constructor and given back by the destructor,
+    // so the storage lives as long as any value holding it (the count is
+    // atomic: values cross threads). scalar for the other kinds: 0/1 for
+    // Bool, the two's complement of an Integer, the bits of the double of a
+    // Double or a Date, 0 for Null.
+    union Payload {
+        std::uint64_t scalar;
+        Storage* storage;
+    };
+    Payload m_payload{.scalar = 0};
 };
+
+// A parsed document is mostly values, in vectors and dictionary entries: the
+// size of one weighs on every parse, copy and traversal.
+static_assert(sizeof(Value) == 16, "a Value is a type tag and one word");
 
 } // namespace core

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,34 +16,91 @@ constexpr bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-// True when one of the eight bytes of `word` ends a run of plain string
-// text: the double quote, the backslash or a byte below 0x20.
-constexpr bool wordHasStopByte(std::uint64_t word) {
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+
+// The bytes of `word` (eight, read little-endian) that are not plain ASCII
+// text: the double quote, the backslash, a byte below 0x20 or one of 0x80
+// and above. The lowest set flag is exact, so its position is the first
+// such byte; flags above it may be false.
+constexpr std::uint64_t specialBytes(std::uint64_t word) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    auto hasZero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-    bool control = ((word - ones * 0x20) & ~word & highs) != 0;
-    return control || hasZero(word ^ (ones * '"')) || hasZero(word ^ (ones * '\\'));
+    auto zeros = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+    return control | zeros(word ^ (ones * '"')) | zeros(word ^ (ones * '\\')) | (word & highs);
 }
 
 constexpr bool isStopByte(unsigned char c) {
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-// Length of the run of plain string text starting at `p` (up to the first
-// stop byte or the end).
-std::size_t measureRun(const char* p, const char* end) {
-    const char* start = p;
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (wordHasStopByte(word))
-            break;
-        p += 8;
+// Length of the well-formed multi-byte UTF-8 sequence starting at `p` (its
+// first byte is 0x80 or above), or 0 when it is malformed: overlong forms,
+// surrogates and anything above U+10FFFF are.
+std::size_t multiByteLength(const unsigned char* p, std::ptrdiff_t left) {
+    unsigned char b0 = p[0];
+    auto continuation = [&](std::ptrdiff_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (!continuation(1) || !continuation(2) || (b0 == 0xE0 && p[1] < 0xA0) ||
+            (b0 == 0xED && p[1] > 0x9F))
+            return 0;
+        return 3;
     }
-    while (p < end && !isStopByte(static_cast<unsigned char>(*p)))
-        ++p;
-    return static_cast<std::size_t>(p - start);
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (!continuation(1) || !continuation(2) || !continuation(3) || (b0 == 0xF0 && p[1] < 0x90) ||
+            (b0 == 0xF4 && p[1] > 0x8F))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// Length of the run of plain string text starting at `p`: up to the first
+// stop byte or the end. The run is checked to be well-formed UTF-8 in the
+// same pass; `wellFormed` turns false at the first malformed sequence.
+std::size_t measurePlainRun(const char* text, const char* textEnd, bool& wellFormed) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = reinterpret_cast<const unsigned char*>(textEnd);
+    for (;;) {
+        // Plain ASCII eight bytes at a time, then straight to the first
+        // byte that is not.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            std::uint64_t special = specialBytes(word);
+            if (special == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(special) / 8;
+        } else if (p == end) {
+            break;
+        }
+        if (isStopByte(*p))
+            break;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        // A stretch of multi-byte characters. Most of them here are Chinese:
+        // three bytes led by E1..EC, where any two continuation bytes are
+        // well-formed.
+        do {
+            if (*p >= 0xE1 && *p <= 0xEC && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+                p += 3;
+                continue;
+            }
+            std::size_t length = multiByteLength(p, end - p);
+            if (length == 0) {
+                wellFormed = false;
+                return static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text));
+            }
+            p += length;
+        } while (p < end && *p >= 0x80);
+    }
+    return static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text));
 }
 
 std::string hexByteMessage(const char* format, unsigned byte) {
@@ -260,17 +318,12 @@ bool JsonParser::scanRestOfDictionary(core::Value& out) {
         if (peek() == '}') {
             ++m_cursor;
             leaveNesting();
-            core::Value dictionary = core::Value::dictionary();
-            dictionary.reserve(m_pendingEntries.size() - first);
-            for (std::size_t i = first; i < m_pendingEntries.size(); ++i) {
-                // A JSON null is a present member, so it is stored as an
-                // entry; a repeated key keeps its last value.
-                dictionary.setEntry(std::move(m_pendingEntries[i].first),
-                                    std::move(m_pendingEntries[i].second));
-            }
-            m_pendingEntries.erase(m_pendingEntries.begin() + static_cast<std::ptrdiff_t>(first),
-                                   m_pendingEntries.end());
-            out = std::move(dictionary);
+            // A JSON null is a present member, so it stays an entry; a
+            // repeated key keeps its last value.
+            auto begin = m_pendingEntries.begin() + static_cast<std::ptrdiff_t>(first);
+            out = core::Value::dictionary(std::vector<core::DictionaryStorage::Entry>(
+                std::make_move_iterator(begin), std::make_move_iterator(m_pendingEntries.end())));
+            m_pendingEntries.erase(begin, m_pendingEntries.end());
             return true;
         }
         if (peek() != '"') {
@@ -319,33 +372,31 @@ bool JsonParser::scanRestOfString(core::Value& out) {
     return true;
 }
 
-bool JsonParser::appendRun(const char* run, std::size_t length, std::string& out) {
-    if (!core::text::isValidUtf8(std::string_view(run, length))) {
+bool JsonParser::measureRun(std::size_t& length) {
+    bool wellFormed = true;
+    length = measurePlainRun(m_cursor, m_end, wellFormed);
+    if (!wellFormed)
         addErrorWithCode(kParse, "Invalid UTF-8 in string");
-        return false;
-    }
-    out.append(run, length);
-    return true;
+    return wellFormed;
 }
 
 bool JsonParser::scanRestOfString(std::string& out) {
     out.clear();
     // Most strings hold no escape: take them from the input in one piece.
-    std::size_t run = measureRun(m_cursor, m_end);
-    if (run > 0 && m_cursor + run < m_end && m_cursor[run] == '"') {
-        if (!appendRun(m_cursor, run, out))
-            return false;
+    std::size_t run = 0;
+    if (!measureRun(run))
+        return false;
+    if (m_cursor + run < m_end && m_cursor[run] == '"') {
+        out.assign(m_cursor, run);
         m_cursor += run + 1;
         return true;
     }
 
-    for (;;) {
-        run = measureRun(m_cursor, m_end);
-        if (run > 0) {
-            if (!appendRun(m_cursor, run, out))
-                return false;
-            m_cursor += run;
-        }
+    for (bool first = true;; first = false) {
+        if (!first && !measureRun(run))
+            return false;
+        out.append(m_cursor, run);
+        m_cursor += run;
         unsigned char c = peek();
         if (c == '"') {
             ++m_cursor;

@@ -69,7 +69,10 @@ private:
     static constexpr bool isWhitespace(unsigned char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     }
-    bool appendRun(const char* run, std::size_t length, std::string& out);
+    // Measures the plain text at the cursor up to the next quote,
+    // backslash, control byte or the end; fails (with the error added) when
+    // it is not well-formed UTF-8.
+    bool measureRun(std::size_t& length);
 
     Numbers m_numbers{Numbers::IntegersAndDecimals};
     // Members of the containers being read, innermost last. Each container

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using core::Value;
 
@@ -51,4 +52,41 @@ TEST(DictionaryStorage, NullEntriesStayOnlyWhenSetAsEntries) {
     EXPECT_EQ(dictionary.size(), 1u);
     EXPECT_EQ(dictionary.mutableCopy(), dictionary);
     EXPECT_TRUE(dictionary.mutableCopy().contains("kept"));
+}
+
+// A dictionary made from a list of entries behaves as if they were set one
+// by one: a repeated key keeps its first place and its last value, and the
+// lookups that follow (through the index past its threshold) find every key.
+TEST(DictionaryStorage, MadeFromEntriesAsIfSetOneByOne) {
+    using Entry = core::DictionaryStorage::Entry;
+    for (int count : {0, 3, 32, 33, 70}) {
+        std::vector<Entry> entries;
+        Value expected = Value::dictionary();
+        for (int i = 0; i < count; ++i) {
+            entries.emplace_back("k" + std::to_string(i), i);
+            expected.setEntry("k" + std::to_string(i), i);
+            if (i % 5 == 4) { // repeat an earlier key with a new value
+                std::string again = "k" + std::to_string(i / 2);
+                entries.emplace_back(again, -i);
+                expected.setEntry(again, -i);
+            }
+        }
+        entries.emplace_back("none", Value()); // a null member stays
+        expected.setEntry("none", Value());
+
+        Value made = Value::dictionary(entries);
+        ASSERT_EQ(made.keys(), expected.keys()) << count;
+        for (const auto& [key, value] : expected.entries()) {
+            ASSERT_TRUE(made.contains(key)) << key;
+            EXPECT_EQ(made[key], value) << key;
+        }
+        EXPECT_FALSE(made.contains("k" + std::to_string(count)));
+        EXPECT_TRUE(made.contains("none"));
+        made.set("k1", 100);
+        made.remove("k0");
+        made.set("added", 1);
+        EXPECT_EQ(made["k1"].asInteger(), 100);
+        EXPECT_FALSE(made.contains("k0"));
+        EXPECT_EQ(made.keys().back(), "added");
+    }
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
 using core::Value;
 
 TEST(Value, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
@@ -98,4 +103,124 @@ TEST(Value, EqualityComparesNumbersByValueAndContainersDeeply) {
     EXPECT_EQ(Value::array({1, "a"}), Value::array({1, "a"}));
     EXPECT_EQ(Value::dictionary({{"a", 1}, {"b", 2}}), Value::dictionary({{"b", 2}, {"a", 1}}));
     EXPECT_NE(Value::dictionary({{"a", 1}}), Value::dictionary({{"a", 2}}));
+}
+
+// A decimal keeps the text it came with (what the JSON writer writes back)
+// and otherwise behaves as the number that text stands for.
+TEST(Value, DecimalsDescribeReadAndConvertAsTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* description;
+        int intValue;
+        double doubleValue;
+        bool boolValue;
+    };
+    const Case cases[] = {
+        {"299.00", "299", 299, 299.0, true},
+        {"1.50", "1.5", 1, 1.5, true},
+        {"1e2", "100", 100, 100.0, true},
+        {"-0.0", "0", 0, 0.0, false},
+        {"1.2E-3", "0.0012", 0, 0.0012, true},
+        {"-3.99", "-3.99", -3, -3.99, true},
+        {"18446744073709551620", "18446744073709551620", 2147483647, 18446744073709551620.0, true},
+    };
+    for (const auto& c : cases) {
+        Value decimal = Value::decimal(c.text);
+        EXPECT_EQ(decimal.asString(), c.text);
+        EXPECT_EQ(decimal.description(), c.description) << c.text;
+        EXPECT_EQ(decimal.stringValue(), c.description) << c.text;
+        EXPECT_EQ(decimal.intValue(), c.intValue) << c.text;
+        EXPECT_EQ(decimal.doubleValue(), c.doubleValue) << c.text;
+        EXPECT_EQ(decimal.asDouble(), c.doubleValue) << c.text;
+        EXPECT_EQ(decimal.floatValue(), static_cast<float>(c.doubleValue)) << c.text;
+        EXPECT_EQ(decimal.boolValue(), c.boolValue) << c.text;
+        EXPECT_EQ(decimal.asBool(), c.boolValue) << c.text;
+    }
+    EXPECT_EQ(Value::decimal("12345678901234567890123").integerValue(), INT64_MAX);
+    EXPECT_EQ(Value::decimal("-1e30").asInteger(), INT64_MIN);
+    EXPECT_EQ(Value::array({Value::decimal("5.10")}).description(), "(\n    5.1\n)");
+
+    Value notANumber = Value::decimal("abc");
+    EXPECT_EQ(notANumber.description(), "NaN");
+    EXPECT_EQ(notANumber.intValue(), 0);
+    EXPECT_TRUE(std::isnan(notANumber.doubleValue()));
+    EXPECT_FALSE(notANumber.boolValue());
+}
+
+TEST(Value, DecimalsEqualNumbersOfTheSameValue) {
+    struct Case {
+        Value a;
+        Value b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {Value::decimal("1.50"), Value(1.5), true},
+        {Value::decimal("0.1"), Value(0.1), true}, // the double the text reads as
+        {Value::decimal("1e2"), Value(100), true},
+        {Value::decimal("100.000"), Value(100LL), true},
+        {Value::decimal("1"), Value(true), true},
+        {Value::decimal("-0.0"), Value(0), true},
+        {Value::decimal("1.50"), Value::decimal("1.5"), true},
+        {Value::decimal("abc"), Value::decimal("abc"), true},
+        {Value::decimal("1.5"), Value(1), false},
+        {Value::decimal("1.5"), Value(2), false},
+        // Integers compare exactly, where a double could not tell them apart.
+        {Value::decimal("9223372036854775808"), Value(9223372036854775807LL), false},
+        {Value::decimal("9223372036854775807"), Value(9223372036854775807LL), true},
+        {Value::decimal("abc"), Value(0), false},
+        {Value::decimal("abc"), Value(std::nan("")), false},
+        {Value::decimal("1.5"), Value("1.5"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << c.a.asString() << " vs " << c.b.description();
+        EXPECT_EQ(c.b == c.a, c.equal) << c.b.description() << " vs " << c.a.asString();
+    }
+    EXPECT_EQ(Value::dictionary({{"price", Value::decimal("299.00")}}), Value::dictionary({{"price", 299}}));
+}
+
+// Copies share one storage; assignments whose source lives inside what the
+// target releases must take the source first.
+TEST(Value, CopiesShareStorageAndAssignmentsFromInsideStaySound) {
+    Value text("a text long enough to need storage of its own");
+    Value copy = text;
+    EXPECT_EQ(&copy.asString(), &text.asString());
+
+    Value nested = Value::array({Value::array({Value::dictionary({{"k", "v"}})})});
+    nested = nested.at(0); // copy from inside
+    ASSERT_TRUE(nested.isArray());
+    nested = std::move(nested.items()[0]); // move from inside
+    ASSERT_TRUE(nested.isDictionary());
+    EXPECT_EQ(nested["k"].asString(), "v");
+
+    Value self = Value::dictionary({{"k", 1}});
+    Value& alias = self;
+    self = alias;
+    self = std::move(alias);
+    EXPECT_EQ(self["k"].asInteger(), 1);
+    Value number = 5;
+    Value& numberAlias = number;
+    number = std::move(numberAlias);
+    EXPECT_EQ(number.asInteger(), 5);
+
+    Value moved = std::move(copy);
+    EXPECT_TRUE(copy.isNull()); // a moved-from value is null
+    EXPECT_EQ(moved.asString(), text.asString());
+}
+
+TEST(Value, CopiesOnManyThreadsKeepSharedStorageAlive) {
+    Value shared = Value::dictionary({{"list", Value::array({"x", 1, 2.5})}});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([shared] {
+            for (int i = 0; i < 20000; ++i) {
+                Value copy = shared;
+                Value list = copy["list"];
+                if (list.size() != 3)
+                    std::abort();
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(shared["list"].at(0).asString(), "x");
 }

@@ -286,6 +286,55 @@ TEST(JsonParser, EscapesDecodeToTheirCharacters) {
     EXPECT_EQ(core::text::utf16Length(smile.at(0).asString()), 2u);
 }
 
+// Strings are checked for UTF-8 while they are scanned, several bytes at a
+// time where they can be: every placement of a sequence after runs of ASCII
+// or Chinese text must give the answer of the plain byte-by-byte check.
+TEST(JsonParser, Utf8CheckHoldsWhereverTheSequenceFalls) {
+    const std::string probes[] = {
+        "\xc3\xa9",
+        "\xe4\xb8\x8a",
+        "\xe0\xa0\x80",
+        "\xef\xbf\xbf",
+        "\xed\x9f\xbf",
+        "\xf0\x90\x80\x80",
+        "\xf4\x8f\xbf\xbf", // well-formed edges
+        "\xc3",
+        "\xe4\xb8",
+        "\xe4\x41\x8a",
+        "\xe4\xb8\x41", // cut or broken
+        "\xe0\x80\x80",
+        "\xc0\xaf",
+        "\xed\xa0\x80",
+        "\xf4\x90\x80\x80", // overlong, surrogate, too high
+        "\xf8\x88\x80\x80",
+        "\x80",
+        "\xff",
+        "\xe4\xb8\\n",
+    };
+    for (const char* unit : {"a", "上"}) {
+        for (std::size_t lead = 0; lead <= 9; ++lead) {
+            std::string before;
+            for (std::size_t i = 0; i < lead; ++i)
+                before += unit;
+            for (const std::string& probe : probes) {
+                for (const char* after : {"", "xyz上海tail", "上"}) {
+                    std::string body = before + probe + after;
+                    JsonParser parser;
+                    auto value = parser.objectWithString("[\"" + body + "\"]");
+                    bool expected = core::text::isValidUtf8(body);
+                    ASSERT_EQ(value.has_value(), expected) << lead << " " << unit << " " << probe << after;
+                    if (expected) {
+                        EXPECT_EQ(value->at(0).asString(), body);
+                    } else {
+                        EXPECT_EQ(trailOf(parser).front(),
+                                  (std::pair<std::int64_t, std::string>{3, "Invalid UTF-8 in string"}));
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(JsonParser, NestingLimitCountsTheOutermostContainer) {
     JsonParser parser;
     EXPECT_TRUE(parser.objectWithString(nested(512)));
