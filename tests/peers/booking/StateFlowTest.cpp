@@ -448,7 +448,10 @@ TEST_F(StateFlowTest, SearchFiltersAndOrders) {
 }
 
 TEST_F(StateFlowTest, UserCentreListsFollowThePagingRule) {
-    auto [userid, key] = logIn(client, "10012345601", "lirvo1234");
+    auto [loggedInUser, loggedInKey] = logIn(client, "10012345601", "lirvo1234");
+    // Plain copies: a lambda cannot capture structured bindings in every compiler we build with.
+    std::string userid = loggedInUser;
+    std::string key = loggedInKey;
     auto page = [&](const std::string& n) {
         return client
             .get("/v20/userOrderList.php",
