@@ -10,6 +10,21 @@ namespace {
 
 using R = ReplyValues;
 
+// A successful reply whose "result" is a non-empty list replaces the items of
+// `list` in place (screens keep the list); any other reply leaves it as it was.
+// Entries that are not objects are skipped.
+template <typename List, typename MakeItem>
+void refillFromList(const core::Value& reply, List& list, MakeItem makeItem) {
+    const core::Value& result = reply["result"];
+    if (!ReplyFields::isSuccess(reply) || !R::isNonEmptyArray(result))
+        return;
+    list.clear();
+    for (const core::Value& entry : result.items()) {
+        if (entry.isDictionary())
+            list.push_back(makeItem(entry));
+    }
+}
+
 std::shared_ptr<HotelImageItem> hotelPhoto(const core::Value& picture) {
     auto item = std::make_shared<HotelImageItem>();
     item->image_title = picture["title"];
@@ -245,42 +260,23 @@ void HotelDetailService::parseComment(const core::Value& reply) {
 }
 
 void HotelDetailService::parseHotelImages(const core::Value& reply) {
-    const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !R::isNonEmptyArray(result))
-        return;
-    m_hotelImagesArray->clear();
-    for (const core::Value& picture : result.items()) {
-        if (picture.isDictionary())
-            m_hotelImagesArray->push_back(hotelPhoto(picture));
-    }
+    refillFromList(reply, *m_hotelImagesArray, hotelPhoto);
 }
 
 void HotelDetailService::parseHotelAroundOtherInfo(const core::Value& reply) {
-    const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !R::isNonEmptyArray(result))
-        return;
-    m_hotelAroundInfoArray->clear();
-    for (const core::Value& place : result.items()) {
-        if (!place.isDictionary())
-            continue;
+    refillFromList(reply, *m_hotelAroundInfoArray, [](const core::Value& place) {
         auto item = std::make_shared<AroundItem>();
         item->infoName = place["name"];
         item->infoLat = place["lat"];
         item->infoLng = place["lng"];
         item->infoTelephone = place["telephone"];
         item->infoDistance = place["distance"];
-        m_hotelAroundInfoArray->push_back(std::move(item));
-    }
+        return item;
+    });
 }
 
 void HotelDetailService::parseHotelAroundInfo(const core::Value& reply) {
-    const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !R::isNonEmptyArray(result))
-        return;
-    m_hotelAroundInfoArray->clear();
-    for (const core::Value& place : result.items()) {
-        if (!place.isDictionary())
-            continue;
+    refillFromList(reply, *m_hotelAroundInfoArray, [](const core::Value& place) {
         auto item = std::make_shared<AroundItem>();
         item->infoId = place["id"];
         item->infoName = place["name"];
@@ -288,8 +284,8 @@ void HotelDetailService::parseHotelAroundInfo(const core::Value& reply) {
         item->infoY = place["y"];
         item->infoBaidu_lat = place["baidu_lat"];
         item->infoBaidu_lng = place["baidu_lng"];
-        m_hotelAroundInfoArray->push_back(std::move(item));
-    }
+        return item;
+    });
 }
 
 void HotelDetailService::parseHotelIntroduce(const core::Value& reply) {
