@@ -66,6 +66,29 @@ bool readItem(const core::Value& entry, KeychainItem* item) {
 
 } // namespace
 
+int KeychainFile::openTemporary(std::string* temporaryPath) const {
+    // Created with mode 0600, so the secrets are never readable by others,
+    // not even for the moment before the rename; close-on-exec, so a program
+    // the process starts meanwhile never inherits the descriptor.
+    std::string temporary = m_path + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0)
+        *temporaryPath = std::move(temporary);
+    return fd;
+}
+
+void KeychainFile::narrowFolder() const {
+    const std::string folder = std::filesystem::path(m_path).parent_path().string();
+    if (folder.empty())
+        return;
+    struct stat info {};
+    // Only a folder of our own that others may enter or list; a folder the
+    // keychain shares with nobody stays as it is.
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), kFolderMode);
+}
+
 Keychain::Status KeychainFile::load(std::vector<KeychainItem>* items) const {
     items->clear();
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -78,6 +101,7 @@ Keychain::Status KeychainFile::load(std::vector<KeychainItem>* items) const {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
         ::fchmod(fd, kFileMode);
+    narrowFolder();
     std::optional<core::Bytes> bytes = readAll(fd);
     ::close(fd);
     if (!bytes) {
@@ -131,13 +155,11 @@ Keychain::Status KeychainFile::save(const std::vector<KeychainItem>& items) cons
             core::Log::line("keychain: cannot create " + folder.string());
             return Keychain::kIOError;
         }
-        ::chmod(folder.c_str(), kFolderMode);
     }
+    narrowFolder();
 
-    // mkstemp creates the file with mode 0600, so the secrets are never
-    // readable by others, not even for the moment before the rename.
-    std::string temporary = m_path + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    int fd = openTemporary(&temporary);
     if (fd < 0) {
         core::Log::line("keychain: cannot write next to " + m_path);
         return Keychain::kIOError;

@@ -16,7 +16,7 @@ CrashRecordReport::Facts CrashRecordReport::Facts::current() {
     SystemObject system;
     const ui::Rect bounds = ui::Screen::mainScreen().bounds();
     Facts facts;
-    facts.softVersion = "v" + system.getAppVersion();
+    facts.softVersion = system.getSoftVersion();
     facts.screenSize = core::text::format("%d*%d", static_cast<int>(bounds.size.width),
                                           static_cast<int>(bounds.size.height));
     facts.model = system.getSystemModel();

@@ -175,7 +175,8 @@ void LirvoVersionManager::registAndUpdateDeviceInfo() {
 void LirvoVersionManager::checkVersion() {
     setResult({});
     std::shared_ptr<HTTPRequest> request =
-        HTTPRequest::requestWithURL(Constants::apiHost() + kCheckUpdatePath + "?version=" + kCheckedVersion +
+        HTTPRequest::requestWithURL(Constants::apiHost() + kCheckUpdatePath +
+                                    "?version=" + encoding::URLEncodedString(SystemObject().getAppVersion()) +
                                     "&os_name=" + kCheckedOsName);
     request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
     bool sent = false;

@@ -27,8 +27,6 @@ class LirvoVersionManager final : public std::enable_shared_from_this<LirvoVersi
 public:
     static constexpr const char* kStatisticsPath = "/v20/app_Tongji.php";
     static constexpr const char* kCheckUpdatePath = "/v20/AppCheckUpdate.php";
-    // The version this application asks about.
-    static constexpr const char* kCheckedVersion = "2.1.1";
     static constexpr const char* kCheckedOsName = "iphone";
     static constexpr double kLocationTimeOutSeconds = 3.0;
     // Where a newer version is, when the service names no address.
@@ -47,7 +45,8 @@ public:
     LirvoVersionManager& operator=(const LirvoVersionManager&) = delete;
 
     // Starts the statistics report and then the version check on a new
-    // background thread; returns at once. Neither is sent while another
+    // background thread; returns at once. Both announce the bundle's version
+    // (SystemObject::getAppVersion). Neither is sent while another
     // request of the process is on the network; the check still reports.
     void checkVersionUpdate();
     // Starts asking for the city of the dictionary's "lat" and "lng" on a new

@@ -92,7 +92,10 @@ void OtherService::parsefeedBack(const core::Value& reply) {
 }
 
 void OtherService::parseAppListActivity(const core::Value& reply) {
-    if (failed(reply)) {
+    // Only a reply that says "isok" 0 takes the list away (the tab asks again
+    // next time); anything else, an unreadable reply included, leaves a list
+    // of what it holds, empty when nothing.
+    if (reply.isDictionary() && ReplyFields::isFailure(reply)) {
         m_AppListActivity.reset();
         return;
     }

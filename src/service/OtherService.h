@@ -54,9 +54,10 @@ public:
     // The promotions.
     const core::Value& AppActivity() const { return m_AppActivity; }
     void setAppActivity(core::Value value) { m_AppActivity = std::move(value); }
-    // The activities of the message centre; null after a failed reply, a new
-    // list with the next successful one. Refilled in place otherwise, so a
-    // screen that keeps the list sees later replies.
+    // The activities of the message centre; null after a reply whose "isok"
+    // is 0, a new list with the next reply. Emptied and refilled in place
+    // otherwise (a reply that is no JSON object leaves it empty), so a screen
+    // that keeps the list sees later replies.
     const SharedItemList<AppListActivityItem>& AppListActivity() const { return m_AppListActivity; }
     void setAppListActivity(SharedItemList<AppListActivityItem> list) { m_AppListActivity = std::move(list); }
 

@@ -309,17 +309,17 @@ void ServiceBase::cancelRequestAll() {
     std::vector<Call> earlier = std::move(m_earlierCalls);
     m_earlierCalls.clear();
 
-    std::optional<core::Error> error;
-    if (currentInFlight)
-        error = current->request->error();
-    else if (!earlier.empty())
-        error = earlier.back().request->error();
-    if (std::shared_ptr<ServiceDelegate> live = delegate()) {
-        if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
-            failed->serviceFailed(m_handle);
-        else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
-            failedWithError->serviceFailed(m_handle, error);
-    }
+    // The delegate hears once, under the state of the newest call cancelled.
+    const Call& told = currentInFlight ? *current : earlier.back();
+    const std::optional<core::Error> error = told.request->error();
+    withCallState(told.state, [&] {
+        if (std::shared_ptr<ServiceDelegate> live = delegate()) {
+            if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
+                failed->serviceFailed(m_handle);
+            else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
+                failedWithError->serviceFailed(m_handle, error);
+        }
+    });
 
     for (Call& call : earlier)
         cancelQuietly(call);
@@ -407,7 +407,7 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
                 ? core::Error{kReplyErrorDomain, kReplyNotText, "The reply could not be read as text",
                               core::Value()}
                 : core::Error{kReplyErrorDomain, kReplyWithoutBody, "The reply has no body", core::Value()};
-        reportFailure(error, false);
+        reportFailure(state, error, false);
         if (isCurrent && m_current && m_current->request == answered)
             clearRequest();
         return;
@@ -415,16 +415,22 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
     deliverReply(state, *text);
 }
 
-void ServiceBase::deliverReply(int state, const std::string& text) {
+void ServiceBase::withCallState(int state, const std::function<void()>& report) {
     const int building = m_callState;
     setCallState(state);
     const std::uint64_t changes = m_callStateChanges;
-    parseJSON(text);
-    if (std::shared_ptr<ServiceDelegate> live = delegate())
-        live->serviceFinished(m_handle);
+    report();
     // Back to the call being made, unless the screen made a new one meanwhile.
     if (m_callStateChanges == changes)
         m_callState = building;
+}
+
+void ServiceBase::deliverReply(int state, const std::string& text) {
+    withCallState(state, [&] {
+        parseJSON(text);
+        if (std::shared_ptr<ServiceDelegate> live = delegate())
+            live->serviceFinished(m_handle);
+    });
 }
 
 void ServiceBase::requestFailed(HTTPRequest& request) {
@@ -434,32 +440,36 @@ void ServiceBase::requestFailed(HTTPRequest& request) {
     if (!call)
         return;
     call->answered = true;
+    const int state = call->state;
     std::shared_ptr<FormDataRequest> failed = call->request;
     if (!isCurrent)
         forgetEarlierCall(request);
 
-    reportFailure(request.error(), true);
+    reportFailure(state, request.error(), true);
     // Only the call that failed ends here; a newer call keeps running.
     if (isCurrent && m_current && m_current->request == failed)
         clearRequest();
 }
 
-void ServiceBase::reportFailure(const std::optional<core::Error>& error, bool mayAlert) {
-    std::shared_ptr<ServiceDelegate> live = delegate();
-    if (m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle) {
-        bool told = false;
-        if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get())) {
-            failedWithError->serviceFailed(m_handle, error);
-            told = true;
+void ServiceBase::reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert) {
+    bool told = false;
+    withCallState(state, [&] {
+        std::shared_ptr<ServiceDelegate> live = delegate();
+        if (m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle) {
+            if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get())) {
+                failedWithError->serviceFailed(m_handle, error);
+                told = true;
+            }
+        } else if (live) {
+            if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
+                failed->serviceFailed(m_handle);
+            else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
+                failedWithError->serviceFailed(m_handle, error);
         }
-        if (m_handle == kHomeServiceHandle || m_handleState == kSilentFailuresState || !told)
-            return;
-    } else if (live) {
-        if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
-            failed->serviceFailed(m_handle);
-        else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
-            failedWithError->serviceFailed(m_handle, error);
-    }
+    });
+    if (m_handle == kHomeServiceHandle ||
+        (m_handle == kHotelDetailServiceHandle && (m_handleState == kSilentFailuresState || !told)))
+        return;
     if (!mayAlert || !error || error->domain != HTTPRequestError::kDomain)
         return;
     if (error->code == HTTPRequestError::kConnectionFailure)

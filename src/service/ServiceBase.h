@@ -7,6 +7,7 @@
 #include "service/ServiceDelegate.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -46,9 +47,10 @@ namespace lirvo {
 //
 // - The call state is remembered with each request when it is sent, and the
 //   state of the request that answered is in force while parseJSON and the
-//   delegate's serviceFinished run: a reply to an earlier call (a POST does
-//   not cancel the one before it) is parsed by that call's parser and lands
-//   in that call's result, never in a later call's.
+//   delegate's serviceFinished or serviceFailed run: a reply to an earlier
+//   call (a POST does not cancel the one before it) is parsed by that call's
+//   parser and lands in that call's result, never in a later call's, and a
+//   screen that reads callState() in serviceFailed learns which call failed.
 // - Result containers are made in the subclass constructor and emptied and
 //   refilled in place by later replies (screens may keep a reference).
 // - Services are made with std::make_shared: requests and the busy-hold timer
@@ -92,10 +94,13 @@ public:
     // handleState of a service whose failures stay silent.
     static constexpr int kSilentFailuresState = 1;
 
-    // A reply that reached the client but carries nothing to parse.
+    // A reply that reached the client but carries nothing to parse. The
+    // codes lie outside the HTTP engine's (1 to 11), so a screen that reads
+    // 1 as "connection failed" and 2 as "time-out" by the code alone never
+    // mistakes such a reply for either.
     static constexpr const char* kReplyErrorDomain = "ServiceReplyErrorDomain";
-    static constexpr std::int64_t kReplyWithoutBody = 1;
-    static constexpr std::int64_t kReplyNotText = 2;
+    static constexpr std::int64_t kReplyWithoutBody = 1001;
+    static constexpr std::int64_t kReplyNotText = 1002;
 
     ~ServiceBase() override;
     ServiceBase(const ServiceBase&) = delete;
@@ -215,8 +220,12 @@ private:
     void forgetEarlierCall(const HTTPRequest& request);
     // Detaches the call's request and cancels it: no callback comes of it.
     static void cancelQuietly(Call& call);
-    void reportFailure(const std::optional<core::Error>& error, bool mayAlert);
+    void reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert);
     void deliverReply(int state, const std::string& text);
+    // Runs `report` with the state of the call it concerns in force, then
+    // puts back the state of the call being made (unless the delegate made a
+    // new call meanwhile).
+    void withCallState(int state, const std::function<void()>& report);
     void showAlert(const std::string& message);
 
     const int m_handle;

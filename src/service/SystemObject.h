@@ -20,8 +20,12 @@ public:
     // application's bundle identifier and the account "uniqueIdentifier".
     // The first call in a fresh keychain makes and stores a new one.
     std::string getUniqueIdentifier() const;
-    // The bundle version ("CFBundleVersion" of the information dictionary).
+    // The bundle version ("CFBundleVersion" of the information dictionary):
+    // the one version the client announces, in the statistics, the version
+    // check, crash records and feedback.
     std::string getAppVersion() const;
+    // "v" followed by the bundle version, as crash records and feedback send it.
+    std::string getSoftVersion() const { return "v" + getAppVersion(); }
     std::string getAppAgentId() const { return kAgentId; }
     std::string getSystemName() const { return "Apple"; }
     // The model name of the hardware machine identifier.

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Text.h"
 #include "storage/SandboxFile.h"
+#include "ui/AlertView.h"
 
 #include <array>
 #include <utility>
@@ -181,6 +182,27 @@ std::vector<std::string> Database::readHotelCollectId() {
     for (const core::Value& hotel : hotels.items())
         ids.push_back(hotel["hotelId"].stringValue());
     return ids;
+}
+
+std::int64_t Database::favouriteCount() {
+    if (!open())
+        return 0;
+    std::int64_t count = 0;
+    if (Statement statement = prepare(smsDatabase(), "SELECT COUNT(*) FROM hotelCollect;")) {
+        if (sqlite3_step(statement.get()) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement.get(), 0);
+    }
+    closeDatabase();
+    return count;
+}
+
+bool Database::insertCollectAlert() {
+    if (favouriteCount() < kMaxFavourites)
+        return true;
+    ui::AlertView::create(kFavouritesFullTitle, kFavouritesFullMessage, {},
+                          std::string(kFavouritesFullButton))
+        ->show();
+    return false;
 }
 
 bool Database::deleteOverdueOrder() {

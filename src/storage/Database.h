@@ -58,6 +58,10 @@ public:
     bool deleteAllTable();
     // The "hotelId" of every row readDataBase gives (favourites with type 2).
     std::vector<std::string> readHotelCollectId();
+    // YES while fewer than 20 favourites are kept (a file that cannot be
+    // read keeps none); otherwise shows the alert "最多只能备选20家酒店"
+    // (title "提示", button "确定") and answers NO. Main thread.
+    bool insertCollectAlert();
     // Deletes every order kept more than 180 days.
     bool deleteOverdueOrder();
     // The current time as seconds since 1970, "%f".
@@ -65,8 +69,15 @@ public:
 
     // Orders older than this are overdue.
     static constexpr double kOrderLifetimeSeconds = 15552000; // 180 days
+    // How many favourites the file may keep.
+    static constexpr std::int64_t kMaxFavourites = 20;
+    static constexpr const char* kFavouritesFullTitle = "提示";
+    static constexpr const char* kFavouritesFullMessage = "最多只能备选20家酒店";
+    static constexpr const char* kFavouritesFullButton = "确定";
 
 private:
+    // The rows of "hotelCollect", whatever the type; 0 when it cannot be read.
+    std::int64_t favouriteCount();
     // Runs one statement with the texts bound, on the open connection.
     bool exec(std::string_view sql, std::initializer_list<std::string_view> values = {});
     bool open() { return connDatabase(); }

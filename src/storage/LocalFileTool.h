@@ -10,6 +10,11 @@ namespace lirvo {
 // "<name>.<extension>" directly in the documents folder ("loginInfo.sav",
 // "cityList.sav", ...). A resource of the same name in the application
 // bundle is the initial content until the documents copy exists.
+//
+// Name and extension are each one file name's part: a name or extension that
+// is empty, "." or "..", or holds "/", is refused (logged; a load gives null,
+// a save false, the path is empty), so no file outside the documents folder
+// is ever read or written through them.
 class LocalFileTool final {
 public:
     LocalFileTool() = delete;
@@ -31,7 +36,7 @@ public:
     static bool saveMutableDictonaryToFile(const core::Value& dictionary, const std::string& name,
                                            const std::string& extension);
 
-    // "<documents>/<name>.<extension>".
+    // "<documents>/<name>.<extension>"; empty for a refused name or extension.
     static std::string documentsPath(const std::string& name, const std::string& extension);
 };
 

@@ -10,10 +10,20 @@
 namespace lirvo {
 
 // Paths in the application's folders, and small file operations on them.
-// Folder and file names come from the client's own code.
+//
+// A `name` stands for one file or folder: it may not be empty, "." or "..",
+// nor hold "/". A `folder` is one such name or several joined by "/"
+// ("DataBase/old"), never absolute. An operation given anything else does
+// nothing and logs why: a path comes back empty, data as none, a folder is
+// neither made nor emptied. A `path` argument is a whole path and is taken
+// as it is.
 class SandboxFile final {
 public:
     SandboxFile() = delete;
+
+    // Whether the text may serve as a `name`, and as a `folder`.
+    static bool IsFileName(const std::string& name);
+    static bool IsFolderName(const std::string& folder);
 
     static std::string GetHomeDirectoryPath();
     static std::string GetDocumentPath();

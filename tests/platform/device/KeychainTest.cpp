@@ -1,4 +1,5 @@
 #include "device/Keychain.h"
+#include "device/KeychainFile.h"
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -7,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using device::Keychain;
 using device::KeychainItem;
@@ -133,6 +136,39 @@ TEST(Keychain, FileThatOthersCouldReadIsNarrowed) {
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     EXPECT_EQ(secretOf(*Keychain::createWithFile(path), "svc", "a"), "pw");
     EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST(Keychain, FolderThatOthersCouldEnterIsNarrowed) {
+    // An existing folder, by a save and by a read alike.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read" : "save");
+        support::TempDir home;
+        const std::string folder = home.file("Library/Keychains");
+        const std::string path = folder + "/keychain.plist";
+        std::filesystem::create_directories(folder);
+        if (readOnly)
+            Keychain::createWithFile(path)->add(item("svc", "a", "pw"));
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        auto keychain = Keychain::createWithFile(path);
+        if (readOnly)
+            EXPECT_EQ(secretOf(*keychain, "svc", "a"), "pw");
+        else
+            ASSERT_EQ(keychain->add(item("svc", "a", "pw")), Keychain::kSuccess);
+        EXPECT_EQ(modeOf(folder), 0700u);
+    }
+}
+
+TEST(Keychain, TemporaryFileIsPrivateAndClosedOnExec) {
+    support::TempDir home;
+    device::KeychainFile file(home.file("keychain.plist"));
+    std::string temporary;
+    const int fd = file.openTemporary(&temporary);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(temporary.starts_with(home.file("keychain.plist.")));
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "a started program must not inherit it";
+    EXPECT_EQ(modeOf(temporary), 0600u);
+    ::close(fd);
+    ::unlink(temporary.c_str());
 }
 
 TEST(Keychain, DamagedFileIsReportedAndLeftAsItIs) {

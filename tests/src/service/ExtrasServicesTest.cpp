@@ -162,15 +162,24 @@ TEST_F(ExtrasServicesTest, FailedRepliesEmptyTheirResultAndTheActivitiesComeBack
     EXPECT_EQ((*kept)[0]->activity_name, Value("一"));
     EXPECT_TRUE((*kept)[0]->activity_url.isNull());
 
-    // isok 0, as a number or as text, or no JSON object at all: no list (the
-    // tab asks again next time).
-    for (const std::string reply :
-         {R"({"isok":0,"result":[]})", R"({"isok":"0","result":[]})", "[1]", "busy"}) {
+    // No JSON object at all: the list is emptied, not taken away.
+    for (const std::string reply : {"[1]", "busy"}) {
+        SCOPED_TRACE(reply);
+        server.replaceReply("/v20/AppListActivity.php", R"({"isok":1,"result":[{"activity_name":"一"}]})", 1);
+        EXPECT_EQ(outcomeOf([&] { other->AppListActivity({}); }), "finished 14 state 4");
+        ASSERT_EQ(kept->size(), 1u);
+        server.replaceReply("/v20/AppListActivity.php", reply, 1);
+        EXPECT_EQ(outcomeOf([&] { other->AppListActivity({}); }), "finished 14 state 4");
+        EXPECT_EQ(other->AppListActivity(), kept);
+        EXPECT_TRUE(kept->empty());
+    }
+
+    // isok 0, as a number or as text: no list (the tab asks again next time).
+    for (const std::string reply : {R"({"isok":0,"result":[]})", R"({"isok":"0","result":[]})"}) {
         SCOPED_TRACE(reply);
         server.replaceReply("/v20/AppListActivity.php", reply, 1);
         EXPECT_EQ(outcomeOf([&] { other->AppListActivity({}); }), "finished 14 state 4");
         EXPECT_FALSE(other->AppListActivity());
-        EXPECT_EQ(kept->size(), 1u);
     }
     EXPECT_EQ(outcomeOf([&] { other->AppListActivity({}); }), "finished 14 state 4");
     ASSERT_TRUE(other->AppListActivity());

@@ -1,5 +1,7 @@
 #include "ServiceTestSupport.h"
 
+#include "core/FileSystem.h"
+#include "core/PropertyList.h"
 #include "core/RunLoop.h"
 #include "device/DeviceFacts.h"
 #include "device/Keychain.h"
@@ -144,6 +146,23 @@ TEST_F(LirvoVersionManagerTest, CheckRunsInTheBackgroundAfterTheStatisticsAndRep
     EXPECT_TRUE(
         std::regex_match(report.form.value("imma"), std::regex("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}")));
     server.withState([](booking::ServiceState& state) { EXPECT_EQ(state.statistics.size(), 1u); });
+}
+
+// The report and the check announce the version the bundle carries.
+TEST_F(LirvoVersionManagerTest, ReportAndCheckAnnounceTheBundleVersion) {
+    const std::string bundle = home.path() + "/bundle";
+    ASSERT_TRUE(core::FileSystem::createDirectories(bundle));
+    ASSERT_TRUE(core::PropertyList::writeFile(
+        bundle + "/Info.plist",
+        Value::dictionary({{"CFBundleIdentifier", "com.lirvo.client.test"}, {"CFBundleVersion", "3.0.4"}}),
+        core::PropertyList::Format::Xml));
+    core::FileSystem::setBundleDirectory(bundle);
+    check(delegate);
+    core::FileSystem::setBundleDirectory("");
+    const auto sent = server.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].form.value("p_version"), "3.0.4");
+    EXPECT_EQ(sent[1].rawQuery, "version=3.0.4&os_name=iphone");
 }
 
 TEST_F(LirvoVersionManagerTest, VersionAnswersBecomeTheFiveResults) {

@@ -1,11 +1,13 @@
 #include "ServiceTestSupport.h"
 
 #include "core/NotificationCenter.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "support/ManualClock.h"
 #include "support/TestSockets.h"
 #include "ui/Popup.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace lirvo::testing {
 namespace {
@@ -133,8 +135,9 @@ TEST_F(ServiceFailureTest, OtherFailureCodesShowNoAlert) {
 }
 
 // A reply the client cannot parse at all reaches the screen as a failure
-// (so no loading overlay waits for ever), without an alert. A reply with a
-// body is parsed whatever its status.
+// (so no loading overlay waits for ever), without an alert, and with a code
+// no screen reads as "connection failed" (1) or "time-out" (2). A reply with
+// a body is parsed whatever its status.
 TEST_F(ServiceFailureTest, RepliesWithoutTextFailQuietlyAndAnyBodyIsParsed) {
     struct Case {
         std::string name;
@@ -148,12 +151,12 @@ TEST_F(ServiceFailureTest, RepliesWithoutTextFailQuietlyAndAnyBodyIsParsed) {
         {"empty 200",
          {200, "", "application/json", {}},
          0,
-         {"failed 0 error 1"},
+         {"failed 0 error 1001"},
          ServiceBase::kReplyWithoutBody},
         {"not UTF-8",
          {200, "{\"a\":\"\xff\xfe\"}", "application/json;charset=utf-8", {}},
          2,
-         {"failed 2 error 2"},
+         {"failed 2 error 1002"},
          ServiceBase::kReplyNotText},
         {"html 404", {404, "<html>nope</html>", "text/html", {}}, 13, {"finished 13 state 4"}, std::nullopt},
     };
@@ -174,6 +177,8 @@ TEST_F(ServiceFailureTest, RepliesWithoutTextFailQuietlyAndAnyBodyIsParsed) {
             if (delegate->lastError) {
                 EXPECT_EQ(delegate->lastError->domain, ServiceBase::kReplyErrorDomain);
                 EXPECT_EQ(delegate->lastError->code, *c.errorCode);
+                EXPECT_GT(delegate->lastError->code, HTTPRequestError::kCompression)
+                    << "outside the engine's codes";
             }
             EXPECT_FALSE(service->request());
             EXPECT_TRUE(service->parsed.empty());
@@ -182,6 +187,58 @@ TEST_F(ServiceFailureTest, RepliesWithoutTextFailQuietlyAndAnyBodyIsParsed) {
             EXPECT_EQ(service->parsed[0].text, "<html>nope</html>");
         }
         EXPECT_TRUE(alertMessages().empty());
+    }
+}
+
+// Remembers the call state the service had while it told of a failure.
+class StateAtFailureDelegate final : public ServiceFailedDelegate {
+public:
+    explicit StateAtFailureDelegate(std::weak_ptr<ServiceBase> service)
+        : m_service(std::move(service)) {}
+    void serviceFinished(int /*handle*/) override {}
+    void serviceFailed(int /*handle*/) override {
+        if (auto service = m_service.lock())
+            statesAtFailure.push_back(service->callState());
+    }
+    std::vector<int> statesAtFailure;
+
+private:
+    std::weak_ptr<ServiceBase> m_service;
+};
+
+// A POST does not cancel the call before it; when that earlier call fails
+// while the newer one runs, the screen reads the failing call's own state,
+// and the newer call's state is back once the failure has been told.
+TEST_F(ServiceFailureTest, AnEarlierCallFailsUnderItsOwnState) {
+    struct Case {
+        std::string name;
+        std::function<void()> breakFirstCall;
+    };
+    const std::vector<Case> cases = {
+        {"connection dropped", [&] { server.dropConnection(kPicturesPath); }},
+        {"empty reply",
+         [&] {
+             server.replaceReply(kPicturesPath, booking::ScriptedReply{200, "", "text/plain", {}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearScripts();
+        ui::Popup::resetForTesting();
+        c.breakFirstCall();
+        server.holdReplies(kPassPath);
+        auto service = std::make_shared<ProbeService>(ServiceBase::kMyLirvoServiceHandle);
+        auto delegate = std::make_shared<StateAtFailureDelegate>(service);
+        service->setDelegate(delegate);
+        service->post(3, kPicturesPath, {{"hid", "1001"}});
+        service->post(7, kPassPath, {{"orderid", "1"}});
+        ASSERT_TRUE(waitFor([&] { return !delegate->statesAtFailure.empty(); }));
+        EXPECT_EQ(delegate->statesAtFailure, std::vector<int>{3});
+        EXPECT_EQ(service->callState(), 7);
+        EXPECT_TRUE(service->request()) << "the newer call keeps running";
+        server.releaseReplies(kPassPath);
+        ASSERT_TRUE(waitFor([&] { return service->parsed.size() == 1; }));
+        EXPECT_EQ(service->parsed[0].state, 7);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "service/SystemObject.h"
 
+#include "core/Bundle.h"
 #include "core/FileSystem.h"
 #include "core/PropertyList.h"
 #include "core/Settings.h"
 #include "device/DeviceFacts.h"
 #include "device/Keychain.h"
 #include "net/NetworkReachability.h"
+#include "service/CrashRecordReport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +209,21 @@ TEST_F(SystemObjectTest, FactsOfThePhoneAndTheApplication) {
     useBundleWithInfo(
         Value::dictionary({{"CFBundleIdentifier", "com.lirvo.client.test"}, {"CFBundleVersion", 21}}));
     EXPECT_EQ(facts.getAppVersion(), "21");
+}
+
+// The client announces one version everywhere: the one its bundle ships,
+// the same as build and as marketing version.
+TEST_F(SystemObjectTest, TheShippedBundleAnnouncesOneVersion) {
+    FileSystem::setBundleDirectory("");
+    EXPECT_EQ(core::Bundle::objectForInfoDictionaryKey("CFBundleVersion"), Value("2.1.1"));
+    EXPECT_EQ(core::Bundle::objectForInfoDictionaryKey("CFBundleShortVersionString"), Value("2.1.1"));
+    EXPECT_EQ(SystemObject().getAppVersion(), "2.1.1");
+    EXPECT_EQ(SystemObject().getSoftVersion(), "v2.1.1");
+    EXPECT_EQ(lirvo::CrashRecordReport::Facts::current().softVersion, "v2.1.1");
+
+    useBundleWithInfo(Value::dictionary({{"CFBundleVersion", "3.0.4"}}));
+    EXPECT_EQ(SystemObject().getSoftVersion(), "v3.0.4");
+    EXPECT_EQ(lirvo::CrashRecordReport::Facts::current().softVersion, "v3.0.4");
 }
 
 TEST_F(SystemObjectTest, NetworkTypeFollowsTheReachabilityFlags) {

@@ -9,6 +9,8 @@
 #include "storage/HotelContactModel.h"
 #include "support/ManualClock.h"
 #include "support/TempHome.h"
+#include "ui/test/Alerts.h"
+#include "ui/test/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +172,29 @@ TEST(LegacyDatabase, WritesBindTheirValues) {
     EXPECT_TRUE(database.deleteAllTable());
     EXPECT_TRUE(database.readHotelCollectId().empty());
     EXPECT_EQ(database.smsDatabase(), nullptr);
+}
+
+// A favourite may be added while fewer than 20 are kept; the twentieth
+// refuses with the alert.
+TEST(LegacyDatabase, CollectAlertAllowsTwentyFavourites) {
+    support::TempHome home;
+    ui::test::resetKit();
+    Database database;
+    EXPECT_TRUE(database.insertCollectAlert()) << "no file: no favourites";
+    ASSERT_TRUE(database.creatDatabase());
+    const std::string path = *database.databataPath();
+    for (int kept = 0; kept < 19; ++kept)
+        sqliteShell(path, "INSERT INTO hotelCollect (HotelId) VALUES ('H" + std::to_string(kept) + "');");
+    EXPECT_TRUE(database.insertCollectAlert()) << "19 kept";
+    EXPECT_TRUE(ui::test::alerts().empty());
+
+    sqliteShell(path, "INSERT INTO hotelCollect (HotelId) VALUES ('H19');");
+    EXPECT_FALSE(database.insertCollectAlert()) << "20 kept";
+    const auto alerts = ui::test::alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "提示");
+    EXPECT_EQ(alerts[0].message, "最多只能备选20家酒店");
+    EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"确定"});
+    EXPECT_EQ(database.smsDatabase(), nullptr) << "closed again";
+    ui::test::resetKit();
 }

@@ -1,6 +1,7 @@
 #include "storage/LocalFileTool.h"
 
 #include "core/FileSystem.h"
+#include "core/Log.h"
 #include "core/PropertyList.h"
 #include "support/TempDir.h"
 
@@ -174,4 +175,29 @@ TEST_F(LocalFileToolTest, DamagedDocumentsCopyDoesNotFallBackToTheBundle) {
     std::ofstream(FileSystem::documentsDirectory() + "/cityList.sav") << "damaged";
     EXPECT_TRUE(LocalFileTool::loadMutableArrayFromFile("cityList", "sav").isNull());
     EXPECT_EQ(readText(FileSystem::documentsDirectory() + "/cityList.sav"), "damaged");
+}
+
+// The base name and the extension are parts of one file name in the
+// documents folder: neither may lead out of it.
+TEST_F(LocalFileToolTest, NamesThatLeadOutOfTheDocumentsFolderAreRefused) {
+    FileSystem::createDirectories(FileSystem::documentsDirectory());
+    std::ofstream(home.file("outside.sav")) << "<plist><dict/></plist>";
+    const std::string before = readText(home.file("outside.sav"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"../outside", "sav"},        {"..", "sav"}, {"a/b", "sav"},
+        {"loginInfo", "sav/../../x"}, {"", "sav"},   {"x", ""},
+    };
+    for (const auto& [name, extension] : cases) {
+        SCOPED_TRACE(name + " . " + extension);
+        core::Log::Capture log;
+        EXPECT_EQ(LocalFileTool::documentsPath(name, extension), "");
+        EXPECT_TRUE(LocalFileTool::loadMutableDictonaryFromFile(name, extension).isNull());
+        EXPECT_TRUE(LocalFileTool::loadMutableArrayFromFile(name, extension).isNull());
+        EXPECT_FALSE(
+            LocalFileTool::saveMutableDictonaryToFile(Value::dictionary({{"k", "v"}}), name, extension));
+        EXPECT_FALSE(LocalFileTool::saveMutableArrayToFile(Value::array({"v"}), name, extension));
+        EXPECT_TRUE(log.contains("LocalFileTool: refused the file"));
+    }
+    EXPECT_EQ(readText(home.file("outside.sav")), before);
+    EXPECT_FALSE(FileSystem::exists(home.file("x")));
 }

@@ -1,6 +1,7 @@
 #include "storage/SandboxFile.h"
 
 #include "core/FileSystem.h"
+#include "core/Log.h"
 #include "core/PropertyList.h"
 #include "support/TempDir.h"
 
@@ -103,4 +104,48 @@ TEST_F(SandboxFileTest, ListsAndDeletes) {
     SandboxFile::deleteAllForDocumentsDir("Old");
     EXPECT_TRUE(FileSystem::isDirectory(folder));
     EXPECT_TRUE(SandboxFile::GetSubpathsAtPath(folder).empty());
+}
+
+// Names of files and folders never lead out of the folder they are meant for.
+TEST_F(SandboxFileTest, NamesThatAreNoFileNamesAreRefused) {
+    const std::string documents = FileSystem::documentsDirectory();
+    FileSystem::createDirectories(documents + "/Keep");
+    std::ofstream(documents + "/Keep/k.txt") << "kept";
+    std::ofstream(home.file("secret.txt")) << "secret";
+
+    for (const std::string name : {"..", ".", "", "../secret.txt", "a/b", "/etc/passwd"}) {
+        SCOPED_TRACE("name \"" + name + "\"");
+        core::Log::Capture log;
+        EXPECT_FALSE(SandboxFile::IsFileName(name));
+        EXPECT_EQ(SandboxFile::GetPathForDocuments(name), "");
+        EXPECT_EQ(SandboxFile::GetPathForDocuments(name, "Keep"), "");
+        EXPECT_EQ(SandboxFile::GetPathForCaches(name), "");
+        EXPECT_EQ(SandboxFile::GetPathForCaches(name, "Thumbs"), "");
+        EXPECT_EQ(SandboxFile::GetPathForResource(name), "");
+        EXPECT_EQ(SandboxFile::GetPathForResource(name, "images"), "");
+        EXPECT_EQ(SandboxFile::CreateList(documents, name), "");
+        EXPECT_FALSE(SandboxFile::GetDataForDocuments(name, "Keep"));
+        EXPECT_FALSE(SandboxFile::GetDataForResource(name, "images"));
+        EXPECT_TRUE(log.contains("SandboxFile: refused the name"));
+    }
+    for (const std::string folder : {"..", "Keep/../..", "/tmp", "", "Keep/", "a//b"}) {
+        SCOPED_TRACE("folder \"" + folder + "\"");
+        core::Log::Capture log;
+        EXPECT_FALSE(SandboxFile::IsFolderName(folder));
+        EXPECT_EQ(SandboxFile::GetDirectoryForDocuments(folder), "");
+        EXPECT_EQ(SandboxFile::GetDirectoryForCaches(folder), "");
+        EXPECT_EQ(SandboxFile::GetPathForDocuments("k.txt", folder), "");
+        EXPECT_FALSE(SandboxFile::GetDataForDocuments("secret.txt", folder));
+        SandboxFile::deleteAllForDocumentsDir(folder);
+        EXPECT_TRUE(log.contains("SandboxFile: refused the folder"));
+    }
+    EXPECT_TRUE(FileSystem::exists(documents + "/Keep/k.txt")) << "nothing was emptied";
+    EXPECT_TRUE(FileSystem::exists(home.file("secret.txt")));
+    EXPECT_FALSE(FileSystem::exists(home.path() + "/../secret.txt"));
+
+    // What the client itself uses passes.
+    EXPECT_TRUE(SandboxFile::IsFileName("lirvo.db"));
+    EXPECT_TRUE(SandboxFile::IsFileName("..hidden"));
+    EXPECT_TRUE(SandboxFile::IsFolderName("DataBase"));
+    EXPECT_TRUE(SandboxFile::IsFolderName("DataBase/old"));
 }
