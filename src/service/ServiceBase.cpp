@@ -275,10 +275,14 @@ void ServiceBase::clearRequest() {
         return;
     cancelQuietly(*m_current);
     m_current.reset();
-    if (m_urlStringGet) {
-        m_fristAddParam = true;
-        m_urlStringGet.reset();
-    }
+    forgetGetText();
+}
+
+void ServiceBase::forgetGetText() {
+    if (!m_urlStringGet)
+        return;
+    m_fristAddParam = true;
+    m_urlStringGet.reset();
 }
 
 ServiceBase::Call* ServiceBase::findCall(const HTTPRequest& request, bool* isCurrent) {
@@ -311,15 +315,7 @@ void ServiceBase::cancelRequestAll() {
 
     // The delegate hears once, under the state of the newest call cancelled.
     const Call& told = currentInFlight ? *current : earlier.back();
-    const std::optional<core::Error> error = told.request->error();
-    withCallState(told.state, [&] {
-        if (std::shared_ptr<ServiceDelegate> live = delegate()) {
-            if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
-                failed->serviceFailed(m_handle);
-            else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
-                failedWithError->serviceFailed(m_handle, error);
-        }
-    });
+    tellFailed(told.state, told.request->error(), false);
 
     for (Call& call : earlier)
         cancelQuietly(call);
@@ -329,10 +325,7 @@ void ServiceBase::cancelRequestAll() {
         // The delegate may have made a new call meanwhile; that one stays.
         if (m_current && m_current->request == current->request) {
             m_current.reset();
-            if (m_urlStringGet) {
-                m_fristAddParam = true;
-                m_urlStringGet.reset();
-            }
+            forgetGetText();
         }
     }
 }
@@ -451,22 +444,31 @@ void ServiceBase::requestFailed(HTTPRequest& request) {
         clearRequest();
 }
 
-void ServiceBase::reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert) {
+bool ServiceBase::tellFailed(int state, const std::optional<core::Error>& error, bool errorFormOnly) {
     bool told = false;
     withCallState(state, [&] {
         std::shared_ptr<ServiceDelegate> live = delegate();
-        if (m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle) {
-            if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get())) {
-                failedWithError->serviceFailed(m_handle, error);
-                told = true;
-            }
-        } else if (live) {
-            if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
+        if (!live)
+            return;
+        if (!errorFormOnly) {
+            if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get())) {
                 failed->serviceFailed(m_handle);
-            else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
-                failedWithError->serviceFailed(m_handle, error);
+                told = true;
+                return;
+            }
+        }
+        if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get())) {
+            failedWithError->serviceFailed(m_handle, error);
+            told = true;
         }
     });
+    return told;
+}
+
+void ServiceBase::reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert) {
+    // The search and the detail services hear only the form with the error.
+    const bool told =
+        tellFailed(state, error, m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle);
     if (m_handle == kHomeServiceHandle ||
         (m_handle == kHotelDetailServiceHandle && (m_handleState == kSilentFailuresState || !told)))
         return;

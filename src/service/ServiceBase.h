@@ -220,6 +220,12 @@ private:
     void forgetEarlierCall(const HTTPRequest& request);
     // Detaches the call's request and cancels it: no callback comes of it.
     static void cancelQuietly(Call& call);
+    // Forgets the GET address being built; the next one starts with "?".
+    void forgetGetText();
+    // Tells the delegate that the call of `state` failed, under that state:
+    // serviceFailed(handle) when the delegate answers it (unless only the
+    // error form will do), else the error form. False when nobody was told.
+    bool tellFailed(int state, const std::optional<core::Error>& error, bool errorFormOnly);
     void reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert);
     void deliverReply(int state, const std::string& text);
     // Runs `report` with the state of the call it concerns in force, then
