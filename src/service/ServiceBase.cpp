@@ -377,19 +377,31 @@ void ServiceBase::requestStarted(HTTPRequest& request) {
         live->serviceStarted(m_handle);
 }
 
-void ServiceBase::requestFinished(HTTPRequest& request) {
-    std::shared_ptr<ServiceBase> keep = keepAlive();
+std::optional<ServiceBase::AnsweredCall> ServiceBase::takeAnsweredCall(const HTTPRequest& request) {
     bool isCurrent = false;
     Call* call = findCall(request, &isCurrent);
     if (!call)
-        return;
+        return std::nullopt;
     call->answered = true;
-    const int state = call->state;
-    // Keeps the request alive while its reply is handled.
-    std::shared_ptr<FormDataRequest> answered = call->request;
+    AnsweredCall answered{call->request, call->state, isCurrent};
     if (!isCurrent)
         forgetEarlierCall(request);
+    return answered;
+}
 
+void ServiceBase::failAnsweredCall(const AnsweredCall& call, const std::optional<core::Error>& error,
+                                   bool mayAlert) {
+    reportFailure(call.state, error, mayAlert);
+    // Only the call that failed ends here; a newer call keeps running.
+    if (call.isCurrent && m_current && m_current->request == call.request)
+        clearRequest();
+}
+
+void ServiceBase::requestFinished(HTTPRequest& request) {
+    std::shared_ptr<ServiceBase> keep = keepAlive();
+    std::optional<AnsweredCall> call = takeAnsweredCall(request);
+    if (!call)
+        return;
     std::optional<core::Bytes> body = request.responseData();
     std::optional<std::string> text = request.responseString();
     if (!body || body->empty() || !text) {
@@ -400,12 +412,10 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
                 ? core::Error{kReplyErrorDomain, kReplyNotText, "The reply could not be read as text",
                               core::Value()}
                 : core::Error{kReplyErrorDomain, kReplyWithoutBody, "The reply has no body", core::Value()};
-        reportFailure(state, error, false);
-        if (isCurrent && m_current && m_current->request == answered)
-            clearRequest();
+        failAnsweredCall(*call, error, false);
         return;
     }
-    deliverReply(state, *text);
+    deliverReply(call->state, *text);
 }
 
 void ServiceBase::withCallState(int state, const std::function<void()>& report) {
@@ -428,20 +438,8 @@ void ServiceBase::deliverReply(int state, const std::string& text) {
 
 void ServiceBase::requestFailed(HTTPRequest& request) {
     std::shared_ptr<ServiceBase> keep = keepAlive();
-    bool isCurrent = false;
-    Call* call = findCall(request, &isCurrent);
-    if (!call)
-        return;
-    call->answered = true;
-    const int state = call->state;
-    std::shared_ptr<FormDataRequest> failed = call->request;
-    if (!isCurrent)
-        forgetEarlierCall(request);
-
-    reportFailure(state, request.error(), true);
-    // Only the call that failed ends here; a newer call keeps running.
-    if (isCurrent && m_current && m_current->request == failed)
-        clearRequest();
+    if (std::optional<AnsweredCall> call = takeAnsweredCall(request))
+        failAnsweredCall(*call, request.error(), true);
 }
 
 bool ServiceBase::tellFailed(int state, const std::optional<core::Error>& error, bool errorFormOnly) {
