@@ -69,9 +69,13 @@ bool Reachability::readFlags(std::uint32_t& flags) const {
 }
 
 NetworkStatus Reachability::networkStatusForFlags(std::uint32_t flags) const {
+    return statusForFlags(flags, m_isLocalWiFi);
+}
+
+NetworkStatus Reachability::statusForFlags(std::uint32_t flags, bool localWiFi) {
     if ((flags & Flag::kReachable) == 0)
         return NotReachable;
-    if (m_isLocalWiFi)
+    if (localWiFi)
         return (flags & Flag::kIsDirect) ? ReachableViaWiFi : NotReachable;
     if (flags & Flag::kIsWWAN)
         return ReachableViaWWAN;

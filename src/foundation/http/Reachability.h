@@ -46,6 +46,10 @@ public:
 
     NetworkStatus currentReachabilityStatus() const;
     NetworkStatus networkStatusForFlags(std::uint32_t flags) const;
+    // The rule behind networkStatusForFlags, for every monitor of the client
+    // that reads the same flags: the local Wi-Fi question looks only at the
+    // direct bit.
+    static NetworkStatus statusForFlags(std::uint32_t flags, bool localWiFi);
     bool isReachable() const;
     bool isReachableViaWWAN() const;
     bool isReachableViaWiFi() const;
