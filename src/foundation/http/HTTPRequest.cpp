@@ -1450,14 +1450,9 @@ void HTTPRequest::handleStreamComplete() {
             m_postBodyReadStream.reset();
         }
         m_dataDecompressor.reset();
-        if (m_didCreateTemporaryPostDataFile && m_authenticationNeeded == 0) {
-            core::Error ignored;
-            removeFileAtPath(m_postBodyFilePath, &ignored);
-            removeFileAtPath(m_compressedPostBodyFilePath, &ignored);
-            m_postBodyFilePath.clear();
-            m_compressedPostBodyFilePath.clear();
-            m_didCreateTemporaryPostDataFile = false;
-        }
+        // A redirect that keeps the body sends the same file again, and
+        // credentials resend it too: the temporary body file goes only when
+        // the request has ended (markAsFinished).
         if (!temporaryFileDownloadPath().empty())
             fileError = moveDownloadIntoPlace();
     }
@@ -1606,6 +1601,7 @@ void HTTPRequest::destroyReadStream() {
 
 void HTTPRequest::markAsFinished() {
     setState(State::Done);
+    removeTemporaryBodyFiles();
     if (isFinished())
         return;
     m_inProgress = false;
@@ -1674,6 +1670,19 @@ void HTTPRequest::attemptToApplyCredentialsAndResume() {
     // nobody is asked, so the request ends as one that found none.
     cancelLoad();
     failWithError(authenticationError());
+}
+
+void HTTPRequest::removeTemporaryBodyFiles() {
+    if (!m_didCreateTemporaryPostDataFile)
+        return;
+    // The outcome is reported already: a file that will not go is left
+    // behind rather than turned into a second outcome.
+    core::Error ignored;
+    removeFileAtPath(m_postBodyFilePath, &ignored);
+    removeFileAtPath(m_compressedPostBodyFilePath, &ignored);
+    m_postBodyFilePath.clear();
+    m_compressedPostBodyFilePath.clear();
+    m_didCreateTemporaryPostDataFile = false;
 }
 
 bool HTTPRequest::removeFileAtPath(const std::string& path, core::Error* error) {

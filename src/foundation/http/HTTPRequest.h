@@ -511,6 +511,8 @@ private:
     bool removeTemporaryUncompressedDownloadFile();
     bool removeTemporaryUploadFile();
     bool removeTemporaryCompressedUploadFile();
+    // The body files the engine made, once the request is over.
+    void removeTemporaryBodyFiles();
     static bool removeFileAtPath(const std::string& path, core::Error* error);
 
     // ---- callbacks (on the main thread) ----

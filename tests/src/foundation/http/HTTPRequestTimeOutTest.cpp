@@ -75,12 +75,15 @@ TEST_F(HTTPRequestTimeOutTest, ZeroTimeOutNeverTimesOut) {
 TEST_F(HTTPRequestTimeOutTest, SynchronousRequestTimesOutOnTheCallersThread) {
     auto req = request("/silent");
     req->setTimeOutSeconds(5);
+    // Time moves on in steps longer than the time-out until the request is
+    // over, however long the caller's loop takes to open and schedule the
+    // stream: no step can come too early.
     std::thread mover([&] {
         server.waitForRequests(1, 5);
-        // Let the caller's loop schedule the stream, then move time on.
-        for (int i = 0; i < 200 && !req->readStreamIsScheduled(); ++i)
+        while (!req->complete()) {
+            clock.advance(6);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        clock.advance(6);
+        }
     });
     req->startSynchronous();
     mover.join();
