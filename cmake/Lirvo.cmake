@@ -10,6 +10,10 @@ if(LIRVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Thread checks (core/ThreadCheck.h) abort a call made on the wrong thread. They are on in
+# debug builds and in the sanitizer build, off where speed counts.
+add_compile_definitions(LIRVO_THREAD_CHECKS=$<IF:$<OR:$<CONFIG:Debug>,$<BOOL:${LIRVO_SANITIZE}>>,1,0>)
+
 if(LIRVO_FUZZ)
   # Every library is built with the fuzzer's coverage and with ASan + UBSan, so
   # a bad read inside the code under test is caught where it happens.

@@ -231,13 +231,27 @@ bool toValue(plist_t node, Value* out, std::string& reason) {
     }
     case PLIST_ARRAY: {
         Value array = Value::array();
-        std::uint32_t count = plist_array_get_size(node);
-        for (std::uint32_t i = 0; i < count; ++i) {
+        array.reserve(plist_array_get_size(node));
+        // The library finds an item by index by walking the list from its
+        // start, so reading a long array item by item took quadratic time
+        // (seconds for 100,000 items); its iterator steps in constant time.
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        bool ok = true;
+        for (;;) {
+            plist_t member = nullptr;
+            plist_array_next_item(node, iterator, &member);
+            if (!member)
+                break;
             Value item;
-            if (!toValue(plist_array_get_item(node, i), &item, reason))
-                return false;
+            ok = toValue(member, &item, reason);
+            if (!ok)
+                break;
             array.append(std::move(item));
         }
+        std::free(iterator);
+        if (!ok)
+            return false;
         *out = std::move(array);
         return true;
     }

@@ -39,11 +39,17 @@ std::unique_ptr<TlsSession> TlsSession::create(int fd, const TlsOptions& options
         ERR_clear_error();
         return nullptr;
     };
+    const std::string& name = options.peerName;
+    // An empty name would turn the host-name check off without a word.
+    if (name.empty()) {
+        if (error)
+            *error = StreamError::make(StreamErrorKind::Tls, "TLS session has no peer name to check");
+        return nullptr;
+    }
     if (!session->m_ssl || SSL_set_fd(session->m_ssl, fd) != 1)
         return failed("TLS session cannot be made");
-    const std::string& name = options.peerName;
     bool ipAddress = isIpAddress(name);
-    if (!ipAddress && !name.empty())
+    if (!ipAddress)
         SSL_set_tlsext_host_name(session->m_ssl, name.c_str());
     if (options.validatesCertificateChain) {
         SSL_set_verify(session->m_ssl, SSL_VERIFY_PEER, nullptr);

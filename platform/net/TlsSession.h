@@ -18,7 +18,7 @@ struct TlsOptions {
     // then go unchecked for that stream alone.
     bool validatesCertificateChain{true};
     // The name the certificate must carry (and the SNI name unless it is an
-    // IP address).
+    // IP address). Never empty: a session without one is refused.
     std::string peerName;
     // Presented when the server asks for a client certificate; may be null.
     std::shared_ptr<ClientIdentity> identity;

@@ -42,10 +42,23 @@ bool looksLikePicture(const core::Bytes& data) {
 
 } // namespace
 
+std::optional<std::pair<int, int>> Image::pixelSizeOfData(const core::Bytes& data) {
+    if (data.size() > static_cast<std::size_t>(INT_MAX) || !looksLikePicture(data))
+        return std::nullopt;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels))
+        return std::nullopt;
+    return std::make_pair(width, height);
+}
+
 ImagePtr Image::imageWithData(const core::Bytes& data, double scale) {
-    if (data.size() > static_cast<std::size_t>(INT_MAX) || scale <= 0 || !looksLikePicture(data)) {
+    if (scale <= 0)
         return nullptr;
-    }
+    std::optional<std::pair<int, int>> claimed = pixelSizeOfData(data);
+    if (!claimed || claimed->first > kMaxPixelsPerSide || claimed->second > kMaxPixelsPerSide)
+        return nullptr;
     int width = 0;
     int height = 0;
     int channels = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ui {
 
@@ -27,9 +28,16 @@ public:
     // ImageManifest for the name rules); nullptr and a log line when there is
     // no such picture.
     static ImagePtr imageNamed(std::string_view name);
+    // Wider or taller pictures are refused before decoding: a few bytes can
+    // claim a size whose pixels cost hundreds of megabytes.
+    static constexpr int kMaxPixelsPerSide = 4096;
     // PNG, JPEG or GIF bytes (told by their signature); nullptr for any other
-    // format and for bytes that do not decode.
+    // format, for bytes that do not decode and for pictures larger than
+    // kMaxPixelsPerSide either way.
     static ImagePtr imageWithData(const core::Bytes& data, double scale = 1);
+    // The width and height in pixels that PNG, JPEG or GIF bytes claim, read
+    // from their header without decoding; none for anything else.
+    static std::optional<std::pair<int, int>> pixelSizeOfData(const core::Bytes& data);
     // A plain image of a colour (as an image context filled with it makes).
     static ImagePtr imageWithColor(Color color, Size size = {1, 1}, double scale = 0);
     // What an image context produced; `what` says what was drawn.

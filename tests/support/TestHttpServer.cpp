@@ -226,7 +226,11 @@ TestHttpServer::TestHttpServer(Options options)
 }
 
 TestHttpServer::~TestHttpServer() {
-    m_stopping = true;
+    {
+        // Under the lock, so that no waiter checks the flag and then misses the wake-up.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_stopping = true;
+    }
     m_changed.notify_all();
     ::shutdown(m_listenFd, SHUT_RDWR);
     if (m_acceptThread.joinable())
@@ -279,6 +283,24 @@ bool TestHttpServer::waitForRequests(std::size_t count, double timeoutSeconds) c
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                               [&] { return m_requests.size() >= count; });
+}
+
+void TestHttpServer::holdReplies(const std::string& path) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_heldPaths.insert(path);
+}
+
+void TestHttpServer::releaseReplies(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_heldPaths.erase(path);
+    }
+    m_changed.notify_all();
+}
+
+std::size_t TestHttpServer::heldRequests() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_heldRequests;
 }
 
 void TestHttpServer::closeIdleConnections() {
@@ -443,10 +465,18 @@ void TestHttpServer::serve(std::shared_ptr<Connection> connection) {
         }
 
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             m_requests.push_back(request);
+            m_changed.notify_all();
+            if (m_heldPaths.contains(request.path)) {
+                ++m_heldRequests;
+                m_changed.wait(lock,
+                               [&] { return m_stopping.load() || !m_heldPaths.contains(request.path); });
+                --m_heldRequests;
+                if (m_stopping.load())
+                    return;
+            }
         }
-        m_changed.notify_all();
 
         if (request.method == "CONNECT") {
             bool routed = false;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -110,6 +111,13 @@ public:
     std::optional<TestHttpRequest> lastRequest() const;
     // Waits (up to the time-out) until at least `count` requests arrived.
     bool waitForRequests(std::size_t count, double timeoutSeconds) const;
+    // Requests on a held path are recorded at once but answered only once the
+    // path is released (or the server stops), so a test decides when a reply
+    // leaves instead of racing a delay.
+    void holdReplies(const std::string& path);
+    void releaseReplies(const std::string& path);
+    // How many requests wait on held paths right now.
+    std::size_t heldRequests() const;
     // Drops every kept-alive connection once it waits for its next request,
     // as a server does when its idle time-out runs out, and returns when they
     // are closed (a connection busy with a reply closes after it).
@@ -134,6 +142,8 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::map<std::string, Handler> m_routes;
+    std::set<std::string> m_heldPaths;
+    std::size_t m_heldRequests{0};
     Handler m_fallback;
     std::vector<TestHttpRequest> m_requests;
     std::vector<std::shared_ptr<Connection>> m_connections;

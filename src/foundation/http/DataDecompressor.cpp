@@ -5,6 +5,7 @@
 #include "foundation/http/HTTPRequestError.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace lirvo {
 
@@ -42,7 +43,7 @@ std::optional<core::Error> DataDecompressor::closeStream() {
 }
 
 std::optional<core::Bytes> DataDecompressor::uncompressBytes(const std::uint8_t* bytes, std::size_t length,
-                                                             core::Error* error) {
+                                                             core::Error* error, std::size_t maxOutputBytes) {
     if (length == 0 || bytes == nullptr)
         return std::nullopt;
     if (!streamReady()) {
@@ -50,20 +51,31 @@ std::optional<core::Bytes> DataDecompressor::uncompressBytes(const std::uint8_t*
             *error = inflateErrorWithCode(Z_STREAM_ERROR);
         return std::nullopt;
     }
+    // One byte of room past the limit is what tells "exactly the limit" from
+    // "more than it".
+    const std::size_t ceiling = maxOutputBytes == kUnlimited ? kUnlimited : maxOutputBytes + 1;
     const std::size_t growth = std::max(length / 2, kMinimumGrowthBytes);
-    core::Bytes output(length + length / 2);
+    core::Bytes output(std::min(length + length / 2, ceiling));
     m_zStream.next_in = const_cast<Bytef*>(bytes);
     m_zStream.avail_in = static_cast<uInt>(length);
     const uLong start = m_zStream.total_out;
+    auto tooLarge = [&] {
+        m_outputBufferBytes = output.size();
+        if (error)
+            *error = HTTPRequestError::responseTooLarge(maxOutputBytes);
+        return std::nullopt;
+    };
     // Go on while input is left, and also while the last round filled the
     // buffer: zlib may still hold output for input it has already taken, and
     // for the last piece of a body nothing would come to fetch it.
     do {
         std::size_t written = m_zStream.total_out - start;
+        if (written > maxOutputBytes)
+            return tooLarge();
         if (written >= output.size())
-            output.resize(output.size() + growth);
+            output.resize(std::min(output.size() + growth, ceiling));
         m_zStream.next_out = output.data() + written;
-        m_zStream.avail_out = static_cast<uInt>(output.size() - written);
+        m_zStream.avail_out = static_cast<uInt>(std::min<std::size_t>(output.size() - written, UINT_MAX));
         int status = inflate(&m_zStream, Z_NO_FLUSH);
         if (status == Z_STREAM_END)
             break;
@@ -75,18 +87,23 @@ std::optional<core::Bytes> DataDecompressor::uncompressBytes(const std::uint8_t*
             return std::nullopt;
         }
     } while (m_zStream.avail_in > 0 || m_zStream.avail_out == 0);
-    output.resize(m_zStream.total_out - start);
+    std::size_t written = m_zStream.total_out - start;
+    m_outputBufferBytes = output.size();
+    if (written > maxOutputBytes)
+        return tooLarge();
+    output.resize(written);
     return output;
 }
 
-std::optional<core::Bytes> DataDecompressor::uncompressData(const core::Bytes& data, core::Error* error) {
+std::optional<core::Bytes> DataDecompressor::uncompressData(const core::Bytes& data, core::Error* error,
+                                                            std::size_t maxOutputBytes) {
     std::unique_ptr<DataDecompressor> decompressor = DataDecompressor::decompressor();
     if (!decompressor->streamReady()) {
         if (std::optional<core::Error> setupError = decompressor->setupStream(); setupError && error)
             *error = *setupError;
         return std::nullopt;
     }
-    return decompressor->uncompressBytes(data.data(), data.size(), error);
+    return decompressor->uncompressBytes(data.data(), data.size(), error, maxOutputBytes);
 }
 
 bool DataDecompressor::uncompressDataFromFile(const std::string& sourcePath,

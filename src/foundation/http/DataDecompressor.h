@@ -28,15 +28,24 @@ public:
     DataDecompressor(const DataDecompressor&) = delete;
     DataDecompressor& operator=(const DataDecompressor&) = delete;
 
+    static constexpr std::size_t kUnlimited = SIZE_MAX;
+
     std::optional<core::Error> setupStream();
     // The inflated bytes of this piece (possibly none yet); nullopt (and
-    // *error) on failure, nullopt without an error for an empty piece.
+    // *error) on failure, nullopt without an error for an empty piece. A
+    // piece that would inflate to more than maxOutputBytes fails with the
+    // engine's code 12 error: its output buffer never grows past one byte
+    // more than the limit, however small the piece.
     std::optional<core::Bytes> uncompressBytes(const std::uint8_t* bytes, std::size_t length,
-                                               core::Error* error);
+                                               core::Error* error, std::size_t maxOutputBytes = kUnlimited);
     std::optional<core::Error> closeStream();
     bool streamReady() const { return m_streamReady.load(); }
+    // The size of the output buffer the last piece used, in bytes: what
+    // inflating it held in memory at most.
+    std::size_t outputBufferBytes() const { return m_outputBufferBytes; }
 
-    static std::optional<core::Bytes> uncompressData(const core::Bytes& data, core::Error* error);
+    static std::optional<core::Bytes> uncompressData(const core::Bytes& data, core::Error* error,
+                                                     std::size_t maxOutputBytes = kUnlimited);
     static bool uncompressDataFromFile(const std::string& sourcePath, const std::string& destinationPath,
                                        core::Error* error);
     static core::Error inflateErrorWithCode(int code);
@@ -46,6 +55,7 @@ private:
 
     z_stream m_zStream{};
     std::atomic<bool> m_streamReady{false};
+    std::size_t m_outputBufferBytes{0};
 };
 
 } // namespace lirvo

@@ -283,6 +283,7 @@ void HTTPRequest::copyConfigurationTo(HTTPRequest& copy) const {
     copy.m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour.load();
     copy.m_shouldAttemptPersistentConnection = m_shouldAttemptPersistentConnection.load();
     copy.m_persistentConnectionTimeoutSeconds = m_persistentConnectionTimeoutSeconds.load();
+    copy.m_maxResponseBytesInMemory = m_maxResponseBytesInMemory.load();
 }
 
 // ===================================================================
@@ -819,6 +820,8 @@ void HTTPRequest::startRequest() {
         m_responseHeaders = core::Value();
         if (m_downloadDestinationPath.empty())
             m_rawResponseData.emplace();
+        m_haveInflatedResponseData = false;
+        m_inflatedResponseData.reset();
     }
     m_readStreamIsScheduled = false;
 
@@ -1160,6 +1163,12 @@ void HTTPRequest::readResponseHeaders() {
         readContentLength(main ? *main : *this);
         if (m_state == State::Done)
             return;
+        // Announced larger than the request may keep: refused before a byte
+        // of it is read.
+        if (m_contentLength > m_maxResponseBytesInMemory && responseHasBody() && bodyGoesToMemory()) {
+            failResponseTooLarge();
+            return;
+        }
     }
     readKeepAlive();
 
@@ -1323,8 +1332,11 @@ void HTTPRequest::handleBytesAvailable() {
     if (!m_readStream || !m_readStream->hasBytesAvailable())
         return;
 
+    bool inflating = isResponseCompressed() && !m_shouldWaitToInflateCompressedResponses;
     std::uint64_t length = m_contentLength;
     std::size_t chunk = length > 262144 ? 262144 : length > 65536 ? 65536 : 16384;
+    if (inflating)
+        chunk = std::min(chunk, kInflatingChunkBytes);
     chunk = BandwidthThrottle::shared().responseReadLength(chunk);
     // Filled by the read, so never cleared first.
     std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
@@ -1337,17 +1349,38 @@ void HTTPRequest::handleBytesAvailable() {
         return;
     std::size_t n = static_cast<std::size_t>(count);
 
+    // What the body kept in memory may still grow by before it passes the
+    // request's limit; a file or a data delegate keeps nothing here.
+    const std::uint64_t limit = m_maxResponseBytesInMemory;
+    const bool toMemory = bodyGoesToMemory();
+    std::uint64_t held = 0;
+    if (toMemory) {
+        std::lock_guard guard(m_fieldLock);
+        held = m_rawResponseData ? m_rawResponseData->size() : 0;
+    }
+    const std::uint64_t room = limit > held ? limit - held : 0;
+
     std::optional<core::Bytes> inflated;
-    bool inflating = isResponseCompressed() && !m_shouldWaitToInflateCompressedResponses;
     if (inflating) {
         if (!m_dataDecompressor)
             m_dataDecompressor = DataDecompressor::decompressor();
         core::Error error;
-        inflated = m_dataDecompressor->uncompressBytes(buffer.get(), n, &error);
+        std::size_t maxOutput = toMemory
+                                    ? static_cast<std::size_t>(std::min<std::uint64_t>(room, SIZE_MAX - 1))
+                                    : DataDecompressor::kUnlimited;
+        inflated = m_dataDecompressor->uncompressBytes(buffer.get(), n, &error, maxOutput);
+        notePeakResponseBytes(held + m_dataDecompressor->outputBufferBytes());
         if (!inflated) {
-            failWithError(error);
+            if (error.domain == HTTPRequestError::kDomain &&
+                error.code == HTTPRequestError::kResponseTooLarge)
+                failResponseTooLarge();
+            else
+                failWithError(error);
             return;
         }
+    } else if (toMemory && n > room) {
+        failResponseTooLarge();
+        return;
     }
 
     m_totalBytesRead += n;
@@ -1368,14 +1401,64 @@ void HTTPRequest::handleBytesAvailable() {
     } else if (!downloadDestinationPath().empty()) {
         writeToDownloadFile(buffer.get(), n, inflating ? &*inflated : nullptr);
     } else {
-        std::lock_guard guard(m_fieldLock);
-        if (!m_rawResponseData)
-            m_rawResponseData.emplace();
-        if (inflating)
-            m_rawResponseData->insert(m_rawResponseData->end(), inflated->begin(), inflated->end());
-        else
-            m_rawResponseData->insert(m_rawResponseData->end(), buffer.get(), buffer.get() + count);
+        std::uint64_t kept = 0;
+        {
+            std::lock_guard guard(m_fieldLock);
+            if (!m_rawResponseData)
+                m_rawResponseData.emplace();
+            if (inflating)
+                m_rawResponseData->insert(m_rawResponseData->end(), inflated->begin(), inflated->end());
+            else
+                m_rawResponseData->insert(m_rawResponseData->end(), buffer.get(), buffer.get() + count);
+            kept = m_rawResponseData->size();
+        }
+        notePeakResponseBytes(kept);
     }
+}
+
+bool HTTPRequest::bodyGoesToMemory() {
+    return !delegateTakesData() && downloadDestinationPath().empty();
+}
+
+bool HTTPRequest::responseHasBody() const {
+    int status = m_responseStatusCode;
+    return requestMethod() != "HEAD" && status >= 200 && status != 204 && status != 304;
+}
+
+void HTTPRequest::failResponseTooLarge() {
+    // What was kept goes at once: the point is to hold no more.
+    cancelLoad();
+    failWithError(HTTPRequestError::responseTooLarge(m_maxResponseBytesInMemory));
+}
+
+void HTTPRequest::notePeakResponseBytes(std::uint64_t bytes) const {
+    std::uint64_t peak = m_peakResponseBytesInMemory.load();
+    while (bytes > peak && !m_peakResponseBytesInMemory.compare_exchange_weak(peak, bytes)) {
+    }
+}
+
+std::optional<core::Error> HTTPRequest::inflateWaitingBody() const {
+    if (!isResponseCompressed() || !m_shouldWaitToInflateCompressedResponses)
+        return std::nullopt;
+    const std::uint64_t limit = m_maxResponseBytesInMemory;
+    // The body is inflated under the field lock: it holds no callout, and a
+    // reader waits for the one inflation instead of making a second.
+    std::lock_guard guard(m_fieldLock);
+    if (m_haveInflatedResponseData || !m_rawResponseData || m_rawResponseData->empty())
+        return std::nullopt;
+    auto decompressor = DataDecompressor::decompressor();
+    core::Error error;
+    m_inflatedResponseData =
+        decompressor->uncompressBytes(m_rawResponseData->data(), m_rawResponseData->size(), &error,
+                                      static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)));
+    m_haveInflatedResponseData = true;
+    notePeakResponseBytes(m_rawResponseData->size() + decompressor->outputBufferBytes());
+    // A body that does not inflate is no body, as before; one too large to
+    // keep is a failure of the request.
+    if (!m_inflatedResponseData && error.domain == HTTPRequestError::kDomain &&
+        error.code == HTTPRequestError::kResponseTooLarge)
+        return error;
+    return std::nullopt;
 }
 
 bool HTTPRequest::writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength,
@@ -1450,14 +1533,9 @@ void HTTPRequest::handleStreamComplete() {
             m_postBodyReadStream.reset();
         }
         m_dataDecompressor.reset();
-        if (m_didCreateTemporaryPostDataFile && m_authenticationNeeded == 0) {
-            core::Error ignored;
-            removeFileAtPath(m_postBodyFilePath, &ignored);
-            removeFileAtPath(m_compressedPostBodyFilePath, &ignored);
-            m_postBodyFilePath.clear();
-            m_compressedPostBodyFilePath.clear();
-            m_didCreateTemporaryPostDataFile = false;
-        }
+        // A redirect that keeps the body sends the same file again, and
+        // credentials resend it too: the temporary body file goes only when
+        // the request has ended (markAsFinished).
         if (!temporaryFileDownloadPath().empty())
             fileError = moveDownloadIntoPlace();
     }
@@ -1473,6 +1551,9 @@ void HTTPRequest::handleStreamComplete() {
         destroyReadStream();
 
     if (!m_needsRedirect && m_authenticationNeeded == 0 && !m_didUseCachedResponse) {
+        // A waiting gzip body is inflated once, now, and kept.
+        if (!fileError)
+            fileError = inflateWaitingBody();
         if (fileError)
             failWithError(*fileError);
         else
@@ -1606,6 +1687,7 @@ void HTTPRequest::destroyReadStream() {
 
 void HTTPRequest::markAsFinished() {
     setState(State::Done);
+    removeTemporaryBodyFiles();
     if (isFinished())
         return;
     m_inProgress = false;
@@ -1632,6 +1714,8 @@ void HTTPRequest::useDataFromCache() {
             std::optional<core::Bytes> data = cache->cachedResponseDataForURL(*requestURL);
             std::lock_guard guard(target.m_fieldLock);
             target.m_rawResponseData = data ? *data : core::Bytes();
+            target.m_haveInflatedResponseData = false;
+            target.m_inflatedResponseData.reset();
         } else {
             target.setDownloadDestinationPath(dataPath);
         }
@@ -1674,6 +1758,19 @@ void HTTPRequest::attemptToApplyCredentialsAndResume() {
     // nobody is asked, so the request ends as one that found none.
     cancelLoad();
     failWithError(authenticationError());
+}
+
+void HTTPRequest::removeTemporaryBodyFiles() {
+    if (!m_didCreateTemporaryPostDataFile)
+        return;
+    // The outcome is reported already: a file that will not go is left
+    // behind rather than turned into a second outcome.
+    core::Error ignored;
+    removeFileAtPath(m_postBodyFilePath, &ignored);
+    removeFileAtPath(m_compressedPostBodyFilePath, &ignored);
+    m_postBodyFilePath.clear();
+    m_compressedPostBodyFilePath.clear();
+    m_didCreateTemporaryPostDataFile = false;
 }
 
 bool HTTPRequest::removeFileAtPath(const std::string& path, core::Error* error) {
@@ -2186,13 +2283,15 @@ bool HTTPRequest::isResponseCompressed() const {
 }
 
 std::optional<core::Bytes> HTTPRequest::responseData() const {
-    std::optional<core::Bytes> raw = rawResponseData();
-    if (raw && isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
-        if (raw->empty())
-            return raw;
-        return DataDecompressor::uncompressData(*raw, nullptr);
+    if (isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
+        // Made once (normally at the end of the response) and kept.
+        inflateWaitingBody();
+        std::lock_guard guard(m_fieldLock);
+        if (!m_rawResponseData || m_rawResponseData->empty())
+            return m_rawResponseData;
+        return m_inflatedResponseData;
     }
-    return raw;
+    return rawResponseData();
 }
 
 std::optional<std::string> HTTPRequest::responseString() const {

@@ -80,6 +80,14 @@ public:
     static constexpr const char* kProxyTypeHTTPS = "HTTPS";
     static constexpr const char* kProxyTypeSOCKS = "SOCKS";
     static constexpr const char* kAuthenticationSchemeBasic = "Basic";
+    // The most a request holds of a response body in memory, raw or
+    // inflated, unless told otherwise (bytes). Bodies streamed to a file or
+    // handed to a data delegate are not held.
+    static constexpr std::uint64_t kDefaultMaxResponseBytesInMemory = 32 * 1024 * 1024;
+    // Read per stream event while a gzip body is inflated as it arrives: deflate
+    // expands at most about 1032 times, so one event never makes more than
+    // about 16 MB, whatever the body claims (bytes).
+    static constexpr std::size_t kInflatingChunkBytes = 16384;
 
     // ---- selectors and blocks ----
     // A delegate may take the first six messages under other names of the
@@ -178,6 +186,9 @@ public:
     std::uint64_t postLength() const { return m_postLength.load(); }
     std::uint64_t partialDownloadSize() const { return m_partialDownloadSize.load(); }
     bool didUseCachedResponse() const { return m_didUseCachedResponse.load(); }
+    // The most bytes of response body the request held in memory at once:
+    // the body kept so far plus the buffer of the piece being inflated.
+    std::uint64_t peakResponseBytesInMemory() const { return m_peakResponseBytesInMemory.load(); }
 
     // ---- state ----
     bool complete() const { return m_complete.load(); }
@@ -241,6 +252,11 @@ public:
     void setShouldWaitToInflateCompressedResponses(bool wait) {
         m_shouldWaitToInflateCompressedResponses = wait;
     }
+    // A body kept in memory (raw, or inflated, also when responseData
+    // inflates it) that would pass this many bytes fails the request with
+    // code 12. Not applied to downloads into a file or to a data delegate.
+    std::uint64_t maxResponseBytesInMemory() const { return m_maxResponseBytesInMemory.load(); }
+    void setMaxResponseBytesInMemory(std::uint64_t bytes) { m_maxResponseBytesInMemory = bytes; }
     bool shouldCompressRequestBody() const { return m_shouldCompressRequestBody.load(); }
     void setShouldCompressRequestBody(bool compress) { m_shouldCompressRequestBody = compress; }
     // Platform string-encoding numbers (net::StringEncoding).
@@ -496,6 +512,14 @@ private:
     bool willRedirect();
     bool willAskDelegateToConfirmRedirect();
     void handleBytesAvailable();
+    // Whether the body goes into rawResponseData (no data delegate, no file).
+    bool bodyGoesToMemory();
+    bool responseHasBody() const;
+    void failResponseTooLarge();
+    void notePeakResponseBytes(std::uint64_t bytes) const;
+    // Inflates a waiting gzip body kept in memory, once; the code 12 error
+    // when it is larger than the request may hold.
+    std::optional<core::Error> inflateWaitingBody() const;
     bool writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength, const core::Bytes* inflated);
     void handleStreamComplete();
     std::optional<core::Error> moveDownloadIntoPlace();
@@ -511,6 +535,8 @@ private:
     bool removeTemporaryUncompressedDownloadFile();
     bool removeTemporaryUploadFile();
     bool removeTemporaryCompressedUploadFile();
+    // The body files the engine made, once the request is over.
+    void removeTemporaryBodyFiles();
     static bool removeFileAtPath(const std::string& path, core::Error* error);
 
     // ---- callbacks (on the main thread) ----
@@ -569,6 +595,7 @@ private:
     std::atomic<bool> m_allowCompressedResponse{true};
     std::atomic<bool> m_shouldWaitToInflateCompressedResponses{true};
     std::atomic<bool> m_shouldCompressRequestBody{false};
+    std::atomic<std::uint64_t> m_maxResponseBytesInMemory{kDefaultMaxResponseBytesInMemory};
     std::atomic<std::uint32_t> m_defaultResponseEncoding{5}; // ISO Latin-1
     std::atomic<std::uint32_t> m_responseEncoding{0};
     std::atomic<bool> m_useCookiePersistence{true};
@@ -637,6 +664,11 @@ private:
     std::atomic<int> m_responseStatusCode{0};
     std::string m_responseStatusMessage;
     std::optional<core::Bytes> m_rawResponseData;
+    // A waiting gzip body inflated once (at the end of the response, or when
+    // first asked for) and kept; none when it did not inflate.
+    mutable bool m_haveInflatedResponseData{false};
+    mutable std::optional<core::Bytes> m_inflatedResponseData;
+    mutable std::atomic<std::uint64_t> m_peakResponseBytesInMemory{0};
     std::atomic<std::uint64_t> m_contentLength{0};
     std::atomic<std::uint64_t> m_partialDownloadSize{0};
     std::atomic<std::uint64_t> m_totalBytesRead{0};

@@ -17,4 +17,9 @@ core::Error make(std::int64_t code, std::string description, const core::Error& 
     return net::StreamError::withUnderlying(make(code, std::move(description)), underlying);
 }
 
+core::Error responseTooLarge(std::uint64_t limit) {
+    return make(kResponseTooLarge, "The response body is larger than the " + std::to_string(limit) +
+                                       " bytes the request may hold in memory");
+}
+
 } // namespace lirvo::HTTPRequestError

@@ -21,11 +21,15 @@ inline constexpr std::int64_t kFileManagement = 8;
 inline constexpr std::int64_t kTooMuchRedirection = 9;
 inline constexpr std::int64_t kUnhandledException = 10;
 inline constexpr std::int64_t kCompression = 11;
+// A response body past what the request may hold in memory (raw or inflated).
+inline constexpr std::int64_t kResponseTooLarge = 12;
 
 // An error of the engine's domain with its text as the localized description.
 core::Error make(std::int64_t code, std::string description);
 // The same with an underlying error attached.
 core::Error make(std::int64_t code, std::string description, const core::Error& underlying);
+// The code 12 error for a body that would pass `limit` bytes in memory.
+core::Error responseTooLarge(std::uint64_t limit);
 } // namespace HTTPRequestError
 
 } // namespace lirvo

@@ -69,9 +69,13 @@ bool Reachability::readFlags(std::uint32_t& flags) const {
 }
 
 NetworkStatus Reachability::networkStatusForFlags(std::uint32_t flags) const {
+    return statusForFlags(flags, m_isLocalWiFi);
+}
+
+NetworkStatus Reachability::statusForFlags(std::uint32_t flags, bool localWiFi) {
     if ((flags & Flag::kReachable) == 0)
         return NotReachable;
-    if (m_isLocalWiFi)
+    if (localWiFi)
         return (flags & Flag::kIsDirect) ? ReachableViaWiFi : NotReachable;
     if (flags & Flag::kIsWWAN)
         return ReachableViaWWAN;
@@ -128,29 +132,55 @@ std::uint32_t Reachability::reachabilityFlags() const {
 bool Reachability::startNotifier() {
     if (!m_reachabilityRef)
         return false;
-    // The object is its own context and is not kept alive by the handle: a
-    // notifier ends when its object goes.
-    Reachability* self = this;
-    bool installed = m_reachabilityRef->setCallback([self](net::NetworkReachability&, std::uint32_t) {
-        core::NotificationCenter::defaultCenter().post(kReachabilityChangedNotification, self);
+    // The handle does not keep its object alive, and a change may be on its
+    // way while another thread drops the object: the callback posts only
+    // while the object still lives.
+    std::weak_ptr<Reachability> weak = weak_from_this();
+    if (weak.expired())
+        return false;
+    bool installed = m_reachabilityRef->setCallback([weak](net::NetworkReachability&, std::uint32_t) {
+        if (std::shared_ptr<Reachability> self = weak.lock())
+            core::NotificationCenter::defaultCenter().post(kReachabilityChangedNotification, self.get());
     });
     if (!installed)
         return false;
     core::RunLoop& loop = core::RunLoop::current();
-    if (!m_reachabilityRef->scheduleWithRunLoop(loop, core::RunLoop::kDefaultMode))
+    if (!m_reachabilityRef->scheduleWithRunLoop(loop, core::RunLoop::kDefaultMode)) {
+        m_reachabilityRef->setCallback(nullptr);
         return false;
-    m_notifierLoop = &loop;
+    }
+    std::lock_guard<std::mutex> guard(m_notifierLock);
+    m_notifierLoop = loop.shared_from_this();
     return true;
 }
 
 void Reachability::stopNotifier() {
     if (!m_reachabilityRef)
         return;
-    m_reachabilityRef->unscheduleFromRunLoop(core::RunLoop::current(), core::RunLoop::kDefaultMode);
-    if (m_notifierLoop == &core::RunLoop::current()) {
-        m_reachabilityRef->setCallback(nullptr);
-        m_notifierLoop = nullptr;
+    // First the callback: from here on nothing is posted, whichever thread
+    // delivers a change.
+    m_reachabilityRef->setCallback(nullptr);
+    std::shared_ptr<core::RunLoop> loop;
+    {
+        std::lock_guard<std::mutex> guard(m_notifierLock);
+        loop = m_notifierLoop.lock();
+        m_notifierLoop.reset();
     }
+    if (!loop) {
+        m_reachabilityRef->unscheduleFromRunLoop(core::RunLoop::current(), core::RunLoop::kDefaultMode);
+        return;
+    }
+    // Scheduling belongs to the loop's own thread; the handle lives until
+    // the loop has let go of it.
+    if (loop->isCurrent()) {
+        m_reachabilityRef->unscheduleFromRunLoop(*loop, core::RunLoop::kDefaultMode);
+        return;
+    }
+    std::weak_ptr<core::RunLoop> weakLoop = loop;
+    loop->perform([handle = m_reachabilityRef, weakLoop] {
+        if (std::shared_ptr<core::RunLoop> owner = weakLoop.lock())
+            handle->unscheduleFromRunLoop(*owner, core::RunLoop::kDefaultMode);
+    });
 }
 
 std::string Reachability::key() const {

@@ -46,6 +46,10 @@ public:
 
     NetworkStatus currentReachabilityStatus() const;
     NetworkStatus networkStatusForFlags(std::uint32_t flags) const;
+    // The rule behind networkStatusForFlags, for every monitor of the client
+    // that reads the same flags: the local Wi-Fi question looks only at the
+    // direct bit.
+    static NetworkStatus statusForFlags(std::uint32_t flags, bool localWiFi);
     bool isReachable() const;
     bool isReachableViaWWAN() const;
     bool isReachableViaWiFi() const;
@@ -58,8 +62,12 @@ public:
 
     // Posts kReachabilityChangedNotification on the current thread's run loop
     // (default mode) whenever the flags change, until stopNotifier or the
-    // object goes. Must be stopped on the same thread.
+    // object goes. The object must be held by a shared_ptr (the factories
+    // make it so): false otherwise.
     bool startNotifier();
+    // Safe on any thread and from the destructor: no notification is posted
+    // once it returns, and the handle leaves the notifier's run loop on that
+    // loop's own thread.
     void stopNotifier();
 
     std::string key() const;
@@ -75,7 +83,8 @@ private:
     // Only the object made for the local Wi-Fi link answers by the direct bit;
     // changing its key makes it an ordinary object.
     std::atomic<bool> m_isLocalWiFi{false};
-    core::RunLoop* m_notifierLoop{nullptr}; // the loop the notifier runs on; not owned
+    std::mutex m_notifierLock;                   // guards m_notifierLoop
+    std::weak_ptr<core::RunLoop> m_notifierLoop; // the loop the notifier runs on; not owned
 };
 
 } // namespace lirvo

@@ -9,6 +9,8 @@
 #include "foundation/image/WebImageDownloaderDelegate.h"
 #include "ui/Image.h"
 
+#include <algorithm>
+
 namespace lirvo {
 
 namespace {
@@ -31,6 +33,21 @@ std::uint64_t contentLength(const core::Value& headers) {
 
 void post(const char* name) {
     core::NotificationCenter::defaultCenter().post(name);
+}
+
+core::Error pictureError(std::int64_t code, std::string description) {
+    core::Error error;
+    error.domain = WebImageDownloader::kErrorDomain;
+    error.code = code;
+    error.message = description;
+    error.userInfo = core::Value::dictionary({{"NSLocalizedDescription", std::move(description)}});
+    return error;
+}
+
+core::Error tooLargeError() {
+    return pictureError(WebImageDownloader::kPictureTooLargeError,
+                        "The picture is larger than " + std::to_string(WebImageDownloader::kMaxPictureBytes) +
+                            " bytes");
 }
 
 } // namespace
@@ -73,6 +90,8 @@ void WebImageDownloader::start() {
     request->setValidatesSecureCertificate(true);
     request->setQueuePriority(m_lowPriority ? core::Operation::kPriorityLow
                                             : core::Operation::kPriorityNormal);
+    // The pictures' bytes reach the delegate as they are, gzip or not.
+    request->setShouldWaitToInflateCompressedResponses(false);
     request->setDelegate(weak_from_this());
 
     m_connection = request;
@@ -137,6 +156,10 @@ void WebImageDownloader::requestDidReceiveResponseHeaders(HTTPRequest& request, 
     m_fileSize = contentLength(headers);
     // Held for the call: the delegate may cancel and drop this downloader.
     std::shared_ptr<WebImageDownloader> self = shared_from_this();
+    if (m_fileSize > kMaxPictureBytes) {
+        refuse(tooLargeError());
+        return;
+    }
     if (std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock())
         delegate->imageDownloaderReceiveResponse(*this);
 }
@@ -144,11 +167,20 @@ void WebImageDownloader::requestDidReceiveResponseHeaders(HTTPRequest& request, 
 void WebImageDownloader::requestDidReceiveData(HTTPRequest& request, const core::Bytes& data) {
     if (!isCurrent(request) || m_redirectPhase == RedirectPhase::InRedirectBody || !m_imageData)
         return;
+    std::shared_ptr<WebImageDownloader> self = shared_from_this();
+    if (m_imageData->size() + data.size() > kMaxPictureBytes) {
+        refuse(tooLargeError());
+        return;
+    }
     m_imageData->insert(m_imageData->end(), data.begin(), data.end());
-    std::optional<std::string> progress = progressText(m_imageData->size(), m_fileSize);
+    // "Content-Length" counts the bytes on the wire: a gzip reply's progress
+    // is measured in those, not in the inflated picture's.
+    std::uint64_t received = request.isResponseCompressed()
+                                 ? std::min<std::uint64_t>(request.totalBytesRead(), m_fileSize)
+                                 : m_imageData->size();
+    std::optional<std::string> progress = progressText(received, m_fileSize);
     if (!progress)
         return;
-    std::shared_ptr<WebImageDownloader> self = shared_from_this();
     if (std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock())
         delegate->imageDownloaderDidProgressWithImage(*this, *progress);
 }
@@ -162,9 +194,36 @@ void WebImageDownloader::requestFinished(HTTPRequest& request) {
     std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock();
     if (!delegate)
         return;
+    // A picture claiming more pixels than may be decoded is refused by its
+    // header, before any decoding.
+    if (m_imageData) {
+        if (auto pixels = ui::Image::pixelSizeOfData(*m_imageData);
+            pixels &&
+            (pixels->first > ui::Image::kMaxPixelsPerSide || pixels->second > ui::Image::kMaxPixelsPerSide)) {
+            std::string side = std::to_string(ui::Image::kMaxPixelsPerSide);
+            delegate->imageDownloaderDidFailWithError(
+                *this,
+                pictureError(kPictureTooManyPixelsError, "The picture of " + std::to_string(pixels->first) +
+                                                             "x" + std::to_string(pixels->second) +
+                                                             " pixels is larger than " + side + "x" + side));
+            m_imageData.reset();
+            return;
+        }
+    }
     delegate->imageDownloaderDidFinish(*this);
     ui::ImagePtr image = m_imageData ? ui::Image::imageWithData(*m_imageData) : nullptr;
     delegate->imageDownloaderDidFinishWithImage(*this, image);
+}
+
+void WebImageDownloader::refuse(const core::Error& error) {
+    std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
+    if (m_connection)
+        m_connection->clearDelegatesAndCancel();
+    m_connection.reset();
+    m_imageData.reset();
+    post(kStopNotification);
+    if (std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock())
+        delegate->imageDownloaderDidFailWithError(*this, error);
 }
 
 void WebImageDownloader::requestFailed(HTTPRequest& request) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Bytes.h"
+#include "core/Error.h"
 #include "core/Url.h"
 #include "core/Value.h"
 #include "foundation/http/HTTPRequestDataDelegate.h"
@@ -37,6 +38,14 @@ public:
     static constexpr double kTimeOutSeconds = 15.0;
     static constexpr const char* kStartNotification = "WebImageDownloadStartNotification";
     static constexpr const char* kStopNotification = "WebImageDownloadStopNotification";
+    // No picture is larger: a reply announced or grown past it is refused
+    // (bytes, as decoded from any gzip encoding).
+    static constexpr std::uint64_t kMaxPictureBytes = 8 * 1024 * 1024;
+    // Refusals of a picture for its size, in this domain: the same address
+    // gives the same refusal, so the manager does not ask for it again.
+    static constexpr const char* kErrorDomain = "WebImageErrorDomain";
+    static constexpr std::int64_t kPictureTooLargeError = 1;      // more than kMaxPictureBytes
+    static constexpr std::int64_t kPictureTooManyPixelsError = 2; // wider or taller than ui::Image allows
 
     // Makes a downloader and starts it on the main thread, waiting until it
     // has started.
@@ -92,6 +101,8 @@ private:
 
     bool isCurrent(const HTTPRequest& request) const { return m_connection.get() == &request; }
     void failWithoutConnection();
+    // Stops the request and reports the picture as refused.
+    void refuse(const core::Error& error);
 
     core::Url m_url;
     std::weak_ptr<WebImageDownloaderDelegate> m_delegate; // not owned: the manager

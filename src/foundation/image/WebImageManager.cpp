@@ -187,7 +187,12 @@ void WebImageManager::imageDownloaderDidFinishWithImage(WebImageDownloader& down
 void WebImageManager::imageDownloaderDidFailWithError(WebImageDownloader& downloader,
                                                       const std::optional<core::Error>& error) {
     std::shared_ptr<WebImageDownloader> keepAlive = downloader.shared_from_this();
-    for (const auto& delegate : releaseWaitersOf(downloader))
+    std::vector<std::shared_ptr<WebImageManagerDelegate>> waiters = releaseWaitersOf(downloader);
+    // A picture refused for its size is refused again on every try: like
+    // bytes that are no picture, its address waits for an explicit retry.
+    if (error && error->domain == WebImageDownloader::kErrorDomain)
+        m_failedURLs.insert(downloader.url().absoluteString());
+    for (const auto& delegate : waiters)
         delegate->webImageManagerDidFailWithError(*this, error);
 }
 

@@ -26,6 +26,14 @@ void JsonBase::clearErrorTrace() {
         onErrorTraceDidChange();
 }
 
+void JsonBase::replaceErrorTrace(std::optional<std::vector<core::Error>> trace) {
+    if (onErrorTraceWillChange)
+        onErrorTraceWillChange();
+    m_errorTrace = std::move(trace);
+    if (onErrorTraceDidChange)
+        onErrorTraceDidChange();
+}
+
 core::Value JsonBase::valueFromError(const core::Error& error) {
     return core::Value::dictionary({
         {"domain", error.domain},

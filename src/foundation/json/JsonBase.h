@@ -53,6 +53,9 @@ public:
     void addErrorWithCode(std::int64_t code, std::string description);
     // Drops the trail (it becomes nullopt).
     void clearErrorTrace();
+    // Puts a copy of another run's trail in place of this one, as one change
+    // (a codec that works through inner codecs hands on their trail).
+    void replaceErrorTrace(std::optional<std::vector<core::Error>> trace);
 
     // 0 means no configured limit (the nesting ceiling still holds).
     std::uint32_t maxDepth() const { return m_maxDepth; }

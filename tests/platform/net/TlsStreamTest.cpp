@@ -3,11 +3,14 @@
 #include "net/ClientIdentity.h"
 #include "net/ConnectionPool.h"
 #include "net/StreamError.h"
+#include "net/TlsSession.h"
 #include "net/TlsTrust.h"
 #include "support/TestCertificate.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using support::TestHttpReply;
 using support::TestHttpRequest;
@@ -205,4 +208,35 @@ TEST_F(TlsStreamTest, LargeBodiesArriveWholeAcrossPausesAndSmallReads) {
     ASSERT_TRUE(run.finish(20));
     ASSERT_TRUE(run.ended) << run.error.description();
     EXPECT_TRUE(run.body == text) << run.body.size() << " of " << text.size();
+}
+
+// Without a name there is nothing to check the certificate against: the
+// session is refused before a byte of the handshake leaves.
+TEST(TlsSessionSetUp, AnEmptyPeerNameIsRefusedBeforeTheHandshake) {
+    for (bool validates : {true, false}) {
+        SCOPED_TRACE(validates ? "validating" : "not validating");
+        int fds[2] = {-1, -1};
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+        net::TlsOptions options;
+        options.validatesCertificateChain = validates;
+        options.peerName = "";
+        core::Error error;
+        std::unique_ptr<net::TlsSession> session = net::TlsSession::create(fds[0], options, &error);
+        EXPECT_FALSE(session);
+        EXPECT_EQ(net::StreamError::kindOf(error), net::StreamErrorKind::Tls) << error.description();
+        EXPECT_NE(error.message.find("no peer name"), std::string::npos) << error.message;
+        char byte = 0;
+        EXPECT_EQ(::recv(fds[1], &byte, 1, 0), -1); // nothing was sent
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    // A named peer still gets its session.
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+    net::TlsOptions options;
+    options.peerName = "hotel.example";
+    core::Error error;
+    EXPECT_TRUE(net::TlsSession::create(fds[0], options, &error)) << error.description();
+    ::close(fds[0]);
+    ::close(fds[1]);
 }

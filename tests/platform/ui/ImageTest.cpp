@@ -221,6 +221,35 @@ open(sys.argv[2], "wb").write(tga)
     EXPECT_EQ(Image::imageWithData(*tga), nullptr);
 }
 
+TEST_F(ImageTest, PicturesClaimingMoreThan4096PixelsASideAreRefusedBeforeDecoding) {
+    // 32 bytes of GIF whose screen claims 16384x8192 pixels (512 MB decoded).
+    const core::Bytes claim = {'G', 'I', 'F', '8',  '9', 'a', 0x00, 0x40, 0x00, 0x20, 0x80, 0, 0, 0, 0, 0,
+                               255, 255, 255, 0x2c, 0,   0,   0,    0,    1,    0,    1,    0, 0, 2, 1, 0x44};
+    EXPECT_EQ(Image::pixelSizeOfData(claim), std::make_pair(16384, 8192));
+    EXPECT_EQ(Image::imageWithData(claim), nullptr);
+    EXPECT_EQ(Image::pixelSizeOfData(core::bytesFromString("<html></html>")), std::nullopt);
+
+    // At the edge: python3 writes grey PNGs of 4096x1, 4097x1 and 1x4097.
+    support::TempDir dir;
+    std::ofstream(dir.file("edge.py")) << R"py(import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+for name, w, h in [("wide", 4096, 1), ("wider", 4097, 1), ("taller", 1, 4097)]:
+    raw = b"".join(b"\x00" + b"\x80" * w for _ in range(h))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+    open(sys.argv[1] + "/" + name + ".png", "wb").write(png)
+)py";
+    int status = -1;
+    support::runCommand("python3 " + dir.file("edge.py") + " " + dir.path(), &status);
+    ASSERT_EQ(status, 0);
+    ImagePtr wide = Image::imageWithData(*core::FileSystem::readFile(dir.file("wide.png")));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->size(), (Size{4096, 1}));
+    EXPECT_EQ(Image::imageWithData(*core::FileSystem::readFile(dir.file("wider.png"))), nullptr);
+    EXPECT_EQ(Image::imageWithData(*core::FileSystem::readFile(dir.file("taller.png"))), nullptr);
+}
+
 } // namespace
 
 namespace {

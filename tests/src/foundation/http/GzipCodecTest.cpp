@@ -158,6 +158,40 @@ TEST(GzipCodec, EmptyPiecesGiveNothingAndNoError) {
               core::bytesFromString("abc"));
 }
 
+// A few kilobytes that inflate a thousandfold: the output stops at the limit
+// (plus the one byte that tells "more"), whole or piece by piece.
+TEST(GzipCodec, InflationStopsAtItsLimitWithCodeTwelve) {
+    const std::size_t inflated = 4 * 1024 * 1024;
+    core::Bytes bomb = *DataCompressor::compressData(core::Bytes(inflated, 0), nullptr);
+    ASSERT_LT(bomb.size(), inflated / 500);
+
+    EXPECT_EQ(DataDecompressor::uncompressData(bomb, nullptr, inflated)->size(), inflated);
+    for (std::size_t limit : {inflated - 1, std::size_t{65536}, std::size_t{0}}) {
+        SCOPED_TRACE(limit);
+        auto decompressor = DataDecompressor::decompressor();
+        core::Error error;
+        EXPECT_FALSE(decompressor->uncompressBytes(bomb.data(), bomb.size(), &error, limit));
+        EXPECT_EQ(error.domain, "HTTPRequestErrorDomain");
+        EXPECT_EQ(error.code, 12);
+        EXPECT_EQ(error.message, "The response body is larger than the " + std::to_string(limit) +
+                                     " bytes the request may hold in memory");
+        EXPECT_LE(decompressor->outputBufferBytes(), limit + 1);
+    }
+    // One byte at a time the output of each piece stays under its own limit.
+    auto decompressor = DataDecompressor::decompressor();
+    std::size_t total = 0;
+    std::size_t largestBuffer = 0;
+    for (std::uint8_t byte : bomb) {
+        core::Error error;
+        auto piece = decompressor->uncompressBytes(&byte, 1, &error, 2048);
+        ASSERT_TRUE(piece) << error.message;
+        total += piece->size();
+        largestBuffer = std::max(largestBuffer, decompressor->outputBufferBytes());
+    }
+    EXPECT_EQ(total, inflated);
+    EXPECT_LE(largestBuffer, 2049u);
+}
+
 TEST(GzipCodec, CorruptInputFailsWithTheDataErrorCode) {
     core::Bytes compressed = *DataCompressor::compressData(sampleBytes(20000), nullptr);
     struct Case {

@@ -250,11 +250,8 @@ TEST_F(HTTPRequestBasicsTest, DelegateThatIsGoneIsNeverCalled) {
 }
 
 TEST_F(HTTPRequestBasicsTest, ClearDelegatesAndCancelSilencesEverything) {
-    server.route("/slow", [](const TestHttpRequest&) {
-        TestHttpReply reply = TestHttpReply::text("late");
-        reply.delaySeconds = 0.3;
-        return reply;
-    });
+    server.route("/slow", [](const TestHttpRequest&) { return TestHttpReply::text("late"); });
+    server.holdReplies("/slow");
     auto delegate = std::make_shared<RecordingDelegate>();
     auto req = request("/slow");
     req->setDelegate(delegate);
@@ -266,7 +263,9 @@ TEST_F(HTTPRequestBasicsTest, ClearDelegatesAndCancelSilencesEverything) {
     support::spinMainUntil([&] { return delegate->has("started"); }, 5);
     req->clearDelegatesAndCancel();
     ASSERT_TRUE(support::spinMainUntil([&] { return req->isFinished(); }, 5));
-    support::spinMainFor(0.5);
+    // The reply leaves only now, after the cancel: nothing of it is heard.
+    server.releaseReplies("/slow");
+    support::spinMainFor(0.1);
     EXPECT_EQ(delegate->outcomes(), 0);
     EXPECT_EQ(blockCalls, 0);
     ASSERT_TRUE(req->error());

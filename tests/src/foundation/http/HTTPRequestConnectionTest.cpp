@@ -97,11 +97,10 @@ TEST_F(HTTPRequestConnectionTest, SecondDeadConnectionFailsWithCodeOne) {
 }
 
 TEST_F(HTTPRequestConnectionTest, RequestsRunningTogetherGetConnectionsOfTheirOwn) {
-    server.setFallback([](const TestHttpRequest&) {
-        TestHttpReply reply = TestHttpReply::text("x");
-        reply.delaySeconds = 0.1;
-        return reply;
-    });
+    server.setFallback([](const TestHttpRequest&) { return TestHttpReply::text("x"); });
+    // The replies wait until all three requests are in: they run together.
+    for (int i = 0; i < 3; ++i)
+        server.holdReplies("/r" + std::to_string(i));
     std::vector<std::shared_ptr<RecordingDelegate>> delegates;
     std::vector<std::shared_ptr<HTTPRequest>> requests;
     for (int i = 0; i < 3; ++i) {
@@ -110,6 +109,9 @@ TEST_F(HTTPRequestConnectionTest, RequestsRunningTogetherGetConnectionsOfTheirOw
         requests.back()->setDelegate(delegates.back());
         requests.back()->startAsynchronous();
     }
+    ASSERT_TRUE(server.waitForRequests(3, 5));
+    for (int i = 0; i < 3; ++i)
+        server.releaseReplies("/r" + std::to_string(i));
     ASSERT_TRUE(support::spinMainUntil(
         [&] {
             return std::all_of(delegates.begin(), delegates.end(),

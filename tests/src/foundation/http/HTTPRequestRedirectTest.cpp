@@ -1,5 +1,8 @@
 #include "RequestTestSupport.h"
 
+#include "core/FileSystem.h"
+#include "foundation/http/FormDataRequest.h"
+
 namespace lirvo::testing {
 namespace {
 
@@ -209,6 +212,58 @@ TEST_F(HTTPRequestRedirectTest, DelegateThatConfirmsRedirectsHoldsTheRequestUnti
     held->redirectToURL(*core::Url::parse(server.url("/hop/1")));
     support::spinMainFor(0.1);
     EXPECT_EQ(waiting->outcomes(), 1);
+}
+
+// A body sent from disk is kept until the request has ended: a redirect that
+// keeps method and body sends it again, whole, and only then is the engine's
+// temporary file gone.
+TEST_F(HTTPRequestRedirectTest, BodiesStreamedFromDiskFollowARedirectThatKeepsThem) {
+    struct Case {
+        int status;
+        bool rfc2616;
+        bool form; // a form with a file part; otherwise a raw body streamed from disk
+    };
+    const std::string photo(300000, 'p'); // more than one chunk of the body file
+    std::string photoPath = core::FileSystem::documentsDirectory() + "/photo.jpg";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(photoPath, core::bytesFromString(photo)));
+    for (const Case& c :
+         std::vector<Case>{{307, false, true}, {307, false, false}, {301, true, true}, {302, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.status) + (c.form ? " form" : " raw"));
+        support::TestHttpServer local;
+        local.route("/upload",
+                    [&](const TestHttpRequest&) { return TestHttpReply::redirect(c.status, "/landed"); });
+        local.route("/landed", [](const TestHttpRequest&) { return TestHttpReply::text("stored"); });
+
+        std::shared_ptr<HTTPRequest> req;
+        if (c.form) {
+            auto form = FormDataRequest::requestWithURL(local.url("/upload"));
+            form->setPostValue(core::Value("7"), std::string("hotelid"));
+            form->addFile(photoPath, "photo.jpg", "image/jpeg", "upfile");
+            req = form;
+        } else {
+            req = HTTPRequest::requestWithURL(local.url("/upload"));
+            req->setShouldStreamPostDataFromDisk(true);
+            req->appendPostDataFromFile(photoPath);
+        }
+        req->setShouldUseRFC2616RedirectBehaviour(c.rfc2616);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        req->setDelegate(delegate);
+        req->startAsynchronous();
+        ASSERT_TRUE(waitForOutcome(*delegate));
+        ASSERT_EQ(delegate->events.back(), "finished") << delegate->errors.at(0).message;
+        EXPECT_EQ(req->responseString(), "stored");
+
+        auto requests = local.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].method, "POST");
+        EXPECT_EQ(requests[1].body, requests[0].body);
+        EXPECT_EQ(requests[1].body.size(), req->postLength());
+        EXPECT_NE(requests[1].body.find(photo), std::string::npos);
+        // The engine's temporary body file is gone once the request is over.
+        EXPECT_TRUE(req->postBodyFilePath().empty());
+        EXPECT_EQ(*core::FileSystem::contentsOfDirectory(core::FileSystem::tmpDirectory()),
+                  std::vector<std::string>{});
+    }
 }
 
 } // namespace

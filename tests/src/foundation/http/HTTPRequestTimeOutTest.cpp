@@ -57,6 +57,28 @@ TEST_F(HTTPRequestTimeOutTest, SilentServerTimesOutAfterTheRetriesWithCodeTwo) {
     EXPECT_TRUE(req->isFinished());
 }
 
+// The platform's send buffer swallows a small body at once, so nothing shows
+// it left: such a request gets half as long again before it times out.
+TEST_F(HTTPRequestTimeOutTest, AnUploadWhoseBufferHasNotVisiblyLeftGetsHalfAsLongAgain) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/silent");
+    req->setTimeOutSeconds(10);
+    req->appendPostData(core::bytesFromString("photo=1"));
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(server.waitForRequests(1, 5));
+    ASSERT_TRUE(support::spinMainUntil([&] { return req->readStreamIsScheduled(); }, 5));
+    passTime(0.3); // the status check sees the body written: the silence starts now
+    ASSERT_TRUE(support::spinMainUntil([&] { return req->totalBytesSent() == req->postLength(); }, 5));
+    passTime(10.5);
+    passTime(4.0);
+    EXPECT_EQ(delegate->outcomes(), 0); // 14.5 s: a GET would have timed out
+    passTime(1.0);
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code, 2);
+}
+
 TEST_F(HTTPRequestTimeOutTest, ZeroTimeOutNeverTimesOut) {
     auto delegate = std::make_shared<RecordingDelegate>();
     auto req = request("/silent");
@@ -75,12 +97,15 @@ TEST_F(HTTPRequestTimeOutTest, ZeroTimeOutNeverTimesOut) {
 TEST_F(HTTPRequestTimeOutTest, SynchronousRequestTimesOutOnTheCallersThread) {
     auto req = request("/silent");
     req->setTimeOutSeconds(5);
+    // Time moves on in steps longer than the time-out until the request is
+    // over, however long the caller's loop takes to open and schedule the
+    // stream: no step can come too early.
     std::thread mover([&] {
         server.waitForRequests(1, 5);
-        // Let the caller's loop schedule the stream, then move time on.
-        for (int i = 0; i < 200 && !req->readStreamIsScheduled(); ++i)
+        while (!req->complete()) {
+            clock.advance(6);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        clock.advance(6);
+        }
     });
     req->startSynchronous();
     mover.join();

@@ -9,15 +9,12 @@ using support::TestHttpReply;
 using support::TestHttpRequest;
 
 // The indicator's half-second delay is the engine's own time: the manual
-// clock drives it, the server's pause is real.
+// clock drives it. "/slow" replies are held until the test releases them.
 class NetworkActivityTest : public RequestTest {
 protected:
     void SetUp() override {
-        server.route("/slow", [](const TestHttpRequest&) {
-            TestHttpReply reply = TestHttpReply::text("x");
-            reply.delaySeconds = 0.2;
-            return reply;
-        });
+        server.route("/slow", [](const TestHttpRequest&) { return TestHttpReply::text("x"); });
+        server.holdReplies("/slow");
         server.route("/fast", [](const TestHttpRequest&) { return TestHttpReply::text("x"); });
         NetworkActivity::shared().setIndicatorHandler([this](bool visible) { shown.push_back(visible); });
     }
@@ -42,6 +39,7 @@ TEST_F(NetworkActivityTest, IndicatorGoesOffHalfASecondAfterTheLastStream) {
     auto delegate = start("/slow");
     ASSERT_TRUE(support::spinMainUntil([] { return HTTPRequest::isNetworkInUse(); }, 5));
     EXPECT_TRUE(NetworkActivity::shared().isIndicatorVisible());
+    server.releaseReplies("/slow");
     ASSERT_TRUE(waitForOutcome(*delegate));
     EXPECT_FALSE(HTTPRequest::isNetworkInUse());
     EXPECT_TRUE(NetworkActivity::shared().isIndicatorVisible());
@@ -64,6 +62,7 @@ TEST_F(NetworkActivityTest, BackToBackRequestsKeepTheIndicatorOn) {
     clock.advance(0.3);
     support::spinMainFor(0.05);
     EXPECT_TRUE(NetworkActivity::shared().isIndicatorVisible());
+    server.releaseReplies("/slow");
     ASSERT_TRUE(waitForOutcome(*second));
     clock.advance(0.6);
     ASSERT_TRUE(support::spinMainUntil([] { return !NetworkActivity::shared().isIndicatorVisible(); }, 5));
@@ -75,6 +74,7 @@ TEST_F(NetworkActivityTest, WithTheFlagOffTheCountStillAnswers) {
     auto delegate = start("/slow");
     ASSERT_TRUE(support::spinMainUntil([] { return HTTPRequest::isNetworkInUse(); }, 5));
     EXPECT_FALSE(NetworkActivity::shared().isIndicatorVisible());
+    server.releaseReplies("/slow");
     ASSERT_TRUE(waitForOutcome(*delegate));
     EXPECT_FALSE(HTTPRequest::isNetworkInUse());
     clock.advance(1);

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using lirvo::NetworkStatus;
 using lirvo::Reachability;
@@ -137,6 +138,33 @@ TEST_F(ReachabilityStatus, NotifierPostsWhenTheFlagsChange) {
     net::NetworkReachability::flagsChanged();
     support::spinMainFor(0.05);
     EXPECT_EQ(senders.size(), 1u);
+}
+
+// Stopping or dropping the object on another thread than its notifier's ends
+// the notifications at once, even while the platform's handle lives on (as it
+// does while it delivers a change).
+TEST_F(ReachabilityStatus, TeardownOnAnotherThreadEndsTheNotifications) {
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopNotifier, then dropped" : "dropped");
+        flags["api.hotel.test"] = Flag::kReachable;
+        auto handle = net::NetworkReachability::createWithName("api.hotel.test");
+        auto reachability = std::make_shared<Reachability>(handle);
+        reachability->setKey("api.hotel.test");
+        int posts = 0;
+        auto observer = core::NotificationCenter::defaultCenter().addObserver(
+            lirvo::kReachabilityChangedNotification, nullptr, [&](const core::Notification&) { ++posts; });
+        ASSERT_TRUE(reachability->startNotifier());
+
+        std::thread([&reachability, stopFirst] {
+            if (stopFirst)
+                reachability->stopNotifier();
+            reachability.reset();
+        }).join();
+        flags["api.hotel.test"] = Flag::kReachable | Flag::kIsWWAN;
+        net::NetworkReachability::flagsChanged();
+        support::spinMainFor(0.05);
+        EXPECT_EQ(posts, 0);
+    }
 }
 
 TEST(MachineReachability, LoopbackIsLocalAndDirect) {

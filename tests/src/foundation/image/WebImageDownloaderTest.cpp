@@ -189,6 +189,79 @@ TEST_F(WebImageDownloaderTest, ARedirectsOwnHeadAndBodyAreNotPartOfThePicture) {
     EXPECT_EQ(log->count("image 200x150"), 1u);
 }
 
+TEST_F(WebImageDownloaderTest, GzipEncodedPicturesArriveDecoded) {
+    std::string body(png.begin(), png.end());
+    server.route("/zipped.png", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(body, "image/png");
+        reply.gzip = true;
+        return reply;
+    });
+    auto downloader = download(server.url("/zipped.png"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(log->count("image 200x150"), 1u);
+    EXPECT_EQ(downloader->imageData(), png);
+    // Progress counts the bytes on the wire, which the length announced.
+    std::string lastProgress;
+    for (const auto& line : lines()) {
+        if (line.rfind("progress ", 0) == 0) {
+            lastProgress = line;
+            EXPECT_LE(std::stod(line.substr(9)), 1.0) << line;
+        }
+    }
+    EXPECT_EQ(lastProgress, "progress 1.000000");
+}
+
+TEST_F(WebImageDownloaderTest, PicturesPastEightMebibytesOrFourThousandPixelsAreRefused) {
+    const std::size_t limit = WebImageDownloader::kMaxPictureBytes;
+    EXPECT_EQ(limit, 8u * 1024 * 1024);
+    // 32 bytes of GIF claiming 16384x8192 pixels.
+    const std::string claim = {'G', 'I', 'F', '8', '9', 'a',    0x00,   0x40,   0x00, 0x20, '\x80',
+                               0,   0,   0,   0,   0,   '\xff', '\xff', '\xff', 0x2c, 0,    0,
+                               0,   0,   1,   0,   1,   0,      0,      2,      1,    0x44};
+    server.route("/announced", [&](const TestHttpRequest&) {
+        return TestHttpReply::text(std::string(limit + 1, 'x'), "image/png");
+    });
+    server.route("/endless", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(std::string(2 * limit, 'x'), "image/png");
+        reply.omitContentLength = true;
+        return reply;
+    });
+    server.route("/bomb", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(std::string(4 * limit, '\0'), "image/png");
+        reply.gzip = true;
+        return reply;
+    });
+    server.route("/claim.gif",
+                 [&](const TestHttpRequest&) { return TestHttpReply::text(claim, "image/gif"); });
+    struct Case {
+        std::string path;
+        std::int64_t code;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/announced", 1, "The picture is larger than 8388608 bytes"},
+             {"/endless", 1, "The picture is larger than 8388608 bytes"},
+             {"/bomb", 1, "The picture is larger than 8388608 bytes"},
+             {"/claim.gif", 2, "The picture of 16384x8192 pixels is larger than 4096x4096"},
+         }) {
+        SCOPED_TRACE(c.path);
+        log->lines.clear();
+        owner->outcomes = 0;
+        auto downloader = download(server.url(c.path));
+        ASSERT_TRUE(waitForOutcome());
+        ASSERT_TRUE(owner->lastError);
+        EXPECT_EQ(owner->lastError->domain, "WebImageErrorDomain");
+        EXPECT_EQ(owner->lastError->code, c.code);
+        EXPECT_EQ(owner->lastError->message, c.message);
+        EXPECT_EQ(lines().back(), "failed WebImageErrorDomain " + std::to_string(c.code));
+        EXPECT_EQ(log->count("notification stop"), 1u);
+        EXPECT_FALSE(downloader->connection());
+        EXPECT_FALSE(downloader->imageData());
+        support::spinMainFor(0.05);
+        EXPECT_EQ(owner->outcomes, 1);
+    }
+}
+
 TEST_F(WebImageDownloaderTest, OnlyWebAddressesAreLoaded) {
     support::TempDir dir;
     ASSERT_TRUE(core::FileSystem::writeAtomically(dir.file("local.png"), png));

@@ -151,6 +151,28 @@ TEST_F(WebImageManagerTest, TransportFailuresPassTheErrorOnAndAreTriedAgain) {
     EXPECT_EQ(manager().runningDownloadCount(), 0u);
 }
 
+TEST_F(WebImageManagerTest, APictureRefusedForItsSizeIsSkippedUntilARetry) {
+    support::TestHttpServer server;
+    server.route("/huge.png", [](const TestHttpRequest&) {
+        return TestHttpReply::text(std::string(WebImageDownloader::kMaxPictureBytes + 1, 'x'), "image/png");
+    });
+    const core::Url url = address(server.url("/huge.png"));
+    auto a = view("A");
+    manager().downloadWithURL(url, a);
+    ASSERT_TRUE(waitFor([&] { return a->outcomes == 1; }));
+    EXPECT_EQ(log->lines.back(), "A failed WebImageErrorDomain 1");
+    EXPECT_TRUE(manager().isFailedURL(url.absoluteString()));
+
+    auto b = view("B");
+    manager().downloadWithURL(url, b);
+    support::spinMainFor(0.05);
+    EXPECT_EQ(b->outcomes, 0);
+    EXPECT_EQ(server.requests().size(), 1u);
+    manager().downloadWithURL(url, b, true);
+    ASSERT_TRUE(waitFor([&] { return b->outcomes == 1; }));
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
 TEST_F(WebImageManagerTest, LocalFilesAreNeverRead) {
     support::TempDir dir;
     ASSERT_TRUE(core::FileSystem::writeAtomically(dir.file("room.png"), pictureBytes("room", 40)));

@@ -1,0 +1,84 @@
+#include "core/ThreadCheck.h"
+
+#include "core/RunLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+
+thread_local pid_t t_threadId = 0;
+
+void forgetThreadIdInChild() {
+    t_threadId = 0; // the child's one thread has an id of its own
+}
+
+[[maybe_unused]] const int t_forkHandler = pthread_atfork(nullptr, nullptr, forgetThreadIdInChild);
+
+} // namespace
+
+pid_t ThreadCheck::currentThreadId() {
+    if (t_threadId == 0)
+        t_threadId = static_cast<pid_t>(gettid());
+    return t_threadId;
+}
+
+#if LIRVO_THREAD_CHECKS
+
+ThreadCheck::ThreadCheck()
+    : m_owner(currentThreadId()) {}
+
+ThreadCheck::ThreadCheck(const ThreadCheck&)
+    : m_owner(currentThreadId()) {}
+
+ThreadCheck& ThreadCheck::operator=(const ThreadCheck&) {
+    // The assigned-to object stays where it is.
+    return *this;
+}
+
+bool ThreadCheck::isCurrent() const {
+    pid_t self = currentThreadId();
+    pid_t owner = kDetached;
+    if (m_owner.compare_exchange_strong(owner, self, std::memory_order_acq_rel))
+        return true; // was detached: this thread claims it
+    return owner == self;
+}
+
+void ThreadCheck::detach() {
+    m_owner.store(kDetached, std::memory_order_release);
+}
+
+#else
+
+ThreadCheck::ThreadCheck() = default;
+ThreadCheck::ThreadCheck(const ThreadCheck&) = default;
+ThreadCheck& ThreadCheck::operator=(const ThreadCheck&) = default;
+
+bool ThreadCheck::isCurrent() const {
+    return true;
+}
+
+void ThreadCheck::detach() {}
+
+#endif
+
+bool ThreadCheck::isMainThread() {
+    return RunLoop::isMainThread();
+}
+
+void ThreadCheck::fail(const std::source_location& where, const char* expected) {
+    char name[32] = "?";
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    // Straight to stderr: the log may be captured, and the process ends here.
+    std::fprintf(stderr, "Thread check failed: %s (%s:%u) must run on %s; called on thread %d \"%s\"\n",
+                 where.function_name(), where.file_name(), static_cast<unsigned>(where.line()), expected,
+                 static_cast<int>(currentThreadId()), name);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace core

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/Value.h"
+#include "service/ItemList.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lirvo {
+
+// Items by initial letter, as the older interface lists business districts,
+// hotel chains and railway stations: one group per letter of the reply's
+// "letters", in that order, and the "letters" array itself. Made empty with
+// its service and refilled in place by later replies, like the item lists.
+template <class Item> class LetteredItems final {
+public:
+    // The key under which the reply's letters are kept beside the groups.
+    static constexpr const char* kLettersKey = "letters";
+
+    // The group of `letter`; null when the reply did not list that letter.
+    const ItemList<Item>* items(std::string_view letter) const {
+        for (const auto& [key, group] : m_groups) {
+            if (key == letter)
+                return &group;
+        }
+        return nullptr;
+    }
+    // The letters that have a group, in the reply's order.
+    std::vector<std::string> groupLetters() const {
+        std::vector<std::string> letters;
+        for (const auto& group : m_groups)
+            letters.push_back(group.first);
+        return letters;
+    }
+    // The reply's "letters" as it came; null when the reply had none.
+    const core::Value& letters() const { return m_letters; }
+    // The entries kept: one per group, and one for "letters" when there is one.
+    std::size_t count() const { return m_groups.size() + (m_letters.isNull() ? 0 : 1); }
+    bool empty() const { return count() == 0; }
+
+    void clear() {
+        m_groups.clear();
+        m_letters = core::Value();
+    }
+    // Sets the group of `letter`; a letter listed twice keeps its first place.
+    void setItems(const std::string& letter, ItemList<Item> items) {
+        for (auto& [key, group] : m_groups) {
+            if (key == letter) {
+                group = std::move(items);
+                return;
+            }
+        }
+        m_groups.emplace_back(letter, std::move(items));
+    }
+    void setLetters(core::Value letters) { m_letters = std::move(letters); }
+
+    // Refills from a payload {"letters": [...], "districts": {letter: [entries]}}:
+    // emptied first; then, for each letter in order, one item per entry of its
+    // district made by `make` (entries that are not objects are left out; a
+    // letter without entries gets an empty group), `group(position, items)`
+    // seeing each group as it is stored; finally the "letters" array. A payload
+    // without a "letters" array leaves the list empty.
+    template <class Make, class Group> void fill(const core::Value& payload, Make&& make, Group&& group) {
+        clear();
+        const core::Value& letters = payload["letters"];
+        if (!letters.isArray())
+            return;
+        const core::Value& districts = payload["districts"];
+        std::size_t position = 0;
+        for (const core::Value& letter : letters.items()) {
+            ItemList<Item> items;
+            const core::Value& entries = letter.isString() ? districts[letter.asString()] : core::Value();
+            for (const core::Value& entry : entries.items()) {
+                if (entry.isDictionary())
+                    items.push_back(make(entry));
+            }
+            group(position++, items);
+            setItems(letter.description(), std::move(items));
+        }
+        setLetters(letters);
+    }
+
+private:
+    std::vector<std::pair<std::string, ItemList<Item>>> m_groups;
+    core::Value m_letters;
+};
+
+template <class Item> using SharedLetteredItems = std::shared_ptr<LetteredItems<Item>>;
+
+template <class Item> SharedLetteredItems<Item> makeLetteredItems() {
+    return std::make_shared<LetteredItems<Item>>();
+}
+
+} // namespace lirvo

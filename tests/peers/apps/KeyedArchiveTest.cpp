@@ -1,0 +1,157 @@
+// The peer applications' archive code and the platform's archiver check each
+// other: each reads what the other writes.
+#include "apps/KeyedArchive.h"
+#include "core/KeyedArchiver.h"
+#include "core/KeyedUnarchiver.h"
+#include "core/PropertyList.h"
+#include "platform/core/ArchiveTestRecord.h"
+
+#include <gtest/gtest.h>
+
+using apps::KeyedArchive;
+using archivetest::SampleRecord;
+using core::ArchiveObject;
+using core::Bytes;
+using core::Date;
+using core::Error;
+using core::KeyedArchiver;
+using core::KeyedUnarchiver;
+using core::Value;
+
+namespace {
+
+constexpr double k2001 = 978307200.0;
+
+// A message dictionary as the messenger app's interface hands it over.
+Value message() {
+    Value list = Value::array({1, Value(), "二", Value(Date(k2001 + 0.75))});
+    Value made = Value::dictionary({
+        {"__class", "RBSendMessageToRobinRequest"},
+        {"text", "分享 锦江之星 😀"},
+        {"thumb", Value(Bytes{0x89, 'P', 'N', 'G'})},
+        {"statusCode", -99},
+        {"ratio", 0.125},
+        {"yes", true},
+        {"list", list},
+        {"again", list},
+        {"empty", Value::dictionary()},
+    });
+    made.setEntry("nothing", Value());
+    return made;
+}
+
+} // namespace
+
+TEST(PeerKeyedArchiveTest, ThePlatformReadsWhatThePeerWrites) {
+    std::string reason;
+    std::optional<Bytes> data = KeyedArchive::writeRoot(message(), &reason);
+    ASSERT_TRUE(data) << reason;
+    Error error;
+    Value read = KeyedUnarchiver::unarchiveObjectWithData(*data, &error);
+    EXPECT_EQ(read, message()) << error.message;
+    EXPECT_TRUE(read.contains("nothing"));
+    EXPECT_TRUE(read["list"].isSameObject(read["again"])) << "the peer writes a shared array once";
+
+    // An object of a class of ours, with its fields inline or by reference.
+    SampleRecord::registerClass();
+    Value child = KeyedArchive::object({"SampleRecord", "SampleBase"},
+                                       Value::dictionary({{"count", 2}, {"title", "child"}}));
+    Value record = KeyedArchive::object({"SampleRecord", "SampleBase"},
+                                        Value::dictionary({{"count", -7},
+                                                           {"small", -3},
+                                                           {"large", 1LL << 40},
+                                                           {"flag", true},
+                                                           {"ratio", 1.5},
+                                                           {"precise", 0.1},
+                                                           {"title", "上海"},
+                                                           {"info", Value::dictionary({{"stars", 5}})},
+                                                           {"child", child}}));
+    data = KeyedArchive::write(Value::dictionary({{"object", record}}), &reason);
+    ASSERT_TRUE(data) << reason;
+    KeyedUnarchiver coder(*data, {SampleRecord::kClassName});
+    auto sample = coder.decodeObjectForKey("object").objectAs<SampleRecord>();
+    ASSERT_TRUE(sample) << coder.error().message;
+    EXPECT_EQ(sample->count, -7);
+    EXPECT_EQ(sample->small, -3);
+    EXPECT_EQ(sample->large, 1LL << 40);
+    EXPECT_TRUE(sample->flag);
+    EXPECT_EQ(sample->ratio, 1.5f);
+    EXPECT_EQ(sample->precise, 0.1);
+    EXPECT_EQ(sample->title, Value("上海"));
+    EXPECT_EQ(sample->info, Value::dictionary({{"stars", 5}}));
+    ASSERT_TRUE(sample->child);
+    EXPECT_EQ(sample->child->count, 2);
+    EXPECT_EQ(sample->child->title, Value("child"));
+}
+
+TEST(PeerKeyedArchiveTest, ThePeerReadsWhatThePlatformWrites) {
+    std::optional<Bytes> data = KeyedArchiver::archivedDataWithRootObject(message());
+    ASSERT_TRUE(data);
+    std::string reason;
+    Value read = KeyedArchive::readRoot(*data, &reason);
+    EXPECT_EQ(read, message()) << reason;
+    EXPECT_TRUE(read["list"].isSameObject(read["again"]));
+
+    auto record = std::make_shared<SampleRecord>();
+    record->count = 12;
+    record->large = -(1LL << 50);
+    record->flag = true;
+    record->ratio = 0.5f;
+    record->title = "标题";
+    record->info = Value::array({"a"});
+    KeyedArchiver archiver;
+    archiver.setClassName("LegacyRecord", SampleRecord::kClassName);
+    archiver.encodeObject(ArchiveObject(record), "object");
+    archiver.encodeInt(3, "ApiVersion");
+    ASSERT_TRUE(archiver.finishEncoding());
+
+    Value top = KeyedArchive::read(archiver.encodedData(), &reason);
+    ASSERT_TRUE(top.isDictionary()) << reason;
+    EXPECT_EQ(top["ApiVersion"], Value(3)) << "a top-level scalar sits inline";
+    const Value& object = top["object"];
+    EXPECT_EQ(KeyedArchive::className(object), "LegacyRecord");
+    EXPECT_EQ(object[KeyedArchive::kClassesKey], Value::array({"LegacyRecord", "SampleBase", "NSObject"}));
+    EXPECT_EQ(object["count"], Value(12));
+    EXPECT_EQ(object["large"], Value(-(1LL << 50)));
+    EXPECT_EQ(object["flag"], Value(true));
+    EXPECT_TRUE(object["flag"].isBool());
+    EXPECT_EQ(object["ratio"], Value(0.5));
+    EXPECT_EQ(object["title"], Value("标题"));
+    EXPECT_EQ(object["info"], Value::array({"a"}));
+    EXPECT_TRUE(object.contains("child") && object["child"].isNull()) << "nil is the nil reference";
+}
+
+TEST(PeerKeyedArchiveTest, ThePeerRefusesWhatItCannotRead) {
+    auto ref = [](long long uid) { return Value::dictionary({{"CF$UID", uid}}); };
+    auto archive = [](Value top, Value objects) {
+        return core::PropertyList::serialize(Value::dictionary({{"$version", 100000},
+                                                                {"$archiver", "NSKeyedArchiver"},
+                                                                {"$top", std::move(top)},
+                                                                {"$objects", std::move(objects)}}),
+                                             core::PropertyList::Format::Binary)
+            .value();
+    };
+    Value arrayClass =
+        Value::dictionary({{"$classname", "NSArray"}, {"$classes", Value::array({"NSArray", "NSObject"})}});
+    const std::pair<const char*, Bytes> cases[] = {
+        {"garbage", Bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0', 1, 2, 3}},
+        {"no archive",
+         core::PropertyList::serialize(Value::array({1}), core::PropertyList::Format::Xml).value()},
+        {"out of range", archive(Value::dictionary({{"root", ref(5)}}), Value::array({"$null"}))},
+        {"a loop", archive(Value::dictionary({{"root", ref(1)}}),
+                           Value::array({"$null",
+                                         Value::dictionary(
+                                             {{"NS.objects", Value::array({ref(1)})}, {"$class", ref(2)}}),
+                                         arrayClass}))},
+    };
+    for (const auto& [name, data] : cases) {
+        std::string reason;
+        EXPECT_TRUE(KeyedArchive::read(data, &reason).isNull()) << name;
+        EXPECT_FALSE(reason.empty()) << name;
+    }
+
+    // Text that is not UTF-8 is not written.
+    std::string reason;
+    EXPECT_FALSE(KeyedArchive::writeRoot(Value(std::string("\xc3")), &reason));
+    EXPECT_FALSE(reason.empty());
+}

@@ -1,0 +1,150 @@
+#include "RequestTestSupport.h"
+
+#include "core/FileSystem.h"
+
+namespace lirvo::testing {
+namespace {
+
+using support::TestHttpReply;
+using support::TestHttpRequest;
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// Hostile sizes: what a request keeps of a body in memory stays under its
+// limit (measured as the bytes the request held, never by time), and past
+// the limit the request fails with code 12.
+class HTTPRequestBodyLimitTest : public RequestTest {
+protected:
+    std::shared_ptr<RecordingDelegate> run(const std::shared_ptr<HTTPRequest>& req) {
+        auto delegate = std::make_shared<RecordingDelegate>();
+        req->setDelegate(delegate);
+        req->startAsynchronous();
+        EXPECT_TRUE(waitForOutcome(*delegate, 20));
+        return delegate;
+    }
+
+    static void expectRefused(const RecordingDelegate& delegate, std::uint64_t limit) {
+        ASSERT_EQ(delegate.outcomes(), 1);
+        ASSERT_EQ(delegate.errors.size(), 1u);
+        EXPECT_EQ(delegate.errors[0].domain, "HTTPRequestErrorDomain");
+        EXPECT_EQ(delegate.errors[0].code, 12);
+        EXPECT_EQ(delegate.errors[0].message, "The response body is larger than the " +
+                                                  std::to_string(limit) +
+                                                  " bytes the request may hold in memory");
+    }
+};
+
+TEST_F(HTTPRequestBodyLimitTest, HostileBodiesAreRefusedWithinTheLimit) {
+    struct Case {
+        std::string name;
+        bool gzip;
+        bool waitToInflate;
+        bool announceLength;
+        std::uint64_t bodyBytes;
+    };
+    const std::uint64_t limit = 1 * kMiB;
+    for (const Case& c : std::vector<Case>{
+             {"gzip bomb inflated when asked for", true, true, true, 64 * kMiB},
+             {"gzip bomb inflated as it arrives", true, false, true, 64 * kMiB},
+             {"endless plain body", false, true, false, 8 * kMiB},
+             {"plain body announced too long", false, true, true, 8 * kMiB},
+         }) {
+        SCOPED_TRACE(c.name);
+        support::TestHttpServer local;
+        local.route("/big", [&](const TestHttpRequest&) {
+            TestHttpReply reply = TestHttpReply::text(std::string(c.bodyBytes, '0'));
+            reply.gzip = c.gzip;
+            reply.omitContentLength = !c.announceLength;
+            return reply;
+        });
+        auto req = HTTPRequest::requestWithURL(local.url("/big"));
+        req->setMaxResponseBytesInMemory(limit);
+        req->setShouldWaitToInflateCompressedResponses(c.waitToInflate);
+        auto delegate = run(req);
+        expectRefused(*delegate, limit);
+        // One byte past the limit shows it was passed; a body inflated when
+        // whole sits beside its compressed bytes.
+        std::uint64_t compressedKept = c.gzip && c.waitToInflate ? req->totalBytesRead() : 0;
+        EXPECT_LE(req->peakResponseBytesInMemory(), limit + 1 + compressedKept);
+        EXPECT_LT(compressedKept, limit);
+        EXPECT_FALSE(req->responseData());
+        if (c.announceLength && !c.gzip) {
+            EXPECT_EQ(req->peakResponseBytesInMemory(), 0u); // refused at the head
+        }
+    }
+}
+
+TEST_F(HTTPRequestBodyLimitTest, TheDefaultLimitIsThirtyTwoMebibytes) {
+    EXPECT_EQ(HTTPRequest::kDefaultMaxResponseBytesInMemory, 32 * kMiB);
+    // A reply of a few kilobytes that inflates to 40 MiB, read the way the
+    // services read theirs (inflated once the body is whole).
+    server.route("/bomb", [](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(std::string(40 * kMiB, '{'), "application/json");
+        reply.gzip = true;
+        return reply;
+    });
+    auto req = request("/bomb");
+    EXPECT_EQ(req->maxResponseBytesInMemory(), 32 * kMiB);
+    auto delegate = run(req);
+    expectRefused(*delegate, 32 * kMiB);
+    EXPECT_LE(req->peakResponseBytesInMemory(), 32 * kMiB + 1 + req->totalBytesRead());
+}
+
+TEST_F(HTTPRequestBodyLimitTest, BodiesUpToTheLimitArriveWhole) {
+    const std::string body(256 * 1024, 'h');
+    server.route("/exact", [&](const TestHttpRequest&) { return TestHttpReply::text(body); });
+    server.route("/zipped", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(body);
+        reply.gzip = true;
+        return reply;
+    });
+    for (std::string path : {"/exact", "/zipped"}) {
+        for (bool wait : {true, false}) {
+            SCOPED_TRACE(path + (wait ? " waiting" : " on the fly"));
+            auto req = request(path);
+            req->setMaxResponseBytesInMemory(body.size());
+            req->setShouldWaitToInflateCompressedResponses(wait);
+            auto delegate = run(req);
+            ASSERT_EQ(delegate->events.back(), "finished");
+            EXPECT_TRUE(sameText(text(req->responseData()), body));
+            // Asked again, the same body, inflated once and kept.
+            EXPECT_EQ(req->responseData(), req->responseData());
+            EXPECT_TRUE(sameText(req->responseString().value_or(""), body));
+        }
+    }
+}
+
+TEST_F(HTTPRequestBodyLimitTest, FilesAndDataDelegatesAreNotHeldSoNotLimited) {
+    const std::string body(3 * kMiB, 'f');
+    server.route("/file", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(body);
+        reply.gzip = true;
+        return reply;
+    });
+    for (bool wait : {true, false}) {
+        SCOPED_TRACE(wait ? "waiting" : "on the fly");
+        std::string destination = core::FileSystem::documentsDirectory() + "/big.bin";
+        auto req = request("/file");
+        req->setMaxResponseBytesInMemory(kMiB);
+        req->setDownloadDestinationPath(destination);
+        req->setShouldWaitToInflateCompressedResponses(wait);
+        auto delegate = run(req);
+        ASSERT_EQ(delegate->events.back(), "finished");
+        EXPECT_TRUE(sameText(text(core::FileSystem::readFile(destination)), body));
+    }
+
+    auto taker = std::make_shared<DataDelegate>();
+    auto req = request("/file");
+    req->setMaxResponseBytesInMemory(kMiB);
+    req->setShouldWaitToInflateCompressedResponses(false);
+    req->setDelegate(taker);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*taker, 20));
+    ASSERT_EQ(taker->events.back(), "finished");
+    EXPECT_TRUE(sameText(core::stringFromBytes(taker->received), body));
+    // Inflated a small piece at a time: no chunk the delegate got was large.
+    EXPECT_LE(req->peakResponseBytesInMemory(), 17 * kMiB);
+}
+
+} // namespace
+} // namespace lirvo::testing
