@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -123,6 +124,16 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// Where a fresh home for one run goes: memory when the machine offers it
+// (every user-defaults write and file save is synced to disk, which would
+// otherwise be most of a run's time), else the temporary folder.
+std::string temporaryFolder() {
+    std::error_code failure;
+    if (std::filesystem::is_directory("/dev/shm", failure) && access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path(failure).string();
 }
 
 // Whether the app's output may be a terminal conversation.
@@ -213,7 +224,7 @@ bool Launcher::prepare() {
 
     std::string home = m_options.home;
     if (home.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lirvo-home-XXXXXX").string();
+        std::string pattern = temporaryFolder() + "/lirvo-home-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             return fail(kUsage, "no temporary home folder can be made: " + std::string(std::strerror(errno)));
         home = m_temporaryHome = pattern;
