@@ -11,8 +11,11 @@
 #include "storage/LocalFileTool.h"
 #include "ui/ImageView.h"
 #include "ui/Screen.h"
+#include "ui/ScrollView.h"
 #include "ui/ViewAnimation.h"
 #include "ui/test/Screens.h"
+#include "ui/test/Tables.h"
+#include "ui/test/Touches.h"
 
 #include <functional>
 
@@ -320,6 +323,38 @@ TEST_F(LaunchSequenceTest, TheBundledCityListIsTheServicesList) {
             EXPECT_EQ(bundled.at(i)[key].asString(), cities[i][key].get<std::string>());
         }
     }
+}
+
+} // namespace
+} // namespace lirvo::testing
+
+namespace lirvo::testing {
+namespace {
+
+// Only the last page closes the guide; the page follows the swipe.
+TEST_F(LaunchSequenceTest, TheGuideClosesFromItsLastPageOnly) {
+    auto app = launch();
+    auto guide = app->guide();
+    ASSERT_TRUE(guide);
+    ui::ScrollView& pages = *guide->guideScrollView();
+    EXPECT_EQ(pages.contentSize(), (ui::Size{960, 568}));
+    EXPECT_TRUE(pages.isPagingEnabled());
+    ui::test::tapAt({160, 300});
+    EXPECT_TRUE(app->guide());
+
+    ASSERT_TRUE(ui::test::dragTo(pages, {320, 0}));
+    ui::test::endDecelerating(pages);
+    guide->scrollViewDidEndDecelerating(pages);
+    EXPECT_EQ(guide->currentPage(), 1);
+    ui::test::tapAt({160, 300});
+    EXPECT_TRUE(app->guide());
+
+    ASSERT_TRUE(ui::test::dragTo(pages, {640, 0}));
+    ui::test::endDecelerating(pages);
+    ASSERT_TRUE(ui::test::tapAt({160, 300}));
+    EXPECT_FALSE(app->guide());
+    EXPECT_EQ(ui::test::visibleScreenName(), "RootViewController");
+    EXPECT_FALSE(defaults().object(GuideView::kAppVersionKey).isNull());
 }
 
 } // namespace
