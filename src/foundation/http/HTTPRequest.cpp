@@ -1117,6 +1117,7 @@ void HTTPRequest::readResponseHeaders() {
     if (std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock()) {
         if (cache->canUseCachedDataForRequest(*this)) {
             cache->updateExpiryForRequest(*this, secondsToCache());
+            dropStreamForCachedResponse(); // download cache: nothing more is read from the wire
             useDataFromCache();
             return;
         }
@@ -1473,6 +1474,8 @@ void HTTPRequest::handleStreamComplete() {
         destroyReadStream();
 
     if (!m_needsRedirect && m_authenticationNeeded == 0 && !m_didUseCachedResponse) {
+        if (!fileError)
+            storeResponseInDownloadCache(); // download cache: the response came whole from the network
         if (fileError)
             failWithError(*fileError);
         else
@@ -1664,6 +1667,29 @@ void HTTPRequest::useDataFromCache() {
     target.markAsFinished();
     if (main)
         markAsFinished();
+}
+
+// Download cache: the stored response answers this one (a 304, or a reply
+// the cache holds as current), so the rest of it is never read. Its stream
+// stops counting as network use and its connection is not used again.
+void HTTPRequest::dropStreamForCachedResponse() {
+    m_connectionCanBeReused = false;
+    if (m_connectionInfo)
+        HTTPConnectionPool::shared().remove(m_connectionInfo);
+    destroyReadStream();
+}
+
+// Download cache: a response that came whole from the network is offered to
+// the request's cache, which decides whether to keep it. A cache that cannot
+// keep its folders leaves the response unstored; the request still finishes.
+void HTTPRequest::storeResponseInDownloadCache() {
+    std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock();
+    if (!cache || hasError() || m_isHEADRequestForMainRequest)
+        return;
+    try {
+        cache->storeResponseForRequest(*this, secondsToCache());
+    } catch (const std::exception&) {
+    }
 }
 
 void HTTPRequest::attemptToApplyCredentialsAndResume() {
