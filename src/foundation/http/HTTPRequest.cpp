@@ -1172,7 +1172,9 @@ void HTTPRequest::readResponseHeaders() {
 
 void HTTPRequest::readContentLength(HTTPRequest& target) {
     std::optional<std::string> text = headerValue(responseHeaders(), "Content-Length");
-    bool resetProgress = target.m_showAccurateProgress && target.m_shouldResetDownloadProgress;
+    // Request queue: a HEAD request made for another reads its own switches;
+    // the queue turned the main request's reset off so the size counts once.
+    bool resetProgress = m_showAccurateProgress && m_shouldResetDownloadProgress;
     if (!text) {
         if (resetProgress) {
             target.m_showAccurateProgress = false;
@@ -1297,8 +1299,11 @@ bool HTTPRequest::willAskDelegateToConfirmRedirect() {
     if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
         asks = m_selectors.willRedirect || dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get());
     if (!asks) {
-        if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
-            asks = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get()) != nullptr;
+        // Request queue: a queue confirms only while it has someone to ask.
+        if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue()) {
+            auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get());
+            asks = confirming && confirming->wantsToConfirmRedirects();
+        }
     }
     if (!asks)
         return false;
