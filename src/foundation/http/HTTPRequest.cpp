@@ -1120,6 +1120,7 @@ void HTTPRequest::readResponseHeaders() {
     if (std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock()) {
         if (cache->canUseCachedDataForRequest(*this)) {
             cache->updateExpiryForRequest(*this, secondsToCache());
+            dropStreamForCachedResponse(); // download cache: nothing more is read from the wire
             useDataFromCache();
             return;
         }
@@ -1180,7 +1181,9 @@ void HTTPRequest::readResponseHeaders() {
 
 void HTTPRequest::readContentLength(HTTPRequest& target) {
     std::optional<std::string> text = headerValue(responseHeaders(), "Content-Length");
-    bool resetProgress = target.m_showAccurateProgress && target.m_shouldResetDownloadProgress;
+    // Request queue: a HEAD request made for another reads its own switches;
+    // the queue turned the main request's reset off so the size counts once.
+    bool resetProgress = m_showAccurateProgress && m_shouldResetDownloadProgress;
     if (!text) {
         if (resetProgress) {
             target.m_showAccurateProgress = false;
@@ -1305,8 +1308,11 @@ bool HTTPRequest::willAskDelegateToConfirmRedirect() {
     if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
         asks = m_selectors.willRedirect || dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get());
     if (!asks) {
-        if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
-            asks = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get()) != nullptr;
+        // Request queue: a queue confirms only while it has someone to ask.
+        if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue()) {
+            auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get());
+            asks = confirming && confirming->wantsToConfirmRedirects();
+        }
     }
     if (!asks)
         return false;
@@ -1554,6 +1560,8 @@ void HTTPRequest::handleStreamComplete() {
         // A waiting gzip body is inflated once, now, and kept.
         if (!fileError)
             fileError = inflateWaitingBody();
+        if (!fileError)
+            storeResponseInDownloadCache(); // download cache: the response came whole from the network
         if (fileError)
             failWithError(*fileError);
         else
@@ -1748,6 +1756,29 @@ void HTTPRequest::useDataFromCache() {
     target.markAsFinished();
     if (main)
         markAsFinished();
+}
+
+// Download cache: the stored response answers this one (a 304, or a reply
+// the cache holds as current), so the rest of it is never read. Its stream
+// stops counting as network use and its connection is not used again.
+void HTTPRequest::dropStreamForCachedResponse() {
+    m_connectionCanBeReused = false;
+    if (m_connectionInfo)
+        HTTPConnectionPool::shared().remove(m_connectionInfo);
+    destroyReadStream();
+}
+
+// Download cache: a response that came whole from the network is offered to
+// the request's cache, which decides whether to keep it. A cache that cannot
+// keep its folders leaves the response unstored; the request still finishes.
+void HTTPRequest::storeResponseInDownloadCache() {
+    std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock();
+    if (!cache || hasError() || m_isHEADRequestForMainRequest)
+        return;
+    try {
+        cache->storeResponseForRequest(*this, secondsToCache());
+    } catch (const std::exception&) {
+    }
 }
 
 void HTTPRequest::attemptToApplyCredentialsAndResume() {
