@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -531,7 +532,10 @@ bool HXJSONDecoder::Parser::parseNumber() {
     std::uint64_t bits = 0;
     if (floating) {
         const double value = std::strtod(text.c_str(), &end);
-        if (errno == ERANGE) {
+        // The C library also reports a range error for a subnormal result,
+        // which is a number all the same (it would be called an "overflow");
+        // only a result of 0 or an infinity is out of range.
+        if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
             error(format("The value '%s' could not be represented as a 'double' due to %s.", text.c_str(),
                          value == 0.0 ? "underflow" : "overflow"));
             return invalid();
