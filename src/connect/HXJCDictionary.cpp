@@ -30,19 +30,17 @@ std::string prefix(const char* selector) {
 
 } // namespace
 
-HXJCDictionary::HXJCDictionary(Private, const std::vector<HXJCValue>& keys,
-                               const std::vector<std::uint32_t>& keyHashes,
-                               const std::vector<HXJCValue>& objects, bool isMutable)
+HXJCDictionary::HXJCDictionary(Private, std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
+                               std::span<HXJCValue> objects, bool isMutable)
     : m_slots(capacityForCount(keys.size()))
     , m_mutations(isMutable ? 1 : 0) {
     for (std::size_t i = 0; i < keys.size(); ++i)
-        addObject(keys[i], keyHashes[i], objects[i]);
+        addObject(std::move(keys[i]), keyHashes[i], std::move(objects[i]));
 }
 
-std::shared_ptr<HXJCDictionary> HXJCDictionary::create(const std::vector<HXJCValue>& keys,
-                                                       const std::vector<std::uint32_t>& keyHashes,
-                                                       const std::vector<HXJCValue>& objects,
-                                                       bool isMutable) {
+std::shared_ptr<HXJCDictionary> HXJCDictionary::create(std::span<HXJCValue> keys,
+                                                       std::span<const std::uint32_t> keyHashes,
+                                                       std::span<HXJCValue> objects, bool isMutable) {
     return std::make_shared<HXJCDictionary>(Private(), keys, keyHashes, objects, isMutable);
 }
 
@@ -103,7 +101,7 @@ std::shared_ptr<HXJCDictionaryEnumerator> HXJCDictionary::keyEnumerator() {
     return std::make_shared<HXJCDictionaryEnumerator>(shared_from_this());
 }
 
-void HXJCDictionary::addObject(const HXJCValue& key, std::uint32_t hash, const HXJCValue& object) {
+void HXJCDictionary::addObject(HXJCValue key, std::uint32_t hash, HXJCValue object) {
     const auto capacity = static_cast<std::uint32_t>(m_slots.size());
     for (std::uint32_t i = 0; i < capacity; ++i) {
         const std::uint32_t slot =
@@ -113,8 +111,8 @@ void HXJCDictionary::addObject(const HXJCValue& key, std::uint32_t hash, const H
             removeSlot(slot);
         if (entry.key.isNil()) {
             entry.keyHash = hash;
-            entry.key = key;
-            entry.object = object;
+            entry.key = std::move(key);
+            entry.object = std::move(object);
             ++m_count;
             return;
         }
@@ -152,9 +150,9 @@ void HXJCDictionary::resizeIfNeccessary() {
     std::vector<Slot> old = std::move(m_slots);
     m_slots = std::vector<Slot>(wanted);
     m_count = 0;
-    for (const Slot& entry : old)
+    for (Slot& entry : old)
         if (!entry.key.isNil())
-            addObject(entry.key, entry.keyHash, entry.object);
+            addObject(std::move(entry.key), entry.keyHash, std::move(entry.object));
 }
 
 void HXJCDictionary::checkMutable(const char* selector) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,8 @@ public:
 
     // For the decoder only: the pairs in document order (a later equal key
     // replaces an earlier one), with the keys' hashes.
-    HXJCDictionary(Private, const std::vector<HXJCValue>& keys, const std::vector<std::uint32_t>& keyHashes,
-                   const std::vector<HXJCValue>& objects, bool isMutable);
+    HXJCDictionary(Private, std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
+                   std::span<HXJCValue> objects, bool isMutable);
     HXJCDictionary(const HXJCDictionary&) = delete;
     HXJCDictionary& operator=(const HXJCDictionary&) = delete;
 
@@ -79,13 +80,14 @@ private:
         HXJCValue object;
     };
 
-    static std::shared_ptr<HXJCDictionary> create(const std::vector<HXJCValue>& keys,
-                                                  const std::vector<std::uint32_t>& keyHashes,
-                                                  const std::vector<HXJCValue>& objects, bool isMutable);
+    // Takes the keys and objects over (they are moved from).
+    static std::shared_ptr<HXJCDictionary> create(std::span<HXJCValue> keys,
+                                                  std::span<const std::uint32_t> keyHashes,
+                                                  std::span<HXJCValue> objects, bool isMutable);
 
     // The slot holding the key, or none.
     std::optional<std::uint32_t> slotForKey(const HXJCValue& key, std::uint32_t hash) const;
-    void addObject(const HXJCValue& key, std::uint32_t hash, const HXJCValue& object);
+    void addObject(HXJCValue key, std::uint32_t hash, HXJCValue object);
     void removeSlot(std::uint32_t slot);
     void resizeIfNeccessary();
     void checkMutable(const char* selector) const;

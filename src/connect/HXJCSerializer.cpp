@@ -139,7 +139,7 @@ private:
 
     static Identity identityOf(const HXJCValue& value) {
         if (value.kind() == HXJCValue::Kind::String)
-            return {IdentityKind::String, reinterpret_cast<std::uintptr_t>(value.stringStorage().get())};
+            return {IdentityKind::String, reinterpret_cast<std::uintptr_t>(value.stringStorage())};
         if (value.kind() != HXJCValue::Kind::Value)
             return {};
         const core::Value& platform = value.platformValue();

@@ -91,15 +91,28 @@ core::Value convert(const HXJCValue& value, std::size_t depth) {
 
 HXJCValue::HXJCValue(core::Value value)
     : m_kind(Kind::Value)
-    , m_value(std::move(value)) {}
+    , m_object(std::make_shared<core::Value>(std::move(value))) {}
 
 HXJCValue::HXJCValue(std::shared_ptr<HXJCArray> array)
     : m_kind(array ? Kind::Array : Kind::Nil)
-    , m_array(std::move(array)) {}
+    , m_object(std::move(array)) {}
 
 HXJCValue::HXJCValue(std::shared_ptr<HXJCDictionary> dictionary)
     : m_kind(dictionary ? Kind::Dictionary : Kind::Nil)
-    , m_dictionary(std::move(dictionary)) {}
+    , m_object(std::move(dictionary)) {}
+
+HXJCArray* HXJCValue::array() const {
+    return m_kind == Kind::Array ? static_cast<HXJCArray*>(m_object.get()) : nullptr;
+}
+
+HXJCDictionary* HXJCValue::dictionary() const {
+    return m_kind == Kind::Dictionary ? static_cast<HXJCDictionary*>(m_object.get()) : nullptr;
+}
+
+const core::Value& HXJCValue::platformValue() const {
+    static const core::Value none;
+    return m_kind == Kind::Value ? *static_cast<const core::Value*>(m_object.get()) : none;
+}
 
 HXJCValue HXJCValue::null() {
     HXJCValue made;
@@ -144,12 +157,12 @@ HXJCValue HXJCValue::string(std::shared_ptr<const std::string> text) {
     if (!text)
         return made;
     made.m_kind = Kind::String;
-    made.m_string = std::move(text);
+    made.m_object = std::const_pointer_cast<std::string>(std::move(text));
     return made;
 }
 
 bool HXJCValue::isString() const {
-    return m_kind == Kind::String || (m_kind == Kind::Value && m_value.isString());
+    return m_kind == Kind::String || (m_kind == Kind::Value && platformValue().isString());
 }
 
 bool HXJCValue::isNumber() const {
@@ -220,9 +233,9 @@ double HXJCValue::asDouble() const {
 
 const std::string& HXJCValue::asString() const {
     if (m_kind == Kind::String)
-        return *m_string;
+        return *static_cast<const std::string*>(m_object.get());
     if (m_kind == Kind::Value)
-        return m_value.asString();
+        return platformValue().asString();
     return emptyText();
 }
 
@@ -244,7 +257,7 @@ std::string HXJCValue::className() const {
     case Kind::Dictionary:
         return HXJCDictionary::kClassName;
     case Kind::Value:
-        switch (m_value.type()) {
+        switch (platformValue().type()) {
         case core::Value::Type::Null:
             return "NSNull";
         case core::Value::Type::Bool:
@@ -285,15 +298,13 @@ bool HXJCValue::isSameObject(const HXJCValue& other) const {
         return false;
     switch (m_kind) {
     case Kind::String:
-        return m_string == other.m_string;
     case Kind::Array:
-        return m_array == other.m_array;
     case Kind::Dictionary:
-        return m_dictionary == other.m_dictionary;
+        return m_object == other.m_object;
     case Kind::Null:
         return true; // the one null object
     case Kind::Value:
-        return m_value.isSameObject(other.m_value);
+        return platformValue().isSameObject(other.platformValue());
     default:
         return false;
     }
@@ -311,24 +322,24 @@ bool HXJCValue::operator==(const HXJCValue& other) const {
     case Kind::Null:
         return true;
     case Kind::String:
-        return m_string == other.m_string || *m_string == *other.m_string;
+        return m_object == other.m_object || asString() == other.asString();
     case Kind::Array: {
-        if (m_array == other.m_array)
+        if (m_object == other.m_object)
             return true;
-        const auto& a = m_array->objects();
-        const auto& b = other.m_array->objects();
+        const auto& a = array()->objects();
+        const auto& b = other.array()->objects();
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
     case Kind::Dictionary: {
-        if (m_dictionary == other.m_dictionary)
+        if (m_object == other.m_object)
             return true;
-        if (m_dictionary->count() != other.m_dictionary->count())
+        if (dictionary()->count() != other.dictionary()->count())
             return false;
         std::vector<HXJCValue> keys;
         std::vector<HXJCValue> objects;
-        m_dictionary->getObjects(&objects, &keys);
+        dictionary()->getObjects(&objects, &keys);
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            HXJCValue theirs = other.m_dictionary->objectForKey(keys[i]);
+            HXJCValue theirs = other.dictionary()->objectForKey(keys[i]);
             if (theirs.isNil() || !(theirs == objects[i]))
                 return false;
         }

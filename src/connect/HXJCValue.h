@@ -50,10 +50,13 @@ public:
     double asDouble() const;
     // The text of a string (also of a platform string value); empty otherwise.
     const std::string& asString() const;
-    const std::shared_ptr<const std::string>& stringStorage() const { return m_string; }
-    const std::shared_ptr<HXJCArray>& array() const { return m_array; }
-    const std::shared_ptr<HXJCDictionary>& dictionary() const { return m_dictionary; }
-    const core::Value& platformValue() const { return m_value; }
+    // The string's storage (its identity); null for other kinds.
+    const void* stringStorage() const { return m_kind == Kind::String ? m_object.get() : nullptr; }
+    // The collection (owned by this value and its copies); null for other kinds.
+    HXJCArray* array() const;
+    HXJCDictionary* dictionary() const;
+    // The wrapped platform value; null for other kinds.
+    const core::Value& platformValue() const;
 
     // The platform's class name of the object, as messages name it.
     std::string className() const;
@@ -80,10 +83,12 @@ private:
         double m_double;
         bool m_bool;
     };
-    std::shared_ptr<const std::string> m_string;
-    std::shared_ptr<HXJCArray> m_array;
-    std::shared_ptr<HXJCDictionary> m_dictionary;
-    core::Value m_value;
+    // The string (a const std::string), the collection, or the wrapped
+    // core::Value, by kind: one pointer keeps a value small (32 bytes), which
+    // the collections' blocks and tables are made of.
+    std::shared_ptr<void> m_object;
 };
+
+static_assert(sizeof(HXJCValue) == 32, "a kind, one scalar word and one shared pointer");
 
 } // namespace lirvo

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,12 @@ private:
     std::size_t m_depth{0};
     Token m_token;
     std::string m_buffer; // strings with escapes or repairs are decoded here
+    // The object stack: the elements of the collections being parsed, each
+    // collection's from where it began (keys and their hashes beside the
+    // objects of dictionaries).
+    std::vector<HXJCValue> m_objects;
+    std::vector<HXJCValue> m_keys;
+    std::vector<std::uint32_t> m_hashes;
     std::optional<core::Error> m_error;
 };
 
@@ -676,7 +684,13 @@ std::string HXJSONDecoder::Parser::expectation(bool valueAllowed, bool commaAllo
 }
 
 HXJCValue HXJSONDecoder::Parser::parseArray() {
-    std::vector<HXJCValue> objects;
+    const std::size_t begin = m_objects.size();
+    // Whatever happens, the stack goes back to where this collection began.
+    struct Unwind {
+        std::vector<HXJCValue>& objects;
+        std::size_t begin;
+        ~Unwind() { objects.resize(begin); }
+    } unwind{m_objects, begin};
     bool valueAllowed = true;
     bool commaAllowed = false;
     bool endAllowed = true;
@@ -696,7 +710,7 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
                 error("Internal error: Object == NULL");
                 return HXJCValue();
             }
-            objects.push_back(std::move(object));
+            m_objects.push_back(std::move(object));
             valueAllowed = false;
             commaAllowed = true;
             endAllowed = true;
@@ -713,7 +727,10 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
                 error("Unexpected ']'.");
                 return HXJCValue();
             }
-            return HXJCValue(HXJCArray::create(std::move(objects), m_mutable));
+            return HXJCValue(
+                HXJCArray::create(std::vector<HXJCValue>(std::make_move_iterator(m_objects.begin() + begin),
+                                                         std::make_move_iterator(m_objects.end())),
+                                  m_mutable));
         } else {
             error(expectation(valueAllowed, commaAllowed, endAllowed, "a value", "a ']'"));
             return HXJCValue();
@@ -723,9 +740,16 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
 }
 
 HXJCValue HXJSONDecoder::Parser::parseDictionary() {
-    std::vector<HXJCValue> keys;
-    std::vector<std::uint32_t> hashes;
-    std::vector<HXJCValue> objects;
+    const std::size_t begin = m_objects.size();
+    struct Unwind {
+        Parser& parser;
+        std::size_t begin;
+        ~Unwind() {
+            parser.m_objects.resize(begin);
+            parser.m_keys.resize(begin);
+            parser.m_hashes.resize(begin);
+        }
+    } unwind{*this, begin};
     bool keyAllowed = true;
     bool commaAllowed = false;
     bool endAllowed = true;
@@ -762,9 +786,13 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 error("Internal error: Object == NULL.");
                 return HXJCValue();
             }
-            keys.push_back(std::move(key));
-            hashes.push_back(keyHash);
-            objects.push_back(std::move(object));
+            // Keys stay level with objects: an array inside this value has
+            // put its elements on the object stack and taken them off again.
+            m_keys.resize(m_objects.size());
+            m_hashes.resize(m_objects.size());
+            m_keys.push_back(std::move(key));
+            m_hashes.push_back(keyHash);
+            m_objects.push_back(std::move(object));
             keyAllowed = false;
             commaAllowed = true;
             endAllowed = true;
@@ -781,7 +809,11 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 error("Unexpected '}'.");
                 return HXJCValue();
             }
-            return HXJCValue(HXJCDictionary::create(keys, hashes, objects, m_mutable));
+            const std::size_t count = m_objects.size() - begin;
+            return HXJCValue(
+                HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + begin, count),
+                                       std::span<const std::uint32_t>(m_hashes.data() + begin, count),
+                                       std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable));
         } else {
             error(expectation(keyAllowed, commaAllowed, endAllowed, kKeyPhrase, "a '}'"));
             return HXJCValue();
