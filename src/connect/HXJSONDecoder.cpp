@@ -810,6 +810,10 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 return HXJCValue();
             }
             const std::size_t count = m_objects.size() - begin;
+            // An empty object inside an array: the key stacks may not have
+            // reached this collection's start yet.
+            m_keys.resize(m_objects.size());
+            m_hashes.resize(m_objects.size());
             return HXJCValue(
                 HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + begin, count),
                                        std::span<const std::uint32_t>(m_hashes.data() + begin, count),
