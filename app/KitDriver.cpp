@@ -3,7 +3,11 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "device/DeviceFacts.h"
+#include "foundation/image/WebImageManager.h"
 #include "shell/AppTabBarController.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/UrlImageButton.h"
+#include "shell/UrlImageView.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
 #include "ui/NavigationController.h"
@@ -134,6 +138,8 @@ std::string title() {
     auto screen = visibleScreen();
     if (!screen)
         return {};
+    if (std::string own = navigationBarTitle(); !own.empty())
+        return own;
     if (!screen->navigationItem().title().empty())
         return screen->navigationItem().title();
     return screen->title();
@@ -196,6 +202,82 @@ std::string dump() {
     for (const auto& window : ui::Application::shared().windows())
         text += ui::test::dump(*window);
     return text;
+}
+
+namespace {
+
+// The visible screen's own bar: the front-most one showing in its view.
+std::shared_ptr<MyNavigationBar> visibleNavigationBar() {
+    auto screen = visibleScreen();
+    if (!screen || !screen->isViewLoaded())
+        return nullptr;
+    return frontMostVisible<MyNavigationBar>(*screen->view());
+}
+
+// How a bar item reads: its text, else the action it sends.
+std::string itemName(const ui::Button& button) {
+    if (std::string text = button.currentTitle(); !text.empty())
+        return "\"" + text + "\"";
+    auto actions = button.actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+    return "[" + (actions.empty() ? std::string() : actions.front()) + "]";
+}
+
+std::string pictureName(const ui::ImagePtr& image, const std::string& loadedAddress) {
+    if (!loadedAddress.empty())
+        return loadedAddress;
+    if (!image)
+        return "(none)";
+    return image->name().empty() ? image->description() : image->name();
+}
+
+} // namespace
+
+std::string navigationBarTitle() {
+    auto bar = visibleNavigationBar();
+    if (!bar || !bar->titleLabel() || bar->titleLabel()->superview() != bar.get())
+        return {};
+    return bar->titleLabel()->text();
+}
+
+std::vector<std::string> navigationBarItems() {
+    std::vector<std::string> items;
+    auto bar = visibleNavigationBar();
+    if (!bar)
+        return items;
+    const std::pair<const std::shared_ptr<ui::View>*, const std::shared_ptr<ui::Button>*> sides[] = {
+        {&bar->leftView(), &bar->leftBtn()}, {&bar->rightView(), &bar->rightBtn()}};
+    for (const auto& [box, button] : sides) {
+        // A box taken out of the bar is no item any more.
+        if (*box && *button && (*box)->superview() == bar.get() && (*button)->superview() == box->get() &&
+            !(*box)->isHidden())
+            items.push_back(itemName(**button));
+    }
+    return items;
+}
+
+std::vector<std::string> remotePictures() {
+    std::vector<std::string> pictures;
+    auto window = keyWindow();
+    if (!window)
+        return pictures;
+    for (const auto& view : ui::test::findViews<ui::View>(*window)) {
+        if (!view->isEffectivelyVisible())
+            continue;
+        if (auto* picture = dynamic_cast<UrlImageView*>(view.get())) {
+            pictures.push_back(pictureName(picture->image(), picture->loadedAddress()));
+        } else if (auto* button = dynamic_cast<UrlImageButton*>(view.get())) {
+            const ui::ImagePtr shown = button->isBackgroundImage()
+                                           ? button->backgroundImageForState(ui::controlState::kNormal)
+                                           : button->imageForState(ui::controlState::kNormal);
+            pictures.push_back(pictureName(shown, button->loadedAddress()));
+        }
+    }
+    return pictures;
+}
+
+bool remotePicturesLoading() {
+    const WebImageManager& images = WebImageManager::sharedManager();
+    return images.cacheLookupCount() > 0 || images.runningDownloadCount() > 0;
 }
 
 bool tapText(const std::string& text) {

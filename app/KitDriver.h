@@ -52,7 +52,8 @@ std::shared_ptr<ui::ViewController> visibleScreen();
 std::string visibleScreenName();
 // Every controller on the way from the root screen to the visible one.
 std::vector<ui::ViewController*> visibleChain();
-// The title of the visible screen's navigation bar.
+// The title of the visible screen's navigation bar: the screen's own bar
+// (MyNavigationBar) when it has one, else the platform's.
 std::string title();
 // The texts a user sees, in reading order.
 std::vector<std::string> visibleTexts();
@@ -61,6 +62,18 @@ std::vector<std::string> uncontrolledViews();
 // Per table in view, the rows in view as "row texts".
 std::vector<std::vector<std::string>> tableRowsInView();
 std::vector<ui::test::AlertInfo> alerts();
+
+// ---- the screen's own bar and its remote pictures ----
+// The title on the visible screen's MyNavigationBar; empty without one.
+std::string navigationBarTitle();
+// The items of that bar, left then right: a text item as "\"清空\"", a
+// picture (or invisible) item by its action, "[menuItemClicked:]".
+std::vector<std::string> navigationBarItems();
+// The remote pictures in view, in tree order: the placeholder's file name
+// until the picture is there, then its address.
+std::vector<std::string> remotePictures();
+// True while a remote picture is being looked up or downloaded.
+bool remotePicturesLoading();
 std::string dump();
 
 // ---- touching ----

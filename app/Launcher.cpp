@@ -272,8 +272,8 @@ bool Launcher::settle() {
     int animationSteps = 0;
     for (;;) {
         kit::settle();
-        const bool busy =
-            HTTPRequest::sharedQueue().operationCount() > 0 || LirvoVersionManager::runningJobs() > 0;
+        const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
+                          LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading();
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
@@ -560,6 +560,8 @@ void Launcher::printScreen() {
     const std::string title = kit::title();
     if (!title.empty())
         m_out << "title: " << stable(title) << "\n";
+    printNavigationBar();
+    printRemotePictures();
     std::vector<std::string> texts;
     for (const auto& text : kit::visibleTexts())
         texts.push_back(oneLine(text));
@@ -578,6 +580,18 @@ void Launcher::printScreen() {
             text += " [" + button + "]";
         m_out << stable(text) << "\n";
     }
+}
+
+void Launcher::printNavigationBar() {
+    const std::vector<std::string> items = kit::navigationBarItems();
+    if (!items.empty())
+        m_out << stable("bar: " + join(items, " | ")) << "\n";
+}
+
+void Launcher::printRemotePictures() {
+    const std::vector<std::string> pictures = kit::remotePictures();
+    if (!pictures.empty())
+        m_out << stable("pictures: " + join(pictures, " | ")) << "\n";
 }
 
 void Launcher::printRequests() {

@@ -65,6 +65,9 @@ private:
     // The header, the step's own notes (a result, a dump), then what the user sees.
     void printStep(const std::string& header, const std::vector<std::string>& notes = {});
     void printScreen();
+    // The visible screen's own bar (its items) and the remote pictures in view.
+    void printNavigationBar();
+    void printRemotePictures();
     void printRequests();
     void printOutsideCalls();
     std::string stable(std::string text) const;

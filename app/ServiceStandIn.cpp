@@ -17,9 +17,22 @@ namespace {
 
 constexpr int kConnectTimeoutMilliseconds = 2000;
 
+// The image host's pictures. A screen asks for several at once and they load
+// side by side, so which reached the service first differs from run to run.
+constexpr const char* kPicturePath = "/interface/hotelpic.php";
+
+bool isPicture(const booking::LoggedRequest& request) {
+    return request.method == "GET" && request.path == kPicturePath;
+}
+
 void sortForPrinting(std::vector<booking::LoggedRequest>& requests) {
     std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
-        return a.path != b.path ? a.path < b.path : a.sequence < b.sequence;
+        if (a.path != b.path)
+            return a.path < b.path;
+        // Pictures by what they ask for, everything else as it arrived.
+        if (isPicture(a) && isPicture(b) && a.rawQuery != b.rawQuery)
+            return a.rawQuery < b.rawQuery;
+        return a.sequence < b.sequence;
     });
 }
 

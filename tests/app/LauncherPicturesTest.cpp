@@ -1,0 +1,104 @@
+#include "Launcher.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/ScreenFactory.h"
+#include "shell/UrlImageButton.h"
+#include "shell/UrlImageView.h"
+#include "support/TempDir.h"
+#include "ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+namespace {
+
+// A home screen with the screens' own bar and three remote pictures: one the
+// image host has, one it has lost, one on a file address that is never loaded.
+class PictureHomeScreen final : public ui::ViewController {
+public:
+    void viewDidLoad() override {
+        ui::ViewController::viewDidLoad();
+        auto bar = MyNavigationBar::initWithBgImage();
+        std::weak_ptr<const void> self = weak_from_this();
+        bar->addLeftItemWithStyle(MyNavigationBar::kLeftMenu, self,
+                                  "menuItemClicked:", [this](ui::Control&, const ui::Event*) { ++menuTaps; });
+        bar->addRightItemWithStyle(7, self, "clearAction:", [](ui::Control&, const ui::Event*) {});
+        bar->setTitle("酒店搜索");
+        view()->addSubview(bar);
+        auto hotel = std::make_shared<UrlImageView>(ui::Rect{10, 80, 76, 53});
+        hotel->setImageFromUrl(false, "/interface/hotelpic.php?id=h1001&s=153");
+        view()->addSubview(hotel);
+        auto lost = std::make_shared<UrlImageButton>(ui::Rect{100, 80, 92, 69});
+        lost->setBackgroundImageFromUrl(false, "/interface/hotelpic.php?id=missing_9&s=160");
+        view()->addSubview(lost);
+        auto local = std::make_shared<UrlImageView>(ui::Rect{0, 200, 320, 180});
+        local->setImageFromUrl(false, "file:///pic/1.jpg");
+        view()->addSubview(local);
+    }
+    int menuTaps{0};
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    for (const auto& each : linesOf(text)) {
+        if (each == line)
+            return true;
+    }
+    return false;
+}
+
+TEST(LauncherPicturesTest, TheScreenDumpShowsTheBarAndThePictures) {
+    std::shared_ptr<PictureHomeScreen> home;
+    ScreenFactory::shared().registerScreen("RootViewController", [&home](const ScreenValues&) {
+        home = std::make_shared<PictureHomeScreen>();
+        return home;
+    });
+    support::TempDir dir;
+    LauncherOptions options;
+    options.home = dir.path();
+    std::ostringstream out;
+    std::ostringstream err;
+    Launcher launcher(options, out, err);
+    ASSERT_TRUE(launcher.prepare());
+    ASSERT_TRUE(launcher.launchApp());
+    ASSERT_TRUE(launcher.step("scroll-to-end"));
+    const std::size_t before = out.str().size();
+    ASSERT_TRUE(launcher.step("tap [onStartButton:]"));
+    ASSERT_TRUE(home);
+    const std::string shown = out.str().substr(before);
+    // The bar's title, its items by text or by action, and each picture by its
+    // address once there, by its placeholder while not (lost or never loaded).
+    EXPECT_TRUE(hasLine(shown, "title: 酒店搜索")) << shown;
+    EXPECT_TRUE(hasLine(shown, "bar: [menuItemClicked:] | \"清空\"")) << shown;
+    EXPECT_TRUE(hasLine(shown, "pictures: <service>/interface/hotelpic.php?id=h1001&s=153 | 92-69.png | "
+                               "640x360_app_default.png"))
+        << shown;
+    // Pictures load side by side: they print by what they ask for, not by arrival.
+    EXPECT_NE(shown.find("request: GET /interface/hotelpic.php id=h1001 s=153\n"
+                         "request: GET /interface/hotelpic.php id=missing_9 s=160 -> 404\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("127.0.0.1"), std::string::npos);
+
+    ASSERT_TRUE(launcher.step("tap [menuItemClicked:]"));
+    EXPECT_EQ(home->menuTaps, 1);
+    const std::size_t dumped = out.str().size();
+    ASSERT_TRUE(launcher.step("dump"));
+    const std::string tree = out.str().substr(dumped);
+    EXPECT_NE(tree.find("image=<service>/interface/hotelpic.php?id=h1001&s=153"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("background=92-69.png"), std::string::npos) << tree;
+    EXPECT_EQ(err.str(), "");
+}
+
+} // namespace
+} // namespace lirvo::launcher
