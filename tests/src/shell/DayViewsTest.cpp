@@ -1,6 +1,7 @@
 #include "core/Log.h"
 #include "shell/MyDateLabel.h"
 #include "shell/MyDayButton.h"
+#include "support/ManualClock.h"
 #include "ui/test/Environment.h"
 #include "ui/test/ViewTree.h"
 
@@ -20,6 +21,8 @@ protected:
         ui::test::useTallScreen();
         ui::test::useSystemVersion("7.0");
     }
+
+    support::ManualClock clock;
 };
 
 std::string backgroundName(const ui::Button& button) {

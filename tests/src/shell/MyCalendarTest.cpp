@@ -73,6 +73,13 @@ std::vector<std::vector<std::string>> expectedCases(const std::string& kind) {
     return cases;
 }
 
+// Every case reads the wall clock of Shanghai.
+class MyCalendarTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(core::dates::setTimeZone("Asia/Shanghai")); }
+    void TearDown() override { core::dates::resetTimeZone(); }
+};
+
 core::Date at(const std::string& day, const char* time = "09:30:15") {
     return *core::dates::parse(day + " " + time, "yyyy-MM-dd HH:mm:ss");
 }
@@ -86,7 +93,7 @@ std::string dayText(const core::DateComponents& cell) {
                               static_cast<long long>(cell.month()), static_cast<long long>(cell.day()));
 }
 
-TEST(MyCalendarTest, TodayAndTomorrowFollowTheClockAcrossMonthAndYearEnds) {
+TEST_F(MyCalendarTest, TodayAndTomorrowFollowTheClockAcrossMonthAndYearEnds) {
     for (const auto& row : expectedCases("tomorrow")) {
         SCOPED_TRACE(row[0]);
         support::ManualClock clock(at(row[0]));
@@ -110,7 +117,7 @@ TEST(MyCalendarTest, TodayAndTomorrowFollowTheClockAcrossMonthAndYearEnds) {
     EXPECT_EQ(today->status(), 0);
 }
 
-TEST(MyCalendarTest, NightsBetweenTwoDays) {
+TEST_F(MyCalendarTest, NightsBetweenTwoDays) {
     for (const auto& row : expectedCases("days")) {
         SCOPED_TRACE(row[0] + " " + row[1]);
         EXPECT_EQ(MyCalendar::calculateDays(row[0], row[1]), std::stoi(row[2]));
@@ -120,7 +127,7 @@ TEST(MyCalendarTest, NightsBetweenTwoDays) {
     EXPECT_EQ(MyCalendar::calculateDays("", "2014-03-01"), 0);
 }
 
-TEST(MyCalendarTest, MonthLengths) {
+TEST_F(MyCalendarTest, MonthLengths) {
     for (const auto& row : expectedCases("month")) {
         SCOPED_TRACE(row[0] + "-" + row[1]);
         EXPECT_EQ(MyCalendar::getMonthDaysCount(record(std::stoi(row[0]), std::stoi(row[1]), 1)),
@@ -131,7 +138,7 @@ TEST(MyCalendarTest, MonthLengths) {
     EXPECT_EQ(MyCalendar::getMonthDaysCount(record(2023, 13, 1)), 31);
 }
 
-TEST(MyCalendarTest, WeekDaysCountFromMonday) {
+TEST_F(MyCalendarTest, WeekDaysCountFromMonday) {
     for (const auto& row : expectedCases("week")) {
         SCOPED_TRACE(row[0] + "-" + row[1] + "-" + row[2]);
         EXPECT_EQ(MyCalendar::getWeek(record(std::stoi(row[0]), std::stoi(row[1]), std::stoi(row[2]))),
@@ -142,7 +149,7 @@ TEST(MyCalendarTest, WeekDaysCountFromMonday) {
     EXPECT_EQ(MyCalendar::getWeek(record(2014, 3, 0)), MyCalendar::getWeek(record(2014, 2, 28)));
 }
 
-TEST(MyCalendarTest, WeekDayNames) {
+TEST_F(MyCalendarTest, WeekDayNames) {
     struct Row {
         int week;
         int style;
@@ -161,7 +168,7 @@ TEST(MyCalendarTest, WeekDayNames) {
     EXPECT_EQ(MyCalendar::getChineseWeek(8), std::nullopt);
 }
 
-TEST(MyCalendarTest, ComparingTwoDaysAnswersTheReversedSign) {
+TEST_F(MyCalendarTest, ComparingTwoDaysAnswersTheReversedSign) {
     auto day = [](const std::string& text) { return MyCalendar::convertToDateComponents(text); };
     struct Row {
         const char* first;
@@ -186,7 +193,7 @@ TEST(MyCalendarTest, ComparingTwoDaysAnswersTheReversedSign) {
     EXPECT_FALSE(day("2014-3-9x"));
 }
 
-TEST(MyCalendarTest, MonthGridsHoldTheBookableWindow) {
+TEST_F(MyCalendarTest, MonthGridsHoldTheBookableWindow) {
     for (const auto& row : expectedCases("grid")) {
         const std::string& start = row[0];
         const int count = std::stoi(row[1]);
@@ -246,7 +253,7 @@ TEST(MyCalendarTest, MonthGridsHoldTheBookableWindow) {
     }
 }
 
-TEST(MyCalendarTest, TheFifteenthOfJanuaryForSixtyDays) {
+TEST_F(MyCalendarTest, TheFifteenthOfJanuaryForSixtyDays) {
     support::ManualClock clock(at("2014-01-15"));
     MyCalendar calendar;
     calendar.setAllCount(60);
@@ -266,7 +273,7 @@ TEST(MyCalendarTest, TheFifteenthOfJanuaryForSixtyDays) {
     EXPECT_EQ(grid[0][14]->week(), 3); // a Wednesday
 }
 
-TEST(MyCalendarTest, AnInstanceCountsOnAcrossGrids) {
+TEST_F(MyCalendarTest, AnInstanceCountsOnAcrossGrids) {
     // dayCount is never reset: a second grid from the same instance shifts
     // its window, which is why every view makes its own calendar.
     support::ManualClock clock(at("2014-01-15"));
@@ -280,7 +287,7 @@ TEST(MyCalendarTest, AnInstanceCountsOnAcrossGrids) {
     EXPECT_FALSE(again[0][15]->available());
 }
 
-TEST(MyCalendarTest, AStartThatIsNoDayGivesNoGrid) {
+TEST_F(MyCalendarTest, AStartThatIsNoDayGivesNoGrid) {
     support::ManualClock clock(at("2014-01-15"));
     MyCalendar calendar;
     calendar.setAllCount(60);

@@ -1,6 +1,7 @@
 #include "core/Log.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/MyNumberBox.h"
+#include "support/ManualClock.h"
 #include "ui/Device.h"
 #include "ui/Window.h"
 #include "ui/test/Environment.h"
@@ -59,6 +60,7 @@ protected:
         return boxes;
     }
 
+    support::ManualClock clock;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<int> token = std::make_shared<int>(0);
     std::vector<std::string> sent;
