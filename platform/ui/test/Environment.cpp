@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/RunLoop.h"
 #include "ui/Application.h"
+#include "ui/DelayedPerform.h"
 #include "ui/Device.h"
 #include "ui/ImageManifest.h"
 #include "ui/Keyboard.h"
@@ -47,6 +48,7 @@ std::optional<core::Date> nextDue() {
 } // namespace
 
 void resetKit() {
+    DelayedPerform::resetForTesting();
     MainLoop::resetForTesting();
     LayoutPass::resetForTesting();
     Keyboard::resetForTesting();
