@@ -198,7 +198,7 @@ TEST_P(NavigationBarTest, TextItemsAndTheTitle) {
     // A second title replaces the first instead of lying over it.
     bar->setTitle("北京");
     EXPECT_EQ(bar->titleLabel()->center(), (ui::Point{160, phone.titleY}));
-    EXPECT_EQ(ui::test::visibleTexts(*bar), (std::vector<std::string>{"取消", "完成", "北京"}));
+    EXPECT_EQ(ui::test::visibleTexts(*bar), (std::vector<std::string>{"取消", "北京", "完成"}));
     // A long title keeps to 220 points and one line of 40.
     bar->setTitle("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十");
     EXPECT_EQ(bar->titleLabel()->frame().size, (ui::Size{209, 23}));
