@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "device/DeviceFacts.h"
+#include "shell/AppTabBar.h"
 #include "shell/AppTabBarController.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
@@ -221,11 +222,21 @@ bool tapAction(const std::string& actionName) {
 bool tapTab(int index) {
     for (ui::ViewController* controller : visibleChain()) {
         auto* tabs = dynamic_cast<AppTabBarController*>(controller);
-        if (tabs == nullptr)
+        if (tabs == nullptr || !tabs->tabBar())
             continue;
-        if (index < 0 || static_cast<std::size_t>(index) >= tabs->tabButtons().size())
+        const auto& buttons = tabs->tabBar()->tabs();
+        if (index < 0 || static_cast<std::size_t>(index) >= buttons.size())
             return false;
-        return ui::test::tap(*tabs->tabButtons()[static_cast<std::size_t>(index)]);
+        return ui::test::tap(*buttons[static_cast<std::size_t>(index)]);
+    }
+    return false;
+}
+
+bool tapCamera() {
+    for (ui::ViewController* controller : visibleChain()) {
+        auto* tabs = dynamic_cast<AppTabBarController*>(controller);
+        if (tabs != nullptr && tabs->tabBar())
+            return ui::test::tap(*tabs->tabBar()->cameraBut());
     }
     return false;
 }

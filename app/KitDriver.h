@@ -69,6 +69,8 @@ bool tapText(const std::string& text);
 bool tapAction(const std::string& actionName);
 // A button of the tab bar (0 the first tab).
 bool tapTab(int index);
+// The camera button in the middle of the tab bar.
+bool tapCamera();
 bool typeText(const std::string& text);
 bool back();
 bool pressAlertButton(const std::string& title);
