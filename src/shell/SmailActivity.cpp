@@ -42,6 +42,11 @@ std::shared_ptr<SmailActivity> SmailActivity::sharedSmailActivity() {
     return instance();
 }
 
+std::shared_ptr<SmailActivity> SmailActivity::existingInstance() {
+    std::lock_guard guard(instanceLock());
+    return instance();
+}
+
 void SmailActivity::resetSharedForTesting() {
     std::lock_guard guard(instanceLock());
     if (instance())

@@ -21,6 +21,8 @@ public:
     static constexpr double kCornerRadius = 4;  // points
 
     static std::shared_ptr<SmailActivity> sharedSmailActivity();
+    // The instance when it was made already, else nullptr (makes nothing).
+    static std::shared_ptr<SmailActivity> existingInstance();
     // Forgets the instance (tests and the launcher's process end).
     static void resetSharedForTesting();
 
