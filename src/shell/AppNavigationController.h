@@ -113,7 +113,6 @@ public:
     void subNavCount(int n) { m_indexCount -= n; }
     int getIndexCount() const { return m_indexCount; }
     int indexCount() const { return m_indexCount; }
-    void setIndexCount(int count) { m_indexCount = count; }
     // Replaces the marker (it does not add).
     void addInfoType(int type) { m_infoType = type; }
     int getInfoType() const { return m_infoType; }
