@@ -7,8 +7,8 @@ namespace lirvo::launcher {
 const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
-         "the main road as far as it is built: first launch through the guide to the home screen and the "
-         "tabs",
+         "the main road as far as it is built: first launch through the guide to the home screen, the "
+         "tabs and the camera button's login and photos",
          {
              "expect \"GuideView\"",
              "scroll-to-end",
@@ -19,6 +19,13 @@ const std::vector<Journey>& Journeys::all() {
              "tap-tab 3",
              "tap [MengZhaoAction:]",
              "tap-tab 0",
+             "tap-tab camera",
+             "expect \"LoginViewController\"",
+             "act login",
+             "expect \"CameraHotelListViewController\"",
+             "act back",
+             "expect \"RootViewController\"",
+             "drag-back 90",
              "shake",
              "wait 1",
          }},

@@ -4,12 +4,21 @@
 #include "core/Settings.h"
 #include "device/DeviceFacts.h"
 #include "foundation/image/WebImageManager.h"
+#include "shell/AppNavigationController.h"
+#include "shell/AppTabBar.h"
 #include "shell/AppTabBarController.h"
+#include "shell/AppTabBarView.h"
+#include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/PlaceholderScreen.h"
+#include "shell/SingletonState.h"
+#include "shell/SmailActivity.h"
+#include "shell/TabBarIcon.h"
 #include "shell/UrlImageButton.h"
 #include "shell/UrlImageView.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
@@ -21,6 +30,7 @@
 #include "ui/Window.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/Environment.h"
+#include "ui/test/NotificationRecorder.h"
 #include "ui/test/Screens.h"
 #include "ui/test/Tables.h"
 #include "ui/test/TextInput.h"
@@ -38,6 +48,8 @@ namespace {
 constexpr const char* kSourceApplication = "com.lirvo.launcher";
 // How far past the content a pull drags (points).
 constexpr double kPullDistance = 80;
+// The moves of a drag-back between its start and its end.
+constexpr int kDragSteps = 4;
 
 template <class T> std::shared_ptr<T> frontMostVisible(ui::View& root) {
     auto views = ui::test::findViews<T>(root);
@@ -303,11 +315,21 @@ bool tapAction(const std::string& actionName) {
 bool tapTab(int index) {
     for (ui::ViewController* controller : visibleChain()) {
         auto* tabs = dynamic_cast<AppTabBarController*>(controller);
-        if (tabs == nullptr)
+        if (tabs == nullptr || !tabs->tabBar())
             continue;
-        if (index < 0 || static_cast<std::size_t>(index) >= tabs->tabButtons().size())
+        const auto& buttons = tabs->tabBar()->tabs();
+        if (index < 0 || static_cast<std::size_t>(index) >= buttons.size())
             return false;
-        return ui::test::tap(*tabs->tabButtons()[static_cast<std::size_t>(index)]);
+        return ui::test::tap(*buttons[static_cast<std::size_t>(index)]);
+    }
+    return false;
+}
+
+bool tapCamera() {
+    for (ui::ViewController* controller : visibleChain()) {
+        auto* tabs = dynamic_cast<AppTabBarController*>(controller);
+        if (tabs != nullptr && tabs->tabBar())
+            return ui::test::tap(*tabs->tabBar()->cameraBut());
     }
     return false;
 }
@@ -325,8 +347,13 @@ bool back() {
     std::vector<ui::ViewController*> chain = visibleChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         auto* stack = dynamic_cast<ui::NavigationController*>(*it);
-        if (stack != nullptr && stack->viewControllers().size() > 1)
-            return stack->popViewControllerAnimated(true) != nullptr;
+        if (stack == nullptr || stack->viewControllers().size() < 2)
+            continue;
+        if (auto* appStack = dynamic_cast<AppNavigationController*>(stack)) {
+            appStack->popViewController();
+            return true;
+        }
+        return stack->popViewControllerAnimated(true) != nullptr;
     }
     return false;
 }
@@ -372,6 +399,68 @@ bool openURL(const std::string& url) {
 
 void receiveRemoteNotification(const core::Value& userInfo) {
     ui::test::receiveRemoteNotification(userInfo);
+}
+
+// ---- the navigation shell ----
+
+std::optional<TabInfo> selectedTab() {
+    for (ui::ViewController* controller : visibleChain()) {
+        auto* tabs = dynamic_cast<AppTabBarController*>(controller);
+        if (tabs == nullptr || !tabs->tabBar() || !tabs->selectedViewController())
+            continue;
+        TabInfo info;
+        info.index = tabs->selectedIndex();
+        info.icon = tabBarIcon::iconImageName(*tabs->selectedViewController());
+        info.barHidden = tabs->tabBar()->frame().origin.y >= tabs->tabBarView()->bounds().size.height;
+        return info;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> loadingOverlays() {
+    std::vector<std::string> shown;
+    if (loadingAnimation::isLoadingAnimationShown())
+        shown.push_back(SingletonState::existingInstance()->activityLabel()->text());
+    if (auto small = SmailActivity::existingInstance();
+        small && small->activity_bgView()->window() != nullptr)
+        shown.emplace_back("small");
+    return shown;
+}
+
+bool dragBack(double points, const std::function<void()>& settle, std::vector<std::string>* posted,
+              std::string* reason) {
+    std::vector<ui::ViewController*> chain = visibleChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        auto* stack = dynamic_cast<AppNavigationController*>(*it);
+        if (stack == nullptr || !stack->panGestureRecognizer())
+            continue;
+        ui::test::NotificationRecorder seen({AppNavigationController::kHandlePanFromNotification,
+                                             AppNavigationController::kHandlePanFromEndNotification,
+                                             AppNavigationController::kTouchBackNotification});
+        if (!ui::test::pan(*stack->panGestureRecognizer(), {points, 0}, kDragSteps)) {
+            *reason = "the drag did not begin";
+            return false;
+        }
+        settle();
+        for (const auto& notification : seen.notifications()) {
+            std::string line = notification.name;
+            if (notification.userInfo.isString())
+                line += " " + notification.userInfo.asString();
+            posted->push_back(line);
+        }
+        return true;
+    }
+    *reason = "no stack on the screen takes a drag of its own";
+    return false;
+}
+
+bool act(const std::string& action, const std::vector<std::string>& arguments, std::string* note) {
+    auto placeholder = std::dynamic_pointer_cast<PlaceholderScreen>(visibleScreen());
+    if (!placeholder) {
+        *note = "the screen " + visibleScreenName() + " is no placeholder with test actions";
+        return false;
+    }
+    return placeholder->runTestAction(action, arguments, note);
 }
 
 } // namespace lirvo::launcher::kit

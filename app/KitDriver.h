@@ -5,6 +5,7 @@
 #include "ui/Geometry.h"
 #include "ui/test/Alerts.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,7 +83,11 @@ bool tapText(const std::string& text);
 bool tapAction(const std::string& actionName);
 // A button of the tab bar (0 the first tab).
 bool tapTab(int index);
+// The camera button in the middle of the tab bar.
+bool tapCamera();
 bool typeText(const std::string& text);
+// Pops the innermost visible stack that has a screen to pop: the app's
+// stacks slide their top screen away as their back buttons do.
 bool back();
 bool pressAlertButton(const std::string& title);
 bool scrollToEnd();
@@ -90,6 +95,28 @@ bool pull();
 void shake();
 bool openURL(const std::string& url);
 void receiveRemoteNotification(const core::Value& userInfo);
+
+// ---- the navigation shell ----
+// The tab shown now: its position, its icon and whether the bar is hidden.
+struct TabInfo {
+    int index{-1};
+    std::string icon;
+    bool barHidden{false};
+};
+std::optional<TabInfo> selectedTab();
+// The large loading overlay's text while it is on the screen; "small" for
+// the small spinner square; nothing when neither is.
+std::vector<std::string> loadingOverlays();
+// A rightward drag of `points` on the innermost visible stack that handles
+// its own drags, then `settle` (which lets the slide end); false (and the
+// reason) when there is none. The notifications posted meanwhile for the
+// side menu and the location search are added to `posted`
+// ("HandlePanFrom 40.000000", "touchBack").
+bool dragBack(double points, const std::function<void()>& settle, std::vector<std::string>* posted,
+              std::string* reason);
+// Runs a test action of the visible placeholder screen ("login", "dates A B",
+// "back"); false when the screen is no placeholder or refused (`note` says why).
+bool act(const std::string& action, const std::vector<std::string>& arguments, std::string* note);
 
 } // namespace kit
 } // namespace lirvo::launcher

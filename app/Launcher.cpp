@@ -21,6 +21,8 @@
 #include "service/MyLirvoObject.h"
 #include "shell/AppDelegate.h"
 #include "shell/PlaceholderScreen.h"
+#include "shell/SingletonState.h"
+#include "shell/SmailActivity.h"
 #include "social/FNApi.h"
 #include "social/RobinSDK.h"
 #include "storage/CityObject.h"
@@ -43,6 +45,7 @@
 #include <functional>
 #include <iostream>
 #include <regex>
+#include <sstream>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -88,6 +91,8 @@ void forgetSharedState() {
     RobinSDK::resetForTesting();
     FNApi::resetForTesting();
     HeronOAuth::resetForTesting();
+    SingletonState::resetSharedForTesting();
+    SmailActivity::resetSharedForTesting();
     core::UserDefaults::resetStandardForTesting();
     device::Keychain::setDefaultKeychain(nullptr);
 }
@@ -370,15 +375,8 @@ bool Launcher::execute(const Command& command) {
             return fail(kStepFailed, "nothing to tap on the screen for " + command.text());
         return done(settle());
     }
-    if (verb == "tap-tab") {
-        char* end = nullptr;
-        const long index = std::strtol(argument.c_str(), &end, 10);
-        if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0')
-            return fail(kStepFailed, "tap-tab takes a tab number (0 the first): " + command.text());
-        if (!kit::tapTab(static_cast<int>(index)))
-            return fail(kStepFailed, "no tab " + argument + " to tap on the screen");
-        return done(settle());
-    }
+    if (std::optional<bool> handled = executeShellStep(command))
+        return *handled;
     if (verb == "type") {
         if (command.kind != Kind::Text)
             return fail(kStepFailed, "type takes \"TEXT\": " + command.text());
@@ -457,6 +455,84 @@ bool Launcher::execute(const Command& command) {
         return done(true);
     }
     return fail(kStepFailed, "unknown command: " + command.text());
+}
+
+// ===================================================================
+// The navigation shell: tabs, the camera, drags and placeholders' actions
+// ===================================================================
+
+std::optional<bool> Launcher::executeShellStep(const Command& command) {
+    using Kind = Command::ArgumentKind;
+    const std::string& verb = command.verb;
+    const std::string& argument = command.argument;
+    std::vector<std::string> notes;
+    auto done = [&](bool settled) {
+        printStep(command.text(), notes);
+        return settled;
+    };
+
+    if (verb == "tap-tab") {
+        if (command.kind == Kind::Word && argument == "camera") {
+            if (!kit::tapCamera())
+                return fail(kStepFailed, "no camera button to tap on the screen");
+            return done(settle());
+        }
+        char* end = nullptr;
+        const long index = std::strtol(argument.c_str(), &end, 10);
+        if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0')
+            return fail(kStepFailed, "tap-tab takes a tab number (0 the first) or camera: " + command.text());
+        if (!kit::tapTab(static_cast<int>(index)))
+            return fail(kStepFailed, "no tab " + argument + " to tap on the screen");
+        return done(settle());
+    }
+    if (verb == "drag-back") {
+        double points = kDragBackPoints;
+        if (command.kind == Kind::Word) {
+            char* end = nullptr;
+            points = std::strtod(argument.c_str(), &end);
+            if (end == argument.c_str() || *end != '\0' || !(points > -1e6 && points < 1e6))
+                return fail(kStepFailed, "drag-back takes the points to drag: " + command.text());
+        } else if (command.kind != Kind::None) {
+            return fail(kStepFailed, "drag-back takes the points to drag: " + command.text());
+        }
+        std::string reason;
+        bool settled = true;
+        if (!kit::dragBack(
+                points, [&] { settled = settle(); }, &notes, &reason))
+            return fail(kStepFailed, "drag-back: " + reason);
+        for (auto& note : notes)
+            note = "posted: " + note;
+        return done(settled);
+    }
+    if (verb == "act") {
+        std::vector<std::string> words;
+        std::istringstream in(argument);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        if (command.kind != Kind::Word || words.empty())
+            return fail(kStepFailed, "act takes an action and its arguments: " + command.text());
+        const std::string action = words.front();
+        words.erase(words.begin());
+        std::string note;
+        if (!kit::act(action, words, &note))
+            return fail(kStepFailed, "act: " + note);
+        notes.push_back("act: " + note);
+        return done(settle());
+    }
+    return std::nullopt;
+}
+
+void Launcher::printShellState() {
+    if (std::optional<kit::TabInfo> tab = kit::selectedTab()) {
+        m_out << "tab: " << tab->index;
+        if (!tab->icon.empty())
+            m_out << " " << tab->icon;
+        if (tab->barHidden)
+            m_out << " (bar hidden)";
+        m_out << "\n";
+    }
+    for (const std::string& overlay : kit::loadingOverlays())
+        m_out << "loading: " << oneLine(overlay) << "\n";
 }
 
 bool Launcher::onScreen(const std::string& text) const {
@@ -554,6 +630,7 @@ void Launcher::printScreen() {
         line += ")";
     }
     m_out << stable(line) << "\n";
+    printShellState();
     const std::vector<std::string> covers = kit::uncontrolledViews();
     if (!covers.empty())
         m_out << "over it: " << join(covers, ", ") << "\n";

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
 
     // A request still unanswered after this long (real time) ends the run.
     static constexpr std::chrono::seconds kRequestLimit{10};
+    // How far a drag-back without a distance drags (points): half the screen.
+    static constexpr double kDragBackPoints = 160;
 
     Launcher(LauncherOptions options, std::ostream& out, std::ostream& err);
     ~Launcher();
@@ -55,6 +58,8 @@ public:
 private:
     bool runCommand(const Command& command);
     bool execute(const Command& command);
+    // tap-tab N | camera, drag-back [POINTS], act NAME ARGS; nullopt for other verbs.
+    std::optional<bool> executeShellStep(const Command& command);
     void endApp();
     // Runs until the app is idle: no request in flight, no background job,
     // every animation under way completed (the clock moved to its end).
@@ -68,6 +73,9 @@ private:
     // The visible screen's own bar (its items) and the remote pictures in view.
     void printNavigationBar();
     void printRemotePictures();
+
+    // The selected tab and the loading overlays on the screen.
+    void printShellState();
     void printRequests();
     void printOutsideCalls();
     std::string stable(std::string text) const;

@@ -1,156 +1,293 @@
 #include "shell/AppTabBarController.h"
 
-#include "shell/TabIconSource.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
+#include "service/MyLirvoObject.h"
+#include "shell/AppNavigationController.h"
+#include "shell/AppTab.h"
+#include "shell/AppTabBar.h"
+#include "shell/AppTabBarView.h"
+#include "shell/ScreenFactory.h"
+#include "shell/TabBarIcon.h"
+#include "ui/Color.h"
 #include "ui/NavigationController.h"
+#include "ui/Screen.h"
 #include "ui/View.h"
+#include "ui/ViewAnimation.h"
 
-#include <string>
+#include <algorithm>
 
 namespace lirvo {
 
-void AppTabBarController::setViewControllers(std::vector<std::shared_ptr<ui::ViewController>> controllers) {
-    std::shared_ptr<ui::ViewController> leaving = selectedViewController();
-    if (leaving && isVisible()) {
-        leaving->viewWillDisappear(false);
-        leaving->viewDidDisappear(false);
-    }
-    if (leaving && leaving->isViewLoaded())
-        leaving->view()->removeFromSuperview();
-    m_tabs = std::move(controllers);
-    m_selectedIndex = 0;
-    if (isViewLoaded()) {
-        loadTabs();
-        showSelected();
-        if (auto arriving = selectedViewController(); arriving && isVisible()) {
-            arriving->viewWillAppear(false);
-            arriving->viewDidAppear(false);
-        }
-    }
+namespace {
+
+constexpr const char* kLoginScreen = "LoginViewController";
+constexpr const char* kPhotoScreen = "CameraHotelListViewController";
+// The login's goIntoInt: dismiss its own stack, then run the block.
+constexpr int kLoginThenBlock = 2;
+
+} // namespace
+
+AppTabBarController::~AppTabBarController() = default;
+
+std::shared_ptr<AppTabBarController> AppTabBarController::self() {
+    return std::static_pointer_cast<AppTabBarController>(sharedController());
 }
 
-std::shared_ptr<ui::ViewController> AppTabBarController::selectedViewController() const {
-    if (m_selectedIndex < 0 || m_selectedIndex >= static_cast<int>(m_tabs.size()))
-        return nullptr;
-    return m_tabs[static_cast<std::size_t>(m_selectedIndex)];
+// ===================================================================
+// The stacks
+// ===================================================================
+
+void AppTabBarController::setViewControllers(std::vector<std::shared_ptr<ui::ViewController>> controllers) {
+    if (controllers != m_viewControllers) {
+        m_viewControllers = std::move(controllers);
+        loadTabs();
+    }
+    setSelectedIndex(0);
+}
+
+int AppTabBarController::selectedIndex() const {
+    auto it = std::find(m_viewControllers.begin(), m_viewControllers.end(), m_selectedViewController);
+    if (!m_selectedViewController || it == m_viewControllers.end())
+        return -1;
+    return static_cast<int>(it - m_viewControllers.begin());
 }
 
 void AppTabBarController::setSelectedIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(m_tabs.size()) || index == m_selectedIndex)
+    if (index < 0 || index >= static_cast<int>(m_viewControllers.size()))
         return;
-    std::shared_ptr<ui::ViewController> leaving = selectedViewController();
-    const bool visible = isVisible() && isViewLoaded();
-    if (visible && leaving)
-        leaving->viewWillDisappear(false);
-    if (leaving && leaving->isViewLoaded())
-        leaving->view()->removeFromSuperview();
-    m_selectedIndex = index;
-    std::shared_ptr<ui::ViewController> arriving = selectedViewController();
-    if (visible)
-        arriving->viewWillAppear(false);
-    if (isViewLoaded())
-        showSelected();
-    if (visible) {
-        if (leaving)
-            leaving->viewDidDisappear(false);
-        arriving->viewDidAppear(false);
+    setSelectedViewController(m_viewControllers[static_cast<std::size_t>(index)]);
+}
+
+void AppTabBarController::setSelectedViewController(std::shared_ptr<ui::ViewController> controller) {
+    if (controller == m_selectedViewController)
+        return;
+    std::shared_ptr<ui::ViewController> old = std::move(m_selectedViewController);
+    m_selectedViewController = std::move(controller);
+    const std::shared_ptr<ui::ViewController>& arriving = m_selectedViewController;
+    if (m_visible) {
+        if (old)
+            old->viewWillDisappear(false);
+        if (arriving) {
+            arriving->view();
+            arriving->viewWillAppear(false);
+        }
+    }
+    if (m_tabBarView) {
+        if (arriving)
+            m_tabBarView->setContentView(arriving->view());
+        else if (old && old->isViewLoaded() && old->view()->superview() == m_tabBarView.get())
+            old->view()->removeFromSuperview();
+    }
+    if (m_visible) {
+        if (old)
+            old->viewDidDisappear(false);
+        if (arriving)
+            arriving->viewDidAppear(false);
+    }
+    if (m_tabBar) {
+        const int index = selectedIndex();
+        if (index >= 0 && static_cast<std::size_t>(index) < m_tabBar->tabs().size())
+            m_tabBar->setSelectedTab(m_tabBar->tabs()[static_cast<std::size_t>(index)], old != nullptr);
     }
 }
 
-std::string AppTabBarController::iconImageNameOf(const ui::ViewController& tab) {
-    const ui::ViewController* root = &tab;
-    if (const auto* stack = dynamic_cast<const ui::NavigationController*>(&tab)) {
-        if (stack->viewControllers().empty())
-            return {};
-        root = stack->viewControllers().front().get();
-    }
-    if (const auto* source = dynamic_cast<const TabIconSource*>(root))
-        return source->iconImageName();
-    return {};
-}
-
-ui::Rect AppTabBarController::contentFrame() {
-    ui::Rect bounds = view()->bounds();
-    bounds.size.height -= kTabBarHeight;
-    return bounds;
-}
-
-void AppTabBarController::loadView() {
-    ui::ViewController::loadView();
-    const ui::Rect bounds = view()->bounds();
-    m_tabBar = std::make_shared<ui::View>(
-        ui::Rect{0, bounds.size.height - kTabBarHeight, bounds.size.width, kTabBarHeight});
-    view()->addSubview(m_tabBar);
-    loadTabs();
-    showSelected();
-}
+// ===================================================================
+// The bar
+// ===================================================================
 
 void AppTabBarController::loadTabs() {
-    for (const auto& button : m_buttons)
-        button->removeFromSuperview();
-    m_buttons.clear();
-    if (m_tabs.empty())
+    if (!m_tabBar)
         return;
-    const double width = m_tabBar->bounds().size.width / static_cast<double>(m_tabs.size());
-    std::weak_ptr<ui::Responder> weak = weak_from_this();
-    for (std::size_t i = 0; i < m_tabs.size(); ++i) {
-        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        button->setFrame({width * static_cast<double>(i), 0, width, kTabBarHeight});
-        button->setTag(static_cast<int>(i));
-        const std::string icon = iconImageNameOf(*m_tabs[i]);
-        if (!icon.empty())
-            button->setImage(ui::Image::imageNamed(icon), ui::controlState::kNormal);
-        button->addTarget(
-            weak, "selectTab:",
-            [weak](ui::Control& sender, const ui::Event*) {
-                if (auto self = weak.lock())
-                    static_cast<AppTabBarController&>(*self).setSelectedIndex(sender.tag());
-            },
-            ui::controlEvent::kTouchUpInside);
-        m_tabBar->addSubview(button);
-        m_buttons.push_back(button);
-    }
+    std::vector<std::shared_ptr<AppTab>> tabs;
+    tabs.reserve(m_viewControllers.size());
+    for (const auto& stack : m_viewControllers)
+        tabs.push_back(AppTab::initWithIconImageName(tabBarIcon::iconImageName(*stack)));
+    m_tabBar->setTabs(std::move(tabs));
+    const int index = selectedIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < m_tabBar->tabs().size())
+        m_tabBar->setSelectedTab(m_tabBar->tabs()[static_cast<std::size_t>(index)], false);
 }
 
-void AppTabBarController::showSelected() {
-    for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setSelected(static_cast<int>(i) == m_selectedIndex);
-    std::shared_ptr<ui::ViewController> selected = selectedViewController();
-    if (!selected)
+void AppTabBarController::setTabBarHidden(bool hidden, bool animated) {
+    if (!m_tabBarView || !m_tabBar)
         return;
-    const std::shared_ptr<ui::View>& content = selected->view();
-    content->setFrame(contentFrame());
-    if (content->superview() != view().get())
-        view()->insertSubviewBelowSubview(content, m_tabBar.get());
+    const ui::Rect area = m_tabBarView->bounds();
+    const double width = area.size.width;
+    const double height = area.size.height;
+    const ui::Rect bar = m_tabBar->frame();
+    const double barHeight = bar.size.height;
+    if (animated) {
+        ui::ViewAnimation::beginAnimations(kBarAnimation);
+        ui::ViewAnimation::setAnimationDuration(kBarAnimationSeconds);
+    }
+    const std::shared_ptr<ui::View>& content = m_tabBarView->contentView();
+    if (hidden) {
+        m_tabBar->setFrame({0, height, bar.size.width, barHeight});
+        if (content)
+            content->setFrame({0, 0, width, height});
+    } else {
+        m_tabBar->setFrame({0, height - barHeight, bar.size.width, barHeight});
+        if (content)
+            content->setFrame({0, 0, width, height - barHeight + kContentUnderBar});
+    }
+    if (animated)
+        ui::ViewAnimation::commitAnimations();
+}
+
+void AppTabBarController::observeBarNotifications() {
+    if (!m_barObservers.empty())
+        return;
+    std::weak_ptr<AppTabBarController> weak = self();
+    auto& center = core::NotificationCenter::defaultCenter();
+    m_barObservers.push_back(center.addObserver(kHiddenTabBarNotification, nullptr, [weak](const auto&) {
+        if (auto controller = weak.lock())
+            controller->hiddenTabBar();
+    }));
+    m_barObservers.push_back(center.addObserver(kShowTabBarNotification, nullptr, [weak](const auto&) {
+        if (auto controller = weak.lock())
+            controller->showTabBar();
+    }));
+}
+
+// ===================================================================
+// Touches on the bar
+// ===================================================================
+
+void AppTabBarController::tabBarDidSelectTabAtIndex(AppTabBar& /*tabBar*/, int index) {
+    if (index < 0 || index >= static_cast<int>(m_viewControllers.size()))
+        return;
+    const std::shared_ptr<ui::ViewController>& stack = m_viewControllers[static_cast<std::size_t>(index)];
+    if (stack == m_selectedViewController) {
+        if (auto* navigation = dynamic_cast<ui::NavigationController*>(stack.get()))
+            navigation->popToRootViewControllerAnimated(true);
+        return;
+    }
+    setSelectedViewController(stack);
+}
+
+void AppTabBarController::selCameraButton() {
+    hiddenTabBar();
+    if (MyLirvoObject::sharedMyLirvoObject()->loginBool()) {
+        presentPhotoStack();
+        return;
+    }
+    // Nobody is signed in: the login first; the photo stack comes only
+    // after a successful login, from the block the login runs then.
+    std::weak_ptr<AppTabBarController> weak = self();
+    auto login = ScreenFactory::shared().create(
+        kLoginScreen, ScreenValues().set("goIntoInt", core::Value(kLoginThenBlock)).setBlock("bark", [weak] {
+            if (auto controller = weak.lock()) {
+                controller->hiddenTabBar();
+                controller->presentPhotoStack();
+            }
+        }));
+    auto stack = std::make_shared<AppNavigationController>(login);
+    stack->setAppNavType(AppNavigationController::kTypeOwnPan);
+    stack->setNavigationBarHidden(true);
+    if (m_selectedViewController)
+        m_selectedViewController->presentViewController(stack, true);
+}
+
+void AppTabBarController::presentPhotoStack() {
+    auto stack = std::make_shared<AppNavigationController>(ScreenFactory::shared().create(kPhotoScreen));
+    stack->setAppNavType(AppNavigationController::kTypeOwnPan);
+    stack->setNavigationBarHidden(true);
+    if (m_selectedViewController)
+        m_selectedViewController->presentViewController(stack, true);
+}
+
+// ===================================================================
+// The view and its appearance
+// ===================================================================
+
+void AppTabBarController::loadView() {
+    observeBarNotifications();
+    const double height = ui::Screen::mainScreen().applicationFrame().size.height;
+    m_tabBarView = std::make_shared<AppTabBarView>(ui::Rect{0, kRootViewTop, 320, height - kRootViewTop});
+    m_tabBarView->setBackgroundColor(ui::Color::clearColor());
+    setView(m_tabBarView);
+
+    m_tabBar = AppTabBar::initWithFrame(
+        {0, height - kTabBarInitialRise, m_tabBarView->bounds().size.width, kTabBarHeight});
+    m_tabBar->setDelegate(std::static_pointer_cast<AppTabBarDelegate>(self()));
+    m_tabBar->setBackgroundColor(ui::Color::clearColor());
+    m_tabBarView->setTabBar(m_tabBar);
+
+    loadTabs();
+    // Cleared first, so the selection is applied in full to the new view.
+    std::shared_ptr<ui::ViewController> selected = std::move(m_selectedViewController);
+    setSelectedViewController(std::move(selected));
+}
+
+void AppTabBarController::viewDidUnload() {
+    ui::ViewController::viewDidUnload();
+    m_tabBar = nullptr;
+    m_tabBarView = nullptr;
 }
 
 void AppTabBarController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto selected = selectedViewController())
-        selected->viewWillAppear(animated);
+    if (m_selectedViewController)
+        m_selectedViewController->viewWillAppear(animated);
 }
 
 void AppTabBarController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (auto selected = selectedViewController())
-        selected->viewDidAppear(animated);
+    m_visible = true;
+    if (m_selectedViewController)
+        m_selectedViewController->viewDidAppear(animated);
 }
 
 void AppTabBarController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (auto selected = selectedViewController())
-        selected->viewWillDisappear(animated);
+    if (m_selectedViewController)
+        m_selectedViewController->viewWillDisappear(animated);
 }
 
 void AppTabBarController::viewDidDisappear(bool animated) {
     ui::ViewController::viewDidDisappear(animated);
-    if (auto selected = selectedViewController())
-        selected->viewDidDisappear(animated);
+    m_visible = false;
+    if (m_selectedViewController)
+        m_selectedViewController->viewDidDisappear(animated);
 }
 
 ui::ViewController* AppTabBarController::visibleChildViewController() const {
-    return selectedViewController().get();
+    return m_selectedViewController.get();
+}
+
+bool AppTabBarController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) {
+    if (m_selectedViewController)
+        return m_selectedViewController->shouldAutorotateToInterfaceOrientation(orientation);
+    return ui::ViewController::shouldAutorotateToInterfaceOrientation(orientation);
+}
+
+void AppTabBarController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                           double duration) {
+    if (m_selectedViewController)
+        m_selectedViewController->willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void AppTabBarController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                    double duration) {
+    if (m_selectedViewController)
+        m_selectedViewController->willAnimateRotationToInterfaceOrientation(orientation, duration);
+}
+
+void AppTabBarController::willAnimateFirstHalfOfRotationToInterfaceOrientation(
+    ui::InterfaceOrientation orientation, double duration) {
+    if (m_selectedViewController)
+        m_selectedViewController->willAnimateFirstHalfOfRotationToInterfaceOrientation(orientation, duration);
+}
+
+void AppTabBarController::willAnimateSecondHalfOfRotationFromInterfaceOrientation(
+    ui::InterfaceOrientation orientation, double duration) {
+    if (m_selectedViewController)
+        m_selectedViewController->willAnimateSecondHalfOfRotationFromInterfaceOrientation(orientation,
+                                                                                          duration);
+}
+
+void AppTabBarController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation orientation) {
+    if (m_selectedViewController)
+        m_selectedViewController->didRotateFromInterfaceOrientation(orientation);
 }
 
 } // namespace lirvo

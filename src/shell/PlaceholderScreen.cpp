@@ -1,5 +1,8 @@
 #include "shell/PlaceholderScreen.h"
 
+#include "shell/AppNavigationController.h"
+#include "shell/AppTabBarController.h"
+#include "shell/CalendarViewControllerDelegate.h"
 #include "shell/FisrtMengZhao.h"
 #include "storage/MengZhaoObject.h"
 #include "ui/Button.h"
@@ -7,6 +10,10 @@
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/View.h"
+
+#include <algorithm>
+#include <any>
+#include <optional>
 
 namespace lirvo {
 
@@ -35,7 +42,7 @@ void PlaceholderScreen::loadView() {
     label->setTextAlignment(ui::TextAlignment::Center);
     root->addSubview(label);
 
-    if (!m_traits.login)
+    if (m_traits.role != Role::Login)
         return;
     std::weak_ptr<ui::Responder> weak = weak_from_this();
     auto addButton = [&](const char* title, const char* actionName, double y,
@@ -61,6 +68,8 @@ void PlaceholderScreen::loadView() {
 
 void PlaceholderScreen::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
+    if (m_traits.role == Role::TabRoot)
+        core::NotificationCenter::defaultCenter().post(AppTabBarController::kShowTabBarNotification);
     if (m_traits.hint == 0 || hintSeen())
         return;
     const int tag = FisrtMengZhao::kTagBase + m_traits.hint;
@@ -82,7 +91,7 @@ bool PlaceholderScreen::hintSeen() const {
 }
 
 bool PlaceholderScreen::completeLogin() {
-    if (!m_traits.login)
+    if (m_traits.role != Role::Login)
         return false;
     if (m_values.value("goIntoInt").intValue() != 2) {
         leave(true);
@@ -98,12 +107,78 @@ bool PlaceholderScreen::completeLogin() {
 }
 
 bool PlaceholderScreen::goBack() {
-    if (!m_traits.login)
-        return false;
-    if (m_values.value("goIntoInt").intValue() == 2)
+    if (m_traits.role == Role::Login && m_values.value("goIntoInt").intValue() == 2)
         dismissViewControllerAnimated(true);
     else
         leave(true);
+    return true;
+}
+
+bool PlaceholderScreen::chooseDates(const core::dates::Components& checkin,
+                                    const core::dates::Components& checkout) {
+    if (m_traits.role != Role::Calendar)
+        return false;
+    auto keepAlive = sharedController();
+    if (std::shared_ptr<CalendarViewControllerDelegate> delegate = calendarDelegate())
+        delegate->controller(*this, checkin, checkout);
+    leave(true);
+    return true;
+}
+
+std::shared_ptr<CalendarViewControllerDelegate> PlaceholderScreen::calendarDelegate() const {
+    const ScreenValues::Entry* entry = m_values.find("delegate");
+    if (entry == nullptr)
+        return nullptr;
+    const auto* weak = std::any_cast<std::weak_ptr<CalendarViewControllerDelegate>>(&entry->object);
+    return weak ? weak->lock() : nullptr;
+}
+
+std::vector<std::string> PlaceholderScreen::testActions() const {
+    switch (m_traits.role) {
+    case Role::Login:
+        return {"login", "back"};
+    case Role::Calendar:
+        return {"dates", "back"};
+    default:
+        return {"back"};
+    }
+}
+
+bool PlaceholderScreen::runTestAction(const std::string& name, const std::vector<std::string>& arguments,
+                                      std::string* note) {
+    const std::vector<std::string> offered = testActions();
+    if (std::find(offered.begin(), offered.end(), name) == offered.end()) {
+        std::string list;
+        for (const auto& action : offered)
+            list += (list.empty() ? "" : ", ") + action;
+        *note = m_className + " has no action " + name + " (it has: " + list + ")";
+        return false;
+    }
+    if (name == "dates") {
+        std::optional<core::Date> checkin;
+        std::optional<core::Date> checkout;
+        if (arguments.size() == 2) {
+            checkin = core::dates::dayFromString(arguments[0]);
+            checkout = core::dates::dayFromString(arguments[1]);
+        }
+        if (!checkin || !checkout) {
+            *note = "dates takes two days, yyyy-MM-dd each";
+            return false;
+        }
+        const bool told = calendarDelegate() != nullptr;
+        chooseDates(core::dates::components(*checkin), core::dates::components(*checkout));
+        *note = "chose " + arguments[0] + " to " + arguments[1] + (told ? "" : " (no delegate to tell)");
+        return true;
+    }
+    if (!arguments.empty()) {
+        *note = name + " takes no arguments";
+        return false;
+    }
+    if (name == "login")
+        completeLogin();
+    else
+        goBack();
+    *note = m_className + " " + name;
     return true;
 }
 
@@ -111,7 +186,11 @@ void PlaceholderScreen::leave(bool animated) {
     ui::NavigationController* navigation = navigationController();
     if (navigation && navigation->viewControllers().size() > 1 &&
         navigation->topViewController().get() == this) {
-        navigation->popViewControllerAnimated(animated);
+        auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation);
+        if (appNavigation != nullptr && animated)
+            appNavigation->popViewController();
+        else
+            navigation->popViewControllerAnimated(animated);
         return;
     }
     dismissViewControllerAnimated(animated);

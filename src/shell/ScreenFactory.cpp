@@ -13,18 +13,19 @@ struct KnownScreen {
     PlaceholderScreen::Traits traits;
 };
 
-// The screens opened by the shell and its tab roots, and the other screens of
-// the user centre and the app's extras that the side menu and the push
-// dispatch open.
+// The screens opened by the shell, its tab roots, its tab bar and its
+// navigation stacks, and the other screens of the user centre and the app's
+// extras that the side menu and the push dispatch open.
 const std::vector<KnownScreen>& knownScreens() {
+    using Role = PlaceholderScreen::Role;
     static const std::vector<KnownScreen> screens = {
         // The four tab roots and their icons.
-        {"RootViewController", {"menu_search.png", 0, false}},
-        {"GuideViewController", {"menu_guide.png", 0, false}},
-        {"MyStoreViewController", {"menu_store.png", 0, false}},
-        {"UserInfoViewController", {"menu_user.png", 5, false}},
+        {"RootViewController", {"menu_search.png", 0, Role::TabRoot}},
+        {"GuideViewController", {"menu_guide.png", 0, Role::TabRoot}},
+        {"MyStoreViewController", {"menu_store.png", 0, Role::TabRoot}},
+        {"UserInfoViewController", {"menu_user.png", 5, Role::TabRoot}},
         // The user centre and the app's extras.
-        {"LoginViewController", {"", 0, true}},
+        {"LoginViewController", {"", 0, Role::Login}},
         {"NotificationViewController", {}},
         {"AppSetViewController", {}},
         {"HelpCenterViewController", {}},
@@ -32,8 +33,18 @@ const std::vector<KnownScreen>& knownScreens() {
         {"AppRecommendViewController", {}},
         {"AboutAppViewController", {}},
         {"AppListActivityViewController", {}},
-        // Opened by the push dispatch and the tab bar's camera button.
+        // The hotel detail and booking road; the navigation stack knows the
+        // booking steps by class as they leave it.
+        {"HotelDetailViewController", {}},
+        {"CalendarViewController", {"", 0, Role::Calendar}},
+        {"OrderFormViewController", {}},
+        {"AssureForm1ViewController", {}},
+        {"AssureForm2ViewController", {}},
+        {"OrderViewController", {}},
         {"OrderDetailsViewController", {}},
+        // The location and hotel-name search, told "touchBack" by a drag.
+        {"LactionAndHotelNameViewController", {}},
+        // The root of the camera button's photo stack.
         {"CameraHotelListViewController", {}},
     };
     return screens;

@@ -3,6 +3,11 @@
 #include "Journeys.h"
 #include "booking/BookingServer.h"
 #include "core/UserDefaults.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppNavigationController.h"
+#include "shell/AppTabBarController.h"
+#include "shell/HomeTabBarController.h"
+#include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
 #include "support/TempDir.h"
 #include "ui/Button.h"
@@ -88,6 +93,14 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
     EXPECT_TRUE(hasLine(first.out, "screen: RootViewController (placeholder)"));
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
+    // Each screen of the tabs names its tab; the camera asks for a login before the photos.
+    EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
+    EXPECT_TRUE(
+        hasLine(first.out, "screen: LoginViewController (placeholder: goIntoInt = 2, bark = <block>)"));
+    EXPECT_TRUE(hasLine(first.out, "tab: 0 menu_search.png (bar hidden)"));
+    EXPECT_TRUE(hasLine(first.out, "act: LoginViewController login"));
+    EXPECT_TRUE(hasLine(first.out, "screen: CameraHotelListViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(first.out, "posted: HandlePanFromEnd"));
 }
 
 TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
@@ -249,6 +262,79 @@ TEST(LauncherTest, AnUncaughtFailureInTheAppEndsTheRunWithOneLine) {
     EXPECT_EQ(err.str(), "lirvo: uncaught failure in the app: runtime_error: row 7 of 3\n");
     const core::Value record = core::UserDefaults::standard().object("NSException");
     EXPECT_EQ(record["reason"], core::Value("row 7 of 3"));
+}
+
+// The tabs' commands on a home stack three screens deep: a drag takes the
+// top screen away (the location search hears "touchBack"), back slides the
+// next one away, the overlay shows on the screen.
+TEST(LauncherTest, DragBackAndBackWorkTheVisibleStack) {
+    ScreenFactory::resetForTesting();
+    support::TempDir home;
+    LauncherOptions options;
+    options.home = home.path();
+    std::ostringstream out;
+    std::ostringstream err;
+    Launcher launcher(options, out, err);
+    ASSERT_TRUE(launcher.prepare());
+    ASSERT_TRUE(launcher.launchApp());
+    ASSERT_TRUE(launcher.step("scroll-to-end"));
+    ASSERT_TRUE(launcher.step("tap [onStartButton:]"));
+    auto tabs = std::dynamic_pointer_cast<AppTabBarController>(
+        AppDelegate::shared()->tabbarController()->viewControllers()[0]);
+    ASSERT_TRUE(tabs);
+    auto stack = std::dynamic_pointer_cast<AppNavigationController>(tabs->viewControllers()[0]);
+    stack->pushViewController(ScreenFactory::shared().create("HotelDetailViewController"));
+    stack->pushViewController(ScreenFactory::shared().create("LactionAndHotelNameViewController"));
+    ASSERT_TRUE(launcher.step("wait 1"));
+    EXPECT_EQ(launcher.visibleScreenName(), "LactionAndHotelNameViewController");
+
+    out.str("");
+    ASSERT_TRUE(launcher.step("drag-back 200"));
+    EXPECT_TRUE(hasLine(out.str(), "posted: touchBack")) << out.str();
+    EXPECT_FALSE(hasLine(out.str(), "posted: HandlePanFromEnd"));
+    EXPECT_TRUE(hasLine(out.str(), "screen: HotelDetailViewController (placeholder)"));
+    ASSERT_TRUE(launcher.step("back"));
+    EXPECT_EQ(launcher.visibleScreenName(), "RootViewController");
+    EXPECT_TRUE(stack->showImageList().empty());
+
+    out.str("");
+    loadingAnimation::startLoadingAnimation(*stack->topViewController()->view());
+    ASSERT_TRUE(launcher.step("tap-tab 1"));
+    EXPECT_FALSE(hasLine(out.str(), "loading: 加载中")) << "the overlay stayed with the home screen";
+    ASSERT_TRUE(launcher.step("tap-tab 0"));
+    EXPECT_TRUE(hasLine(out.str(), "loading: 加载中")) << out.str();
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
+    struct Row {
+        const char* script;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"tap-tab 4\n", "lirvo: no tab 4 to tap on the screen\n"},
+        {"tap-tab left\n", "lirvo: tap-tab takes a tab number (0 the first) or camera: tap-tab left\n"},
+        {"back\n", "lirvo: there is no screen to go back to\n"},
+        {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n"},
+        {"act\n", "lirvo: act takes an action and its arguments: act\n"},
+        {"act dates 2013-05-02 2013-05-04\n",
+         "lirvo: act: RootViewController has no action dates (it has: back)\n"},
+        {"tap-tab camera\nact dates 2013-05-02\n",
+         "lirvo: act: LoginViewController has no action dates (it has: login, back)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        support::TempDir dir;
+        const LauncherRun run = runLauncher(
+            "--script '" +
+            scriptFile(dir, std::string("scroll-to-end\ntap [onStartButton:]\n") + row.script) + "'");
+        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        EXPECT_EQ(run.err, row.line);
+    }
+    // Before the tabs are built, nothing takes a drag.
+    support::TempDir dir;
+    const LauncherRun guide = runLauncher("--script '" + scriptFile(dir, "drag-back\n") + "'");
+    EXPECT_EQ(guide.err, "lirvo: drag-back: no stack on the screen takes a drag of its own\n");
 }
 
 } // namespace

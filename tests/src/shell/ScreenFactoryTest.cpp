@@ -1,7 +1,9 @@
 #include "ShellTestSupport.h"
 
 #include "shell/AppNavigationController.h"
+#include "shell/AppTabBar.h"
 #include "shell/AppTabBarController.h"
+#include "shell/CalendarViewControllerDelegate.h"
 #include "shell/FisrtMengZhao.h"
 #include "shell/HomeTabBarController.h"
 #include "shell/PlaceholderScreen.h"
@@ -65,11 +67,13 @@ TEST_F(ScreenFactoryTest, TabsShowTheIconsOfTheirRootScreensAndSwitch) {
     auto app = launch();
     auto tabBar = tabs(*app);
     std::vector<std::string> icons;
-    for (const auto& button : tabBar->tabButtons())
-        icons.push_back(button->currentImage() ? button->currentImage()->name() : "none");
+    for (const auto& button : tabBar->tabBar()->tabs())
+        icons.push_back(button->imageForState(ui::controlState::kNormal)
+                            ? button->imageForState(ui::controlState::kNormal)->name()
+                            : "none");
     EXPECT_EQ(icons, (std::vector<std::string>{"menu_search.png", "menu_guide.png", "menu_store.png",
                                                "menu_user.png"}));
-    ASSERT_TRUE(ui::test::tap(*tabBar->tabButtons()[1]));
+    ASSERT_TRUE(ui::test::tap(*tabBar->tabBar()->tabs()[1]));
     EXPECT_EQ(tabBar->selectedIndex(), 1);
     EXPECT_EQ(ui::test::visibleScreenName(), "GuideViewController");
     EXPECT_TRUE(ui::test::visibleScreen()->isVisible());
@@ -147,6 +151,73 @@ TEST_F(ScreenFactoryTest, ALoginWithGoIntoTwoDismissesThenRunsItsBlock) {
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(app->navigationController()->presentedViewController());
     EXPECT_FALSE(ScreenFactory::shared().create("RootViewController")->isViewLoaded());
+}
+
+class DatesHeard final : public CalendarViewControllerDelegate {
+public:
+    void controller(ui::ViewController& calendar, const core::dates::Components& checkin,
+                    const core::dates::Components& checkout) override {
+        heard.push_back(calendar.className() + " " + std::to_string(checkin.year) + "-" +
+                        std::to_string(checkin.month) + "-" + std::to_string(checkin.day) + " week " +
+                        std::to_string(checkin.weekday) + " to " + std::to_string(checkout.month) + "-" +
+                        std::to_string(checkout.day) + " week " + std::to_string(checkout.weekday));
+    }
+    std::vector<std::string> heard;
+};
+
+// The calendar placeholder tells its delegate the two days, then leaves its
+// stack; the user's actions are checked before anything happens.
+TEST_F(ScreenFactoryTest, TheCalendarReportsTwoDaysAndLeaves) {
+    auto app = launch();
+    auto heard = std::make_shared<DatesHeard>();
+    auto home = std::dynamic_pointer_cast<AppNavigationController>(tabs(*app)->viewControllers()[0]);
+    auto calendar = std::dynamic_pointer_cast<PlaceholderScreen>(ScreenFactory::shared().create(
+        "CalendarViewController",
+        ScreenValues()
+            .set("defaultValue", Value("2013-05-01 2013-05-02"))
+            .setObject("delegate", std::weak_ptr<CalendarViewControllerDelegate>(heard), "<delegate>")));
+    ASSERT_TRUE(calendar);
+    home->pushViewController(calendar);
+    ui::test::advance(0.3);
+
+    struct Row {
+        const char* action;
+        std::vector<std::string> arguments;
+        const char* note;
+    };
+    const Row refused[] = {
+        {"login", {}, "CalendarViewController has no action login (it has: dates, back)"},
+        {"dates", {"2013-05-02"}, "dates takes two days, yyyy-MM-dd each"},
+        {"dates", {"2013-05-02", "2013-02-30"}, "dates takes two days, yyyy-MM-dd each"},
+        {"back", {"now"}, "back takes no arguments"},
+    };
+    for (const Row& row : refused) {
+        std::string note;
+        EXPECT_FALSE(calendar->runTestAction(row.action, row.arguments, &note));
+        EXPECT_EQ(note, row.note);
+    }
+    EXPECT_TRUE(heard->heard.empty());
+    EXPECT_EQ(home->topViewController(), calendar);
+
+    std::string note;
+    ASSERT_TRUE(calendar->runTestAction("dates", {"2013-05-02", "2013-05-04"}, &note));
+    EXPECT_EQ(note, "chose 2013-05-02 to 2013-05-04");
+    EXPECT_EQ(heard->heard,
+              (std::vector<std::string>{"CalendarViewController 2013-5-2 week 5 to 5-4 week 7"}));
+    ui::test::advance(0.3);
+    EXPECT_EQ(home->viewControllers().size(), 1u);
+    EXPECT_EQ(home->getIndexCount(), 0);
+
+    // A delegate that is gone is not told.
+    auto again = std::dynamic_pointer_cast<PlaceholderScreen>(ScreenFactory::shared().create(
+        "CalendarViewController",
+        ScreenValues().setObject(
+            "delegate", std::weak_ptr<CalendarViewControllerDelegate>(std::make_shared<DatesHeard>()),
+            "<delegate>")));
+    home->pushViewController(again);
+    ui::test::advance(0.3);
+    ASSERT_TRUE(again->runTestAction("dates", {"2013-06-01", "2013-06-03"}, &note));
+    EXPECT_EQ(note, "chose 2013-06-01 to 2013-06-03 (no delegate to tell)");
 }
 
 } // namespace

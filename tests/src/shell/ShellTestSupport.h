@@ -16,6 +16,8 @@
 #include "service/MyLirvoObject.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
+#include "shell/SingletonState.h"
+#include "shell/SmailActivity.h"
 #include "social/FNApi.h"
 #include "social/RobinSDK.h"
 #include "storage/CityObject.h"
@@ -91,6 +93,8 @@ protected:
         RobinSDK::resetForTesting();
         FNApi::resetForTesting();
         HeronOAuth::resetForTesting();
+        SingletonState::resetSharedForTesting();
+        SmailActivity::resetSharedForTesting();
     }
 
     // Launches a new application delegate and waits until the launch's
