@@ -19,6 +19,7 @@
 #include "social/FNApi.h"
 #include "social/RobinSDK.h"
 #include "storage/CityObject.h"
+#include "storage/DAOBase.h"
 #include "storage/DataFactory.h"
 #include "storage/LocalFileStorage.h"
 #include "storage/MengZhaoObject.h"
@@ -86,6 +87,7 @@ protected:
         CityObject::resetSharedForTesting();
         MengZhaoObject::resetSharedForTesting();
         DataFactory::resetSharedForTesting();
+        DAOBase::clearCreateHistory();
         ScreenFactory::resetForTesting();
         UsageStats::resetForTesting();
         RobinSDK::resetForTesting();
