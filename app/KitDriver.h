@@ -78,5 +78,13 @@ void shake();
 bool openURL(const std::string& url);
 void receiveRemoteNotification(const core::Value& userInfo);
 
+// ---- the phone: touches at a point, the background ----
+// A finger at a point of the screen.
+bool tapAt(ui::Point point);
+// A finger put down at `start` and moved by `translation` in a few steps.
+bool dragAt(ui::Point start, ui::Point translation);
+void enterBackground();
+void enterForeground();
+
 } // namespace kit
 } // namespace lirvo::launcher

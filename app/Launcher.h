@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
 private:
     bool runCommand(const Command& command);
     bool execute(const Command& command);
+    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `background`,
+    // `foreground`. nullopt for any other verb.
+    std::optional<bool> executePhoneCommand(const Command& command);
     void endApp();
     // Runs until the app is idle: no request in flight, no background job,
     // every animation under way completed (the clock moved to its end).
