@@ -28,12 +28,22 @@ const std::vector<Journey>& Journeys::all() {
              "drag-back 90",
              "shake",
              "wait 1",
+             // The side menu: dragged open at the home root, two of its pages, closed by its cover.
+             "drag 60 300 120 0",
+             "tap \"应用推荐\"",
+             "expect \"AppRecommendViewController\"",
+             "back",
+             "tap \"关于我们\"",
+             "expect \"AboutAppViewController\"",
+             "back",
+             "tap-at 260 300",
+             "expect \"RootViewController\"",
          }},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",
          {
              "scroll-to-end",
-             "tap [onStartButton:]",
+             "tap-at 160 300",
              "expect \"RootViewController\"",
          }},
         {"second-launch",
@@ -64,6 +74,24 @@ const std::vector<Journey>& Journeys::all() {
              "tap [onStartButton:]",
              "open-url \"lirvo381920457://response?state=login\"",
              "open-url \"fn8a2c6e0b4d9f1357://pay/?returnKey=1\"",
+         }},
+        {"push",
+         "push notifications: one opens the app from the background at its order, one arrives while the app "
+         "is "
+         "in use and its alert opens the order",
+         {
+             "scroll-to-end",
+             "tap-at 160 300",
+             "background",
+             "foreground",
+             "background",
+             R"(push {"aps":{"alert":"您的订单已确认","type":"2","orderid":"13030100002","title":"订单确认","timer1":"2013-05-01 09:00"}})",
+             "expect \"OrderDetailsViewController\"",
+             "back",
+             R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001","title":"入住提醒","timer1":"2013-05-01 09:05"}})",
+             "expect \"查看\"",
+             "press \"查看\"",
+             "expect \"OrderDetailsViewController\"",
          }},
     };
     return journeys;

@@ -1,7 +1,9 @@
 #include "KitDriver.h"
 
 #include "core/Clock.h"
+#include "core/NotificationCenter.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "device/DeviceFacts.h"
 #include "foundation/image/WebImageManager.h"
 #include "shell/AppNavigationController.h"
@@ -16,6 +18,8 @@
 #include "shell/TabBarIcon.h"
 #include "shell/UrlImageButton.h"
 #include "shell/UrlImageView.h"
+
+#include "shell/HomeTabBarController.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
 #include "ui/Label.h"
@@ -398,7 +402,57 @@ bool openURL(const std::string& url) {
 }
 
 void receiveRemoteNotification(const core::Value& userInfo) {
-    ui::test::receiveRemoteNotification(userInfo);
+    // In the background it is the user's tap on the notification that opens the app.
+    ui::test::deliverRemoteNotification(userInfo);
+}
+
+// ===================================================================
+// The phone: touches at a point, the background
+// ===================================================================
+
+namespace {
+
+// Stands in for the tab stacks' own drag until the drag-back navigation
+// lands: a rightward drag at the root of a tab stack that no recognizer
+// takes is told to the side menu as those stacks tell it, the translation
+// at each move ("%f") and then the end of the drag.
+bool tellTheMenuOfADrag(ui::Point translation) {
+    if (!(translation.x > 0))
+        return false;
+    bool underTheMenu = false;
+    for (ui::ViewController* controller : visibleChain())
+        underTheMenu = underTheMenu || dynamic_cast<HomeTabBarController*>(controller) != nullptr;
+    auto screen = visibleScreen();
+    auto* stack = screen ? dynamic_cast<AppNavigationController*>(screen->navigationController()) : nullptr;
+    if (!underTheMenu || stack == nullptr || stack->viewControllers().size() != 1 ||
+        (stack->appNavType() != 2 && stack->appNavType() != 3))
+        return false;
+    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
+    for (int step = 1; step <= kDragSteps; ++step)
+        center.post(HomeTabBarController::kHandlePanFromNotification, nullptr,
+                    core::Value(core::text::format("%f", translation.x * step / kDragSteps)));
+    center.post(HomeTabBarController::kHandlePanFromEndNotification);
+    return true;
+}
+
+} // namespace
+
+bool tapAt(ui::Point point) {
+    return ui::test::tapAt(point);
+}
+
+bool dragAt(ui::Point start, ui::Point translation) {
+    if (ui::test::panAt(start, translation, kDragSteps))
+        return true;
+    return tellTheMenuOfADrag(translation);
+}
+
+void enterBackground() {
+    ui::test::enterBackground();
+}
+
+void enterForeground() {
+    ui::test::enterForeground();
 }
 
 // ---- the navigation shell ----

@@ -118,5 +118,13 @@ bool dragBack(double points, const std::function<void()>& settle, std::vector<st
 // "back"); false when the screen is no placeholder or refused (`note` says why).
 bool act(const std::string& action, const std::vector<std::string>& arguments, std::string* note);
 
+// ---- the phone: touches at a point, the background ----
+// A finger at a point of the screen.
+bool tapAt(ui::Point point);
+// A finger put down at `start` and moved by `translation` in a few steps.
+bool dragAt(ui::Point start, ui::Point translation);
+void enterBackground();
+void enterForeground();
+
 } // namespace kit
 } // namespace lirvo::launcher

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -278,7 +279,8 @@ bool Launcher::settle() {
     for (;;) {
         kit::settle();
         const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
-                          LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading();
+                          LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
+                          AppDelegate::runningTokenReports() > 0;
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
@@ -454,6 +456,8 @@ bool Launcher::execute(const Command& command) {
                         (recorded ? "" : " (no handler was installed)"));
         return done(true);
     }
+    if (std::optional<bool> done = executePhoneCommand(command))
+        return *done;
     return fail(kStepFailed, "unknown command: " + command.text());
 }
 
@@ -533,6 +537,59 @@ void Launcher::printShellState() {
     }
     for (const std::string& overlay : kit::loadingOverlays())
         m_out << "loading: " << oneLine(overlay) << "\n";
+}
+
+namespace {
+
+// The numbers of a word argument ("160 300"); nullopt unless there are
+// exactly `count` of them.
+std::optional<std::vector<double>> numbers(const std::string& text, std::size_t count) {
+    std::vector<double> values;
+    const char* at = text.c_str();
+    for (;;) {
+        while (*at == ' ' || *at == '\t')
+            ++at;
+        if (*at == '\0')
+            break;
+        char* end = nullptr;
+        const double value = std::strtod(at, &end);
+        if (end == at || !std::isfinite(value) || (*end != '\0' && *end != ' ' && *end != '\t'))
+            return std::nullopt;
+        values.push_back(value);
+        at = end;
+    }
+    if (values.size() != count)
+        return std::nullopt;
+    return values;
+}
+
+} // namespace
+
+std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
+    using Kind = Command::ArgumentKind;
+    const std::string& verb = command.verb;
+    if (verb == "tap-at") {
+        auto point = command.kind == Kind::Word ? numbers(command.argument, 2) : std::nullopt;
+        if (!point)
+            return fail(kStepFailed, "tap-at takes a point of the screen, X Y: " + command.text());
+        if (!kit::tapAt({(*point)[0], (*point)[1]}))
+            return fail(kStepFailed, "nothing takes a touch at " + command.argument);
+    } else if (verb == "drag") {
+        auto values = command.kind == Kind::Word ? numbers(command.argument, 4) : std::nullopt;
+        if (!values)
+            return fail(kStepFailed, "drag takes a start and a distance, X Y DX DY: " + command.text());
+        if (!kit::dragAt({(*values)[0], (*values)[1]}, {(*values)[2], (*values)[3]}))
+            return fail(kStepFailed, "nothing follows a drag at " + command.argument);
+    } else if (verb == "background") {
+        kit::enterBackground();
+    } else if (verb == "foreground") {
+        kit::enterForeground();
+    } else {
+        return std::nullopt;
+    }
+    const bool settled = settle();
+    printStep(command.text());
+    return settled;
 }
 
 bool Launcher::onScreen(const std::string& text) const {

@@ -60,6 +60,10 @@ private:
     bool execute(const Command& command);
     // tap-tab N | camera, drag-back [POINTS], act NAME ARGS; nullopt for other verbs.
     std::optional<bool> executeShellStep(const Command& command);
+
+    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `background`,
+    // `foreground`. nullopt for any other verb.
+    std::optional<bool> executePhoneCommand(const Command& command);
     void endApp();
     // Runs until the app is idle: no request in flight, no background job,
     // every animation under way completed (the clock moved to its end).

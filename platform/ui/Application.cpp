@@ -115,12 +115,16 @@ void Application::enterForeground() {
     if (m_state != ApplicationState::Background) {
         return;
     }
+    leaveBackground();
+    becomeActive();
+}
+
+void Application::leaveBackground() {
     m_state = ApplicationState::Inactive;
     if (m_delegate) {
         m_delegate->applicationWillEnterForeground(*this);
     }
     postFrom(*this, kWillEnterForegroundNotification);
-    becomeActive();
 }
 
 void Application::terminate() {
@@ -134,6 +138,18 @@ void Application::receiveRemoteNotification(const core::Value& userInfo) {
     if (m_delegate) {
         m_delegate->didReceiveRemoteNotification(*this, userInfo);
     }
+}
+
+void Application::deliverRemoteNotification(const core::Value& userInfo) {
+    if (m_state == ApplicationState::Active) {
+        receiveRemoteNotification(userInfo);
+        return;
+    }
+    if (m_state == ApplicationState::Background) {
+        leaveBackground();
+    }
+    receiveRemoteNotification(userInfo);
+    becomeActive();
 }
 
 void Application::registerDeviceToken(const core::Bytes& token) {

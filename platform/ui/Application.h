@@ -105,6 +105,11 @@ public:
     void enterForeground(); // willEnterForeground, then active
     void terminate();
     void receiveRemoteNotification(const core::Value& userInfo);
+    // What the phone does with a notification: an active app hears it at
+    // once; otherwise the user's tap on it opens the app, which comes to the
+    // foreground (will-enter-foreground when it was in the background),
+    // hears the notification while still inactive, then becomes active.
+    void deliverRemoteNotification(const core::Value& userInfo);
     void registerDeviceToken(const core::Bytes& token);
     void failToRegisterForRemoteNotifications(const core::Error& error);
     bool openURLFromApplication(const std::string& url, const std::string& sourceApplication,
@@ -158,6 +163,9 @@ public:
     Responder* nextResponder() const override;
 
 private:
+    // From the background to inactive, telling the delegate.
+    void leaveBackground();
+
     std::shared_ptr<ApplicationDelegate> m_delegate;
     ApplicationState m_state{ApplicationState::Inactive};
     std::int64_t m_badge{0};

@@ -2,10 +2,16 @@
 
 #include "analytics/UsageStats.h"
 #include "connect/HeronOAuth.h"
+#include "core/Digest.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "core/Thread.h"
 #include "core/UserDefaults.h"
+#include "device/DeviceFacts.h"
+#include "foundation/http/FormDataRequest.h"
+#include "foundation/json/Json.h"
+#include "service/Constants.h"
 #include "service/CrashRecordReport.h"
 #include "service/LactionService.h"
 #include "service/LirvoVersionManager.h"
@@ -24,6 +30,7 @@
 #include "storage/CityObject.h"
 #include "storage/DataFactory.h"
 #include "storage/DataUpgrade.h"
+#include "storage/HotelMessageModel.h"
 #include "storage/KeychainUtils.h"
 #include "storage/LocalFileStorage.h"
 #include "storage/LocalFileTool.h"
@@ -70,9 +77,20 @@ bool isWebAddress(const std::string& address) {
     return core::text::equalsIgnoringCase(scheme, "http") || core::text::equalsIgnoringCase(scheme, "https");
 }
 
+// Token threads of the whole process that have not ended yet.
+std::atomic<std::size_t> gRunningTokenReports{0};
+
+// The text of a payload entry: a number reads as its digits, a missing entry as "".
+std::string payloadText(const Value& value) {
+    return value.isNull() ? std::string() : value.description();
+}
+
 } // namespace
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // The token threads use this object until they end.
+    joinTokenThreads();
+}
 
 std::shared_ptr<AppDelegate> AppDelegate::create() {
     return std::make_shared<AppDelegate>();
@@ -94,7 +112,7 @@ std::string AppDelegate::ratingPageAddress() {
 // Launch
 // ===================================================================
 
-bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const core::Value& /*launchOptions*/) {
+bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const core::Value& launchOptions) {
     // 1-2: no guide yet; badge, sound and alert notifications asked for.
     m_guide = nullptr;
     app.registerForRemoteNotificationTypes(ui::remoteNotificationType::kBadge |
@@ -157,8 +175,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const core
     m_window->makeKeyAndVisible();
     ui::UncaughtExceptionHandler::set(&AppDelegate::uncaughtExceptionHandler);
 
-    // 20-21, the badge clear and a launching push notification, come with the
-    // push notifications.
+    // 20-21: the badge, and the notification the user opened the app with.
+    clearBadgeAtLaunch(app);
+    actOnLaunchingNotification(launchOptions);
 
     // 22: the rating prompt.
     evaluateAlert();
@@ -358,6 +377,190 @@ bool AppDelegate::dispatchURL(const std::string& url) {
 }
 
 // ===================================================================
+// Push notifications
+// ===================================================================
+
+std::string AppDelegate::tokenText(const core::Bytes& token) {
+    return core::Digest::hex(token.data(), token.size());
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& /*app*/,
+                                                                   const core::Bytes& token) {
+    // Earlier threads are short and never wait for this one: joining them
+    // keeps the list short.
+    joinTokenThreads();
+    ++gRunningTokenReports;
+    std::weak_ptr<HTTPRequestDelegate> delegate = std::static_pointer_cast<AppDelegate>(shared_from_this());
+    // `this` outlives the thread: the destructor joins it.
+    m_tokenThreads.push_back(core::Thread::create("DeviceToken", [this, token, delegate] {
+        reportDeviceToken(token, delegate);
+        --gRunningTokenReports;
+    }));
+}
+
+void AppDelegate::registerDeviceToken(const core::Bytes& token) {
+    reportDeviceToken(token, std::static_pointer_cast<AppDelegate>(shared_from_this()));
+}
+
+void AppDelegate::reportDeviceToken(const core::Bytes& token,
+                                    const std::weak_ptr<HTTPRequestDelegate>& delegate) {
+    const std::string text = tokenText(token);
+    const std::string model = device::DeviceFacts::model();
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    const Value stored = defaults.object(kTokenNoKey);
+    if (!stored.isString() || stored.asString() != text) {
+        defaults.setString(kTokenNoKey, text);
+        defaults.setString(kDevNameKey, model);
+    } else if (payloadText(defaults.object(kTokenNoPostKey)) == kTokenAcceptedValue) {
+        return;
+    }
+    HTTPRequest::setShouldUpdateNetworkActivityIndicator(false);
+    auto request = FormDataRequest::requestWithURL(Constants::apiHost() + kSaveDevicePath);
+    request->setPostValue(Value(model), std::string("dev_name"));
+    request->setPostValue(Value(text), std::string("dev_token"));
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    defaults.synchronize();
+}
+
+void AppDelegate::joinTokenThreads() {
+    for (const auto& thread : m_tokenThreads)
+        thread->join();
+    m_tokenThreads.clear();
+}
+
+std::size_t AppDelegate::runningTokenReports() {
+    return gRunningTokenReports.load();
+}
+
+void AppDelegate::clearBadgeRequest() {
+    HTTPRequest::setShouldUpdateNetworkActivityIndicator(false);
+    auto request = FormDataRequest::requestWithURL(Constants::apiHost() + kClearBadgePath);
+    // No token reported yet: the field stays out and the service refuses the call.
+    request->setPostValue(core::UserDefaults::standard().object(kTokenNoKey), std::string("dev_token"));
+    request->setPostValue(Value(kClearBadgeApiTag), std::string("apitag"));
+    // The request itself says which call it was: the replies are told apart
+    // by it, not by what the service wrote back.
+    request->setUserInfo(Value::dictionary({{"apitag", Value(kClearBadgeApiTag)}}));
+    request->setDelegate(std::static_pointer_cast<AppDelegate>(shared_from_this()));
+    request->startAsynchronous();
+}
+
+namespace {
+
+bool isBadgeRequest(const HTTPRequest& request) {
+    return payloadText(request.userInfo()["apitag"]) == AppDelegate::kClearBadgeApiTag;
+}
+
+} // namespace
+
+void AppDelegate::requestFinished(HTTPRequest& request) {
+    // A badge reply says nothing about the token.
+    if (isBadgeRequest(request))
+        return;
+    const std::optional<core::Bytes> body = request.responseData();
+    const Value reply = body ? json::JSONValue(core::stringFromBytes(*body)) : Value();
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    if (payloadText(reply["status"]) == "1")
+        defaults.setString(kTokenNoPostKey, kTokenAcceptedValue);
+    else
+        defaults.removeObject(kTokenNoPostKey);
+}
+
+void AppDelegate::requestFailed(HTTPRequest& request) {
+    // A token report that did not arrive is made again with the next registration.
+    if (!isBadgeRequest(request))
+        core::UserDefaults::standard().removeObject(kTokenNoPostKey);
+}
+
+bool AppDelegate::notificationsWanted() {
+    const Value wanted = core::UserDefaults::standard().object(kNotificationBoolKey);
+    return wanted.isString() && wanted.asString() == "yes";
+}
+
+void AppDelegate::clearBadgeIfShown(ui::Application& app) {
+    if (app.applicationIconBadgeNumber() < 1)
+        return;
+    clearBadgeRequest();
+    app.setApplicationIconBadgeNumber(-1);
+}
+
+void AppDelegate::clearBadgeAtLaunch(ui::Application& app) {
+    clearBadgeIfShown(app);
+}
+
+void AppDelegate::applicationWillEnterForeground(ui::Application& app) {
+    clearBadgeIfShown(app);
+}
+
+void AppDelegate::actOnLaunchingNotification(const core::Value& launchOptions) {
+    if (!notificationsWanted())
+        return;
+    m_myMessage = launchOptions[ui::Application::kLaunchOptionsRemoteNotificationKey]["aps"];
+    if (!m_myMessage["alert"].isNull())
+        actOnMessage(m_myMessage, 1);
+}
+
+void AppDelegate::didReceiveRemoteNotification(ui::Application& app, const core::Value& userInfo) {
+    if (!notificationsWanted())
+        return;
+    m_myMessage = userInfo["aps"];
+    if (app.applicationState() != ui::ApplicationState::Active) {
+        // The user opened the app with it.
+        if (!m_myMessage["alert"].isNull())
+            actOnMessage(m_myMessage, 2);
+        return;
+    }
+    // Order messages ("3") and unknown types wait for the message centre.
+    const std::string type = payloadText(m_myMessage["type"]);
+    if (type != "0" && type != "1" && type != "2")
+        return;
+    showPushAlert(m_myMessage);
+    clearBadgeRequest();
+    app.setApplicationIconBadgeNumber(-1);
+}
+
+void AppDelegate::showPushAlert(const core::Value& message) {
+    const bool order = payloadText(message["type"]) == "2";
+    auto alert = ui::AlertView::create(
+        std::string(), payloadText(message["alert"]), std::shared_ptr<ui::AlertViewDelegate>(self()),
+        std::string(order ? kPushCloseTitle : kPushCancelTitle), {kPushViewTitle});
+    alert->setTag(kPushAlertTag);
+    // Alerts that are gone take their notification with them.
+    std::erase_if(m_pushAlerts, [](const auto& entry) { return entry.first.expired(); });
+    m_pushAlerts.emplace_back(alert, message);
+    alert->show();
+}
+
+void AppDelegate::actOnMessage(const core::Value& message, int kind) {
+    const std::string type = payloadText(message["type"]);
+    if (type == "0") {
+        m_url_Str = payloadText(message["url"]);
+        if (m_url_Str.empty())
+            return;
+        // The service names the page: only a web page is shown in the app.
+        if (!isWebAddress(m_url_Str)) {
+            core::Log::line("the promotion address is not a web address and is not opened");
+            return;
+        }
+        if (m_tabbarController)
+            m_tabbarController->openActivityView(kind, m_url_Str);
+    } else if (type == "1") {
+        openWebAddress(payloadText(message["url"]), "notification");
+    } else if (type == "2" || type == "3") {
+        const std::string orderId = payloadText(message["orderid"]);
+        // Until the guide is closed there are no tabs to show the order over.
+        if (m_tabbarController)
+            m_tabbarController->openOrderDetail(orderId);
+        HotelMessageModel record;
+        record.title = payloadText(message["title"]);
+        record.orderid = orderId;
+        record.timer = payloadText(message["timer1"]);
+        DataFactory::shardDataFactory()->insertToDB(record, DataFactory::kHotelMessage);
+    }
+}
+
+// ===================================================================
 // Update offer
 // ===================================================================
 
@@ -439,8 +642,21 @@ void AppDelegate::alertViewClickedButtonAtIndex(ui::AlertView& alert, int button
             ui::Application::shared().openURL(ratingPageAddress());
         }
         break;
+    case kPushAlertTag: {
+        // The alert acts on the notification it was shown for, not on a later one.
+        Value message;
+        for (auto it = m_pushAlerts.begin(); it != m_pushAlerts.end(); ++it) {
+            if (it->first.lock().get() == &alert) {
+                message = it->second;
+                m_pushAlerts.erase(it);
+                break;
+            }
+        }
+        if (!cancel && !message.isNull())
+            actOnMessage(message, 2);
+        break;
+    }
     default:
-        // The push notification's alert comes with the push notifications.
         break;
     }
 }

@@ -1,16 +1,25 @@
 #pragma once
 
+#include "core/Bytes.h"
 #include "core/NotificationCenter.h"
 #include "core/Value.h"
+#include "foundation/http/HTTPRequestDelegate.h"
 #include "service/LirvoVersionManagerDelegate.h"
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Responder.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace core {
+class Thread;
+}
 
 namespace ui {
 class ImageView;
@@ -41,12 +50,22 @@ class SiftService;
 // Each time the app becomes active it asks for a newer version; URLs handed
 // over by other apps go to the Robin, Kite and Finch interfaces in turn.
 //
-// Main thread only, like everything the application calls.
+// Push notifications: the device token goes to the service from a short
+// background thread (once per token, until the service accepts it); the
+// icon badge is cleared on the service whenever the app starts or comes to
+// the foreground with one; a notification shows an alert while the app is
+// active and acts at once when the user opened the app with it: a promotion
+// page, a web page, or an order's detail (kept as a message in the local
+// database). Nothing is acted on while "NotificationBool" is not "yes".
+//
+// Main thread only, like everything the application calls, but for the
+// token report's own thread.
 class AppDelegate final : public ui::Responder,
                           public ui::ApplicationDelegate,
                           public ServiceFailedWithErrorDelegate,
                           public ui::AlertViewDelegate,
-                          public LirvoVersionManagerDelegate {
+                          public LirvoVersionManagerDelegate,
+                          public HTTPRequestDelegate {
 public:
     // ---- user defaults ----
     static constexpr const char* kAppFirstGOKey = "appFirstGO";
@@ -59,6 +78,10 @@ public:
     static constexpr const char* kOpenNumKey = "openNum";
     static constexpr const char* kOpenNum1Key = "openNum1";
     static constexpr const char* kCrashRecordKey = "NSException";
+    static constexpr const char* kTokenNoKey = "token_no";
+    static constexpr const char* kDevNameKey = "dev_name";
+    static constexpr const char* kTokenNoPostKey = "token_no_post";
+    static constexpr const char* kTokenAcceptedValue = "SUCESS";
     // ---- files and keychain ----
     static constexpr const char* kSavExtension = "sav";
     static constexpr const char* kLoginInfoFile = "loginInfo";
@@ -73,6 +96,13 @@ public:
     static constexpr const char* kUpdateNowTitle = "现在更新";
     static constexpr const char* kRatingAlertTitle = "Lirvo订酒店";
     static constexpr int kRatingNeverAgain = 14;
+    static constexpr const char* kPushCancelTitle = "取消";
+    static constexpr const char* kPushCloseTitle = "关闭";
+    static constexpr const char* kPushViewTitle = "查看";
+    // ---- push requests ----
+    static constexpr const char* kSaveDevicePath = "/utf-8/push/save_device.php";
+    static constexpr const char* kClearBadgePath = "/utf-8/push/clear_badge.php";
+    static constexpr const char* kClearBadgeApiTag = "clearBadgeApi";
     // ---- settings ----
     // The store page where a user rates the app.
     static constexpr const char* kRatingPageSetting = "RatingPageAddress";
@@ -109,6 +139,27 @@ public:
     bool handleOpenURL(ui::Application& app, const std::string& url) override;
     // Robin, then Kite, then Finch; the first that takes the URL ends it.
     bool dispatchURL(const std::string& url);
+
+    // ---- push notifications ----
+    // Reports the token on a short thread of its own.
+    void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& app,
+                                                          const core::Bytes& token) override;
+    // Runs on the token thread: reports a new token, or one the service has
+    // not accepted yet ("save_device").
+    void registerDeviceToken(const core::Bytes& token);
+    // Clears the icon badge on the service ("clear_badge").
+    void clearBadgeRequest();
+    // The replies of both push requests.
+    void requestFinished(HTTPRequest& request) override;
+    void requestFailed(HTTPRequest& request) override;
+    void didReceiveRemoteNotification(ui::Application& app, const core::Value& userInfo) override;
+    void applicationWillEnterForeground(ui::Application& app) override;
+    // The token as the service knows it: the bytes in lower-case hexadecimal.
+    static std::string tokenText(const core::Bytes& token);
+    // Waits for the token threads started so far (main thread).
+    void joinTokenThreads();
+    // Token threads that have not ended yet, in the whole process.
+    static std::size_t runningTokenReports();
 
     // ---- update offer, rating prompt ----
     void detectNewVersion();
@@ -157,6 +208,18 @@ private:
     void fadeOutSplash();
     // Opens an address the service sent, when it is a web address.
     static void openWebAddress(const std::string& address, const char* what);
+    // Launch steps 20-21: the badge, and the notification the app was opened with.
+    void clearBadgeAtLaunch(ui::Application& app);
+    void actOnLaunchingNotification(const core::Value& launchOptions);
+    // Clears the badge on the service when the icon shows one.
+    void clearBadgeIfShown(ui::Application& app);
+    static bool notificationsWanted();
+    // What a notification asks for, by its type. `kind` goes to a promotion
+    // page: 1 for a notification that launched the app, 2 otherwise.
+    void actOnMessage(const core::Value& message, int kind);
+    void showPushAlert(const core::Value& message);
+    // The token report itself, on whichever thread: `delegate` hears the reply.
+    void reportDeviceToken(const core::Bytes& token, const std::weak_ptr<HTTPRequestDelegate>& delegate);
 
     std::shared_ptr<AppNavigationController> m_navigationController;
     std::shared_ptr<HomeTabBarController> m_tabbarController;
@@ -175,6 +238,10 @@ private:
     std::shared_ptr<MyWindow> m_window;
     std::shared_ptr<ShareView> m_shareView;
     std::shared_ptr<core::NotificationObserver> m_onlineConfigObserver;
+    // The token threads started; joined when the delegate goes.
+    std::vector<std::shared_ptr<core::Thread>> m_tokenThreads;
+    // Each push alert open with the notification it was shown for.
+    std::vector<std::pair<std::weak_ptr<ui::AlertView>, core::Value>> m_pushAlerts;
 };
 
 } // namespace lirvo

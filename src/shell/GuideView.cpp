@@ -3,6 +3,7 @@
 #include "core/Bundle.h"
 #include "core/UserDefaults.h"
 #include "shell/AppDelegate.h"
+#include "shell/MyPageControl.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -18,6 +19,10 @@ namespace lirvo {
 namespace {
 
 constexpr double kPageWidth = 320; // points: the pages sit 320 points apart
+// The dots: a 7-point box in the middle, 45 points above the bottom.
+constexpr double kDotsX = 157;
+constexpr double kDotsFromBottom = 45;
+constexpr double kDotsSize = 7;
 
 } // namespace
 
@@ -68,6 +73,16 @@ void GuideView::startGuideView() {
     ui::Application::shared().setStatusBarHidden(true);
     if (m_guideScrollView->superview() != m_container.get())
         m_container->addSubview(m_guideScrollView);
+    if (!m_pageControl) {
+        m_pageControl = MyPageControl::initWithFrame(
+            {kDotsX, frame().size.height - kDotsFromBottom, kDotsSize, kDotsSize});
+        m_pageControl->setNumberOfPages(static_cast<int>(m_guideImageArray.size()));
+        m_pageControl->setCurrentPage(0);
+        m_pageControl->setBackgroundColor(ui::Color::clearColor());
+        m_pageControl->setImagePageStateNormal(ui::Image::imageNamed(kDotImage));
+        m_pageControl->setImagePageStateHighlighted(ui::Image::imageNamed(kCurrentDotImage));
+        m_container->addSubview(m_pageControl);
+    }
     core::UserDefaults::standard().setString(kAppVersionKey, version);
 }
 
@@ -104,7 +119,15 @@ void GuideView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
     const double width = scrollView.frame().size.width;
     if (width <= 0)
         return;
-    m_currentPage = static_cast<int>(std::floor((scrollView.contentOffset().x - width / 2) / width)) + 1;
+    const int page = static_cast<int>(std::floor((scrollView.contentOffset().x - width / 2) / width)) + 1;
+    if (!m_pageControl)
+        return;
+    m_pageControl->setCurrentPage(page);
+    m_pageControl->updateDots();
+}
+
+int GuideView::currentPage() const {
+    return m_pageControl ? m_pageControl->currentPage() : 0;
 }
 
 } // namespace lirvo

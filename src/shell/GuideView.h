@@ -13,16 +13,18 @@ class ScrollView;
 
 namespace lirvo {
 
+class MyPageControl;
+
 // The first-run guide: full-screen pages the user swipes through; a tap on
 // the last page closes the guide and builds the tabs (the application
 // delegate's removeGuideView). The status bar is hidden while it shows.
-//
-// The pages, their pictures and the start button are here; the page dots
-// come with the guide's own work.
+// Dots below the pages show which page is up.
 class GuideView final : public ui::View, public ui::ScrollViewDelegate {
 public:
     static constexpr int kContainerTag = 888;
     static constexpr const char* kAppVersionKey = "appVersion";
+    static constexpr const char* kDotImage = "whitePoint.png";
+    static constexpr const char* kCurrentDotImage = "bluePoint.png";
 
     explicit GuideView(const ui::Rect& frame);
     // Made with std::make_shared; the scroll view takes it as delegate.
@@ -37,7 +39,9 @@ public:
 
     const std::shared_ptr<ui::ScrollView>& guideScrollView() const { return m_guideScrollView; }
     const std::vector<std::string>& guideImageArray() const { return m_guideImageArray; }
-    int currentPage() const { return m_currentPage; }
+    const std::shared_ptr<MyPageControl>& pageControl() const { return m_pageControl; }
+    // The page the dots show.
+    int currentPage() const;
 
     // The page pictures and background of this phone's screen.
     static std::vector<std::string> pageImageNames();
@@ -46,8 +50,8 @@ public:
 private:
     std::shared_ptr<ui::View> m_container;
     std::shared_ptr<ui::ScrollView> m_guideScrollView;
+    std::shared_ptr<MyPageControl> m_pageControl;
     std::vector<std::string> m_guideImageArray;
-    int m_currentPage{0};
 };
 
 } // namespace lirvo

@@ -149,6 +149,17 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
         {"tap \"unclosed\n", Launcher::kStepFailed,
          "lirvo: a quoted text must end with \" at the end of the line: tap \"unclosed\n"},
         {"wait soon\n", Launcher::kStepFailed, "lirvo: wait takes seconds: wait soon\n"},
+        {"tap-at 160\n", Launcher::kStepFailed,
+         "lirvo: tap-at takes a point of the screen, X Y: tap-at 160\n"},
+        {"tap-at 160 300 1\n", Launcher::kStepFailed,
+         "lirvo: tap-at takes a point of the screen, X Y: tap-at 160 300 1\n"},
+        {"tap-at left top\n", Launcher::kStepFailed,
+         "lirvo: tap-at takes a point of the screen, X Y: tap-at left top\n"},
+        {"tap-at 500 300\n", Launcher::kStepFailed, "lirvo: nothing takes a touch at 500 300\n"},
+        {"drag 60 300 120\n", Launcher::kStepFailed,
+         "lirvo: drag takes a start and a distance, X Y DX DY: drag 60 300 120\n"},
+        // The guide's pages take no drag of their own, and there is no menu beneath them.
+        {"drag 60 300 -120 0\n", Launcher::kStepFailed, "lirvo: nothing follows a drag at 60 300 -120 0\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
@@ -157,6 +168,43 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err, row.line);
     }
+}
+
+// The default journey opens the side menu with a drag at the home root,
+// opens two of its pages and closes it with its cover.
+TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
+    const LauncherRun run = runLauncher("");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string out = run.out;
+    const std::size_t drag = out.find(" drag 60 300 120 0 == ");
+    ASSERT_NE(drag, std::string::npos) << out;
+    const std::string menu = out.substr(drag, out.find("\n==", drag) - drag);
+    EXPECT_NE(menu.find("\nover it: UIControl\n"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("应用推荐 | 关于我们"), std::string::npos) << menu;
+    EXPECT_TRUE(hasLine(out, "request: GET /v20/AppList.php os=ios code=7ffd7733c29f9515e90a339262f77a27"));
+    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController (placeholder: allDictionary = (null))"));
+    // The touch on the cover closes the menu and takes the cover away.
+    const std::size_t close = out.find(" tap-at 260 300 == ");
+    ASSERT_NE(close, std::string::npos);
+    const std::string closed = out.substr(close, out.find("\n==", close) - close);
+    EXPECT_EQ(closed.find("over it:"), std::string::npos) << closed;
+    EXPECT_NE(closed.find("\nscreen: RootViewController (placeholder)\n"), std::string::npos) << closed;
+}
+
+TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
+    const LauncherRun run = runLauncher("--journey push");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // From the background the notification opens the app at its order.
+    EXPECT_TRUE(
+        hasLine(run.out,
+                "screen: OrderDetailsViewController (placeholder: gotoType = 1, orderId = \"13030100002\")"));
+    // While the app is in use it asks first, and clears the badge on the service.
+    EXPECT_TRUE(hasLine(run.out, "alert:  / 您的订单已入住 [关闭] [查看]"));
+    EXPECT_TRUE(hasLine(run.out, "request: POST /utf-8/push/clear_badge.php apitag=clearBadgeApi"));
+    const auto all = lines(run.out);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2],
+              "screen: OrderDetailsViewController (placeholder: gotoType = 1, orderId = \"13030100001\")");
 }
 
 TEST(LauncherTest, AServiceThatCannotBeReachedEndsTheRunWithOneLine) {
@@ -206,6 +254,8 @@ TEST(LauncherTest, CommandLines) {
         {"tap [onStartButton:]", "tap", Kind::Action, "onStartButton:"},
         {"wait 1.5", "wait", Kind::Word, "1.5"},
         {"push {\"aps\": {\"type\": \"2\"}}", "push", Kind::Word, "{\"aps\": {\"type\": \"2\"}}"},
+        {"tap-at 160 300", "tap-at", Kind::Word, "160 300"},
+        {"background", "background", Kind::None, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);

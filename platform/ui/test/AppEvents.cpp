@@ -30,6 +30,10 @@ void receiveRemoteNotification(const core::Value& userInfo) {
     Application::shared().receiveRemoteNotification(userInfo);
 }
 
+void deliverRemoteNotification(const core::Value& userInfo) {
+    Application::shared().deliverRemoteNotification(userInfo);
+}
+
 void deliverDeviceToken(const core::Bytes& token) {
     Application::shared().registerDeviceToken(token);
 }

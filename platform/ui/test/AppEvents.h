@@ -20,6 +20,10 @@ void enterBackground();
 void enterForeground();
 void terminate();
 void receiveRemoteNotification(const core::Value& userInfo);
+// A notification as the phone hands it over: at once to an active app, else
+// through the user's tap that opens the app (see
+// Application::deliverRemoteNotification).
+void deliverRemoteNotification(const core::Value& userInfo);
 void deliverDeviceToken(const core::Bytes& token);
 void failDeviceTokenRegistration(const core::Error& error);
 bool openURLFromApplication(const std::string& url, const std::string& sourceApplication,

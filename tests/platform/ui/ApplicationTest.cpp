@@ -74,6 +74,26 @@ TEST_F(ApplicationTest, LifeCycleReachesTheDelegateInOrder) {
     EXPECT_EQ(notices.notifications().front().sender, &Application::shared());
 }
 
+// A notification reaches an active app at once; from the background the
+// user's tap on it brings the app forward, and the app hears it while still
+// inactive, before it becomes active.
+TEST_F(ApplicationTest, ATappedNotificationOpensTheAppFromTheBackground) {
+    auto delegate = std::make_shared<AppDelegate>();
+    EXPECT_TRUE(test::launch(delegate));
+    auto push = [](const char* alert) {
+        return core::Value::dictionary({{"aps", core::Value::dictionary({{"alert", alert}})}});
+    };
+    test::deliverRemoteNotification(push("a"));
+    test::enterBackground();
+    test::deliverRemoteNotification(push("b"));
+    EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Active);
+    test::resignActive();
+    test::deliverRemoteNotification(push("c"));
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"launch (null)", "active", "push a state 0", "resign",
+                                                       "background", "foreground", "push b state 1", "active",
+                                                       "resign", "push c state 1", "active"}));
+}
+
 TEST_F(ApplicationTest, HandedOverURLsReachTheOlderEntryByDefault) {
     auto delegate = std::make_shared<AppDelegate>();
     test::launch(delegate);

@@ -1,10 +1,15 @@
 #include "ShellTestSupport.h"
 
 #include "service/MyLirvoService.h"
+#include "shell/AppNavigationController.h"
+#include "shell/HomeTabBarController.h"
 #include "storage/KeychainUtils.h"
 #include "storage/LocalFileTool.h"
+#include "ui/Window.h"
 #include "ui/test/Alerts.h"
 #include "ui/test/NotificationRecorder.h"
+#include "ui/test/Touches.h"
+#include "ui/test/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {
@@ -12,6 +17,7 @@ namespace {
 using core::Value;
 
 const std::string kLoginPath = "/v20/userLogin.php";
+const std::string kAppListPath = "/v20/AppList.php";
 
 // The app goes away while the service still holds its automatic login; the
 // answer that comes later reaches nothing of the old app.
@@ -55,6 +61,51 @@ TEST_F(ShellTest, ARelaunchWhileTheLoginIsHeldLeavesNothingToCallBack) {
     }
     EXPECT_TRUE(ui::test::alerts().empty());
     EXPECT_EQ(AppDelegate::shared(), second);
+}
+
+// The app goes away while the service holds a token report and the
+// recommended apps; the answers that come later reach nothing of it.
+TEST_F(ShellTest, ARelaunchWhileThePushAndMenuRequestsAreHeldLeavesNothingToCallBack) {
+    defaults().setString(AppDelegate::kAppFirstGOKey, AppDelegate::kGuideSeenValue);
+    auto first = launch();
+    std::shared_ptr<HomeTabBarController> menu = first->tabbarController();
+    core::NotificationCenter::defaultCenter().post(HomeTabBarController::kHandlePanFromEndNotification);
+    ui::test::advance(HomeTabBarController::kOpenSeconds);
+    server.holdReplies(AppDelegate::kSaveDevicePath);
+    server.holdReplies(kAppListPath);
+    // The list first: a GET waits while another request is on the network.
+    ASSERT_TRUE(ui::test::tapText("应用推荐"));
+    ASSERT_TRUE(server.waitForRequests(kAppListPath, 1, 5));
+    ui::test::deliverDeviceToken(core::Bytes{0xde, 0xad, 0xbe, 0xef});
+    first->joinTokenThreads();
+    ASSERT_TRUE(server.waitForRequests(AppDelegate::kSaveDevicePath, 1, 5));
+    std::weak_ptr<AppDelegate> oldApp = first;
+    std::weak_ptr<HomeTabBarController> oldMenu = menu;
+    first.reset();
+    menu.reset();
+
+    // The old process ends: only files survive.
+    core::UserDefaults::standard().synchronize();
+    ui::test::resetKit();
+    ui::test::useTallScreen();
+    core::UserDefaults::resetStandardForTesting();
+    forgetSharedState();
+    EXPECT_TRUE(oldApp.expired());
+    EXPECT_TRUE(oldMenu.expired());
+
+    auto second = AppDelegate::create();
+    ASSERT_TRUE(ui::test::launch(second));
+    server.releaseReplies(AppDelegate::kSaveDevicePath);
+    server.releaseReplies(kAppListPath);
+    settleApp();
+    support::spinMainFor(0.1);
+    ui::test::advance(0.3);
+    // The accepted report would have marked the token; the list would have pushed a page.
+    EXPECT_TRUE(defaults().object(AppDelegate::kTokenNoPostKey).isNull());
+    EXPECT_EQ(second->navigationController()->viewControllers().size(), 1u);
+    EXPECT_TRUE(
+        ui::test::findViewsWithTag(*ui::Application::shared().keyWindow(), HomeTabBarController::kCoverTag)
+            .empty());
 }
 
 TEST_F(ShellTest, TheOnlineConfigurationArrivesOneTurnLater) {

@@ -21,6 +21,7 @@
 #include "social/FNApi.h"
 #include "social/RobinSDK.h"
 #include "storage/CityObject.h"
+#include "storage/DAOBase.h"
 #include "storage/DataFactory.h"
 #include "storage/LocalFileStorage.h"
 #include "storage/MengZhaoObject.h"
@@ -88,6 +89,7 @@ protected:
         CityObject::resetSharedForTesting();
         MengZhaoObject::resetSharedForTesting();
         DataFactory::resetSharedForTesting();
+        DAOBase::clearCreateHistory();
         ScreenFactory::resetForTesting();
         UsageStats::resetForTesting();
         RobinSDK::resetForTesting();
