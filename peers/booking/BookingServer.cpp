@@ -74,6 +74,74 @@ std::string queryOf(const std::string& target) {
     return question == std::string::npos ? std::string() : target.substr(question + 1);
 }
 
+// The request as the service's scripts and endpoints see it.
+IncomingRequest readRequest(const httplib::Request& request, std::string body,
+                            std::vector<UploadedFile> files, bool multipart) {
+    IncomingRequest incoming;
+    incoming.method = request.method;
+    incoming.path = request.path;
+    incoming.rawQuery = queryOf(request.target);
+    incoming.query = FormFields::parse(incoming.rawQuery);
+    incoming.contentType = request.get_header_value("Content-Type");
+    incoming.remoteAddress = request.remote_addr;
+    for (const auto& [name, value] : request.headers) {
+        // The server library adds the two addresses as headers; the client never sent them.
+        if (name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" || name == "REMOTE_PORT")
+            continue;
+        incoming.headers.emplace_back(name, value);
+    }
+    if (multipart) {
+        for (auto& file : files) {
+            if (file.fileName.empty() && file.contentType.empty())
+                incoming.form.add(file.field, file.data);
+            else
+                incoming.files.push_back(std::move(file));
+        }
+    } else {
+        incoming.body = std::move(body);
+        incoming.form = FormFields::parse(incoming.body);
+    }
+    return incoming;
+}
+
+FormFields maskedFields(const std::string& path, const FormFields& fields) {
+    FormFields masked;
+    for (const auto& field : fields.items()) {
+        masked.add(field.name, SecretMask::isSecret(path, field.name)
+                                   ? SecretMask::mask(field.name, field.value)
+                                   : field.value);
+    }
+    return masked;
+}
+
+// What the request log keeps of a request: everything but its secrets.
+LoggedRequest loggedRequest(const IncomingRequest& incoming, bool multipart) {
+    LoggedRequest logged;
+    logged.method = incoming.method;
+    logged.path = incoming.path;
+    logged.rawQuery = SecretMask::maskEncoded(incoming.path, incoming.rawQuery);
+    logged.query = maskedFields(incoming.path, incoming.query);
+    logged.form = maskedFields(incoming.path, incoming.form);
+    logged.contentType = incoming.contentType;
+    if (!multipart)
+        logged.rawBody = SecretMask::maskEncoded(incoming.path, incoming.body);
+    for (const auto& file : incoming.files)
+        logged.files.push_back({file.field, file.fileName, file.contentType, file.data.size()});
+    for (const auto& [name, value] : incoming.headers) {
+        bool credential = core::text::equalsIgnoringCase(name, "Authorization") ||
+                          core::text::equalsIgnoringCase(name, "Proxy-Authorization");
+        logged.headers.emplace_back(name, credential ? "***" : value);
+    }
+    return logged;
+}
+
+void writeReply(const Reply& reply, httplib::Response& response) {
+    response.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        response.set_header(name, value);
+    response.set_content(reply.body, reply.contentType);
+}
+
 } // namespace
 
 struct BookingServer::Impl {
@@ -134,140 +202,13 @@ bool BookingServer::start(std::string* error) {
     Impl* raw = impl.get();
     impl->http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     impl->http.set_payload_max_length(kMaxRequestBodyBytes);
-
-    auto serve = [this, raw](const httplib::Request& request, httplib::Response& response, std::string body,
-                             std::vector<UploadedFile> files, bool multipart) {
-        IncomingRequest incoming;
-        incoming.method = request.method;
-        incoming.path = request.path;
-        incoming.rawQuery = queryOf(request.target);
-        incoming.query = FormFields::parse(incoming.rawQuery);
-        incoming.contentType = request.get_header_value("Content-Type");
-        incoming.remoteAddress = request.remote_addr;
-        for (const auto& [name, value] : request.headers) {
-            // The server library adds the two addresses as headers; the client never sent them.
-            if (name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" ||
-                name == "REMOTE_PORT")
-                continue;
-            incoming.headers.emplace_back(name, value);
-        }
-        if (multipart) {
-            for (auto& file : files) {
-                if (file.fileName.empty() && file.contentType.empty())
-                    incoming.form.add(file.field, file.data);
-                else
-                    incoming.files.push_back(std::move(file));
-            }
-        } else {
-            incoming.body = std::move(body);
-            incoming.form = FormFields::parse(incoming.body);
-        }
-
-        LoggedRequest logged;
-        logged.method = incoming.method;
-        logged.path = incoming.path;
-        logged.rawQuery = SecretMask::maskEncoded(incoming.path, incoming.rawQuery);
-        auto maskFields = [&](const FormFields& fields) {
-            FormFields masked;
-            for (const auto& field : fields.items()) {
-                masked.add(field.name, SecretMask::isSecret(incoming.path, field.name)
-                                           ? SecretMask::mask(field.name, field.value)
-                                           : field.value);
-            }
-            return masked;
-        };
-        logged.query = maskFields(incoming.query);
-        logged.form = maskFields(incoming.form);
-        logged.contentType = incoming.contentType;
-        if (!multipart)
-            logged.rawBody = SecretMask::maskEncoded(incoming.path, incoming.body);
-        for (const auto& file : incoming.files)
-            logged.files.push_back({file.field, file.fileName, file.contentType, file.data.size()});
-        for (const auto& [name, value] : incoming.headers) {
-            bool credential = core::text::equalsIgnoringCase(name, "Authorization") ||
-                              core::text::equalsIgnoringCase(name, "Proxy-Authorization");
-            logged.headers.emplace_back(name, credential ? "***" : value);
-        }
-        std::size_t sequence = m_log.append(std::move(logged));
-
-        auto finish = [&](int status) {
-            m_log.setStatus(sequence, status);
-            if (m_options.printRequests) {
-                std::printf("%s %s %d\n", incoming.method.c_str(), incoming.path.c_str(), status);
-                std::fflush(stdout);
-            }
-        };
-
-        ReplyScript::Decision decision = m_script.decide(incoming.path);
-        m_script.waitWhileHeld(incoming.path);
-        m_script.sleep(decision.delaySeconds);
-        if (decision.final) {
-            const ScriptRule& rule = *decision.final;
-            switch (rule.action) {
-            case ScriptAction::Drop: {
-                int fd = connectionSocket(request);
-                if (fd >= 0)
-                    ::shutdown(fd, SHUT_RDWR);
-                finish(0);
-                return;
-            }
-            case ScriptAction::Fail:
-                response.status = rule.failStatus;
-                response.set_content("", "text/plain");
-                finish(rule.failStatus);
-                return;
-            case ScriptAction::Reply:
-                response.status = rule.reply.status;
-                for (const auto& [name, value] : rule.reply.headers)
-                    response.set_header(name, value);
-                response.set_content(rule.reply.body, rule.reply.contentType);
-                finish(rule.reply.status);
-                return;
-            case ScriptAction::Delay:
-                break;
-            }
-        }
-
-        Reply reply =
-            answer(raw->endpoints, incoming, "http://" + m_options.host + ":" + std::to_string(raw->port));
-        response.status = reply.status;
-        for (const auto& [name, value] : reply.headers)
-            response.set_header(name, value);
-        response.set_content(reply.body, reply.contentType);
-        finish(reply.status);
-    };
-
-    impl->http.Get(".*", [serve](const httplib::Request& request, httplib::Response& response) {
-        serve(request, response, {}, {}, false);
+    // `raw` lives as long as the server thread: stop() joins it before the Impl goes.
+    impl->http.Get(".*", [this, raw](const httplib::Request& request, httplib::Response& response) {
+        serve(*raw, request, response, {}, {}, false);
     });
-    auto withBody = [serve](const httplib::Request& request, httplib::Response& response,
-                            const httplib::ContentReader& reader) {
-        if (request.is_multipart_form_data()) {
-            std::vector<UploadedFile> parts;
-            bool read = reader(
-                [&](const httplib::MultipartFormData& part) {
-                    parts.push_back({part.name, part.filename, part.content_type, {}});
-                    return true;
-                },
-                [&](const char* data, std::size_t length) {
-                    if (!parts.empty())
-                        parts.back().data.append(data, length);
-                    return true;
-                });
-            if (!read) {
-                response.status = 400;
-                response.set_content("malformed multipart body", "text/plain");
-                return;
-            }
-            serve(request, response, {}, std::move(parts), true);
-        } else {
-            std::string body;
-            reader([&](const char* data, std::size_t length) {
-                body.append(data, length);
-                return true;
-            });
-            serve(request, response, std::move(body), {}, false);
-        }
+    auto withBody = [this, raw](const httplib::Request& request, httplib::Response& response,
+                                const httplib::ContentReader& reader) {
+        serveWithBody(*raw, request, response, reader);
     };
     impl->http.Post(".*", withBody);
     impl->http.Put(".*", withBody);
@@ -288,6 +229,85 @@ bool BookingServer::start(std::string* error) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_impl = std::move(impl);
     return true;
+}
+
+void BookingServer::serveWithBody(Impl& impl, const httplib::Request& request, httplib::Response& response,
+                                  const httplib::ContentReader& reader) {
+    if (!request.is_multipart_form_data()) {
+        std::string body;
+        reader([&](const char* data, std::size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        serve(impl, request, response, std::move(body), {}, false);
+        return;
+    }
+    std::vector<UploadedFile> parts;
+    bool read = reader(
+        [&](const httplib::MultipartFormData& part) {
+            parts.push_back({part.name, part.filename, part.content_type, {}});
+            return true;
+        },
+        [&](const char* data, std::size_t length) {
+            if (!parts.empty())
+                parts.back().data.append(data, length);
+            return true;
+        });
+    if (!read) {
+        response.status = 400;
+        response.set_content("malformed multipart body", "text/plain");
+        return;
+    }
+    serve(impl, request, response, {}, std::move(parts), true);
+}
+
+void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::Response& response,
+                          std::string body, std::vector<UploadedFile> files, bool multipart) {
+    const IncomingRequest incoming = readRequest(request, std::move(body), std::move(files), multipart);
+    const std::size_t sequence = m_log.append(loggedRequest(incoming, multipart));
+
+    ReplyScript::Decision decision = m_script.decide(incoming.path);
+    m_script.waitWhileHeld(incoming.path);
+    m_script.sleep(decision.delaySeconds);
+    if (decision.final && decision.final->action != ScriptAction::Delay) {
+        finishRequest(sequence, incoming, answerFromScript(*decision.final, request, response));
+        return;
+    }
+    Reply reply =
+        answer(impl.endpoints, incoming, "http://" + m_options.host + ":" + std::to_string(impl.port));
+    writeReply(reply, response);
+    finishRequest(sequence, incoming, reply.status);
+}
+
+int BookingServer::answerFromScript(const ScriptRule& rule, const httplib::Request& request,
+                                    httplib::Response& response) {
+    switch (rule.action) {
+    case ScriptAction::Drop:
+        if (int fd = connectionSocket(request); fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+        return 0;
+    case ScriptAction::Fail:
+        response.status = rule.failStatus;
+        response.set_content("", "text/plain");
+        return rule.failStatus;
+    case ScriptAction::Reply:
+        response.status = rule.reply.status;
+        for (const auto& [name, value] : rule.reply.headers)
+            response.set_header(name, value);
+        response.set_content(rule.reply.body, rule.reply.contentType);
+        return rule.reply.status;
+    case ScriptAction::Delay:
+        break;
+    }
+    return response.status;
+}
+
+void BookingServer::finishRequest(std::size_t sequence, const IncomingRequest& incoming, int status) {
+    m_log.setStatus(sequence, status);
+    if (m_options.printRequests) {
+        std::printf("%s %s %d\n", incoming.method.c_str(), incoming.path.c_str(), status);
+        std::fflush(stdout);
+    }
 }
 
 Reply BookingServer::answer(const EndpointTable& endpoints, const IncomingRequest& request,

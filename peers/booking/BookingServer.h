@@ -14,11 +14,18 @@
 #include <string>
 #include <vector>
 
+namespace httplib {
+class ContentReader;
+struct Request;
+struct Response;
+} // namespace httplib
+
 namespace booking {
 
 class EndpointTable;
 struct IncomingRequest;
 struct Reply;
+struct UploadedFile;
 
 // The booking web service stand-in: an HTTP/1.1 server on a loopback address
 // that answers the phone client's calls from invented data and keeps what the
@@ -105,6 +112,19 @@ public:
 
 private:
     struct Impl;
+
+    // ---- one request, on a server thread ----
+    // A POST or PUT: reads the plain or multipart body, then serves it.
+    void serveWithBody(Impl& impl, const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& reader);
+    // Logs the request, then answers it by the script or by its endpoint.
+    void serve(Impl& impl, const httplib::Request& request, httplib::Response& response, std::string body,
+               std::vector<UploadedFile> files, bool multipart);
+    // Carries out a scripted drop, failure or reply; the status answered (0: hung up).
+    static int answerFromScript(const ScriptRule& rule, const httplib::Request& request,
+                                httplib::Response& response);
+    // Notes the status in the log, and prints the request's line when asked.
+    void finishRequest(std::size_t sequence, const IncomingRequest& incoming, int status);
     // Checks a request the way the service does and lets its endpoint answer.
     Reply answer(const EndpointTable& endpoints, const IncomingRequest& request, const std::string& base);
 

@@ -412,6 +412,24 @@ std::shared_ptr<Timer> RunLoop::takeDueTimer(const std::string& mode, Date now, 
     return timer;
 }
 
+std::optional<Date> RunLoop::nextTimerFireDate(const std::string& mode) {
+    std::lock_guard guard(m_lock);
+    std::optional<Date> first;
+    auto look = [&](std::string_view name) {
+        auto it = m_modes.find(name);
+        if (it == m_modes.end())
+            return;
+        if (const TimerEntry* top = firstLiveTimer(it->second.timerHeap)) {
+            if (!first || top->due < *first)
+                first = top->due;
+        }
+    };
+    look(mode);
+    if (mode != kCommonModes && m_commonModes.contains(mode))
+        look(kCommonModes);
+    return first;
+}
+
 bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) const {
     auto holds = [&](std::string_view name) {
         auto it = m_modes.find(name);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <string>
@@ -97,6 +98,12 @@ public:
     void removeSource(const std::shared_ptr<RunLoopSource>& source, const std::string& mode);
     void addCommonMode(const std::string& mode);
     bool isCommonMode(const std::string& mode) const;
+
+    // The earliest fire date of the timers that would run in `mode` (those
+    // added in it and, for a common mode, those added in kCommonModes);
+    // nullopt when there is none. Any thread. Lets a test driver step the
+    // manual clock from one due timer to the next.
+    std::optional<Date> nextTimerFireDate(const std::string& mode);
 
     // Whether the calling thread owns this loop.
     bool isCurrent() const;

@@ -67,6 +67,12 @@ void Settings::setOverride(const std::string& key, Value value) {
     settings.overrides[key] = value.mutableCopy();
 }
 
+void Settings::clearOverride(const std::string& key) {
+    SettingsState& settings = state();
+    std::lock_guard guard(settings.lock);
+    settings.overrides.erase(key);
+}
+
 void Settings::clearOverrides() {
     SettingsState& settings = state();
     std::lock_guard guard(settings.lock);

@@ -20,6 +20,8 @@ public:
     static Value value(const std::string& key);
     // Wins over the file until cleared. A null override hides the file's value.
     static void setOverride(const std::string& key, Value value);
+    // The file's value (or none) again for this key.
+    static void clearOverride(const std::string& key);
     static void clearOverrides();
     // Reads Settings.plist again on next use (it is also read again whenever
     // the bundle folder changes).

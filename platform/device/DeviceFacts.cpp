@@ -37,6 +37,19 @@ std::string DeviceFacts::systemVersion() {
     return textSetting(kSystemVersionKey, kDefaultSystemVersion);
 }
 
+std::string DeviceFacts::model() {
+    return textSetting(kModelKey, kDefaultModel);
+}
+
+std::string DeviceFacts::name() {
+    return textSetting(kNameKey, kDefaultName);
+}
+
+bool DeviceFacts::screenHasCurrentMode() {
+    core::Value value = core::Settings::value(kScreenHasCurrentModeKey);
+    return value.isNull() || value.boolValue();
+}
+
 double DeviceFacts::screenWidth() {
     return numberSetting(kScreenWidthKey, kDefaultScreenWidthPoints);
 }

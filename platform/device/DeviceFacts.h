@@ -18,6 +18,9 @@ public:
     static constexpr const char* kScreenWidthKey = "DeviceScreenWidth";   // points
     static constexpr const char* kScreenHeightKey = "DeviceScreenHeight"; // points
     static constexpr const char* kScreenScaleKey = "DeviceScreenScale";   // pixels per point
+    static constexpr const char* kScreenHasCurrentModeKey = "DeviceScreenHasCurrentMode";
+    static constexpr const char* kModelKey = "DeviceModel"; // the kind of device: "iPhone", "iPod touch"
+    static constexpr const char* kNameKey = "DeviceName";   // the name its owner gave it
     static constexpr const char* kHasCellularProviderKey = "DeviceHasCellularProvider";
     static constexpr const char* kCarrierNameKey = "DeviceCarrierName";
 
@@ -28,15 +31,23 @@ public:
     static constexpr double kDefaultScreenHeightPoints = 568;
     static constexpr double kDefaultScreenScale = 2;
     static constexpr const char* kDefaultCarrierName = "中国移动";
+    static constexpr const char* kDefaultModel = "iPhone";
+    static constexpr const char* kDefaultName = "iPhone";
 
     // The hardware machine identifier (the system-control value "hw.machine").
     static std::string machine();
     static std::string systemName();
     static std::string systemVersion();
-    // The main screen's size in points and its scale.
+    static std::string model();
+    static std::string name();
+    // The main screen's size in points and its scale, and whether the
+    // screen class reports its current mode (YES unless set to NO). The UI
+    // kit's screen and device read these same facts, so layout, reports and
+    // crash records describe one phone.
     static double screenWidth();
     static double screenHeight();
     static double screenScale();
+    static bool screenHasCurrentMode();
 
     // The subscriber's cellular provider as the telephony service reports it.
     struct CellularProvider {

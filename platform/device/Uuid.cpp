@@ -1,19 +1,15 @@
 #include "device/Uuid.h"
 
+#include "core/RandomSource.h"
+
 #include <array>
 #include <cstdint>
-#include <openssl/rand.h>
-#include <random>
 
 namespace device {
 
 std::string Uuid::createString() {
     std::array<std::uint8_t, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        std::random_device source;
-        for (std::uint8_t& byte : bytes)
-            byte = static_cast<std::uint8_t>(source());
-    }
+    core::RandomSource::fill(bytes.data(), bytes.size());
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
 

@@ -2,7 +2,7 @@
 
 namespace ui {
 
-ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+ActionSheet::ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
                          std::optional<std::string> cancelButtonTitle,
                          std::optional<std::string> destructiveButtonTitle,
                          std::vector<std::string> otherButtonTitles)

@@ -25,12 +25,13 @@ public:
 // then the other buttons, then the cancel button last. The delegate is weak.
 class ActionSheet : public Popup {
 public:
-    ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+    ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
                 std::optional<std::string> cancelButtonTitle,
                 std::optional<std::string> destructiveButtonTitle,
                 std::vector<std::string> otherButtonTitles);
 
-    static std::shared_ptr<ActionSheet> create(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+    static std::shared_ptr<ActionSheet> create(std::optional<std::string> title,
+                                               std::weak_ptr<ActionSheetDelegate> delegate,
                                                std::optional<std::string> cancelButtonTitle,
                                                std::optional<std::string> destructiveButtonTitle,
                                                std::vector<std::string> otherButtonTitles = {}) {

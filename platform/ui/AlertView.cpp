@@ -2,8 +2,9 @@
 
 namespace ui {
 
-AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
-                     std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+AlertView::AlertView(std::optional<std::string> title, std::string message,
+                     std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
+                     std::vector<std::string> otherButtonTitles)
     : m_message(std::move(message))
     , m_delegate(std::move(delegate)) {
     setTitle(std::move(title));

@@ -26,10 +26,11 @@ public:
 // the cancel index is -1. The delegate is weak.
 class AlertView : public Popup {
 public:
-    AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
-              std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles);
+    AlertView(std::optional<std::string> title, std::string message,
+              std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
+              std::vector<std::string> otherButtonTitles);
 
-    static std::shared_ptr<AlertView> create(std::string title, std::string message,
+    static std::shared_ptr<AlertView> create(std::optional<std::string> title, std::string message,
                                              std::weak_ptr<AlertViewDelegate> delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles = {}) {

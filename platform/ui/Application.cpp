@@ -179,6 +179,17 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
     return out;
 }
 
+std::vector<std::shared_ptr<Window>> Application::windowsBackToFront() const {
+    auto out = windows();
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        if (a->windowLevel() != b->windowLevel()) {
+            return a->windowLevel() < b->windowLevel();
+        }
+        return a->orderSequence() < b->orderSequence();
+    });
+    return out;
+}
+
 std::shared_ptr<Window> Application::keyWindow() const {
     Window* key = registry().key;
     if (!key) {

@@ -127,6 +127,9 @@ public:
 
     // ---- windows ----
     std::vector<std::shared_ptr<Window>> windows() const;
+    // The same, in the order they lie on the screen, back to front: by
+    // window level, then by Window::orderSequence.
+    std::vector<std::shared_ptr<Window>> windowsBackToFront() const;
     std::shared_ptr<Window> keyWindow() const;
     // Called by windows themselves; the list outlives every application object.
     static void registerWindow(Window* window);

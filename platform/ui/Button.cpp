@@ -1,5 +1,7 @@
 #include "ui/Button.h"
 
+#include "ui/DumpText.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -266,7 +268,7 @@ std::vector<std::string> Button::shownTexts() const {
 std::vector<std::string> Button::dumpFields() const {
     std::vector<std::string> fields;
     if (auto title = currentTitle(); !title.empty()) {
-        fields.push_back("title=\"" + title + "\"");
+        fields.push_back("title=" + quotedForDump(title));
     }
     if (auto image = currentImage()) {
         fields.push_back("image=" + image->description());

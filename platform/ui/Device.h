@@ -4,35 +4,33 @@
 
 namespace ui {
 
-// Facts about the phone that screens branch on. Set per test; the defaults
-// are a phone on system 7.0.
+// Facts about the phone that screens branch on: the system version, the
+// model, the machine identifier and the phone's name. They are the device
+// settings that device::DeviceFacts reads ("DeviceSystemVersion",
+// "DeviceModel", "DeviceMachine", ...), so the kit, the statistics report and
+// crash records agree; the defaults are a phone on system 7.0. Any thread
+// may read; the launcher and tests set.
 class Device final {
 public:
     static Device& currentDevice();
 
-    const std::string& systemVersion() const { return m_systemVersion; }
+    std::string systemVersion() const;
     // The version as the screens compare it: the text's leading number
     // ("7.0.4" reads 7, "6.1" reads 6.1).
     double systemVersionNumber() const;
-    const std::string& systemName() const { return m_systemName; }
-    const std::string& model() const { return m_model; }
-    const std::string& localizedModel() const { return m_model; }
+    std::string systemName() const;
+    std::string model() const;
+    std::string localizedModel() const { return model(); }
     // The machine identifier ("iPhone5,2"), what device facts report as the model name.
-    const std::string& machine() const { return m_machine; }
-    const std::string& name() const { return m_name; }
+    std::string machine() const;
+    std::string name() const;
 
-    void setSystemVersion(std::string version) { m_systemVersion = std::move(version); }
-    void setModel(std::string model) { m_model = std::move(model); }
-    void setMachine(std::string machine) { m_machine = std::move(machine); }
-    void setName(std::string name) { m_name = std::move(name); }
+    void setSystemVersion(std::string version);
+    void setModel(std::string model);
+    void setMachine(std::string machine);
+    void setName(std::string name);
+    // Back to the defaults (the settings file's, else the documented ones).
     void reset();
-
-private:
-    std::string m_systemVersion{"7.0"};
-    std::string m_systemName{"iPhone OS"};
-    std::string m_model{"iPhone"};
-    std::string m_machine{"iPhone5,2"};
-    std::string m_name{"iPhone"};
 };
 
 } // namespace ui

@@ -99,7 +99,7 @@ void GraphicsContext::closePath() {
 void GraphicsContext::fillPath() {
     Rect bounds =
         m_pathHasPoints ? Rect{m_pathMin, {m_pathMax.x - m_pathMin.x, m_pathMax.y - m_pathMin.y}} : Rect{};
-    record("fillPath", bounds, m_fill.description() + " " + m_path);
+    record("fillPath", bounds, m_fill.description() + " " + m_path).color = m_fill;
     m_path.clear();
     m_pathHasPoints = false;
 }
@@ -129,7 +129,7 @@ void GraphicsContext::drawText(const std::string& text, const Rect& rect, const 
 void GraphicsContext::renderLayer(const Layer& layer) {
     const View* view = layer.view();
     record("renderLayer", layer.bounds(),
-           view ? view->className() + " " + view->frame().shortDescription() : "layer");
+           (view ? view->className() : layer.className()) + " " + layer.frame().shortDescription());
 }
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)

@@ -90,6 +90,10 @@ void ImageManifest::clear() {
     m_loaded = true;
 }
 
+void ImageManifest::resetForTesting() {
+    useBundleDirectory({});
+}
+
 std::size_t ImageManifest::count() {
     loadBundleIfNeeded();
     return m_entries.size();

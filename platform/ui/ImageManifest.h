@@ -36,6 +36,8 @@ public:
     void useBundleDirectory(const std::string& directory);
     void add(std::string name, Size size, double scale);
     void clear();
+    // Back to the bundle's manifest, read again on next use (a fresh phone).
+    void resetForTesting();
 
     std::optional<Entry> find(std::string_view name, double screenScale);
     std::size_t count();

@@ -21,6 +21,26 @@ public:
     }
 };
 
+// The keyboard's window covers the whole screen but takes only the touches
+// that land on its keys (the host view and what screens add to it, such as a
+// done key); elsewhere touches go on to the windows behind it.
+class KeyboardWindow final : public Window {
+public:
+    using Window::Window;
+
+    std::string className() const override { return "UITextEffectsWindow"; }
+
+    std::shared_ptr<View> hitTest(Point point, const Event* event) override {
+        auto hit = Window::hitTest(point, event);
+        return hit.get() == this ? nullptr : hit;
+    }
+};
+
+// The keys' grey: the keyboard hides what lies under it.
+Color keyboardColor() {
+    return Color::colorWithRGB255(209, 213, 219);
+}
+
 std::unique_ptr<Keyboard>& keyboardSlot() {
     static std::unique_ptr<Keyboard> keyboard;
     return keyboard;
@@ -75,10 +95,11 @@ Rect Keyboard::frame() const {
 }
 
 void Keyboard::makeWindow() {
-    m_window = std::make_shared<Window>(Screen::mainScreen().bounds());
+    m_window = std::make_shared<KeyboardWindow>(Screen::mainScreen().bounds());
     m_window->setBackgroundColor(Color::clearColor());
     m_window->setWindowLevel(1);
     m_host = std::make_shared<KeyboardHostView>(downFrame());
+    m_host->setBackgroundColor(keyboardColor());
     m_window->addSubview(m_host);
 }
 

@@ -1,24 +1,8 @@
 #include "ui/Label.h"
 
+#include "ui/DumpText.h"
+
 namespace ui {
-
-namespace {
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '"') {
-            out += "\\\"";
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-} // namespace
 
 Label::Label() {
     setUserInteractionEnabled(false);
@@ -122,7 +106,7 @@ std::vector<std::string> Label::shownTexts() const {
 std::vector<std::string> Label::dumpFields() const {
     std::vector<std::string> fields;
     if (!m_text.empty()) {
-        fields.push_back("text=" + quoted(m_text));
+        fields.push_back("text=" + quotedForDump(m_text));
     }
     return fields;
 }

@@ -16,11 +16,17 @@ bool& scheduled() {
     return flag;
 }
 
+std::weak_ptr<View>& scheduler() {
+    static std::weak_ptr<View> view;
+    return view;
+}
+
 void displayTree(View& view) {
     if (view.isHidden()) {
         return;
     }
     view.displayIfNeeded();
+    view.layer().displayIfNeeded(); // the layers added to it (a ring drawn by its own layer)
     for (auto& subview : std::vector(view.subviews())) {
         displayTree(*subview);
     }
@@ -33,6 +39,7 @@ void LayoutPass::schedule(View& view) {
         return;
     }
     scheduled() = true;
+    scheduler() = std::static_pointer_cast<View>(view.weak_from_this().lock());
     MainLoop::performOnNextTurn([] { LayoutPass::run(); });
 }
 
@@ -49,6 +56,15 @@ void LayoutPass::run() {
 
 bool LayoutPass::isScheduled() {
     return scheduled();
+}
+
+std::shared_ptr<View> LayoutPass::scheduledBy() {
+    return scheduled() ? scheduler().lock() : nullptr;
+}
+
+void LayoutPass::resetForTesting() {
+    scheduled() = false;
+    scheduler().reset();
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace ui {
 
 class View;
@@ -14,6 +16,11 @@ public:
     // Runs the pass now (what the loop turn does).
     static void run();
     static bool isScheduled();
+    // The view whose mark scheduled the pending pass, or nullptr: what a
+    // driver names when layout keeps marking itself and never settles.
+    static std::shared_ptr<View> scheduledBy();
+    // A fresh phone: no pass pending.
+    static void resetForTesting();
 };
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/NavigationBar.h"
 
+#include "ui/DumpText.h"
+
 namespace ui {
 
 std::vector<std::string> NavigationBar::shownTexts() const {
@@ -13,7 +15,7 @@ std::vector<std::string> NavigationBar::dumpFields() const {
     if (m_title.empty()) {
         return {};
     }
-    return {"title=" + m_title};
+    return {"title=" + quotedForDump(m_title)};
 }
 
 } // namespace ui

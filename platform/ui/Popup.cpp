@@ -1,6 +1,7 @@
 #include "ui/Popup.h"
 
 #include "core/Log.h"
+#include "ui/DumpText.h"
 
 #include <algorithm>
 
@@ -14,6 +15,11 @@ std::vector<std::shared_ptr<Popup>>& openList() {
 }
 
 } // namespace
+
+const std::string& Popup::title() const {
+    static const std::string none;
+    return m_title ? *m_title : none;
+}
 
 int Popup::addButtonWithTitle(std::string title) {
     m_buttons.push_back(std::move(title));
@@ -88,8 +94,8 @@ void Popup::resetForTesting() {
 
 std::vector<std::string> Popup::shownTexts() const {
     std::vector<std::string> texts;
-    if (!m_title.empty()) {
-        texts.push_back(m_title);
+    if (!title().empty()) {
+        texts.push_back(title());
     }
     if (auto m = message(); !m.empty()) {
         texts.push_back(m);
@@ -102,13 +108,13 @@ std::vector<std::string> Popup::shownTexts() const {
 
 std::vector<std::string> Popup::dumpFields() const {
     std::vector<std::string> fields;
-    fields.push_back("title=\"" + m_title + "\"");
+    fields.push_back("title=" + (m_title ? quotedForDump(*m_title) : std::string("nil")));
     if (auto m = message(); !m.empty()) {
-        fields.push_back("message=\"" + m + "\"");
+        fields.push_back("message=" + quotedForDump(m));
     }
     std::string buttons;
     for (int i = 0; i < numberOfButtons(); ++i) {
-        buttons += (i ? "," : "") + std::string("\"") + m_buttons[static_cast<std::size_t>(i)] + "\"";
+        buttons += (i ? "," : "") + quotedForDump(m_buttons[static_cast<std::size_t>(i)]);
         if (i == m_cancelButtonIndex) {
             buttons += "(cancel)";
         }

@@ -3,6 +3,7 @@
 #include "ui/View.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ namespace ui {
 // button tells the delegate, then dismisses. Indices of -1 mean "none".
 class Popup : public View {
 public:
-    const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { m_title = std::move(title); }
+    // The title; empty for none. A nil title (none given) and an empty one
+    // are told apart by hasTitle, as screens and dumps do.
+    const std::string& title() const;
+    bool hasTitle() const { return m_title.has_value(); }
+    void setTitle(std::optional<std::string> title) { m_title = std::move(title); }
 
     // Appends a button; returns its index.
     int addButtonWithTitle(std::string title);
@@ -60,7 +64,7 @@ protected:
     virtual std::string message() const { return {}; }
 
 private:
-    std::string m_title;
+    std::optional<std::string> m_title;
     std::vector<std::string> m_buttons;
     int m_cancelButtonIndex{-1};
     bool m_visible{false};

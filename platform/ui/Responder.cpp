@@ -72,6 +72,10 @@ Responder* Responder::currentFirstResponder() {
     return firstResponderSlot();
 }
 
+void Responder::resetFirstResponderForTesting() {
+    firstResponderSlot() = nullptr;
+}
+
 void Responder::touchesBegan(const TouchSet& touches, const Event& event) {
     if (auto* next = nextResponder()) {
         next->touchesBegan(touches, event);

@@ -34,6 +34,8 @@ public:
     bool isFirstResponder() const;
     // The one first responder of the process, or nullptr.
     static Responder* currentFirstResponder();
+    // A fresh phone: nobody is first responder (nobody is told).
+    static void resetFirstResponderForTesting();
 
     // Touches and motions: by default handed on to the next responder.
     virtual void touchesBegan(const TouchSet& touches, const Event& event);

@@ -1,26 +1,40 @@
 #include "ui/Screen.h"
 
+#include "core/Settings.h"
+#include "device/DeviceFacts.h"
 #include "ui/Application.h"
 
 namespace ui {
+
+using device::DeviceFacts;
 
 Screen& Screen::mainScreen() {
     static Screen screen;
     return screen;
 }
 
+Rect Screen::bounds() const {
+    return {0, 0, DeviceFacts::screenWidth(), DeviceFacts::screenHeight()};
+}
+
+double Screen::scale() const {
+    return DeviceFacts::screenScale();
+}
+
 std::optional<Screen::Mode> Screen::currentMode() const {
-    if (!m_hasCurrentMode) {
+    if (!DeviceFacts::screenHasCurrentMode()) {
         return std::nullopt;
     }
-    return Mode{{m_size.width * m_scale, m_size.height * m_scale}};
+    double s = scale();
+    return Mode{{DeviceFacts::screenWidth() * s, DeviceFacts::screenHeight() * s}};
 }
 
 Rect Screen::applicationFrame() const {
+    Rect b = bounds();
     if (Application::shared().isStatusBarHidden()) {
-        return bounds();
+        return b;
     }
-    return {0, kStatusBarHeight, m_size.width, m_size.height - kStatusBarHeight};
+    return {0, kStatusBarHeight, b.width(), b.height() - kStatusBarHeight};
 }
 
 bool Screen::isTall() const {
@@ -29,9 +43,10 @@ bool Screen::isTall() const {
 }
 
 void Screen::configure(Size points, double scale, bool hasCurrentMode) {
-    m_size = points;
-    m_scale = scale;
-    m_hasCurrentMode = hasCurrentMode;
+    core::Settings::setOverride(DeviceFacts::kScreenWidthKey, points.width);
+    core::Settings::setOverride(DeviceFacts::kScreenHeightKey, points.height);
+    core::Settings::setOverride(DeviceFacts::kScreenScaleKey, scale);
+    core::Settings::setOverride(DeviceFacts::kScreenHasCurrentModeKey, hasCurrentMode);
 }
 
 } // namespace ui

@@ -17,9 +17,12 @@ namespace ui {
 // whole page and a bounced content comes back inside its range.
 class ScrollView : public View {
 public:
-    ScrollView() = default;
+    // A scroll view shows its content only within its bounds (it clips).
+    ScrollView() { setClipsToBounds(true); }
     explicit ScrollView(const Rect& frame)
-        : View(frame) {}
+        : View(frame) {
+        setClipsToBounds(true);
+    }
 
     // ---- content ----
     Size contentSize() const { return m_contentSize; }

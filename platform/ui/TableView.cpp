@@ -12,6 +12,20 @@ namespace {
 
 constexpr double kTitleInset = 10; // points, left of a section title
 
+// A section's title bar: its label fills it, inset on both sides.
+class SectionTitleView final : public View {
+public:
+    using View::View;
+    std::string className() const override { return "UIView"; }
+    void layoutSubviews() override {
+        if (!subviews().empty()) {
+            Rect b = bounds();
+            subviews().front()->setFrame(
+                {kTitleInset, 0, std::max(0.0, b.width() - 2 * kTitleInset), b.height()});
+        }
+    }
+};
+
 } // namespace
 
 double TableView::Section::bottom() const {
@@ -44,6 +58,8 @@ void TableView::reloadData() {
     }
     auto self = sharedView(); // the data source may let the table go
     m_loaded = true;
+    hideDeleteConfirmation();
+    m_touchedRow.reset();
     for (auto& [indexPath, cell] : m_visible) {
         recycle(cell);
     }
@@ -116,7 +132,7 @@ void TableView::measure() {
 }
 
 std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool header) const {
-    auto view = View::create();
+    auto view = std::make_shared<SectionTitleView>(Rect{});
     view->setBackgroundColor(header ? Color::colorWithRGB255(168, 180, 190) : Color::clearColor());
     auto label = std::make_shared<Label>(Rect{kTitleInset, 0, bounds().width() - 2 * kTitleInset, 0});
     label->setText(title);
@@ -337,6 +353,8 @@ bool TableView::isValid(const IndexPath& indexPath) const {
 bool TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
     ensureLoaded();
     auto self = sharedView();
+    hideDeleteConfirmation();
+    m_touchedRow.reset();
     std::set<IndexPath> deleted(indexPaths.begin(), indexPaths.end());
     auto refuse = [&](const std::string& why) {
         core::Log::line("Invalid update of " + description() + ": " + why);
@@ -563,11 +581,24 @@ bool TableView::userTappedRow(const IndexPath& indexPath) {
         return false;
     }
     auto self = sharedView(); // the delegate may let the table go
+    hideDeleteConfirmation();
     scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::None, false);
-    auto cell = cellForRowAtIndexPath(indexPath);
-    if (cell) {
+    rowTouchDown(indexPath);
+    rowTouchUp(indexPath);
+    return true;
+}
+
+void TableView::rowTouchDown(const IndexPath& indexPath) {
+    m_touchedRow = indexPath;
+    if (auto cell = cellForRowAtIndexPath(indexPath)) {
         cell->setHighlighted(true, false);
     }
+}
+
+void TableView::rowTouchUp(const IndexPath& indexPath) {
+    auto self = sharedView();
+    m_touchedRow.reset();
+    auto cell = cellForRowAtIndexPath(indexPath);
     auto delegate = m_delegate.lock();
     if (m_selected && *m_selected != indexPath) {
         IndexPath previous = *m_selected;
@@ -584,11 +615,74 @@ bool TableView::userTappedRow(const IndexPath& indexPath) {
     if (delegate) {
         delegate->didSelectRowAtIndexPath(*this, indexPath);
     }
-    return true;
 }
 
-bool TableView::userCommittedDelete(const IndexPath& indexPath) {
-    ensureLoaded();
+std::optional<IndexPath> TableView::rowOfTouch(const TouchSet& touches) {
+    if (touches.empty()) {
+        return std::nullopt;
+    }
+    return indexPathForRowAtPoint(touches.front()->locationInView(this));
+}
+
+void TableView::touchesBegan(const TouchSet& touches, const Event& event) {
+    auto row = rowOfTouch(touches);
+    if (!row) {
+        ScrollView::touchesBegan(touches, event);
+        return;
+    }
+    if (m_deleteConfirmation) {
+        hideDeleteConfirmation(); // the touch only takes the delete button away
+        return;
+    }
+    if (selectionAllowedNow() && cellForRowAtIndexPath(*row)) {
+        rowTouchDown(*row);
+    }
+}
+
+void TableView::touchesMoved(const TouchSet& touches, const Event& event) {
+    if (!m_touchedRow) {
+        ScrollView::touchesMoved(touches, event);
+        return;
+    }
+    if (rowOfTouch(touches) != m_touchedRow) {
+        if (auto cell = cellForRowAtIndexPath(*m_touchedRow)) {
+            cell->setHighlighted(false, false);
+        }
+        m_touchedRow.reset();
+    }
+}
+
+void TableView::touchesEnded(const TouchSet& touches, const Event& event) {
+    if (!m_touchedRow) {
+        if (!rowOfTouch(touches)) {
+            ScrollView::touchesEnded(touches, event);
+        }
+        return;
+    }
+    IndexPath row = *m_touchedRow;
+    if (rowOfTouch(touches) == row && isValid(row) && selectionAllowedNow()) {
+        rowTouchUp(row);
+        return;
+    }
+    m_touchedRow.reset();
+    if (auto cell = cellForRowAtIndexPath(row)) {
+        cell->setHighlighted(false, false);
+    }
+}
+
+void TableView::touchesCancelled(const TouchSet& touches, const Event& event) {
+    if (!m_touchedRow) {
+        ScrollView::touchesCancelled(touches, event);
+        return;
+    }
+    IndexPath row = *m_touchedRow;
+    m_touchedRow.reset();
+    if (auto cell = cellForRowAtIndexPath(row)) {
+        cell->setHighlighted(false, false);
+    }
+}
+
+bool TableView::canDeleteRow(const IndexPath& indexPath) {
     auto source = m_dataSource.lock();
     auto* committer = dynamic_cast<TableViewCommitEditing*>(source.get());
     if (!isValid(indexPath) || !committer || !source->canEditRowAtIndexPath(*this, indexPath)) {
@@ -597,12 +691,70 @@ bool TableView::userCommittedDelete(const IndexPath& indexPath) {
     auto delegate = m_delegate.lock();
     auto style = delegate ? delegate->editingStyleForRowAtIndexPath(*this, indexPath)
                           : TableViewCellEditingStyle::Delete;
-    if (style != TableViewCellEditingStyle::Delete) {
+    return style == TableViewCellEditingStyle::Delete;
+}
+
+void TableView::commitDeleteOfRow(const IndexPath& indexPath) {
+    auto self = sharedView();
+    auto source = m_dataSource.lock();
+    if (auto* committer = dynamic_cast<TableViewCommitEditing*>(source.get())) {
+        committer->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, indexPath);
+    }
+}
+
+bool TableView::userCommittedDelete(const IndexPath& indexPath) {
+    ensureLoaded();
+    if (!canDeleteRow(indexPath)) {
         return false;
     }
-    auto self = sharedView();
-    committer->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, indexPath);
+    hideDeleteConfirmation();
+    commitDeleteOfRow(indexPath);
     return true;
+}
+
+std::string TableView::titleForDeleteConfirmationButtonForRowAtIndexPath(const IndexPath& indexPath) {
+    auto delegate = m_delegate.lock();
+    auto title = delegate ? delegate->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, indexPath)
+                          : std::nullopt;
+    return title ? *title : std::string(kDefaultDeleteConfirmationTitle);
+}
+
+bool TableView::userSwipedRow(const IndexPath& indexPath) {
+    ensureLoaded();
+    if (!canDeleteRow(indexPath)) {
+        return false;
+    }
+    hideDeleteConfirmation();
+    auto cell = cellForRowAtIndexPath(indexPath);
+    if (!cell) {
+        return false; // a swipe needs the row on the screen
+    }
+    m_deleteConfirmation = indexPath;
+    std::weak_ptr<View> weak = sharedView();
+    cell->showDeleteConfirmation(titleForDeleteConfirmationButtonForRowAtIndexPath(indexPath), [weak] {
+        auto view = weak.lock();
+        auto* table = static_cast<TableView*>(view.get());
+        if (!table || !table->m_deleteConfirmation) {
+            return;
+        }
+        IndexPath row = *table->m_deleteConfirmation;
+        table->hideDeleteConfirmation();
+        if (table->canDeleteRow(row)) {
+            table->commitDeleteOfRow(row);
+        }
+    });
+    return true;
+}
+
+void TableView::hideDeleteConfirmation() {
+    if (!m_deleteConfirmation) {
+        return;
+    }
+    IndexPath row = *m_deleteConfirmation;
+    m_deleteConfirmation.reset();
+    if (auto it = m_visible.find(row); it != m_visible.end()) {
+        it->second->hideDeleteConfirmation();
+    }
 }
 
 bool TableView::userTappedSectionIndexTitle(const std::string& title) {
@@ -637,6 +789,7 @@ void TableView::layoutSubviews() {
 }
 
 void TableView::contentOffsetDidChange() {
+    hideDeleteConfirmation();
     tile();
 }
 

@@ -35,6 +35,11 @@ public:
     static constexpr double kDefaultRowHeight = 44;           // points
     static constexpr double kDefaultSectionHeaderHeight = 22; // points
     static constexpr double kDefaultSectionFooterHeight = 22; // points
+    // The index title that shows as the search symbol (a magnifier); a data
+    // source puts it first among its section index titles.
+    static constexpr const char* kIndexSearch = "{search}";
+    // The delete confirmation's title when the delegate gives none.
+    static constexpr const char* kDefaultDeleteConfirmationTitle = "Delete";
 
     explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
 
@@ -126,6 +131,26 @@ public:
     // A title of the section index touched: the table scrolls (not animated)
     // so that the section the data source names starts at the top.
     bool userTappedSectionIndexTitle(const std::string& title);
+    // A finger swiped across a row: its cell shows the delete confirmation
+    // button, titled by titleForDeleteConfirmationButtonForRowAtIndexPath
+    // (only for a data source that commits editing, a row it lets edit and
+    // whose editing style is delete). Pressing the button commits the
+    // deletion; a touch on a row, a scroll, another swipe or a reload hides
+    // it. False when the row cannot be deleted.
+    bool userSwipedRow(const IndexPath& indexPath);
+    std::optional<IndexPath> deleteConfirmationRow() const { return m_deleteConfirmation; }
+    void hideDeleteConfirmation();
+    std::string titleForDeleteConfirmationButtonForRowAtIndexPath(const IndexPath& indexPath);
+
+    // A finger on a cell selects its row as on the phone: the cell
+    // highlights when the touch begins; when it lifts on the same row the
+    // earlier selection goes (did deselect), the highlight ends and the row is
+    // selected (did select). Moving off the row or a cancelled touch only
+    // takes the highlight away. Touches outside the rows go up the chain.
+    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    void touchesMoved(const TouchSet& touches, const Event& event) override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void touchesCancelled(const TouchSet& touches, const Event& event) override;
 
     void layoutSubviews() override;
     std::vector<std::string> dumpFields() const override;
@@ -155,6 +180,12 @@ private:
     void placeFixedViews();
     bool isValid(const IndexPath& indexPath) const;
     bool selectionAllowedNow() const;
+    bool canDeleteRow(const IndexPath& indexPath);
+    void commitDeleteOfRow(const IndexPath& indexPath);
+    // The two halves of a row touched: down highlights, up selects.
+    void rowTouchDown(const IndexPath& indexPath);
+    void rowTouchUp(const IndexPath& indexPath);
+    std::optional<IndexPath> rowOfTouch(const TouchSet& touches);
 
     TableViewStyle m_style{TableViewStyle::Plain};
     std::weak_ptr<TableViewDataSource> m_dataSource;
@@ -178,6 +209,8 @@ private:
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visible;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_pools;
     std::optional<IndexPath> m_selected;
+    std::optional<IndexPath> m_touchedRow;         // highlighted under a finger
+    std::optional<IndexPath> m_deleteConfirmation; // the row showing its delete button
 };
 
 } // namespace ui

@@ -36,6 +36,46 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     addSubview(m_contentView);
 }
 
+namespace {
+
+// The red button of a row swiped for deletion.
+class DeleteConfirmationControl final : public Button {
+public:
+    DeleteConfirmationControl()
+        : Button(ButtonType::Custom) {}
+    std::string className() const override { return "UITableViewCellDeleteConfirmationControl"; }
+};
+
+constexpr double kDeleteButtonWidth = 64;  // points
+constexpr double kDeleteButtonHeight = 32; // points
+constexpr double kDeleteButtonMargin = 8;  // points, right of the button
+
+} // namespace
+
+void TableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> onPress) {
+    hideDeleteConfirmation();
+    auto button = std::make_shared<DeleteConfirmationControl>();
+    button->setTitle(title, controlState::kNormal);
+    button->setTitleColor(Color::whiteColor(), controlState::kNormal);
+    button->setBackgroundColor(Color::colorWithRGB255(230, 47, 40));
+    Rect b = bounds();
+    button->setFrame({b.width() - kDeleteButtonWidth - kDeleteButtonMargin,
+                      std::floor((b.height() - kDeleteButtonHeight) / 2), kDeleteButtonWidth,
+                      kDeleteButtonHeight});
+    button->addAction(
+        "deleteConfirmation:", [onPress = std::move(onPress)](Control&, const Event*) { onPress(); },
+        controlEvent::kTouchUpInside);
+    m_deleteConfirmation = button;
+    addSubview(button);
+}
+
+void TableViewCell::hideDeleteConfirmation() {
+    if (auto button = std::move(m_deleteConfirmation)) {
+        m_deleteConfirmation.reset();
+        button->removeFromSuperview();
+    }
+}
+
 Label& TableViewCell::textLabel() {
     if (!m_textLabel) {
         m_textLabel = std::make_shared<Label>();
@@ -130,6 +170,7 @@ void TableViewCell::setEditing(bool editing, bool) {
 }
 
 void TableViewCell::prepareForReuse() {
+    hideDeleteConfirmation();
     setHighlighted(false, false);
     setSelected(false, false);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +65,15 @@ public:
     // the selected and highlighted marks. Overrides call the base.
     virtual void prepareForReuse();
 
+    // The delete button a swipe across the row shows at the right edge
+    // ("UITableViewCellDeleteConfirmationControl", titled by the table's
+    // delegate); pressing it runs `onPress`, which the table owns. Hidden again
+    // by the table.
+    void showDeleteConfirmation(const std::string& title, std::function<void()> onPress);
+    void hideDeleteConfirmation();
+    // The button while it shows, else nullptr.
+    Button* deleteConfirmationButton() const { return m_deleteConfirmation.get(); }
+
     void layoutSubviews() override;
     std::vector<std::string> dumpFields() const override;
 
@@ -78,6 +89,7 @@ private:
     std::shared_ptr<View> m_backgroundView;
     std::shared_ptr<View> m_selectedBackgroundView;
     std::shared_ptr<View> m_accessoryView;
+    std::shared_ptr<Button> m_deleteConfirmation;
     TableViewCellSelectionStyle m_selectionStyle{TableViewCellSelectionStyle::Blue};
     TableViewCellAccessoryType m_accessoryType{TableViewCellAccessoryType::None};
     bool m_selected{false};

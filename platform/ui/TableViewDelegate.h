@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ui {
 
@@ -38,6 +39,12 @@ public:
                                  const IndexPath& /*indexPath*/) {}
     virtual void didSelectRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {}
     virtual void didDeselectRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {}
+    // The delete confirmation button's title ("删除"); nullopt: the table's own.
+    virtual std::optional<std::string>
+    titleForDeleteConfirmationButtonForRowAtIndexPath(TableView& /*tableView*/,
+                                                      const IndexPath& /*indexPath*/) {
+        return std::nullopt;
+    }
     virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView& /*tableView*/,
                                                                     const IndexPath& /*indexPath*/) {
         return TableViewCellEditingStyle::Delete;

@@ -2,37 +2,62 @@
 
 #include "core/NotificationCenter.h"
 #include "core/Text.h"
+#include "ui/DumpText.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Keyboard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
 
 namespace {
 
-// The bytes of the last UTF-8 character of `text`.
-std::size_t lastCharacterBytes(const std::string& text) {
-    std::size_t n = text.size();
-    std::size_t start = n;
-    while (start > 0) {
-        --start;
-        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
-            break;
-        }
-    }
-    return n - start;
-}
-
 int utf16Length(std::string_view text) {
     return static_cast<int>(core::text::utf16Length(text));
+}
+
+// The bytes of the UTF-8 character starting at `at`.
+std::size_t characterBytes(std::string_view text, std::size_t at) {
+    auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
+    return std::min(length, text.size() - at);
+}
+
+// The byte offset of a UTF-16 position; a position inside a character
+// pair (or past the end) stops before that character (at the end).
+std::size_t byteOffset(std::string_view text, int units) {
+    std::size_t at = 0;
+    int counted = 0;
+    while (at < text.size()) {
+        std::size_t bytes = characterBytes(text, at);
+        int width = bytes == 4 ? 2 : 1;
+        if (counted + width > units) {
+            break;
+        }
+        counted += width;
+        at += bytes;
+    }
+    return at;
 }
 
 } // namespace
 
 void TextField::setText(std::string text) {
     m_text = std::move(text);
+    m_selection = {utf16Length(m_text), 0};
     setNeedsDisplay();
+}
+
+void TextField::setSelectedRange(TextRange range) {
+    std::size_t start = byteOffset(m_text, std::max(0, range.location));
+    std::size_t end = byteOffset(m_text, std::max(0, range.location) + std::max(0, range.length));
+    int location = utf16Length(std::string_view(m_text).substr(0, start));
+    m_selection = {location, utf16Length(std::string_view(m_text).substr(start, end - start))};
 }
 
 void TextField::setPlaceholder(std::string placeholder) {
@@ -121,6 +146,7 @@ bool TextField::becomeFirstResponder() {
     if (m_clearsOnBeginEditing) {
         m_text.clear();
     }
+    m_selection = {utf16Length(m_text), 0}; // a tap puts the cursor at the end
     setNeedsLayout();
     setNeedsDisplay();
     tellDidBeginEditing();
@@ -176,10 +202,15 @@ bool TextField::insertText(const std::string& text) {
     if (!m_editing || text.empty()) {
         return false;
     }
-    if (!askShouldChangeCharacters({utf16Length(m_text), 0}, text)) {
+    setSelectedRange(m_selection); // the text may have changed under the cursor
+    const TextRange range = m_selection;
+    if (!askShouldChangeCharacters(range, text)) {
         return false;
     }
-    m_text += text;
+    std::size_t start = byteOffset(m_text, range.location);
+    std::size_t end = byteOffset(m_text, range.location + range.length);
+    m_text.replace(start, end - start, text);
+    m_selection = {range.location + utf16Length(text), 0};
     userChangedText();
     return true;
 }
@@ -188,12 +219,27 @@ bool TextField::deleteBackward() {
     if (!m_editing || m_text.empty()) {
         return false;
     }
-    std::size_t bytes = lastCharacterBytes(m_text);
-    int units = utf16Length(std::string_view(m_text).substr(m_text.size() - bytes));
-    if (!askShouldChangeCharacters({utf16Length(m_text) - units, units}, "")) {
+    setSelectedRange(m_selection);
+    TextRange range = m_selection;
+    if (range.length == 0) {
+        if (range.location == 0) {
+            return false; // nothing before the cursor
+        }
+        std::size_t cursor = byteOffset(m_text, range.location);
+        std::size_t start = cursor;
+        do {
+            --start;
+        } while (start > 0 && (static_cast<unsigned char>(m_text[start]) & 0xC0) == 0x80);
+        int units = utf16Length(std::string_view(m_text).substr(start, cursor - start));
+        range = {range.location - units, units};
+    }
+    if (!askShouldChangeCharacters(range, "")) {
         return false;
     }
-    m_text.erase(m_text.size() - bytes);
+    std::size_t start = byteOffset(m_text, range.location);
+    std::size_t end = byteOffset(m_text, range.location + range.length);
+    m_text.erase(start, end - start);
+    m_selection = {range.location, 0};
     userChangedText();
     return true;
 }
@@ -203,6 +249,7 @@ bool TextField::userPressedClear() {
         return false;
     }
     m_text.clear();
+    m_selection = {};
     userChangedText();
     return true;
 }
@@ -362,10 +409,10 @@ std::vector<std::string> TextField::shownTexts() const {
 std::vector<std::string> TextField::dumpFields() const {
     std::vector<std::string> fields;
     if (!m_text.empty()) {
-        fields.push_back("text=" + (m_secure ? shownText() : m_text));
+        fields.push_back("text=" + quotedForDump(m_secure ? shownText() : m_text));
     }
     if (!m_placeholder.empty()) {
-        fields.push_back("placeholder=" + m_placeholder);
+        fields.push_back("placeholder=" + quotedForDump(m_placeholder));
     }
     if (m_keyboardType != KeyboardType::Default) {
         fields.push_back("keyboard=" + keyboardTypeName(m_keyboardType));

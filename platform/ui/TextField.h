@@ -86,10 +86,20 @@ public:
     // Asks the delegate (should end) unless editing is ended by force.
     bool resignFirstResponder() override;
 
+    // ---- the cursor ----
+    // The selection in UTF-16 units; an empty one is the cursor. It stands
+    // at the end of the text unless moved; setText puts it at the end.
+    TextRange selectedRange() const { return m_selection; }
+    // Held to the text (a position inside a character pair moves before it).
+    void setSelectedRange(TextRange range);
+
     // ---- what the keyboard and the finger do (the test driver) ----
-    // One character (or any text) typed at the end, through should-change.
+    // Text typed or pasted at the cursor, replacing the selection: one
+    // should-change for the whole text (a paste is one change), then the
+    // cursor stands after it.
     bool insertText(const std::string& text);
-    // The last character deleted, through should-change.
+    // The selection, else the character before the cursor, deleted through
+    // should-change.
     bool deleteBackward();
     // The clear button: should-clear, then the text empties.
     bool userPressedClear();
@@ -155,6 +165,7 @@ private:
     AutocorrectionType m_autocorrection{AutocorrectionType::Default};
     bool m_secure{false};
     bool m_editing{false};
+    TextRange m_selection; // UTF-16 units
     std::weak_ptr<TextFieldDelegate> m_delegate;
 };
 

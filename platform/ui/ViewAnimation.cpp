@@ -74,23 +74,26 @@ void commit(OpenAnimation animation) {
     ++s.pending;
     std::uint64_t id = record.id;
     std::string name = record.name;
-    MainLoop::performAfter(record.delay + record.duration, [id, name, animation = std::move(animation)] {
-        AnimationState& st = state();
-        --st.pending;
-        for (auto& r : st.log) {
-            if (r.id == id) {
-                r.completed = true;
+    MainLoop::performAfter(
+        record.delay + record.duration,
+        [id, name, animation = std::move(animation)] {
+            AnimationState& st = state();
+            --st.pending;
+            for (auto& r : st.log) {
+                if (r.id == id) {
+                    r.completed = true;
+                }
             }
-        }
-        if (animation.completion) {
-            animation.completion(true);
-        }
-        if (animation.didStop) {
-            if (!animation.hasDidStopDelegate || !animation.didStopDelegate.expired()) {
-                animation.didStop(name, true);
+            if (animation.completion) {
+                animation.completion(true);
             }
-        }
-    });
+            if (animation.didStop) {
+                if (!animation.hasDidStopDelegate || !animation.didStopDelegate.expired()) {
+                    animation.didStop(name, true);
+                }
+            }
+        },
+        MainLoop::Kind::AnimationEnd);
 }
 
 void runBlock(OpenAnimation animation, const ViewAnimation::Animations& animations) {
@@ -273,6 +276,10 @@ void ViewAnimation::clearLog() {
 
 std::size_t ViewAnimation::pendingCount() {
     return state().pending;
+}
+
+void ViewAnimation::resetForTesting() {
+    state() = AnimationState{};
 }
 
 } // namespace ui

@@ -106,6 +106,9 @@ public:
     static void clearLog();
     // Committed animations whose completion has not run yet.
     static std::size_t pendingCount();
+    // A fresh phone: no open or pending animation, an empty log, animations
+    // on. (The main loop's reset drops the pending completions themselves.)
+    static void resetForTesting();
 };
 
 } // namespace ui

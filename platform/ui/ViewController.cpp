@@ -59,6 +59,11 @@ ViewController::ViewController() {
 ViewController::~ViewController() {
     auto& live = liveControllers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    for (auto& child : m_children) {
+        if (child->m_parent == this) {
+            child->m_parent = nullptr;
+        }
+    }
     if (m_view) {
         m_view->setViewController(nullptr);
     }
@@ -128,6 +133,49 @@ void ViewController::viewDidDisappear(bool) {
 void ViewController::setTitle(std::string title) {
     m_navigationItem.setTitle(title);
     m_title = std::move(title);
+}
+
+void ViewController::setParentViewController(ViewController* parent) {
+    if (m_parent == parent) {
+        return;
+    }
+    auto self = sharedController();
+    if (m_parent) {
+        std::erase(m_parent->m_children, self);
+    }
+    m_parent = parent;
+    if (parent) {
+        parent->m_children.push_back(self);
+    }
+}
+
+void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
+    if (!child || child->m_parent == this) {
+        return;
+    }
+    for (const ViewController* c = this; c; c = c->m_parent) {
+        if (c == child.get()) {
+            core::Log::line("cannot add " + child->description() + " to " + description() +
+                            ", which it holds itself");
+            return;
+        }
+    }
+    if (child->m_parent) {
+        child->removeFromParentViewController();
+    }
+    child->willMoveToParentViewController(this);
+    child->setParentViewController(this);
+    child->didMoveToParentViewController(this);
+}
+
+void ViewController::removeFromParentViewController() {
+    if (!m_parent) {
+        return;
+    }
+    auto self = sharedController(); // the container may hold the last reference
+    willMoveToParentViewController(nullptr);
+    setParentViewController(nullptr);
+    didMoveToParentViewController(nullptr);
 }
 
 NavigationController* ViewController::navigationController() const {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -28,7 +29,11 @@ enum class InterfaceOrientation {
 // Who sends the appearance callbacks:
 // - a controller whose view is added to (removed from) a window, and whose
 //   view does not lie inside another controller's view, gets will/did-appear
-//   (will/did-disappear) at once, not animated;
+//   (will/did-disappear) at once, not animated. This holds whether or not
+//   the window shows yet: a screen added to a window that is made key and
+//   visible later (the launch adds the outer stack before it shows the
+//   window) hears will/did-appear when it is added, and showing or hiding a
+//   window sends nothing;
 // - a navigation controller forwards its own callbacks to its top child, and
 //   while it is visible a push or a pop sends will-disappear / will-appear
 //   to the leaving and the arriving child, and did-disappear / did-appear
@@ -96,7 +101,24 @@ public:
     NavigationItem& navigationItem() { return m_navigationItem; }
 
     // ---- containers ----
-    // The container holding this controller (a navigation controller), or nullptr.
+    // A container registers each screen it holds (a tab bar controller its
+    // stacks, a side menu its content, a navigation controller its stack):
+    // the child's parent is then the container, so the child finds its
+    // navigation controller through containers, presents from the outermost
+    // container (which hears will/did-disappear and forwards them), and the
+    // driver follows it. Registering sends no appearance callback: the
+    // container forwards its own to the child it shows (see the class
+    // comment). A child another container holds leaves that one first;
+    // adding a controller to itself or to a controller inside it is refused
+    // (logged). The container owns its registered children.
+    void addChildViewController(std::shared_ptr<ViewController> child);
+    // Leaves the container that holds it; nothing when none does.
+    void removeFromParentViewController();
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return m_children; }
+    // Told around a registration (the new container, nullptr when leaving).
+    virtual void willMoveToParentViewController(ViewController* /*parent*/) {}
+    virtual void didMoveToParentViewController(ViewController* /*parent*/) {}
+    // The container holding this controller, or nullptr.
     ViewController* parentViewController() const { return m_parent; }
     // The nearest navigation controller among the containers above.
     NavigationController* navigationController() const;
@@ -142,8 +164,8 @@ protected:
     friend class NavigationController;
     friend class View;
 
-    // Containers set and clear the back pointer to themselves.
-    void setParentViewController(ViewController* parent) { m_parent = parent; }
+    // Registers this controller with `parent` (nullptr: with none), quietly.
+    void setParentViewController(ViewController* parent);
 
     // A transition whose did-callbacks are still due: it finishes at once
     // when the next one begins, so callbacks always pair up.
@@ -173,8 +195,9 @@ private:
     std::shared_ptr<View> m_view;
     std::string m_title;
     NavigationItem m_navigationItem;
-    ViewController* m_parent{nullptr};     // the container that owns this controller
-    ViewController* m_presenting{nullptr}; // owns this controller while presenting it
+    ViewController* m_parent{nullptr};                       // the container that owns this controller
+    std::vector<std::shared_ptr<ViewController>> m_children; // registered; their m_parent is this
+    ViewController* m_presenting{nullptr};                   // owns this controller while presenting it
     std::shared_ptr<ViewController> m_presented;
     Appearance m_appearance{Appearance::Disappeared};
     std::shared_ptr<std::function<void()>> m_pendingFinish;

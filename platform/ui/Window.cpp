@@ -13,20 +13,50 @@ namespace ui {
 Window::Window()
     : Window(Screen::mainScreen().bounds()) {}
 
+namespace {
+
+std::uint64_t nextOrderSequence() {
+    static std::uint64_t sequence = 0;
+    return ++sequence;
+}
+
+} // namespace
+
 Window::Window(const Rect& frame)
-    : View(frame) {
+    : View(frame)
+    , m_orderSequence(nextOrderSequence()) {
     setHidden(true); // a window shows once it is made visible
     Application::registerWindow(this);
 }
 
 Window::~Window() {
+    // The views of a window that goes away leave the screen with it. The
+    // first responder among them resigns whatever it would rather do (the
+    // keyboard goes down); views that others keep (a screen's view) hear
+    // they left the window, as when removed one by one. Views only the
+    // window held go with it and hear nothing.
+    endEditing(true);
+    std::vector<std::shared_ptr<View>> keptElsewhere;
+    for (const auto& subview : subviews()) {
+        if (subview.use_count() > 1) {
+            keptElsewhere.push_back(subview);
+        }
+    }
+    for (const auto& subview : keptElsewhere) {
+        subview->removeFromSuperview();
+    }
     Application::unregisterWindow(this);
 }
 
 void Window::makeKeyAndVisible() {
     setHidden(false);
+    orderFront();
     makeKeyWindow();
     setNeedsLayout();
+}
+
+void Window::orderFront() {
+    m_orderSequence = nextOrderSequence();
 }
 
 void Window::makeKeyWindow() {

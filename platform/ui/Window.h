@@ -3,6 +3,7 @@
 #include "ui/GestureRecognizer.h"
 #include "ui/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
 
     double windowLevel() const { return m_windowLevel; }
     void setWindowLevel(double level) { m_windowLevel = level; }
+    // Windows of one level lie in the order they were made (or last made
+    // key and visible, which orders a window in front): a later sequence lies
+    // in front. See Application::windowsBackToFront.
+    std::uint64_t orderSequence() const { return m_orderSequence; }
+    void orderFront();
 
     // Hands a touch event to the views its touches are on, letting the gesture
     // recognizers along the way see it first (see the .cpp for the rules).
@@ -52,6 +58,7 @@ private:
 
     std::vector<TrackedTouch> m_tracked;
     double m_windowLevel{kNormalLevel};
+    std::uint64_t m_orderSequence{0};
 };
 
 } // namespace ui

@@ -2,12 +2,11 @@
 
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
-#include "service/ReplyValues.h"
 
 namespace lirvo {
 
 namespace {
-using R = ReplyValues;
+using R = ReplyFields;
 } // namespace
 
 HomeService::HomeService()

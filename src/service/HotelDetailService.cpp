@@ -2,13 +2,12 @@
 
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
-#include "service/ReplyValues.h"
 
 namespace lirvo {
 
 namespace {
 
-using R = ReplyValues;
+using R = ReplyFields;
 
 // A successful reply whose "result" is a non-empty list replaces the items of
 // `list` in place (screens keep the list); any other reply leaves it as it was.
@@ -46,15 +45,15 @@ void HotelDetailService::getHotelRoomDetail(const core::Value& dic) {
     setCallState(kRoomState);
     InitCommonParamsWithURL3W(m_constants.roomAPI());
     if (R::has(dic, "hotelId"))
-        addParam("hid", R::text(dic["hotelId"]));
+        addParam("hid", R::textOrNull(dic["hotelId"]));
     if (R::has(dic, "startTime"))
-        addParam("tm1", R::text(dic["startTime"]));
+        addParam("tm1", R::textOrNull(dic["startTime"]));
     if (R::has(dic, "endTime"))
-        addParam("tm2", R::text(dic["endTime"]));
+        addParam("tm2", R::textOrNull(dic["endTime"]));
     const core::Value& agentId = dic["agentId"];
-    addParam("orderfrom", !agentId.isNull() && agentId.intValue() >= 1 ? R::text(agentId)
+    addParam("orderfrom", !agentId.isNull() && agentId.intValue() >= 1 ? R::textOrNull(agentId)
                                                                        : core::Value(Constants::kAgentId));
-    addParam("ver", R::has(dic, "ver") ? R::text(dic["ver"]) : core::Value(Constants::kDefaultVer));
+    addParam("ver", R::has(dic, "ver") ? R::textOrNull(dic["ver"]) : core::Value(Constants::kDefaultVer));
     sendGet();
 }
 

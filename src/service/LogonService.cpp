@@ -4,7 +4,6 @@
 #include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
-#include "service/ReplyValues.h"
 
 #include <string_view>
 #include <vector>
@@ -13,7 +12,7 @@ namespace lirvo {
 
 namespace {
 
-using R = ReplyValues;
+using R = ReplyFields;
 
 // A value as a signed field: its text, nothing for a missing one.
 std::string signedText(const core::Value& value) {
@@ -50,16 +49,16 @@ std::vector<std::string_view> splitAt(std::string_view text, std::string_view se
 std::shared_ptr<MyLirvoItem> memberOf(const core::Value& info) {
     auto item = std::make_shared<MyLirvoItem>();
     item->error = R::stringOnly(info, "error");
-    item->uid = R::text(info, "uid");
-    item->username = R::text(info, "username");
-    item->RealName = R::text(info, "RealName");
-    item->RegTime = R::text(info, "RegTime");
-    item->Money = R::text(info, "Money");
-    item->txMoney = R::text(info, "txMoney");
-    item->key = R::text(info, "key");
-    item->checked = R::text(info, "checked");
-    item->sex = R::text(info, "sex");
-    item->MemberLevel = R::text(info, "MemberLevel");
+    item->uid = R::textOrNull(info, "uid");
+    item->username = R::textOrNull(info, "username");
+    item->RealName = R::textOrNull(info, "RealName");
+    item->RegTime = R::textOrNull(info, "RegTime");
+    item->Money = R::textOrNull(info, "Money");
+    item->txMoney = R::textOrNull(info, "txMoney");
+    item->key = R::textOrNull(info, "key");
+    item->checked = R::textOrNull(info, "checked");
+    item->sex = R::textOrNull(info, "sex");
+    item->MemberLevel = R::textOrNull(info, "MemberLevel");
     item->email = R::stringOnly(info, "Email");
     return item;
 }
@@ -288,10 +287,10 @@ void LogonService::parseregisterJSON(const core::Value& reply) {
 void LogonService::pareAddMyHotel(const core::Value& reply) {
     m_myhotelArr->clear();
     auto item = std::make_shared<MyHotelItem>();
-    item->addhotel_isok = R::text(reply, "isok");
-    item->addhotel_uid = R::text(reply, "uid");
-    item->addhotel_hid = R::text(reply, "hid");
-    item->addhotel_note = R::text(reply, "note");
+    item->addhotel_isok = R::textOrNull(reply, "isok");
+    item->addhotel_uid = R::textOrNull(reply, "uid");
+    item->addhotel_hid = R::textOrNull(reply, "hid");
+    item->addhotel_note = R::textOrNull(reply, "note");
     item->addhotel_error = R::stringOnly(reply, "error");
     m_myhotelArr->push_back(std::move(item));
 }
@@ -305,8 +304,8 @@ void LogonService::pareMyHotel(const core::Value& reply) {
 }
 
 void LogonService::pareCommonGuest(const core::Value& reply) {
-    m_commonGuset_isok = R::text(reply, "isok");
-    m_commonGuset_error = R::text(reply, "msg");
+    m_commonGuset_isok = R::textOrNull(reply, "isok");
+    m_commonGuset_error = R::textOrNull(reply, "msg");
     const core::Value& joined = reply["rzr"];
     if (!joined.isString() || joined.asString().empty())
         return;
@@ -323,18 +322,18 @@ void LogonService::pareCommonGuest(const core::Value& reply) {
 }
 
 void LogonService::parseOutcome(const core::Value& reply, core::Value& isok, core::Value& error) {
-    isok = R::text(reply, "isok");
-    error = R::text(reply, "error");
+    isok = R::textOrNull(reply, "isok");
+    error = R::textOrNull(reply, "error");
 }
 
 void LogonService::pareCancelOrder(const core::Value& reply) {
-    m_cancel_ResultCode = R::text(reply, "ResultCode");
-    m_cancel_ResultMessage = R::text(reply, "ResultMessage");
+    m_cancel_ResultCode = R::textOrNull(reply, "ResultCode");
+    m_cancel_ResultMessage = R::textOrNull(reply, "ResultMessage");
 }
 
 void LogonService::parseLivedHotel(const core::Value& reply) {
-    m_livedHotel_isok = R::text(reply, "status");
-    m_livedHotel_error = R::text(reply, "message");
+    m_livedHotel_isok = R::textOrNull(reply, "status");
+    m_livedHotel_error = R::textOrNull(reply, "message");
     // As with the favourite list, the entries are not kept.
     if (reply["data"].isArray())
         m_myhotelArr->clear();

@@ -4,13 +4,12 @@
 #include "foundation/encoding/Digests.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
-#include "service/ReplyValues.h"
 
 namespace lirvo {
 
 namespace {
 
-using R = ReplyValues;
+using R = ReplyFields;
 
 // The MD5 of a key as the older calls send it; none for an empty key.
 core::Value md5Of(const core::Value& key) {
@@ -21,7 +20,7 @@ core::Value md5Of(const core::Value& key) {
 // The first of the texts that says something.
 core::Value firstText(std::initializer_list<core::Value> candidates) {
     for (const core::Value& candidate : candidates) {
-        core::Value text = R::text(candidate);
+        core::Value text = R::textOrNull(candidate);
         if (!text.isNull() && !text.asString().empty())
             return text;
     }
@@ -30,34 +29,34 @@ core::Value firstText(std::initializer_list<core::Value> candidates) {
 
 std::shared_ptr<MyOrderItem> olderOrder(const core::Value& record) {
     auto item = std::make_shared<MyOrderItem>();
-    item->order_id = R::text(record, "id");
-    item->order_hotelid = R::text(record, "hotelid");
-    item->order_hotelname = R::text(record, "hotelname");
-    item->order_telphone = R::text(record, "telphone");
-    item->order_address = R::text(record, "address");
-    item->order_roomid = R::text(record, "roomid");
-    item->order_xinghao = R::text(record, "xinghao");
-    item->order_rooms = R::text(record, "rooms");
-    item->order_z_price = R::text(record, "z_price");
-    item->order_rzname = R::text(record, "rzname");
-    item->order_rzmobile = R::text(record, "rzmobile");
-    item->order_rztm1 = R::text(record, "rztm1");
-    item->order_rztm2 = R::text(record, "rztm2");
+    item->order_id = R::textOrNull(record, "id");
+    item->order_hotelid = R::textOrNull(record, "hotelid");
+    item->order_hotelname = R::textOrNull(record, "hotelname");
+    item->order_telphone = R::textOrNull(record, "telphone");
+    item->order_address = R::textOrNull(record, "address");
+    item->order_roomid = R::textOrNull(record, "roomid");
+    item->order_xinghao = R::textOrNull(record, "xinghao");
+    item->order_rooms = R::textOrNull(record, "rooms");
+    item->order_z_price = R::textOrNull(record, "z_price");
+    item->order_rzname = R::textOrNull(record, "rzname");
+    item->order_rzmobile = R::textOrNull(record, "rzmobile");
+    item->order_rztm1 = R::textOrNull(record, "rztm1");
+    item->order_rztm2 = R::textOrNull(record, "rztm2");
     item->order_daily_price = R::stringOnly(record, "daily_price");
-    item->order_orderstatus = R::text(record, "orderstatus");
-    item->order_formid = R::text(record, "formid");
-    item->order_jiangjin = R::text(record, "jiangjin");
-    item->order_confirmtype = R::text(record, "confirmtype");
-    item->order_istel = R::text(record, "istel");
-    item->order_yuanyin = R::text(record, "yuanyin");
-    item->order_uptime = R::text(record, "uptime");
-    item->order_isdp = R::text(record, "isdp");
-    item->order_notes = R::text(record, "notes");
-    item->order_uploadpic = R::text(record, "uploadpic");
-    item->order_key = R::text(record, "key");
-    item->order_orderstatus_num = R::text(record, "orderstatus_num");
-    item->order_hotel_lat = R::text(record, "lat");
-    item->order_hotel_lng = R::text(record, "lng");
+    item->order_orderstatus = R::textOrNull(record, "orderstatus");
+    item->order_formid = R::textOrNull(record, "formid");
+    item->order_jiangjin = R::textOrNull(record, "jiangjin");
+    item->order_confirmtype = R::textOrNull(record, "confirmtype");
+    item->order_istel = R::textOrNull(record, "istel");
+    item->order_yuanyin = R::textOrNull(record, "yuanyin");
+    item->order_uptime = R::textOrNull(record, "uptime");
+    item->order_isdp = R::textOrNull(record, "isdp");
+    item->order_notes = R::textOrNull(record, "notes");
+    item->order_uploadpic = R::textOrNull(record, "uploadpic");
+    item->order_key = R::textOrNull(record, "key");
+    item->order_orderstatus_num = R::textOrNull(record, "orderstatus_num");
+    item->order_hotel_lat = R::textOrNull(record, "lat");
+    item->order_hotel_lng = R::textOrNull(record, "lng");
     return item;
 }
 
@@ -83,7 +82,7 @@ void OrderDetailService::getOrderDetailList(const core::Value& dic) {
         postaddParam("uid", dic["uid"]);
     postaddParam("agentid", Constants::kAgentId);
     postaddParam("unionid", Constants::kUnionId);
-    postaddParam("latetime", R::text(dic["end"]));
+    postaddParam("latetime", R::textOrNull(dic["end"]));
     if (R::has(dic, "last_four")) {
         // A card saved with an earlier booking.
         postaddParam("last_four", dic["last_four"]);
@@ -240,24 +239,24 @@ void OrderDetailService::parseOrderJSON(const core::Value& reply) {
         if (!result.isDictionary())
             return;
         auto order = std::make_shared<OrderItem>();
-        order->orderId = R::text(result, "order_id");
-        order->hotelName = R::text(result, "hotelname");
-        order->xinghao = R::text(result, "xinghao");
-        order->rooms = R::text(result, "rooms");
-        order->formtime = R::text(result, "formtime");
-        order->orderstatus = R::text(result, "orderstatus");
-        order->z_price = R::text(result, "z_price");
-        order->jiangJin = R::text(result, "Jiangjin");
-        order->key = R::text(result, "key");
-        order->startTime = R::text(result, "tm1");
-        order->endTime = R::text(result, "tm2");
+        order->orderId = R::textOrNull(result, "order_id");
+        order->hotelName = R::textOrNull(result, "hotelname");
+        order->xinghao = R::textOrNull(result, "xinghao");
+        order->rooms = R::textOrNull(result, "rooms");
+        order->formtime = R::textOrNull(result, "formtime");
+        order->orderstatus = R::textOrNull(result, "orderstatus");
+        order->z_price = R::textOrNull(result, "z_price");
+        order->jiangJin = R::textOrNull(result, "Jiangjin");
+        order->key = R::textOrNull(result, "key");
+        order->startTime = R::textOrNull(result, "tm1");
+        order->endTime = R::textOrNull(result, "tm2");
         m_orderArray->push_back(std::move(order));
     } else if (isok == 0) {
         m_orderArray->clear();
         auto refusal = std::make_shared<OrderItem>();
         bool detailed = result.isDictionary();
         if (detailed)
-            refusal->orderErrorType = R::text(result, "b");
+            refusal->orderErrorType = R::textOrNull(result, "b");
         refusal->orderError = firstText(
             {detailed ? result["c"] : core::Value(), detailed ? result["a"] : core::Value(), reply["msg"]});
         // The result screen tells a refusal by its text: one without text must not pass for an order.
@@ -274,16 +273,16 @@ void OrderDetailService::parseUserCards(const core::Value& reply) {
     m_userCardsArray->clear();
     for (const core::Value& card : result.items()) {
         auto item = std::make_shared<UserCardsItem>();
-        item->bankId = R::text(card, "bank");
+        item->bankId = R::textOrNull(card, "bank");
         m_userCardsArray->push_back(std::move(item));
     }
 }
 
 void OrderDetailService::parsePassBookStatus(const core::Value& reply) {
-    m_orderMeg = R::text(reply, "msg");
+    m_orderMeg = R::textOrNull(reply, "msg");
     const core::Value& result = reply["result"];
     if (ReplyFields::isSuccess(reply) && result.isDictionary())
-        m_orderStatusPK = R::text(result, "status");
+        m_orderStatusPK = R::textOrNull(result, "status");
     else
         m_orderStatusPK = "0";
 }
@@ -312,7 +311,7 @@ void OrderDetailService::parseMyHotelOrder(const core::Value& reply) {
 void OrderDetailService::parseDataBaseOrder(const core::Value& reply) {
     m_myOrderArr->clear();
     const core::Value& records = reply["data"];
-    if (R::text(reply, "isok") != core::Value("1") || !R::isNonEmptyArray(records))
+    if (R::textOrNull(reply, "isok") != core::Value("1") || !R::isNonEmptyArray(records))
         return;
     for (const core::Value& record : records.items()) {
         if (record.isDictionary())
@@ -328,28 +327,28 @@ void OrderDetailService::parseCommentHotelList(const core::Value& reply) {
         if (!stay.isDictionary())
             continue;
         auto item = std::make_shared<CommentHotelItem>();
-        item->hotelId = R::text(stay, "hotelid");
-        item->hotelName = R::text(stay, "hotelname");
-        item->roomId = R::text(stay, "roomid");
-        item->xingHao = R::text(stay, "xinghao");
-        item->eid = R::text(stay, "eid");
-        item->orderStatus = R::text(stay, "orderstatus");
-        item->jiangJin = R::text(stay, "jiangjin");
-        item->rztm1 = R::text(stay, "rztm1");
-        item->picSum = R::text(stay, "picsum");
-        item->upNum = R::text(stay, "upnum");
-        item->isComment = R::text(stay, "iscomment");
+        item->hotelId = R::textOrNull(stay, "hotelid");
+        item->hotelName = R::textOrNull(stay, "hotelname");
+        item->roomId = R::textOrNull(stay, "roomid");
+        item->xingHao = R::textOrNull(stay, "xinghao");
+        item->eid = R::textOrNull(stay, "eid");
+        item->orderStatus = R::textOrNull(stay, "orderstatus");
+        item->jiangJin = R::textOrNull(stay, "jiangjin");
+        item->rztm1 = R::textOrNull(stay, "rztm1");
+        item->picSum = R::textOrNull(stay, "picsum");
+        item->upNum = R::textOrNull(stay, "upnum");
+        item->isComment = R::textOrNull(stay, "iscomment");
         m_commentHotelArr->push_back(std::move(item));
     }
 }
 
 void OrderDetailService::parsePostComment(const core::Value& reply) {
-    m_postCommentIsOk = R::text(reply, "isok");
-    m_postCommentMsg = R::text(reply, "msg");
+    m_postCommentIsOk = R::textOrNull(reply, "isok");
+    m_postCommentMsg = R::textOrNull(reply, "msg");
 }
 
 void OrderDetailService::parseUploadImage(const core::Value& reply) {
-    m_imageMsg = R::text(reply, "msg");
+    m_imageMsg = R::textOrNull(reply, "msg");
     const core::Value& photos = reply["info"];
     if (!R::isNonEmptyArray(photos))
         return;
@@ -358,13 +357,13 @@ void OrderDetailService::parseUploadImage(const core::Value& reply) {
         if (!photo.isDictionary())
             continue;
         auto item = std::make_shared<UploadImageItem>();
-        item->imageId = R::text(photo, "sheshi_id");
-        item->imageType = R::text(photo, "type");
-        item->imageStatus = R::text(photo, "status");
-        item->imageSurl = R::text(photo, "surl");
-        item->imageBurl = R::text(photo, "burl");
-        item->imageAudit = R::text(photo, "sh");
-        item->imageYuanyin = R::text(photo, "yuanyin");
+        item->imageId = R::textOrNull(photo, "sheshi_id");
+        item->imageType = R::textOrNull(photo, "type");
+        item->imageStatus = R::textOrNull(photo, "status");
+        item->imageSurl = R::textOrNull(photo, "surl");
+        item->imageBurl = R::textOrNull(photo, "burl");
+        item->imageAudit = R::textOrNull(photo, "sh");
+        item->imageYuanyin = R::textOrNull(photo, "yuanyin");
         m_uploadImageName->push_back(std::move(item));
     }
 }

@@ -1,5 +1,7 @@
 #include "service/ReplyFields.h"
 
+#include "foundation/encoding/UrlEncoding.h"
+
 namespace lirvo {
 
 namespace {
@@ -35,6 +37,35 @@ std::optional<std::string> ReplyFields::optionalText(const core::Value& value) {
     if (value.isNull())
         return std::nullopt;
     return value.stringValue();
+}
+
+core::Value ReplyFields::textOrNull(const core::Value& value) {
+    if (value.isNull() || value.isString())
+        return value;
+    return core::Value(value.description());
+}
+
+core::Value ReplyFields::textOrNull(const core::Value& object, std::string_view key) {
+    return textOrNull(object[key]);
+}
+
+core::Value ReplyFields::stringOnly(const core::Value& object, std::string_view key) {
+    const core::Value& value = object[key];
+    return value.isString() ? value : core::Value();
+}
+
+core::Value ReplyFields::arrayOnly(const core::Value& object, std::string_view key) {
+    const core::Value& value = object[key];
+    return value.isArray() ? value : core::Value();
+}
+
+core::Value ReplyFields::valueOr(const core::Value& dic, std::string_view key, const core::Value& fallback) {
+    const core::Value& value = dic[key];
+    return value.isNull() ? fallback : value;
+}
+
+core::Value ReplyFields::percentEncoded(const core::Value& value) {
+    return core::Value(encoding::URLEncodedString(value.stringValue()));
 }
 
 } // namespace lirvo

@@ -275,10 +275,14 @@ void ServiceBase::clearRequest() {
         return;
     cancelQuietly(*m_current);
     m_current.reset();
-    if (m_urlStringGet) {
-        m_fristAddParam = true;
-        m_urlStringGet.reset();
-    }
+    forgetGetText();
+}
+
+void ServiceBase::forgetGetText() {
+    if (!m_urlStringGet)
+        return;
+    m_fristAddParam = true;
+    m_urlStringGet.reset();
 }
 
 ServiceBase::Call* ServiceBase::findCall(const HTTPRequest& request, bool* isCurrent) {
@@ -311,15 +315,7 @@ void ServiceBase::cancelRequestAll() {
 
     // The delegate hears once, under the state of the newest call cancelled.
     const Call& told = currentInFlight ? *current : earlier.back();
-    const std::optional<core::Error> error = told.request->error();
-    withCallState(told.state, [&] {
-        if (std::shared_ptr<ServiceDelegate> live = delegate()) {
-            if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
-                failed->serviceFailed(m_handle);
-            else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
-                failedWithError->serviceFailed(m_handle, error);
-        }
-    });
+    tellFailed(told.state, told.request->error(), false);
 
     for (Call& call : earlier)
         cancelQuietly(call);
@@ -329,10 +325,7 @@ void ServiceBase::cancelRequestAll() {
         // The delegate may have made a new call meanwhile; that one stays.
         if (m_current && m_current->request == current->request) {
             m_current.reset();
-            if (m_urlStringGet) {
-                m_fristAddParam = true;
-                m_urlStringGet.reset();
-            }
+            forgetGetText();
         }
     }
 }
@@ -384,19 +377,31 @@ void ServiceBase::requestStarted(HTTPRequest& request) {
         live->serviceStarted(m_handle);
 }
 
-void ServiceBase::requestFinished(HTTPRequest& request) {
-    std::shared_ptr<ServiceBase> keep = keepAlive();
+std::optional<ServiceBase::AnsweredCall> ServiceBase::takeAnsweredCall(const HTTPRequest& request) {
     bool isCurrent = false;
     Call* call = findCall(request, &isCurrent);
     if (!call)
-        return;
+        return std::nullopt;
     call->answered = true;
-    const int state = call->state;
-    // Keeps the request alive while its reply is handled.
-    std::shared_ptr<FormDataRequest> answered = call->request;
+    AnsweredCall answered{call->request, call->state, isCurrent};
     if (!isCurrent)
         forgetEarlierCall(request);
+    return answered;
+}
 
+void ServiceBase::failAnsweredCall(const AnsweredCall& call, const std::optional<core::Error>& error,
+                                   bool mayAlert) {
+    reportFailure(call.state, error, mayAlert);
+    // Only the call that failed ends here; a newer call keeps running.
+    if (call.isCurrent && m_current && m_current->request == call.request)
+        clearRequest();
+}
+
+void ServiceBase::requestFinished(HTTPRequest& request) {
+    std::shared_ptr<ServiceBase> keep = keepAlive();
+    std::optional<AnsweredCall> call = takeAnsweredCall(request);
+    if (!call)
+        return;
     std::optional<core::Bytes> body = request.responseData();
     std::optional<std::string> text = request.responseString();
     if (!body || body->empty() || !text) {
@@ -407,12 +412,10 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
                 ? core::Error{kReplyErrorDomain, kReplyNotText, "The reply could not be read as text",
                               core::Value()}
                 : core::Error{kReplyErrorDomain, kReplyWithoutBody, "The reply has no body", core::Value()};
-        reportFailure(state, error, false);
-        if (isCurrent && m_current && m_current->request == answered)
-            clearRequest();
+        failAnsweredCall(*call, error, false);
         return;
     }
-    deliverReply(state, *text);
+    deliverReply(call->state, *text);
 }
 
 void ServiceBase::withCallState(int state, const std::function<void()>& report) {
@@ -435,38 +438,35 @@ void ServiceBase::deliverReply(int state, const std::string& text) {
 
 void ServiceBase::requestFailed(HTTPRequest& request) {
     std::shared_ptr<ServiceBase> keep = keepAlive();
-    bool isCurrent = false;
-    Call* call = findCall(request, &isCurrent);
-    if (!call)
-        return;
-    call->answered = true;
-    const int state = call->state;
-    std::shared_ptr<FormDataRequest> failed = call->request;
-    if (!isCurrent)
-        forgetEarlierCall(request);
-
-    reportFailure(state, request.error(), true);
-    // Only the call that failed ends here; a newer call keeps running.
-    if (isCurrent && m_current && m_current->request == failed)
-        clearRequest();
+    if (std::optional<AnsweredCall> call = takeAnsweredCall(request))
+        failAnsweredCall(*call, request.error(), true);
 }
 
-void ServiceBase::reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert) {
+bool ServiceBase::tellFailed(int state, const std::optional<core::Error>& error, bool errorFormOnly) {
     bool told = false;
     withCallState(state, [&] {
         std::shared_ptr<ServiceDelegate> live = delegate();
-        if (m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle) {
-            if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get())) {
-                failedWithError->serviceFailed(m_handle, error);
-                told = true;
-            }
-        } else if (live) {
-            if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get()))
+        if (!live)
+            return;
+        if (!errorFormOnly) {
+            if (auto* failed = dynamic_cast<ServiceFailedDelegate*>(live.get())) {
                 failed->serviceFailed(m_handle);
-            else if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get()))
-                failedWithError->serviceFailed(m_handle, error);
+                told = true;
+                return;
+            }
+        }
+        if (auto* failedWithError = dynamic_cast<ServiceFailedWithErrorDelegate*>(live.get())) {
+            failedWithError->serviceFailed(m_handle, error);
+            told = true;
         }
     });
+    return told;
+}
+
+void ServiceBase::reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert) {
+    // The search and the detail services hear only the form with the error.
+    const bool told =
+        tellFailed(state, error, m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle);
     if (m_handle == kHomeServiceHandle ||
         (m_handle == kHotelDetailServiceHandle && (m_handleState == kSilentFailuresState || !told)))
         return;

@@ -209,6 +209,13 @@ private:
         bool answered{false}; // the engine reported its outcome
     };
 
+    // A call the engine has reported the outcome of.
+    struct AnsweredCall {
+        std::shared_ptr<FormDataRequest> request; // kept alive while the outcome is handled
+        int state{0};
+        bool isCurrent{false};
+    };
+
     std::shared_ptr<ServiceBase> keepAlive();
     bool canSend();
     void startGetText(std::string base);
@@ -218,8 +225,19 @@ private:
     // earlier one still running. `isCurrent` tells which.
     Call* findCall(const HTTPRequest& request, bool* isCurrent);
     void forgetEarlierCall(const HTTPRequest& request);
+    // Marks the request's call answered and takes it off the earlier calls;
+    // none when the request is no call of this service any more.
+    std::optional<AnsweredCall> takeAnsweredCall(const HTTPRequest& request);
+    // Reports the call's failure, and clears it when it is still the current call.
+    void failAnsweredCall(const AnsweredCall& call, const std::optional<core::Error>& error, bool mayAlert);
     // Detaches the call's request and cancels it: no callback comes of it.
     static void cancelQuietly(Call& call);
+    // Forgets the GET address being built; the next one starts with "?".
+    void forgetGetText();
+    // Tells the delegate that the call of `state` failed, under that state:
+    // serviceFailed(handle) when the delegate answers it (unless only the
+    // error form will do), else the error form. False when nobody was told.
+    bool tellFailed(int state, const std::optional<core::Error>& error, bool errorFormOnly);
     void reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert);
     void deliverReply(int state, const std::string& text);
     // Runs `report` with the state of the call it concerns in force, then

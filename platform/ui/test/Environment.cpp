@@ -1,12 +1,18 @@
 #include "ui/test/Environment.h"
 
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "core/RunLoop.h"
 #include "ui/Application.h"
+#include "ui/DelayedPerform.h"
 #include "ui/Device.h"
+#include "ui/ImageManifest.h"
 #include "ui/Keyboard.h"
+#include "ui/LayoutPass.h"
+#include "ui/MainLoop.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
+#include "ui/View.h"
 #include "ui/ViewAnimation.h"
 
 #include <chrono>
@@ -15,20 +21,45 @@ namespace ui::test {
 
 namespace {
 
-// A loop that keeps finding work (a timer of 0 that reschedules itself) must
-// not hang a test.
-constexpr int kMaxItemsPerSettle = 100000;
+std::vector<std::string>& unsettled() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+void reportUnsettled(std::string what) {
+    core::Log::line("ui::test: " + what);
+    unsettled().push_back(std::move(what));
+}
+
+// Moves the manual clock to `when` (never back). A date is a double and the
+// clock counts nanoseconds, so a step may land a hair short of a fire date;
+// the caller's next look at the due timers then steps the rest.
+void moveClockTo(core::Date when) {
+    double ahead = when.timeIntervalSinceDate(core::Clock::now());
+    if (ahead > 0) {
+        core::Clock::advance(ahead);
+    }
+}
+
+std::optional<core::Date> nextDue() {
+    return core::RunLoop::main().nextTimerFireDate(core::RunLoop::kDefaultMode);
+}
 
 } // namespace
 
 void resetKit() {
+    DelayedPerform::resetForTesting();
+    MainLoop::resetForTesting();
+    LayoutPass::resetForTesting();
+    Keyboard::resetForTesting();
+    Popup::resetForTesting();
+    Responder::resetFirstResponderForTesting();
     Screen::mainScreen().reset();
     Device::currentDevice().reset();
     Application::resetForTesting();
-    Popup::resetForTesting();
-    Keyboard::resetForTesting();
-    ViewAnimation::clearLog();
-    ViewAnimation::setAnimationsEnabled(true);
+    ImageManifest::shared().resetForTesting();
+    ViewAnimation::resetForTesting();
+    unsettled().clear();
 }
 
 void useShortScreen() {
@@ -55,16 +86,84 @@ void useDeviceModel(std::string model, std::string machine) {
 int settle() {
     auto& loop = core::RunLoop::main();
     int handled = 0;
-    while (handled < kMaxItemsPerSettle &&
-           loop.runModeWithin(core::RunLoop::kDefaultMode, std::chrono::seconds(0))) {
-        ++handled;
+    while (loop.runModeWithin(core::RunLoop::kDefaultMode, std::chrono::seconds(0))) {
+        if (++handled < kMaxItemsPerSettle) {
+            continue;
+        }
+        if (auto view = LayoutPass::scheduledBy()) {
+            reportUnsettled("layout never settles: a pass marks " + view->description() +
+                            " again every time (cut off after " + std::to_string(handled) + " items)");
+        } else {
+            reportUnsettled("the main loop never settles: work due now keeps queueing more (cut off after " +
+                            std::to_string(handled) + " items)");
+        }
+        break;
     }
     return handled;
 }
 
 int advance(double seconds) {
-    core::Clock::advance(seconds);
-    return settle();
+    if (!core::Clock::isManual()) {
+        core::Log::line("ui::test::advance needs the manual clock; only settling");
+        return settle();
+    }
+    const core::Date target = core::Clock::now().addingTimeInterval(seconds > 0 ? seconds : 0);
+    int handled = settle();
+    for (int stops = 0;; ++stops) {
+        auto next = nextDue();
+        if (!next || *next > target) {
+            break;
+        }
+        if (stops >= kMaxStopsPerAdvance) {
+            reportUnsettled("timers kept coming due: advance stopped at " + std::to_string(stops) +
+                            " stops and jumped to its end");
+            break;
+        }
+        moveClockTo(*next);
+        handled += settle();
+    }
+    moveClockTo(target);
+    handled += settle();
+    return handled;
+}
+
+std::optional<double> secondsUntilNextDue() {
+    auto next = nextDue();
+    if (!next) {
+        return std::nullopt;
+    }
+    return std::max(0.0, next->timeIntervalSinceDate(core::Clock::now()));
+}
+
+std::optional<double> secondsUntilNextAnimationEnd() {
+    auto end = MainLoop::nextAnimationEnd();
+    if (!end) {
+        return std::nullopt;
+    }
+    return std::max(0.0, *end - MainLoop::now());
+}
+
+double finishAnimations(double limitSeconds) {
+    settle();
+    const double start = MainLoop::now();
+    for (int stops = 0; auto wait = secondsUntilNextAnimationEnd(); ++stops) {
+        double used = MainLoop::now() - start;
+        if (used >= limitSeconds) {
+            break;
+        }
+        if (stops >= kMaxStopsPerAdvance) {
+            reportUnsettled("animations kept ending: finishAnimations stopped after " +
+                            std::to_string(stops) + " stops");
+            break;
+        }
+        // A hair past the end, should the clock's rounding land just short of it.
+        advance(std::min(*wait + 1e-9, limitSeconds - used));
+    }
+    return MainLoop::now() - start;
+}
+
+const std::vector<std::string>& unsettledWork() {
+    return unsettled();
 }
 
 } // namespace ui::test

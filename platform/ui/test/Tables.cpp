@@ -1,6 +1,9 @@
 #include "ui/test/Tables.h"
 
+#include "ui/test/Reach.h"
 #include "ui/test/ViewTree.h"
+
+#include <algorithm>
 
 namespace ui::test {
 
@@ -19,38 +22,120 @@ std::string joined(const std::vector<std::string>& texts) {
 
 } // namespace
 
-bool tapRow(TableView& table, const IndexPath& indexPath) {
-    if (!table.isEffectivelyInteractive()) {
-        return false;
+namespace {
+
+// Why a finger cannot reach the table (or scroll view) at all, "" when it can.
+std::string whyNotTouchable(ScrollView& view) {
+    if (auto alert = alertInTheWay(); !alert.empty()) {
+        return alert;
     }
-    return table.userTappedRow(indexPath);
+    layOutScreen();
+    if (!view.isEffectivelyInteractive()) {
+        return "not on the screen or not taking touches: " + view.description();
+    }
+    Rect shown = visibleRectOnScreen(view);
+    if (shown.isEmpty()) {
+        return "nothing of it shows on the screen: " + view.description();
+    }
+    if (auto why = whyUnreachable(view, shown.center()); !why.empty()) {
+        return why + ": " + view.description();
+    }
+    return {};
 }
 
-std::vector<std::string> rowTexts(TableView& table, int section) {
-    std::vector<std::string> rows;
-    const int count = table.numberOfRowsInSection(section);
-    auto source = table.dataSource();
-    for (int row = 0; row < count; ++row) {
-        auto cell = table.cellForRowAtIndexPath({section, row});
-        if (!cell && source) {
-            cell = source->cellForRowAtIndexPath(table, {section, row});
-        }
-        rows.push_back(cell ? joined(visibleTexts(*cell)) : std::string{});
+// Why a finger cannot reach a row's cell, "" when it can.
+std::string whyRowUnreachable(TableView& table, const IndexPath& indexPath) {
+    auto cell = table.cellForRowAtIndexPath(indexPath);
+    if (!cell) {
+        return "row " + indexPath.description() + " is not on the screen";
+    }
+    Rect shown = visibleRectOnScreen(*cell);
+    if (shown.isEmpty()) {
+        return "row " + indexPath.description() + " does not show";
+    }
+    if (auto why = whyUnreachable(*cell, shown.center()); !why.empty()) {
+        return "row " + indexPath.description() + " is " + why;
+    }
+    return {};
+}
+
+} // namespace
+
+bool tapRow(TableView& table, const IndexPath& indexPath) {
+    if (auto why = whyNotTouchable(table); !why.empty()) {
+        return refuse("tapRow", why);
+    }
+    if (indexPath.section < 0 || indexPath.section >= table.numberOfSections() || indexPath.row < 0 ||
+        indexPath.row >= table.numberOfRowsInSection(indexPath.section)) {
+        return refuse("tapRow", "there is no row " + indexPath.description());
+    }
+    auto keep = table.sharedView();
+    table.scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::None, false);
+    table.layoutIfNeeded();
+    if (auto why = whyRowUnreachable(table, indexPath); !why.empty()) {
+        return refuse("tapRow", why);
+    }
+    if (!table.userTappedRow(indexPath)) {
+        return refuse("tapRow", "the table does not allow selection now");
+    }
+    return done();
+}
+
+std::vector<RowText> visibleRows(TableView& table) {
+    std::vector<RowText> rows;
+    for (const auto& indexPath : table.indexPathsForVisibleRows()) {
+        auto cell = table.cellForRowAtIndexPath(indexPath);
+        rows.push_back({indexPath, cell ? joined(visibleTexts(*cell)) : std::string{}});
     }
     return rows;
 }
 
+std::vector<std::string> rowTexts(TableView& table, int section) {
+    std::vector<std::string> texts;
+    for (auto& row : visibleRows(table)) {
+        if (row.indexPath.section == section) {
+            texts.push_back(std::move(row.text));
+        }
+    }
+    return texts;
+}
+
 bool tapSectionIndexTitle(TableView& table, const std::string& title) {
-    return table.isEffectivelyInteractive() && table.userTappedSectionIndexTitle(title);
+    if (auto why = whyNotTouchable(table); !why.empty()) {
+        return refuse("tapSectionIndexTitle", why);
+    }
+    return table.userTappedSectionIndexTitle(title)
+               ? done()
+               : refuse("tapSectionIndexTitle", "no index title \"" + title + "\"");
 }
 
 bool commitDelete(TableView& table, const IndexPath& indexPath) {
-    return table.isEffectivelyInteractive() && table.userCommittedDelete(indexPath);
+    if (auto why = whyNotTouchable(table); !why.empty()) {
+        return refuse("commitDelete", why);
+    }
+    if (auto why = whyRowUnreachable(table, indexPath); !why.empty()) {
+        return refuse("commitDelete", why);
+    }
+    return table.userCommittedDelete(indexPath) ? done()
+                                                : refuse("commitDelete", "the row cannot be deleted");
+}
+
+bool swipeToDelete(TableView& table, const IndexPath& indexPath) {
+    if (auto why = whyNotTouchable(table); !why.empty()) {
+        return refuse("swipeToDelete", why);
+    }
+    if (auto why = whyRowUnreachable(table, indexPath); !why.empty()) {
+        return refuse("swipeToDelete", why);
+    }
+    return table.userSwipedRow(indexPath) ? done() : refuse("swipeToDelete", "the row cannot be deleted");
 }
 
 bool dragTo(ScrollView& scrollView, Point offset, bool decelerate, int steps) {
-    if (!scrollView.isEffectivelyInteractive() || !scrollView.userBeganDragging()) {
-        return false;
+    if (auto why = whyNotTouchable(scrollView); !why.empty()) {
+        return refuse("dragTo", why);
+    }
+    if (!scrollView.userBeganDragging()) {
+        return refuse("dragTo", "scrolling is off or a drag is under way");
     }
     auto keep = scrollView.sharedView();
     steps = std::max(1, steps);
@@ -60,7 +145,7 @@ bool dragTo(ScrollView& scrollView, Point offset, bool decelerate, int steps) {
         scrollView.userDraggedTo({start.x + (offset.x - start.x) * f, start.y + (offset.y - start.y) * f});
     }
     scrollView.userEndedDragging(decelerate);
-    return true;
+    return done();
 }
 
 bool endDecelerating(ScrollView& scrollView) {

@@ -9,23 +9,38 @@
 
 namespace ui::test {
 
-// A finger on a row of a table that can be touched (effectively visible
-// and interactive): the row is scrolled into view when needed, then
-// highlighted, selected when the table allows it (did select), unhighlighted.
-// False when the table cannot be touched, the row does not exist or
-// selection is off.
+// Every touch here is refused (false, with the reason in lastRefusal())
+// while an alert is open, when the table or scroll view cannot be touched
+// (hidden, scrolled away, interaction off) or when something covers the
+// place the finger goes.
+
+// A finger on a row of a table: the row is scrolled into view when needed,
+// then highlighted, selected when the table allows it (did select),
+// unhighlighted. Refused also when the row does not exist, selection is off
+// or the row's cell is covered once in view.
 bool tapRow(TableView& table, const IndexPath& indexPath);
-// The texts of each row of a section, one entry per row: the visible texts
-// of its cell joined with one blank. Rows out of view are asked of the data
-// source as scrolling to them would.
+// One row a user sees: its index path and the visible texts of its cell
+// joined with one blank.
+struct RowText {
+    IndexPath indexPath;
+    std::string text;
+};
+// The rows of a section that are on the screen now (those with a cell),
+// top to bottom, one entry each. Reading them never makes a cell for a row
+// out of view nor takes one from the reuse pool: scroll to read further.
 std::vector<std::string> rowTexts(TableView& table, int section);
+// The same for every section, with the index paths.
+std::vector<RowText> visibleRows(TableView& table);
 // A title of the section index touched.
 bool tapSectionIndexTitle(TableView& table, const std::string& title);
-// The delete control of a row pressed (in editing mode or by a swipe).
+// The delete control of a row pressed (in editing mode), committing at once.
 bool commitDelete(TableView& table, const IndexPath& indexPath);
+// A swipe across a row: the delete confirmation button shows on it, titled
+// as the table's delegate says ("删除"); tapText (or tap) on it deletes.
+bool swipeToDelete(TableView& table, const IndexPath& indexPath);
 // A finger drags the content to `offset` in `steps` equal moves (did scroll
 // each time) and lifts; with `decelerate` the content moves on until
-// endDecelerating. False when the view cannot be touched or scrolling is off.
+// endDecelerating. Refused also when scrolling is off.
 bool dragTo(ScrollView& scrollView, Point offset, bool decelerate = false, int steps = 1);
 // The content comes to rest (paging snaps, a bounce comes back); false when
 // it was not moving.

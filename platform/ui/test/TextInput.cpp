@@ -1,6 +1,7 @@
 #include "ui/test/TextInput.h"
 
 #include "ui/Window.h"
+#include "ui/test/Reach.h"
 #include "ui/test/Touches.h"
 
 #include <vector>
@@ -68,8 +69,48 @@ std::size_t typeText(SearchBar& bar, const std::string& text) {
     return typeText(bar.searchField(), text);
 }
 
+TextField* editingField() {
+    auto* field = dynamic_cast<TextField*>(Responder::currentFirstResponder());
+    return field && field->isEditing() ? field : nullptr;
+}
+
+std::size_t typeText(const std::string& text) {
+    auto* field = editingField();
+    if (!field) {
+        refuse("typeText", "no field is being edited");
+        return 0;
+    }
+    return typeText(*field, text);
+}
+
+bool paste(TextField& field, const std::string& text) {
+    if (!field.isEditing()) {
+        return refuse("paste", "the field is not being edited: " + field.description());
+    }
+    auto keep = field.sharedView();
+    return field.insertText(text) ? done() : refuse("paste", "the field refused the change");
+}
+
+bool paste(const std::string& text) {
+    auto* field = editingField();
+    return field ? paste(*field, text) : refuse("paste", "no field is being edited");
+}
+
+bool placeCursor(TextField& field, int position, int length) {
+    if (!field.isEditing()) {
+        return refuse("placeCursor", "the field is not being edited: " + field.description());
+    }
+    field.setSelectedRange({position, length});
+    return done();
+}
+
 bool pressDelete(TextField& field) {
     return field.deleteBackward();
+}
+
+bool pressDelete() {
+    auto* field = editingField();
+    return field ? pressDelete(*field) : refuse("pressDelete", "no field is being edited");
 }
 
 bool clearText(TextField& field) {

@@ -12,13 +12,27 @@ namespace ui::test {
 // tap); editing starts when the delegate agrees. True when it is editing then.
 bool tapInto(TextField& field);
 bool tapInto(SearchBar& bar);
-// Types text into the field being edited, one character at a time: each
-// one goes through should-change and, accepted, gives one change callback.
-// Returns how many characters were accepted (0 when not editing).
+// Types text into the field being edited, one character at a time at the
+// cursor: each one goes through should-change and, accepted, gives one
+// change callback. Returns how many characters were accepted (0 when not
+// editing).
 std::size_t typeText(TextField& field, const std::string& text);
 std::size_t typeText(SearchBar& bar, const std::string& text);
-// The delete key: the last character, through should-change.
+// The same into the current first responder (the field the keyboard types
+// into); 0 when no field is editing.
+std::size_t typeText(const std::string& text);
+// A paste: the whole text at the cursor as one change (one should-change).
+bool paste(TextField& field, const std::string& text);
+bool paste(const std::string& text);
+// Puts the cursor of the field being edited at a UTF-16 position (a
+// selection when `length` is not 0), as a finger on the text does.
+bool placeCursor(TextField& field, int position, int length = 0);
+// The delete key: the selection, else the character before the cursor,
+// through should-change.
 bool pressDelete(TextField& field);
+bool pressDelete();
+// The text field that is first responder, or nullptr.
+TextField* editingField();
 // The clear button, when the field shows it (a search bar's while editing).
 bool clearText(TextField& field);
 bool clearText(SearchBar& bar);

@@ -1113,6 +1113,7 @@ void HTTPRequest::readResponseHeaders() {
     if (std::shared_ptr<CacheDelegate> cache = downloadCache().lock()) {
         if (cache->canUseCachedDataForRequest(*this)) {
             cache->updateExpiryForRequest(*this, secondsToCache());
+            dropStreamForCachedResponse(); // download cache: nothing more is read from the wire
             useDataFromCache();
             return;
         }
@@ -1188,7 +1189,9 @@ void HTTPRequest::readResponseHeaders() {
 
 void HTTPRequest::readContentLength(HTTPRequest& target) {
     std::optional<std::string> text = headerValue(responseHeaders(), "Content-Length");
-    bool resetProgress = target.showAccurateProgress() && target.shouldResetDownloadProgress();
+    // Request queue: a HEAD request made for another reads its own switches;
+    // the queue turned the main request's reset off so the size counts once.
+    bool resetProgress = showAccurateProgress() && shouldResetDownloadProgress();
     if (!text) {
         if (resetProgress) {
             target.setShowAccurateProgress(false);
@@ -1500,6 +1503,8 @@ void HTTPRequest::handleStreamComplete() {
         // A waiting gzip body is inflated once, now, and kept.
         if (!fileError && isResponseCompressed() && shouldWaitToInflateCompressedResponses())
             fileError = m_body.inflateKeptBody(maxResponseBytesInMemory());
+        if (!fileError)
+            storeResponseInDownloadCache(); // download cache: the response came whole from the network
         if (fileError)
             failWithError(*fileError);
         else
@@ -1661,6 +1666,29 @@ void HTTPRequest::useDataFromCache() {
     target.markAsFinished();
     if (main)
         markAsFinished();
+}
+
+// Download cache: the stored response answers this one (a 304, or a reply
+// the cache holds as current), so the rest of it is never read. Its stream
+// stops counting as network use and its connection is not used again.
+void HTTPRequest::dropStreamForCachedResponse() {
+    m_connectionCanBeReused = false;
+    if (m_connectionInfo)
+        HTTPConnectionPool::shared().remove(m_connectionInfo);
+    destroyReadStream();
+}
+
+// Download cache: a response that came whole from the network is offered to
+// the request's cache, which decides whether to keep it. A cache that cannot
+// keep its folders leaves the response unstored; the request still finishes.
+void HTTPRequest::storeResponseInDownloadCache() {
+    std::shared_ptr<CacheDelegate> cache = downloadCache().lock();
+    if (!cache || hasError() || m_isHEADRequestForMainRequest)
+        return;
+    try {
+        cache->storeResponseForRequest(*this, secondsToCache());
+    } catch (const std::exception&) {
+    }
 }
 
 void HTTPRequest::attemptToApplyCredentialsAndResume() {

@@ -638,6 +638,8 @@ private:
     void destroyReadStream();
     void markAsFinished();
     void useDataFromCache();
+    void storeResponseInDownloadCache(); // download cache: keeps a whole response
+    void dropStreamForCachedResponse();  // download cache: a stored response answers instead
     void attemptToApplyCredentialsAndResume();
     bool removeTemporaryDownloadFile();
     bool removeTemporaryUncompressedDownloadFile();

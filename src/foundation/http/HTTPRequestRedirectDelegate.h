@@ -14,6 +14,10 @@ public:
     virtual ~HTTPRequestRedirectDelegate() = default;
 
     virtual void requestWillRedirectToURL(HTTPRequest& request, const core::Url& url) = 0;
+    // Whether this object confirms redirects now. A go-between (a request
+    // queue) confirms only while someone it reports to will continue the
+    // redirect; otherwise the request follows it at once.
+    virtual bool wantsToConfirmRedirects() const { return true; }
 };
 
 } // namespace lirvo

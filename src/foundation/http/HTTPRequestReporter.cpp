@@ -230,8 +230,10 @@ bool HTTPRequestReporter::confirmsRedirects() const {
         if (m_selectors.willRedirect || dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get()))
             return true;
     }
+    // A queue confirms only while it has someone to ask.
     std::shared_ptr<HTTPRequestDelegate> queue = m_queue.lock();
-    return dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get()) != nullptr;
+    auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get());
+    return confirming && confirming->wantsToConfirmRedirects();
 }
 
 // ---- messages ----

@@ -98,7 +98,7 @@ public:
     // A data block, or a delegate with a data selector or the data interface.
     bool takesData() const;
     // A delegate with a redirect selector or the redirect interface, or else
-    // a queue object with that interface.
+    // a queue object with that interface that wants to confirm now.
     bool confirmsRedirects() const;
 
     // ---- messages (main thread): delegate, then block, then queue object ----

@@ -128,6 +128,37 @@ TEST(OperationQueueTest, HigherPriorityStartsFirstAndEqualPrioritiesKeepTheirOrd
     EXPECT_EQ(order, (std::vector<int>{1, 3, 0, 4, 2}));
 }
 
+// What a request queue relies on for its size questions: a priority above
+// the highest named one starts first, and work depending on it waits for it.
+TEST(OperationQueueTest, PriorityAboveTheNamedOnesGoesFirstAndItsDependentsWait) {
+    OperationQueue queue("Sizes");
+    queue.setMaxConcurrentOperationCount(1);
+    queue.setSuspended(true);
+    std::mutex lock;
+    std::vector<std::string> order;
+    auto record = [&](std::string what) {
+        return BlockOperation::create([&, what] {
+            std::lock_guard guard(lock);
+            order.push_back(what);
+        });
+    };
+    auto early = record("early");
+    auto veryHigh = record("very high");
+    veryHigh->setQueuePriority(Operation::kPriorityVeryHigh);
+    auto head = record("head");
+    head->setQueuePriority(10);
+    auto main = record("main");
+    main->setQueuePriority(Operation::kPriorityVeryHigh);
+    main->addDependency(head);
+    queue.addOperation(early);
+    queue.addOperation(veryHigh);
+    queue.addOperation(head);
+    queue.addOperation(main);
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(order, (std::vector<std::string>{"head", "very high", "main", "early"}));
+}
+
 TEST(OperationQueueTest, DependenciesHoldOperationsBackAcrossQueues) {
     OperationQueue first("First");
     OperationQueue second("Second");

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -502,4 +503,28 @@ TEST(RunLoopTest, PerformsFromAnotherThreadWakeASleepingLoopEveryTime) {
         ASSERT_EQ(ran.load(), target) << "a perform in round " << i << " was not woken for";
     }
     EXPECT_EQ(ran.load(), kRounds);
+}
+
+TEST(RunLoopTest, TheNextFireDateOfAModeCountsItsOwnAndCommonTimersOnly) {
+    support::ManualClock clock;
+    RunLoop& loop = RunLoop::main();
+    EXPECT_EQ(loop.nextTimerFireDate(RunLoop::kDefaultMode), std::nullopt);
+    auto privateTimer = Timer::createSingleShot(1.0, [](Timer&) {});
+    loop.addTimer(privateTimer, kPrivateMode);
+    EXPECT_EQ(loop.nextTimerFireDate(RunLoop::kDefaultMode), std::nullopt) << "another mode's timer";
+    EXPECT_EQ(loop.nextTimerFireDate(kPrivateMode), privateTimer->fireDate());
+
+    auto common = Timer::createSingleShot(5.0, [](Timer&) {});
+    loop.addTimer(common, RunLoop::kCommonModes);
+    auto later = Timer::scheduledSingleShot(3.0, [](Timer&) {});
+    EXPECT_EQ(loop.nextTimerFireDate(RunLoop::kDefaultMode), later->fireDate());
+    later->setFireDate(clock.now().addingTimeInterval(7));
+    EXPECT_EQ(loop.nextTimerFireDate(RunLoop::kDefaultMode), common->fireDate())
+        << "a moved timer counts anew";
+    common->invalidate();
+    EXPECT_EQ(loop.nextTimerFireDate(RunLoop::kDefaultMode), later->fireDate())
+        << "an invalid one not at all";
+    later->invalidate();
+    privateTimer->invalidate();
+    EXPECT_EQ(loop.nextTimerFireDate(RunLoop::kDefaultMode), std::nullopt);
 }

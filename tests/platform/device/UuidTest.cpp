@@ -1,5 +1,7 @@
 #include "device/Uuid.h"
 
+#include "core/RandomSource.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -15,4 +17,14 @@ TEST(Uuid, CanonicalUpperCaseVersion4Form) {
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST(Uuid, ASeededRandomSourceRepeatsTheIdentifiers) {
+    core::RandomSource::useSeed(2024);
+    std::string first = device::Uuid::createString();
+    core::RandomSource::useSeed(2024);
+    EXPECT_EQ(device::Uuid::createString(), first);
+    EXPECT_EQ(first[14], '4') << "still a version-4 identifier";
+    core::RandomSource::useSystem();
+    EXPECT_NE(device::Uuid::createString(), first);
 }

@@ -79,11 +79,12 @@ TEST_F(DriverTest, VisibleTextsComeInReadingOrderWithoutHiddenOnes) {
     auto name = std::make_shared<Label>(Rect{0, 0, 200, 20});
     name->setText("如家酒店");
     auto more = Button::buttonWithType(ButtonType::Custom);
+    more->setFrame({0, 94, 320, 40});
     more->setTitle("没有更多酒店了!", controlState::kNormal);
-    auto hidden = std::make_shared<Label>();
+    auto hidden = std::make_shared<Label>(Rect{0, 134, 320, 20});
     hidden->setText("抱歉 没有找到符合您要求的酒店！");
     hidden->setHidden(true);
-    auto faded = std::make_shared<Label>();
+    auto faded = std::make_shared<Label>(Rect{0, 154, 320, 20});
     faded->setText("摇一摇");
     faded->setAlpha(0);
     row->addSubview(name);

@@ -245,12 +245,27 @@ TEST_F(TableViewTest, ASectionIndexTitleScrollsItsSectionToTheTopWithinTheConten
     EXPECT_FALSE(test::tapSectionIndexTitle(*table, "Z"));
 }
 
-TEST_F(TableViewTest, RowTextsReadRowsInAndOutOfView) {
+TEST_F(TableViewTest, RowTextsReadOnlyTheRowsOnTheScreenWithoutMakingOrTakingCells) {
     rows->sections = {Rows::numbered(12)};
     table->reloadData();
+    const int made = rows->cellsMade;
+    const auto asked = rows->asked.size();
     auto texts = test::rowTexts(*table, 0);
-    ASSERT_EQ(texts.size(), 12u);
-    EXPECT_EQ(texts[11], "hotel 11");
+    ASSERT_EQ(texts.size(), 10u) << "440 points of 44-point rows";
+    EXPECT_EQ(texts.front(), "hotel 0");
+    EXPECT_EQ(texts.back(), "hotel 9");
+    EXPECT_EQ(rows->cellsMade, made) << "no cell made for rows out of view";
+    EXPECT_EQ(rows->asked.size(), asked) << "nor asked of the data source";
+
+    // Scrolled to the end: the rows now in view, their cells from the pool.
+    ASSERT_TRUE(test::dragTo(*table, {0, 88}));
+    auto rowsInView = test::visibleRows(*table);
+    ASSERT_EQ(rowsInView.size(), 10u);
+    EXPECT_EQ(rowsInView.front().indexPath, (IndexPath{0, 2}));
+    EXPECT_EQ(rowsInView.back().text, "hotel 11");
+    const auto pooled = table->cellsInViewAndPools();
+    test::rowTexts(*table, 0);
+    EXPECT_EQ(table->cellsInViewAndPools(), pooled) << "the pool is left alone";
 }
 
 TEST_F(TableViewTest, ANilCellIsReportedAndTheRowKeepsItsPlace) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lirvo::launcher {
+
+// One command line of a journey, a script or the prompt:
+//   verb                   back, dump, shake, relaunch, ...
+//   verb "quoted text"     tap "搜索", expect "..." (\" and \\ inside)
+//   verb [action:]         tap [onStartButton:]
+//   verb word              wait 1.5, tap-tab 2, open-url lirvo://x
+// Blank lines and lines starting with "#" are no command.
+struct Command {
+    enum class ArgumentKind { None, Text, Action, Word };
+
+    std::string verb;
+    ArgumentKind kind{ArgumentKind::None};
+    std::string argument;
+
+    // The command as it prints in a step header.
+    std::string text() const;
+
+    // The command of a line; nullopt for a blank or comment line, and for a
+    // line that cannot be read (the reason then in `error`).
+    static std::optional<Command> parse(const std::string& line, std::string* error);
+};
+
+} // namespace lirvo::launcher

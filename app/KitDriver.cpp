@@ -1,0 +1,295 @@
+#include "KitDriver.h"
+
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "device/DeviceFacts.h"
+#include "shell/AppTabBarController.h"
+#include "ui/Application.h"
+#include "ui/Control.h"
+#include "ui/NavigationController.h"
+#include "ui/Responder.h"
+#include "ui/ScrollView.h"
+#include "ui/SearchBar.h"
+#include "ui/TableView.h"
+#include "ui/TextField.h"
+#include "ui/ViewAnimation.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+#include "ui/test/AppEvents.h"
+#include "ui/test/Environment.h"
+#include "ui/test/Screens.h"
+#include "ui/test/Tables.h"
+#include "ui/test/TextInput.h"
+#include "ui/test/Touches.h"
+#include "ui/test/ViewTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lirvo::launcher::kit {
+
+namespace {
+
+// The source application the launcher hands URLs over as.
+constexpr const char* kSourceApplication = "com.lirvo.launcher";
+// How far past the content a pull drags (points).
+constexpr double kPullDistance = 80;
+
+template <class T> std::shared_ptr<T> frontMostVisible(ui::View& root) {
+    auto views = ui::test::findViews<T>(root);
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if ((*it)->isEffectivelyVisible())
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void resetPhone(const Phone& phone) {
+    ui::test::resetKit();
+    const bool tall = phone.screen.height >= 568;
+    if (tall)
+        ui::test::useTallScreen();
+    else
+        ui::test::useShortScreen();
+    ui::test::useSystemVersion(phone.system);
+    // The device facts the service reports read the same phone.
+    core::Settings::setOverride(device::DeviceFacts::kScreenWidthKey, core::Value(phone.screen.width));
+    core::Settings::setOverride(device::DeviceFacts::kScreenHeightKey, core::Value(phone.screen.height));
+    core::Settings::setOverride(device::DeviceFacts::kSystemVersionKey, core::Value(phone.system));
+}
+
+bool finishLaunching(const std::shared_ptr<ui::ApplicationDelegate>& delegate) {
+    ui::Application& app = ui::Application::shared();
+    app.setDelegate(delegate);
+    return delegate->didFinishLaunchingWithOptions(app, core::Value());
+}
+
+void becomeActive() {
+    ui::test::becomeActive();
+}
+
+int settle() {
+    return ui::test::settle();
+}
+
+std::optional<core::Date> nextAnimationEnd() {
+    std::optional<double> end;
+    for (const ui::AnimationRecord& record : ui::ViewAnimation::log()) {
+        if (record.completed)
+            continue;
+        if (!end || record.endTime() < *end)
+            end = record.endTime();
+    }
+    if (!end)
+        return std::nullopt;
+    return core::Date(*end);
+}
+
+void advanceThroughAnimations(double seconds) {
+    const core::Date target = core::Clock::now().addingTimeInterval(seconds);
+    for (;;) {
+        ui::test::settle();
+        std::optional<core::Date> end = nextAnimationEnd();
+        if (!end || end->timeIntervalSince1970() > target.timeIntervalSince1970())
+            break;
+        core::Clock::advance(std::max(0.0, end->timeIntervalSinceDate(core::Clock::now())));
+        ui::test::settle();
+        // An animation whose completion never comes would hold the clock here.
+        std::optional<core::Date> again = nextAnimationEnd();
+        if (again && again->timeIntervalSince1970() <= end->timeIntervalSince1970())
+            break;
+    }
+    core::Clock::advance(std::max(0.0, target.timeIntervalSinceDate(core::Clock::now())));
+    ui::test::settle();
+}
+
+std::shared_ptr<ui::Window> keyWindow() {
+    return ui::Application::shared().keyWindow();
+}
+
+std::shared_ptr<ui::ViewController> visibleScreen() {
+    return ui::test::visibleScreen();
+}
+
+std::string visibleScreenName() {
+    return ui::test::visibleScreenName();
+}
+
+std::vector<ui::ViewController*> visibleChain() {
+    std::vector<ui::ViewController*> chain;
+    std::shared_ptr<ui::ViewController> root = ui::test::rootScreen();
+    for (ui::ViewController* c = root.get(); c != nullptr && chain.size() < 64;) {
+        chain.push_back(c);
+        if (c->presentedViewController())
+            c = c->presentedViewController().get();
+        else
+            c = c->visibleChildViewController();
+    }
+    return chain;
+}
+
+std::string title() {
+    auto screen = visibleScreen();
+    if (!screen)
+        return {};
+    if (!screen->navigationItem().title().empty())
+        return screen->navigationItem().title();
+    return screen->title();
+}
+
+std::vector<std::string> visibleTexts() {
+    std::vector<std::string> texts;
+    for (const auto& window : ui::Application::shared().windows()) {
+        if (window->isHidden())
+            continue;
+        for (auto& text : ui::test::visibleTexts(*window))
+            texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+std::vector<std::string> uncontrolledViews() {
+    std::vector<std::string> names;
+    auto window = keyWindow();
+    if (!window)
+        return names;
+    for (const auto& view : window->subviews()) {
+        if (view->viewController() != nullptr || view->isHidden() || view->alpha() <= 0.01)
+            continue;
+        names.push_back(view->className());
+    }
+    return names;
+}
+
+std::vector<std::vector<std::string>> tableRowsInView() {
+    std::vector<std::vector<std::string>> tables;
+    auto window = keyWindow();
+    if (!window)
+        return tables;
+    for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
+        if (!table->isEffectivelyVisible())
+            continue;
+        std::vector<std::string> rows;
+        int section = -1;
+        std::vector<std::string> sectionRows;
+        for (const ui::IndexPath& path : table->indexPathsForVisibleRows()) {
+            if (path.section != section) {
+                section = path.section;
+                sectionRows = ui::test::rowTexts(*table, section);
+            }
+            if (path.row >= 0 && static_cast<std::size_t>(path.row) < sectionRows.size())
+                rows.push_back(sectionRows[static_cast<std::size_t>(path.row)]);
+        }
+        tables.push_back(std::move(rows));
+    }
+    return tables;
+}
+
+std::vector<ui::test::AlertInfo> alerts() {
+    return ui::test::alerts();
+}
+
+std::string dump() {
+    std::string text;
+    for (const auto& window : ui::Application::shared().windows())
+        text += ui::test::dump(*window);
+    return text;
+}
+
+bool tapText(const std::string& text) {
+    return ui::test::tapText(text);
+}
+
+bool tapAction(const std::string& actionName) {
+    auto window = keyWindow();
+    if (!window)
+        return false;
+    auto controls = ui::test::findViews<ui::Control>(*window);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        ui::Control& control = **it;
+        if (!control.isEffectivelyVisible())
+            continue;
+        auto actions = control.actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (std::find(actions.begin(), actions.end(), actionName) != actions.end())
+            return ui::test::tap(control);
+    }
+    return false;
+}
+
+bool tapTab(int index) {
+    for (ui::ViewController* controller : visibleChain()) {
+        auto* tabs = dynamic_cast<AppTabBarController*>(controller);
+        if (tabs == nullptr)
+            continue;
+        if (index < 0 || static_cast<std::size_t>(index) >= tabs->tabButtons().size())
+            return false;
+        return ui::test::tap(*tabs->tabButtons()[static_cast<std::size_t>(index)]);
+    }
+    return false;
+}
+
+bool typeText(const std::string& text) {
+    ui::Responder* editing = ui::Responder::currentFirstResponder();
+    if (auto* field = dynamic_cast<ui::TextField*>(editing))
+        return ui::test::typeText(*field, text) > 0 || text.empty();
+    if (auto* bar = dynamic_cast<ui::SearchBar*>(editing))
+        return ui::test::typeText(*bar, text) > 0 || text.empty();
+    return false;
+}
+
+bool back() {
+    std::vector<ui::ViewController*> chain = visibleChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        auto* stack = dynamic_cast<ui::NavigationController*>(*it);
+        if (stack != nullptr && stack->viewControllers().size() > 1)
+            return stack->popViewControllerAnimated(true) != nullptr;
+    }
+    return false;
+}
+
+bool pressAlertButton(const std::string& title) {
+    return ui::test::pressAlertButton(title);
+}
+
+bool scrollToEnd() {
+    auto window = keyWindow();
+    if (!window)
+        return false;
+    auto scrollView = frontMostVisible<ui::ScrollView>(*window);
+    if (!scrollView)
+        return false;
+    if (!ui::test::dragTo(*scrollView, scrollView->maximumContentOffset()))
+        return false;
+    ui::test::endDecelerating(*scrollView);
+    return true;
+}
+
+bool pull() {
+    auto window = keyWindow();
+    if (!window)
+        return false;
+    auto scrollView = frontMostVisible<ui::ScrollView>(*window);
+    if (!scrollView)
+        return false;
+    const ui::Point top = scrollView->minimumContentOffset();
+    if (!ui::test::dragTo(*scrollView, {top.x, top.y - kPullDistance}, true))
+        return false;
+    ui::test::endDecelerating(*scrollView);
+    return true;
+}
+
+void shake() {
+    ui::test::shake();
+}
+
+bool openURL(const std::string& url) {
+    return ui::test::openURLFromApplication(url, kSourceApplication);
+}
+
+void receiveRemoteNotification(const core::Value& userInfo) {
+    ui::test::receiveRemoteNotification(userInfo);
+}
+
+} // namespace lirvo::launcher::kit

@@ -1,0 +1,610 @@
+#include "Launcher.h"
+
+#include "Journeys.h"
+#include "KitDriver.h"
+#include "analytics/UsageStats.h"
+#include "connect/HeronOAuth.h"
+#include "core/Clock.h"
+#include "core/DateFormat.h"
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/OperationQueue.h"
+#include "core/RunLoop.h"
+#include "core/Settings.h"
+#include "core/UserDefaults.h"
+#include "device/Keychain.h"
+#include "foundation/http/HTTPRequest.h"
+#include "foundation/json/Json.h"
+#include "net/NetworkReachability.h"
+#include "service/Constants.h"
+#include "service/LirvoVersionManager.h"
+#include "service/MyLirvoObject.h"
+#include "shell/AppDelegate.h"
+#include "shell/PlaceholderScreen.h"
+#include "social/FNApi.h"
+#include "social/RobinSDK.h"
+#include "storage/CityObject.h"
+#include "storage/DataFactory.h"
+#include "storage/LocalFileStorage.h"
+#include "storage/MengZhaoObject.h"
+#include "storage/SearchWord.h"
+#include "storage/SiftObject.h"
+#include "ui/Application.h"
+#include "ui/Responder.h"
+#include "ui/UncaughtExceptionHandler.h"
+#include "ui/test/AppEvents.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <regex>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace lirvo::launcher {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTimeZone = "Asia/Shanghai";
+constexpr const char* kNowPattern = "yyyy-MM-dd HH:mm";
+constexpr const char* kServicePlaceholder = "<service>";
+// How many animation ends one step may move the clock through.
+constexpr int kMaxAnimationSteps = 1000;
+
+// The outside interfaces the app calls, in the order they print.
+struct OutsideInterface {
+    const char* name;
+    std::vector<std::string> (*calls)();
+};
+
+const OutsideInterface kOutsideInterfaces[] = {
+    {"UsageStats", &UsageStats::recordedCalls},
+    {"RobinSDK", &RobinSDK::recordedCalls},
+    {"HeronOAuth", &HeronOAuth::recordedCalls},
+    {"FNApi", &FNApi::recordedCalls},
+};
+
+// What a new process of the app would start without: every shared object
+// and the outside interfaces' records. Files (database, defaults, keychain,
+// property lists) stay.
+void forgetSharedState() {
+    ui::UncaughtExceptionHandler::set({});
+    LirvoVersionManager::resetSharedForTesting();
+    MyLirvoObject::resetSharedForTesting();
+    LocalFileStorage::resetSharedForTesting();
+    SiftObject::resetSharedForTesting();
+    SearchWord::resetSharedForTesting();
+    CityObject::resetSharedForTesting();
+    MengZhaoObject::resetSharedForTesting();
+    DataFactory::resetSharedForTesting();
+    UsageStats::resetForTesting();
+    RobinSDK::resetForTesting();
+    FNApi::resetForTesting();
+    HeronOAuth::resetForTesting();
+    core::UserDefaults::resetStandardForTesting();
+    device::Keychain::setDefaultKeychain(nullptr);
+}
+
+std::string join(const std::vector<std::string>& items, const char* separator) {
+    std::string text;
+    for (const auto& item : items) {
+        if (!text.empty())
+            text += separator;
+        text += item;
+    }
+    return text;
+}
+
+// A field value on one line: line breaks and tabs written as escapes.
+std::string oneLine(const std::string& value) {
+    std::string text;
+    for (char c : value) {
+        if (c == '\n')
+            text += "\\n";
+        else if (c == '\r')
+            text += "\\r";
+        else if (c == '\t')
+            text += "\\t";
+        else
+            text += c;
+    }
+    return text;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty())
+        return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Where a fresh home for one run goes: memory when the machine offers it
+// (every user-defaults write and file save is synced to disk, which would
+// otherwise be most of a run's time), else the temporary folder.
+std::string temporaryFolder() {
+    std::error_code failure;
+    if (std::filesystem::is_directory("/dev/shm", failure) && access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path(failure).string();
+}
+
+// Whether the app's output may be a terminal conversation.
+bool onTerminal() {
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+} // namespace
+
+Launcher::Launcher(LauncherOptions options, std::ostream& out, std::ostream& err)
+    : m_options(std::move(options))
+    , m_out(out)
+    , m_err(err)
+    , m_callsSeen(std::size(kOutsideInterfaces), 0) {}
+
+Launcher::~Launcher() {
+    if (!m_temporaryHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_temporaryHome, ignored);
+    }
+}
+
+bool Launcher::fail(int code, const std::string& line) {
+    if (m_exitCode == kSuccess)
+        m_exitCode = code;
+    m_err << "lirvo: " << stable(line) << std::endl;
+    return false;
+}
+
+std::string Launcher::visibleScreenName() const {
+    return kit::visibleScreenName();
+}
+
+// ===================================================================
+// The run
+// ===================================================================
+
+int Launcher::run() {
+    if (m_options.help) {
+        m_out << LauncherOptions::usage();
+        return kSuccess;
+    }
+    if (m_options.listJourneys) {
+        for (const Journey& journey : Journeys::all())
+            m_out << journey.name << "  " << journey.summary << "\n";
+        return kSuccess;
+    }
+    if (!m_options.journey.empty() && !Journeys::find(m_options.journey)) {
+        fail(kUsage, "no journey named " + m_options.journey + " (see --list-journeys)");
+        return m_exitCode;
+    }
+    if (!prepare() || !launchApp())
+        return m_exitCode;
+    bool ok = m_options.scriptFile.empty() ? runJourney() : runScript(m_options.scriptFile);
+    if (ok && onTerminal()) {
+        m_interactive = true;
+        runPrompt();
+    }
+    return m_exitCode;
+}
+
+bool Launcher::prepare() {
+    if (!m_options.log)
+        core::Log::setSink([](const std::string&) {});
+    core::dates::setTimeZone(kTimeZone);
+    std::optional<core::Date> now = core::dates::parse(m_options.now, kNowPattern);
+    if (!now)
+        return fail(kUsage, "--now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), not \"" + m_options.now + "\"");
+    core::Clock::useManual(*now);
+
+    std::string error;
+    if (m_options.service.empty() ? !m_service.startEmbedded(&error)
+                                  : !m_service.useRunning(m_options.service, &error))
+        return fail(kServiceFailed, error);
+    const core::Value base(m_service.baseAddress());
+    for (const char* key : {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,
+                            Constants::kUnionAPIHostKey, Constants::kImageHostKey})
+        core::Settings::setOverride(key, base);
+    core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
+                                core::Value(m_service.baseAddress() + "/store/lirvo"));
+    core::Settings::setOverride(AppDelegate::kRatingPageSetting,
+                                core::Value(m_service.baseAddress() + "/store/lirvo?action=write-review"));
+    // The phone is on Wi-Fi, whatever the machine's interfaces say.
+    net::NetworkReachability::setFlagProvider(
+        [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
+            return net::ReachabilityFlag::kReachable;
+        });
+
+    std::string home = m_options.home;
+    if (home.empty()) {
+        std::string pattern = temporaryFolder() + "/lirvo-home-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            return fail(kUsage, "no temporary home folder can be made: " + std::string(std::strerror(errno)));
+        home = m_temporaryHome = pattern;
+    } else {
+        std::error_code failure;
+        std::filesystem::create_directories(home, failure);
+        if (failure)
+            return fail(kUsage, "the home folder " + home + " cannot be made: " + failure.message());
+    }
+    core::FileSystem::setHome(home);
+    forgetSharedState();
+    kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
+    return true;
+}
+
+bool Launcher::launchApp() {
+    m_app = AppDelegate::create();
+    kit::finishLaunching(m_app);
+    m_running = true;
+    // The launch's own work settles before the app becomes active, so the
+    // version check (which stays off the network while other requests are
+    // on it) goes out the same way on every run.
+    bool ok = settle();
+    if (ok) {
+        kit::becomeActive();
+        ok = settle();
+    }
+    printStep("launch");
+    return ok;
+}
+
+void Launcher::endApp() {
+    settle();
+    core::UserDefaults::standard().synchronize();
+    m_app.reset();
+    kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
+    forgetSharedState();
+    m_running = false;
+    m_openedSeen = 0;
+    std::fill(m_callsSeen.begin(), m_callsSeen.end(), 0);
+}
+
+bool Launcher::settle() {
+    const auto start = Clock::now();
+    int animationSteps = 0;
+    for (;;) {
+        kit::settle();
+        const bool busy =
+            HTTPRequest::sharedQueue().operationCount() > 0 || LirvoVersionManager::runningJobs() > 0;
+        if (busy) {
+            if (Clock::now() - start > kRequestLimit)
+                return fail(kServiceFailed, "a request got no answer within 10 s");
+            core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
+            continue;
+        }
+        std::optional<core::Date> end = kit::nextAnimationEnd();
+        if (end && animationSteps++ < kMaxAnimationSteps) {
+            core::Clock::advance(std::max(0.0, end->timeIntervalSinceDate(core::Clock::now())));
+            continue;
+        }
+        break;
+    }
+    kit::settle();
+    return true;
+}
+
+// ===================================================================
+// Steps
+// ===================================================================
+
+bool Launcher::step(const std::string& line) {
+    std::string error;
+    std::optional<Command> command = Command::parse(line, &error);
+    if (!command) {
+        if (!error.empty())
+            return fail(kStepFailed, error);
+        return true;
+    }
+    return runCommand(*command);
+}
+
+bool Launcher::runCommand(const Command& command) {
+    bool ok = false;
+    try {
+        ok = execute(command);
+    } catch (const std::exception& failure) {
+        const std::string name = ui::platformClassName(typeid(failure));
+        ui::UncaughtExceptionHandler::report(
+            {name, failure.what(), ui::UncaughtExceptionHandler::currentCallStack()});
+        return fail(kUncaughtFailure, "uncaught failure in the app: " + name + ": " + failure.what());
+    } catch (...) {
+        ui::UncaughtExceptionHandler::report(
+            {"unknown", "", ui::UncaughtExceptionHandler::currentCallStack()});
+        return fail(kUncaughtFailure, "uncaught failure in the app");
+    }
+    return ok;
+}
+
+bool Launcher::execute(const Command& command) {
+    using Kind = Command::ArgumentKind;
+    const std::string& verb = command.verb;
+    const std::string& argument = command.argument;
+    std::vector<std::string> notes;
+    auto done = [&](bool settled) {
+        printStep(command.text(), notes);
+        return settled;
+    };
+
+    if (verb == "relaunch") {
+        if (m_running)
+            endApp();
+        // The launch prints its own step.
+        return launchApp();
+    }
+    if (verb == "requests") {
+        notes.push_back("all requests:");
+        std::vector<booking::LoggedRequest> all = m_service.allRequests();
+        if (!m_service.hasRequestLog())
+            notes.push_back("  (kept by the service at " + m_service.baseAddress() + ")");
+        for (const auto& request : all) {
+            std::string line = "  " + request.method + " " + request.path;
+            for (const auto& field : request.params().items())
+                line += " " + field.name + "=" + oneLine(field.value);
+            notes.push_back(line);
+        }
+        printStep(command.text(), notes);
+        return true;
+    }
+    if (!m_running) {
+        if (verb != "expect" && verb != "dump" && verb != "wait")
+            return fail(kStepFailed, "the app is not running (relaunch it): " + command.text());
+    }
+
+    if (verb == "tap") {
+        bool tapped = false;
+        if (command.kind == Kind::Text)
+            tapped = kit::tapText(argument);
+        else if (command.kind == Kind::Action)
+            tapped = kit::tapAction(argument);
+        else
+            return fail(kStepFailed, "tap takes \"TEXT\" or [action:]: " + command.text());
+        if (!tapped)
+            return fail(kStepFailed, "nothing to tap on the screen for " + command.text());
+        return done(settle());
+    }
+    if (verb == "tap-tab") {
+        char* end = nullptr;
+        const long index = std::strtol(argument.c_str(), &end, 10);
+        if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0')
+            return fail(kStepFailed, "tap-tab takes a tab number (0 the first): " + command.text());
+        if (!kit::tapTab(static_cast<int>(index)))
+            return fail(kStepFailed, "no tab " + argument + " to tap on the screen");
+        return done(settle());
+    }
+    if (verb == "type") {
+        if (command.kind != Kind::Text)
+            return fail(kStepFailed, "type takes \"TEXT\": " + command.text());
+        if (!kit::typeText(argument))
+            return fail(kStepFailed, "nothing on the screen takes the typing of " + command.text());
+        return done(settle());
+    }
+    if (verb == "back") {
+        if (!kit::back())
+            return fail(kStepFailed, "there is no screen to go back to");
+        return done(settle());
+    }
+    if (verb == "press") {
+        if (command.kind != Kind::Text || !kit::pressAlertButton(argument))
+            return fail(kStepFailed, "no open alert has a button " + command.text());
+        return done(settle());
+    }
+    if (verb == "scroll-to-end" || verb == "pull") {
+        if (!(verb == "pull" ? kit::pull() : kit::scrollToEnd()))
+            return fail(kStepFailed, "nothing on the screen scrolls");
+        return done(settle());
+    }
+    if (verb == "wait") {
+        char* end = nullptr;
+        const double seconds = std::strtod(argument.c_str(), &end);
+        if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0' || !(seconds >= 0))
+            return fail(kStepFailed, "wait takes seconds: " + command.text());
+        kit::advanceThroughAnimations(seconds);
+        return done(settle());
+    }
+    if (verb == "shake") {
+        kit::shake();
+        return done(settle());
+    }
+    if (verb == "open-url") {
+        if (command.kind != Kind::Text && command.kind != Kind::Word)
+            return fail(kStepFailed, "open-url takes an address: " + command.text());
+        const bool handled = kit::openURL(argument);
+        notes.push_back(std::string("handled: ") + (handled ? "YES" : "NO"));
+        return done(settle());
+    }
+    if (verb == "push") {
+        const core::Value userInfo = json::JSONValue(argument);
+        if (!userInfo.isDictionary())
+            return fail(kStepFailed, "push takes a JSON object: " + command.text());
+        kit::receiveRemoteNotification(userInfo);
+        return done(settle());
+    }
+    if (verb == "dump") {
+        std::string tree = kit::dump();
+        for (std::size_t start = 0; start < tree.size();) {
+            std::size_t end = tree.find('\n', start);
+            if (end == std::string::npos)
+                end = tree.size();
+            notes.push_back(tree.substr(start, end - start));
+            start = end + 1;
+        }
+        return done(true);
+    }
+    if (verb == "expect") {
+        if (command.kind != Kind::Text)
+            return fail(kStepFailed, "expect takes \"TEXT\": " + command.text());
+        if (!onScreen(argument))
+            return fail(kStepFailed, "expected " + command.text().substr(7) + " is not on the screen");
+        return done(true);
+    }
+    if (verb == "crash") {
+        if (command.kind != Kind::Text)
+            return fail(kStepFailed, "crash takes \"REASON\": " + command.text());
+        // The handler's own path, as a failure nobody caught takes it.
+        const bool recorded = ui::UncaughtExceptionHandler::report(
+            {"NSGenericException", argument, {"0   lirvo   -[Launcher crash:]", "1   lirvo   main"}});
+        endApp();
+        notes.push_back(std::string("the app ended: NSGenericException: ") + argument +
+                        (recorded ? "" : " (no handler was installed)"));
+        return done(true);
+    }
+    return fail(kStepFailed, "unknown command: " + command.text());
+}
+
+bool Launcher::onScreen(const std::string& text) const {
+    if (!m_running)
+        return false;
+    std::vector<std::string> seen = kit::visibleTexts();
+    seen.push_back(kit::visibleScreenName());
+    seen.push_back(kit::title());
+    for (const auto& name : kit::uncontrolledViews())
+        seen.push_back(name);
+    for (const auto& alert : kit::alerts()) {
+        seen.push_back(alert.title);
+        seen.push_back(alert.message);
+        seen.insert(seen.end(), alert.buttons.begin(), alert.buttons.end());
+    }
+    return std::find(seen.begin(), seen.end(), text) != seen.end();
+}
+
+// ===================================================================
+// Journeys, scripts, the prompt
+// ===================================================================
+
+bool Launcher::runJourney() {
+    const std::string name = m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey;
+    const Journey* journey = Journeys::find(name);
+    for (const std::string& line : journey->commands) {
+        if (!step(line))
+            return false;
+    }
+    return true;
+}
+
+bool Launcher::runScript(const std::string& path) {
+    std::ifstream file(path);
+    if (!file)
+        return fail(kUsage, "the script " + path + " cannot be read");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!step(line))
+            return false;
+    }
+    return true;
+}
+
+void Launcher::runPrompt() {
+    std::string line;
+    for (;;) {
+        m_out << "lirvo> " << std::flush;
+        if (!std::getline(std::cin, line))
+            break;
+        if (line == "quit" || line == "exit")
+            break;
+        // At the prompt a failed step is told and the conversation goes on.
+        if (!step(line))
+            m_exitCode = kSuccess;
+    }
+    m_out << "\n";
+}
+
+// ===================================================================
+// Printing
+// ===================================================================
+
+std::string Launcher::stable(std::string text) const {
+    text = replaceAll(std::move(text), m_service.baseAddress(), kServicePlaceholder);
+    // A device identifier is new in every fresh home.
+    static const std::regex uuid(
+        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    return std::regex_replace(text, uuid, "<uuid>");
+}
+
+void Launcher::printStep(const std::string& header, const std::vector<std::string>& notes) {
+    ++m_step;
+    m_out << "== " << m_step << ". " << stable(header)
+          << " == " << core::dates::format(core::Clock::now(), "yyyy-MM-dd HH:mm:ss") << "\n";
+    for (const auto& note : notes)
+        m_out << stable(note) << "\n";
+    printScreen();
+    printRequests();
+    printOutsideCalls();
+    m_out.flush();
+}
+
+void Launcher::printScreen() {
+    if (!m_running) {
+        m_out << "app: not running\n";
+        return;
+    }
+    std::string screen = kit::visibleScreenName();
+    std::string line = "screen: " + (screen.empty() ? std::string("(none)") : screen);
+    if (auto placeholder = std::dynamic_pointer_cast<PlaceholderScreen>(kit::visibleScreen())) {
+        line += " (placeholder";
+        if (!placeholder->values().empty())
+            line += ": " + placeholder->values().description();
+        line += ")";
+    }
+    m_out << stable(line) << "\n";
+    const std::vector<std::string> covers = kit::uncontrolledViews();
+    if (!covers.empty())
+        m_out << "over it: " << join(covers, ", ") << "\n";
+    const std::string title = kit::title();
+    if (!title.empty())
+        m_out << "title: " << stable(title) << "\n";
+    std::vector<std::string> texts;
+    for (const auto& text : kit::visibleTexts())
+        texts.push_back(oneLine(text));
+    m_out << "texts: " << (texts.empty() ? std::string("(none)") : stable(join(texts, " | "))) << "\n";
+    for (const auto& rows : kit::tableRowsInView()) {
+        std::vector<std::string> shown;
+        for (const auto& row : rows)
+            shown.push_back(oneLine(row));
+        m_out << "rows: " << (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))) << "\n";
+    }
+    for (const auto& alert : kit::alerts()) {
+        std::string text = alert.kind + ": " + oneLine(alert.title);
+        if (!alert.message.empty())
+            text += " / " + oneLine(alert.message);
+        for (const auto& button : alert.buttons)
+            text += " [" + button + "]";
+        m_out << stable(text) << "\n";
+    }
+}
+
+void Launcher::printRequests() {
+    for (const auto& request : m_service.takeNewRequests()) {
+        std::string line = "request: " + request.method + " " + request.path;
+        for (const auto& field : request.params().items())
+            line += " " + field.name + "=" + oneLine(field.value);
+        if (request.status != 200)
+            line +=
+                " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
+        m_out << stable(line) << "\n";
+    }
+}
+
+void Launcher::printOutsideCalls() {
+    for (std::size_t i = 0; i < std::size(kOutsideInterfaces); ++i) {
+        const std::vector<std::string> calls = kOutsideInterfaces[i].calls();
+        for (std::size_t n = m_callsSeen[i]; n < calls.size(); ++n)
+            m_out << stable(std::string("call: ") + kOutsideInterfaces[i].name + " " + calls[n]) << "\n";
+        m_callsSeen[i] = calls.size();
+    }
+    if (!m_running)
+        return;
+    const auto& opened = ui::test::openedURLs();
+    for (std::size_t n = m_openedSeen; n < opened.size(); ++n)
+        m_out << stable("opened: " + opened[n].url + (opened[n].opened ? "" : " (refused)")) << "\n";
+    m_openedSeen = opened.size();
+}
+
+} // namespace lirvo::launcher

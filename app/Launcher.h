@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Command.h"
+#include "LauncherOptions.h"
+#include "ServiceStandIn.h"
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lirvo {
+class AppDelegate;
+}
+
+namespace lirvo::launcher {
+
+// Runs the client headless: the booking stand-in, a home folder, the phone,
+// the manual clock, the real launch sequence, then a journey (or a script,
+// or the prompt), printing after each step what a user sees and what went
+// to the service, as text that is the same on every run.
+class Launcher final {
+public:
+    enum ExitCode : int {
+        kSuccess = 0,
+        kStepFailed = 1,      // an expect that failed, an unknown command, a text not on the screen
+        kUsage = 2,           // bad options
+        kUncaughtFailure = 3, // an exception nobody in the app caught
+        kServiceFailed = 4,   // the service cannot be reached or does not answer
+    };
+
+    // A request still unanswered after this long (real time) ends the run.
+    static constexpr std::chrono::seconds kRequestLimit{10};
+
+    Launcher(LauncherOptions options, std::ostream& out, std::ostream& err);
+    ~Launcher();
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    // The whole run; the process's exit code.
+    int run();
+
+    // ---- pieces of a run, for the benchmark ----
+    // Service, home, clock and phone; false (with the line printed) when one cannot be had.
+    bool prepare();
+    // The launch sequence up to the home screen (or the guide), settled.
+    bool launchApp();
+    // Runs one command line as a step; false when it failed (exit code set).
+    bool step(const std::string& line);
+    int exitCode() const { return m_exitCode; }
+    std::string visibleScreenName() const;
+
+private:
+    bool runCommand(const Command& command);
+    bool execute(const Command& command);
+    void endApp();
+    // Runs until the app is idle: no request in flight, no background job,
+    // every animation under way completed (the clock moved to its end).
+    bool settle();
+    bool fail(int code, const std::string& line);
+
+    // ---- printing ----
+    // The header, the step's own notes (a result, a dump), then what the user sees.
+    void printStep(const std::string& header, const std::vector<std::string>& notes = {});
+    void printScreen();
+    void printRequests();
+    void printOutsideCalls();
+    std::string stable(std::string text) const;
+    bool onScreen(const std::string& text) const;
+
+    bool runJourney();
+    bool runScript(const std::string& path);
+    void runPrompt();
+
+    LauncherOptions m_options;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    ServiceStandIn m_service;
+    std::string m_temporaryHome; // removed at the end; empty with --home
+    std::shared_ptr<AppDelegate> m_app;
+    bool m_running{false};
+    int m_step{0};
+    int m_exitCode{kSuccess};
+    // What was printed already, so each step shows only its own.
+    std::size_t m_openedSeen{0};
+    std::vector<std::size_t> m_callsSeen;
+    bool m_interactive{false};
+};
+
+} // namespace lirvo::launcher

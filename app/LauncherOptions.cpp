@@ -1,0 +1,77 @@
+#include "LauncherOptions.h"
+
+#include <string_view>
+
+namespace lirvo::launcher {
+
+const char* LauncherOptions::usage() {
+    return "usage: lirvo [--journey NAME | --script FILE] [--list-journeys] [--service URL]\n"
+           "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
+           "             [--home DIR] [--log]\n";
+}
+
+std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* const* argv, std::string* error) {
+    LauncherOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                *error = std::string(arg) + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--journey") {
+            if (!value(&options.journey))
+                return std::nullopt;
+        } else if (arg == "--list-journeys") {
+            options.listJourneys = true;
+        } else if (arg == "--script") {
+            if (!value(&options.scriptFile))
+                return std::nullopt;
+        } else if (arg == "--service") {
+            if (!value(&options.service))
+                return std::nullopt;
+        } else if (arg == "--screen") {
+            if (!value(&text))
+                return std::nullopt;
+            if (text == "320x480")
+                options.screenHeight = 480;
+            else if (text == "320x568")
+                options.screenHeight = 568;
+            else {
+                *error = "--screen is 320x480 or 320x568, not " + text;
+                return std::nullopt;
+            }
+        } else if (arg == "--system") {
+            if (!value(&options.system))
+                return std::nullopt;
+            if (options.system != "6.1" && options.system != "7.0") {
+                *error = "--system is 6.1 or 7.0, not " + options.system;
+                return std::nullopt;
+            }
+        } else if (arg == "--now") {
+            if (!value(&options.now))
+                return std::nullopt;
+        } else if (arg == "--home") {
+            if (!value(&options.home))
+                return std::nullopt;
+        } else if (arg == "--log") {
+            options.log = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else {
+            *error = "unknown option " + std::string(arg);
+            return std::nullopt;
+        }
+    }
+    if (!options.journey.empty() && !options.scriptFile.empty()) {
+        *error = "--journey and --script cannot be used together";
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace lirvo::launcher

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lirvo::launcher {
+
+// What `lirvo` is asked to do, from its command line.
+struct LauncherOptions {
+    std::string journey; // empty: the default journey (unless a script is given)
+    bool listJourneys{false};
+    std::string scriptFile;              // commands to run instead of a journey
+    std::string service;                 // a running stand-in's address; empty: one in this process
+    int screenHeight{568};               // points: 480 or 568 (320 wide)
+    std::string system{"7.0"};           // "6.1" or "7.0"
+    std::string now{"2013-05-01 09:00"}; // Asia/Shanghai
+    std::string home;                    // kept app home; empty: a fresh one for the run
+    bool log{false};                     // the app's log lines on standard error
+    bool help{false};
+
+    // The options of the arguments; nullopt with the reason in `error`.
+    static std::optional<LauncherOptions> parse(int argc, const char* const* argv, std::string* error);
+    static const char* usage();
+};
+
+} // namespace lirvo::launcher

@@ -1,0 +1,19 @@
+// The lirvo launcher: the client headless against the booking stand-in.
+// See Launcher.h, and `lirvo --help`.
+#include "Launcher.h"
+#include "LauncherOptions.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using lirvo::launcher::Launcher;
+    using lirvo::launcher::LauncherOptions;
+    std::string error;
+    std::optional<LauncherOptions> options = LauncherOptions::parse(argc, argv, &error);
+    if (!options) {
+        std::cerr << "lirvo: " << error << "\n" << LauncherOptions::usage();
+        return Launcher::kUsage;
+    }
+    Launcher launcher(std::move(*options), std::cout, std::cerr);
+    return launcher.run();
+}

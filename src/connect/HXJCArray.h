@@ -1,0 +1,75 @@
+#pragma once
+
+#include "connect/HXJCValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lirvo {
+
+class HXJSONDecoder;
+
+// The compact array the codec's decoder returns: one block of references,
+// immutable unless the decoder was asked for mutable results. Only the
+// decoder makes them.
+//
+// Misuse raises, with the class and the selector in the reason: a mutating
+// method on an immutable array (core::InternalInconsistencyException), nil
+// (core::InvalidArgumentException), an index beyond the bounds
+// (core::RangeException).
+class HXJCArray final : public std::enable_shared_from_this<HXJCArray> {
+    struct Private {
+        explicit Private() = default;
+    };
+
+public:
+    static constexpr const char* kClassName = "HXJCArray";
+
+    // A range of positions, as getObjects:range: takes it.
+    struct Range {
+        std::uint64_t location{0};
+        std::uint64_t length{0};
+    };
+
+    // For the decoder only (the platform's allocation is private to the codec).
+    HXJCArray(Private, std::vector<HXJCValue> objects, bool isMutable);
+    HXJCArray(const HXJCArray&) = delete;
+    HXJCArray& operator=(const HXJCArray&) = delete;
+
+    std::uint32_t count() const { return static_cast<std::uint32_t>(m_objects.size()); }
+    std::uint32_t capacity() const { return m_capacity; }
+    // 0 for an immutable array; a mutable one starts at 1 and counts every
+    // change, going from 4294967295 back to 1, never 0.
+    std::uint32_t mutations() const { return m_mutations; }
+    bool isMutable() const { return m_mutations != 0; }
+
+    const HXJCValue& objectAtIndex(std::uint64_t index) const;
+    // getObjects:range: into `objects` (null with an empty range is fine).
+    void getObjects(HXJCValue* objects, Range range) const;
+    // The objects in index order (fast enumeration).
+    const std::vector<HXJCValue>& objects() const { return m_objects; }
+
+    void insertObject(const HXJCValue& object, std::uint64_t index);
+    void removeObjectAtIndex(std::uint64_t index);
+    void replaceObjectAtIndex(std::uint64_t index, const HXJCValue& object);
+
+    // An immutable array answers itself; a mutable one a platform array of
+    // the same objects.
+    HXJCValue copy();
+    // Always a platform array of the same objects.
+    core::Value mutableCopy() const;
+
+private:
+    friend class HXJSONDecoder;
+    static std::shared_ptr<HXJCArray> create(std::vector<HXJCValue> objects, bool isMutable);
+
+    void checkMutable(const char* selector) const;
+    void mutated();
+
+    std::vector<HXJCValue> m_objects;
+    std::uint32_t m_capacity{0};
+    std::uint32_t m_mutations{0};
+};
+
+} // namespace lirvo

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "connect/HXJCValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace lirvo {
+
+class HXJSONDecoder;
+class HXJCDictionaryEnumerator;
+
+// The open-addressing hash table the codec's decoder returns for objects:
+// `capacity` slots of (key hash, key, object), linear probing from
+// keyHash mod capacity, sized from the codec's 40-entry table. Immutable
+// unless the decoder was asked for mutable results; only the decoder makes
+// them. Enumeration is in slot order.
+//
+// The key hash is the decoder's string hash step over the key's UTF-8 bytes
+// (keyHash), also for keys set later, so tests can build collisions.
+//
+// Misuse raises as the array does; a table that would need more than
+// 472,907,251 slots raises core::MallocException.
+class HXJCDictionary final : public std::enable_shared_from_this<HXJCDictionary> {
+    struct Private {
+        explicit Private() = default;
+    };
+
+public:
+    static constexpr const char* kClassName = "HXJCDictionary";
+
+    // For the decoder only: the pairs in document order (a later equal key
+    // replaces an earlier one), with the keys' hashes.
+    HXJCDictionary(Private, std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
+                   std::span<HXJCValue> objects, bool isMutable);
+    HXJCDictionary(const HXJCDictionary&) = delete;
+    HXJCDictionary& operator=(const HXJCDictionary&) = delete;
+
+    // The table size for n entries: the smallest size of the table that is at
+    // least n × 1.33, rounded down.
+    static std::uint32_t capacityForCount(std::uint64_t count);
+    // The hash a key sits under: the decoder's string hash of a string key's
+    // bytes, of the description's bytes for any other key.
+    static std::uint32_t keyHash(const HXJCValue& key);
+
+    std::uint32_t count() const { return m_count; }
+    std::uint32_t capacity() const { return static_cast<std::uint32_t>(m_slots.size()); }
+    std::uint32_t mutations() const { return m_mutations; }
+    bool isMutable() const { return m_mutations != 0; }
+
+    // nil when absent.
+    HXJCValue objectForKey(const HXJCValue& key) const;
+    HXJCValue objectForKey(std::string_view key) const;
+    // getObjects:andKeys: - both in slot order (either may be null).
+    void getObjects(std::vector<HXJCValue>* objects, std::vector<HXJCValue>* keys) const;
+    // The key in a slot (nil when it is empty), for looking at the table.
+    HXJCValue keyInSlot(std::uint32_t slot) const;
+    std::shared_ptr<HXJCDictionaryEnumerator> keyEnumerator();
+
+    void setObject(const HXJCValue& object, const HXJCValue& key);
+    void removeObjectForKey(const HXJCValue& key);
+
+    // An immutable dictionary answers itself; a mutable one a platform
+    // dictionary of the same pairs.
+    HXJCValue copy();
+    // Always a platform dictionary of the same pairs (slot order).
+    core::Value mutableCopy() const;
+
+private:
+    friend class HXJSONDecoder;
+    friend class HXJCDictionaryEnumerator;
+
+    struct Slot {
+        std::uint32_t keyHash{0};
+        HXJCValue key; // nil: the slot is empty
+        HXJCValue object;
+    };
+
+    // Takes the keys and objects over (they are moved from).
+    static std::shared_ptr<HXJCDictionary> create(std::span<HXJCValue> keys,
+                                                  std::span<const std::uint32_t> keyHashes,
+                                                  std::span<HXJCValue> objects, bool isMutable);
+
+    // The slot holding the key, or none.
+    std::optional<std::uint32_t> slotForKey(const HXJCValue& key, std::uint32_t hash) const;
+    void addObject(HXJCValue key, std::uint32_t hash, HXJCValue object);
+    void removeSlot(std::uint32_t slot);
+    void resizeIfNeccessary();
+    void checkMutable(const char* selector) const;
+    void mutated();
+
+    std::vector<Slot> m_slots;
+    std::uint32_t m_count{0};
+    std::uint32_t m_mutations{0};
+};
+
+} // namespace lirvo

@@ -1,0 +1,28 @@
+#include "connect/HXJCDictionaryEnumerator.h"
+
+#include "connect/HXJCDictionary.h"
+
+namespace lirvo {
+
+HXJCDictionaryEnumerator::HXJCDictionaryEnumerator(std::shared_ptr<HXJCDictionary> dictionary)
+    : m_collection(std::move(dictionary)) {}
+
+HXJCValue HXJCDictionaryEnumerator::nextObject() {
+    if (!m_collection)
+        return HXJCValue();
+    while (m_nextObject < m_collection->capacity()) {
+        const HXJCValue& key = m_collection->m_slots[m_nextObject++].key;
+        if (!key.isNil())
+            return key;
+    }
+    return HXJCValue();
+}
+
+std::vector<HXJCValue> HXJCDictionaryEnumerator::allObjects() {
+    std::vector<HXJCValue> keys;
+    for (HXJCValue key = nextObject(); !key.isNil(); key = nextObject())
+        keys.push_back(key);
+    return keys;
+}
+
+} // namespace lirvo

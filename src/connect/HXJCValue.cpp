@@ -1,0 +1,357 @@
+#include "connect/HXJCValue.h"
+
+#include "connect/HXJCArray.h"
+#include "connect/HXJCDictionary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lirvo {
+
+namespace {
+
+// Conversion stops here: a mutable collection may hold itself.
+constexpr std::size_t kMaxConversionDepth = 1024;
+
+const std::string& emptyText() {
+    static const std::string* empty = new std::string;
+    return *empty;
+}
+
+// Two numbers by value, across signed, unsigned, double and boolean.
+bool sameNumber(const HXJCValue& a, const HXJCValue& b) {
+    using Kind = HXJCValue::Kind;
+    auto exact = [](const HXJCValue& v) -> long double {
+        switch (v.kind()) {
+        case Kind::Signed:
+            return static_cast<long double>(v.asSigned());
+        case Kind::Unsigned:
+            return static_cast<long double>(v.asUnsigned());
+        default:
+            return static_cast<long double>(v.asDouble());
+        }
+    };
+    if (a.kind() == Kind::Double || b.kind() == Kind::Double)
+        return exact(a) == exact(b);
+    const bool aNegative = a.kind() != Kind::Unsigned && a.asSigned() < 0;
+    const bool bNegative = b.kind() != Kind::Unsigned && b.asSigned() < 0;
+    if (aNegative != bNegative)
+        return false;
+    return aNegative ? a.asSigned() == b.asSigned() : a.asUnsigned() == b.asUnsigned();
+}
+
+core::Value convert(const HXJCValue& value, std::size_t depth) {
+    using Kind = HXJCValue::Kind;
+    switch (value.kind()) {
+    case Kind::Nil:
+    case Kind::Null:
+        return core::Value();
+    case Kind::Bool:
+        return core::Value(value.asBool());
+    case Kind::Signed:
+        return core::Value(static_cast<long long>(value.asSigned()));
+    case Kind::Unsigned:
+        if (value.asUnsigned() <= static_cast<std::uint64_t>(INT64_MAX))
+            return core::Value(static_cast<long long>(value.asUnsigned()));
+        return core::Value::decimal(std::to_string(value.asUnsigned()));
+    case Kind::Double:
+        return core::Value(value.asDouble());
+    case Kind::String:
+        return core::Value(value.asString());
+    case Kind::Value:
+        return value.platformValue();
+    case Kind::Array: {
+        core::Value array = core::Value::array();
+        if (depth >= kMaxConversionDepth)
+            return array;
+        array.reserve(value.array()->count());
+        for (const HXJCValue& item : value.array()->objects())
+            array.append(convert(item, depth + 1));
+        return array;
+    }
+    case Kind::Dictionary: {
+        std::vector<core::DictionaryStorage::Entry> entries;
+        if (depth < kMaxConversionDepth) {
+            std::vector<HXJCValue> keys;
+            std::vector<HXJCValue> objects;
+            value.dictionary()->getObjects(&objects, &keys);
+            entries.reserve(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                entries.emplace_back(keys[i].isString() ? keys[i].asString() : keys[i].description(),
+                                     convert(objects[i], depth + 1));
+        }
+        return core::Value::dictionary(std::move(entries));
+    }
+    }
+    return core::Value();
+}
+
+} // namespace
+
+HXJCValue::HXJCValue(core::Value value)
+    : m_kind(Kind::Value)
+    , m_object(std::make_shared<core::Value>(std::move(value))) {}
+
+HXJCValue::HXJCValue(std::shared_ptr<HXJCArray> array)
+    : m_kind(array ? Kind::Array : Kind::Nil)
+    , m_object(std::move(array)) {}
+
+HXJCValue::HXJCValue(std::shared_ptr<HXJCDictionary> dictionary)
+    : m_kind(dictionary ? Kind::Dictionary : Kind::Nil)
+    , m_object(std::move(dictionary)) {}
+
+HXJCArray* HXJCValue::array() const {
+    return m_kind == Kind::Array ? static_cast<HXJCArray*>(m_object.get()) : nullptr;
+}
+
+HXJCDictionary* HXJCValue::dictionary() const {
+    return m_kind == Kind::Dictionary ? static_cast<HXJCDictionary*>(m_object.get()) : nullptr;
+}
+
+const core::Value& HXJCValue::platformValue() const {
+    static const core::Value none;
+    return m_kind == Kind::Value ? *static_cast<const core::Value*>(m_object.get()) : none;
+}
+
+HXJCValue HXJCValue::null() {
+    HXJCValue made;
+    made.m_kind = Kind::Null;
+    return made;
+}
+
+HXJCValue HXJCValue::boolean(bool value) {
+    HXJCValue made;
+    made.m_kind = Kind::Bool;
+    made.m_bool = value;
+    return made;
+}
+
+HXJCValue HXJCValue::signedInteger(std::int64_t value) {
+    HXJCValue made;
+    made.m_kind = Kind::Signed;
+    made.m_signed = value;
+    return made;
+}
+
+HXJCValue HXJCValue::unsignedInteger(std::uint64_t value) {
+    HXJCValue made;
+    made.m_kind = Kind::Unsigned;
+    made.m_unsigned = value;
+    return made;
+}
+
+HXJCValue HXJCValue::real(double value) {
+    HXJCValue made;
+    made.m_kind = Kind::Double;
+    made.m_double = value;
+    return made;
+}
+
+HXJCValue HXJCValue::string(std::string text) {
+    return string(std::make_shared<const std::string>(std::move(text)));
+}
+
+HXJCValue HXJCValue::string(std::shared_ptr<const std::string> text) {
+    HXJCValue made;
+    if (!text)
+        return made;
+    made.m_kind = Kind::String;
+    made.m_object = std::const_pointer_cast<std::string>(std::move(text));
+    return made;
+}
+
+bool HXJCValue::isString() const {
+    return m_kind == Kind::String || (m_kind == Kind::Value && platformValue().isString());
+}
+
+bool HXJCValue::isNumber() const {
+    return m_kind == Kind::Bool || m_kind == Kind::Signed || m_kind == Kind::Unsigned ||
+           m_kind == Kind::Double;
+}
+
+bool HXJCValue::asBool() const {
+    switch (m_kind) {
+    case Kind::Bool:
+        return m_bool;
+    case Kind::Signed:
+    case Kind::Unsigned:
+        return m_unsigned != 0;
+    case Kind::Double:
+        return m_double != 0;
+    default:
+        return false;
+    }
+}
+
+std::int64_t HXJCValue::asSigned() const {
+    switch (m_kind) {
+    case Kind::Bool:
+        return m_bool ? 1 : 0;
+    case Kind::Signed:
+    case Kind::Unsigned:
+        return m_signed;
+    case Kind::Double:
+        return std::isfinite(m_double) && std::fabs(m_double) < 9223372036854775808.0
+                   ? static_cast<std::int64_t>(m_double)
+                   : 0;
+    default:
+        return 0;
+    }
+}
+
+std::uint64_t HXJCValue::asUnsigned() const {
+    switch (m_kind) {
+    case Kind::Bool:
+        return m_bool ? 1 : 0;
+    case Kind::Signed:
+    case Kind::Unsigned:
+        return m_unsigned;
+    case Kind::Double:
+        return std::isfinite(m_double) && m_double >= 0 && m_double < 18446744073709551616.0
+                   ? static_cast<std::uint64_t>(m_double)
+                   : 0;
+    default:
+        return 0;
+    }
+}
+
+double HXJCValue::asDouble() const {
+    switch (m_kind) {
+    case Kind::Bool:
+        return m_bool ? 1 : 0;
+    case Kind::Signed:
+        return static_cast<double>(m_signed);
+    case Kind::Unsigned:
+        return static_cast<double>(m_unsigned);
+    case Kind::Double:
+        return m_double;
+    default:
+        return 0;
+    }
+}
+
+const std::string& HXJCValue::asString() const {
+    if (m_kind == Kind::String)
+        return *static_cast<const std::string*>(m_object.get());
+    if (m_kind == Kind::Value)
+        return platformValue().asString();
+    return emptyText();
+}
+
+std::string HXJCValue::className() const {
+    switch (m_kind) {
+    case Kind::Nil:
+        return "(null)";
+    case Kind::Null:
+        return "NSNull";
+    case Kind::Bool:
+    case Kind::Signed:
+    case Kind::Unsigned:
+    case Kind::Double:
+        return "NSNumber";
+    case Kind::String:
+        return "NSString";
+    case Kind::Array:
+        return HXJCArray::kClassName;
+    case Kind::Dictionary:
+        return HXJCDictionary::kClassName;
+    case Kind::Value:
+        switch (platformValue().type()) {
+        case core::Value::Type::Null:
+            return "NSNull";
+        case core::Value::Type::Bool:
+        case core::Value::Type::Integer:
+        case core::Value::Type::Double:
+        case core::Value::Type::Decimal:
+            return "NSNumber";
+        case core::Value::Type::String:
+            return "NSString";
+        case core::Value::Type::Data:
+            return "NSData";
+        case core::Value::Type::Date:
+            return "NSDate";
+        case core::Value::Type::Array:
+            return "NSArray";
+        case core::Value::Type::Dictionary:
+            return "NSDictionary";
+        }
+    }
+    return "(null)";
+}
+
+std::string HXJCValue::description() const {
+    switch (m_kind) {
+    case Kind::Nil:
+        return "(null)";
+    case Kind::Null:
+        return "<null>";
+    case Kind::Unsigned:
+        return std::to_string(m_unsigned);
+    default:
+        return toValue().description();
+    }
+}
+
+bool HXJCValue::isSameObject(const HXJCValue& other) const {
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::String:
+    case Kind::Array:
+    case Kind::Dictionary:
+        return m_object == other.m_object;
+    case Kind::Null:
+        return true; // the one null object
+    case Kind::Value:
+        return platformValue().isSameObject(other.platformValue());
+    default:
+        return false;
+    }
+}
+
+bool HXJCValue::operator==(const HXJCValue& other) const {
+    if (m_kind == Kind::Value || other.m_kind == Kind::Value)
+        return toValue() == other.toValue() && isString() == other.isString();
+    if (isNumber() && other.isNumber())
+        return sameNumber(*this, other);
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Nil:
+    case Kind::Null:
+        return true;
+    case Kind::String:
+        return m_object == other.m_object || asString() == other.asString();
+    case Kind::Array: {
+        if (m_object == other.m_object)
+            return true;
+        const auto& a = array()->objects();
+        const auto& b = other.array()->objects();
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+    case Kind::Dictionary: {
+        if (m_object == other.m_object)
+            return true;
+        if (dictionary()->count() != other.dictionary()->count())
+            return false;
+        std::vector<HXJCValue> keys;
+        std::vector<HXJCValue> objects;
+        dictionary()->getObjects(&objects, &keys);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            HXJCValue theirs = other.dictionary()->objectForKey(keys[i]);
+            if (theirs.isNil() || !(theirs == objects[i]))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+core::Value HXJCValue::toValue() const {
+    return convert(*this, 0);
+}
+
+} // namespace lirvo

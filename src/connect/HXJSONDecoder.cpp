@@ -1,0 +1,941 @@
+#include "connect/HXJSONDecoder.h"
+
+#include "connect/HXJCArray.h"
+#include "connect/HXJCDictionary.h"
+#include "connect/HXJCUtf8.h"
+#include "core/InternalInconsistencyException.h"
+#include "core/InvalidArgumentException.h"
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lirvo {
+
+namespace {
+
+constexpr std::uint32_t kHashSeed = 1402737925;
+
+// The value types, as they enter the cache's probe step and the number hash.
+enum ValueType : std::uint32_t {
+    kNoValue = 0,
+    kStringValue = 5,
+    kSignedValue = 7,
+    kUnsignedValue = 11,
+    kDoubleValue = 13
+};
+
+enum class TokenType {
+    None,
+    Number,
+    String,
+    ObjectBegin,
+    ObjectEnd,
+    ArrayBegin,
+    ArrayEnd,
+    Separator,
+    Comma,
+    True,
+    False,
+    Null
+};
+
+constexpr const char* kUnexpectedToken =
+    "Unexpected token, wanted '{', '}', '[', ']', ',', ':', 'true', 'false', 'null', '\"STRING\"', 'NUMBER'.";
+constexpr const char* kMaxDepthMessage = "Maximum nesting depth (1024) exceeded.";
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
+
+std::uint32_t hashStep(std::uint32_t hash, unsigned char byte) {
+    return ((hash * 33u) + byte - 29u) ^ (hash >> 19);
+}
+
+std::uint32_t hashBytes(std::uint32_t hash, const unsigned char* bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        hash = hashStep(hash, bytes[i]);
+    return hash;
+}
+
+int hexValue(unsigned char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+    std::va_list arguments;
+    va_start(arguments, pattern);
+    std::va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(nullptr, 0, pattern, arguments);
+    va_end(arguments);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
+}
+
+// The shared empty string.
+const HXJCValue& emptyString() {
+    static const HXJCValue* empty = new HXJCValue(HXJCValue::string(std::string()));
+    return *empty;
+}
+
+bool isValueToken(TokenType type) {
+    switch (type) {
+    case TokenType::Number:
+    case TokenType::String:
+    case TokenType::ObjectBegin:
+    case TokenType::ArrayBegin:
+    case TokenType::True:
+    case TokenType::False:
+    case TokenType::Null:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct CacheItem {
+    HXJCValue object;
+    std::uint32_t hash{0};
+    std::uint32_t keyHash{0};
+    std::size_t size{0};
+    std::string bytes;
+    std::uint32_t type{kNoValue};
+};
+
+struct Token {
+    TokenType type{TokenType::None};
+    std::size_t start{0};
+    std::size_t length{0};
+    // The value of a string or number token.
+    std::uint32_t valueType{kNoValue};
+    std::string_view bytes; // a string's decoded bytes, a number's 8 bytes
+    std::uint32_t hash{0};
+    std::int64_t signedValue{0};
+    std::uint64_t unsignedValue{0};
+    double doubleValue{0};
+    std::array<unsigned char, 8> numberBytes{};
+};
+
+} // namespace
+
+struct HXJSONDecoder::ParseState {
+    std::uint32_t options{0};
+    std::vector<CacheItem> cache = std::vector<CacheItem>(kCacheSlots);
+};
+
+class HXJSONDecoder::Parser final {
+public:
+    Parser(const unsigned char* input, std::size_t length, std::uint32_t options, bool mutableCollections,
+           std::vector<CacheItem>& cache)
+        : m_input(input)
+        , m_length(length)
+        , m_options(options)
+        , m_mutable(mutableCollections)
+        , m_cache(cache) {}
+
+    HXJCValue parseIt();
+    const std::optional<core::Error>& error() const { return m_error; }
+
+private:
+    bool has(std::uint32_t option) const { return (m_options & option) != 0; }
+    void error(const std::string& message);
+    std::size_t newlineLength(std::size_t at) const;
+    void skipWhitespace();
+    bool nextToken();
+    bool parseString();
+    bool finishString(std::size_t start, std::string_view bytes);
+    bool parseNumber();
+    bool parseLiteral(const char* word, TokenType type);
+    HXJCValue objectForToken();
+    HXJCValue atom();
+    HXJCValue parseArray();
+    HXJCValue parseDictionary();
+    std::string expectation(bool valueAllowed, bool commaAllowed, bool endAllowed, const char* valuePhrase,
+                            const char* endPhrase) const;
+
+    const unsigned char* m_input;
+    std::size_t m_length;
+    std::uint32_t m_options;
+    bool m_mutable;
+    std::vector<CacheItem>& m_cache;
+
+    std::size_t m_atIndex{0};
+    std::size_t m_lineNumber{1};
+    std::size_t m_depth{0};
+    Token m_token;
+    std::string m_buffer; // strings with escapes or repairs are decoded here
+    // The object stack: the elements of the collections being parsed, each
+    // collection's from where it began (keys and their hashes beside the
+    // objects of dictionaries).
+    std::vector<HXJCValue> m_objects;
+    std::vector<HXJCValue> m_keys;
+    std::vector<std::uint32_t> m_hashes;
+    std::optional<core::Error> m_error;
+};
+
+void HXJSONDecoder::Parser::error(const std::string& message) {
+    if (m_error)
+        return;
+    m_error = core::Error{
+        HXJSONDecoder::kErrorDomain, HXJSONDecoder::kErrorCode, message,
+        core::Value::dictionary({{HXJSONDecoder::kDescriptionKey, message},
+                                 {HXJSONDecoder::kAtIndexKey, static_cast<long long>(m_atIndex)},
+                                 {HXJSONDecoder::kLineNumberKey, static_cast<long long>(m_lineNumber)}})};
+}
+
+std::size_t HXJSONDecoder::Parser::newlineLength(std::size_t at) const {
+    const unsigned char c = m_input[at];
+    if (c == '\n')
+        return 1;
+    if (c == '\r')
+        return at + 1 < m_length && m_input[at + 1] == '\n' ? 2 : 1;
+    if (has(HXJSONDecoder::HXJCParseOptionUnicodeNewlines)) {
+        if (c == 0xC2 && at + 1 < m_length && m_input[at + 1] == 0x85)
+            return 2;
+        if (c == 0xE2 && at + 2 < m_length && m_input[at + 1] == 0x80 &&
+            (m_input[at + 2] == 0xA8 || m_input[at + 2] == 0xA9))
+            return 3;
+    }
+    return 0;
+}
+
+void HXJSONDecoder::Parser::skipWhitespace() {
+    while (m_atIndex < m_length) {
+        const unsigned char c = m_input[m_atIndex];
+        if (c == ' ' || c == '\t') {
+            ++m_atIndex;
+            continue;
+        }
+        if (std::size_t newline = newlineLength(m_atIndex)) {
+            m_atIndex += newline;
+            ++m_lineNumber;
+            continue;
+        }
+        if (has(HXJSONDecoder::HXJCParseOptionComments) && c == '/' && m_atIndex + 1 < m_length) {
+            const unsigned char kind = m_input[m_atIndex + 1];
+            if (kind == '*') {
+                m_atIndex += 2;
+                while (m_atIndex < m_length) {
+                    if (m_input[m_atIndex] == '*' && m_atIndex + 1 < m_length &&
+                        m_input[m_atIndex + 1] == '/') {
+                        m_atIndex += 2;
+                        break;
+                    }
+                    if (std::size_t newline = newlineLength(m_atIndex)) {
+                        m_atIndex += newline;
+                        ++m_lineNumber;
+                    } else {
+                        ++m_atIndex;
+                    }
+                }
+                continue;
+            }
+            if (kind == '/') {
+                m_atIndex += 2;
+                while (m_atIndex < m_length) {
+                    if (std::size_t newline = newlineLength(m_atIndex)) {
+                        m_atIndex += newline;
+                        ++m_lineNumber;
+                        break;
+                    }
+                    ++m_atIndex;
+                }
+                continue;
+            }
+        }
+        return;
+    }
+}
+
+bool HXJSONDecoder::Parser::nextToken() {
+    skipWhitespace();
+    m_token = Token();
+    const std::size_t start = m_atIndex;
+    bool ok = false;
+    if (m_atIndex < m_length) {
+        auto single = [&](TokenType type) {
+            m_token.type = type;
+            ++m_atIndex;
+            return true;
+        };
+        switch (m_input[m_atIndex]) {
+        case '"':
+            ok = parseString();
+            break;
+        case ':':
+            ok = single(TokenType::Separator);
+            break;
+        case ',':
+            ok = single(TokenType::Comma);
+            break;
+        case '{':
+            ok = single(TokenType::ObjectBegin);
+            break;
+        case '}':
+            ok = single(TokenType::ObjectEnd);
+            break;
+        case '[':
+            ok = single(TokenType::ArrayBegin);
+            break;
+        case ']':
+            ok = single(TokenType::ArrayEnd);
+            break;
+        case 't':
+            ok = parseLiteral("true", TokenType::True);
+            break;
+        case 'f':
+            ok = parseLiteral("false", TokenType::False);
+            break;
+        case 'n':
+            ok = parseLiteral("null", TokenType::Null);
+            break;
+        default:
+            if (m_input[m_atIndex] == '-' || (m_input[m_atIndex] >= '0' && m_input[m_atIndex] <= '9'))
+                ok = parseNumber();
+            break;
+        }
+    }
+    if (!ok) {
+        m_token.type = TokenType::None;
+        error(kUnexpectedToken);
+        return false;
+    }
+    m_token.start = start;
+    m_token.length = m_atIndex - start;
+    return true;
+}
+
+bool HXJSONDecoder::Parser::parseLiteral(const char* word, TokenType type) {
+    const std::size_t length = std::strlen(word);
+    // The literal must be spelled out and must not end the input.
+    if (m_atIndex + length >= m_length || std::memcmp(m_input + m_atIndex, word, length) != 0)
+        return false;
+    m_atIndex += length;
+    m_token.type = type;
+    return true;
+}
+
+bool HXJSONDecoder::Parser::finishString(std::size_t end, std::string_view bytes) {
+    m_token.type = TokenType::String;
+    m_token.valueType = kStringValue;
+    m_token.bytes = bytes;
+    m_token.hash = hashBytes(kHashSeed, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    m_atIndex = end;
+    return true;
+}
+
+bool HXJSONDecoder::Parser::parseString() {
+    const std::size_t open = m_atIndex;
+    std::size_t i = open + 1;
+    // The fast scan passes plain text and well-formed, valid UTF-8 without copying.
+    while (i < m_length) {
+        const unsigned char c = m_input[i];
+        if (c == '"')
+            return finishString(
+                i + 1, std::string_view(reinterpret_cast<const char*>(m_input + open + 1), i - open - 1));
+        if (c < 0x80) {
+            if (c == '\\' || c < 0x20)
+                break;
+            ++i;
+            continue;
+        }
+        HXJCUtf8::Sequence sequence = HXJCUtf8::convertSingleCodePointInUTF8(m_input + i, m_length - i);
+        if (sequence.status != HXJCUtf8::Status::Ok)
+            break;
+        i += sequence.length;
+    }
+
+    const bool loose = has(HXJSONDecoder::HXJCParseOptionLooseUnicode);
+    auto failed = [&](const std::string& message) {
+        error(message);
+        error("Invalid string.");
+        return false;
+    };
+    auto readHex = [&](std::size_t at, std::uint32_t* value) -> std::optional<std::string> {
+        std::uint32_t result = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (at + k >= m_length)
+                return std::string("Invalid string.");
+            const int digit = hexValue(m_input[at + k]);
+            if (digit < 0)
+                return format(
+                    "Unexpected character found in \\u Unicode escape sequence.  Found '%c', expected "
+                    "[0-9a-fA-F].",
+                    m_input[at + k]);
+            result = result * 16 + static_cast<std::uint32_t>(digit);
+        }
+        *value = result;
+        return std::nullopt;
+    };
+
+    m_buffer.assign(reinterpret_cast<const char*>(m_input + open + 1), i - open - 1);
+    while (true) {
+        if (i >= m_length)
+            return failed("Invalid string.");
+        const unsigned char c = m_input[i];
+        if (c == '"')
+            return finishString(i + 1, m_buffer);
+        if (c < 0x20)
+            return failed(format("Invalid character < 0x20 found in string: 0x%2.2x.", c));
+        if (c >= 0x80) {
+            HXJCUtf8::Sequence sequence = HXJCUtf8::convertSingleCodePointInUTF8(m_input + i, m_length - i);
+            if (sequence.status == HXJCUtf8::Status::Ok) {
+                m_buffer.append(reinterpret_cast<const char*>(m_input + i), sequence.length);
+                i += sequence.length;
+                continue;
+            }
+            if (sequence.status == HXJCUtf8::Status::CutOff)
+                return failed("End of buffer reached while parsing UTF8 in \"\" string.");
+            if (!loose)
+                return failed("Illegal UTF8 sequence found in \"\" string.");
+            // The lead byte and the continuation bytes after it, at most as
+            // many as it announces, become one U+FFFD.
+            m_buffer += kReplacementCharacter;
+            std::size_t announced = static_cast<std::size_t>(std::countl_one(c)) - 1;
+            ++i;
+            for (std::size_t k = 0; k < announced && i < m_length && (m_input[i] & 0xC0) == 0x80; ++k)
+                ++i;
+            continue;
+        }
+        if (c != '\\') {
+            m_buffer += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= m_length)
+            return failed("Invalid string.");
+        const unsigned char escaped = m_input[i + 1];
+        i += 2;
+        switch (escaped) {
+        case '"':
+        case '\\':
+        case '/':
+            m_buffer += static_cast<char>(escaped);
+            continue;
+        case 'b':
+            m_buffer += '\b';
+            continue;
+        case 'f':
+            m_buffer += '\f';
+            continue;
+        case 'n':
+            m_buffer += '\n';
+            continue;
+        case 'r':
+            m_buffer += '\r';
+            continue;
+        case 't':
+            m_buffer += '\t';
+            continue;
+        case 'u':
+            break;
+        default:
+            return failed("Invalid escape sequence found in \"\" string.");
+        }
+        std::uint32_t codePoint = 0;
+        if (std::optional<std::string> bad = readHex(i, &codePoint))
+            return failed(*bad);
+        i += 4;
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+            if (!(i + 1 < m_length && m_input[i] == '\\' && m_input[i + 1] == 'u')) {
+                if (!loose)
+                    return failed(
+                        "Required a second \\u Unicode escape sequence following a surrogate \\u Unicode "
+                        "escape sequence.");
+                // The byte that broke the pair is read again as text.
+                m_buffer += kReplacementCharacter;
+                continue;
+            }
+            std::uint32_t low = 0;
+            if (std::optional<std::string> bad = readHex(i + 2, &low))
+                return failed(*bad);
+            i += 6;
+            if (low < 0xDC00 || low > 0xDFFF) {
+                if (!loose)
+                    return failed("Illegal \\u Unicode escape sequence.");
+                m_buffer += kReplacementCharacter;
+                continue;
+            }
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+        }
+        if (HXJCUtf8::isInvalidCodePoint(codePoint)) {
+            if (!loose)
+                return failed("Illegal \\u Unicode escape sequence.");
+            m_buffer += kReplacementCharacter;
+            continue;
+        }
+        HXJCUtf8::append(m_buffer, codePoint);
+    }
+}
+
+bool HXJSONDecoder::Parser::parseNumber() {
+    const std::size_t start = m_atIndex;
+    std::size_t i = start;
+    auto isDigit = [&](std::size_t at) { return at < m_length && m_input[at] >= '0' && m_input[at] <= '9'; };
+    auto invalid = [&]() {
+        error("Invalid number.");
+        return false;
+    };
+    bool floating = false;
+    if (m_input[i] == '-')
+        ++i;
+    if (!isDigit(i))
+        return invalid();
+    if (m_input[i] == '0') {
+        ++i;
+    } else {
+        while (isDigit(i))
+            ++i;
+    }
+    if (i < m_length && m_input[i] == '.') {
+        ++i;
+        if (!isDigit(i))
+            return invalid();
+        while (isDigit(i))
+            ++i;
+        floating = true;
+    }
+    if (i < m_length && (m_input[i] == 'e' || m_input[i] == 'E')) {
+        ++i;
+        if (i < m_length && (m_input[i] == '+' || m_input[i] == '-'))
+            ++i;
+        if (!isDigit(i))
+            return invalid();
+        while (isDigit(i))
+            ++i;
+        floating = true;
+    }
+    // A number that runs to the end of the input is never finished.
+    if (i >= m_length)
+        return invalid();
+
+    const std::string text(reinterpret_cast<const char*>(m_input + start), i - start);
+    if (text == "-0")
+        floating = true;
+    char* end = nullptr;
+    errno = 0;
+    std::uint64_t bits = 0;
+    if (floating) {
+        const double value = std::strtod(text.c_str(), &end);
+        // The C library also reports a range error for a subnormal result,
+        // which is a number all the same (it would be called an "overflow");
+        // only a result of 0 or an infinity is out of range.
+        if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
+            error(format("The value '%s' could not be represented as a 'double' due to %s.", text.c_str(),
+                         value == 0.0 ? "underflow" : "overflow"));
+            return invalid();
+        }
+        m_token.valueType = kDoubleValue;
+        m_token.doubleValue = value;
+        std::memcpy(&bits, &value, sizeof bits);
+    } else if (text.front() == '-') {
+        const long long value = std::strtoll(text.c_str(), &end, 10);
+        if (errno == ERANGE) {
+            error(format("The value '%s' exceeded the minimum value that could be represented: %lld.",
+                         text.c_str(), value));
+            return invalid();
+        }
+        m_token.valueType = kSignedValue;
+        m_token.signedValue = value;
+        std::memcpy(&bits, &value, sizeof bits);
+    } else {
+        const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+        if (errno == ERANGE) {
+            error(format("The value '%s' exceeded the maximum value that could be represented: %llu.",
+                         text.c_str(), value));
+            return invalid();
+        }
+        m_token.valueType = kUnsignedValue;
+        m_token.unsignedValue = value;
+        std::memcpy(&bits, &value, sizeof bits);
+    }
+    if (end != text.c_str() + text.size()) {
+        error("The conversion function did not consume all of the number tokens characters.");
+        return invalid();
+    }
+    std::memcpy(m_token.numberBytes.data(), &bits, sizeof bits);
+    std::uint32_t hash = kHashSeed + m_token.valueType;
+    if (!floating)
+        hash += static_cast<std::uint32_t>(bits);
+    m_token.hash = hashBytes(hash, m_token.numberBytes.data(), m_token.numberBytes.size());
+    m_token.bytes = std::string_view(reinterpret_cast<const char*>(m_token.numberBytes.data()), 8);
+    m_token.type = TokenType::Number;
+    m_atIndex = i;
+    return true;
+}
+
+HXJCValue HXJSONDecoder::Parser::atom() {
+    if (m_token.valueType == kStringValue && m_token.bytes.empty())
+        return emptyString();
+    const std::uint32_t hash = m_token.hash;
+    const auto size = static_cast<std::uint32_t>(m_token.bytes.size());
+    const std::uint32_t type = m_token.valueType;
+    std::optional<std::size_t> emptySlot;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::size_t slot = (hash + (size + type + 3u) * k) & (HXJSONDecoder::kCacheSlots - 1);
+        CacheItem& item = m_cache[slot];
+        if (item.object.isNil()) {
+            emptySlot = slot;
+            break;
+        }
+        if (item.hash == hash && item.size == size && item.type == type && item.bytes == m_token.bytes)
+            return item.object;
+    }
+
+    HXJCValue made;
+    switch (type) {
+    case kStringValue:
+        made = HXJCValue::string(std::string(m_token.bytes));
+        break;
+    case kSignedValue:
+        made = HXJCValue::signedInteger(m_token.signedValue);
+        break;
+    case kUnsignedValue:
+        made = m_token.unsignedValue <= static_cast<std::uint64_t>(INT64_MAX)
+                   ? HXJCValue::signedInteger(static_cast<std::int64_t>(m_token.unsignedValue))
+                   : HXJCValue::unsignedInteger(m_token.unsignedValue);
+        break;
+    default:
+        made = HXJCValue::real(m_token.doubleValue);
+        break;
+    }
+    // No empty slot met: the first one probed takes the new object.
+    CacheItem& item = m_cache[emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1))];
+    item.object = made;
+    item.bytes.assign(m_token.bytes);
+    item.hash = hash;
+    item.size = size;
+    item.type = type;
+    item.keyHash = 0;
+    return made;
+}
+
+HXJCValue HXJSONDecoder::Parser::objectForToken() {
+    switch (m_token.type) {
+    case TokenType::ArrayBegin:
+    case TokenType::ObjectBegin: {
+        if (m_depth >= HXJSONDecoder::kMaxNestingDepth) {
+            error(kMaxDepthMessage);
+            return HXJCValue();
+        }
+        ++m_depth;
+        HXJCValue collection = m_token.type == TokenType::ArrayBegin ? parseArray() : parseDictionary();
+        --m_depth;
+        return collection;
+    }
+    case TokenType::String:
+    case TokenType::Number:
+        return atom();
+    case TokenType::True:
+        return HXJCValue::boolean(true);
+    case TokenType::False:
+        return HXJCValue::boolean(false);
+    case TokenType::Null:
+        return HXJCValue::null();
+    default:
+        return HXJCValue();
+    }
+}
+
+std::string HXJSONDecoder::Parser::expectation(bool valueAllowed, bool commaAllowed, bool endAllowed,
+                                               const char* valuePhrase, const char* endPhrase) const {
+    std::vector<const char*> alternatives;
+    if (valueAllowed)
+        alternatives.push_back(valuePhrase);
+    if (commaAllowed)
+        alternatives.push_back("a comma");
+    if (endAllowed)
+        alternatives.push_back(endPhrase);
+    const int length = static_cast<int>(m_token.length);
+    const char* text = reinterpret_cast<const char*>(m_input + m_token.start);
+    switch (alternatives.size()) {
+    case 1:
+        return format("Expected %s, not '%*.*s'", alternatives[0], length, length, text);
+    case 2:
+        return format("Expected %s or %s, not '%*.*s'", alternatives[0], alternatives[1], length, length,
+                      text);
+    default:
+        return format("Expected %s, %s, or %s, not '%*.*s", alternatives[0], alternatives[1], alternatives[2],
+                      length, length, text);
+    }
+}
+
+HXJCValue HXJSONDecoder::Parser::parseArray() {
+    const std::size_t begin = m_objects.size();
+    // Whatever happens, the stack goes back to where this collection began.
+    struct Unwind {
+        std::vector<HXJCValue>& objects;
+        std::size_t begin;
+        ~Unwind() { objects.resize(begin); }
+    } unwind{m_objects, begin};
+    bool valueAllowed = true;
+    bool commaAllowed = false;
+    bool endAllowed = true;
+    // A collection cut off by the end of the input stops without a message of
+    // its own; the element or the top level that wanted it says what is missing.
+    while (m_atIndex < m_length) {
+        if (!nextToken())
+            return HXJCValue();
+        const TokenType type = m_token.type;
+        if (isValueToken(type)) {
+            if (!valueAllowed) {
+                error("Unexpected value.");
+                return HXJCValue();
+            }
+            HXJCValue object = objectForToken();
+            if (object.isNil()) {
+                error("Internal error: Object == NULL");
+                return HXJCValue();
+            }
+            m_objects.push_back(std::move(object));
+            valueAllowed = false;
+            commaAllowed = true;
+            endAllowed = true;
+        } else if (type == TokenType::Comma) {
+            if (!commaAllowed) {
+                error("Unexpected ','.");
+                return HXJCValue();
+            }
+            valueAllowed = true;
+            commaAllowed = false;
+            endAllowed = false;
+        } else if (type == TokenType::ArrayEnd) {
+            if (!endAllowed) {
+                error("Unexpected ']'.");
+                return HXJCValue();
+            }
+            return HXJCValue(
+                HXJCArray::create(std::vector<HXJCValue>(std::make_move_iterator(m_objects.begin() + begin),
+                                                         std::make_move_iterator(m_objects.end())),
+                                  m_mutable));
+        } else {
+            error(expectation(valueAllowed, commaAllowed, endAllowed, "a value", "a ']'"));
+            return HXJCValue();
+        }
+    }
+    return HXJCValue();
+}
+
+HXJCValue HXJSONDecoder::Parser::parseDictionary() {
+    const std::size_t begin = m_objects.size();
+    struct Unwind {
+        Parser& parser;
+        std::size_t begin;
+        ~Unwind() {
+            parser.m_objects.resize(begin);
+            parser.m_keys.resize(begin);
+            parser.m_hashes.resize(begin);
+        }
+    } unwind{*this, begin};
+    bool keyAllowed = true;
+    bool commaAllowed = false;
+    bool endAllowed = true;
+    constexpr const char* kKeyPhrase = "a \"STRING\"";
+    while (m_atIndex < m_length) {
+        if (!nextToken())
+            return HXJCValue();
+        const TokenType type = m_token.type;
+        if (type == TokenType::String) {
+            if (!keyAllowed) {
+                error("Unexpected string.");
+                return HXJCValue();
+            }
+            HXJCValue key = atom();
+            if (key.isNil()) {
+                error("Internal error: Key == NULL.");
+                return HXJCValue();
+            }
+            const std::uint32_t keyHash = m_token.hash;
+            if (!nextToken())
+                return HXJCValue();
+            if (m_token.type != TokenType::Separator) {
+                error("Expected ':'.");
+                return HXJCValue();
+            }
+            if (!nextToken())
+                return HXJCValue();
+            if (!isValueToken(m_token.type)) {
+                error(expectation(keyAllowed, commaAllowed, endAllowed, "a value", "a '}'"));
+                return HXJCValue();
+            }
+            HXJCValue object = objectForToken();
+            if (object.isNil()) {
+                error("Internal error: Object == NULL.");
+                return HXJCValue();
+            }
+            // Keys stay level with objects: an array inside this value has
+            // put its elements on the object stack and taken them off again.
+            m_keys.resize(m_objects.size());
+            m_hashes.resize(m_objects.size());
+            m_keys.push_back(std::move(key));
+            m_hashes.push_back(keyHash);
+            m_objects.push_back(std::move(object));
+            keyAllowed = false;
+            commaAllowed = true;
+            endAllowed = true;
+        } else if (type == TokenType::Comma) {
+            if (!commaAllowed) {
+                error("Unexpected ','.");
+                return HXJCValue();
+            }
+            keyAllowed = true;
+            commaAllowed = false;
+            endAllowed = false;
+        } else if (type == TokenType::ObjectEnd) {
+            if (!endAllowed) {
+                error("Unexpected '}'.");
+                return HXJCValue();
+            }
+            const std::size_t count = m_objects.size() - begin;
+            // An empty object inside an array: the key stacks may not have
+            // reached this collection's start yet.
+            m_keys.resize(m_objects.size());
+            m_hashes.resize(m_objects.size());
+            return HXJCValue(
+                HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + begin, count),
+                                       std::span<const std::uint32_t>(m_hashes.data() + begin, count),
+                                       std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable));
+        } else {
+            error(expectation(keyAllowed, commaAllowed, endAllowed, kKeyPhrase, "a '}'"));
+            return HXJCValue();
+        }
+    }
+    return HXJCValue();
+}
+
+HXJCValue HXJSONDecoder::Parser::parseIt() {
+    HXJCValue result;
+    if (m_length > 0 && nextToken()) {
+        if (m_token.type == TokenType::ArrayBegin || m_token.type == TokenType::ObjectBegin)
+            result = objectForToken();
+        else
+            error("Expected either '[' or '{'.");
+    }
+    if (result.isNil() && m_atIndex >= m_length)
+        error("Reached the end of the buffer.");
+    if (result.isNil()) {
+        error("Unable to parse JSON.");
+        return result;
+    }
+    if (m_atIndex < m_length) {
+        skipWhitespace();
+        if (m_atIndex < m_length && !has(HXJSONDecoder::HXJCParseOptionPermitTextAfterValidJSON)) {
+            error("A valid JSON object was parsed but there were additional non-white-space characters "
+                  "remaining.");
+            return HXJCValue();
+        }
+    }
+    return result;
+}
+
+std::uint32_t HXJSONDecoder::stringHash(std::string_view bytes) {
+    return hashBytes(kHashSeed, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::shared_ptr<HXJSONDecoder> HXJSONDecoder::decoder() {
+    return decoderWithParseOptions(HXJCParseOptionStrict);
+}
+
+std::shared_ptr<HXJSONDecoder> HXJSONDecoder::decoderWithParseOptions(std::uint32_t parseOptions) {
+    return std::make_shared<HXJSONDecoder>(parseOptions);
+}
+
+HXJSONDecoder::HXJSONDecoder(std::uint32_t parseOptions) {
+    if (parseOptions >= kFirstInvalidOptions)
+        throw core::InvalidArgumentException("Invalid parse options.");
+    m_state = std::make_unique<ParseState>();
+    m_state->options = parseOptions;
+}
+
+HXJSONDecoder::~HXJSONDecoder() = default;
+
+HXJCValue HXJSONDecoder::parse(const char* string, std::size_t length, bool mutableCollections,
+                               core::Error* error) {
+    if (!m_state)
+        throw core::InternalInconsistencyException("parseState is NULL.");
+    if (!string)
+        throw core::InvalidArgumentException("The string argument is NULL.");
+    Parser parser(reinterpret_cast<const unsigned char*>(string), length, m_state->options,
+                  mutableCollections, m_state->cache);
+    HXJCValue result = parser.parseIt();
+    if (parser.error() && error)
+        *error = *parser.error();
+    return parser.error() ? HXJCValue() : result;
+}
+
+HXJCValue HXJSONDecoder::objectWithUTF8String(const char* string, std::size_t length, core::Error* error) {
+    return parse(string, length, false, error);
+}
+
+HXJCValue HXJSONDecoder::mutableObjectWithUTF8String(const char* string, std::size_t length,
+                                                     core::Error* error) {
+    return parse(string, length, true, error);
+}
+
+HXJCValue HXJSONDecoder::objectWithData(const core::Bytes* jsonData, core::Error* error) {
+    if (!jsonData)
+        throw core::InvalidArgumentException("The jsonData argument is NULL.");
+    return objectWithData(*jsonData, error);
+}
+
+HXJCValue HXJSONDecoder::objectWithData(const core::Bytes& jsonData, core::Error* error) {
+    static const char kNoBytes = 0;
+    const char* bytes = jsonData.empty() ? &kNoBytes : reinterpret_cast<const char*>(jsonData.data());
+    return parse(bytes, jsonData.size(), false, error);
+}
+
+HXJCValue HXJSONDecoder::mutableObjectWithData(const core::Bytes* jsonData, core::Error* error) {
+    if (!jsonData)
+        throw core::InvalidArgumentException("The jsonData argument is NULL.");
+    return mutableObjectWithData(*jsonData, error);
+}
+
+HXJCValue HXJSONDecoder::mutableObjectWithData(const core::Bytes& jsonData, core::Error* error) {
+    static const char kNoBytes = 0;
+    const char* bytes = jsonData.empty() ? &kNoBytes : reinterpret_cast<const char*>(jsonData.data());
+    return parse(bytes, jsonData.size(), true, error);
+}
+
+HXJCValue HXJSONDecoder::parseUTF8String(const char* string, std::size_t length, core::Error* error) {
+    return objectWithUTF8String(string, length, error);
+}
+
+HXJCValue HXJSONDecoder::parseJSONData(const core::Bytes* jsonData, core::Error* error) {
+    return objectWithData(jsonData, error);
+}
+
+void HXJSONDecoder::clearCache() {
+    if (!m_state)
+        return;
+    for (CacheItem& item : m_state->cache)
+        item = CacheItem();
+}
+
+void HXJSONDecoder::releaseState() {
+    m_state.reset();
+}
+
+} // namespace lirvo

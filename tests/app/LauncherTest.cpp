@@ -1,0 +1,255 @@
+#include "Launcher.h"
+#include "Command.h"
+#include "Journeys.h"
+#include "booking/BookingServer.h"
+#include "core/UserDefaults.h"
+#include "shell/ScreenFactory.h"
+#include "support/TempDir.h"
+#include "ui/Button.h"
+#include "ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace lirvo::launcher {
+namespace {
+
+struct LauncherRun {
+    int status{-1};
+    std::string out;
+    std::string err;
+};
+
+// Runs the launcher program with the arguments (already quoted for the shell).
+LauncherRun runLauncher(const std::string& arguments) {
+    support::TempDir dir;
+    LauncherRun run;
+    run.out = support::runCommand(
+        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
+    std::ifstream err(dir.file("err"));
+    std::stringstream text;
+    text << err.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    auto all = lines(text);
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+std::string scriptFile(const support::TempDir& dir, const std::string& commands) {
+    const std::string path = dir.file("script.txt");
+    std::ofstream(path) << commands;
+    return path;
+}
+
+// A loopback port nobody listens on.
+int unusedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
+    const LauncherRun first = runLauncher("");
+    const LauncherRun second = runLauncher("");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out.find("127.0.0.1"), std::string::npos);
+    // The launch shows the guide, its last page builds the tabs, the tabs switch.
+    EXPECT_EQ(first.out.rfind("== 1. launch == 2013-05-01 09:00:01\n", 0), 0u) << first.out;
+    EXPECT_TRUE(hasLine(first.out, "over it: GuideView"));
+    EXPECT_TRUE(hasLine(first.out, "request: GET /v20/AppCheckUpdate.php version=2.1.1 os_name=iphone"));
+    EXPECT_TRUE(hasLine(first.out, "call: RobinSDK registerApp: 381920457"));
+    EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
+    EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
+    EXPECT_TRUE(hasLine(first.out, "screen: RootViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
+}
+
+TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
+    const LauncherRun list = runLauncher("--list-journeys");
+    ASSERT_EQ(list.status, 0);
+    const auto listed = lines(list.out);
+    ASSERT_EQ(listed.size(), Journeys::all().size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const std::string name = listed[i].substr(0, listed[i].find(' '));
+        EXPECT_EQ(name, Journeys::all()[i].name);
+        const LauncherRun run = runLauncher("--journey " + name);
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.err << run.out;
+    }
+}
+
+TEST(LauncherTest, TheCrashJourneySendsTheRecordOnceAtTheNextLaunch) {
+    const LauncherRun run = runLauncher("--journey crash-record");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "the app ended: NSGenericException: index 9 beyond bounds [0 .. 3]"));
+    std::size_t posts = 0;
+    for (const auto& line : lines(run.out)) {
+        if (line.rfind("request: POST /v20/app_error_feedback.php", 0) == 0) {
+            ++posts;
+            EXPECT_NE(
+                line.find(
+                    "title1=NSGenericException title2=<error = index 9 beyond bounds [0 .. 3]><soft = v"),
+                std::string::npos)
+                << line;
+        }
+    }
+    EXPECT_EQ(posts, 1u);
+}
+
+TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
+    struct Row {
+        const char* script;
+        int status;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"expect \"RootViewController\"\n", Launcher::kStepFailed,
+         "lirvo: expected \"RootViewController\" is not on the screen\n"},
+        {"frobnicate\n", Launcher::kStepFailed, "lirvo: unknown command: frobnicate\n"},
+        {"tap \"酒店搜索\"\n", Launcher::kStepFailed,
+         "lirvo: nothing to tap on the screen for tap \"酒店搜索\"\n"},
+        {"tap \"unclosed\n", Launcher::kStepFailed,
+         "lirvo: a quoted text must end with \" at the end of the line: tap \"unclosed\n"},
+        {"wait soon\n", Launcher::kStepFailed, "lirvo: wait takes seconds: wait soon\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        support::TempDir dir;
+        const LauncherRun run = runLauncher("--script '" + scriptFile(dir, row.script) + "'");
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.err, row.line);
+    }
+}
+
+TEST(LauncherTest, AServiceThatCannotBeReachedEndsTheRunWithOneLine) {
+    const std::string address = "http://127.0.0.1:" + std::to_string(unusedPort());
+    const LauncherRun run = runLauncher("--service " + address);
+    EXPECT_EQ(run.status, Launcher::kServiceFailed);
+    EXPECT_EQ(run.err, "lirvo: the service at " + address + " cannot be reached\n");
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(LauncherTest, ARunningServiceCanBeUsed) {
+    booking::BookingServer server;
+    ASSERT_TRUE(server.start());
+    const LauncherRun run = runLauncher("--journey first-launch --service " + server.baseAddress());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "screen: RootViewController (placeholder)"));
+    EXPECT_TRUE(server.waitForRequests("/v20/AppCheckUpdate.php", 1, 5));
+}
+
+TEST(LauncherTest, AKeptHomeRemembersTheGuideAndTheScreenAndSystemAreSet) {
+    support::TempDir home;
+    const LauncherRun first = runLauncher("--journey first-launch --home '" + home.path() + "'");
+    ASSERT_EQ(first.status, 0) << first.err;
+    support::TempDir dir;
+    const LauncherRun second = runLauncher("--home '" + home.path() +
+                                           "' --screen 320x480 --system 6.1 --now '2014-02-01 20:30' "
+                                           "--script '" +
+                                           scriptFile(dir, "expect \"RootViewController\"\n") + "'");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out.rfind("== 1. launch == 2014-02-01 20:30:01\n", 0), 0u) << second.out;
+    EXPECT_NE(second.out.find("fenbian=640x960"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("banben=6.1"), std::string::npos);
+}
+
+TEST(LauncherTest, CommandLines) {
+    struct Row {
+        const char* line;
+        const char* verb;
+        Command::ArgumentKind kind;
+        const char* argument;
+    };
+    using Kind = Command::ArgumentKind;
+    const Row rows[] = {
+        {"back", "back", Kind::None, ""},
+        {"  tap \"搜索\"  ", "tap", Kind::Text, "搜索"},
+        {"tap \"say \\\"hi\\\" \\\\ bye\"", "tap", Kind::Text, "say \"hi\" \\ bye"},
+        {"tap [onStartButton:]", "tap", Kind::Action, "onStartButton:"},
+        {"wait 1.5", "wait", Kind::Word, "1.5"},
+        {"push {\"aps\": {\"type\": \"2\"}}", "push", Kind::Word, "{\"aps\": {\"type\": \"2\"}}"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::string error;
+        auto command = Command::parse(row.line, &error);
+        ASSERT_TRUE(command) << error;
+        EXPECT_EQ(command->verb, row.verb);
+        EXPECT_EQ(command->kind, row.kind);
+        EXPECT_EQ(command->argument, row.argument);
+        // A command prints as a line that reads back the same.
+        auto again = Command::parse(command->text(), &error);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->argument, command->argument);
+    }
+    std::string error;
+    EXPECT_FALSE(Command::parse("   ", &error));
+    EXPECT_FALSE(Command::parse("# a comment", &error));
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(Command::parse("tap [unclosed", &error));
+    EXPECT_EQ(error, "an action is written [name:]: tap [unclosed");
+}
+
+// A screen whose button throws: the failure reaches the crash handler, the
+// run ends with one line and the record waits for the next launch.
+class ThrowingScreen final : public ui::ViewController {
+public:
+    void viewDidLoad() override {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
+        button->setFrame({10, 100, 300, 44});
+        button->setTitle(std::string("boom"), ui::controlState::kNormal);
+        button->addAction(
+            "boom:", [](ui::Control&, const ui::Event*) { throw std::runtime_error("row 7 of 3"); },
+            ui::controlEvent::kTouchUpInside);
+        view()->addSubview(button);
+    }
+};
+
+TEST(LauncherTest, AnUncaughtFailureInTheAppEndsTheRunWithOneLine) {
+    ScreenFactory::shared().registerScreen(
+        "RootViewController", [](const ScreenValues&) { return std::make_shared<ThrowingScreen>(); });
+    support::TempDir home;
+    LauncherOptions options;
+    options.home = home.path();
+    std::ostringstream out;
+    std::ostringstream err;
+    Launcher launcher(options, out, err);
+    ASSERT_TRUE(launcher.prepare());
+    ASSERT_TRUE(launcher.launchApp());
+    ASSERT_TRUE(launcher.step("scroll-to-end"));
+    ASSERT_TRUE(launcher.step("tap [onStartButton:]"));
+    EXPECT_EQ(launcher.visibleScreenName(), "ThrowingScreen");
+    EXPECT_FALSE(launcher.step("tap \"boom\""));
+    EXPECT_EQ(launcher.exitCode(), Launcher::kUncaughtFailure);
+    EXPECT_EQ(err.str(), "lirvo: uncaught failure in the app: runtime_error: row 7 of 3\n");
+    const core::Value record = core::UserDefaults::standard().object("NSException");
+    EXPECT_EQ(record["reason"], core::Value("row 7 of 3"));
+}
+
+} // namespace
+} // namespace lirvo::launcher

@@ -1,0 +1,252 @@
+#include "HXJCTestSupport.h"
+#include "connect/HXJCArray.h"
+#include "connect/HXJCDictionary.h"
+#include "connect/HXJCDictionaryEnumerator.h"
+#include "connect/HXJSONDecoder.h"
+#include "core/Exception.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using hxjctest::show;
+using lirvo::HXJCArray;
+using lirvo::HXJCDictionary;
+using lirvo::HXJCValue;
+using lirvo::HXJSONDecoder;
+
+namespace {
+
+HXJCValue decode(const std::string& text, bool mutableResult = false) {
+    HXJSONDecoder decoder;
+    core::Error error;
+    HXJCValue value = mutableResult ? decoder.mutableObjectWithUTF8String(text.data(), text.size(), &error)
+                                    : decoder.objectWithUTF8String(text.data(), text.size(), &error);
+    EXPECT_FALSE(value.isNil()) << error.message << " in " << text;
+    return value;
+}
+
+std::string objectOf(std::size_t count) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    return text + "}";
+}
+
+// Keys whose hashes all fall into the same home slot of a table of this size.
+std::vector<std::string> collidingKeys(std::uint32_t capacity, std::size_t count, std::uint32_t home) {
+    std::vector<std::string> keys;
+    for (int i = 0; keys.size() < count; ++i) {
+        std::string key = "key" + std::to_string(i);
+        if (HXJSONDecoder::stringHash(key) % capacity == home)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+template <class Call> void expectRaise(Call call, const char* name, const std::string& reason) {
+    try {
+        call();
+        ADD_FAILURE() << "no exception: " << reason;
+    } catch (const core::Exception& raised) {
+        EXPECT_EQ(raised.name(), name);
+        EXPECT_EQ(raised.reason(), reason);
+    }
+}
+
+} // namespace
+
+TEST(HXJCCollectionsTest, TablesAreSizedFromTheSizeTable) {
+    const std::map<std::size_t, std::uint32_t> slots = {
+        {0, 0}, {1, 3}, {3, 3}, {4, 7}, {6, 7}, {7, 13}, {10, 13}, {11, 23}, {18, 23}, {19, 41}, {31, 41}};
+    for (const auto& [count, capacity] : slots) {
+        SCOPED_TRACE(count);
+        HXJCValue dictionary = decode(objectOf(count));
+        EXPECT_EQ(dictionary.dictionary()->count(), count);
+        EXPECT_EQ(dictionary.dictionary()->capacity(), capacity);
+        EXPECT_EQ(HXJCDictionary::capacityForCount(count), capacity);
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(dictionary.dictionary()->objectForKey("k" + std::to_string(i)),
+                      HXJCValue::signedInteger(static_cast<std::int64_t>(i)));
+    }
+    EXPECT_EQ(HXJCDictionary::capacityForCount(355569362), 472907251u); // 472,907,251 wanted
+    try {
+        HXJCDictionary::capacityForCount(355569363);
+        ADD_FAILURE() << "a table past the last size";
+    } catch (const core::Exception& raised) {
+        EXPECT_EQ(raised.name(), "NSMallocException");
+    }
+}
+
+TEST(HXJCCollectionsTest, AFullTableAnswersAMissingKeyAfterProbingEverySlot) {
+    HXJCValue full = decode(objectOf(3));
+    ASSERT_EQ(full.dictionary()->capacity(), 3u);
+    EXPECT_TRUE(full.dictionary()->objectForKey("missing").isNil());
+    EXPECT_TRUE(full.dictionary()->objectForKey(HXJCValue::signedInteger(1)).isNil());
+
+    // Growing keeps every key reachable.
+    HXJCValue growing = decode(objectOf(3), true);
+    growing.dictionary()->setObject(HXJCValue::string("v"), HXJCValue::string("k3"));
+    EXPECT_EQ(growing.dictionary()->capacity(), 7u);
+    EXPECT_EQ(growing.dictionary()->count(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(growing.dictionary()->objectForKey("k" + std::to_string(i)), HXJCValue::signedInteger(i));
+
+    // An empty one has no slots; the first key makes 3.
+    HXJCValue empty = decode("{}", true);
+    EXPECT_EQ(empty.dictionary()->capacity(), 0u);
+    EXPECT_TRUE(empty.dictionary()->objectForKey("a").isNil());
+    empty.dictionary()->setObject(HXJCValue::boolean(true), HXJCValue::string("a"));
+    EXPECT_EQ(empty.dictionary()->capacity(), 3u);
+    EXPECT_EQ(show(empty), "{\"a\":true}");
+}
+
+TEST(HXJCCollectionsTest, RemovingFromACollidedRunKeepsTheRestReachable) {
+    // Four keys with one home slot in a table of 7: they sit in a run.
+    const std::vector<std::string> keys = collidingKeys(7, 4, 5);
+    std::string text = "{";
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        text += (i ? ",\"" : "\"") + keys[i] + "\":" + std::to_string(i);
+    text += "}";
+    HXJCValue value = decode(text, true);
+    auto& dictionary = *value.dictionary();
+    ASSERT_EQ(dictionary.capacity(), 7u);
+    // Linear probing from the home slot, wrapping round: 5, 6, 0, 1.
+    EXPECT_EQ(dictionary.keyInSlot(5).asString(), keys[0]);
+    EXPECT_EQ(dictionary.keyInSlot(6).asString(), keys[1]);
+    EXPECT_EQ(dictionary.keyInSlot(0).asString(), keys[2]);
+    EXPECT_EQ(dictionary.keyInSlot(1).asString(), keys[3]);
+    EXPECT_EQ(lirvo::HXJCDictionary::keyHash(HXJCValue::string(keys[0])), HXJSONDecoder::stringHash(keys[0]));
+
+    const std::uint32_t before = dictionary.mutations();
+    dictionary.removeObjectForKey(HXJCValue::string(keys[1]));
+    EXPECT_EQ(dictionary.mutations(), before + 1);
+    EXPECT_EQ(dictionary.count(), 3u);
+    EXPECT_TRUE(dictionary.objectForKey(keys[1]).isNil());
+    for (std::size_t i : {0u, 2u, 3u})
+        EXPECT_EQ(dictionary.objectForKey(keys[i]), HXJCValue::signedInteger(static_cast<std::int64_t>(i)))
+            << i;
+    EXPECT_EQ(dictionary.keyInSlot(6).asString(), keys[2]) << "the run moved up";
+    EXPECT_TRUE(dictionary.keyInSlot(1).isNil());
+
+    // Removing a missing key changes nothing.
+    dictionary.removeObjectForKey(HXJCValue::string("nowhere"));
+    EXPECT_EQ(dictionary.mutations(), before + 1);
+
+    // Replacing keeps the count and stores the new key object.
+    HXJCValue newKey = HXJCValue::string(keys[0]);
+    dictionary.setObject(HXJCValue::string("new"), newKey);
+    EXPECT_EQ(dictionary.count(), 3u);
+    EXPECT_EQ(dictionary.objectForKey(keys[0]), HXJCValue::string("new"));
+    std::vector<HXJCValue> stored;
+    dictionary.getObjects(nullptr, &stored);
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
+                            [&](const HXJCValue& k) { return k.isSameObject(newKey); }));
+
+    // The enumerator gives the keys in slot order.
+    auto enumerator = dictionary.keyEnumerator();
+    std::vector<HXJCValue> enumerated = enumerator->allObjects();
+    ASSERT_EQ(enumerated.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_TRUE(enumerated[i].isSameObject(stored[i]));
+    EXPECT_TRUE(enumerator->nextObject().isNil());
+}
+
+TEST(HXJCCollectionsTest, MisuseRaisesWithTheClassAndSelector) {
+    HXJCValue array = decode("[1,2]");
+    HXJCValue dictionary = decode("{\"a\":1}");
+    const char* immutable = "NSInternalInconsistencyException";
+    expectRaise([&] { array.array()->insertObject(HXJCValue::null(), 0); }, immutable,
+                "*** -[HXJCArray insertObject:atIndex:]: mutating method sent to immutable object");
+    expectRaise([&] { array.array()->removeObjectAtIndex(0); }, immutable,
+                "*** -[HXJCArray removeObjectAtIndex:]: mutating method sent to immutable object");
+    expectRaise(
+        [&] { array.array()->replaceObjectAtIndex(0, HXJCValue::null()); }, immutable,
+        "*** -[HXJCArray replaceObjectAtIndex:withObject:]: mutating method sent to immutable object");
+    expectRaise([&] { dictionary.dictionary()->setObject(HXJCValue::null(), HXJCValue::string("b")); },
+                immutable,
+                "*** -[HXJCDictionary setObject:forKey:]: mutating method sent to immutable object");
+    expectRaise([&] { dictionary.dictionary()->removeObjectForKey(HXJCValue::string("a")); }, immutable,
+                "*** -[HXJCDictionary removeObjectForKey:]: mutating method sent to immutable object");
+    expectRaise([&] { array.array()->objectAtIndex(2); }, "NSRangeException",
+                "*** -[HXJCArray objectAtIndex:]: index (2) beyond bounds (2)");
+    HXJCValue buffer[2];
+    expectRaise(
+        [&] {
+            array.array()->getObjects(nullptr, {0, 1});
+        },
+        "NSRangeException",
+        "*** -[HXJCArray getObjects:range:]: pointer to objects array is NULL but range length is 1");
+    expectRaise(
+        [&] {
+            array.array()->getObjects(buffer, {1, 2});
+        },
+        "NSRangeException", "*** -[HXJCArray getObjects:range:]: index (3) beyond bounds (2)");
+    array.array()->getObjects(buffer, {0, 2});
+    EXPECT_EQ(buffer[1], HXJCValue::signedInteger(2));
+
+    HXJCValue mutableArray = decode("[1,2]", true);
+    expectRaise([&] { mutableArray.array()->insertObject(HXJCValue(), 0); }, "NSInvalidArgumentException",
+                "*** -[HXJCArray insertObject:atIndex:]: attempt to insert nil");
+    expectRaise([&] { mutableArray.array()->insertObject(HXJCValue::null(), 3); }, "NSRangeException",
+                "*** -[HXJCArray insertObject:atIndex:]: index (3) beyond bounds (3)");
+    expectRaise([&] { mutableArray.array()->replaceObjectAtIndex(0, HXJCValue()); },
+                "NSInvalidArgumentException",
+                "*** -[HXJCArray replaceObjectAtIndex:withObject:]: attempt to insert nil");
+    HXJCValue mutableDictionary = decode("{}", true);
+    expectRaise([&] { mutableDictionary.dictionary()->setObject(HXJCValue::null(), HXJCValue()); },
+                "NSInvalidArgumentException",
+                "*** -[HXJCDictionary setObject:forKey:]: attempt to insert nil key");
+    expectRaise([&] { mutableDictionary.dictionary()->setObject(HXJCValue(), HXJCValue::string("k")); },
+                "NSInvalidArgumentException",
+                "*** -[HXJCDictionary setObject:forKey:]: attempt to insert nil value (key: k)");
+    expectRaise([&] { mutableDictionary.dictionary()->removeObjectForKey(HXJCValue()); },
+                "NSInvalidArgumentException",
+                "*** -[HXJCDictionary removeObjectForKey:]: attempt to remove nil key");
+}
+
+TEST(HXJCCollectionsTest, MutableArraysGrowAndCountTheirChanges) {
+    HXJCValue value = decode("[]", true);
+    HXJCArray& array = *value.array();
+    EXPECT_EQ(array.count(), 0u);
+    EXPECT_EQ(array.capacity(), 0u);
+    EXPECT_EQ(array.mutations(), 1u);
+    array.insertObject(HXJCValue::string("b"), 0);
+    EXPECT_EQ(array.capacity(), 16u);
+    array.insertObject(HXJCValue::string("a"), 0);
+    array.insertObject(HXJCValue::string("c"), array.count()); // at count: appends
+    EXPECT_EQ(show(value), "[\"a\",\"b\",\"c\"]");
+    array.replaceObjectAtIndex(1, HXJCValue::real(0.5));
+    array.removeObjectAtIndex(0);
+    EXPECT_EQ(show(value), "[d0.5,\"c\"]");
+    EXPECT_EQ(array.mutations(), 6u);
+
+    HXJCValue decoded = decode("[1,2,3]");
+    EXPECT_EQ(decoded.array()->capacity(), 3u) << "sized exactly to the decoded count";
+    EXPECT_EQ(decoded.array()->mutations(), 0u);
+}
+
+TEST(HXJCCollectionsTest, CopiesFollowThePlatformsRules) {
+    HXJCValue immutableArray = decode("[1,{\"a\":null}]");
+    HXJCValue copy = immutableArray.array()->copy();
+    EXPECT_TRUE(copy.isSameObject(immutableArray)) << "an immutable copy is the object itself";
+    core::Value mutableCopy = immutableArray.array()->mutableCopy();
+    core::Value member = core::Value::dictionary();
+    member.setEntry("a", core::Value());
+    EXPECT_EQ(mutableCopy, core::Value::array({1, member}));
+    EXPECT_TRUE(mutableCopy.at(1).contains("a")) << "the null object stays a member";
+
+    HXJCValue mutableArray = decode("[1]", true);
+    HXJCValue copied = mutableArray.array()->copy();
+    EXPECT_EQ(copied.kind(), HXJCValue::Kind::Value);
+    EXPECT_EQ(copied.platformValue(), core::Value::array({1}));
+
+    HXJCValue immutableDictionary = decode("{\"k\":[true]}");
+    EXPECT_TRUE(immutableDictionary.dictionary()->copy().isSameObject(immutableDictionary));
+    HXJCValue mutableDictionary = decode("{\"k\":[true]}", true);
+    EXPECT_EQ(mutableDictionary.dictionary()->copy().platformValue(),
+              core::Value::dictionary({{"k", core::Value::array({true})}}));
+    EXPECT_EQ(immutableDictionary.dictionary()->mutableCopy(), mutableDictionary.toValue());
+
+    // Unsigned numbers past the signed range convert with their exact text.
+    EXPECT_EQ(decode("[18446744073709551615]").toValue().at(0).asString(), "18446744073709551615");
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "analytics/UsageStats.h"
+#include "booking/BookingServer.h"
+#include "connect/HeronOAuth.h"
+#include "core/Clock.h"
+#include "core/DateFormat.h"
+#include "core/FileSystem.h"
+#include "core/OperationQueue.h"
+#include "core/Settings.h"
+#include "core/UserDefaults.h"
+#include "device/Keychain.h"
+#include "foundation/http/HTTPRequest.h"
+#include "service/Constants.h"
+#include "service/LirvoVersionManager.h"
+#include "service/MyLirvoObject.h"
+#include "shell/AppDelegate.h"
+#include "shell/ScreenFactory.h"
+#include "social/FNApi.h"
+#include "social/RobinSDK.h"
+#include "storage/CityObject.h"
+#include "storage/DataFactory.h"
+#include "storage/LocalFileStorage.h"
+#include "storage/MengZhaoObject.h"
+#include "storage/SearchWord.h"
+#include "storage/SiftObject.h"
+#include "support/MainLoop.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+#include "support/TempHome.h"
+#include "ui/Application.h"
+#include "ui/Popup.h"
+#include "ui/UncaughtExceptionHandler.h"
+#include "ui/test/AppEvents.h"
+#include "ui/test/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace lirvo::testing {
+
+// 2013-05-01 09:00 in Asia/Shanghai.
+inline core::Date launchDay() {
+    return *core::dates::parse("2013-05-01 09:00", "yyyy-MM-dd HH:mm");
+}
+
+// Each test: a fresh home and phone (320 x 568, system 7.0) at 2013-05-01
+// 09:00, a keychain in memory, the booking stand-in on a free port with every
+// host setting on it, and no shared state or outside-interface record left
+// from an earlier launch.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::test::resetKit();
+        ui::test::useTallScreen();
+        ui::test::useSystemVersion("7.0");
+        device::Keychain::setDefaultKeychain(device::Keychain::createInMemory());
+        forgetSharedState();
+        ASSERT_TRUE(server.start());
+        for (const char* key :
+             {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,
+              Constants::kUnionAPIHostKey, Constants::kImageHostKey})
+            core::Settings::setOverride(key, core::Value(server.baseAddress()));
+        core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
+                                    core::Value(server.baseAddress() + "/store/lirvo"));
+        core::Settings::setOverride(AppDelegate::kRatingPageSetting,
+                                    core::Value(server.baseAddress() + "/store/lirvo?action=write-review"));
+    }
+
+    void TearDown() override {
+        settleApp();
+        core::Settings::clearOverrides();
+    }
+
+    // What a new process would start without: the shared objects, the
+    // outside interfaces' records, the application and its windows. Files stay.
+    static void forgetSharedState() {
+        ui::UncaughtExceptionHandler::set({});
+        LirvoVersionManager::resetSharedForTesting();
+        MyLirvoObject::resetSharedForTesting();
+        LocalFileStorage::resetSharedForTesting();
+        SiftObject::resetSharedForTesting();
+        SearchWord::resetSharedForTesting();
+        CityObject::resetSharedForTesting();
+        MengZhaoObject::resetSharedForTesting();
+        DataFactory::resetSharedForTesting();
+        ScreenFactory::resetForTesting();
+        UsageStats::resetForTesting();
+        RobinSDK::resetForTesting();
+        FNApi::resetForTesting();
+        HeronOAuth::resetForTesting();
+    }
+
+    // Launches a new application delegate and waits until the launch's
+    // requests and the version check are done; then the splash fades out.
+    std::shared_ptr<AppDelegate> launch() {
+        auto app = AppDelegate::create();
+        EXPECT_TRUE(ui::test::launch(app));
+        settleApp();
+        ui::test::advance(AppDelegate::kSplashFadeSeconds);
+        return app;
+    }
+
+    // A second start of the app on the same home: the old process ends
+    // (user defaults written), a new one starts with nothing but the files.
+    std::shared_ptr<AppDelegate> relaunch() {
+        settleApp();
+        core::UserDefaults::standard().synchronize();
+        ui::test::resetKit();
+        ui::test::useTallScreen();
+        core::UserDefaults::resetStandardForTesting();
+        forgetSharedState();
+        return launch();
+    }
+
+    // Runs the main loop until no request is on the network, no version job
+    // runs and nothing is left to do now; then lets animations end.
+    bool settleApp(double limitSeconds = 10) {
+        bool idle = support::spinMainUntil(
+            [] {
+                ui::test::settle();
+                return HTTPRequest::sharedQueue().operationCount() == 0 &&
+                       LirvoVersionManager::runningJobs() == 0;
+            },
+            limitSeconds);
+        ui::test::settle();
+        LirvoVersionManager::joinJobs();
+        return idle;
+    }
+
+    static core::UserDefaults& defaults() { return core::UserDefaults::standard(); }
+
+    // A property-list file of Documents as python's plistlib reads it (JSON text).
+    static std::string plistAsJson(const std::string& name) {
+        const std::string path = core::FileSystem::documentsDirectory() + "/" + name;
+        int status = -1;
+        std::string out = support::runCommand(
+            "python3 -c 'import json,plistlib,sys; print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), "
+            "ensure_ascii=False, sort_keys=True))' '" +
+                path + "'",
+            &status);
+        return status == 0 ? out.substr(0, out.find_last_not_of('\n') + 1) : "unreadable";
+    }
+
+    support::TempHome home;
+    support::ManualClock clock{launchDay()};
+    booking::BookingServer server;
+};
+
+} // namespace lirvo::testing
