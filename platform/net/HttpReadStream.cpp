@@ -49,7 +49,10 @@ HttpReadStream::HttpReadStream(Private, std::shared_ptr<HttpMessage> request,
                                std::shared_ptr<InputStream> body)
     : m_request(std::move(request))
     , m_bodyStream(std::move(body))
-    , m_serial(nextSerial()) {}
+    , m_serial(nextSerial()) {
+    // Made on one thread, it may be handed to another before its first use.
+    m_threadCheck.detach();
+}
 
 HttpReadStream::~HttpReadStream() {
     if (m_state != State::Closed)
@@ -70,6 +73,7 @@ bool HttpReadStream::setClient(unsigned events, ClientCallback callback) {
 // ---- scheduling ----
 
 void HttpReadStream::scheduleInRunLoop(core::RunLoop& runLoop, const std::string& mode) {
+    m_threadCheck.assertCurrent();
     std::shared_ptr<core::RunLoop> current = m_runLoop.lock();
     if (current && current.get() != &runLoop && !m_modes.empty())
         return; // one run loop at a time
@@ -84,6 +88,7 @@ void HttpReadStream::scheduleInRunLoop(core::RunLoop& runLoop, const std::string
 }
 
 void HttpReadStream::unscheduleFromRunLoop(core::RunLoop& runLoop, const std::string& mode) {
+    m_threadCheck.assertCurrent();
     std::shared_ptr<core::RunLoop> current = m_runLoop.lock();
     if (!current || current.get() != &runLoop || m_modes.erase(mode) == 0)
         return;
@@ -141,6 +146,7 @@ void HttpReadStream::updateWatch() {
 // ---- life ----
 
 bool HttpReadStream::open() {
+    m_threadCheck.assertCurrent();
     if (m_state != State::NotOpen)
         return false;
     const HttpUrl& url = m_request->requestUrl();
@@ -261,6 +267,7 @@ StreamStatus HttpReadStream::streamStatus() const {
 // ---- reading ----
 
 ssize_t HttpReadStream::read(std::uint8_t* buffer, std::size_t length) {
+    m_threadCheck.assertCurrent();
     if (m_state == State::NotOpen || m_state == State::Closed)
         return -1;
     if (!hasBytesAvailable() && m_state != State::Complete && m_state != State::Failed)

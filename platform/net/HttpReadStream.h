@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/ThreadCheck.h"
 #include "net/ClientIdentity.h"
 #include "net/HttpConnection.h"
 #include "net/HttpMessage.h"
@@ -169,6 +170,9 @@ private:
     std::shared_ptr<InputStream> m_bodyStream; // read only through this stream; may be null
 
     // Properties.
+    // Claimed by the first thread that schedules, opens or reads the stream;
+    // close() alone may come from another (the next stream on the connection).
+    core::ThreadCheck m_threadCheck;
     bool m_validatesCertificateChain{true};
     std::shared_ptr<ClientIdentity> m_identity;
     std::optional<ProxyServer> m_httpProxy;

@@ -12,14 +12,11 @@
 #include "foundation/http/Base64.h"
 #include "foundation/http/CacheDelegate.h"
 #include "foundation/http/DataCompressor.h"
-#include "foundation/http/DataDecompressor.h"
 #include "foundation/http/DefaultUserAgent.h"
 #include "foundation/http/FileMimeTypes.h"
 #include "foundation/http/HTTPConnectionPool.h"
-#include "foundation/http/HTTPRequestDataDelegate.h"
 #include "foundation/http/HTTPRequestDelegate.h"
 #include "foundation/http/HTTPRequestError.h"
-#include "foundation/http/HTTPRequestRedirectDelegate.h"
 #include "foundation/http/NetworkActivity.h"
 #include "foundation/http/NetworkThread.h"
 #include "foundation/http/ProgressDelegate.h"
@@ -43,6 +40,10 @@ namespace lirvo {
 
 namespace {
 
+using O = HTTPRequestOptions;
+
+constexpr const char* kBodyFilePrefix = "HTTPRequestBody-";
+
 // ---- class-wide state ----
 
 std::atomic<double>& defaultTimeOut() {
@@ -58,12 +59,6 @@ struct DefaultCacheSlot {
 DefaultCacheSlot& defaultCacheSlot() {
     static DefaultCacheSlot& slot = *new DefaultCacheSlot();
     return slot;
-}
-
-// Progress bookkeeping and the end-of-download file handling of every request.
-std::recursive_mutex& progressLock() {
-    static std::recursive_mutex& lock = *new std::recursive_mutex();
-    return lock;
 }
 
 // ---- small helpers ----
@@ -138,6 +133,15 @@ void removeKeyIgnoringCase(core::Value& dictionary, std::string_view name) {
     }
 }
 
+// Bytes read per stream event: more for a longer announced body.
+std::size_t chunkSizeFor(std::uint64_t contentLength) {
+    if (contentLength > HTTPRequest::kLargeChunkBytes)
+        return HTTPRequest::kLargeChunkBytes;
+    if (contentLength > HTTPRequest::kMediumChunkBytes)
+        return HTTPRequest::kMediumChunkBytes;
+    return HTTPRequest::kSmallChunkBytes;
+}
+
 } // namespace
 
 // ===================================================================
@@ -145,15 +149,17 @@ void removeKeyIgnoringCase(core::Value& dictionary, std::string_view name) {
 // ===================================================================
 
 HTTPRequest::HTTPRequest(ConstructorKey, std::optional<core::Url> url)
-    : m_url(std::move(url))
-    , m_timeOutSeconds(defaultTimeOut().load())
-    , m_runLoopMode(core::RunLoop::kDefaultMode) {}
+    : m_url(std::move(url)) {
+    m_options.timeOutSeconds = defaultTimeOut().load();
+    m_options.runLoopMode = core::RunLoop::kDefaultMode;
+    // Claimed by whichever thread runs the request.
+    m_requestThread.detach();
+}
 
 HTTPRequest::~HTTPRequest() {
     m_authenticationNeeded = 0;
     cancelLoad();
     setStatusTimer(nullptr);
-    releaseBlocksOnMainThread();
 }
 
 std::shared_ptr<HTTPRequest> HTTPRequest::requestWithURL(std::optional<core::Url> url) {
@@ -181,42 +187,32 @@ std::shared_ptr<HTTPRequest> HTTPRequest::makeBlankRequest(std::optional<core::U
     return makeRequest<HTTPRequest>(std::move(url));
 }
 
+HTTPRequestOptions HTTPRequest::options() const {
+    std::lock_guard guard(m_optionsLock);
+    return m_options;
+}
+
+ResponseBodySink::DownloadPaths HTTPRequest::downloadPaths() const {
+    std::lock_guard guard(m_optionsLock);
+    return {m_options.downloadDestinationPath, m_options.temporaryFileDownloadPath,
+            m_options.temporaryUncompressedDataDownloadPath};
+}
+
+void HTTPRequest::setDownloadPaths(const ResponseBodySink::DownloadPaths& paths) {
+    std::lock_guard guard(m_optionsLock);
+    m_options.downloadDestinationPath = paths.destination;
+    m_options.temporaryFileDownloadPath = paths.temporary;
+    m_options.temporaryUncompressedDataDownloadPath = paths.temporaryUncompressed;
+}
+
 std::shared_ptr<HTTPRequest> HTTPRequest::HEADRequest() {
     std::shared_ptr<HTTPRequest> head = makeBlankRequest(url());
     head->setRequestMethod("HEAD");
     head->m_mainRequest = self();
     head->m_isHEADRequestForMainRequest = true;
-    {
-        std::lock_guard guard(m_fieldLock);
-        std::lock_guard headGuard(head->m_fieldLock);
-        head->m_requestHeaders = m_requestHeaders.isNull() ? core::Value() : m_requestHeaders.mutableCopy();
-        head->m_requestCookies = m_requestCookies;
-        head->m_username = m_username;
-        head->m_password = m_password;
-        head->m_domain = m_domain;
-        head->m_proxyUsername = m_proxyUsername;
-        head->m_proxyPassword = m_proxyPassword;
-        head->m_proxyDomain = m_proxyDomain;
-        head->m_proxyHost = m_proxyHost;
-        head->m_proxyType = m_proxyType;
-        head->m_clientCertificateIdentity = m_clientCertificateIdentity;
-        head->m_PACurl = m_PACurl;
-    }
-    head->m_useCookiePersistence = m_useCookiePersistence.load();
-    head->m_useKeychainPersistence = m_useKeychainPersistence.load();
-    head->m_useSessionPersistence = m_useSessionPersistence.load();
-    head->m_allowCompressedResponse = m_allowCompressedResponse.load();
-    head->m_proxyPort = m_proxyPort.load();
-    head->m_shouldPresentAuthenticationDialog = m_shouldPresentAuthenticationDialog.load();
-    head->m_shouldPresentProxyAuthenticationDialog = m_shouldPresentProxyAuthenticationDialog.load();
-    head->m_timeOutSeconds = m_timeOutSeconds.load();
-    head->m_useHTTPVersionOne = m_useHTTPVersionOne.load();
-    head->m_validatesSecureCertificate = m_validatesSecureCertificate.load();
-    head->m_shouldPresentCredentialsBeforeChallenge = m_shouldPresentCredentialsBeforeChallenge.load();
-    head->m_numberOfTimesToRetryOnTimeout = m_numberOfTimesToRetryOnTimeout.load();
-    head->m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour.load();
-    head->m_shouldAttemptPersistentConnection = m_shouldAttemptPersistentConnection.load();
-    head->m_persistentConnectionTimeoutSeconds = m_persistentConnectionTimeoutSeconds.load();
+    HTTPRequestOptions mine = options();
+    std::lock_guard guard(head->m_optionsLock);
+    HTTPRequestOptions::carryOverToHEADRequest(mine, head->m_options);
     return head;
 }
 
@@ -227,63 +223,20 @@ std::shared_ptr<HTTPRequest> HTTPRequest::copy() const {
 }
 
 void HTTPRequest::copyConfigurationTo(HTTPRequest& copy) const {
+    m_reporter.copyListenersTo(copy.m_reporter);
     {
-        std::lock_guard guard(m_cancelledLock);
-        copy.m_delegate = m_delegate;
-        copy.m_uploadProgressDelegate = m_uploadProgressDelegate;
-        copy.m_downloadProgressDelegate = m_downloadProgressDelegate;
-        copy.m_selectors.didStart = m_selectors.didStart;
-        copy.m_selectors.didFinish = m_selectors.didFinish;
-        copy.m_selectors.didFail = m_selectors.didFail;
+        HTTPRequestOptions mine = options();
+        std::lock_guard guard(copy.m_optionsLock);
+        HTTPRequestOptions::carryOverToCopy(mine, copy.m_options);
     }
     {
         std::lock_guard guard(m_fieldLock);
         std::lock_guard copyGuard(copy.m_fieldLock);
-        copy.m_requestMethod = m_requestMethod;
-        copy.m_requestHeaders = m_requestHeaders.isNull() ? core::Value() : m_requestHeaders.mutableCopy();
-        copy.m_requestCookies = m_requestCookies;
-        copy.m_downloadDestinationPath = m_downloadDestinationPath;
-        copy.m_temporaryFileDownloadPath = m_temporaryFileDownloadPath;
-        copy.m_username = m_username;
-        copy.m_password = m_password;
-        copy.m_domain = m_domain;
-        copy.m_proxyUsername = m_proxyUsername;
-        copy.m_proxyPassword = m_proxyPassword;
-        copy.m_proxyDomain = m_proxyDomain;
-        copy.m_proxyHost = m_proxyHost;
-        copy.m_proxyType = m_proxyType;
-        copy.m_userInfo = m_userInfo.isNull() ? core::Value() : m_userInfo.mutableCopy();
-        copy.m_PACurl = m_PACurl;
-        copy.m_clientCertificateIdentity = m_clientCertificateIdentity;
+        copy.m_postBody = m_postBody;
+        copy.m_postBodyFilePath = m_postBodyFilePath;
     }
-    copy.m_postBody = m_postBody;
-    copy.m_shouldStreamPostDataFromDisk = m_shouldStreamPostDataFromDisk.load();
-    copy.m_postBodyFilePath = m_postBodyFilePath;
     copy.m_postLength = m_postLength.load();
     copy.m_haveBuiltPostBody = m_haveBuiltPostBody.load();
-    copy.m_useCookiePersistence = m_useCookiePersistence.load();
-    copy.m_useKeychainPersistence = m_useKeychainPersistence.load();
-    copy.m_useSessionPersistence = m_useSessionPersistence.load();
-    copy.m_allowCompressedResponse = m_allowCompressedResponse.load();
-    copy.m_proxyPort = m_proxyPort.load();
-    copy.m_shouldPresentAuthenticationDialog = m_shouldPresentAuthenticationDialog.load();
-    copy.m_shouldPresentProxyAuthenticationDialog = m_shouldPresentProxyAuthenticationDialog.load();
-    copy.m_timeOutSeconds = m_timeOutSeconds.load();
-    copy.m_shouldResetUploadProgress = m_shouldResetUploadProgress.load();
-    copy.m_shouldResetDownloadProgress = m_shouldResetDownloadProgress.load();
-    copy.m_showAccurateProgress = m_showAccurateProgress.load();
-    copy.m_defaultResponseEncoding = m_defaultResponseEncoding.load();
-    copy.m_allowResumeForFileDownloads = m_allowResumeForFileDownloads.load();
-    copy.m_tag = m_tag.load();
-    copy.m_useHTTPVersionOne = m_useHTTPVersionOne.load();
-    copy.m_shouldRedirect = m_shouldRedirect.load();
-    copy.m_validatesSecureCertificate = m_validatesSecureCertificate.load();
-    copy.m_shouldPresentCredentialsBeforeChallenge = m_shouldPresentCredentialsBeforeChallenge.load();
-    copy.m_numberOfTimesToRetryOnTimeout = m_numberOfTimesToRetryOnTimeout.load();
-    copy.m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour.load();
-    copy.m_shouldAttemptPersistentConnection = m_shouldAttemptPersistentConnection.load();
-    copy.m_persistentConnectionTimeoutSeconds = m_persistentConnectionTimeoutSeconds.load();
-    copy.m_maxResponseBytesInMemory = m_maxResponseBytesInMemory.load();
 }
 
 // ===================================================================
@@ -298,6 +251,7 @@ void HTTPRequest::start() {
     m_inProgress = true;
     std::shared_ptr<HTTPRequest> request = self();
     m_requestRunLoop = NetworkThread::runLoop().shared_from_this();
+    m_requestThread.detach();
     NetworkThread::perform([request] {
         // Cancelled while it waited in the queue: it reported already.
         if (request->isCancelled()) {
@@ -313,6 +267,7 @@ void HTTPRequest::startSynchronous() {
     m_isSynchronous = true;
     setRunLoopMode(kSynchronousRunLoopMode);
     m_inProgress = true;
+    m_requestThread.detach();
     core::RunLoop& loop = core::RunLoop::current();
     const std::string mode = kSynchronousRunLoopMode;
     std::weak_ptr<core::Operation> weak = weak_from_this();
@@ -376,8 +331,9 @@ void HTTPRequest::runRequestThreadBlocks() {
 }
 
 void HTTPRequest::main() {
+    m_requestThread.assertCurrent();
     std::shared_ptr<HTTPRequest> keepAlive = self();
-    std::unique_lock lock(m_cancelledLock);
+    std::unique_lock lock(m_requestLock);
     try {
         if (m_requestRunLoop.expired())
             m_requestRunLoop = core::RunLoop::current().shared_from_this();
@@ -402,7 +358,7 @@ void HTTPRequest::main() {
                 return;
         }
         m_request = net::HttpMessage::createRequest(requestMethod(), requestURL->absoluteString(),
-                                                    m_useHTTPVersionOne ? "1.0" : "1.1");
+                                                    useHTTPVersionOne() ? "1.0" : "1.1");
         if (!m_request) {
             failWithError(unableToCreateRequestError());
             return;
@@ -417,7 +373,7 @@ void HTTPRequest::main() {
             applyCookieHeader();
         }
 
-        if (std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock()) {
+        if (std::shared_ptr<CacheDelegate> cache = downloadCache().lock()) {
             if (cachePolicy() == CachePolicy::kUseDefault)
                 setCachePolicy(cache->defaultCachePolicy());
             if (cache->canUseCachedDataForRequest(*this)) {
@@ -427,12 +383,13 @@ void HTTPRequest::main() {
             if (cachePolicy() &
                 (CachePolicy::kAskServerIfModifiedWhenStale | CachePolicy::kAskServerIfModified)) {
                 core::Value cached = cache->cachedResponseHeadersForURL(*requestURL);
-                std::lock_guard guard(m_fieldLock);
-                if (cached.isDictionary() && m_requestHeaders.isDictionary()) {
+                std::lock_guard guard(m_optionsLock);
+                core::Value& headers = m_options.requestHeaders;
+                if (cached.isDictionary() && headers.isDictionary()) {
                     if (auto etag = headerValue(cached, "Etag"))
-                        m_requestHeaders.set("If-None-Match", *etag);
+                        headers.set("If-None-Match", *etag);
                     if (auto modified = headerValue(cached, "Last-Modified"))
-                        m_requestHeaders.set("If-Modified-Since", *modified);
+                        headers.set("If-Modified-Since", *modified);
                 }
             }
         }
@@ -469,7 +426,7 @@ void HTTPRequest::cancel() {
 }
 
 void HTTPRequest::cancelOnRequestThread() {
-    std::unique_lock lock(m_cancelledLock);
+    std::unique_lock lock(m_requestLock);
     if (isCancelled())
         return;
     // A request that waits for its delegate to confirm a redirect is not
@@ -485,32 +442,8 @@ void HTTPRequest::cancelOnRequestThread() {
 }
 
 void HTTPRequest::clearDelegatesAndCancel() {
-    {
-        std::lock_guard lock(m_cancelledLock);
-        m_delegate.reset();
-        m_queue.reset();
-        m_downloadProgressDelegate.reset();
-        m_uploadProgressDelegate.reset();
-        releaseBlocksOnMainThread();
-    }
+    m_reporter.clearListeners();
     cancel();
-}
-
-void HTTPRequest::releaseBlocksOnMainThread() {
-    auto blocks = std::make_shared<Blocks>();
-    {
-        std::lock_guard lock(m_cancelledLock);
-        std::swap(*blocks, m_blocks);
-    }
-    bool any = blocks->started || blocks->headersReceived || blocks->completion || blocks->failure ||
-               blocks->bytesReceived || blocks->bytesSent || blocks->downloadSizeIncremented ||
-               blocks->uploadSizeIncremented || blocks->dataReceived || blocks->authenticationNeeded ||
-               blocks->proxyAuthenticationNeeded || blocks->requestRedirected;
-    // The last reference to what the blocks hold goes on the main thread.
-    if (!any || core::RunLoop::isMainThread())
-        blocks.reset();
-    else
-        core::RunLoop::performOnMain([blocks]() mutable { blocks.reset(); });
 }
 
 void HTTPRequest::redirectToURL(const core::Url& url) {
@@ -526,7 +459,7 @@ void HTTPRequest::continueConfirmedRedirect() {
     // Only a request that waits for this answer goes on: a request that is
     // over never sends again.
     {
-        std::lock_guard lock(m_cancelledLock);
+        std::lock_guard lock(m_requestLock);
         if (m_state != State::AwaitingRedirectConfirmation)
             return;
     }
@@ -538,49 +471,54 @@ void HTTPRequest::continueConfirmedRedirect() {
 // ===================================================================
 
 void HTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
-    std::lock_guard guard(m_fieldLock);
-    if (!m_requestHeaders.isDictionary())
-        m_requestHeaders = core::Value::dictionary();
-    m_requestHeaders.set(name, value);
+    std::lock_guard guard(m_optionsLock);
+    if (!m_options.requestHeaders.isDictionary())
+        m_options.requestHeaders = core::Value::dictionary();
+    m_options.requestHeaders.set(name, value);
 }
 
 bool HTTPRequest::hasRequestHeader(std::string_view name) const {
-    std::lock_guard guard(m_fieldLock);
-    return dictionaryHasKeyIgnoringCase(m_requestHeaders, name);
+    std::lock_guard guard(m_optionsLock);
+    return dictionaryHasKeyIgnoringCase(m_options.requestHeaders, name);
 }
 
 core::Value HTTPRequest::requestHeaders() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_requestHeaders.isDictionary() ? m_requestHeaders.mutableCopy() : core::Value();
+    std::lock_guard guard(m_optionsLock);
+    return m_options.requestHeaders.isDictionary() ? m_options.requestHeaders.mutableCopy() : core::Value();
 }
 
 void HTTPRequest::setRequestHeaders(core::Value headers) {
-    std::lock_guard guard(m_fieldLock);
-    m_requestHeaders = headers.isDictionary() ? headers.mutableCopy() : core::Value();
+    std::lock_guard guard(m_optionsLock);
+    m_options.requestHeaders = headers.isDictionary() ? headers.mutableCopy() : core::Value();
 }
 
 std::vector<net::Cookie> HTTPRequest::requestCookies() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_requestCookies;
+    return option(&O::requestCookies);
 }
 
 void HTTPRequest::setRequestCookies(std::vector<net::Cookie> cookies) {
-    std::lock_guard guard(m_fieldLock);
-    m_requestCookies = std::move(cookies);
+    setOption(&O::requestCookies, std::move(cookies));
 }
 
 void HTTPRequest::setupPostBody() {
-    if (m_shouldStreamPostDataFromDisk) {
-        if (m_postBodyFilePath.empty()) {
-            m_postBodyFilePath = core::FileSystem::uniqueTemporaryPath("HTTPRequestBody-");
-            m_didCreateTemporaryPostDataFile = true;
+    if (shouldStreamPostDataFromDisk()) {
+        std::string path;
+        {
+            std::lock_guard guard(m_fieldLock);
+            if (m_postBodyFilePath.empty()) {
+                m_postBodyFilePath = core::FileSystem::uniqueTemporaryPath(kBodyFilePrefix);
+                m_didCreateTemporaryPostDataFile = true;
+            }
+            path = m_postBodyFilePath;
         }
         if (!m_postBodyWriteStream) {
-            m_postBodyWriteStream = net::OutputStream::createToFile(m_postBodyFilePath, false);
+            m_postBodyWriteStream = net::OutputStream::createToFile(path, false);
             m_postBodyWriteStream->open();
         }
-    } else if (!m_postBody) {
-        m_postBody.emplace();
+    } else {
+        std::lock_guard guard(m_fieldLock);
+        if (!m_postBody)
+            m_postBody.emplace();
     }
 }
 
@@ -588,10 +526,12 @@ void HTTPRequest::appendPostData(const core::Bytes& data) {
     setupPostBody();
     if (data.empty())
         return;
-    if (m_postBodyWriteStream)
+    if (m_postBodyWriteStream) {
         m_postBodyWriteStream->write(data.data(), data.size());
-    else
-        m_postBody->insert(m_postBody->end(), data.begin(), data.end());
+        return;
+    }
+    std::lock_guard guard(m_fieldLock);
+    m_postBody->insert(m_postBody->end(), data.begin(), data.end());
 }
 
 void HTTPRequest::appendPostDataFromFile(const std::string& path) {
@@ -604,42 +544,67 @@ void HTTPRequest::appendPostDataFromFile(const std::string& path) {
         ssize_t count = file->read(chunk.data(), chunk.size());
         if (count <= 0)
             break;
-        if (m_postBodyWriteStream)
+        if (m_postBodyWriteStream) {
             m_postBodyWriteStream->write(chunk.data(), static_cast<std::size_t>(count));
-        else
+        } else {
+            std::lock_guard guard(m_fieldLock);
             m_postBody->insert(m_postBody->end(), chunk.begin(), chunk.begin() + count);
+        }
     }
     file->close();
 }
 
 void HTTPRequest::setPostBody(core::Bytes body) {
+    std::lock_guard guard(m_fieldLock);
     m_postBody = std::move(body);
 }
 
 std::optional<core::Bytes> HTTPRequest::postBody() const {
+    std::lock_guard guard(m_fieldLock);
     return m_postBody;
+}
+
+std::string HTTPRequest::postBodyFilePath() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_postBodyFilePath;
+}
+
+void HTTPRequest::setPostBodyFilePath(std::string path) {
+    std::lock_guard guard(m_fieldLock);
+    m_postBodyFilePath = std::move(path);
+}
+
+std::string HTTPRequest::compressedPostBodyFilePath() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_compressedPostBodyFilePath;
 }
 
 void HTTPRequest::buildPostBody() {
     if (m_haveBuiltPostBody)
         return;
-    if (!m_postBodyFilePath.empty()) {
+    const bool compress = shouldCompressRequestBody();
+    std::string bodyFile = postBodyFilePath();
+    if (!bodyFile.empty()) {
         if (m_postBodyWriteStream) {
             m_postBodyWriteStream->close();
             m_postBodyWriteStream.reset();
         }
-        std::string sentPath = m_postBodyFilePath;
-        if (m_shouldCompressRequestBody) {
-            if (m_compressedPostBodyFilePath.empty()) {
-                m_compressedPostBodyFilePath = core::FileSystem::uniqueTemporaryPath("HTTPRequestBody-");
+        std::string sentPath = bodyFile;
+        if (compress) {
+            std::string compressedPath = compressedPostBodyFilePath();
+            if (compressedPath.empty()) {
+                compressedPath = core::FileSystem::uniqueTemporaryPath(kBodyFilePrefix);
+                {
+                    std::lock_guard guard(m_fieldLock);
+                    m_compressedPostBodyFilePath = compressedPath;
+                }
                 core::Error error;
-                if (!DataCompressor::compressDataFromFile(m_postBodyFilePath, m_compressedPostBodyFilePath,
-                                                          &error)) {
+                if (!DataCompressor::compressDataFromFile(bodyFile, compressedPath, &error)) {
                     failWithError(error);
                     return;
                 }
             }
-            sentPath = m_compressedPostBodyFilePath;
+            sentPath = compressedPath;
         }
         errno = 0;
         std::optional<std::uint64_t> size = core::FileSystem::fileSize(sentPath);
@@ -648,17 +613,20 @@ void HTTPRequest::buildPostBody() {
             return;
         }
         m_postLength = *size;
-    } else if (m_shouldCompressRequestBody) {
+    } else if (compress) {
         core::Error error;
+        std::optional<core::Bytes> body = postBody();
         std::optional<core::Bytes> compressed =
-            DataCompressor::compressData(m_postBody ? *m_postBody : core::Bytes(), &error);
+            DataCompressor::compressData(body ? *body : core::Bytes(), &error);
         if (!compressed && !error.domain.empty()) {
             failWithError(error);
             return;
         }
+        m_postLength = compressed ? compressed->size() : 0;
+        std::lock_guard guard(m_fieldLock);
         m_compressedPostBody = std::move(compressed);
-        m_postLength = m_compressedPostBody ? m_compressedPostBody->size() : 0;
     } else {
+        std::lock_guard guard(m_fieldLock);
         m_postLength = m_postBody ? m_postBody->size() : 0;
     }
 
@@ -690,9 +658,9 @@ void HTTPRequest::buildRequestHeaders() {
         if (agent)
             addRequestHeader("User-Agent", *agent);
     }
-    if (m_allowCompressedResponse)
+    if (allowCompressedResponse())
         addRequestHeader("Accept-Encoding", "gzip");
-    if (m_shouldCompressRequestBody)
+    if (shouldCompressRequestBody())
         addRequestHeader("Content-Encoding", "gzip");
     updatePartialDownloadSize();
     if (m_partialDownloadSize != 0)
@@ -705,11 +673,11 @@ void HTTPRequest::buildRequestHeaders() {
 
 void HTTPRequest::applyCookieHeader() {
     std::optional<core::Url> requestURL = url();
-    if (m_useCookiePersistence && requestURL) {
+    if (useCookiePersistence() && requestURL) {
         std::vector<net::Cookie> stored =
             net::CookieStorage::shared().cookiesForUrl(requestURL->absoluteString());
-        std::lock_guard guard(m_fieldLock);
-        m_requestCookies.insert(m_requestCookies.end(), stored.begin(), stored.end());
+        std::lock_guard guard(m_optionsLock);
+        m_options.requestCookies.insert(m_options.requestCookies.end(), stored.begin(), stored.end());
     }
     std::shared_ptr<HTTPRequest> main = mainRequest();
     std::vector<net::Cookie> cookies = main ? main->requestCookies() : requestCookies();
@@ -722,7 +690,7 @@ void HTTPRequest::applyCookieHeader() {
 }
 
 void HTTPRequest::applyAuthorizationHeader() {
-    if (!m_shouldPresentCredentialsBeforeChallenge)
+    if (!shouldPresentCredentialsBeforeChallenge())
         return;
     if (hasRequestHeader("Authorization"))
         return;
@@ -741,16 +709,15 @@ void HTTPRequest::addBasicAuthenticationHeader(const std::string& user, const st
 }
 
 void HTTPRequest::updatePartialDownloadSize() {
-    if (!m_allowResumeForFileDownloads)
+    if (!allowResumeForFileDownloads())
         return;
-    std::string destination = downloadDestinationPath();
-    std::string temporary = temporaryFileDownloadPath();
-    if (destination.empty() || temporary.empty() || !core::FileSystem::exists(temporary))
+    ResponseBodySink::DownloadPaths paths = downloadPaths();
+    if (paths.destination.empty() || paths.temporary.empty() || !core::FileSystem::exists(paths.temporary))
         return;
     errno = 0;
-    std::optional<std::uint64_t> size = core::FileSystem::fileSize(temporary);
+    std::optional<std::uint64_t> size = core::FileSystem::fileSize(paths.temporary);
     if (!size) {
-        failWithError(fileAttributesError(temporary, errno ? errno : ENOENT));
+        failWithError(fileAttributesError(paths.temporary, errno ? errno : ENOENT));
         return;
     }
     m_partialDownloadSize = *size;
@@ -797,11 +764,18 @@ bool HTTPRequest::configureProxies() {
 }
 
 void HTTPRequest::startRequest() {
+    m_requestThread.assertCurrent();
     if (isCancelled())
         return;
+    // The connection record and the stream change under the request lock,
+    // which readers on other threads take (connectionID, requestID).
+    std::lock_guard lock(m_requestLock);
     std::shared_ptr<HTTPRequest> request = self();
-    if (hasListener(Listener::Started))
-        onMainThread([request] { request->requestStarted(); });
+    if (m_reporter.hasListener(Listener::Started))
+        HTTPRequestReporter::onMainThread([request] {
+            if (request->mayReport())
+                request->m_reporter.requestStarted(*request);
+        });
 
     m_downloadComplete = false;
     m_complete = false;
@@ -818,26 +792,56 @@ void HTTPRequest::startRequest() {
     {
         std::lock_guard guard(m_fieldLock);
         m_responseHeaders = core::Value();
-        if (m_downloadDestinationPath.empty())
-            m_rawResponseData.emplace();
-        m_haveInflatedResponseData = false;
-        m_inflatedResponseData.reset();
     }
+    struct Settings {
+        bool toFile;
+        bool shouldStreamPostDataFromDisk;
+        bool shouldCompressRequestBody;
+        bool validatesSecureCertificate;
+        std::shared_ptr<net::ClientIdentity> clientCertificateIdentity;
+        std::string proxyHost;
+        int proxyPort;
+        std::string proxyType;
+        bool shouldAttemptPersistentConnection;
+        bool shouldResetUploadProgress;
+        bool shouldResetDownloadProgress;
+        bool showAccurateProgress;
+        std::string runLoopMode;
+    };
+    const Settings settings = readOptions([](const O& o) {
+        return Settings{!o.downloadDestinationPath.empty(),
+                        o.shouldStreamPostDataFromDisk,
+                        o.shouldCompressRequestBody,
+                        o.validatesSecureCertificate,
+                        o.clientCertificateIdentity,
+                        o.proxyHost,
+                        o.proxyPort,
+                        o.proxyType,
+                        o.shouldAttemptPersistentConnection,
+                        o.shouldResetUploadProgress,
+                        o.shouldResetDownloadProgress,
+                        o.showAccurateProgress,
+                        o.runLoopMode};
+    });
+    m_body.beginAttempt(!settings.toFile);
     m_readStreamIsScheduled = false;
 
     // The body goes through the throttled body stream.
     std::weak_ptr<RequestThrottle> throttle = request;
     std::shared_ptr<net::InputStream> body;
-    if (m_shouldStreamPostDataFromDisk && !m_postBodyFilePath.empty() &&
-        core::FileSystem::exists(m_postBodyFilePath)) {
-        bool compressed =
-            !m_compressedPostBodyFilePath.empty() && core::FileSystem::exists(m_compressedPostBodyFilePath);
-        body = RequestInputStream::inputStreamWithFileAtPath(
-            compressed ? m_compressedPostBodyFilePath : m_postBodyFilePath, throttle);
-    } else if (m_postBody && !m_postBody->empty()) {
-        bool compressed = m_shouldCompressRequestBody && m_compressedPostBody;
-        body = RequestInputStream::inputStreamWithData(compressed ? *m_compressedPostBody : *m_postBody,
-                                                       throttle);
+    {
+        std::lock_guard guard(m_fieldLock);
+        if (settings.shouldStreamPostDataFromDisk && !m_postBodyFilePath.empty() &&
+            core::FileSystem::exists(m_postBodyFilePath)) {
+            bool compressed = !m_compressedPostBodyFilePath.empty() &&
+                              core::FileSystem::exists(m_compressedPostBodyFilePath);
+            body = RequestInputStream::inputStreamWithFileAtPath(
+                compressed ? m_compressedPostBodyFilePath : m_postBodyFilePath, throttle);
+        } else if (m_postBody && !m_postBody->empty()) {
+            bool compressed = settings.shouldCompressRequestBody && m_compressedPostBody;
+            body = RequestInputStream::inputStreamWithData(compressed ? *m_compressedPostBody : *m_postBody,
+                                                           throttle);
+        }
     }
     m_postBodyReadStream = body;
     m_readStream = net::HttpReadStream::create(m_request, body);
@@ -851,19 +855,18 @@ void HTTPRequest::startRequest() {
     std::optional<core::Url> requestURL = url();
     std::string scheme = requestURL ? core::text::toLowerAscii(requestURL->scheme()) : std::string();
     if (scheme == "https") {
-        m_readStream->setValidatesCertificateChain(m_validatesSecureCertificate);
-        if (std::shared_ptr<net::ClientIdentity> identity = clientCertificateIdentity())
-            m_readStream->setClientIdentity(identity);
+        m_readStream->setValidatesCertificateChain(settings.validatesSecureCertificate);
+        if (settings.clientCertificateIdentity)
+            m_readStream->setClientIdentity(settings.clientCertificateIdentity);
     }
 
-    std::string host = proxyHost();
-    if (!host.empty() && proxyPort() != 0) {
-        std::string type = proxyType();
+    if (!settings.proxyHost.empty() && settings.proxyPort != 0) {
+        std::string type = settings.proxyType;
         if (type.empty()) {
             type = kProxyTypeHTTP;
             setProxyType(type);
         }
-        net::ProxyServer server{host, proxyPort()};
+        net::ProxyServer server{settings.proxyHost, settings.proxyPort};
         if (type == kProxyTypeSOCKS)
             m_readStream->setSocksProxy(server);
         else if (scheme == "https")
@@ -876,11 +879,13 @@ void HTTPRequest::startRequest() {
     // to the same server, or a new one.
     expirePersistentConnections();
     std::shared_ptr<net::HttpReadStream> streamToClose;
+    bool persistent = settings.shouldAttemptPersistentConnection;
     if (!requestURL || requestURL->host().empty() || requestURL->scheme().empty()) {
         m_connectionInfo.reset();
-        m_shouldAttemptPersistentConnection = false;
+        persistent = false;
+        setShouldAttemptPersistentConnection(false);
     }
-    if (m_shouldAttemptPersistentConnection) {
+    if (persistent) {
         HTTPConnectionPool::Assignment assignment = HTTPConnectionPool::shared().assign(
             m_connectionInfo, requestURL->host(), requestURL->port().value_or(0), requestURL->scheme(),
             m_requestID, m_readStream);
@@ -912,13 +917,13 @@ void HTTPRequest::startRequest() {
     }
 
     if (!m_isHEADRequestForMainRequest) {
-        if (m_shouldResetUploadProgress) {
-            incrementUploadSizeBy(m_showAccurateProgress ? static_cast<std::int64_t>(m_postLength.load())
-                                                         : 1);
-            updateProgressIndicator(ProgressTarget::Upload, 0, 1);
+        if (settings.shouldResetUploadProgress) {
+            incrementUploadSizeBy(
+                settings.showAccurateProgress ? static_cast<std::int64_t>(m_postLength.load()) : 1);
+            m_reporter.updateProgressIndicator(request, ProgressTarget::Upload, 0, 1);
         }
-        if (m_shouldResetDownloadProgress && m_partialDownloadSize == 0)
-            updateProgressIndicator(ProgressTarget::Download, 0, 1);
+        if (settings.shouldResetDownloadProgress && m_partialDownloadSize == 0)
+            m_reporter.updateProgressIndicator(request, ProgressTarget::Download, 0, 1);
     }
 
     {
@@ -930,7 +935,7 @@ void HTTPRequest::startRequest() {
             if (auto operation = weak.lock())
                 static_cast<HTTPRequest&>(*operation).updateStatus();
         });
-    core::RunLoop::current().addTimer(timer, runLoopMode());
+    core::RunLoop::current().addTimer(timer, settings.runLoopMode);
     setStatusTimer(timer);
 }
 
@@ -948,12 +953,13 @@ void HTTPRequest::updateStatus() {
 }
 
 void HTTPRequest::checkRequestStatus() {
-    std::unique_lock lock(m_cancelledLock);
+    m_requestThread.assertCurrent();
+    std::unique_lock lock(m_requestLock);
     if (isCancelled() || m_complete)
         return;
     performThrottling();
     if (shouldTimeOut()) {
-        if (m_numberOfTimesToRetryOnTimeout > m_retryCount) {
+        if (numberOfTimesToRetryOnTimeout() > m_retryCount) {
             retryAfterTimeOut(lock);
             return;
         }
@@ -1002,7 +1008,7 @@ void HTTPRequest::retryAfterTimeOut(std::unique_lock<std::recursive_mutex>& lock
 
 bool HTTPRequest::shouldTimeOut() const {
     std::optional<core::Date> lastActivity = lastActivityTime();
-    double limit = m_timeOutSeconds;
+    double limit = timeOutSeconds();
     if (!m_readStream || !m_readStreamIsScheduled || !lastActivity || limit <= 0)
         return false;
     double silence = core::Clock::now().timeIntervalSinceDate(*lastActivity);
@@ -1017,7 +1023,8 @@ bool HTTPRequest::shouldTimeOut() const {
 }
 
 void HTTPRequest::performRedirect() {
-    std::unique_lock lock(m_cancelledLock);
+    m_requestThread.assertCurrent();
+    std::unique_lock lock(m_requestLock);
     if (isCancelled() || hasError())
         return;
     std::optional<core::Url> target = redirectURL();
@@ -1038,25 +1045,10 @@ void HTTPRequest::cancelLoad() {
         m_postBodyReadStream->close();
         m_postBodyReadStream.reset();
     }
-    bool hasRawData = false;
-    {
-        std::lock_guard guard(m_fieldLock);
-        hasRawData = m_rawResponseData.has_value();
-        if (hasRawData && !m_complete)
-            m_rawResponseData.reset();
-    }
-    if (!hasRawData && !temporaryFileDownloadPath().empty()) {
-        for (auto* stream : {&m_fileDownloadOutputStream, &m_inflatedFileDownloadOutputStream}) {
-            if (*stream) {
-                (*stream)->close();
-                stream->reset();
-            }
-        }
-        if (!m_complete) {
-            if (!m_allowResumeForFileDownloads)
-                removeTemporaryDownloadFile();
-            removeTemporaryUncompressedDownloadFile();
-        }
+    if (m_body.stopAttempt(m_complete, downloadPaths())) {
+        if (!allowResumeForFileDownloads())
+            removeTemporaryDownloadFile();
+        removeTemporaryUncompressedDownloadFile();
     }
     if (m_authenticationNeeded == 0 && !m_willRetryRequest && m_didCreateTemporaryPostDataFile) {
         removeTemporaryUploadFile();
@@ -1070,9 +1062,10 @@ void HTTPRequest::cancelLoad() {
 // ===================================================================
 
 void HTTPRequest::handleNetworkEvent(unsigned event) {
+    m_requestThread.assertCurrent();
     std::shared_ptr<HTTPRequest> keepAlive = self();
     {
-        std::lock_guard lock(m_cancelledLock);
+        std::lock_guard lock(m_requestLock);
         if (m_complete || isCancelled())
             return;
         switch (event) {
@@ -1117,7 +1110,7 @@ void HTTPRequest::readResponseHeaders() {
     m_responseStatusCode = head->statusCode();
     setState(State::ReadingBody);
 
-    if (std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock()) {
+    if (std::shared_ptr<CacheDelegate> cache = downloadCache().lock()) {
         if (cache->canUseCachedDataForRequest(*this)) {
             cache->updateExpiryForRequest(*this, secondsToCache());
             dropStreamForCachedResponse(); // download cache: nothing more is read from the wire
@@ -1132,11 +1125,23 @@ void HTTPRequest::readResponseHeaders() {
         m_authenticationNeeded = 2;
 
     // The Basic header sent before any challenge worked: remember it for the session.
+    struct Settings {
+        std::string username;
+        std::string password;
+        bool useSessionPersistence;
+        bool useCookiePersistence;
+        std::uint64_t maxResponseBytesInMemory;
+    };
+    const Settings settings = readOptions([](const O& o) {
+        return Settings{o.username, o.password, o.useSessionPersistence, o.useCookiePersistence,
+                        o.maxResponseBytesInMemory};
+    });
     std::optional<core::Url> requestURL = url();
     if (m_authenticationNeeded == 0 && authenticationScheme() == kAuthenticationSchemeBasic &&
-        !username().empty() && !password().empty() && m_useSessionPersistence && requestURL) {
+        !settings.username.empty() && !settings.password.empty() && settings.useSessionPersistence &&
+        requestURL) {
         core::Value credentials =
-            core::Value::dictionary({{"Username", username()}, {"Password", password()}});
+            core::Value::dictionary({{"Username", settings.username}, {"Password", settings.password}});
         SessionStore::shared().storeAuthenticationCredentialsInSessionStore(
             core::Value::dictionary({{"Credentials", credentials},
                                      {"URL", requestURL->absoluteString()},
@@ -1152,7 +1157,7 @@ void HTTPRequest::readResponseHeaders() {
             std::lock_guard guard(m_fieldLock);
             m_responseCookies = cookies;
         }
-        if (m_useCookiePersistence && !cookies.empty()) {
+        if (settings.useCookiePersistence && !cookies.empty()) {
             net::CookieStorage::shared().setCookies(cookies, requestURL->absoluteString());
             for (const net::Cookie& cookie : cookies)
                 SessionStore::shared().addSessionCookie(cookie);
@@ -1166,7 +1171,8 @@ void HTTPRequest::readResponseHeaders() {
             return;
         // Announced larger than the request may keep: refused before a byte
         // of it is read.
-        if (m_contentLength > m_maxResponseBytesInMemory && responseHasBody() && bodyGoesToMemory()) {
+        if (m_contentLength > settings.maxResponseBytesInMemory && responseHasBody() &&
+            bodyDestination() == ResponseBodySink::Destination::Memory) {
             failResponseTooLarge();
             return;
         }
@@ -1174,19 +1180,21 @@ void HTTPRequest::readResponseHeaders() {
     readKeepAlive();
 
     std::shared_ptr<HTTPRequest> request = self();
-    if (hasListener(Listener::Headers))
-        onMainThread(
-            [request, copy = headers.mutableCopy()] { request->requestReceivedResponseHeaders(copy); });
+    if (m_reporter.hasListener(Listener::Headers))
+        HTTPRequestReporter::onMainThread([request, copy = headers.mutableCopy()] {
+            if (request->mayReport())
+                request->m_reporter.requestReceivedResponseHeaders(*request, copy);
+        });
 }
 
 void HTTPRequest::readContentLength(HTTPRequest& target) {
     std::optional<std::string> text = headerValue(responseHeaders(), "Content-Length");
     // Request queue: a HEAD request made for another reads its own switches;
     // the queue turned the main request's reset off so the size counts once.
-    bool resetProgress = m_showAccurateProgress && m_shouldResetDownloadProgress;
+    bool resetProgress = showAccurateProgress() && shouldResetDownloadProgress();
     if (!text) {
         if (resetProgress) {
-            target.m_showAccurateProgress = false;
+            target.setShowAccurateProgress(false);
             target.incrementDownloadSizeBy(1);
         }
         return;
@@ -1206,8 +1214,8 @@ void HTTPRequest::readContentLength(HTTPRequest& target) {
     }
     // A gzip body of an empty reply is 20 bytes: the HEAD request cannot
     // tell the real size, so the main request shows one step instead.
-    if (&target != this && m_allowCompressedResponse && *length == 20 && resetProgress) {
-        target.m_showAccurateProgress = false;
+    if (&target != this && allowCompressedResponse() && *length == 20 && resetProgress) {
+        target.setShowAccurateProgress(false);
         target.incrementDownloadSizeBy(1);
         return;
     }
@@ -1219,7 +1227,7 @@ void HTTPRequest::readContentLength(HTTPRequest& target) {
 void HTTPRequest::readKeepAlive() {
     // Each response decides for itself whether its connection may carry the next request.
     m_connectionCanBeReused = false;
-    if (!m_shouldAttemptPersistentConnection || !m_readStream || !m_readStream->responseHeader())
+    if (!shouldAttemptPersistentConnection() || !m_readStream || !m_readStream->responseHeader())
         return;
     std::shared_ptr<net::HttpMessage> head = m_readStream->responseHeader();
     std::optional<std::string> connection = head->headerField("Connection");
@@ -1231,18 +1239,18 @@ void HTTPRequest::readKeepAlive() {
         return;
     m_connectionCanBeReused = true;
     if (rules.timeoutSeconds)
-        m_persistentConnectionTimeoutSeconds = *rules.timeoutSeconds;
+        setPersistentConnectionTimeoutSeconds(*rules.timeoutSeconds);
 }
 
 void HTTPRequest::parseStringEncodingFromHeaders() {
     std::optional<std::uint32_t> encoding;
     if (std::optional<std::string> contentType = headerValue(responseHeaders(), "Content-Type"))
         encoding = ResponseHeaderRules::parseContentType(*contentType).encoding;
-    m_responseEncoding = encoding.value_or(m_defaultResponseEncoding.load());
+    m_responseEncoding = encoding.value_or(defaultResponseEncoding());
 }
 
 bool HTTPRequest::willRedirect() {
-    if (!m_shouldRedirect)
+    if (!shouldRedirect())
         return false;
     int status = m_responseStatusCode;
     if (status != 301 && status != 302 && status != 303 && status != 307)
@@ -1258,63 +1266,63 @@ bool HTTPRequest::willRedirect() {
         return false;
 
     std::shared_ptr<HTTPRequest> request = self();
-    if (hasListener(Listener::Redirected))
-        onMainThread([request] { request->requestRedirected(); });
+    if (m_reporter.hasListener(Listener::Redirected))
+        HTTPRequestReporter::onMainThread([request] {
+            if (request->mayReport())
+                request->m_reporter.requestRedirected(*request);
+        });
 
     bool keepsMethod =
-        status == 307 || ((status == 301 || status == 302) && m_shouldUseRFC2616RedirectBehaviour);
+        status == 307 || ((status == 301 || status == 302) && shouldUseRFC2616RedirectBehaviour());
     if (keepsMethod) {
         // The same body and headers go to the new address, with the cookies
         // that belong to it (taken when it is sent) and without credentials
         // meant for another server.
-        std::lock_guard guard(m_fieldLock);
-        removeKeyIgnoringCase(m_requestHeaders, "Cookie");
+        std::lock_guard guard(m_optionsLock);
+        removeKeyIgnoringCase(m_options.requestHeaders, "Cookie");
         if (!sameOrigin(*base, *target))
-            removeKeyIgnoringCase(m_requestHeaders, "Authorization");
+            removeKeyIgnoringCase(m_options.requestHeaders, "Authorization");
         m_reapplyCookieHeader = true;
     } else {
         setRequestMethod("GET");
-        m_postBody.reset();
-        m_compressedPostBody.reset();
+        {
+            std::lock_guard guard(m_fieldLock);
+            m_postBody.reset();
+            m_compressedPostBody.reset();
+        }
         m_postLength = 0;
         if (m_didCreateTemporaryPostDataFile) {
             removeTemporaryUploadFile();
             removeTemporaryCompressedUploadFile();
             m_didCreateTemporaryPostDataFile = false;
         }
-        m_postBodyFilePath.clear();
-        m_compressedPostBodyFilePath.clear();
-        std::lock_guard guard(m_fieldLock);
+        {
+            std::lock_guard guard(m_fieldLock);
+            m_postBodyFilePath.clear();
+            m_compressedPostBodyFilePath.clear();
+        }
+        std::lock_guard guard(m_optionsLock);
+        core::Value& headers = m_options.requestHeaders;
         core::Value kept = core::Value::dictionary();
         for (const char* name : {"User-Agent", "Accept"}) {
-            if (m_requestHeaders.isDictionary() && m_requestHeaders.contains(name))
-                kept.set(name, m_requestHeaders[name]);
+            if (headers.isDictionary() && headers.contains(name))
+                kept.set(name, headers[name]);
         }
-        m_requestHeaders = kept.empty() ? core::Value() : kept;
+        headers = kept.empty() ? core::Value() : kept;
         m_haveBuiltRequestHeaders = false;
     }
     {
         std::lock_guard guard(m_fieldLock);
         m_redirectURL = target;
-        m_requestCookies.clear();
     }
+    setOption(&O::requestCookies, std::vector<net::Cookie>());
     m_needsRedirect = true;
     return true;
 }
 
 bool HTTPRequest::willAskDelegateToConfirmRedirect() {
-    std::lock_guard lock(m_cancelledLock);
-    bool asks = false;
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
-        asks = m_selectors.willRedirect || dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get());
-    if (!asks) {
-        // Request queue: a queue confirms only while it has someone to ask.
-        if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue()) {
-            auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get());
-            asks = confirming && confirming->wantsToConfirmRedirects();
-        }
-    }
-    if (!asks)
+    std::lock_guard lock(m_requestLock);
+    if (!m_reporter.confirmsRedirects())
         return false;
     std::optional<core::Url> target;
     {
@@ -1325,9 +1333,31 @@ bool HTTPRequest::willAskDelegateToConfirmRedirect() {
     setState(State::AwaitingRedirectConfirmation);
     if (target) {
         std::shared_ptr<HTTPRequest> request = self();
-        onMainThread([request, url = *target] { request->requestWillRedirectToURL(url); });
+        HTTPRequestReporter::onMainThread([request, url = *target] {
+            if (request->mayReport())
+                request->m_reporter.requestWillRedirectToURL(*request, url);
+        });
     }
     return true;
+}
+
+ResponseBodySink::Destination HTTPRequest::bodyDestination() {
+    if (m_reporter.takesData())
+        return ResponseBodySink::Destination::Delegate;
+    if (!downloadDestinationPath().empty())
+        return ResponseBodySink::Destination::File;
+    return ResponseBodySink::Destination::Memory;
+}
+
+bool HTTPRequest::responseHasBody() const {
+    int status = m_responseStatusCode;
+    return requestMethod() != "HEAD" && status >= 200 && status != 204 && status != 304;
+}
+
+void HTTPRequest::failResponseTooLarge() {
+    // What was kept goes at once: the point is to hold no more.
+    cancelLoad();
+    failWithError(HTTPRequestError::responseTooLarge(maxResponseBytesInMemory()));
 }
 
 void HTTPRequest::handleBytesAvailable() {
@@ -1338,9 +1368,18 @@ void HTTPRequest::handleBytesAvailable() {
     if (!m_readStream || !m_readStream->hasBytesAvailable())
         return;
 
-    bool inflating = isResponseCompressed() && !m_shouldWaitToInflateCompressedResponses;
-    std::uint64_t length = m_contentLength;
-    std::size_t chunk = length > 262144 ? 262144 : length > 65536 ? 65536 : 16384;
+    struct Settings {
+        bool shouldWaitToInflateCompressedResponses;
+        std::uint64_t maxResponseBytesInMemory;
+        bool shouldRedirect;
+        bool allowResumeForFileDownloads;
+    };
+    const Settings settings = readOptions([](const O& o) {
+        return Settings{o.shouldWaitToInflateCompressedResponses, o.maxResponseBytesInMemory,
+                        o.shouldRedirect, o.allowResumeForFileDownloads};
+    });
+    const bool inflating = isResponseCompressed() && !settings.shouldWaitToInflateCompressedResponses;
+    std::size_t chunk = chunkSizeFor(m_contentLength);
     if (inflating)
         chunk = std::min(chunk, kInflatingChunkBytes);
     chunk = BandwidthThrottle::shared().responseReadLength(chunk);
@@ -1355,37 +1394,14 @@ void HTTPRequest::handleBytesAvailable() {
         return;
     std::size_t n = static_cast<std::size_t>(count);
 
-    // What the body kept in memory may still grow by before it passes the
-    // request's limit; a file or a data delegate keeps nothing here.
-    const std::uint64_t limit = m_maxResponseBytesInMemory;
-    const bool toMemory = bodyGoesToMemory();
-    std::uint64_t held = 0;
-    if (toMemory) {
-        std::lock_guard guard(m_fieldLock);
-        held = m_rawResponseData ? m_rawResponseData->size() : 0;
-    }
-    const std::uint64_t room = limit > held ? limit - held : 0;
-
-    std::optional<core::Bytes> inflated;
-    if (inflating) {
-        if (!m_dataDecompressor)
-            m_dataDecompressor = DataDecompressor::decompressor();
-        core::Error error;
-        std::size_t maxOutput = toMemory
-                                    ? static_cast<std::size_t>(std::min<std::uint64_t>(room, SIZE_MAX - 1))
-                                    : DataDecompressor::kUnlimited;
-        inflated = m_dataDecompressor->uncompressBytes(buffer.get(), n, &error, maxOutput);
-        notePeakResponseBytes(held + m_dataDecompressor->outputBufferBytes());
-        if (!inflated) {
-            if (error.domain == HTTPRequestError::kDomain &&
-                error.code == HTTPRequestError::kResponseTooLarge)
-                failResponseTooLarge();
-            else
-                failWithError(error);
-            return;
-        }
-    } else if (toMemory && n > room) {
-        failResponseTooLarge();
+    const ResponseBodySink::Destination destination = bodyDestination();
+    ResponseBodySink::Chunk prepared =
+        m_body.prepare(buffer.get(), n, destination, inflating, settings.maxResponseBytesInMemory);
+    if (prepared.error) {
+        if (prepared.tooLarge)
+            failResponseTooLarge();
+        else
+            failWithError(*prepared.error);
         return;
     }
 
@@ -1396,86 +1412,33 @@ void HTTPRequest::handleBytesAvailable() {
     }
     BandwidthThrottle::shared().incrementBandwidthUsedInLastSecond(n);
 
-    if (m_needsRedirect && m_shouldRedirect && m_allowResumeForFileDownloads)
+    if (m_needsRedirect && settings.shouldRedirect && settings.allowResumeForFileDownloads)
         return;
 
-    if (delegateTakesData()) {
-        core::Bytes data = inflating ? std::move(*inflated) : core::Bytes(buffer.get(), buffer.get() + count);
+    switch (destination) {
+    case ResponseBodySink::Destination::Delegate: {
+        core::Bytes data =
+            inflating ? std::move(*prepared.inflated) : core::Bytes(buffer.get(), buffer.get() + count);
         std::shared_ptr<HTTPRequest> request = self();
-        onMainThread(
-            [request, data = std::move(data)]() mutable { request->passOnReceivedData(std::move(data)); });
-    } else if (!downloadDestinationPath().empty()) {
-        writeToDownloadFile(buffer.get(), n, inflating ? &*inflated : nullptr);
-    } else {
-        std::uint64_t kept = 0;
-        {
-            std::lock_guard guard(m_fieldLock);
-            if (!m_rawResponseData)
-                m_rawResponseData.emplace();
-            if (inflating)
-                m_rawResponseData->insert(m_rawResponseData->end(), inflated->begin(), inflated->end());
-            else
-                m_rawResponseData->insert(m_rawResponseData->end(), buffer.get(), buffer.get() + count);
-            kept = m_rawResponseData->size();
-        }
-        notePeakResponseBytes(kept);
+        HTTPRequestReporter::onMainThread(
+            [request, data = std::move(data)] { request->m_reporter.passOnReceivedData(*request, data); });
+        break;
     }
-}
-
-bool HTTPRequest::bodyGoesToMemory() {
-    return !delegateTakesData() && downloadDestinationPath().empty();
-}
-
-bool HTTPRequest::responseHasBody() const {
-    int status = m_responseStatusCode;
-    return requestMethod() != "HEAD" && status >= 200 && status != 204 && status != 304;
-}
-
-void HTTPRequest::failResponseTooLarge() {
-    // What was kept goes at once: the point is to hold no more.
-    cancelLoad();
-    failWithError(HTTPRequestError::responseTooLarge(m_maxResponseBytesInMemory));
-}
-
-void HTTPRequest::notePeakResponseBytes(std::uint64_t bytes) const {
-    std::uint64_t peak = m_peakResponseBytesInMemory.load();
-    while (bytes > peak && !m_peakResponseBytesInMemory.compare_exchange_weak(peak, bytes)) {
+    case ResponseBodySink::Destination::File:
+        writeToDownloadFile(buffer.get(), n, inflating ? &*prepared.inflated : nullptr);
+        break;
+    case ResponseBodySink::Destination::Memory:
+        m_body.keep(buffer.get(), n, prepared.inflated);
+        break;
     }
-}
-
-std::optional<core::Error> HTTPRequest::inflateWaitingBody() const {
-    if (!isResponseCompressed() || !m_shouldWaitToInflateCompressedResponses)
-        return std::nullopt;
-    const std::uint64_t limit = m_maxResponseBytesInMemory;
-    // The body is inflated under the field lock: it holds no callout, and a
-    // reader waits for the one inflation instead of making a second.
-    std::lock_guard guard(m_fieldLock);
-    if (m_haveInflatedResponseData || !m_rawResponseData || m_rawResponseData->empty())
-        return std::nullopt;
-    auto decompressor = DataDecompressor::decompressor();
-    core::Error error;
-    m_inflatedResponseData =
-        decompressor->uncompressBytes(m_rawResponseData->data(), m_rawResponseData->size(), &error,
-                                      static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)));
-    m_haveInflatedResponseData = true;
-    notePeakResponseBytes(m_rawResponseData->size() + decompressor->outputBufferBytes());
-    // A body that does not inflate is no body, as before; one too large to
-    // keep is a failure of the request.
-    if (!m_inflatedResponseData && error.domain == HTTPRequestError::kDomain &&
-        error.code == HTTPRequestError::kResponseTooLarge)
-        return error;
-    return std::nullopt;
 }
 
 bool HTTPRequest::writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength,
                                       const core::Bytes* inflated) {
-    if (!m_fileDownloadOutputStream) {
+    ResponseBodySink::DownloadPaths paths = downloadPaths();
+    if (!m_body.filesAreOpen()) {
         bool append = false;
-        std::string temporary = temporaryFileDownloadPath();
-        if (temporary.empty()) {
-            temporary = core::FileSystem::uniqueTemporaryPath("HTTPRequestDownload-");
-            setTemporaryFileDownloadPath(temporary);
-        } else if (m_allowResumeForFileDownloads && hasRequestHeader("Range")) {
+        if (!paths.temporary.empty() && allowResumeForFileDownloads() && hasRequestHeader("Range")) {
             if (dictionaryHasKeyIgnoringCase(responseHeaders(), "Content-Range")) {
                 append = true;
             } else {
@@ -1484,34 +1447,14 @@ bool HTTPRequest::writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLe
                 m_partialDownloadSize = 0;
             }
         }
-        m_fileDownloadOutputStream = net::OutputStream::createToFile(temporary, append);
-        m_fileDownloadOutputStream->open();
-        if (inflated) {
-            std::string uncompressed = temporaryUncompressedDataDownloadPath();
-            if (uncompressed.empty()) {
-                uncompressed = core::FileSystem::uniqueTemporaryPath("HTTPRequestDownload-");
-                setTemporaryUncompressedDataDownloadPath(uncompressed);
-            }
-            m_inflatedFileDownloadOutputStream = net::OutputStream::createToFile(uncompressed, append);
-            m_inflatedFileDownloadOutputStream->open();
-        }
+        m_body.openFiles(paths, append, inflated != nullptr);
+        setDownloadPaths(paths);
     }
-    // A body that cannot be written is a failed download, never a short file
-    // reported as complete.
-    std::shared_ptr<net::OutputStream> failed;
-    if (m_fileDownloadOutputStream->write(raw, rawLength) < 0)
-        failed = m_fileDownloadOutputStream;
-    else if (inflated && m_inflatedFileDownloadOutputStream && !inflated->empty() &&
-             m_inflatedFileDownloadOutputStream->write(inflated->data(), inflated->size()) < 0)
-        failed = m_inflatedFileDownloadOutputStream;
-    if (!failed)
+    std::optional<core::Error> error = m_body.write(raw, rawLength, inflated, paths);
+    if (!error)
         return true;
-    std::string path = failed == m_fileDownloadOutputStream ? temporaryFileDownloadPath()
-                                                            : temporaryUncompressedDataDownloadPath();
     cancelLoad();
-    failWithError(HTTPRequestError::make(HTTPRequestError::kFileManagement,
-                                         "Failed to write to file at path '" + path + "'",
-                                         failed->streamError()));
+    failWithError(*error);
     return false;
 }
 
@@ -1526,7 +1469,7 @@ void HTTPRequest::handleStreamComplete() {
 
     std::optional<core::Error> fileError;
     {
-        std::lock_guard progress(progressLock());
+        std::lock_guard progress(HTTPRequestReporter::progressLock());
         m_lastBytesSent = m_totalBytesSent.load();
         if (m_readStream)
             m_totalBytesSent = m_readStream->requestBytesWrittenCount();
@@ -1538,7 +1481,7 @@ void HTTPRequest::handleStreamComplete() {
             m_postBodyReadStream->close();
             m_postBodyReadStream.reset();
         }
-        m_dataDecompressor.reset();
+        m_body.endOfBody();
         // A redirect that keeps the body sends the same file again, and
         // credentials resend it too: the temporary body file goes only when
         // the request has ended (markAsFinished).
@@ -1551,15 +1494,15 @@ void HTTPRequest::handleStreamComplete() {
         if (!m_connectionCanBeReused)
             unscheduleReadStream();
         HTTPConnectionPool::shared().release(
-            m_connectionInfo, core::Clock::now().addingTimeInterval(m_persistentConnectionTimeoutSeconds));
+            m_connectionInfo, core::Clock::now().addingTimeInterval(persistentConnectionTimeoutSeconds()));
     }
     if (m_authenticationNeeded == 0)
         destroyReadStream();
 
     if (!m_needsRedirect && m_authenticationNeeded == 0 && !m_didUseCachedResponse) {
         // A waiting gzip body is inflated once, now, and kept.
-        if (!fileError)
-            fileError = inflateWaitingBody();
+        if (!fileError && isResponseCompressed() && shouldWaitToInflateCompressedResponses())
+            fileError = m_body.inflateKeptBody(maxResponseBytesInMemory());
         if (!fileError)
             storeResponseInDownloadCache(); // download cache: the response came whole from the network
         if (fileError)
@@ -1573,48 +1516,18 @@ void HTTPRequest::handleStreamComplete() {
 }
 
 std::optional<core::Error> HTTPRequest::moveDownloadIntoPlace() {
-    for (auto* stream : {&m_fileDownloadOutputStream, &m_inflatedFileDownloadOutputStream}) {
-        if (*stream) {
-            (*stream)->close();
-            stream->reset();
-        }
-    }
-    if (m_needsRedirect && m_shouldRedirect && m_allowResumeForFileDownloads)
+    if (m_needsRedirect && shouldRedirect() && allowResumeForFileDownloads()) {
+        m_body.closeFiles();
         return std::nullopt;
-    std::optional<core::Error> fileError;
-    std::string destination = downloadDestinationPath();
-    std::string temporary = temporaryFileDownloadPath();
-    auto moveError = [&](const std::string& from, const core::Error& underlying) {
-        return HTTPRequestError::make(HTTPRequestError::kFileManagement,
-                                      "Failed to move file from '" + from + "' to '" + destination + "'",
-                                      underlying);
-    };
-    if (isResponseCompressed()) {
-        core::Error error;
-        if (m_shouldWaitToInflateCompressedResponses) {
-            if (!DataDecompressor::uncompressDataFromFile(temporary, destination, &error))
-                fileError = error;
-        } else {
-            std::string uncompressed = temporaryUncompressedDataDownloadPath();
-            // Like an uncompressed download, the new file replaces an old one.
-            if (!removeFileAtPath(destination, &error))
-                fileError = error;
-            else if (!core::FileSystem::moveItem(uncompressed, destination, &error))
-                fileError = moveError(uncompressed, error);
-            setTemporaryUncompressedDataDownloadPath("");
-        }
-        if (!removeTemporaryDownloadFile() && !fileError)
-            fileError = error;
-    } else {
-        core::Error error;
-        if (!removeFileAtPath(destination, &error)) {
-            fileError = error;
-        } else {
-            if (!core::FileSystem::moveItem(temporary, destination, &error))
-                fileError = moveError(temporary, error);
-            setTemporaryFileDownloadPath("");
-        }
     }
+    ResponseBodySink::DownloadPaths paths = downloadPaths();
+    const bool compressed = isResponseCompressed();
+    std::optional<core::Error> fileError =
+        m_body.moveDownloadIntoPlace(paths, compressed, shouldWaitToInflateCompressedResponses());
+    setDownloadPaths(paths);
+    // The compressed file itself is not wanted once its body is in place.
+    if (compressed && !removeTemporaryDownloadFile() && !fileError)
+        fileError = error();
     return fileError;
 }
 
@@ -1703,7 +1616,7 @@ void HTTPRequest::markAsFinished() {
 }
 
 void HTTPRequest::useDataFromCache() {
-    std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock();
+    std::shared_ptr<CacheDelegate> cache = downloadCache().lock();
     std::optional<core::Url> requestURL = url();
     if (!cache || !requestURL)
         return;
@@ -1720,10 +1633,7 @@ void HTTPRequest::useDataFromCache() {
         }
         if (target.downloadDestinationPath().empty()) {
             std::optional<core::Bytes> data = cache->cachedResponseDataForURL(*requestURL);
-            std::lock_guard guard(target.m_fieldLock);
-            target.m_rawResponseData = data ? *data : core::Bytes();
-            target.m_haveInflatedResponseData = false;
-            target.m_inflatedResponseData.reset();
+            target.m_body.setRawBody(data ? *data : core::Bytes());
         } else {
             target.setDownloadDestinationPath(dataPath);
         }
@@ -1772,7 +1682,7 @@ void HTTPRequest::dropStreamForCachedResponse() {
 // the request's cache, which decides whether to keep it. A cache that cannot
 // keep its folders leaves the response unstored; the request still finishes.
 void HTTPRequest::storeResponseInDownloadCache() {
-    std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock();
+    std::shared_ptr<CacheDelegate> cache = downloadCache().lock();
     if (!cache || hasError() || m_isHEADRequestForMainRequest)
         return;
     try {
@@ -1782,7 +1692,7 @@ void HTTPRequest::storeResponseInDownloadCache() {
 }
 
 void HTTPRequest::attemptToApplyCredentialsAndResume() {
-    std::lock_guard lock(m_cancelledLock);
+    std::lock_guard lock(m_requestLock);
     if (hasError() || isCancelled())
         return;
     // Nothing can answer a challenge yet: no credentials are looked for and
@@ -1791,75 +1701,84 @@ void HTTPRequest::attemptToApplyCredentialsAndResume() {
     failWithError(authenticationError());
 }
 
+bool HTTPRequest::removeFileAtPath(const std::string& path, core::Error* error) {
+    return ResponseBodySink::removeFileAtPath(path, error);
+}
+
+bool HTTPRequest::removeTemporaryFile(TemporaryFile file) {
+    auto pathOf = [this](TemporaryFile which) -> std::string {
+        switch (which) {
+        case TemporaryFile::Download:
+            return temporaryFileDownloadPath();
+        case TemporaryFile::UncompressedDownload:
+            return temporaryUncompressedDataDownloadPath();
+        case TemporaryFile::Upload:
+            return postBodyFilePath();
+        case TemporaryFile::CompressedUpload:
+            return compressedPostBodyFilePath();
+        }
+        return {};
+    };
+    std::string path = pathOf(file);
+    if (path.empty())
+        return true;
+    core::Error error;
+    bool removed = removeFileAtPath(path, &error);
+    if (!removed)
+        failWithError(error);
+    switch (file) {
+    case TemporaryFile::Download:
+        setTemporaryFileDownloadPath("");
+        break;
+    case TemporaryFile::UncompressedDownload:
+        setTemporaryUncompressedDataDownloadPath("");
+        break;
+    case TemporaryFile::Upload: {
+        std::lock_guard guard(m_fieldLock);
+        m_postBodyFilePath.clear();
+        break;
+    }
+    case TemporaryFile::CompressedUpload: {
+        std::lock_guard guard(m_fieldLock);
+        m_compressedPostBodyFilePath.clear();
+        break;
+    }
+    }
+    return removed;
+}
+
+bool HTTPRequest::removeTemporaryDownloadFile() {
+    return removeTemporaryFile(TemporaryFile::Download);
+}
+
+bool HTTPRequest::removeTemporaryUncompressedDownloadFile() {
+    return removeTemporaryFile(TemporaryFile::UncompressedDownload);
+}
+
+bool HTTPRequest::removeTemporaryUploadFile() {
+    return removeTemporaryFile(TemporaryFile::Upload);
+}
+
+bool HTTPRequest::removeTemporaryCompressedUploadFile() {
+    return removeTemporaryFile(TemporaryFile::CompressedUpload);
+}
+
 void HTTPRequest::removeTemporaryBodyFiles() {
     if (!m_didCreateTemporaryPostDataFile)
         return;
     // The outcome is reported already: a file that will not go is left
     // behind rather than turned into a second outcome.
+    std::string bodyFile;
+    std::string compressedFile;
+    {
+        std::lock_guard guard(m_fieldLock);
+        bodyFile = std::exchange(m_postBodyFilePath, std::string());
+        compressedFile = std::exchange(m_compressedPostBodyFilePath, std::string());
+    }
     core::Error ignored;
-    removeFileAtPath(m_postBodyFilePath, &ignored);
-    removeFileAtPath(m_compressedPostBodyFilePath, &ignored);
-    m_postBodyFilePath.clear();
-    m_compressedPostBodyFilePath.clear();
+    removeFileAtPath(bodyFile, &ignored);
+    removeFileAtPath(compressedFile, &ignored);
     m_didCreateTemporaryPostDataFile = false;
-}
-
-bool HTTPRequest::removeFileAtPath(const std::string& path, core::Error* error) {
-    if (!core::FileSystem::exists(path))
-        return true;
-    core::Error removal;
-    if (core::FileSystem::removeItem(path, &removal))
-        return true;
-    if (error)
-        *error = HTTPRequestError::make(HTTPRequestError::kFileManagement,
-                                        "Failed to delete file at path '" + path + "'", removal);
-    return false;
-}
-
-bool HTTPRequest::removeTemporaryDownloadFile() {
-    std::string path = temporaryFileDownloadPath();
-    if (path.empty())
-        return true;
-    core::Error error;
-    bool removed = removeFileAtPath(path, &error);
-    if (!removed)
-        failWithError(error);
-    setTemporaryFileDownloadPath("");
-    return removed;
-}
-
-bool HTTPRequest::removeTemporaryUncompressedDownloadFile() {
-    std::string path = temporaryUncompressedDataDownloadPath();
-    if (path.empty())
-        return true;
-    core::Error error;
-    bool removed = removeFileAtPath(path, &error);
-    if (!removed)
-        failWithError(error);
-    setTemporaryUncompressedDataDownloadPath("");
-    return removed;
-}
-
-bool HTTPRequest::removeTemporaryUploadFile() {
-    if (m_postBodyFilePath.empty())
-        return true;
-    core::Error error;
-    bool removed = removeFileAtPath(m_postBodyFilePath, &error);
-    if (!removed)
-        failWithError(error);
-    m_postBodyFilePath.clear();
-    return removed;
-}
-
-bool HTTPRequest::removeTemporaryCompressedUploadFile() {
-    if (m_compressedPostBodyFilePath.empty())
-        return true;
-    core::Error error;
-    bool removed = removeFileAtPath(m_compressedPostBodyFilePath, &error);
-    if (!removed)
-        failWithError(error);
-    m_compressedPostBodyFilePath.clear();
-    return removed;
 }
 
 // ===================================================================
@@ -1878,11 +1797,11 @@ void HTTPRequest::failWithError(const core::Error& error) {
     }
     if (m_connectionCanBeReused && m_connectionInfo) {
         HTTPConnectionPool::shared().setExpires(
-            m_connectionInfo, core::Clock::now().addingTimeInterval(m_persistentConnectionTimeoutSeconds));
+            m_connectionInfo, core::Clock::now().addingTimeInterval(persistentConnectionTimeoutSeconds()));
     }
     if (isCancelled() || hasError())
         return;
-    if (std::shared_ptr<CacheDelegate> cache = m_downloadCache.lock()) {
+    if (std::shared_ptr<CacheDelegate> cache = downloadCache().lock()) {
         if ((cachePolicy() & CachePolicy::kFallbackToCacheIfLoadFails) &&
             cache->canUseCachedDataForRequest(*this)) {
             useDataFromCache();
@@ -1899,7 +1818,7 @@ void HTTPRequest::failWithError(const core::Error& error) {
         main->m_error = error;
         reporting = main;
     }
-    onMainThread([reporting] { reporting->reportFailure(); });
+    HTTPRequestReporter::onMainThread([reporting] { reporting->m_reporter.reportFailure(*reporting); });
     if (m_inProgress)
         markAsFinished();
 }
@@ -1908,214 +1827,21 @@ void HTTPRequest::requestFinished() {
     if (!mayReport())
         return;
     std::shared_ptr<HTTPRequest> request = self();
-    onMainThread([request] { request->reportFinished(); });
+    HTTPRequestReporter::onMainThread([request] { request->m_reporter.reportFinished(*request); });
 }
 
 bool HTTPRequest::mayReport() const {
     return !hasError() && !m_isHEADRequestForMainRequest;
 }
 
-void HTTPRequest::onMainThread(std::function<void()> block) {
-    core::RunLoop::performOnMain(std::move(block), core::RunLoop::isMainThread());
-}
-
-void HTTPRequest::requestStarted() {
-    if (!mayReport())
-        return;
-    RequestSelector selector;
-    BasicBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        selector = m_selectors.didStart;
-        block = m_blocks.started;
-    }
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
-        selector ? selector(*delegate, *this) : delegate->requestStarted(*this);
-    if (block)
-        block();
-    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
-        queue->requestStarted(*this);
-}
-
-void HTTPRequest::requestRedirected() {
-    if (!mayReport())
-        return;
-    BasicBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        block = m_blocks.requestRedirected;
-    }
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
-        delegate->requestRedirected(*this);
-    if (block)
-        block();
-}
-
-void HTTPRequest::requestReceivedResponseHeaders(core::Value headers) {
-    if (!mayReport())
-        return;
-    HeadersSelector selector;
-    HeadersBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        selector = m_selectors.didReceiveResponseHeaders;
-        block = m_blocks.headersReceived;
-    }
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
-        selector ? selector(*delegate, *this, headers)
-                 : delegate->requestDidReceiveResponseHeaders(*this, headers);
-    if (block)
-        block(headers);
-    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
-        queue->requestDidReceiveResponseHeaders(*this, headers);
-}
-
-void HTTPRequest::requestWillRedirectToURL(core::Url target) {
-    if (!mayReport())
-        return;
-    RedirectSelector selector;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        selector = m_selectors.willRedirect;
-    }
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate()) {
-        if (selector)
-            selector(*delegate, *this, target);
-        else if (auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get()))
-            confirming->requestWillRedirectToURL(*this, target);
-    }
-    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue()) {
-        if (auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get()))
-            confirming->requestWillRedirectToURL(*this, target);
-    }
-}
-
-void HTTPRequest::reportFinished() {
-    RequestSelector selector;
-    BasicBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        selector = m_selectors.didFinish;
-        block = m_blocks.completion;
-    }
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
-        selector ? selector(*delegate, *this) : delegate->requestFinished(*this);
-    if (block)
-        block();
-    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
-        queue->requestFinished(*this);
-}
-
-void HTTPRequest::reportFailure() {
-    RequestSelector selector;
-    BasicBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        selector = m_selectors.didFail;
-        block = m_blocks.failure;
-    }
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate())
-        selector ? selector(*delegate, *this) : delegate->requestFailed(*this);
-    if (block)
-        block();
-    if (std::shared_ptr<HTTPRequestDelegate> queue = lockedQueue())
-        queue->requestFailed(*this);
-}
-
-void HTTPRequest::passOnReceivedData(core::Bytes data) {
-    DataSelector selector;
-    DataBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        selector = m_selectors.didReceiveData;
-        block = m_blocks.dataReceived;
-    }
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate()) {
-        if (selector)
-            selector(*delegate, *this, data);
-        else if (auto* taker = dynamic_cast<HTTPRequestDataDelegate*>(delegate.get()))
-            taker->requestDidReceiveData(*this, data);
-    }
-    if (block)
-        block(data);
-}
-
-bool HTTPRequest::hasListener(Listener listener) const {
-    std::lock_guard lock(m_cancelledLock);
-    if (!m_delegate.expired())
-        return true;
-    switch (listener) {
-    case Listener::Started:
-        return m_blocks.started || !m_queue.expired();
-    case Listener::Headers:
-        return m_blocks.headersReceived || !m_queue.expired();
-    case Listener::Redirected:
-        return static_cast<bool>(m_blocks.requestRedirected);
-    }
-    return true;
-}
-
-bool HTTPRequest::delegateTakesData() {
-    std::lock_guard lock(m_cancelledLock);
-    if (m_blocks.dataReceived)
-        return true;
-    std::shared_ptr<HTTPRequestDelegate> delegate = lockedDelegate();
-    return delegate && (m_selectors.didReceiveData || dynamic_cast<HTTPRequestDataDelegate*>(delegate.get()));
-}
-
 // ===================================================================
 // Progress
 // ===================================================================
 
-bool HTTPRequest::hasProgressTarget(ProgressTarget target, bool includingQueue) const {
-    std::lock_guard lock(m_cancelledLock);
-    if (includingQueue && dynamic_cast<ProgressDelegate*>(m_queue.lock().get()))
-        return true;
-    return target == ProgressTarget::Upload ? !m_uploadProgressDelegate.expired()
-                                            : !m_downloadProgressDelegate.expired();
-}
-
-void HTTPRequest::sendProgress(ProgressTarget target,
-                               std::function<void(ProgressDelegate&, HTTPRequest&)> message) {
-    // Nobody to tell: no trip to the main thread.
-    if (!hasProgressTarget(target, true))
-        return;
-    std::shared_ptr<HTTPRequest> request = self();
-    // The targets are read again on the main thread: one cleared meanwhile gets nothing.
-    onMainThread([request, target, message = std::move(message)] {
-        if (std::shared_ptr<HTTPRequestDelegate> queue = request->lockedQueue()) {
-            if (auto* summing = dynamic_cast<ProgressDelegate*>(queue.get()))
-                message(*summing, *request);
-        }
-        std::shared_ptr<ProgressDelegate> indicator = target == ProgressTarget::Upload
-                                                          ? request->uploadProgressDelegate().lock()
-                                                          : request->downloadProgressDelegate().lock();
-        if (indicator)
-            message(*indicator, *request);
-    });
-}
-
-void HTTPRequest::updateProgressIndicator(ProgressTarget target, std::uint64_t progress,
-                                          std::uint64_t total) {
-    if (!hasProgressTarget(target, false))
-        return;
-    std::lock_guard guard(progressLock());
-    float value =
-        total == 0 ? 0.0f : static_cast<float>(static_cast<double>(progress) / static_cast<double>(total));
-    std::shared_ptr<HTTPRequest> request = self();
-    onMainThread([request, target, value] {
-        std::shared_ptr<ProgressDelegate> indicator = target == ProgressTarget::Upload
-                                                          ? request->uploadProgressDelegate().lock()
-                                                          : request->downloadProgressDelegate().lock();
-        if (indicator)
-            indicator->setProgress(value);
-    });
-}
-
 void HTTPRequest::updateProgressIndicators() {
     if (m_isHEADRequestForMainRequest)
         return;
-    if (!m_showAccurateProgress && (!m_complete || m_updatedProgress))
+    if (!showAccurateProgress() && (!m_complete || m_updatedProgress))
         return;
     updateUploadProgress();
     updateDownloadProgress();
@@ -2128,7 +1854,7 @@ void HTTPRequest::updateDownloadProgress() {
         return;
     std::uint64_t read = m_totalBytesRead + m_partialDownloadSize;
     std::uint64_t amount = 1;
-    if (m_showAccurateProgress && m_contentLength != 0)
+    if (showAccurateProgress() && m_contentLength != 0)
         amount = read - m_lastBytesRead;
     else
         m_updatedProgress = true;
@@ -2136,17 +1862,13 @@ void HTTPRequest::updateDownloadProgress() {
         return;
     std::uint64_t total = m_contentLength + m_partialDownloadSize;
     auto signedAmount = static_cast<std::int64_t>(amount);
-    sendProgress(ProgressTarget::Download, [signedAmount](ProgressDelegate& target, HTTPRequest& request) {
-        target.requestDidReceiveBytes(request, signedAmount);
-    });
-    updateProgressIndicator(ProgressTarget::Download, read, total);
-    ProgressBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        block = m_blocks.bytesReceived;
-    }
-    if (block)
-        onMainThread([block, amount, total] { block(amount, total); });
+    std::shared_ptr<HTTPRequest> request = self();
+    m_reporter.sendProgress(request, ProgressTarget::Download,
+                            [signedAmount](ProgressDelegate& target, HTTPRequest& request) {
+                                target.requestDidReceiveBytes(request, signedAmount);
+                            });
+    m_reporter.updateProgressIndicator(request, ProgressTarget::Download, read, total);
+    m_reporter.bytesReceived(amount, total);
     m_lastBytesRead = read;
 }
 
@@ -2160,7 +1882,7 @@ void HTTPRequest::updateUploadProgress() {
         incrementUploadSizeBy(-static_cast<std::int64_t>(m_uploadBufferSize.load()));
     }
     std::uint64_t amount = 1;
-    if (m_showAccurateProgress) {
+    if (showAccurateProgress()) {
         if (m_totalBytesSent != m_postLength && m_lastBytesSent == 0)
             return;
         amount = m_totalBytesSent - m_lastBytesSent;
@@ -2170,63 +1892,43 @@ void HTTPRequest::updateUploadProgress() {
     if (amount == 0)
         return;
     auto signedAmount = static_cast<std::int64_t>(amount);
-    sendProgress(ProgressTarget::Upload, [signedAmount](ProgressDelegate& target, HTTPRequest& request) {
-        target.requestDidSendBytes(request, signedAmount);
-    });
+    std::shared_ptr<HTTPRequest> request = self();
+    m_reporter.sendProgress(request, ProgressTarget::Upload,
+                            [signedAmount](ProgressDelegate& target, HTTPRequest& request) {
+                                target.requestDidSendBytes(request, signedAmount);
+                            });
     std::uint64_t buffer = m_uploadBufferSize;
     std::uint64_t sent = m_totalBytesSent > buffer ? m_totalBytesSent - buffer : 0;
     std::uint64_t total = m_postLength > buffer ? m_postLength - buffer : 0;
-    updateProgressIndicator(ProgressTarget::Upload, sent, total);
-    ProgressBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        block = m_blocks.bytesSent;
-    }
-    if (block)
-        onMainThread([block, amount, length = m_postLength.load()] { block(amount, length); });
+    m_reporter.updateProgressIndicator(request, ProgressTarget::Upload, sent, total);
+    m_reporter.bytesSent(amount, m_postLength.load());
 }
 
 void HTTPRequest::incrementDownloadSizeBy(std::int64_t amount) {
-    sendProgress(ProgressTarget::Download, [amount](ProgressDelegate& target, HTTPRequest& request) {
-        target.requestIncrementDownloadSizeBy(request, amount);
-    });
-    SizeBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        block = m_blocks.downloadSizeIncremented;
-    }
-    if (block)
-        onMainThread([block, amount] { block(amount); });
+    m_reporter.sendProgress(self(), ProgressTarget::Download,
+                            [amount](ProgressDelegate& target, HTTPRequest& request) {
+                                target.requestIncrementDownloadSizeBy(request, amount);
+                            });
+    m_reporter.downloadSizeIncremented(amount);
 }
 
 void HTTPRequest::incrementUploadSizeBy(std::int64_t amount) {
-    sendProgress(ProgressTarget::Upload, [amount](ProgressDelegate& target, HTTPRequest& request) {
-        target.requestIncrementUploadSizeBy(request, amount);
-    });
-    SizeBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        block = m_blocks.uploadSizeIncremented;
-    }
-    if (block)
-        onMainThread([block, amount] { block(amount); });
+    m_reporter.sendProgress(self(), ProgressTarget::Upload,
+                            [amount](ProgressDelegate& target, HTTPRequest& request) {
+                                target.requestIncrementUploadSizeBy(request, amount);
+                            });
+    m_reporter.uploadSizeIncremented(amount);
 }
 
 void HTTPRequest::removeUploadProgressSoFar() {
     auto amount = -static_cast<std::int64_t>(m_totalBytesSent.load());
-    sendProgress(ProgressTarget::Upload, [amount](ProgressDelegate& target, HTTPRequest& request) {
-        target.requestDidSendBytes(request, amount);
-    });
-    updateProgressIndicator(ProgressTarget::Upload, 0, m_postLength);
-    ProgressBlock block;
-    {
-        std::lock_guard lock(m_cancelledLock);
-        block = m_blocks.bytesSent;
-    }
-    if (block)
-        onMainThread([block, amount, length = m_postLength.load()] {
-            block(static_cast<std::uint64_t>(amount), length);
-        });
+    std::shared_ptr<HTTPRequest> request = self();
+    m_reporter.sendProgress(request, ProgressTarget::Upload,
+                            [amount](ProgressDelegate& target, HTTPRequest& request) {
+                                target.requestDidSendBytes(request, amount);
+                            });
+    m_reporter.updateProgressIndicator(request, ProgressTarget::Upload, 0, m_postLength);
+    m_reporter.bytesSent(static_cast<std::uint64_t>(amount), m_postLength.load());
 }
 
 // ===================================================================
@@ -2268,16 +1970,6 @@ void HTTPRequest::performThrottling() {
 // Accessors
 // ===================================================================
 
-std::shared_ptr<HTTPRequestDelegate> HTTPRequest::lockedDelegate() const {
-    std::lock_guard lock(m_cancelledLock);
-    return m_delegate.lock();
-}
-
-std::shared_ptr<HTTPRequestDelegate> HTTPRequest::lockedQueue() const {
-    std::lock_guard lock(m_cancelledLock);
-    return m_queue.lock();
-}
-
 bool HTTPRequest::hasError() const {
     std::lock_guard guard(m_fieldLock);
     return m_error.has_value();
@@ -2304,8 +1996,7 @@ std::vector<net::Cookie> HTTPRequest::responseCookies() const {
 }
 
 std::optional<core::Bytes> HTTPRequest::rawResponseData() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_rawResponseData;
+    return m_body.rawBody();
 }
 
 bool HTTPRequest::isResponseCompressed() const {
@@ -2314,15 +2005,8 @@ bool HTTPRequest::isResponseCompressed() const {
 }
 
 std::optional<core::Bytes> HTTPRequest::responseData() const {
-    if (isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
-        // Made once (normally at the end of the response) and kept.
-        inflateWaitingBody();
-        std::lock_guard guard(m_fieldLock);
-        if (!m_rawResponseData || m_rawResponseData->empty())
-            return m_rawResponseData;
-        return m_inflatedResponseData;
-    }
-    return rawResponseData();
+    return m_body.body(isResponseCompressed() && shouldWaitToInflateCompressedResponses(),
+                       maxResponseBytesInMemory());
 }
 
 std::optional<std::string> HTTPRequest::responseString() const {
@@ -2343,12 +2027,12 @@ std::optional<core::Url> HTTPRequest::redirectURL() const {
 }
 
 std::optional<unsigned> HTTPRequest::requestID() const {
-    std::lock_guard lock(m_cancelledLock);
+    std::lock_guard lock(m_requestLock);
     return m_requestID;
 }
 
 std::optional<int> HTTPRequest::connectionID() const {
-    std::lock_guard lock(m_cancelledLock);
+    std::lock_guard lock(m_requestLock);
     if (!m_connectionInfo)
         return std::nullopt;
     return m_connectionInfo->id;
@@ -2365,7 +2049,7 @@ std::optional<core::Url> HTTPRequest::url() const {
 }
 
 void HTTPRequest::setURL(std::optional<core::Url> url) {
-    std::lock_guard lock(m_cancelledLock);
+    std::lock_guard lock(m_requestLock);
     {
         std::lock_guard guard(m_fieldLock);
         bool same = (!m_url && !url) || (m_url && url && *m_url == *url);
@@ -2379,213 +2063,30 @@ void HTTPRequest::setURL(std::optional<core::Url> url) {
 }
 
 std::string HTTPRequest::requestMethod() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_requestMethod;
+    return option(&O::requestMethod);
 }
 
 void HTTPRequest::setRequestMethod(const std::string& method) {
-    std::lock_guard lock(m_cancelledLock);
+    std::lock_guard lock(m_requestLock);
+    bool hasBody = false;
     {
         std::lock_guard guard(m_fieldLock);
-        m_requestMethod = method;
+        hasBody = (m_postBody && !m_postBody->empty()) || !m_postBodyFilePath.empty();
     }
-    if (method == "POST" || method == "PUT" || (m_postBody && !m_postBody->empty()) ||
-        !m_postBodyFilePath.empty())
-        m_shouldAttemptPersistentConnection = false;
-}
-
-std::weak_ptr<HTTPRequestDelegate> HTTPRequest::delegate() const {
-    std::lock_guard lock(m_cancelledLock);
-    return m_delegate;
-}
-
-void HTTPRequest::setDelegate(std::weak_ptr<HTTPRequestDelegate> delegate) {
-    std::lock_guard lock(m_cancelledLock);
-    m_delegate = std::move(delegate);
-}
-
-std::weak_ptr<HTTPRequestDelegate> HTTPRequest::queue() const {
-    std::lock_guard lock(m_cancelledLock);
-    return m_queue;
-}
-
-void HTTPRequest::setQueue(std::weak_ptr<HTTPRequestDelegate> queue) {
-    std::lock_guard lock(m_cancelledLock);
-    m_queue = std::move(queue);
-}
-
-std::weak_ptr<ProgressDelegate> HTTPRequest::uploadProgressDelegate() const {
-    std::lock_guard lock(m_cancelledLock);
-    return m_uploadProgressDelegate;
-}
-
-void HTTPRequest::setUploadProgressDelegate(std::weak_ptr<ProgressDelegate> delegate) {
-    std::lock_guard lock(m_cancelledLock);
-    m_uploadProgressDelegate = std::move(delegate);
-}
-
-std::weak_ptr<ProgressDelegate> HTTPRequest::downloadProgressDelegate() const {
-    std::lock_guard lock(m_cancelledLock);
-    return m_downloadProgressDelegate;
-}
-
-void HTTPRequest::setDownloadProgressDelegate(std::weak_ptr<ProgressDelegate> delegate) {
-    std::lock_guard lock(m_cancelledLock);
-    m_downloadProgressDelegate = std::move(delegate);
+    std::lock_guard guard(m_optionsLock);
+    m_options.requestMethod = method;
+    if (method == "POST" || method == "PUT" || hasBody)
+        m_options.shouldAttemptPersistentConnection = false;
 }
 
 std::shared_ptr<HTTPRequest> HTTPRequest::mainRequest() const {
     return m_mainRequest.lock();
 }
 
-#define LIRVO_TEXT_FIELD(getter, setter, member)                                                             \
-    std::string HTTPRequest::getter() const {                                                                \
-        std::lock_guard guard(m_fieldLock);                                                                  \
-        return member;                                                                                       \
-    }                                                                                                        \
-    void HTTPRequest::setter(std::string value) {                                                            \
-        std::lock_guard guard(m_fieldLock);                                                                  \
-        member = std::move(value);                                                                           \
-    }
-
-LIRVO_TEXT_FIELD(downloadDestinationPath, setDownloadDestinationPath, m_downloadDestinationPath)
-LIRVO_TEXT_FIELD(temporaryFileDownloadPath, setTemporaryFileDownloadPath, m_temporaryFileDownloadPath)
-LIRVO_TEXT_FIELD(temporaryUncompressedDataDownloadPath, setTemporaryUncompressedDataDownloadPath,
-                 m_temporaryUncompressedDataDownloadPath)
-LIRVO_TEXT_FIELD(username, setUsername, m_username)
-LIRVO_TEXT_FIELD(password, setPassword, m_password)
-LIRVO_TEXT_FIELD(domain, setDomain, m_domain)
-LIRVO_TEXT_FIELD(proxyHost, setProxyHost, m_proxyHost)
-LIRVO_TEXT_FIELD(proxyType, setProxyType, m_proxyType)
-LIRVO_TEXT_FIELD(proxyUsername, setProxyUsername, m_proxyUsername)
-LIRVO_TEXT_FIELD(proxyPassword, setProxyPassword, m_proxyPassword)
-LIRVO_TEXT_FIELD(proxyDomain, setProxyDomain, m_proxyDomain)
-LIRVO_TEXT_FIELD(runLoopMode, setRunLoopMode, m_runLoopMode)
-
-#undef LIRVO_TEXT_FIELD
-
-std::string HTTPRequest::postBodyFilePath() const {
-    return m_postBodyFilePath;
-}
-
-void HTTPRequest::setPostBodyFilePath(std::string path) {
-    m_postBodyFilePath = std::move(path);
-}
-
-std::string HTTPRequest::compressedPostBodyFilePath() const {
-    return m_compressedPostBodyFilePath;
-}
-
-std::optional<std::string> HTTPRequest::userAgent() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_userAgent;
-}
-
-void HTTPRequest::setUserAgent(std::optional<std::string> userAgent) {
-    std::lock_guard guard(m_fieldLock);
-    m_userAgent = std::move(userAgent);
-}
-
-std::optional<core::Url> HTTPRequest::PACurl() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_PACurl;
-}
-
-void HTTPRequest::setPACurl(std::optional<core::Url> url) {
-    std::lock_guard guard(m_fieldLock);
-    m_PACurl = std::move(url);
-}
-
 std::string HTTPRequest::authenticationScheme() const {
     std::lock_guard guard(m_fieldLock);
     return m_authenticationScheme;
 }
-
-std::shared_ptr<net::ClientIdentity> HTTPRequest::clientCertificateIdentity() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_clientCertificateIdentity;
-}
-
-void HTTPRequest::setClientCertificateIdentity(std::shared_ptr<net::ClientIdentity> identity) {
-    std::lock_guard guard(m_fieldLock);
-    m_clientCertificateIdentity = std::move(identity);
-}
-
-std::weak_ptr<CacheDelegate> HTTPRequest::downloadCache() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_downloadCache;
-}
-
-void HTTPRequest::setDownloadCache(std::weak_ptr<CacheDelegate> cache) {
-    std::lock_guard guard(m_fieldLock);
-    m_downloadCache = std::move(cache);
-}
-
-core::Value HTTPRequest::userInfo() const {
-    std::lock_guard guard(m_fieldLock);
-    return m_userInfo;
-}
-
-void HTTPRequest::setUserInfo(core::Value userInfo) {
-    std::lock_guard guard(m_fieldLock);
-    m_userInfo = std::move(userInfo);
-}
-
-void HTTPRequest::setDidStartSelector(RequestSelector selector) {
-    std::lock_guard lock(m_cancelledLock);
-    m_selectors.didStart = std::move(selector);
-}
-
-void HTTPRequest::setDidReceiveResponseHeadersSelector(HeadersSelector selector) {
-    std::lock_guard lock(m_cancelledLock);
-    m_selectors.didReceiveResponseHeaders = std::move(selector);
-}
-
-void HTTPRequest::setWillRedirectSelector(RedirectSelector selector) {
-    std::lock_guard lock(m_cancelledLock);
-    m_selectors.willRedirect = std::move(selector);
-}
-
-void HTTPRequest::setDidFinishSelector(RequestSelector selector) {
-    std::lock_guard lock(m_cancelledLock);
-    m_selectors.didFinish = std::move(selector);
-}
-
-void HTTPRequest::setDidFailSelector(RequestSelector selector) {
-    std::lock_guard lock(m_cancelledLock);
-    m_selectors.didFail = std::move(selector);
-}
-
-void HTTPRequest::setDidReceiveDataSelector(DataSelector selector) {
-    std::lock_guard lock(m_cancelledLock);
-    m_selectors.didReceiveData = std::move(selector);
-}
-
-#define LIRVO_BLOCK_SETTER(setter, Type, member)                                                             \
-    void HTTPRequest::setter(Type block) {                                                                   \
-        Type old;                                                                                            \
-        {                                                                                                    \
-            std::lock_guard lock(m_cancelledLock);                                                           \
-            old = std::exchange(m_blocks.member, std::move(block));                                          \
-        }                                                                                                    \
-        if (old && !core::RunLoop::isMainThread())                                                           \
-            core::RunLoop::performOnMain([old = std::move(old)] {});                                         \
-    }
-
-LIRVO_BLOCK_SETTER(setStartedBlock, BasicBlock, started)
-LIRVO_BLOCK_SETTER(setHeadersReceivedBlock, HeadersBlock, headersReceived)
-LIRVO_BLOCK_SETTER(setCompletionBlock, BasicBlock, completion)
-LIRVO_BLOCK_SETTER(setFailedBlock, BasicBlock, failure)
-LIRVO_BLOCK_SETTER(setBytesReceivedBlock, ProgressBlock, bytesReceived)
-LIRVO_BLOCK_SETTER(setBytesSentBlock, ProgressBlock, bytesSent)
-LIRVO_BLOCK_SETTER(setDownloadSizeIncrementedBlock, SizeBlock, downloadSizeIncremented)
-LIRVO_BLOCK_SETTER(setUploadSizeIncrementedBlock, SizeBlock, uploadSizeIncremented)
-LIRVO_BLOCK_SETTER(setDataReceivedBlock, DataBlock, dataReceived)
-LIRVO_BLOCK_SETTER(setAuthenticationNeededBlock, BasicBlock, authenticationNeeded)
-LIRVO_BLOCK_SETTER(setProxyAuthenticationNeededBlock, BasicBlock, proxyAuthenticationNeeded)
-LIRVO_BLOCK_SETTER(setRequestRedirectedBlock, BasicBlock, requestRedirected)
-
-#undef LIRVO_BLOCK_SETTER
 
 // ===================================================================
 // Class-wide state and helpers

@@ -4,10 +4,15 @@
 #include "core/Date.h"
 #include "core/Error.h"
 #include "core/Operation.h"
+#include "core/ThreadCheck.h"
 #include "core/Url.h"
 #include "core/Value.h"
+#include "foundation/http/HTTPRequestOptions.h"
+#include "foundation/http/HTTPRequestReporter.h"
 #include "foundation/http/RequestThrottle.h"
+#include "foundation/http/ResponseBodySink.h"
 #include "net/Cookie.h"
+#include "net/HttpReadStream.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,7 +33,6 @@ class Timer;
 namespace net {
 class ClientIdentity;
 class HttpMessage;
-class HttpReadStream;
 class InputStream;
 class OutputStream;
 } // namespace net
@@ -36,7 +40,6 @@ class OutputStream;
 namespace lirvo {
 
 class CacheDelegate;
-class DataDecompressor;
 class HTTPRequestDelegate;
 class ProgressDelegate;
 struct HTTPConnectionRecord;
@@ -52,12 +55,16 @@ struct HTTPConnectionRecord;
 // with exactly one outcome: requestFinished or requestFailed - none at all
 // once clearDelegatesAndCancel was called.
 //
-// Delegates are held weakly: one that is gone is never called.
+// The request keeps the life cycle and the exchange's state machine; its
+// settings are an HTTPRequestOptions value, its body goes through a
+// ResponseBodySink and everything it tells the outside goes through an
+// HTTPRequestReporter. Delegates are held weakly: one that is gone is never
+// called.
 //
 // Threads: options are set before the request starts. The stream work runs
 // on the request's thread (the network thread, or the caller's thread for a
-// synchronous request) under the request's own recursive lock; cancel and
-// redirectToURL hand their work to that thread and never wait.
+// synchronous request) under the request lock; cancel and redirectToURL hand
+// their work to that thread and never wait.
 class HTTPRequest : public core::Operation, public RequestThrottle {
 protected:
     struct ConstructorKey {
@@ -67,15 +74,23 @@ protected:
 public:
     // ---- constants ----
     static constexpr const char* kSynchronousRunLoopMode = "HTTPRequestRunLoopMode";
-    static constexpr double kDefaultTimeOutSeconds = 10.0;
-    static constexpr double kDefaultPersistentConnectionTimeoutSeconds = 60.0;
+    static constexpr double kDefaultTimeOutSeconds = HTTPRequestOptions::kDefaultTimeOutSeconds;
+    static constexpr double kDefaultPersistentConnectionTimeoutSeconds =
+        HTTPRequestOptions::kDefaultPersistentConnectionTimeoutSeconds;
     static constexpr double kStatusCheckIntervalSeconds = 0.25;
     // Redirects followed before the request fails with code 9.
     static constexpr int kMaximumRedirects = 5;
-    static constexpr std::size_t kBodyFileChunkBytes = 262144;
+    static constexpr std::size_t kBodyFileChunkBytes = 262144; // read per step of appendPostDataFromFile
     static constexpr int kSharedQueueWidth = 4;
     // Stream events the request listens to: bytes available, error, end.
-    static constexpr unsigned kStreamEventMask = 2 | 8 | 16;
+    static constexpr unsigned kStreamEventMask = net::StreamEvent::kHasBytesAvailable |
+                                                 net::StreamEvent::kErrorOccurred |
+                                                 net::StreamEvent::kEndEncountered;
+    // Bytes read per stream event: more for a longer announced body, so that
+    // large bodies are read in few events.
+    static constexpr std::size_t kSmallChunkBytes = 16384;
+    static constexpr std::size_t kMediumChunkBytes = 65536;
+    static constexpr std::size_t kLargeChunkBytes = 262144;
     static constexpr const char* kProxyTypeHTTP = "HTTP";
     static constexpr const char* kProxyTypeHTTPS = "HTTPS";
     static constexpr const char* kProxyTypeSOCKS = "SOCKS";
@@ -83,26 +98,24 @@ public:
     // The most a request holds of a response body in memory, raw or
     // inflated, unless told otherwise (bytes). Bodies streamed to a file or
     // handed to a data delegate are not held.
-    static constexpr std::uint64_t kDefaultMaxResponseBytesInMemory = 32 * 1024 * 1024;
+    static constexpr std::uint64_t kDefaultMaxResponseBytesInMemory =
+        HTTPRequestOptions::kDefaultMaxResponseBytesInMemory;
     // Read per stream event while a gzip body is inflated as it arrives: deflate
     // expands at most about 1032 times, so one event never makes more than
     // about 16 MB, whatever the body claims (bytes).
-    static constexpr std::size_t kInflatingChunkBytes = 16384;
+    static constexpr std::size_t kInflatingChunkBytes = kSmallChunkBytes;
 
     // ---- selectors and blocks ----
-    // A delegate may take the first six messages under other names of the
-    // same shape: each selector is a call on the delegate. Unset, the
-    // delegate's own message of that name is sent.
-    using RequestSelector = std::function<void(HTTPRequestDelegate&, HTTPRequest&)>;
-    using HeadersSelector = std::function<void(HTTPRequestDelegate&, HTTPRequest&, const core::Value&)>;
-    using RedirectSelector = std::function<void(HTTPRequestDelegate&, HTTPRequest&, const core::Url&)>;
-    using DataSelector = std::function<void(HTTPRequestDelegate&, HTTPRequest&, const core::Bytes&)>;
+    using RequestSelector = HTTPRequestReporter::RequestSelector;
+    using HeadersSelector = HTTPRequestReporter::HeadersSelector;
+    using RedirectSelector = HTTPRequestReporter::RedirectSelector;
+    using DataSelector = HTTPRequestReporter::DataSelector;
 
-    using BasicBlock = std::function<void()>;
-    using HeadersBlock = std::function<void(const core::Value& headers)>;
-    using ProgressBlock = std::function<void(std::uint64_t amount, std::uint64_t total)>;
-    using SizeBlock = std::function<void(std::int64_t amount)>;
-    using DataBlock = std::function<void(const core::Bytes& data)>;
+    using BasicBlock = HTTPRequestReporter::BasicBlock;
+    using HeadersBlock = HTTPRequestReporter::HeadersBlock;
+    using ProgressBlock = HTTPRequestReporter::ProgressBlock;
+    using SizeBlock = HTTPRequestReporter::SizeBlock;
+    using DataBlock = HTTPRequestReporter::DataBlock;
 
     // ---- making requests ----
     static std::shared_ptr<HTTPRequest> requestWithURL(std::optional<core::Url> url);
@@ -131,7 +144,7 @@ public:
     void startSynchronous();
     // Called by the queue: the main work then runs on the network thread.
     void start() override;
-    // The main work: prepares the request and sends it.
+    // The main work: prepares the request and sends it (request thread).
     void main() override;
     bool isConcurrent() const override { return true; }
     // start() only hands the request to the network thread, so a queue may
@@ -188,7 +201,7 @@ public:
     bool didUseCachedResponse() const { return m_didUseCachedResponse.load(); }
     // The most bytes of response body the request held in memory at once:
     // the body kept so far plus the buffer of the piece being inflated.
-    std::uint64_t peakResponseBytesInMemory() const { return m_peakResponseBytesInMemory.load(); }
+    std::uint64_t peakResponseBytesInMemory() const { return m_body.peakBytesInMemory(); }
 
     // ---- state ----
     bool complete() const { return m_complete.load(); }
@@ -218,170 +231,274 @@ public:
     // "POST", "PUT" or a body switches persistent connections off.
     void setRequestMethod(const std::string& method);
 
-    std::weak_ptr<HTTPRequestDelegate> delegate() const;
-    void setDelegate(std::weak_ptr<HTTPRequestDelegate> delegate);
+    std::weak_ptr<HTTPRequestDelegate> delegate() const { return m_reporter.delegate(); }
+    void setDelegate(std::weak_ptr<HTTPRequestDelegate> delegate) {
+        m_reporter.setDelegate(std::move(delegate));
+    }
     // The queue object (a request queue): gets the request's messages and its
     // progress under the fixed names. Held weakly.
-    std::weak_ptr<HTTPRequestDelegate> queue() const;
-    void setQueue(std::weak_ptr<HTTPRequestDelegate> queue);
-    std::weak_ptr<ProgressDelegate> uploadProgressDelegate() const;
-    void setUploadProgressDelegate(std::weak_ptr<ProgressDelegate> delegate);
-    std::weak_ptr<ProgressDelegate> downloadProgressDelegate() const;
-    void setDownloadProgressDelegate(std::weak_ptr<ProgressDelegate> delegate);
+    std::weak_ptr<HTTPRequestDelegate> queue() const { return m_reporter.queue(); }
+    void setQueue(std::weak_ptr<HTTPRequestDelegate> queue) { m_reporter.setQueue(std::move(queue)); }
+    std::weak_ptr<ProgressDelegate> uploadProgressDelegate() const {
+        return m_reporter.uploadProgressDelegate();
+    }
+    void setUploadProgressDelegate(std::weak_ptr<ProgressDelegate> delegate) {
+        m_reporter.setUploadProgressDelegate(std::move(delegate));
+    }
+    std::weak_ptr<ProgressDelegate> downloadProgressDelegate() const {
+        return m_reporter.downloadProgressDelegate();
+    }
+    void setDownloadProgressDelegate(std::weak_ptr<ProgressDelegate> delegate) {
+        m_reporter.setDownloadProgressDelegate(std::move(delegate));
+    }
     std::shared_ptr<HTTPRequest> mainRequest() const;
 
-    double timeOutSeconds() const { return m_timeOutSeconds.load(); }
-    void setTimeOutSeconds(double seconds) { m_timeOutSeconds = seconds; }
-    int numberOfTimesToRetryOnTimeout() const { return m_numberOfTimesToRetryOnTimeout.load(); }
-    void setNumberOfTimesToRetryOnTimeout(int times) { m_numberOfTimesToRetryOnTimeout = times; }
-    bool shouldAttemptPersistentConnection() const { return m_shouldAttemptPersistentConnection.load(); }
-    void setShouldAttemptPersistentConnection(bool attempt) { m_shouldAttemptPersistentConnection = attempt; }
-    double persistentConnectionTimeoutSeconds() const { return m_persistentConnectionTimeoutSeconds.load(); }
-    void setPersistentConnectionTimeoutSeconds(double seconds) {
-        m_persistentConnectionTimeoutSeconds = seconds;
+    double timeOutSeconds() const { return option(&HTTPRequestOptions::timeOutSeconds); }
+    void setTimeOutSeconds(double seconds) { setOption(&HTTPRequestOptions::timeOutSeconds, seconds); }
+    int numberOfTimesToRetryOnTimeout() const {
+        return option(&HTTPRequestOptions::numberOfTimesToRetryOnTimeout);
     }
-    bool shouldRedirect() const { return m_shouldRedirect.load(); }
-    void setShouldRedirect(bool redirect) { m_shouldRedirect = redirect; }
-    bool shouldUseRFC2616RedirectBehaviour() const { return m_shouldUseRFC2616RedirectBehaviour.load(); }
-    void setShouldUseRFC2616RedirectBehaviour(bool use) { m_shouldUseRFC2616RedirectBehaviour = use; }
-    bool allowCompressedResponse() const { return m_allowCompressedResponse.load(); }
-    void setAllowCompressedResponse(bool allow) { m_allowCompressedResponse = allow; }
+    void setNumberOfTimesToRetryOnTimeout(int times) {
+        setOption(&HTTPRequestOptions::numberOfTimesToRetryOnTimeout, times);
+    }
+    bool shouldAttemptPersistentConnection() const {
+        return option(&HTTPRequestOptions::shouldAttemptPersistentConnection);
+    }
+    void setShouldAttemptPersistentConnection(bool attempt) {
+        setOption(&HTTPRequestOptions::shouldAttemptPersistentConnection, attempt);
+    }
+    double persistentConnectionTimeoutSeconds() const {
+        return option(&HTTPRequestOptions::persistentConnectionTimeoutSeconds);
+    }
+    void setPersistentConnectionTimeoutSeconds(double seconds) {
+        setOption(&HTTPRequestOptions::persistentConnectionTimeoutSeconds, seconds);
+    }
+    bool shouldRedirect() const { return option(&HTTPRequestOptions::shouldRedirect); }
+    void setShouldRedirect(bool redirect) { setOption(&HTTPRequestOptions::shouldRedirect, redirect); }
+    bool shouldUseRFC2616RedirectBehaviour() const {
+        return option(&HTTPRequestOptions::shouldUseRFC2616RedirectBehaviour);
+    }
+    void setShouldUseRFC2616RedirectBehaviour(bool use) {
+        setOption(&HTTPRequestOptions::shouldUseRFC2616RedirectBehaviour, use);
+    }
+    bool allowCompressedResponse() const { return option(&HTTPRequestOptions::allowCompressedResponse); }
+    void setAllowCompressedResponse(bool allow) {
+        setOption(&HTTPRequestOptions::allowCompressedResponse, allow);
+    }
     bool shouldWaitToInflateCompressedResponses() const {
-        return m_shouldWaitToInflateCompressedResponses.load();
+        return option(&HTTPRequestOptions::shouldWaitToInflateCompressedResponses);
     }
     void setShouldWaitToInflateCompressedResponses(bool wait) {
-        m_shouldWaitToInflateCompressedResponses = wait;
+        setOption(&HTTPRequestOptions::shouldWaitToInflateCompressedResponses, wait);
     }
     // A body kept in memory (raw, or inflated, also when responseData
     // inflates it) that would pass this many bytes fails the request with
     // code 12. Not applied to downloads into a file or to a data delegate.
-    std::uint64_t maxResponseBytesInMemory() const { return m_maxResponseBytesInMemory.load(); }
-    void setMaxResponseBytesInMemory(std::uint64_t bytes) { m_maxResponseBytesInMemory = bytes; }
-    bool shouldCompressRequestBody() const { return m_shouldCompressRequestBody.load(); }
-    void setShouldCompressRequestBody(bool compress) { m_shouldCompressRequestBody = compress; }
+    std::uint64_t maxResponseBytesInMemory() const {
+        return option(&HTTPRequestOptions::maxResponseBytesInMemory);
+    }
+    void setMaxResponseBytesInMemory(std::uint64_t bytes) {
+        setOption(&HTTPRequestOptions::maxResponseBytesInMemory, bytes);
+    }
+    bool shouldCompressRequestBody() const { return option(&HTTPRequestOptions::shouldCompressRequestBody); }
+    void setShouldCompressRequestBody(bool compress) {
+        setOption(&HTTPRequestOptions::shouldCompressRequestBody, compress);
+    }
     // Platform string-encoding numbers (net::StringEncoding).
-    std::uint32_t defaultResponseEncoding() const { return m_defaultResponseEncoding.load(); }
-    void setDefaultResponseEncoding(std::uint32_t encoding) { m_defaultResponseEncoding = encoding; }
+    std::uint32_t defaultResponseEncoding() const {
+        return option(&HTTPRequestOptions::defaultResponseEncoding);
+    }
+    void setDefaultResponseEncoding(std::uint32_t encoding) {
+        setOption(&HTTPRequestOptions::defaultResponseEncoding, encoding);
+    }
     std::uint32_t responseEncoding() const { return m_responseEncoding.load(); }
     void setResponseEncoding(std::uint32_t encoding) { m_responseEncoding = encoding; }
-    bool useCookiePersistence() const { return m_useCookiePersistence.load(); }
-    void setUseCookiePersistence(bool use) { m_useCookiePersistence = use; }
-    bool useSessionPersistence() const { return m_useSessionPersistence.load(); }
-    void setUseSessionPersistence(bool use) { m_useSessionPersistence = use; }
-    bool useKeychainPersistence() const { return m_useKeychainPersistence.load(); }
-    void setUseKeychainPersistence(bool use) { m_useKeychainPersistence = use; }
+    bool useCookiePersistence() const { return option(&HTTPRequestOptions::useCookiePersistence); }
+    void setUseCookiePersistence(bool use) { setOption(&HTTPRequestOptions::useCookiePersistence, use); }
+    bool useSessionPersistence() const { return option(&HTTPRequestOptions::useSessionPersistence); }
+    void setUseSessionPersistence(bool use) { setOption(&HTTPRequestOptions::useSessionPersistence, use); }
+    bool useKeychainPersistence() const { return option(&HTTPRequestOptions::useKeychainPersistence); }
+    void setUseKeychainPersistence(bool use) { setOption(&HTTPRequestOptions::useKeychainPersistence, use); }
     bool shouldPresentCredentialsBeforeChallenge() const {
-        return m_shouldPresentCredentialsBeforeChallenge.load();
+        return option(&HTTPRequestOptions::shouldPresentCredentialsBeforeChallenge);
     }
     void setShouldPresentCredentialsBeforeChallenge(bool present) {
-        m_shouldPresentCredentialsBeforeChallenge = present;
+        setOption(&HTTPRequestOptions::shouldPresentCredentialsBeforeChallenge, present);
     }
-    bool shouldPresentAuthenticationDialog() const { return m_shouldPresentAuthenticationDialog.load(); }
-    void setShouldPresentAuthenticationDialog(bool present) { m_shouldPresentAuthenticationDialog = present; }
+    bool shouldPresentAuthenticationDialog() const {
+        return option(&HTTPRequestOptions::shouldPresentAuthenticationDialog);
+    }
+    void setShouldPresentAuthenticationDialog(bool present) {
+        setOption(&HTTPRequestOptions::shouldPresentAuthenticationDialog, present);
+    }
     bool shouldPresentProxyAuthenticationDialog() const {
-        return m_shouldPresentProxyAuthenticationDialog.load();
+        return option(&HTTPRequestOptions::shouldPresentProxyAuthenticationDialog);
     }
     void setShouldPresentProxyAuthenticationDialog(bool present) {
-        m_shouldPresentProxyAuthenticationDialog = present;
+        setOption(&HTTPRequestOptions::shouldPresentProxyAuthenticationDialog, present);
     }
     // Off only for this request's own stream: certificate checks stay on
     // for everything else in the process.
-    bool validatesSecureCertificate() const { return m_validatesSecureCertificate.load(); }
-    void setValidatesSecureCertificate(bool validates) { m_validatesSecureCertificate = validates; }
-    bool useHTTPVersionOne() const { return m_useHTTPVersionOne.load(); }
-    void setUseHTTPVersionOne(bool use) { m_useHTTPVersionOne = use; }
-    bool showAccurateProgress() const { return m_showAccurateProgress.load(); }
-    void setShowAccurateProgress(bool show) { m_showAccurateProgress = show; }
-    bool shouldResetDownloadProgress() const { return m_shouldResetDownloadProgress.load(); }
-    void setShouldResetDownloadProgress(bool reset) { m_shouldResetDownloadProgress = reset; }
-    bool shouldResetUploadProgress() const { return m_shouldResetUploadProgress.load(); }
-    void setShouldResetUploadProgress(bool reset) { m_shouldResetUploadProgress = reset; }
-    bool allowResumeForFileDownloads() const { return m_allowResumeForFileDownloads.load(); }
-    void setAllowResumeForFileDownloads(bool allow) { m_allowResumeForFileDownloads = allow; }
-    bool shouldStreamPostDataFromDisk() const { return m_shouldStreamPostDataFromDisk.load(); }
-    void setShouldStreamPostDataFromDisk(bool stream) { m_shouldStreamPostDataFromDisk = stream; }
+    bool validatesSecureCertificate() const {
+        return option(&HTTPRequestOptions::validatesSecureCertificate);
+    }
+    void setValidatesSecureCertificate(bool validates) {
+        setOption(&HTTPRequestOptions::validatesSecureCertificate, validates);
+    }
+    bool useHTTPVersionOne() const { return option(&HTTPRequestOptions::useHTTPVersionOne); }
+    void setUseHTTPVersionOne(bool use) { setOption(&HTTPRequestOptions::useHTTPVersionOne, use); }
+    bool showAccurateProgress() const { return option(&HTTPRequestOptions::showAccurateProgress); }
+    void setShowAccurateProgress(bool show) { setOption(&HTTPRequestOptions::showAccurateProgress, show); }
+    bool shouldResetDownloadProgress() const {
+        return option(&HTTPRequestOptions::shouldResetDownloadProgress);
+    }
+    void setShouldResetDownloadProgress(bool reset) {
+        setOption(&HTTPRequestOptions::shouldResetDownloadProgress, reset);
+    }
+    bool shouldResetUploadProgress() const { return option(&HTTPRequestOptions::shouldResetUploadProgress); }
+    void setShouldResetUploadProgress(bool reset) {
+        setOption(&HTTPRequestOptions::shouldResetUploadProgress, reset);
+    }
+    bool allowResumeForFileDownloads() const {
+        return option(&HTTPRequestOptions::allowResumeForFileDownloads);
+    }
+    void setAllowResumeForFileDownloads(bool allow) {
+        setOption(&HTTPRequestOptions::allowResumeForFileDownloads, allow);
+    }
+    bool shouldStreamPostDataFromDisk() const {
+        return option(&HTTPRequestOptions::shouldStreamPostDataFromDisk);
+    }
+    void setShouldStreamPostDataFromDisk(bool stream) {
+        setOption(&HTTPRequestOptions::shouldStreamPostDataFromDisk, stream);
+    }
     bool shouldContinueWhenAppEntersBackground() const {
-        return m_shouldContinueWhenAppEntersBackground.load();
+        return option(&HTTPRequestOptions::shouldContinueWhenAppEntersBackground);
     }
     void setShouldContinueWhenAppEntersBackground(bool keepGoing) {
-        m_shouldContinueWhenAppEntersBackground = keepGoing;
+        setOption(&HTTPRequestOptions::shouldContinueWhenAppEntersBackground, keepGoing);
     }
 
-    std::string downloadDestinationPath() const;
-    void setDownloadDestinationPath(std::string path);
-    std::string temporaryFileDownloadPath() const;
-    void setTemporaryFileDownloadPath(std::string path);
-    std::string temporaryUncompressedDataDownloadPath() const;
-    void setTemporaryUncompressedDataDownloadPath(std::string path);
+    std::string downloadDestinationPath() const {
+        return option(&HTTPRequestOptions::downloadDestinationPath);
+    }
+    void setDownloadDestinationPath(std::string path) {
+        setOption(&HTTPRequestOptions::downloadDestinationPath, std::move(path));
+    }
+    std::string temporaryFileDownloadPath() const {
+        return option(&HTTPRequestOptions::temporaryFileDownloadPath);
+    }
+    void setTemporaryFileDownloadPath(std::string path) {
+        setOption(&HTTPRequestOptions::temporaryFileDownloadPath, std::move(path));
+    }
+    std::string temporaryUncompressedDataDownloadPath() const {
+        return option(&HTTPRequestOptions::temporaryUncompressedDataDownloadPath);
+    }
+    void setTemporaryUncompressedDataDownloadPath(std::string path) {
+        setOption(&HTTPRequestOptions::temporaryUncompressedDataDownloadPath, std::move(path));
+    }
     std::string postBodyFilePath() const;
     void setPostBodyFilePath(std::string path);
     std::string compressedPostBodyFilePath() const;
 
-    std::optional<std::string> userAgent() const;
-    void setUserAgent(std::optional<std::string> userAgent);
-    std::string username() const;
-    void setUsername(std::string username);
-    std::string password() const;
-    void setPassword(std::string password);
-    std::string domain() const;
-    void setDomain(std::string domain);
-    std::string proxyHost() const;
-    void setProxyHost(std::string host);
-    int proxyPort() const { return m_proxyPort.load(); }
-    void setProxyPort(int port) { m_proxyPort = port; }
-    std::string proxyType() const;
-    void setProxyType(std::string type);
-    std::string proxyUsername() const;
-    void setProxyUsername(std::string username);
-    std::string proxyPassword() const;
-    void setProxyPassword(std::string password);
-    std::string proxyDomain() const;
-    void setProxyDomain(std::string domain);
-    std::optional<core::Url> PACurl() const;
-    void setPACurl(std::optional<core::Url> url);
+    std::optional<std::string> userAgent() const { return option(&HTTPRequestOptions::userAgent); }
+    void setUserAgent(std::optional<std::string> userAgent) {
+        setOption(&HTTPRequestOptions::userAgent, std::move(userAgent));
+    }
+    std::string username() const { return option(&HTTPRequestOptions::username); }
+    void setUsername(std::string username) { setOption(&HTTPRequestOptions::username, std::move(username)); }
+    std::string password() const { return option(&HTTPRequestOptions::password); }
+    void setPassword(std::string password) { setOption(&HTTPRequestOptions::password, std::move(password)); }
+    std::string domain() const { return option(&HTTPRequestOptions::domain); }
+    void setDomain(std::string domain) { setOption(&HTTPRequestOptions::domain, std::move(domain)); }
+    std::string proxyHost() const { return option(&HTTPRequestOptions::proxyHost); }
+    void setProxyHost(std::string host) { setOption(&HTTPRequestOptions::proxyHost, std::move(host)); }
+    int proxyPort() const { return option(&HTTPRequestOptions::proxyPort); }
+    void setProxyPort(int port) { setOption(&HTTPRequestOptions::proxyPort, port); }
+    std::string proxyType() const { return option(&HTTPRequestOptions::proxyType); }
+    void setProxyType(std::string type) { setOption(&HTTPRequestOptions::proxyType, std::move(type)); }
+    std::string proxyUsername() const { return option(&HTTPRequestOptions::proxyUsername); }
+    void setProxyUsername(std::string username) {
+        setOption(&HTTPRequestOptions::proxyUsername, std::move(username));
+    }
+    std::string proxyPassword() const { return option(&HTTPRequestOptions::proxyPassword); }
+    void setProxyPassword(std::string password) {
+        setOption(&HTTPRequestOptions::proxyPassword, std::move(password));
+    }
+    std::string proxyDomain() const { return option(&HTTPRequestOptions::proxyDomain); }
+    void setProxyDomain(std::string domain) {
+        setOption(&HTTPRequestOptions::proxyDomain, std::move(domain));
+    }
+    std::optional<core::Url> PACurl() const { return option(&HTTPRequestOptions::PACurl); }
+    void setPACurl(std::optional<core::Url> url) { setOption(&HTTPRequestOptions::PACurl, std::move(url)); }
     std::string authenticationScheme() const;
-    std::shared_ptr<net::ClientIdentity> clientCertificateIdentity() const;
-    void setClientCertificateIdentity(std::shared_ptr<net::ClientIdentity> identity);
+    std::shared_ptr<net::ClientIdentity> clientCertificateIdentity() const {
+        return option(&HTTPRequestOptions::clientCertificateIdentity);
+    }
+    void setClientCertificateIdentity(std::shared_ptr<net::ClientIdentity> identity) {
+        setOption(&HTTPRequestOptions::clientCertificateIdentity, std::move(identity));
+    }
 
-    std::weak_ptr<CacheDelegate> downloadCache() const;
-    void setDownloadCache(std::weak_ptr<CacheDelegate> cache);
-    int cachePolicy() const { return m_cachePolicy.load(); }
-    void setCachePolicy(int policy) { m_cachePolicy = policy; }
-    int cacheStoragePolicy() const { return m_cacheStoragePolicy.load(); }
-    void setCacheStoragePolicy(int policy) { m_cacheStoragePolicy = policy; }
-    double secondsToCache() const { return m_secondsToCache.load(); }
-    void setSecondsToCache(double seconds) { m_secondsToCache = seconds; }
+    std::weak_ptr<CacheDelegate> downloadCache() const { return option(&HTTPRequestOptions::downloadCache); }
+    void setDownloadCache(std::weak_ptr<CacheDelegate> cache) {
+        setOption(&HTTPRequestOptions::downloadCache, std::move(cache));
+    }
+    int cachePolicy() const { return option(&HTTPRequestOptions::cachePolicy); }
+    void setCachePolicy(int policy) { setOption(&HTTPRequestOptions::cachePolicy, policy); }
+    int cacheStoragePolicy() const { return option(&HTTPRequestOptions::cacheStoragePolicy); }
+    void setCacheStoragePolicy(int policy) { setOption(&HTTPRequestOptions::cacheStoragePolicy, policy); }
+    double secondsToCache() const { return option(&HTTPRequestOptions::secondsToCache); }
+    void setSecondsToCache(double seconds) { setOption(&HTTPRequestOptions::secondsToCache, seconds); }
 
-    core::Value userInfo() const;
-    void setUserInfo(core::Value userInfo);
-    int tag() const { return m_tag.load(); }
-    void setTag(int tag) { m_tag = tag; }
+    core::Value userInfo() const { return option(&HTTPRequestOptions::userInfo); }
+    void setUserInfo(core::Value userInfo) { setOption(&HTTPRequestOptions::userInfo, std::move(userInfo)); }
+    int tag() const { return option(&HTTPRequestOptions::tag); }
+    void setTag(int tag) { setOption(&HTTPRequestOptions::tag, tag); }
     // The run-loop mode the stream and the status timer run in.
-    std::string runLoopMode() const;
-    void setRunLoopMode(std::string mode);
+    std::string runLoopMode() const { return option(&HTTPRequestOptions::runLoopMode); }
+    void setRunLoopMode(std::string mode) { setOption(&HTTPRequestOptions::runLoopMode, std::move(mode)); }
 
-    void setDidStartSelector(RequestSelector selector);
-    void setDidReceiveResponseHeadersSelector(HeadersSelector selector);
-    void setWillRedirectSelector(RedirectSelector selector);
-    void setDidFinishSelector(RequestSelector selector);
-    void setDidFailSelector(RequestSelector selector);
-    void setDidReceiveDataSelector(DataSelector selector);
+    void setDidStartSelector(RequestSelector selector) {
+        m_reporter.setDidStartSelector(std::move(selector));
+    }
+    void setDidReceiveResponseHeadersSelector(HeadersSelector selector) {
+        m_reporter.setDidReceiveResponseHeadersSelector(std::move(selector));
+    }
+    void setWillRedirectSelector(RedirectSelector selector) {
+        m_reporter.setWillRedirectSelector(std::move(selector));
+    }
+    void setDidFinishSelector(RequestSelector selector) {
+        m_reporter.setDidFinishSelector(std::move(selector));
+    }
+    void setDidFailSelector(RequestSelector selector) { m_reporter.setDidFailSelector(std::move(selector)); }
+    void setDidReceiveDataSelector(DataSelector selector) {
+        m_reporter.setDidReceiveDataSelector(std::move(selector));
+    }
 
     // Blocks run on the main thread, after the delegate's message.
-    void setStartedBlock(BasicBlock block);
-    void setHeadersReceivedBlock(HeadersBlock block);
+    void setStartedBlock(BasicBlock block) { m_reporter.setStartedBlock(std::move(block)); }
+    void setHeadersReceivedBlock(HeadersBlock block) { m_reporter.setHeadersReceivedBlock(std::move(block)); }
     // The success block (it takes the name the operation's own completion
     // block has; that one is not used by requests).
-    void setCompletionBlock(BasicBlock block);
-    void setFailedBlock(BasicBlock block);
-    void setBytesReceivedBlock(ProgressBlock block);
-    void setBytesSentBlock(ProgressBlock block);
-    void setDownloadSizeIncrementedBlock(SizeBlock block);
-    void setUploadSizeIncrementedBlock(SizeBlock block);
-    void setDataReceivedBlock(DataBlock block);
-    void setAuthenticationNeededBlock(BasicBlock block);
-    void setProxyAuthenticationNeededBlock(BasicBlock block);
-    void setRequestRedirectedBlock(BasicBlock block);
+    void setCompletionBlock(BasicBlock block) { m_reporter.setCompletionBlock(std::move(block)); }
+    void setFailedBlock(BasicBlock block) { m_reporter.setFailedBlock(std::move(block)); }
+    void setBytesReceivedBlock(ProgressBlock block) { m_reporter.setBytesReceivedBlock(std::move(block)); }
+    void setBytesSentBlock(ProgressBlock block) { m_reporter.setBytesSentBlock(std::move(block)); }
+    void setDownloadSizeIncrementedBlock(SizeBlock block) {
+        m_reporter.setDownloadSizeIncrementedBlock(std::move(block));
+    }
+    void setUploadSizeIncrementedBlock(SizeBlock block) {
+        m_reporter.setUploadSizeIncrementedBlock(std::move(block));
+    }
+    void setDataReceivedBlock(DataBlock block) { m_reporter.setDataReceivedBlock(std::move(block)); }
+    void setAuthenticationNeededBlock(BasicBlock block) {
+        m_reporter.setAuthenticationNeededBlock(std::move(block));
+    }
+    void setProxyAuthenticationNeededBlock(BasicBlock block) {
+        m_reporter.setProxyAuthenticationNeededBlock(std::move(block));
+    }
+    void setRequestRedirectedBlock(BasicBlock block) {
+        m_reporter.setRequestRedirectedBlock(std::move(block));
+    }
 
     // ---- the body stream's view of the throttle ----
     bool isBandwidthThrottled() override;
@@ -441,7 +558,7 @@ protected:
 
     template <class Request> static std::shared_ptr<Request> makeRequest(std::optional<core::Url> url) {
         auto request = std::make_shared<Request>(ConstructorKey{}, std::move(url));
-        request->m_downloadCache = defaultCache();
+        request->setDownloadCache(defaultCache());
         return request;
     }
 
@@ -456,35 +573,32 @@ private:
         AwaitingRedirectConfirmation, // the delegate decides whether to follow
         Done,                         // complete: finished, failed or cancelled
     };
+    // The four temporary files a request may make and remove.
+    enum class TemporaryFile { Download, UncompressedDownload, Upload, CompressedUpload };
+    using Listener = HTTPRequestReporter::Listener;
+    using ProgressTarget = HTTPRequestReporter::ProgressTarget;
 
-    struct Blocks {
-        BasicBlock started;
-        HeadersBlock headersReceived;
-        BasicBlock completion;
-        BasicBlock failure;
-        ProgressBlock bytesReceived;
-        ProgressBlock bytesSent;
-        SizeBlock downloadSizeIncremented;
-        SizeBlock uploadSizeIncremented;
-        DataBlock dataReceived;
-        BasicBlock authenticationNeeded;
-        BasicBlock proxyAuthenticationNeeded;
-        BasicBlock requestRedirected;
-    };
-    struct Selectors {
-        RequestSelector didStart;
-        HeadersSelector didReceiveResponseHeaders;
-        RedirectSelector willRedirect;
-        RequestSelector didFinish;
-        RequestSelector didFail;
-        DataSelector didReceiveData;
-    };
+    template <class T> T option(T HTTPRequestOptions::*field) const {
+        std::lock_guard guard(m_optionsLock);
+        return m_options.*field;
+    }
+    template <class T, class V> void setOption(T HTTPRequestOptions::*field, V&& value) {
+        std::lock_guard guard(m_optionsLock);
+        m_options.*field = std::forward<V>(value);
+    }
+    // Several settings read under one taking of the options lock.
+    template <class Read> auto readOptions(Read&& read) const {
+        std::lock_guard guard(m_optionsLock);
+        return read(m_options);
+    }
+    HTTPRequestOptions options() const;
+    ResponseBodySink::DownloadPaths downloadPaths() const;
+    void setDownloadPaths(const ResponseBodySink::DownloadPaths& paths);
 
     // The request's thread: the network thread, or the synchronous caller's.
     void performOnRequestThread(std::function<void()> block);
     void runRequestThreadBlocks();
     void cancelOnRequestThread();
-    void releaseBlocksOnMainThread();
 
     // ---- sending ----
     void applyCookieHeader();
@@ -493,7 +607,6 @@ private:
     void updatePartialDownloadSize();
     bool configureProxies();
     void startRequest();
-    bool assignConnection();
     void setStatusTimer(std::shared_ptr<core::Timer> timer);
     void updateStatus();
     void checkRequestStatus();
@@ -512,14 +625,9 @@ private:
     bool willRedirect();
     bool willAskDelegateToConfirmRedirect();
     void handleBytesAvailable();
-    // Whether the body goes into rawResponseData (no data delegate, no file).
-    bool bodyGoesToMemory();
+    ResponseBodySink::Destination bodyDestination();
     bool responseHasBody() const;
     void failResponseTooLarge();
-    void notePeakResponseBytes(std::uint64_t bytes) const;
-    // Inflates a waiting gzip body kept in memory, once; the code 12 error
-    // when it is larger than the request may hold.
-    std::optional<core::Error> inflateWaitingBody() const;
     bool writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength, const core::Bytes* inflated);
     void handleStreamComplete();
     std::optional<core::Error> moveDownloadIntoPlace();
@@ -537,27 +645,16 @@ private:
     bool removeTemporaryUncompressedDownloadFile();
     bool removeTemporaryUploadFile();
     bool removeTemporaryCompressedUploadFile();
+    // The body the four share: deletes the file (failing the request when it
+    // will not go) and clears its path.
+    bool removeTemporaryFile(TemporaryFile file);
     // The body files the engine made, once the request is over.
     void removeTemporaryBodyFiles();
     static bool removeFileAtPath(const std::string& path, core::Error* error);
 
-    // ---- callbacks (on the main thread) ----
-    void requestStarted();
-    void requestRedirected();
-    void requestReceivedResponseHeaders(core::Value headers);
-    void requestWillRedirectToURL(core::Url url);
+    // ---- callbacks (delivered on the main thread by the reporter) ----
     void requestFinished();
-    void reportFinished();
-    void reportFailure();
-    void passOnReceivedData(core::Bytes data);
-    bool delegateTakesData();
-    // Whether anyone is there to hear a callback that reports no outcome;
-    // when nobody is, the trip to the main thread is saved.
-    enum class Listener { Started, Headers, Redirected };
-    bool hasListener(Listener listener) const;
     bool mayReport() const; // no error and not a head request made for another
-    // Runs the block on the main thread: at once when already there, else queued.
-    void onMainThread(std::function<void()> block);
 
     // ---- progress ----
     void updateProgressIndicators();
@@ -566,124 +663,63 @@ private:
     void incrementDownloadSizeBy(std::int64_t amount);
     void incrementUploadSizeBy(std::int64_t amount);
     void removeUploadProgressSoFar();
-    enum class ProgressTarget { Upload, Download };
-    bool hasProgressTarget(ProgressTarget target, bool includingQueue) const;
-    void sendProgress(ProgressTarget target, std::function<void(ProgressDelegate&, HTTPRequest&)> message);
-    void updateProgressIndicator(ProgressTarget target, std::uint64_t progress, std::uint64_t total);
 
-    std::shared_ptr<HTTPRequestDelegate> lockedDelegate() const;
-    std::shared_ptr<HTTPRequestDelegate> lockedQueue() const;
     bool hasError() const;
     void setState(State state) { m_state = state; }
 
-    // The request's own recursive lock: the main work, event handling, the
-    // status check, cancelling and the delegate accessors hold it.
-    mutable std::recursive_mutex m_cancelledLock;
-    // Guards the text, value and byte fields below; a leaf lock, never held
-    // while calling out.
+    // Lock discipline. Three locks, taken in this order and never the other
+    // way round: the request lock, then the options lock or the field lock
+    // (leaves: nothing is called with a leaf held). The class-wide locks of
+    // the engine are leaves too, except the connection pool's.
+
+    // The request lock guards the whole request: the main work, event
+    // handling, the status check, cancelling, the connection record, and
+    // (through the reporter) every listener. Recursive: the main work runs
+    // again from a redirect while it holds it.
+    mutable std::recursive_mutex m_requestLock;
+    // Guards m_options.
+    mutable std::mutex m_optionsLock;
+    // Guards the text, value and byte fields marked [field lock] below.
     mutable std::mutex m_fieldLock;
 
-    // ---- options ----
-    std::optional<core::Url> m_url;
-    std::string m_requestMethod{"GET"};
-    core::Value m_requestHeaders;
-    std::vector<net::Cookie> m_requestCookies;
-    std::atomic<double> m_timeOutSeconds{kDefaultTimeOutSeconds};
-    std::atomic<int> m_numberOfTimesToRetryOnTimeout{0};
-    std::atomic<bool> m_shouldAttemptPersistentConnection{true};
-    std::atomic<double> m_persistentConnectionTimeoutSeconds{kDefaultPersistentConnectionTimeoutSeconds};
-    std::atomic<bool> m_shouldRedirect{true};
-    std::atomic<bool> m_shouldUseRFC2616RedirectBehaviour{false};
-    std::atomic<bool> m_allowCompressedResponse{true};
-    std::atomic<bool> m_shouldWaitToInflateCompressedResponses{true};
-    std::atomic<bool> m_shouldCompressRequestBody{false};
-    std::atomic<std::uint64_t> m_maxResponseBytesInMemory{kDefaultMaxResponseBytesInMemory};
-    std::atomic<std::uint32_t> m_defaultResponseEncoding{5}; // ISO Latin-1
-    std::atomic<std::uint32_t> m_responseEncoding{0};
-    std::atomic<bool> m_useCookiePersistence{true};
-    std::atomic<bool> m_useSessionPersistence{true};
-    std::atomic<bool> m_useKeychainPersistence{false};
-    std::atomic<bool> m_shouldPresentCredentialsBeforeChallenge{true};
-    std::atomic<bool> m_shouldPresentAuthenticationDialog{false};
-    std::atomic<bool> m_shouldPresentProxyAuthenticationDialog{true};
-    std::atomic<bool> m_validatesSecureCertificate{true};
-    std::atomic<bool> m_useHTTPVersionOne{false};
-    std::atomic<bool> m_showAccurateProgress{true};
-    std::atomic<bool> m_shouldResetDownloadProgress{true};
-    std::atomic<bool> m_shouldResetUploadProgress{true};
-    std::atomic<bool> m_allowResumeForFileDownloads{false};
-    std::atomic<bool> m_shouldStreamPostDataFromDisk{false};
-    std::atomic<bool> m_shouldContinueWhenAppEntersBackground{false};
-    std::string m_downloadDestinationPath;
-    std::string m_temporaryFileDownloadPath;
-    std::string m_temporaryUncompressedDataDownloadPath;
-    std::optional<std::string> m_userAgent;
-    std::string m_username;
-    std::string m_password;
-    std::string m_domain;
-    std::string m_proxyHost;
-    std::atomic<int> m_proxyPort{0};
-    std::string m_proxyType;
-    std::string m_proxyUsername;
-    std::string m_proxyPassword;
-    std::string m_proxyDomain;
-    std::optional<core::Url> m_PACurl;
-    std::shared_ptr<net::ClientIdentity> m_clientCertificateIdentity;
-    std::weak_ptr<CacheDelegate> m_downloadCache; // not owned: the cache outlives its requests
-    std::atomic<int> m_cachePolicy{0};
-    std::atomic<int> m_cacheStoragePolicy{0};
-    std::atomic<double> m_secondsToCache{0};
-    core::Value m_userInfo;
-    std::atomic<int> m_tag{0};
-    std::string m_runLoopMode;
+    HTTPRequestOptions m_options;                  // [options lock]
+    HTTPRequestReporter m_reporter{m_requestLock}; // its fields under the request lock
+    ResponseBodySink m_body;                       // its own body lock; streams on the request thread
 
-    // Weak: a delegate, queue object or indicator that is gone is never called.
-    std::weak_ptr<HTTPRequestDelegate> m_delegate;
-    std::weak_ptr<HTTPRequestDelegate> m_queue;
-    std::weak_ptr<ProgressDelegate> m_uploadProgressDelegate;
-    std::weak_ptr<ProgressDelegate> m_downloadProgressDelegate;
-    // The request this HEAD request stands for; not owned.
-    std::weak_ptr<HTTPRequest> m_mainRequest;
-    bool m_isHEADRequestForMainRequest{false}; // fixed when made
-    Selectors m_selectors;                     // under m_cancelledLock
-    Blocks m_blocks;                           // under m_cancelledLock
+    // ---- identity ----
+    std::optional<core::Url> m_url;            // [field lock]; setURL also takes the request lock
+    std::weak_ptr<HTTPRequest> m_mainRequest;  // set when made; not owned
+    bool m_isHEADRequestForMainRequest{false}; // set when made, read anywhere
 
-    // ---- the body ----
-    std::optional<core::Bytes> m_postBody;
-    std::optional<core::Bytes> m_compressedPostBody;
-    std::string m_postBodyFilePath;
-    std::string m_compressedPostBodyFilePath;
+    // ---- the body to send ----
+    std::optional<core::Bytes> m_postBody;           // [field lock]
+    std::optional<core::Bytes> m_compressedPostBody; // [field lock]
+    std::string m_postBodyFilePath;                  // [field lock]
+    std::string m_compressedPostBodyFilePath;        // [field lock]
     std::atomic<bool> m_didCreateTemporaryPostDataFile{false};
-    std::shared_ptr<net::OutputStream> m_postBodyWriteStream; // open while the body is written to its file
-    std::shared_ptr<net::InputStream> m_postBodyReadStream;   // the body as the read stream sends it
+    std::shared_ptr<net::OutputStream>
+        m_postBodyWriteStream; // the caller's thread while building, then the request thread
+    std::shared_ptr<net::InputStream> m_postBodyReadStream; // request thread: the body as the stream sends it
     std::atomic<std::uint64_t> m_postLength{0};
     std::atomic<bool> m_haveBuiltPostBody{false};
     std::atomic<std::uint64_t> m_uploadBufferSize{0};
 
     // ---- the response ----
-    core::Value m_responseHeaders;
-    std::vector<net::Cookie> m_responseCookies;
+    core::Value m_responseHeaders;              // [field lock]
+    std::vector<net::Cookie> m_responseCookies; // [field lock]
+    std::string m_responseStatusMessage;        // [field lock]
     std::atomic<int> m_responseStatusCode{0};
-    std::string m_responseStatusMessage;
-    std::optional<core::Bytes> m_rawResponseData;
-    // A waiting gzip body inflated once (at the end of the response, or when
-    // first asked for) and kept; none when it did not inflate.
-    mutable bool m_haveInflatedResponseData{false};
-    mutable std::optional<core::Bytes> m_inflatedResponseData;
-    mutable std::atomic<std::uint64_t> m_peakResponseBytesInMemory{0};
+    std::atomic<std::uint32_t> m_responseEncoding{0};
     std::atomic<std::uint64_t> m_contentLength{0};
     std::atomic<std::uint64_t> m_partialDownloadSize{0};
     std::atomic<std::uint64_t> m_totalBytesRead{0};
     std::atomic<std::uint64_t> m_totalBytesSent{0};
     std::atomic<std::uint64_t> m_lastBytesRead{0};
     std::atomic<std::uint64_t> m_lastBytesSent{0};
-    std::unique_ptr<DataDecompressor> m_dataDecompressor;          // inflates chunks as they arrive
-    std::shared_ptr<net::OutputStream> m_fileDownloadOutputStream; // the raw body's temporary file
-    std::shared_ptr<net::OutputStream> m_inflatedFileDownloadOutputStream;
     std::atomic<bool> m_didUseCachedResponse{false};
 
     // ---- state ----
-    State m_state{State::Idle}; // request thread only
+    std::atomic<State> m_state{State::Idle}; // written on the request thread, read anywhere
     std::atomic<bool> m_complete{false};
     std::atomic<bool> m_inProgress{false};
     std::atomic<bool> m_cancelled{false};
@@ -695,30 +731,35 @@ private:
     std::atomic<bool> m_connectionCanBeReused{false};
     std::atomic<bool> m_willRetryRequest{false};
     std::atomic<bool> m_isSynchronous{false};
-    // A kept method after a redirect: the next send takes the cookies of the new URL.
-    bool m_reapplyCookieHeader{false};
-    std::optional<core::Error> m_error; // the first failure; set once
     std::atomic<int> m_redirectCount{0};
     std::atomic<int> m_retryCount{0};
     std::atomic<int> m_authenticationNeeded{0};
-    std::optional<core::Url> m_redirectURL;
-    std::optional<core::Url> m_originalURL;
-    std::optional<core::Date> m_lastActivityTime;
+    std::optional<core::Error> m_error;           // [field lock]; the first failure, set once
+    std::optional<core::Url> m_redirectURL;       // [field lock]
+    std::optional<core::Url> m_originalURL;       // [field lock]
+    std::optional<core::Date> m_lastActivityTime; // [field lock]
+    std::string m_authenticationScheme;           // [field lock]
+    // A kept method after a redirect: the next send takes the cookies of the
+    // new URL. Request thread only.
+    bool m_reapplyCookieHeader{false};
+
+    // ---- the exchange (request thread; readers elsewhere take the request lock) ----
     std::optional<unsigned> m_requestID;
-    std::string m_authenticationScheme;
     std::shared_ptr<HTTPConnectionRecord> m_connectionInfo; // shared with the connection pool
     std::shared_ptr<net::HttpMessage> m_request;            // the message as built for this URL
     std::shared_ptr<net::HttpReadStream> m_readStream;      // the current attempt's stream
     std::shared_ptr<core::Timer> m_statusTimer;             // owned by the request's run loop too
     // The loop of the request's thread while it runs; not owned.
     std::weak_ptr<core::RunLoop> m_requestRunLoop;
+    // Claimed by the thread that runs the request (detached at each start).
+    core::ThreadCheck m_requestThread;
 
     // Work handed to a synchronous request's own thread (cancel, redirect):
     // a source in the request's private mode, so it runs while the caller
-    // waits for the request.
+    // waits for the request. Guarded by m_requestThreadBlocksLock (a leaf).
     std::atomic<bool> m_runningSynchronously{false};
-    std::shared_ptr<core::RunLoopSource> m_requestThreadSource;
     std::mutex m_requestThreadBlocksLock;
+    std::shared_ptr<core::RunLoopSource> m_requestThreadSource;
     std::vector<std::function<void()>> m_requestThreadBlocks;
 };
 

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/Bytes.h"
+#include "core/Error.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace net {
+class OutputStream;
+} // namespace net
+
+namespace lirvo {
+
+class DataDecompressor;
+
+// Where a response body goes as it arrives: kept in memory, written to a
+// download file (the raw bytes to a temporary file, the inflated ones to a
+// second one beside it), or handed on to whoever takes the data. It inflates
+// a gzip body chunk by chunk when asked to, holds no more in memory than the
+// request allows, appends to a partial download when the server resumes it,
+// and at the end puts a finished download in place. It is fed bytes, not a
+// stream, so it works (and is tested) without sockets.
+//
+// Threads: fed, finished and cancelled on the request's thread, which owns
+// the decompressor and the file streams. The kept body (raw, and inflated
+// once) is guarded by the sink's body lock and may be read from any thread.
+class ResponseBodySink final {
+public:
+    enum class Destination {
+        Memory,   // kept as the raw response data
+        File,     // written to the download's temporary file(s)
+        Delegate, // handed on: the sink keeps nothing
+    };
+
+    // The three paths of a download, as the request's options hold them. The
+    // sink fills in the temporary ones it makes and clears those it is done
+    // with; the request stores them back.
+    struct DownloadPaths {
+        std::string destination;
+        std::string temporary;
+        std::string temporaryUncompressed;
+    };
+
+    // One chunk as it will be passed on: inflated (when the body is inflated
+    // as it arrives), or a failure that ends the request.
+    struct Chunk {
+        std::optional<core::Bytes> inflated;
+        std::optional<core::Error> error;
+        bool tooLarge{false}; // the error is the code 12 limit
+    };
+
+    ResponseBodySink();
+    ~ResponseBodySink();
+    ResponseBodySink(const ResponseBodySink&) = delete;
+    ResponseBodySink& operator=(const ResponseBodySink&) = delete;
+
+    // ---- an attempt (request thread) ----
+    // A new attempt: an empty body kept in memory, or none for a download
+    // into a file; a body inflated earlier is forgotten.
+    void beginAttempt(bool keepsBodyInMemory);
+    // Inflates a chunk when `inflating` (kept in memory, its output stops at
+    // what the limit leaves), or checks that a raw chunk for memory fits.
+    Chunk prepare(const std::uint8_t* raw, std::size_t length, Destination destination, bool inflating,
+                  std::uint64_t maxBytesInMemory);
+    // Appends the chunk (inflated when given) to the body kept in memory.
+    void keep(const std::uint8_t* raw, std::size_t length, const std::optional<core::Bytes>& inflated);
+    // Whether the download's files are open (the first chunk opened them).
+    bool filesAreOpen() const { return static_cast<bool>(m_fileStream); }
+    // Opens the temporary file (a new unique path when none is set), and the
+    // inflated file beside it when the body is inflated as it arrives;
+    // `append` continues a partial download.
+    void openFiles(DownloadPaths& paths, bool append, bool inflating);
+    // Writes the raw bytes, and the inflated ones to the second file; the
+    // code 8 error naming the file that could not be written.
+    std::optional<core::Error> write(const std::uint8_t* raw, std::size_t length, const core::Bytes* inflated,
+                                     const DownloadPaths& paths);
+    // The body has ended: the decompressor goes.
+    void endOfBody();
+    void closeFiles();
+    // Closes the files and puts the download at its destination: inflated
+    // from the temporary file (compressed, waiting), the inflated file moved
+    // (compressed, inflated as it arrived) or the file moved (plain),
+    // replacing what was there. Clears the path of each file it moved; the
+    // temporary file of a compressed body is the request's to remove. The
+    // error fails the request instead of finishing it.
+    std::optional<core::Error> moveDownloadIntoPlace(DownloadPaths& paths, bool compressed,
+                                                     bool waitToInflate);
+    // The attempt stops: a body kept in memory goes unless complete; a
+    // download's files close. True when the download did not complete, so
+    // its temporary files are to go.
+    bool stopAttempt(bool complete, const DownloadPaths& paths);
+
+    // ---- the kept body (any thread) ----
+    std::optional<core::Bytes> rawBody() const;
+    bool hasRawBody() const;
+    void setRawBody(core::Bytes body); // a body from the response cache
+    // The body inflated once and kept (when `inflate`: a waiting gzip body),
+    // or the raw body as it is.
+    std::optional<core::Bytes> body(bool inflate, std::uint64_t maxBytesInMemory) const;
+    // Inflates a waiting gzip body once and keeps it; the code 12 error when
+    // it is larger than the limit (a body that does not inflate is no body,
+    // without an error).
+    std::optional<core::Error> inflateKeptBody(std::uint64_t maxBytesInMemory) const;
+    // The most bytes of body held at once: what was kept plus the buffer of
+    // the piece being inflated.
+    std::uint64_t peakBytesInMemory() const { return m_peakBytesInMemory.load(); }
+
+    // Deletes a file; true when nothing is at the path afterwards, else the
+    // code 8 error "Failed to delete file at path '...'".
+    static bool removeFileAtPath(const std::string& path, core::Error* error);
+
+private:
+    void notePeak(std::uint64_t bytes) const;
+
+    // ---- request thread only ----
+    std::unique_ptr<DataDecompressor> m_decompressor;        // inflates chunks as they arrive
+    std::shared_ptr<net::OutputStream> m_fileStream;         // the raw body's temporary file
+    std::shared_ptr<net::OutputStream> m_inflatedFileStream; // the inflated body beside it
+
+    // ---- guarded by m_bodyLock (a leaf lock) ----
+    mutable std::mutex m_bodyLock;
+    std::optional<core::Bytes> m_rawBody;
+    mutable bool m_haveInflatedBody{false};
+    mutable std::optional<core::Bytes> m_inflatedBody;
+
+    mutable std::atomic<std::uint64_t> m_peakBytesInMemory{0};
+};
+
+} // namespace lirvo

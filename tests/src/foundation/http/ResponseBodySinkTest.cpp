@@ -1,0 +1,206 @@
+#include "foundation/http/ResponseBodySink.h"
+#include "core/FileSystem.h"
+#include "foundation/http/DataCompressor.h"
+#include "support/TempDir.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace lirvo {
+namespace {
+
+using Destination = ResponseBodySink::Destination;
+
+core::Bytes bytes(const std::string& text) {
+    return core::bytesFromString(text);
+}
+
+core::Bytes gzip(const core::Bytes& plain) {
+    return *DataCompressor::compressData(plain, nullptr);
+}
+
+// Feeds a body in chunks the way the request does; false once a chunk fails.
+bool feed(ResponseBodySink& sink, const core::Bytes& body, std::size_t chunk, Destination destination,
+          bool inflating, std::uint64_t limit, ResponseBodySink::Chunk* failure = nullptr,
+          core::Bytes* handedOn = nullptr) {
+    for (std::size_t at = 0; at < body.size(); at += chunk) {
+        std::size_t n = std::min(chunk, body.size() - at);
+        ResponseBodySink::Chunk prepared = sink.prepare(body.data() + at, n, destination, inflating, limit);
+        if (prepared.error) {
+            if (failure)
+                *failure = prepared;
+            return false;
+        }
+        if (destination == Destination::Memory)
+            sink.keep(body.data() + at, n, prepared.inflated);
+        else if (handedOn)
+            handedOn->insert(handedOn->end(), prepared.inflated->begin(), prepared.inflated->end());
+    }
+    return true;
+}
+
+TEST(ResponseBodySink, MemoryKeepsTheBodyUpToItsLimit) {
+    const core::Bytes plain(100000, 'r');
+    const core::Bytes zipped = gzip(plain);
+    struct Case {
+        std::string name;
+        bool inflating;
+        std::uint64_t limit;
+        bool kept;
+    };
+    for (const Case& c : std::vector<Case>{{"raw, exactly the limit", false, plain.size(), true},
+                                           {"raw, one byte short", false, plain.size() - 1, false},
+                                           {"inflated, exactly the limit", true, plain.size(), true},
+                                           {"inflated, one byte short", true, plain.size() - 1, false}}) {
+        SCOPED_TRACE(c.name);
+        ResponseBodySink sink;
+        sink.beginAttempt(true);
+        ResponseBodySink::Chunk failure;
+        bool fed = feed(sink, c.inflating ? zipped : plain, 4096, Destination::Memory, c.inflating, c.limit,
+                        &failure);
+        EXPECT_EQ(fed, c.kept);
+        EXPECT_LE(sink.peakBytesInMemory(), c.limit + 1);
+        if (c.kept) {
+            EXPECT_EQ(sink.rawBody(), plain);
+        } else {
+            EXPECT_TRUE(failure.tooLarge);
+            EXPECT_EQ(failure.error->code, 12);
+            EXPECT_EQ(failure.error->message, "The response body is larger than the " +
+                                                  std::to_string(c.limit) +
+                                                  " bytes the request may hold in memory");
+        }
+    }
+}
+
+TEST(ResponseBodySink, DataHandedOnIsInflatedAndNeitherKeptNorLimited) {
+    const core::Bytes plain(300000, 'd');
+    ResponseBodySink sink;
+    sink.beginAttempt(true);
+    core::Bytes handedOn;
+    ASSERT_TRUE(feed(sink, gzip(plain), 1000, Destination::Delegate, true, 1024, nullptr, &handedOn));
+    EXPECT_EQ(handedOn, plain);
+    EXPECT_EQ(sink.rawBody(), core::Bytes{});
+    // A corrupt body fails with the codec's error, not the limit's.
+    ResponseBodySink corrupt;
+    ResponseBodySink::Chunk failure;
+    EXPECT_FALSE(feed(corrupt, bytes("not gzip at all"), 100, Destination::Delegate, true, 1024, &failure));
+    EXPECT_FALSE(failure.tooLarge);
+    EXPECT_EQ(failure.error->code, 11);
+}
+
+TEST(ResponseBodySink, AWaitingGzipBodyIsInflatedOnceAndKept) {
+    const core::Bytes plain = bytes(std::string(50000, 'w'));
+    ResponseBodySink sink;
+    sink.setRawBody(gzip(plain));
+    EXPECT_FALSE(sink.inflateKeptBody(plain.size()));
+    EXPECT_EQ(sink.body(true, plain.size()), plain);
+    EXPECT_EQ(sink.body(true, plain.size()), plain);
+    EXPECT_EQ(sink.body(false, plain.size()), gzip(plain)); // the raw body stays compressed
+
+    ResponseBodySink tooLarge;
+    tooLarge.setRawBody(gzip(plain));
+    std::optional<core::Error> error = tooLarge.inflateKeptBody(plain.size() - 1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 12);
+    EXPECT_FALSE(tooLarge.body(true, plain.size()));      // kept as it came out: no body
+    EXPECT_FALSE(tooLarge.inflateKeptBody(plain.size())); // and not inflated again
+
+    ResponseBodySink corrupt;
+    corrupt.setRawBody(bytes("this is not gzip"));
+    EXPECT_FALSE(corrupt.inflateKeptBody(1000)); // no body, no error
+    EXPECT_FALSE(corrupt.body(true, 1000));
+    ResponseBodySink empty;
+    empty.setRawBody({});
+    EXPECT_EQ(empty.body(true, 1000), core::Bytes{});
+}
+
+TEST(ResponseBodySink, DownloadsGoIntoPlaceWhateverTheirEncoding) {
+    support::TempHome home;
+    support::TempDir dir;
+    const core::Bytes plain = bytes(std::string(200000, 'f') + "end");
+    const core::Bytes zipped = gzip(plain);
+    struct Case {
+        std::string name;
+        bool compressed;
+        bool inflating;
+    };
+    for (const Case& c : std::vector<Case>{{"plain", false, false},
+                                           {"gzip, inflated at the end", true, false},
+                                           {"gzip, inflated as it arrives", true, true}}) {
+        SCOPED_TRACE(c.name);
+        ResponseBodySink::DownloadPaths paths{dir.file("hotel.bin"), "", ""};
+        ASSERT_TRUE(core::FileSystem::writeAtomically(paths.destination, bytes("older file")));
+        ResponseBodySink sink;
+        sink.beginAttempt(false);
+        EXPECT_FALSE(sink.hasRawBody());
+        const core::Bytes& wire = c.compressed ? zipped : plain;
+        for (std::size_t at = 0; at < wire.size(); at += 16384) {
+            std::size_t n = std::min<std::size_t>(16384, wire.size() - at);
+            ResponseBodySink::Chunk prepared =
+                sink.prepare(wire.data() + at, n, Destination::File, c.inflating, 10);
+            ASSERT_FALSE(prepared.error);
+            if (!sink.filesAreOpen())
+                sink.openFiles(paths, false, c.inflating);
+            ASSERT_FALSE(sink.write(wire.data() + at, n, c.inflating ? &*prepared.inflated : nullptr, paths));
+        }
+        EXPECT_FALSE(paths.temporary.empty()); // made up, in the temporary folder
+        EXPECT_EQ(paths.temporaryUncompressed.empty(), !c.inflating);
+        sink.endOfBody();
+        std::string temporary = paths.temporary;
+        ASSERT_FALSE(sink.moveDownloadIntoPlace(paths, c.compressed, !c.inflating));
+        EXPECT_EQ(core::FileSystem::readFile(paths.destination), plain);
+        EXPECT_TRUE(paths.temporaryUncompressed.empty());
+        // A compressed download's own file is the request's to remove.
+        EXPECT_EQ(paths.temporary.empty(), !c.compressed);
+        EXPECT_EQ(core::FileSystem::exists(temporary), c.compressed);
+        EXPECT_EQ(sink.peakBytesInMemory() > 0, c.inflating);
+    }
+}
+
+TEST(ResponseBodySink, APartialDownloadIsAppendedToOrStartedOver) {
+    support::TempDir dir;
+    for (bool append : {true, false}) {
+        SCOPED_TRACE(append ? "resumed" : "sent whole again");
+        ResponseBodySink::DownloadPaths paths{dir.file("hotel.zip"), dir.file("hotel.part"), ""};
+        ASSERT_TRUE(core::FileSystem::writeAtomically(paths.temporary, bytes("first half,")));
+        ResponseBodySink sink;
+        sink.beginAttempt(false);
+        core::Bytes rest = bytes(append ? "second half" : "first half,second half");
+        sink.openFiles(paths, append, false);
+        ASSERT_FALSE(sink.write(rest.data(), rest.size(), nullptr, paths));
+        ASSERT_FALSE(sink.moveDownloadIntoPlace(paths, false, true));
+        EXPECT_EQ(core::FileSystem::readFile(paths.destination), bytes("first half,second half"));
+    }
+}
+
+TEST(ResponseBodySink, StoppingDropsWhatIsNotComplete) {
+    support::TempDir dir;
+    ResponseBodySink memory;
+    memory.beginAttempt(true);
+    core::Bytes part = bytes("part");
+    memory.keep(part.data(), part.size(), std::nullopt);
+    EXPECT_FALSE(memory.stopAttempt(true, {}));
+    EXPECT_EQ(memory.rawBody(), part); // complete: kept
+    EXPECT_FALSE(memory.stopAttempt(false, {}));
+    EXPECT_FALSE(memory.rawBody()); // not complete: gone
+
+    ResponseBodySink file;
+    file.beginAttempt(false);
+    ResponseBodySink::DownloadPaths paths{dir.file("d"), dir.file("d.part"), ""};
+    file.openFiles(paths, false, false);
+    EXPECT_TRUE(file.filesAreOpen());
+    EXPECT_TRUE(file.stopAttempt(false, paths)); // the request removes the files
+    EXPECT_FALSE(file.filesAreOpen());
+
+    // A file that cannot be written names itself.
+    ResponseBodySink broken;
+    ResponseBodySink::DownloadPaths nowhere{dir.file("x"), dir.file("no/such/folder/x.part"), ""};
+    broken.openFiles(nowhere, false, false);
+    std::optional<core::Error> error = broken.write(part.data(), part.size(), nullptr, nowhere);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 8);
+    EXPECT_EQ(error->message, "Failed to write to file at path '" + nowhere.temporary + "'");
+}
+
+} // namespace
+} // namespace lirvo
