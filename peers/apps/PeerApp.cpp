@@ -110,6 +110,20 @@ bool PeerApp::command(const std::vector<std::string>& words, std::vector<std::st
         note("copied \"" + rest() + "\"");
         return true;
     }
+    if (verb == "keep" && words.size() >= 4) {
+        auto board = pasteboardWithName(words[1], true);
+        if (!board) {
+            *error = "no pasteboard can be named \"" + words[1] + "\"";
+            return false;
+        }
+        std::string text = words[3];
+        for (std::size_t i = 4; i < words.size(); ++i)
+            text += " " + words[i];
+        board->setPersistent(true);
+        board->setData(core::bytesFromString(text), words[2]);
+        note("kept \"" + text + "\" on " + words[1]);
+        return true;
+    }
     if (verb == "received" && words.size() == 1) {
         for (const Received& received : m_received)
             output->push_back(received.url + " from " + received.sourceApplication);
@@ -117,7 +131,9 @@ bool PeerApp::command(const std::vector<std::string>& words, std::vector<std::st
             output->push_back("(nothing)");
         return true;
     }
-    *error = "the app " + m_displayName + " knows open URL, answer URL, hold, copy TEXT and received";
+    *error = "the app " + m_displayName +
+             " knows open URL, answer URL, hold, copy TEXT, keep BOARD TYPE TEXT and "
+             "received";
     return false;
 }
 

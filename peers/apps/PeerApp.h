@@ -75,6 +75,8 @@ public:
     //   answer URL      answer the next URL received by opening URL
     //   hold            drop the scripted answers: received URLs only record
     //   copy TEXT...    put the text on the general pasteboard
+    //   keep BOARD TYPE TEXT...
+    //                   put the text on a persistent pasteboard of its own
     //   received        list what it received
     // and answers false with a reason for anything else. Lines to show go to `output`.
     virtual bool command(const std::vector<std::string>& words, std::vector<std::string>* output,

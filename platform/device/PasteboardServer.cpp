@@ -7,6 +7,7 @@
 #include "device/Uuid.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace device {
 
@@ -78,7 +79,11 @@ void PasteboardServer::useMemory() {
 }
 
 bool PasteboardServer::useFolder(const std::string& folder, core::Error* error) {
-    if (!core::FileSystem::createDirectories(folder + "/" + kFolderName, error)) {
+    // The folder is made when a board is first kept, so a phone whose
+    // applications keep nothing leaves nothing behind.
+    if (folder.empty() || (core::FileSystem::exists(folder) && !core::FileSystem::isDirectory(folder))) {
+        if (error)
+            *error = core::Error{core::FileSystem::kErrorDomain, ENOTDIR, "no folder: " + folder, {}};
         core::Log::line("the pasteboards cannot be kept in " + folder);
         useMemory();
         return false;

@@ -65,9 +65,9 @@ public:
     static std::shared_ptr<PasteboardServer> shared();
     // A fresh service in memory (tests; the shared one is replaced).
     static void useMemory();
-    // A fresh service over the folder (created when missing), holding what the
-    // folder keeps: a phone restarting. False with the error when the folder
-    // cannot be made; the service then stays in memory.
+    // A fresh service over the folder (made when a board is first kept),
+    // holding what the folder keeps: a phone restarting. False with the error
+    // when the path is a file; the service then stays in memory.
     static bool useFolder(const std::string& folder, core::Error* error = nullptr);
     static void resetForTesting() { useMemory(); }
 

@@ -120,6 +120,8 @@ TEST_F(PeerAppTest, LauncherCommands) {
         {{"open", "nobody://x"}, true, {"opened: NO"}},
         {{"answer", "lirvotestapp://again"}, true, {}},
         {{"hold"}, true, {}},
+        {{"keep", "testapp.slot", "org.test", "kept", "text"}, true, {}},
+        {{"keep", "testapp.slot", "org.test"}, false, {}},
         {{"frobnicate"}, false, {}},
         {{"open"}, false, {}},
     };
@@ -131,6 +133,10 @@ TEST_F(PeerAppTest, LauncherCommands) {
         EXPECT_EQ(error.empty(), row.ok) << row.words[0];
     }
     EXPECT_EQ(device::Pasteboard::generalPasteboard()->string(), "复制的 text");
+    auto kept = device::Pasteboard::pasteboardWithName("testapp.slot", false);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isPersistent());
+    EXPECT_EQ(kept->dataForPasteboardType("org.test"), core::bytesFromString("kept text"));
     EXPECT_EQ(app->pendingAnswers(), 0u); // "hold" dropped the answer
     pump();
     std::vector<std::string> output;

@@ -311,3 +311,22 @@ TEST_F(PasteboardTest, ThreadsShareABoardUnderOneLock) {
     reader.join();
     EXPECT_FALSE(torn);
 }
+
+TEST_F(PasteboardTest, TheFolderIsMadeOnlyWhenABoardIsKept) {
+    support::TempDir dir;
+    const std::string world = dir.file("phone-world");
+    ASSERT_TRUE(PasteboardServer::useFolder(world));
+    Pasteboard::pasteboardWithName("passing", true)->setString("x");
+    EXPECT_FALSE(core::FileSystem::exists(world));
+    Pasteboard::generalPasteboard()->setString("kept");
+    EXPECT_TRUE(core::FileSystem::isDirectory(world + "/Pasteboards"));
+
+    // A file where the folder should be: the pasteboards stay in memory.
+    std::ofstream(dir.file("a file")) << "x";
+    core::Log::Capture log;
+    core::Error error;
+    EXPECT_FALSE(PasteboardServer::useFolder(dir.file("a file"), &error));
+    EXPECT_EQ(error.code, ENOTDIR);
+    EXPECT_EQ(PasteboardServer::shared()->folder(), "");
+    EXPECT_FALSE(PasteboardServer::useFolder(""));
+}
