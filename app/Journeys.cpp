@@ -72,7 +72,7 @@ const std::vector<Journey>& Journeys::all() {
          {
              "scroll-to-end",
              "tap [onStartButton:]",
-             "open-url \"lirvo381920457://response?state=login\"",
+             "open-url \"rb381920457://response?id=1&sdkversion=2.2\"",
              "open-url \"fn8a2c6e0b4d9f1357://pay/?returnKey=1\"",
          }},
         {"push",
@@ -92,6 +92,23 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"查看\"",
              "press \"查看\"",
              "expect \"OrderDetailsViewController\"",
+         }},
+        {"inter-app",
+         "the phone around the app: a test app opened and answering, the app going to the background and "
+         "back, the pasteboards, a URL nobody takes",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "install testapp",
+             "peer testapp answer fn8a2c6e0b4d9f1357://platformId=finch",
+             "open-url lirvotestapp://hello from com.lirvo.client",
+             "peer testapp copy 复制的文字",
+             "boards",
+             "open-url heron100392817://kzapp/x/0?generalpastboard=1 from testapp",
+             "uninstall testapp",
+             "open-url lirvotestapp://again from com.lirvo.client",
+             "open-url http://www.lirvo.example/activity from com.lirvo.client",
+             "front",
          }},
     };
     return journeys;

@@ -159,6 +159,7 @@ Launcher::~Launcher() {
     if (!m_temporaryHome.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(m_temporaryHome, ignored);
+        std::filesystem::remove_all(PhoneWorld::folderFor(m_temporaryHome), ignored);
     }
 }
 
@@ -243,6 +244,9 @@ bool Launcher::prepare() {
     core::FileSystem::setHome(home);
     forgetSharedState();
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
+    if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
+                       m_options.appSwitching, &error))
+        return fail(kUsage, error);
     return true;
 }
 
@@ -268,8 +272,8 @@ void Launcher::endApp() {
     m_app.reset();
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     forgetSharedState();
+    m_world.clientEnded();
     m_running = false;
-    m_openedSeen = 0;
     std::fill(m_callsSeen.begin(), m_callsSeen.end(), 0);
 }
 
@@ -360,6 +364,10 @@ bool Launcher::execute(const Command& command) {
         printStep(command.text(), notes);
         return true;
     }
+    bool worldCommand = false;
+    const bool worldDone = executeWorld(command, &worldCommand);
+    if (worldCommand)
+        return worldDone;
     if (!m_running) {
         if (verb != "expect" && verb != "dump" && verb != "wait")
             return fail(kStepFailed, "the app is not running (relaunch it): " + command.text());
@@ -411,13 +419,6 @@ bool Launcher::execute(const Command& command) {
     }
     if (verb == "shake") {
         kit::shake();
-        return done(settle());
-    }
-    if (verb == "open-url") {
-        if (command.kind != Kind::Text && command.kind != Kind::Word)
-            return fail(kStepFailed, "open-url takes an address: " + command.text());
-        const bool handled = kit::openURL(argument);
-        notes.push_back(std::string("handled: ") + (handled ? "YES" : "NO"));
         return done(settle());
     }
     if (verb == "push") {
@@ -747,12 +748,68 @@ void Launcher::printOutsideCalls() {
             m_out << stable(std::string("call: ") + kOutsideInterfaces[i].name + " " + calls[n]) << "\n";
         m_callsSeen[i] = calls.size();
     }
-    if (!m_running)
-        return;
-    const auto& opened = ui::test::openedURLs();
-    for (std::size_t n = m_openedSeen; n < opened.size(); ++n)
-        m_out << stable("opened: " + opened[n].url + (opened[n].opened ? "" : " (refused)")) << "\n";
-    m_openedSeen = opened.size();
+    // The URLs the phone's applications opened (the app's among them) and what the peers did.
+    for (const std::string& line : m_world.takeNewLines())
+        m_out << stable(line) << "\n";
+}
+
+// ===================================================================
+// The phone's world
+// ===================================================================
+
+bool Launcher::executeWorld(const Command& command, bool* handled) {
+    using Kind = Command::ArgumentKind;
+    const std::string& verb = command.verb;
+    const std::string& argument = command.argument;
+    *handled = true;
+    std::vector<std::string> notes;
+    std::string error;
+    auto done = [&] {
+        const bool settled = settle();
+        printStep(command.text(), notes);
+        return settled;
+    };
+    if (verb == "install" || verb == "uninstall") {
+        if (command.kind != Kind::Word)
+            return fail(kStepFailed, verb + " takes a peer app's name: " + command.text());
+        if (!(verb == "install" ? m_world.install(argument, &error) : m_world.uninstall(argument, &error)))
+            return fail(kStepFailed, error);
+        return done();
+    }
+    if (verb == "peer") {
+        if (command.kind != Kind::Word || !m_world.peerCommand(argument, &notes, &error))
+            return fail(kStepFailed,
+                        error.empty() ? "peer takes an app and its command: " + command.text() : error);
+        return done();
+    }
+    if (verb == "open-url") {
+        // open-url "URL" | open-url URL [from APP-OR-BUNDLE]
+        std::string url = argument;
+        std::string from;
+        if (command.kind == Kind::Word) {
+            if (const std::size_t at = argument.find(" from "); at != std::string::npos) {
+                url = argument.substr(0, at);
+                from = argument.substr(at + 6);
+            }
+        } else if (command.kind != Kind::Text) {
+            return fail(kStepFailed, "open-url takes an address: " + command.text());
+        }
+        notes.push_back("opened: " + std::string(m_world.openURL(url, from) ? "YES" : "NO"));
+        return done();
+    }
+    if (verb == "boards" && command.kind == Kind::None) {
+        notes.push_back("boards:");
+        for (const std::string& line : m_world.boards())
+            notes.push_back(line);
+        printStep(command.text(), notes);
+        return true;
+    }
+    if (verb == "front" && command.kind == Kind::None) {
+        m_world.bringClientToFront();
+        return done();
+    }
+    *handled = false;
+    return false;
 }
 
 } // namespace lirvo::launcher

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "LauncherOptions.h"
+#include "PhoneWorld.h"
 #include "ServiceStandIn.h"
 
 #include <chrono>
@@ -64,6 +65,10 @@ private:
     // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `background`,
     // `foreground`. nullopt for any other verb.
     std::optional<bool> executePhoneCommand(const Command& command);
+
+    // The commands of the phone's world (install, uninstall, peer, open-url,
+    // boards, front): *handled tells whether it was one of them.
+    bool executeWorld(const Command& command, bool* handled);
     void endApp();
     // Runs until the app is idle: no request in flight, no background job,
     // every animation under way completed (the clock moved to its end).
@@ -93,13 +98,13 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     ServiceStandIn m_service;
+    PhoneWorld m_world;
     std::string m_temporaryHome; // removed at the end; empty with --home
     std::shared_ptr<AppDelegate> m_app;
     bool m_running{false};
     int m_step{0};
     int m_exitCode{kSuccess};
     // What was printed already, so each step shows only its own.
-    std::size_t m_openedSeen{0};
     std::vector<std::size_t> m_callsSeen;
     bool m_interactive{false};
 };

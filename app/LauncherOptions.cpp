@@ -1,5 +1,7 @@
 #include "LauncherOptions.h"
 
+#include "PhoneWorld.h"
+
 #include <string_view>
 
 namespace lirvo::launcher {
@@ -7,7 +9,27 @@ namespace lirvo::launcher {
 const char* LauncherOptions::usage() {
     return "usage: lirvo [--journey NAME | --script FILE] [--list-journeys] [--service URL]\n"
            "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
-           "             [--home DIR] [--log]\n";
+           "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n";
+}
+
+int LauncherOptions::parseWorldOption(int argc, const char* const* argv, int i, LauncherOptions* options,
+                                      std::string* error) {
+    const std::string_view arg = argv[i];
+    if (arg == "--no-app-switching") {
+        options->appSwitching = false;
+        return 1;
+    }
+    if (arg != "--installed")
+        return 0;
+    if (i + 1 >= argc) {
+        *error = "--installed needs a value";
+        return -1;
+    }
+    std::vector<std::string> names;
+    if (!PhoneWorld::parseInstalledList(argv[i + 1], &names, error))
+        return -1;
+    options->installed = std::move(names);
+    return 2;
 }
 
 std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* const* argv, std::string* error) {
@@ -23,7 +45,11 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
             return true;
         };
         std::string text;
-        if (arg == "--journey") {
+        if (const int taken = parseWorldOption(argc, argv, i, &options, error); taken != 0) {
+            if (taken < 0)
+                return std::nullopt;
+            i += taken - 1;
+        } else if (arg == "--journey") {
             if (!value(&options.journey))
                 return std::nullopt;
         } else if (arg == "--list-journeys") {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lirvo::launcher {
 
@@ -17,10 +18,22 @@ struct LauncherOptions {
     std::string home;                    // kept app home; empty: a fresh one for the run
     bool log{false};                     // the app's log lines on standard error
     bool help{false};
+    // The phone's other applications: peer apps installed at the start (their
+    // names; empty: every peer built so far) and whether opening another
+    // app's URL sends the client to the background.
+    std::optional<std::vector<std::string>> installed;
+    bool appSwitching{true};
 
     // The options of the arguments; nullopt with the reason in `error`.
     static std::optional<LauncherOptions> parse(int argc, const char* const* argv, std::string* error);
     static const char* usage();
+
+private:
+    // The options of the phone's world (--installed, --no-app-switching) at
+    // argv[i]: how many arguments they took (0: not one of them), -1 with the
+    // reason in `error`.
+    static int parseWorldOption(int argc, const char* const* argv, int i, LauncherOptions* options,
+                                std::string* error);
 };
 
 } // namespace lirvo::launcher

@@ -306,6 +306,31 @@ std::string Url::percentEscape(std::string_view text, std::string_view keptChara
     return out;
 }
 
+std::string Url::escapeForURL(std::string_view text, std::string_view alsoEscaped,
+                              std::string_view leftUnescaped) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        bool kept = false;
+        if (byte < 0x80) {
+            const bool carried =
+                isAlpha(c) || isDigit(c) || kCarriedCharacters.find(c) != std::string_view::npos;
+            kept = carried ? alsoEscaped.find(c) == std::string_view::npos
+                           : leftUnescaped.find(c) != std::string_view::npos;
+        }
+        if (kept) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> Url::percentUnescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());

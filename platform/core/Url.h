@@ -36,6 +36,22 @@ public:
     // not followed by two hexadecimal digits or the bytes are not UTF-8.
     static std::optional<std::string> percentUnescape(std::string_view text);
 
+    // What a URL can carry as it stands: ASCII letters, digits and these
+    // (the unreserved and reserved characters of the older URL grammar, and
+    // the "#" of a fragment). "%" is not among them: an escape already in the
+    // text is escaped again, as the platform's own escaping does.
+    static constexpr std::string_view kCarriedCharacters = "-_.!~*'();/?:@&=+$,#";
+    // The platform's URL escaping, in UTF-8: every byte a URL cannot carry
+    // becomes "%XX", and so does each character of `alsoEscaped` (ASCII; the
+    // rest is always escaped); characters of `leftUnescaped` that a URL cannot
+    // carry stay as they are. Python's urllib.parse.quote(text, safe=S) gives
+    // the same where S is kCarriedCharacters less `alsoEscaped` plus
+    // `leftUnescaped` (it never escapes "-_.~").
+    static std::string escapeForURL(std::string_view text, std::string_view alsoEscaped = {},
+                                    std::string_view leftUnescaped = {});
+    // A whole URL's text escaped so it parses: reserved characters stay.
+    static std::string escapeWholeURL(std::string_view text) { return escapeForURL(text); }
+
     const std::string& scheme() const { return m_scheme; } // as written; empty for a relative reference
     bool isAbsolute() const { return !m_scheme.empty(); }
     bool hasAuthority() const { return m_authority.present; }

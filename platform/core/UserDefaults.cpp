@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
+#include "core/Settings.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -82,9 +83,20 @@ void UserDefaults::load() {
               ", starting empty");
 }
 
+Value UserDefaults::preferredLanguages() {
+    Value languages = Settings::value(kPreferredLanguagesSetting);
+    if (languages.isArray() && !languages.empty())
+        return languages;
+    return Value::array({"zh-Hans", "en"});
+}
+
 Value UserDefaults::object(const std::string& key) const {
-    std::lock_guard guard(m_lock);
-    return m_values[key].mutableCopy();
+    {
+        std::lock_guard guard(m_lock);
+        if (m_values.contains(key) || key != kAppleLanguagesKey)
+            return m_values[key].mutableCopy();
+    }
+    return preferredLanguages();
 }
 
 std::string UserDefaults::stringForKey(const std::string& key) const {

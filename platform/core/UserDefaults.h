@@ -32,7 +32,15 @@ public:
 
     const std::string& path() const { return m_path; }
 
-    // The value (the caller's own copy), or null.
+    // The phone's preferred languages, a global default every application
+    // reads: kept in the device setting "DevicePreferredLanguages" (an array
+    // of language codes; the phone of a traveller in mainland China by default).
+    static constexpr const char* kAppleLanguagesKey = "AppleLanguages";
+    static constexpr const char* kPreferredLanguagesSetting = "DevicePreferredLanguages";
+    static Value preferredLanguages();
+
+    // The value (the caller's own copy), or null. A key the application never
+    // set may answer from the phone's global defaults ("AppleLanguages").
     Value object(const std::string& key) const;
     // A string as it is, a number as its description; empty for anything else.
     std::string stringForKey(const std::string& key) const;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace device {
 
@@ -52,11 +55,72 @@ public:
     // The subscriber's cellular provider as the telephony service reports it.
     struct CellularProvider {
         std::optional<std::string> carrierName; // none when the provider has no name
+        std::string mobileCountryCode;          // "460"
+        std::string mobileNetworkCode;          // "00"
+        std::string isoCountryCode;             // "cn"
     };
     // None when the phone has no cellular provider (no SIM, Wi-Fi only).
     // The setting "DeviceCarrierName" set to the empty string stands for a
     // provider without a name.
     static std::optional<CellularProvider> cellularProvider();
+
+    // ---- further facts: network, locale, languages, vendor, multitasking ----
+
+    static constexpr const char* kCarrierMobileCountryCodeKey = "DeviceCarrierMobileCountryCode";
+    static constexpr const char* kCarrierMobileNetworkCodeKey = "DeviceCarrierMobileNetworkCode";
+    static constexpr const char* kCarrierISOCountryCodeKey = "DeviceCarrierISOCountryCode";
+    // An array of dictionaries: "name", "ipv4" (bool), "loopback" (bool),
+    // "up" (bool) and "mac" ("02:4C:52:56:4F:01"; absent for none).
+    static constexpr const char* kNetworkInterfacesKey = "DeviceNetworkInterfaces";
+    // The locale, as the platform names it ("zh_CN"); the same setting the
+    // default user agent reads.
+    static constexpr const char* kLocaleIdentifierKey = "LocaleIdentifier";
+    static constexpr const char* kMultitaskingSupportedKey = "DeviceMultitaskingSupported";
+
+    static constexpr const char* kDefaultMobileCountryCode = "460";
+    static constexpr const char* kDefaultMobileNetworkCode = "00";
+    static constexpr const char* kDefaultISOCountryCode = "cn";
+    static constexpr const char* kDefaultLocaleIdentifier = "zh_CN";
+    // An invented address with the locally administered bit set, so it names
+    // no real card.
+    static constexpr const char* kDefaultWiFiMacAddress = "02:4C:52:56:4F:01";
+
+    using MacAddress = std::array<std::uint8_t, 6>;
+    struct NetworkInterface {
+        std::string name; // "lo0", "en0", "pdp_ip0"
+        bool ipv4{false}; // has an IPv4 address
+        bool loopback{false};
+        bool up{false};
+        std::optional<MacAddress> mac; // the link-level address
+    };
+    // The phone's interfaces in the order the system lists them; by default
+    // the loopback "lo0" and Wi-Fi "en0", both up with an IPv4 address.
+    // Entries of the setting without a name are left out.
+    static std::vector<NetworkInterface> networkInterfaces();
+    // The interface's index (its place in the list, from 1); 0 for none.
+    static unsigned interfaceIndex(const std::string& name);
+    // The link-level address of the interface; none when there is no such
+    // interface or it has none.
+    static std::optional<MacAddress> macAddress(const std::string& interfaceName);
+    // Six bytes as "%02X:%02X:%02X:%02X:%02X:%02X".
+    static std::string macAddressText(const MacAddress& address);
+
+    static std::string localeIdentifier();
+    // The region of the locale ("CN" of "zh_CN", "zh_Hans_CN"); empty when it names none.
+    static std::string localeCountryCode();
+    // The languages the user prefers, most preferred first (also the user
+    // defaults' "AppleLanguages").
+    static std::vector<std::string> preferredLanguages();
+
+    // The identifier the phone gives the applications of one vendor: from
+    // system version 6.0 on, made on first use and kept with the app home (so
+    // it stays the same across launches of one installation); none before 6.0.
+    static std::optional<std::string> identifierForVendor();
+    // Compares two version texts number by number ("6.1.3" > "6.1", "10.0" > "9.3").
+    static int compareVersions(const std::string& a, const std::string& b);
+
+    // Whether the phone runs applications in the background (YES by default).
+    static bool isMultitaskingSupported();
 };
 
 } // namespace device

@@ -48,6 +48,12 @@ const std::map<std::string, bool>& defaultOpenableSchemes() {
     return schemes;
 }
 
+// Lives for the process, whatever application object is current.
+Application::URLOpeningSystem& urlOpeningSystem() {
+    static auto* system = new Application::URLOpeningSystem();
+    return *system;
+}
+
 void postFrom(const Application& app, const char* name) {
     core::NotificationCenter::defaultCenter().post(name, &app);
 }
@@ -166,7 +172,21 @@ void Application::failToRegisterForRemoteNotifications(const core::Error& error)
 
 bool Application::openURLFromApplication(const std::string& url, const std::string& sourceApplication,
                                          const core::Value& annotation) {
-    return m_delegate && m_delegate->openURL(*this, url, sourceApplication, annotation);
+    const bool returning = m_state == ApplicationState::Background;
+    if (returning) {
+        m_state = ApplicationState::Inactive;
+        if (m_delegate) {
+            m_delegate->applicationWillEnterForeground(*this);
+        }
+        postFrom(*this, kWillEnterForegroundNotification);
+    }
+    // The delegate is held for the call: the URL entry may replace it.
+    std::shared_ptr<ApplicationDelegate> delegate = m_delegate;
+    const bool handled = delegate && delegate->openURL(*this, url, sourceApplication, annotation);
+    if (returning) {
+        becomeActive();
+    }
+    return handled;
 }
 
 void Application::setStatusBarHidden(bool hidden, bool) {
@@ -249,17 +269,31 @@ bool Application::canOpenURL(const std::string& url) const {
     if (auto it = m_openableSchemes.find(scheme); it != m_openableSchemes.end()) {
         return it->second;
     }
+    if (const URLOpeningSystem& system = urlOpeningSystem(); system.canOpenURL) {
+        return system.canOpenURL(url);
+    }
     auto it = defaultOpenableSchemes().find(scheme);
     return it != defaultOpenableSchemes().end() && it->second;
 }
 
 bool Application::openURL(const std::string& url) {
     bool opened = canOpenURL(url);
+    const URLOpeningSystem& system = urlOpeningSystem();
+    if (opened && system.openURL) {
+        // A test's word that the scheme opens stands even when no
+        // application of the phone takes it.
+        const bool taken = system.openURL(url);
+        opened = taken || m_openableSchemes.count(schemeOf(url)) != 0;
+    }
     m_openedURLs.push_back({url, opened});
     if (!opened) {
         core::Log::line("no application opens the URL " + url);
     }
     return opened;
+}
+
+void Application::setURLOpeningSystem(URLOpeningSystem system) {
+    urlOpeningSystem() = std::move(system);
 }
 
 void Application::setCanOpenScheme(const std::string& scheme, bool canOpen) {

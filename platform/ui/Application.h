@@ -112,6 +112,9 @@ public:
     void deliverRemoteNotification(const core::Value& userInfo);
     void registerDeviceToken(const core::Bytes& token);
     void failToRegisterForRemoteNotifications(const core::Error& error);
+    // A URL another application handed over. In the background the
+    // application first comes back: will-enter-foreground, then the URL,
+    // then did-become-active, as the phone does it.
     bool openURLFromApplication(const std::string& url, const std::string& sourceApplication,
                                 const core::Value& annotation = {});
 
@@ -144,11 +147,23 @@ public:
     // ---- URLs ----
     // Asks the system to open a URL; every request is logged with the
     // answer. The system opens http, https, tel, sms, mailto and the store
-    // schemes unless a test says otherwise with setCanOpenScheme.
+    // schemes unless a test says otherwise with setCanOpenScheme (which wins
+    // over everything else), or the phone's applications answer instead
+    // (setURLOpeningSystem).
     bool openURL(const std::string& url);
     bool canOpenURL(const std::string& url) const;
     void setCanOpenScheme(const std::string& scheme, bool canOpen);
     const std::vector<OpenedURL>& openedURLs() const { return m_openedURLs; }
+
+    // The phone's side of URL opening, for the process: the installed
+    // applications answer canOpenURL and take the URLs openURL hands over.
+    // The kit knows nothing of them; the phone's world fills this in. Empty
+    // functions bring back the built-in list of system schemes.
+    struct URLOpeningSystem {
+        std::function<bool(const std::string& url)> canOpenURL;
+        std::function<bool(const std::string& url)> openURL;
+    };
+    static void setURLOpeningSystem(URLOpeningSystem system);
 
     // ---- sounds ----
     void playSystemSound(unsigned soundId);

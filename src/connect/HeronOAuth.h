@@ -14,6 +14,11 @@ class HeronOAuth final {
 public:
     HeronOAuth() = delete;
 
+    // The Kite connect application id: a deployment value; "heron" followed
+    // by it is one of the application's URL schemes (Info.plist).
+    static constexpr const char* kAppIdSetting = "KiteAppId";
+    static constexpr const char* kDefaultAppId = "100392817";
+
     static bool HandleOpenURL(const std::string& url);
 
     static void setHandleOpenURLAnswer(bool answer);

@@ -1,0 +1,147 @@
+// The launcher's phone around the app: peer apps, URLs between them, the
+// pasteboards kept beside the app home.
+#include "PhoneWorld.h"
+#include "Launcher.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace lirvo::launcher {
+namespace {
+
+struct WorldRun {
+    int status{-1};
+    std::string out;
+    std::string err;
+};
+
+WorldRun runLauncher(const std::string& arguments) {
+    support::TempDir dir;
+    WorldRun run;
+    run.out = support::runCommand(
+        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
+    std::ifstream err(dir.file("err"));
+    std::stringstream text;
+    text << err.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+WorldRun runScript(const std::string& commands, const std::string& options = "") {
+    support::TempDir dir;
+    std::ofstream(dir.file("script.txt")) << commands;
+    return runLauncher(options + " --script '" + dir.file("script.txt") + "'");
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    std::stringstream in(text);
+    for (std::string each; std::getline(in, each);) {
+        if (each == line)
+            return true;
+    }
+    return false;
+}
+
+// A kept home, and the pasteboard folder beside it, gone at the end.
+class KeptHome final {
+public:
+    ~KeptHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(PhoneWorld::folderFor(m_dir.path()), ignored);
+    }
+    const std::string& path() const { return m_dir.path(); }
+
+private:
+    support::TempDir m_dir;
+};
+
+TEST(PhoneWorldTest, TheInterAppJourneyPrintsTheSameTwice) {
+    const WorldRun first = runLauncher("--journey inter-app");
+    const WorldRun second = runLauncher("--journey inter-app");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.err, "");
+    for (const char* line : {
+             "url: com.lirvo.client -> com.lirvo.testapp lirvotestapp://hello: YES, handled YES",
+             "url: com.lirvo.testapp -> com.lirvo.client fn8a2c6e0b4d9f1357://platformId=finch: YES, handled "
+             "NO",
+             "call: FNApi handleOpenURL:delegate: fn8a2c6e0b4d9f1357://platformId=finch ShareView",
+             "peer testapp: received lirvotestapp://hello from com.lirvo.client",
+             "  com.apple.UIKit.pboard.general (general): 1 item",
+             "    0 public.utf8-plain-text 15 bytes: text \"复制的文字\"",
+             "url: com.lirvo.client -> (nobody) lirvotestapp://again: NO",
+             "in front: com.phone.browser",
+             "in front: com.lirvo.client",
+         }) {
+        EXPECT_TRUE(hasLine(first.out, line)) << line << "\n" << first.out;
+    }
+}
+
+// Persistent boards and the general board outlive a relaunch and the run
+// itself when the home is kept; a board that is not persistent goes with its app.
+TEST(PhoneWorldTest, AKeptHomeKeepsThePersistentBoards) {
+    KeptHome home;
+    const WorldRun first = runScript("peer testapp keep testapp.slot org.test 留着 kept\n"
+                                     "peer testapp copy 复制\n"
+                                     "relaunch\n"
+                                     "boards\n",
+                                     "--installed testapp --home '" + home.path() + "'");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(hasLine(first.out, "  testapp.slot (persistent, com.lirvo.testapp): 1 item")) << first.out;
+
+    const WorldRun second = runScript("boards\n", "--installed none --home '" + home.path() + "'");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(hasLine(second.out, "  com.apple.UIKit.pboard.general (general): 1 item")) << second.out;
+    EXPECT_TRUE(hasLine(second.out, "    0 public.utf8-plain-text 6 bytes: text \"复制\""));
+    EXPECT_TRUE(hasLine(second.out, "  testapp.slot (persistent, com.lirvo.testapp): 1 item"));
+    EXPECT_TRUE(hasLine(second.out, "    0 org.test 11 bytes: text \"留着 kept\""));
+}
+
+TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {
+    const WorldRun on = runScript("open-url lirvotestapp://x from com.lirvo.client\n", "--installed testapp");
+    ASSERT_EQ(on.status, 0) << on.err;
+    EXPECT_TRUE(hasLine(on.out, "in front: com.lirvo.testapp")) << on.out;
+    const WorldRun off = runScript("open-url lirvotestapp://x from com.lirvo.client\n",
+                                   "--installed testapp --no-app-switching");
+    ASSERT_EQ(off.status, 0) << off.err;
+    EXPECT_TRUE(
+        hasLine(off.out, "url: com.lirvo.client -> com.lirvo.testapp lirvotestapp://x: YES, handled YES"));
+    EXPECT_EQ(off.out.find("in front:"), std::string::npos);
+
+    const WorldRun none = runScript("open-url lirvotestapp://x from com.lirvo.client\n", "--installed none");
+    EXPECT_TRUE(hasLine(none.out, "url: com.lirvo.client -> (nobody) lirvotestapp://x: NO"));
+
+    const WorldRun bad = runLauncher("--installed testapp,nothing");
+    EXPECT_EQ(bad.status, Launcher::kUsage);
+    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
+              "lirvo: no peer app named \"nothing\" (known: testapp; or none)");
+}
+
+TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
+    struct Row {
+        const char* script;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"install bogus\n", "lirvo: no peer app named \"bogus\" (known: testapp; or none)\n"},
+        {"uninstall testapp\n", "lirvo: no peer app named \"testapp\" is installed\n"},
+        {"peer testapp open x://\n", "lirvo: no peer app named \"testapp\" is installed\n"},
+        {"install testapp\npeer testapp frobnicate\n",
+         "lirvo: the app TestApp knows open URL, answer URL, hold, copy TEXT, keep BOARD TYPE TEXT and "
+         "received\n"},
+        {"peer\n", "lirvo: peer takes an app and its command: peer\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        const WorldRun run = runScript(row.script);
+        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        EXPECT_EQ(run.err, row.line);
+    }
+}
+
+} // namespace
+} // namespace lirvo::launcher
