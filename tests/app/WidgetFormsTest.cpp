@@ -1,6 +1,7 @@
 #include "WidgetForms.h"
 #include "KitDriver.h"
 
+#include "core/DateFormat.h"
 #include "core/NotificationCenter.h"
 #include "search/PricePanelView.h"
 #include "shell/AddBadge.h"
@@ -27,6 +28,7 @@ protected:
         ui::test::resetKit();
         ui::test::useShortScreen();
         ui::test::useSystemVersion("7.0");
+        core::dates::setTimeZone("Asia/Shanghai");
         window = std::make_shared<ui::Window>();
         window->makeKeyAndVisible();
 

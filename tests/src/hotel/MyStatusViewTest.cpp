@@ -1,4 +1,5 @@
 #include "hotel/MyStatusView.h"
+#include "core/DateFormat.h"
 #include "support/ManualClock.h"
 #include "ui/test/Environment.h"
 
@@ -13,6 +14,7 @@ protected:
         ui::test::resetKit();
         ui::test::useShortScreen();
         ui::test::useSystemVersion("7.0");
+        core::dates::setTimeZone("Asia/Shanghai");
     }
 
     // "" for a hidden badge, else its picture's name.
