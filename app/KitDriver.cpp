@@ -1,5 +1,7 @@
 #include "KitDriver.h"
 
+#include "WidgetForms.h"
+
 #include "core/Clock.h"
 #include "core/NotificationCenter.h"
 #include "core/Settings.h"
@@ -166,7 +168,7 @@ std::vector<std::string> visibleTexts() {
     for (const auto& window : ui::Application::shared().windows()) {
         if (window->isHidden())
             continue;
-        for (auto& text : ui::test::visibleTexts(*window))
+        for (auto& text : widgetForms::visibleTexts(*window))
             texts.push_back(std::move(text));
     }
     return texts;
@@ -297,7 +299,8 @@ bool remotePicturesLoading() {
 }
 
 bool tapText(const std::string& text) {
-    return ui::test::tapText(text);
+    // A printed widget form ("[off]", the done key drawn as a picture) is tapped on its widget.
+    return ui::test::tapText(text) || widgetForms::tap(text);
 }
 
 bool tapAction(const std::string& actionName) {

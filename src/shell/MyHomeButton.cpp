@@ -1,0 +1,106 @@
+#include "shell/MyHomeButton.h"
+
+#include "ui/GraphicsContext.h"
+
+namespace lirvo {
+
+namespace {
+
+// A 1 x 1 point picture of one colour, at the screen's scale: the pressed
+// row's background. Until the shared helper lands (the image category of
+// the remote-image views), made here the same way.
+ui::ImagePtr imageWithColor(ui::Color color) {
+    ui::ImageContext context({1, 1}, false, 0);
+    context.context().setFillColor(color);
+    context.context().fillRect({0, 0, 1, 1});
+    return context.image();
+}
+
+// The check-in and check-out pair of the date row. Until the shared date
+// label lands (the calendar utilities' pair label, which lays each date out
+// as day, week day and month), the pair shows as its text.
+class PairDateLabel final : public ui::Label {
+public:
+    using ui::Label::Label;
+    std::string className() const override { return "MyDateLabel"; }
+    void setDateText(const std::string& text) { setText(text); }
+};
+
+} // namespace
+
+MyHomeButton::MyHomeButton(const ui::Rect& frame, std::int32_t valueStyle)
+    : ui::Button(frame)
+    , m_valueStyle(valueStyle) {
+    const double w = frame.width();
+    const double h = frame.height();
+    setBackgroundImage(imageWithColor(ui::Color::colorWithRGB255(233, 233, 233)),
+                       ui::controlState::kHighlighted);
+
+    m_iconImageView = std::make_shared<ui::ImageView>(ui::Rect{9, (h - 25) / 2, 23.5, 25});
+    m_iconImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    m_iconImageView->setClipsToBounds(true);
+    m_iconImageView->setBackgroundColor(ui::Color::clearColor());
+    addSubview(m_iconImageView);
+
+    m_titleLabel = std::make_shared<ui::Label>(ui::Rect{43, 0, w / 2 - 40, h});
+    m_titleLabel->setFont(ui::Font::systemFontOfSize(15));
+    m_titleLabel->setTextColor(ui::Color::colorWithRGB255(102, 102, 102));
+    m_titleLabel->setBackgroundColor(ui::Color::clearColor());
+    addSubview(m_titleLabel);
+
+    const ui::Rect valueFrame{w / 2, 0, w / 2 - 24, h};
+    if (valueStyle != kTextStyle) {
+        m_dateLabel = std::make_shared<PairDateLabel>(valueFrame);
+        m_dateLabel->setBackgroundColor(ui::Color::clearColor());
+        addSubview(m_dateLabel);
+    } else {
+        m_valueLabel = std::make_shared<ui::Label>(valueFrame);
+        m_valueLabel->setTextAlignment(ui::TextAlignment::Right);
+        m_valueLabel->setFont(ui::Font::systemFontOfSize(20));
+        m_valueLabel->setBackgroundColor(ui::Color::clearColor());
+        addSubview(m_valueLabel);
+    }
+
+    m_indicatorView = std::make_shared<ui::ImageView>(ui::Rect{w - 16, (h - 10) / 2, 7, 10});
+    m_indicatorView->setBackgroundColor(ui::Color::clearColor());
+    m_indicatorView->setImage(ui::Image::imageNamed(kDefaultIndicatorImage));
+    addSubview(m_indicatorView);
+}
+
+void MyHomeButton::setIcon(const std::string& imageName) {
+    if (imageName == m_icon) {
+        return;
+    }
+    m_icon = imageName;
+    m_iconImageView->setImage(imageName.empty() ? nullptr : ui::Image::imageNamed(imageName));
+}
+
+void MyHomeButton::setTitle(const std::string& title) {
+    if (title == m_title) {
+        return;
+    }
+    m_title = title;
+    m_titleLabel->setText(title);
+}
+
+void MyHomeButton::setValue(const std::string& value) {
+    if (value == m_value) {
+        return;
+    }
+    m_value = value;
+    if (m_valueLabel) {
+        m_valueLabel->setText(value);
+    } else if (auto pair = std::dynamic_pointer_cast<PairDateLabel>(m_dateLabel)) {
+        pair->setDateText(value);
+    }
+}
+
+void MyHomeButton::setIndicator(const std::string& imageName) {
+    if (imageName == m_indicator) {
+        return;
+    }
+    m_indicator = imageName;
+    m_indicatorView->setImage(imageName.empty() ? nullptr : ui::Image::imageNamed(imageName));
+}
+
+} // namespace lirvo

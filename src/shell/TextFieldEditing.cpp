@@ -1,0 +1,9 @@
+#include "shell/TextFieldEditing.h"
+
+namespace lirvo::textFieldEditing {
+
+void initBackground(ui::TextField& field) {
+    field.setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
+}
+
+} // namespace lirvo::textFieldEditing
