@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 
 namespace lirvo {
@@ -153,7 +154,10 @@ std::string USTUtil::dateString() {
 
 std::string USTUtil::md5Value(const std::string& text) {
     const std::string_view bytes(text.c_str()); // up to the first NUL, as a C string
-    return core::Digest::md5Hex(bytes);
+    std::string hex = core::Digest::md5Hex(bytes);
+    for (char& c : hex)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return hex;
 }
 
 std::string USTUtil::sessionId() {
