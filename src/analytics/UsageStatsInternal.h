@@ -1,0 +1,122 @@
+#pragma once
+
+#include "analytics/USTEkv.h"
+#include "analytics/USTEvent.h"
+#include "analytics/USTJob.h"
+#include "core/Value.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lirvo {
+
+// The records of usage analytics not yet sent (the instance lists), the job
+// being sent, the open timed events, and the job file that carries the lists
+// from one run to the next.
+//
+// Records come from the caller's thread (events), the creation queue
+// (launches), the main thread (exits) and the save operations; everything
+// below sits behind one lock, and saving the file and clearing the lists is
+// one step under it, so no record is lost or sent twice. Any thread may call.
+class UsageStatsInternal final {
+public:
+    static constexpr const char* kAppVersionDefaultsKey = "USAppVersion";
+    static constexpr const char* kLastPostDateKey = "lastPostDate";
+    static constexpr const char* kLastPostIntervalKey = "lastPostInterval";
+    static constexpr int kSendOnExitPolicy = 2;
+
+    UsageStatsInternal();
+    UsageStatsInternal(const UsageStatsInternal&) = delete;
+    UsageStatsInternal& operator=(const UsageStatsInternal&) = delete;
+
+    // The process's instance.
+    static std::shared_ptr<UsageStatsInternal> sharedInternal();
+    // A new instance takes the place of the old; work queued for the old one
+    // finishes on it.
+    static void resetSharedForTesting();
+
+    // Copies of the lists, for reading.
+    struct Lists {
+        core::Value launches, terminates, events, errors, ekv, ekvSession, currentEkvArray;
+    };
+    Lists instanceLists() const;
+    Lists jobLists() const;
+
+    void addLaunch(core::Value record);
+    void addTerminate(core::Value record);
+    void addEvent(core::Value record);
+    void addError(core::Value record);
+    // An ekv record of the span `sessionId`: the span's entry in the session
+    // map is the current list, and the record joins that list.
+    void addEkvRecord(const std::string& sessionId, core::Value record);
+    // The span ends: its records join the ekv list as {session id: records},
+    // a copy, and the current list starts empty.
+    void endEkvSession(const std::string& sessionId);
+
+    // Open timed events per key, newest first.
+    void beginTimedEvent(const std::string& key, std::shared_ptr<USTEvent> event);
+    std::shared_ptr<USTEvent> takeTimedEvent(const std::string& key);
+    void beginTimedEkv(const std::string& key, std::shared_ptr<USTEkv> record);
+    std::shared_ptr<USTEkv> takeTimedEkv(const std::string& key);
+
+    double lastLaunchTime() const;
+    void setLastLaunchTime(double seconds);
+    std::optional<std::string> lastSessionId() const;
+    void setLastSessionId(std::optional<std::string> sessionId);
+
+    // A fresh header for the next job.
+    static core::Value header();
+    // {"body": the non-empty instance lists} (and "header" when asked); null
+    // when every list is empty.
+    core::Value toDictionary(bool withHeader) const;
+
+    // ".<bundle id>_usagestats.plist" in Caches.
+    static std::string jobFilePath();
+    void jobToFile();
+    // The job file's dictionary (empty when there is none or it cannot be
+    // read); the file is gone afterwards either way.
+    core::Value loadJobDataFromFile();
+    void fillJobDataFromDictionary(const core::Value& dictionary);
+    void fillJobDataFromInstance();
+    void fillJobData();
+    bool jobHasTask() const;
+    std::optional<std::string> jobJsonWithHeader(const core::Value& header);
+    void markJobDone();
+    void removeInstanceDataInJobData();
+    void clearJobData();
+    void clearInstanceData();
+    void clearInstanceAndJobData();
+
+    static void loadJobFromFileAndInstance();
+    // Saves the instance lists to the job file (and, with `clean`, empties
+    // instance and job) on a queue of its own.
+    static void saveJobAndClean(bool clean);
+    void internalSaveJobToFileAndClean(bool clean);
+    // Waits for every save queued so far.
+    static void waitForSaves();
+
+private:
+    void jobToFileLocked();
+    void clearInstanceDataLocked();
+    bool instanceEmptyLocked() const;
+
+    mutable std::mutex m_lock; // guards everything below
+    USTJob m_job;
+    core::Value m_launches{core::Value::array()};
+    core::Value m_terminates{core::Value::array()};
+    core::Value m_events{core::Value::array()};
+    core::Value m_errors{core::Value::array()};
+    core::Value m_ekv{core::Value::array()};
+    core::Value m_ekvSession{core::Value::dictionary()};
+    core::Value m_currentEkvArray{core::Value::array()};
+    std::map<std::string, std::vector<std::shared_ptr<USTEkv>>> m_ekvBeginTimes;
+    std::map<std::string, std::vector<std::shared_ptr<USTEvent>>> m_eventBeginTimes;
+    double m_lastLaunchTime{0};
+    std::optional<std::string> m_lastSessionId;
+};
+
+} // namespace lirvo
