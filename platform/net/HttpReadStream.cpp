@@ -62,14 +62,17 @@ void HttpReadStream::setHttpProxy(std::optional<ProxyServer> forHttp, std::optio
 }
 
 bool HttpReadStream::setClient(unsigned events, ClientCallback callback) {
+    m_threadCheck.assertCurrent();
     m_client = std::move(callback);
     m_clientEvents = m_client ? events : 0;
+    releaseThreadIfIdle();
     return true;
 }
 
 // ---- scheduling ----
 
 void HttpReadStream::scheduleInRunLoop(core::RunLoop& runLoop, const std::string& mode) {
+    m_threadCheck.assertCurrent();
     std::shared_ptr<core::RunLoop> current = m_runLoop.lock();
     if (current && current.get() != &runLoop && !m_modes.empty())
         return; // one run loop at a time
@@ -84,12 +87,19 @@ void HttpReadStream::scheduleInRunLoop(core::RunLoop& runLoop, const std::string
 }
 
 void HttpReadStream::unscheduleFromRunLoop(core::RunLoop& runLoop, const std::string& mode) {
+    m_threadCheck.assertCurrent();
     std::shared_ptr<core::RunLoop> current = m_runLoop.lock();
     if (!current || current.get() != &runLoop || m_modes.erase(mode) == 0)
         return;
     runLoop.removeSource(m_pumpSource, mode);
     if (m_fdSource)
         runLoop.removeSource(m_fdSource, mode);
+    releaseThreadIfIdle();
+}
+
+void HttpReadStream::releaseThreadIfIdle() {
+    if (m_modes.empty() && !m_client)
+        m_threadCheck.detach();
 }
 
 void HttpReadStream::signalPump() {
@@ -141,6 +151,7 @@ void HttpReadStream::updateWatch() {
 // ---- life ----
 
 bool HttpReadStream::open() {
+    m_threadCheck.assertCurrent();
     if (m_state != State::NotOpen)
         return false;
     const HttpUrl& url = m_request->requestUrl();
@@ -199,6 +210,7 @@ bool HttpReadStream::open() {
 }
 
 void HttpReadStream::close() {
+    m_threadCheck.assertCurrent();
     if (m_state == State::Closed)
         return;
     std::shared_ptr<core::RunLoop> loop = m_runLoop.lock();
@@ -222,6 +234,7 @@ void HttpReadStream::close() {
     m_state = State::Closed;
     m_client = nullptr;
     m_clientEvents = 0;
+    releaseThreadIfIdle(); // closing again is harmless from anywhere
 }
 
 void HttpReadStream::releaseConnection() {
@@ -261,6 +274,7 @@ StreamStatus HttpReadStream::streamStatus() const {
 // ---- reading ----
 
 ssize_t HttpReadStream::read(std::uint8_t* buffer, std::size_t length) {
+    m_threadCheck.assertCurrent();
     if (m_state == State::NotOpen || m_state == State::Closed)
         return -1;
     if (!hasBytesAvailable() && m_state != State::Complete && m_state != State::Failed)
@@ -306,6 +320,7 @@ void HttpReadStream::blockUntilProgress() {
 // ---- the state machine ----
 
 void HttpReadStream::service() {
+    m_threadCheck.assertCurrent();
     if (m_state == State::Closed || m_inCallback)
         return;
     std::shared_ptr<HttpReadStream> keepAlive = shared_from_this();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/ThreadCheck.h"
 #include "net/ClientIdentity.h"
 #include "net/HttpConnection.h"
 #include "net/HttpMessage.h"
@@ -58,7 +59,13 @@ struct ProxyServer {
 // one stream at a time: a stream that opens after another finished takes
 // its connection over, and closing the older stream then leaves it open.
 //
-// Used from one thread: the thread of the run loop it is scheduled on.
+// Used from one thread, the one that made it, which is the thread of the run
+// loop it is scheduled on: open, read, close, the client and the scheduling
+// assert it in debug and sanitizer builds. A stream with neither a client nor
+// a run loop is idle (a closed stream, or a finished exchange whose
+// kept-alive connection waits in the pool): the next thread that calls it,
+// typically a newer request taking the connection over and closing it, owns
+// it from then on.
 class HttpReadStream final : public std::enable_shared_from_this<HttpReadStream> {
     struct Private {};
 
@@ -163,6 +170,10 @@ private:
     void signalPump();
     void blockUntilProgress();
     void releaseConnection();
+    // Lets another thread take the stream up once nothing here drives it.
+    void releaseThreadIfIdle();
+
+    core::ThreadCheck m_threadCheck; // the thread that made the stream; everything runs there
 
     // The message and its body.
     std::shared_ptr<HttpMessage> m_request;

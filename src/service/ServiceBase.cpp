@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
+#include "core/ThreadCheck.h"
 #include "core/Timer.h"
 #include "foundation/http/HTTPRequestError.h"
 #include "net/CharsetRegistry.h"
@@ -91,6 +92,7 @@ ServiceBase::~ServiceBase() {
 // ===================================================================
 
 void ServiceBase::setDelegate(std::weak_ptr<ServiceDelegate> delegate) {
+    core::ThreadCheck::assertMainThread();
     m_delegate = std::move(delegate);
     if (std::shared_ptr<ServiceDelegate> live = m_delegate.lock())
         m_originalClass = std::type_index(typeid(*live));
@@ -119,6 +121,7 @@ std::string ServiceBase::requestCode(std::initializer_list<core::Value> fields) 
 }
 
 void ServiceBase::setCallState(int state) {
+    core::ThreadCheck::assertMainThread();
     m_callState = state;
     ++m_callStateChanges;
 }
@@ -140,6 +143,7 @@ bool ServiceBase::canSend() {
 // ===================================================================
 
 void ServiceBase::startGetText(std::string base) {
+    core::ThreadCheck::assertMainThread();
     clearRequest();
     m_urlStringGet = std::move(base);
     m_fristAddParam = true;
@@ -162,6 +166,7 @@ void ServiceBase::InitCommonParamsWithAddress(const std::string& address) {
 }
 
 void ServiceBase::addParam(std::string_view name, const core::Value& value) {
+    core::ThreadCheck::assertMainThread();
     if (!m_urlStringGet)
         return;
     *m_urlStringGet += m_fristAddParam ? "?" : "&";
@@ -171,6 +176,7 @@ void ServiceBase::addParam(std::string_view name, const core::Value& value) {
 }
 
 void ServiceBase::addParam(std::string_view name, const core::Value& value, bool /*addFirst*/) {
+    core::ThreadCheck::assertMainThread();
     if (!m_urlStringGet)
         return;
     *m_urlStringGet += m_fristAddParam ? "?" : "&";
@@ -179,6 +185,7 @@ void ServiceBase::addParam(std::string_view name, const core::Value& value, bool
 }
 
 void ServiceBase::sendGet() {
+    core::ThreadCheck::assertMainThread();
     if (!canSend())
         return;
     m_fristAddParam = true;
@@ -208,6 +215,7 @@ void ServiceBase::sendGet() {
 // ===================================================================
 
 void ServiceBase::startPostRequest(const std::string& path) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<FormDataRequest> request = FormDataRequest::requestWithURL(Constants::apiHost() + path);
     replaceCurrentCall(request);
     HTTPRequest::setShouldUpdateNetworkActivityIndicator(false);
@@ -227,6 +235,7 @@ void ServiceBase::PostUploadImageWithURL(const std::string& path) {
 }
 
 void ServiceBase::postaddParam(const std::string& name, const core::Value& value) {
+    core::ThreadCheck::assertMainThread();
     if (m_current && !value.isNull())
         m_current->request->setPostValue(value, name);
     if (m_urlStringPost)
@@ -238,6 +247,7 @@ void ServiceBase::postImageaddParam(const core::Value& value, const std::string&
 }
 
 void ServiceBase::sendPost() {
+    core::ThreadCheck::assertMainThread();
     if (!m_current || m_current->sent || !canSend())
         return;
     std::shared_ptr<FormDataRequest> request = m_current->request;
@@ -270,6 +280,7 @@ void ServiceBase::cancelQuietly(Call& call) {
 }
 
 void ServiceBase::clearRequest() {
+    core::ThreadCheck::assertMainThread();
     stopRequestTimer();
     if (!m_current)
         return;
@@ -299,6 +310,7 @@ void ServiceBase::forgetEarlierCall(const HTTPRequest& request) {
 }
 
 void ServiceBase::cancelRequestAll() {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<ServiceBase> keep = keepAlive();
     stopRequestTimer();
     const bool currentInFlight = m_current && !m_current->answered;
@@ -376,6 +388,7 @@ void ServiceBase::requestNext() {
 // ===================================================================
 
 void ServiceBase::requestStarted(HTTPRequest& request) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<ServiceBase> keep = keepAlive();
     bool isCurrent = false;
     if (!findCall(request, &isCurrent))
@@ -385,6 +398,7 @@ void ServiceBase::requestStarted(HTTPRequest& request) {
 }
 
 void ServiceBase::requestFinished(HTTPRequest& request) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<ServiceBase> keep = keepAlive();
     bool isCurrent = false;
     Call* call = findCall(request, &isCurrent);
@@ -428,6 +442,7 @@ void ServiceBase::deliverReply(int state, const std::string& text) {
 }
 
 void ServiceBase::requestFailed(HTTPRequest& request) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<ServiceBase> keep = keepAlive();
     bool isCurrent = false;
     Call* call = findCall(request, &isCurrent);
