@@ -49,6 +49,10 @@ struct ProxyServer {
 // are taken, so nothing is lost. Without a run loop, read() does the work
 // itself and blocks.
 //
+// The stream adds only "Host" (with ":port" when not the default) and, when
+// the caller gave none, "Content-Length": never "Expect", never a chunked
+// request body (a body stream without a length is read to its end first).
+//
 // The response head (status, status line, version, header fields, every
 // Set-Cookie line) is complete before the first event 2 or 16. The body
 // comes de-chunked; bodies of HEAD, 204 and 304 are empty and 1xx heads are
