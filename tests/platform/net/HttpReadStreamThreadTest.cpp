@@ -37,7 +37,7 @@ TEST(HttpReadStreamThreadDeathTest, AStreamInUseAbortsWhenCalledFromAnotherThrea
     stream->setClient(net::StreamEvent::kHasBytesAvailable, [](net::HttpReadStream&, unsigned) {});
     stream->scheduleInRunLoop(core::RunLoop::current(), core::RunLoop::kDefaultMode);
     EXPECT_DEATH(std::thread([&] { stream->close(); }).join(),
-                 "Thread check failed: .*HttpReadStream::close.*must run on this object's thread");
+                 "Thread check failed: close .*HttpReadStream.cpp.*must run on this object's thread");
     // Scheduled but no longer listened to is still in use: its loop drives it.
     stream->setClient(0, {});
     EXPECT_DEATH(std::thread([&] { stream->close(); }).join(), "Thread check failed");
