@@ -21,22 +21,149 @@ if(LIRVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Include roots: "core/Value.h", "foundation/json/JsonParser.h", "booking/...", "support/...".
-set(LIRVO_INCLUDE_ROOTS
-    ${CMAKE_SOURCE_DIR}/platform
-    ${CMAKE_SOURCE_DIR}/src
-    ${CMAKE_SOURCE_DIR}/peers
-    ${CMAKE_SOURCE_DIR}/tests)
+# ---- Layers --------------------------------------------------------------
+# Dependencies point one way, and the include paths say so: a target sees only
+# the include roots of the layer its folder belongs to, so an upward include
+# does not compile.
+#   platform/<x>   its own folder, plus the platform folders it links
+#                  (core is the bottom: it links no other platform folder)
+#   src/<x>        platform/ and src/
+#   peers/<x>      platform/ and peers/
+#   app/<x>        platform/, src/ and peers/
+#   tests/, bench/ everything, tests/ included
+# The top-level CMakeLists.txt sets LIRVO_INCLUDE_ROOTS and the folder's
+# include directories before it adds a folder, so every target of the folder,
+# a plain add_executable included, gets its layer's set without asking.
+# lirvo_check_layers() then refuses a link that points the wrong way.
+
+# The layer of a folder: platform, src, peers, app or tests (bench counts as tests).
+function(lirvo_layer_of dir out)
+  file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${dir}")
+  string(REGEX MATCH "^[^/]+" _root "${_rel}")
+  if(_root STREQUAL "bench")
+    set(_root tests)
+  endif()
+  set(${out} "${_root}" PARENT_SCOPE)
+endfunction()
+
+# The include roots of a folder's targets. A platform folder sees itself only,
+# through a link in the build tree (platform/core is seen as
+# <build>/layers/core/core), and every platform folder it links through that
+# folder's own link: which platform headers a platform target can reach follows
+# its target dependencies.
+function(lirvo_layer_includes dir out)
+  lirvo_layer_of("${dir}" _layer)
+  set(_platform "${CMAKE_SOURCE_DIR}/platform")
+  if(_layer STREQUAL "platform")
+    file(RELATIVE_PATH _rel "${_platform}" "${dir}")
+    string(REPLACE "/" "_" _name "${_rel}")
+    set(_base "${CMAKE_BINARY_DIR}/layers/${_name}")
+    get_filename_component(_parent "${_base}/${_rel}" DIRECTORY)
+    file(MAKE_DIRECTORY "${_parent}")
+    file(CREATE_LINK "${dir}" "${_base}/${_rel}" SYMBOLIC)
+    set(_roots "${_base}")
+  elseif(_layer STREQUAL "src")
+    set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src")
+  elseif(_layer STREQUAL "peers")
+    set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/peers")
+  elseif(_layer STREQUAL "app")
+    set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/peers")
+  else()
+    set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/peers" "${CMAKE_SOURCE_DIR}/tests")
+  endif()
+  set(${out} "${_roots}" PARENT_SCOPE)
+endfunction()
+
+# Whether a target of layer `from` may link one of layer `to`.
+function(lirvo_layer_may_link from to out)
+  set(_allowed_platform platform)
+  set(_allowed_src platform src)
+  set(_allowed_peers platform peers)
+  set(_allowed_app platform src peers app)
+  set(_allowed_tests platform src peers app tests)
+  if(to IN_LIST _allowed_${from})
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Fails the configuration when a target of a project folder links a project
+# target of a layer above it, or platform/core links another platform folder.
+function(lirvo_check_layers)
+  get_property(_dirs GLOBAL PROPERTY LIRVO_LAYER_DIRS)
+  foreach(_dir IN LISTS _dirs)
+    lirvo_layer_of("${_dir}" _from)
+    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+      get_target_property(_direct ${_target} LINK_LIBRARIES)
+      get_target_property(_interface ${_target} INTERFACE_LINK_LIBRARIES)
+      set(_links)
+      foreach(_list _direct _interface)
+        if(${_list})
+          list(APPEND _links ${${_list}})
+        endif()
+      endforeach()
+      foreach(_link IN LISTS _links)
+        if(NOT TARGET "${_link}")
+          continue()
+        endif()
+        get_target_property(_aliased ${_link} ALIASED_TARGET)
+        if(_aliased)
+          set(_link ${_aliased})
+        endif()
+        get_target_property(_imported ${_link} IMPORTED)
+        if(_imported)
+          continue()
+        endif()
+        get_target_property(_linkDir ${_link} SOURCE_DIR)
+        lirvo_layer_of("${_linkDir}" _to)
+        lirvo_layer_may_link(${_from} ${_to} _ok)
+        if(_ok AND _dir STREQUAL "${CMAKE_SOURCE_DIR}/platform/core" AND _to STREQUAL "platform")
+          set(_ok FALSE) # core is the bottom of the platform
+        endif()
+        if(NOT _ok)
+          file(RELATIVE_PATH _fromRel "${CMAKE_SOURCE_DIR}" "${_dir}")
+          file(RELATIVE_PATH _toRel "${CMAKE_SOURCE_DIR}" "${_linkDir}")
+          message(FATAL_ERROR "Layers: ${_target} (${_fromRel}) may not link ${_link} (${_toRel}); "
+                              "see docs/architecture.md")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
 
 # lirvo_library(<target> [DEPS targets...])
-# Builds every .cpp of the calling folder into a static library.
+# Builds every .cpp of the calling folder into a static library (a folder of
+# headers only becomes an interface library). Its users see the include roots
+# its own sources see.
 function(lirvo_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT _sources)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${LIRVO_INCLUDE_ROOTS})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
+    return()
+  endif()
   add_library(${target} STATIC ${_sources})
   target_include_directories(${target} PUBLIC ${LIRVO_INCLUDE_ROOTS})
   target_compile_options(${target} PRIVATE ${LIRVO_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# lirvo_executable(<target> [SOURCES files...] [DEPS targets...])
+# A program from the given sources, or from every .cpp of the calling folder.
+function(lirvo_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(_sources ${ARG_SOURCES})
+  if(NOT _sources)
+    file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_executable(${target} ${_sources})
+  target_include_directories(${target} PRIVATE ${LIRVO_INCLUDE_ROOTS})
+  target_compile_options(${target} PRIVATE ${LIRVO_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} Threads::Threads)
 endfunction()
 
 # lirvo_test(<target> [DEPS targets...])
@@ -51,4 +178,20 @@ function(lirvo_test target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} lirvo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE LIRVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# lirvo_layer_probe(<name> TARGET <target> ALLOWED <header> FORBIDDEN <header>)
+# A test that compiles, with exactly the include paths of <target>, first the
+# allowed header (which must compile) and then the forbidden one, which must
+# not be found. The test is WILL_FAIL: the forbidden compile failing as
+# expected is its pass; anything else (the forbidden header found, the allowed
+# one not compiling) reports itself and passes the script, which fails the test.
+function(lirvo_layer_probe name)
+  cmake_parse_arguments(ARG "" "TARGET;ALLOWED;FORBIDDEN" "" ${ARGN})
+  add_test(NAME Layers.${name}
+           COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER}
+                   "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${ARG_TARGET},INCLUDE_DIRECTORIES>,|>"
+                   -DALLOWED=${ARG_ALLOWED} -DFORBIDDEN=${ARG_FORBIDDEN} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/LayerProbe.cmake)
+  set_tests_properties(Layers.${name} PROPERTIES WILL_FAIL TRUE TIMEOUT 60)
 endfunction()

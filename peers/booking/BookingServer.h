@@ -39,6 +39,17 @@ struct UploadedFile;
 //   server.failWithStatus("/v20/search.php", 503, 1);
 //   ... point the client at server.baseAddress() ...
 //   auto sent = server.requests("/v20/search.php");
+//
+// One server answers every host of the service (API, www, open gateway,
+// union, image host, web pages): point every host setting at baseAddress().
+// A call is looked up by path and method (unknown path 404, wrong method 405),
+// then its required parameters are checked (present and not empty), then its
+// signature ("code", the cancel key, "md", the older digests); member calls
+// also need the member's current login key. A refusal is the failure reply
+// {"isok":0,"msg":...} with status 200. A restart gives a fresh state and an
+// empty script. The log masks secrets (card numbers but their last four,
+// security codes, identity numbers, passwords, login and cancel keys) before
+// it stores a request.
 class BookingServer final {
 public:
     struct Options {

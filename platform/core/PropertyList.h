@@ -15,7 +15,10 @@ namespace core {
 // arrays and dictionaries (key order kept both ways). A decimal is written as
 // a real. A dictionary holding only "CF$UID" with an integer is an archive
 // reference (a UID) and is read back in that form. Null has no property-list
-// form: a null root or member fails the whole serialisation.
+// form: a null root or member fails the whole serialisation. Dates keep whole
+// seconds in XML (as the platform and python write them) and their fraction
+// in binary; a pre-2001 binary date reads back with its sign, except within the
+// last second of 2000, which the library hands over without it.
 //
 // Errors are in the "NSCocoaErrorDomain": kReadCorruptError for bytes that are
 // not a property list, kWriteInvalidError for a value that has no form in the

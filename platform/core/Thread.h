@@ -10,7 +10,8 @@ namespace core {
 
 class RunLoop;
 
-// A named thread with its own run loop.
+// A named thread with its own run loop. The kernel keeps the first 15 bytes
+// of the name (what debuggers and the thread check show).
 //
 // With a body the thread runs the body (which may run its loop) and ends when
 // the body returns. Without one it runs its run loop for as long as the

@@ -70,13 +70,12 @@ bool ThreadCheck::isMainThread() {
     return RunLoop::isMainThread();
 }
 
-void ThreadCheck::fail(const std::source_location& where, const char* expected) {
+void ThreadCheck::fail(const char* function, const char* file, int line, const char* expected) {
     char name[32] = "?";
     pthread_getname_np(pthread_self(), name, sizeof name);
     // Straight to stderr: the log may be captured, and the process ends here.
-    std::fprintf(stderr, "Thread check failed: %s (%s:%u) must run on %s; called on thread %d \"%s\"\n",
-                 where.function_name(), where.file_name(), static_cast<unsigned>(where.line()), expected,
-                 static_cast<int>(currentThreadId()), name);
+    std::fprintf(stderr, "Thread check failed: %s (%s:%d) must run on %s; called on thread %d \"%s\"\n",
+                 function, file, line, expected, static_cast<int>(currentThreadId()), name);
     std::fflush(stderr);
     std::abort();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <source_location>
 #include <sys/types.h>
 
 // On in debug and sanitizer builds (the build sets it), off in release builds.
@@ -41,21 +40,24 @@ public:
     // Whether the calling thread owns this check (claiming it when it is
     // detached). Always true with checks off.
     bool isCurrent() const;
-    // Aborts unless the calling thread owns this check.
-    void assertCurrent(std::source_location where = std::source_location::current()) const {
+    // Aborts unless the calling thread owns this check. The arguments name
+    // the caller; leave them to their defaults.
+    void assertCurrent(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                       int line = __builtin_LINE()) const {
         if constexpr (kEnabled) {
             if (!isCurrent())
-                fail(where, "this object's thread");
+                fail(function, file, line, "this object's thread");
         }
     }
     // Lets the next checked call, from whatever thread, claim this check.
     void detach();
 
     // Aborts unless called on the main thread (core::RunLoop::isMainThread).
-    static void assertMainThread(std::source_location where = std::source_location::current()) {
+    static void assertMainThread(const char* function = __builtin_FUNCTION(),
+                                 const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
         if constexpr (kEnabled) {
             if (!isMainThread())
-                fail(where, "the main thread");
+                fail(function, file, line, "the main thread");
         }
     }
 
@@ -64,7 +66,7 @@ public:
 
 private:
     static bool isMainThread();
-    [[noreturn]] static void fail(const std::source_location& where, const char* expected);
+    [[noreturn]] static void fail(const char* function, const char* file, int line, const char* expected);
 
     static constexpr pid_t kDetached = 0;
 #if LIRVO_THREAD_CHECKS

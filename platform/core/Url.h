@@ -25,7 +25,9 @@ public:
     static std::optional<Url> parse(std::string_view text);
     // The reference resolved against the base (RFC 3986, section 5.2, strict:
     // a reference with a scheme stands alone). An empty reference gives the
-    // base without its fragment. Fails only when the reference is malformed.
+    // base without its fragment. A result with no authority whose path starts
+    // with "//" gets "/." before its path, so its text cannot read back with a
+    // host ("g:/..//h" gives "g:/.//h"). Fails only when the reference is malformed.
     static std::optional<Url> resolve(const Url& base, std::string_view reference);
 
     // Percent-encodes the UTF-8 bytes of the text: ASCII letters and digits and

@@ -84,6 +84,12 @@ private:
 
 // Dynamic data: JSON, property lists, user defaults and the dictionaries
 // screens hand each other. A missing value is null.
+//
+// Threads: strings, decimals and data never change once made, so any thread
+// may read a copy. Arrays and dictionaries are shared and not synchronised:
+// a copy of the Value is the same container, and writing it while another
+// thread reads it is a race. Hand another thread a mutableCopy() (a deep
+// copy of its own) and take its results back the same way.
 class Value final {
 public:
     enum class Type { Null, Bool, Integer, Double, Decimal, String, Data, Date, Array, Dictionary };

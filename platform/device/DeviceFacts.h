@@ -10,7 +10,9 @@ namespace device {
 
 // Facts about the phone the client runs on. On this stand-in they are
 // settings (core::Settings) that the launcher and tests set; each has a
-// default that describes a common phone of the client's time.
+// default that describes a common phone of the client's time. Other parts
+// of the stand-in that need the screen or the system version read the same
+// keys. The network type is no fact of its own: it is the reachability status.
 class DeviceFacts final {
 public:
     DeviceFacts() = delete;

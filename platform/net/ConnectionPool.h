@@ -11,7 +11,9 @@ namespace net {
 
 // Kept-alive connections waiting for the next stream that carries the same
 // private stream id. One connection per id, used by one stream at a time
-// (no pipelining). Process-wide and thread-safe.
+// (no pipelining). Process-wide and thread-safe. A connection the server
+// dropped while idle is found out by the next stream (a retryable error),
+// never silently replaced: the caller's retry rule decides.
 class ConnectionPool final {
 public:
     static ConnectionPool& shared();

@@ -30,7 +30,8 @@ struct Cookie {
     // Whether the cookie goes with a request to that URL.
     bool matches(const HttpUrl& url) const;
 
-    // The cookies that Set-Cookie lines of a response from `url` set. A line
+    // The cookies that Set-Cookie lines of a response from `url` set (Max-Age
+    // wins over Expires). A line
     // that is malformed, too long, or names a domain the URL's host does not
     // belong to (another site, or a whole public suffix) sets nothing.
     static std::vector<Cookie> cookiesWithResponseHeaderFields(const std::vector<std::string>& setCookieLines,

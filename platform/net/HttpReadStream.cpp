@@ -65,8 +65,10 @@ void HttpReadStream::setHttpProxy(std::optional<ProxyServer> forHttp, std::optio
 }
 
 bool HttpReadStream::setClient(unsigned events, ClientCallback callback) {
+    m_threadCheck.assertCurrent();
     m_client = std::move(callback);
     m_clientEvents = m_client ? events : 0;
+    releaseThreadIfIdle();
     return true;
 }
 
@@ -95,6 +97,12 @@ void HttpReadStream::unscheduleFromRunLoop(core::RunLoop& runLoop, const std::st
     runLoop.removeSource(m_pumpSource, mode);
     if (m_fdSource)
         runLoop.removeSource(m_fdSource, mode);
+    releaseThreadIfIdle();
+}
+
+void HttpReadStream::releaseThreadIfIdle() {
+    if (m_modes.empty() && !m_client)
+        m_threadCheck.detach();
 }
 
 void HttpReadStream::signalPump() {
@@ -205,6 +213,7 @@ bool HttpReadStream::open() {
 }
 
 void HttpReadStream::close() {
+    m_threadCheck.assertCurrent();
     if (m_state == State::Closed)
         return;
     std::shared_ptr<core::RunLoop> loop = m_runLoop.lock();
@@ -228,6 +237,7 @@ void HttpReadStream::close() {
     m_state = State::Closed;
     m_client = nullptr;
     m_clientEvents = 0;
+    releaseThreadIfIdle(); // closing again is harmless from anywhere
 }
 
 void HttpReadStream::releaseConnection() {
@@ -313,6 +323,7 @@ void HttpReadStream::blockUntilProgress() {
 // ---- the state machine ----
 
 void HttpReadStream::service() {
+    m_threadCheck.assertCurrent();
     if (m_state == State::Closed || m_inCallback)
         return;
     std::shared_ptr<HttpReadStream> keepAlive = shared_from_this();

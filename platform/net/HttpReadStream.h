@@ -49,6 +49,10 @@ struct ProxyServer {
 // are taken, so nothing is lost. Without a run loop, read() does the work
 // itself and blocks.
 //
+// The stream adds only "Host" (with ":port" when not the default) and, when
+// the caller gave none, "Content-Length": never "Expect", never a chunked
+// request body (a body stream without a length is read to its end first).
+//
 // The response head (status, status line, version, header fields, every
 // Set-Cookie line) is complete before the first event 2 or 16. The body
 // comes de-chunked; bodies of HEAD, 204 and 304 are empty and 1xx heads are
@@ -59,7 +63,13 @@ struct ProxyServer {
 // one stream at a time: a stream that opens after another finished takes
 // its connection over, and closing the older stream then leaves it open.
 //
-// Used from one thread: the thread of the run loop it is scheduled on.
+// Used from one thread, the one that made it, which is the thread of the run
+// loop it is scheduled on: open, read, close, the client and the scheduling
+// assert it in debug and sanitizer builds. A stream with neither a client nor
+// a run loop is idle (a closed stream, or a finished exchange whose
+// kept-alive connection waits in the pool): the next thread that calls it,
+// typically a newer request taking the connection over and closing it, owns
+// it from then on.
 class HttpReadStream final : public std::enable_shared_from_this<HttpReadStream> {
     struct Private {};
 
@@ -164,6 +174,10 @@ private:
     void signalPump();
     void blockUntilProgress();
     void releaseConnection();
+    // Lets another thread take the stream up once nothing here drives it.
+    void releaseThreadIfIdle();
+
+    core::ThreadCheck m_threadCheck; // the thread that made the stream; everything runs there
 
     // The message and its body.
     std::shared_ptr<HttpMessage> m_request;

@@ -13,7 +13,9 @@ namespace net {
 // connection. It gives the response head once it is complete, the body with
 // any chunked framing removed, and says where the message ends: after
 // Content-Length bytes, after the last chunk, or when the server closes.
-// Interim 1xx responses are read and dropped. Anything malformed, and heads
+// Interim 1xx responses are read and dropped (101 is refused). HTTP/1.0 and
+// 1.1 only; Content-Length is decimal only, equal repeats allowed; no body
+// for HEAD, 204, 304 and a 2xx to CONNECT. Anything malformed, and heads
 // larger than the limits below, fail the message with a reason; nothing a
 // server sends can make it read or allocate without bound.
 class HttpResponseParser final {

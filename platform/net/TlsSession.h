@@ -25,7 +25,11 @@ struct TlsOptions {
 };
 
 // TLS over a non-blocking socket. Every call returns at once, saying whether
-// it finished or needs the socket readable or writable first.
+// it finished or needs the socket readable or writable first. OpenSSL with
+// the system's CA store and TLS 1.2 at least; the host name (or IP address)
+// is checked on every connection that validates. A close without close_notify
+// ends the stream like a socket's end: the HTTP framing decides whether the
+// response was whole.
 class TlsSession final {
 public:
     enum class Io { Done, WantRead, WantWrite, Closed, Failed };

@@ -1,5 +1,7 @@
 #include "ui/Responder.h"
 
+#include "core/ThreadCheck.h"
+
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -37,6 +39,7 @@ Responder::~Responder() {
 }
 
 bool Responder::becomeFirstResponder() {
+    core::ThreadCheck::assertMainThread();
     Responder*& slot = firstResponderSlot();
     if (slot == this) {
         return true;
@@ -52,6 +55,7 @@ bool Responder::becomeFirstResponder() {
 }
 
 bool Responder::resignFirstResponder() {
+    core::ThreadCheck::assertMainThread();
     Responder*& slot = firstResponderSlot();
     if (slot != this) {
         return true;
@@ -69,6 +73,7 @@ bool Responder::isFirstResponder() const {
 }
 
 Responder* Responder::currentFirstResponder() {
+    core::ThreadCheck::assertMainThread();
     return firstResponderSlot();
 }
 
@@ -77,42 +82,49 @@ void Responder::resetFirstResponderForTesting() {
 }
 
 void Responder::touchesBegan(const TouchSet& touches, const Event& event) {
+    core::ThreadCheck::assertMainThread();
     if (auto* next = nextResponder()) {
         next->touchesBegan(touches, event);
     }
 }
 
 void Responder::touchesMoved(const TouchSet& touches, const Event& event) {
+    core::ThreadCheck::assertMainThread();
     if (auto* next = nextResponder()) {
         next->touchesMoved(touches, event);
     }
 }
 
 void Responder::touchesEnded(const TouchSet& touches, const Event& event) {
+    core::ThreadCheck::assertMainThread();
     if (auto* next = nextResponder()) {
         next->touchesEnded(touches, event);
     }
 }
 
 void Responder::touchesCancelled(const TouchSet& touches, const Event& event) {
+    core::ThreadCheck::assertMainThread();
     if (auto* next = nextResponder()) {
         next->touchesCancelled(touches, event);
     }
 }
 
 void Responder::motionBegan(EventSubtype motion, const Event& event) {
+    core::ThreadCheck::assertMainThread();
     if (auto* next = nextResponder()) {
         next->motionBegan(motion, event);
     }
 }
 
 void Responder::motionEnded(EventSubtype motion, const Event& event) {
+    core::ThreadCheck::assertMainThread();
     if (auto* next = nextResponder()) {
         next->motionEnded(motion, event);
     }
 }
 
 void Responder::motionCancelled(EventSubtype motion, const Event& event) {
+    core::ThreadCheck::assertMainThread();
     if (auto* next = nextResponder()) {
         next->motionCancelled(motion, event);
     }

@@ -13,6 +13,9 @@ namespace ui {
 // next responder: a view's is its controller or superview, a window's is the
 // application, the application's is its delegate when that is a responder.
 //
+// The responder chain is main-thread only (asserted in debug and sanitizer
+// builds), like the rest of the kit.
+//
 // Responders are owned by std::shared_ptr (make them with std::make_shared):
 // whatever wires itself as a target or delegate does so after construction,
 // in a create() factory or an init step, because weak_from_this() is empty

@@ -1,6 +1,7 @@
 #include "ui/View.h"
 
 #include "core/Log.h"
+#include "core/ThreadCheck.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/LayoutPass.h"
 #include "ui/Screen.h"
@@ -44,6 +45,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& requested) {
+    core::ThreadCheck::assertMainThread();
     Rect f = requested.standardized();
     Size oldSize = m_bounds.size;
     m_center = f.center();
@@ -60,6 +62,7 @@ void View::setFrame(const Rect& requested) {
 }
 
 void View::setBounds(const Rect& bounds) {
+    core::ThreadCheck::assertMainThread();
     Size oldSize = m_bounds.size;
     m_bounds = bounds.standardized();
     ViewAnimation::noteChange(*this, "bounds");
@@ -72,11 +75,13 @@ void View::setBounds(const Rect& bounds) {
 }
 
 void View::setCenter(Point center) {
+    core::ThreadCheck::assertMainThread();
     m_center = center;
     ViewAnimation::noteChange(*this, "center");
 }
 
 void View::setTransform(const AffineTransform& transform) {
+    core::ThreadCheck::assertMainThread();
     m_transform = transform;
     ViewAnimation::noteChange(*this, "transform");
 }
@@ -285,20 +290,24 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
 }
 
 void View::addSubview(std::shared_ptr<View> view) {
+    core::ThreadCheck::assertMainThread();
     attach(std::move(view), m_subviews.size());
 }
 
 void View::insertSubviewAtIndex(std::shared_ptr<View> view, std::size_t index) {
+    core::ThreadCheck::assertMainThread();
     attach(std::move(view), index);
 }
 
 void View::insertSubviewBelowSubview(std::shared_ptr<View> view, const View* sibling) {
+    core::ThreadCheck::assertMainThread();
     auto it =
         std::find_if(m_subviews.begin(), m_subviews.end(), [&](const auto& v) { return v.get() == sibling; });
     attach(std::move(view), it == m_subviews.end() ? 0 : static_cast<std::size_t>(it - m_subviews.begin()));
 }
 
 void View::insertSubviewAboveSubview(std::shared_ptr<View> view, const View* sibling) {
+    core::ThreadCheck::assertMainThread();
     auto it =
         std::find_if(m_subviews.begin(), m_subviews.end(), [&](const auto& v) { return v.get() == sibling; });
     attach(std::move(view), it == m_subviews.end() ? m_subviews.size()
@@ -306,6 +315,7 @@ void View::insertSubviewAboveSubview(std::shared_ptr<View> view, const View* sib
 }
 
 void View::removeFromSuperview() {
+    core::ThreadCheck::assertMainThread();
     View* superview = m_superview;
     if (!superview) {
         return;
@@ -331,6 +341,7 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const View* view) {
+    core::ThreadCheck::assertMainThread();
     auto it =
         std::find_if(m_subviews.begin(), m_subviews.end(), [&](const auto& v) { return v.get() == view; });
     if (it == m_subviews.end()) {
@@ -342,6 +353,7 @@ void View::bringSubviewToFront(const View* view) {
 }
 
 void View::sendSubviewToBack(const View* view) {
+    core::ThreadCheck::assertMainThread();
     auto it =
         std::find_if(m_subviews.begin(), m_subviews.end(), [&](const auto& v) { return v.get() == view; });
     if (it == m_subviews.end()) {
@@ -353,6 +365,7 @@ void View::sendSubviewToBack(const View* view) {
 }
 
 void View::exchangeSubviewAtIndex(std::size_t first, std::size_t second) {
+    core::ThreadCheck::assertMainThread();
     if (first >= m_subviews.size() || second >= m_subviews.size()) {
         core::Log::line("exchangeSubviewAtIndex: index out of range, nothing exchanged");
         return;
@@ -384,6 +397,7 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 // ---- appearance ----
 
 void View::setHidden(bool hidden) {
+    core::ThreadCheck::assertMainThread();
     m_layer->setHidden(hidden);
     if (hidden && window()) {
         // A first responder that disappears stops being one.
@@ -396,11 +410,13 @@ void View::setHidden(bool hidden) {
 }
 
 void View::setAlpha(double alpha) {
+    core::ThreadCheck::assertMainThread();
     m_layer->setOpacity(alpha);
     ViewAnimation::noteChange(*this, "alpha");
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
+    core::ThreadCheck::assertMainThread();
     m_layer->setBackgroundColor(color);
     ViewAnimation::noteChange(*this, "backgroundColor");
 }
@@ -432,11 +448,13 @@ bool View::isEffectivelyInteractive() const {
 // ---- layout and drawing ----
 
 void View::setNeedsLayout() {
+    core::ThreadCheck::assertMainThread();
     m_needsLayout = true;
     LayoutPass::schedule(*this);
 }
 
 void View::layoutIfNeeded() {
+    core::ThreadCheck::assertMainThread();
     View* start = this;
     while (start->m_superview && start->m_superview->m_needsLayout) {
         start = start->m_superview;
@@ -467,11 +485,13 @@ void View::sizeToFit() {
 }
 
 void View::setNeedsDisplay() {
+    core::ThreadCheck::assertMainThread();
     m_needsDisplay = true;
     LayoutPass::schedule(*this);
 }
 
 void View::displayIfNeeded() {
+    core::ThreadCheck::assertMainThread();
     if (!m_needsDisplay) {
         return;
     }
@@ -484,6 +504,7 @@ void View::displayIfNeeded() {
 // ---- events ----
 
 std::shared_ptr<View> View::hitTest(Point point, const Event* event) {
+    core::ThreadCheck::assertMainThread();
     if (isHidden() || !m_userInteractionEnabled || alpha() <= kInvisibleAlpha) {
         return nullptr;
     }
@@ -504,6 +525,7 @@ bool View::pointInside(Point point, const Event*) const {
 }
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    core::ThreadCheck::assertMainThread();
     if (!recognizer) {
         return;
     }
@@ -518,6 +540,7 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    core::ThreadCheck::assertMainThread();
     auto it = std::find_if(m_recognizers.begin(), m_recognizers.end(),
                            [&](const auto& r) { return r.get() == recognizer; });
     if (it == m_recognizers.end()) {
@@ -549,6 +572,7 @@ bool View::isForcingEndEditing() {
 }
 
 bool View::endEditing(bool force) {
+    core::ThreadCheck::assertMainThread();
     auto* first = dynamic_cast<View*>(Responder::currentFirstResponder());
     if (!first || (first != this && !first->isDescendantOfView(this))) {
         return true;
@@ -561,6 +585,7 @@ bool View::endEditing(bool force) {
 }
 
 bool View::becomeFirstResponder() {
+    core::ThreadCheck::assertMainThread();
     if (!window()) {
         return false; // only a view on the screen can take the keyboard's input
     }

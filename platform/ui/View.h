@@ -54,6 +54,9 @@ constexpr std::uint32_t kFlexibleBottomMargin = 1 << 5;
 // transform about the centre are stored; the frame is computed from them.
 // Ownership: a view owns its subviews; its superview pointer is a back
 // pointer that the superview clears when it lets the view go.
+// Threads: views, like everything of the kit, are main-thread only; the
+// tree, geometry, layout, drawing and hit testing assert it in debug and
+// sanitizer builds.
 class View : public Responder {
 public:
     View() = default;

@@ -91,6 +91,7 @@ ServiceBase::~ServiceBase() {
 // ===================================================================
 
 void ServiceBase::setDelegate(std::weak_ptr<ServiceDelegate> delegate) {
+    core::ThreadCheck::assertMainThread();
     m_delegate = std::move(delegate);
     if (std::shared_ptr<ServiceDelegate> live = m_delegate.lock())
         m_originalClass = std::type_index(typeid(*live));
@@ -119,6 +120,7 @@ std::string ServiceBase::requestCode(std::initializer_list<core::Value> fields) 
 }
 
 void ServiceBase::setCallState(int state) {
+    core::ThreadCheck::assertMainThread();
     m_callState = state;
     ++m_callStateChanges;
 }
@@ -140,6 +142,7 @@ bool ServiceBase::canSend() {
 // ===================================================================
 
 void ServiceBase::startGetText(std::string base) {
+    core::ThreadCheck::assertMainThread();
     clearRequest();
     m_urlStringGet = std::move(base);
     m_fristAddParam = true;
@@ -162,6 +165,7 @@ void ServiceBase::InitCommonParamsWithAddress(const std::string& address) {
 }
 
 void ServiceBase::addParam(std::string_view name, const core::Value& value) {
+    core::ThreadCheck::assertMainThread();
     if (!m_urlStringGet)
         return;
     *m_urlStringGet += m_fristAddParam ? "?" : "&";
@@ -171,6 +175,7 @@ void ServiceBase::addParam(std::string_view name, const core::Value& value) {
 }
 
 void ServiceBase::addParam(std::string_view name, const core::Value& value, bool /*addFirst*/) {
+    core::ThreadCheck::assertMainThread();
     if (!m_urlStringGet)
         return;
     *m_urlStringGet += m_fristAddParam ? "?" : "&";
@@ -179,6 +184,7 @@ void ServiceBase::addParam(std::string_view name, const core::Value& value, bool
 }
 
 void ServiceBase::sendGet() {
+    core::ThreadCheck::assertMainThread();
     if (!canSend())
         return;
     m_fristAddParam = true;
@@ -208,6 +214,7 @@ void ServiceBase::sendGet() {
 // ===================================================================
 
 void ServiceBase::startPostRequest(const std::string& path) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<FormDataRequest> request = FormDataRequest::requestWithURL(Constants::apiHost() + path);
     replaceCurrentCall(request);
     HTTPRequest::setShouldUpdateNetworkActivityIndicator(false);
@@ -227,6 +234,7 @@ void ServiceBase::PostUploadImageWithURL(const std::string& path) {
 }
 
 void ServiceBase::postaddParam(const std::string& name, const core::Value& value) {
+    core::ThreadCheck::assertMainThread();
     if (m_current && !value.isNull())
         m_current->request->setPostValue(value, name);
     if (m_urlStringPost)
@@ -238,6 +246,7 @@ void ServiceBase::postImageaddParam(const core::Value& value, const std::string&
 }
 
 void ServiceBase::sendPost() {
+    core::ThreadCheck::assertMainThread();
     if (!m_current || m_current->sent || !canSend())
         return;
     std::shared_ptr<FormDataRequest> request = m_current->request;
@@ -270,6 +279,7 @@ void ServiceBase::cancelQuietly(Call& call) {
 }
 
 void ServiceBase::clearRequest() {
+    core::ThreadCheck::assertMainThread();
     stopRequestTimer();
     if (!m_current)
         return;
@@ -303,6 +313,7 @@ void ServiceBase::forgetEarlierCall(const HTTPRequest& request) {
 }
 
 void ServiceBase::cancelRequestAll() {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<ServiceBase> keep = keepAlive();
     stopRequestTimer();
     const bool currentInFlight = m_current && !m_current->answered;
@@ -369,6 +380,7 @@ void ServiceBase::requestNext() {
 // ===================================================================
 
 void ServiceBase::requestStarted(HTTPRequest& request) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<ServiceBase> keep = keepAlive();
     bool isCurrent = false;
     if (!findCall(request, &isCurrent))
@@ -398,6 +410,7 @@ void ServiceBase::failAnsweredCall(const AnsweredCall& call, const std::optional
 }
 
 void ServiceBase::requestFinished(HTTPRequest& request) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<ServiceBase> keep = keepAlive();
     std::optional<AnsweredCall> call = takeAnsweredCall(request);
     if (!call)
@@ -437,6 +450,7 @@ void ServiceBase::deliverReply(int state, const std::string& text) {
 }
 
 void ServiceBase::requestFailed(HTTPRequest& request) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<ServiceBase> keep = keepAlive();
     if (std::optional<AnsweredCall> call = takeAnsweredCall(request))
         failAnsweredCall(*call, request.error(), true);

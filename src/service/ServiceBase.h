@@ -57,7 +57,7 @@ namespace lirvo {
 //   reach the service through weak references.
 //
 // Everything runs on the main thread: the operations are called by screens,
-// and the engine reports there.
+// and the engine reports there (asserted in debug and sanitizer builds).
 class ServiceBase : public HTTPRequestDelegate, public std::enable_shared_from_this<ServiceBase> {
 public:
     // ---- handles ----

@@ -18,7 +18,8 @@ public:
 
     // The persistent device identifier, kept in the keychain under the
     // application's bundle identifier and the account "uniqueIdentifier".
-    // The first call in a fresh keychain makes and stores a new one.
+    // The first call in a fresh keychain makes and stores a new one; calls are
+    // serialised in the process, so two threads asking at once agree on one.
     std::string getUniqueIdentifier() const;
     // The bundle version ("CFBundleVersion" of the information dictionary):
     // the one version the client announces, in the statistics, the version

@@ -27,7 +27,11 @@ class SqlResultSet;
 // run on the calling thread, when it returns. Values always go into SQL as
 // bound parameters and table and column names as quoted identifiers. The few
 // operations that take SQL text (a where condition, an ordering) take it as
-// SqlConstant, which only program constants convert to.
+// SqlConstant, which only program constants convert to. Statements run with
+// SQLite's double-quoted-string fallback off, so a key that names no column is
+// an error, not a text literal that matches every row; names match without
+// regard to case ("orderid" finds orderId). A file name read from a column is
+// used only when it is a plain name (no "/", not "." or "..").
 class DAOBase {
 public:
     using ModelList = std::vector<std::shared_ptr<ModelBase>>;

@@ -9,7 +9,8 @@ namespace lirvo {
 // Small dictionaries and arrays kept as property-list files named
 // "<name>.<extension>" directly in the documents folder ("loginInfo.sav",
 // "cityList.sav", ...). A resource of the same name in the application
-// bundle is the initial content until the documents copy exists.
+// bundle is the initial content until the documents copy exists; a damaged
+// documents copy reads as null and does not fall back to the bundle.
 //
 // Name and extension are each one file name's part: a name or extension that
 // is empty, "." or "..", or holds "/", is refused (logged; a load gives null,

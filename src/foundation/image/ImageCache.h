@@ -80,7 +80,8 @@ public:
     // Drops queued disk writes and leaves the folder empty.
     void clearDisk();
     // Deletes every file in the folder, at any depth, last changed
-    // kMaxFileAgeSeconds before now (core::Clock) or earlier.
+    // kMaxFileAgeSeconds before now (core::Clock) or earlier. Links are judged
+    // and removed as themselves, never followed.
     void cleanDisk();
 
     // The key's file: the folder and the 32 lower-case hexadecimal digits of

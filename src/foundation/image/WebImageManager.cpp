@@ -1,5 +1,7 @@
 #include "foundation/image/WebImageManager.h"
 
+#include "core/ThreadCheck.h"
+
 #include "foundation/image/ImageCache.h"
 #include "foundation/image/WebImageDownloader.h"
 #include "foundation/image/WebImageManagerDelegate.h"
@@ -28,6 +30,7 @@ WebImageManager& WebImageManager::sharedManager() {
 void WebImageManager::downloadWithURL(const std::optional<core::Url>& url,
                                       const std::shared_ptr<WebImageManagerDelegate>& delegate,
                                       bool retryFailed, bool lowPriority) {
+    core::ThreadCheck::assertMainThread();
     if (!url || !delegate)
         return;
     std::string key = url->absoluteString();
@@ -43,6 +46,7 @@ void WebImageManager::downloadWithURL(const std::optional<core::Url>& url,
 }
 
 void WebImageManager::cancelForDelegate(const WebImageManagerDelegate* delegate) {
+    core::ThreadCheck::assertMainThread();
     if (!delegate)
         return;
     std::erase_if(m_cacheDelegates,
@@ -67,6 +71,7 @@ void WebImageManager::cancelForDelegate(const WebImageManagerDelegate* delegate)
 }
 
 ui::ImagePtr WebImageManager::imageWithURL(const core::Url& url) {
+    core::ThreadCheck::assertMainThread();
     return ImageCache::sharedImageCache()->imageFromKey(url.absoluteString(), true);
 }
 
@@ -89,6 +94,7 @@ std::optional<WebImageManager::CacheWaiter> WebImageManager::takeCacheWaiter(con
 
 void WebImageManager::imageCacheDidFindImage(ImageCache& /*cache*/, const ui::ImagePtr& image,
                                              const std::string& /*key*/, const core::Value& userInfo) {
+    core::ThreadCheck::assertMainThread();
     std::optional<CacheWaiter> waiting = takeCacheWaiter(userInfo);
     if (!waiting)
         return;
@@ -98,6 +104,7 @@ void WebImageManager::imageCacheDidFindImage(ImageCache& /*cache*/, const ui::Im
 
 void WebImageManager::imageCacheDidNotFindImageForKey(ImageCache& /*cache*/, const std::string& key,
                                                       const core::Value& userInfo) {
+    core::ThreadCheck::assertMainThread();
     // A lookup whose delegate withdrew meanwhile starts no download.
     std::optional<CacheWaiter> waiting = takeCacheWaiter(userInfo);
     if (!waiting)
@@ -150,6 +157,7 @@ WebImageManager::releaseWaitersOf(const WebImageDownloader& downloader) {
 }
 
 void WebImageManager::imageDownloaderReceiveResponse(WebImageDownloader& downloader) {
+    core::ThreadCheck::assertMainThread();
     for (const auto& delegate : waitersOf(downloader)) {
         // A delegate called earlier in this walk may have withdrawn another.
         if (isWaitingOn(delegate.get(), downloader))
@@ -159,6 +167,7 @@ void WebImageManager::imageDownloaderReceiveResponse(WebImageDownloader& downloa
 
 void WebImageManager::imageDownloaderDidProgressWithImage(WebImageDownloader& downloader,
                                                           const std::string& progress) {
+    core::ThreadCheck::assertMainThread();
     for (const auto& delegate : waitersOf(downloader)) {
         if (isWaitingOn(delegate.get(), downloader))
             delegate->webImageManagerDidProgressWithImage(*this, progress);
@@ -167,6 +176,7 @@ void WebImageManager::imageDownloaderDidProgressWithImage(WebImageDownloader& do
 
 void WebImageManager::imageDownloaderDidFinishWithImage(WebImageDownloader& downloader,
                                                         const ui::ImagePtr& image) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<WebImageDownloader> keepAlive = downloader.shared_from_this();
     std::vector<std::shared_ptr<WebImageManagerDelegate>> waiters = releaseWaitersOf(downloader);
     std::string key = downloader.url().absoluteString();
@@ -186,6 +196,7 @@ void WebImageManager::imageDownloaderDidFinishWithImage(WebImageDownloader& down
 
 void WebImageManager::imageDownloaderDidFailWithError(WebImageDownloader& downloader,
                                                       const std::optional<core::Error>& error) {
+    core::ThreadCheck::assertMainThread();
     std::shared_ptr<WebImageDownloader> keepAlive = downloader.shared_from_this();
     std::vector<std::shared_ptr<WebImageManagerDelegate>> waiters = releaseWaitersOf(downloader);
     // A picture refused for its size is refused again on every try: like

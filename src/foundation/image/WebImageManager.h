@@ -28,7 +28,8 @@ class WebImageManagerDelegate;
 // are remembered for the life of the process and not asked for again unless
 // the caller insists (retryFailed).
 //
-// Threads: main thread only, for everything; no locks.
+// Threads: main thread only, for everything (asserted in debug and sanitizer
+// builds); no locks.
 //
 // Delegates are held weakly (one that is gone is never called) and are told
 // apart by their address, so a view can withdraw in its destructor with

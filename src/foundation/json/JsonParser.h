@@ -15,7 +15,8 @@ namespace lirvo {
 // keeps its last value, a null member stays present), arrays arrays, strings
 // strings, true and false booleans, null the null value. An integer without
 // fraction or exponent that fits 64 bits becomes an integer; any other number
-// a decimal kept as its exact text.
+// a decimal kept as its exact text. Values inside a container need no comma
+// between them ("[1 2]" reads as [1,2]): a comma is taken when there is one.
 //
 // Every failure is reported through the result (nullopt) and the error trail;
 // nothing is logged or thrown. One run at a time per object.

@@ -27,7 +27,9 @@ namespace lirvo {
 // One SQLite connection: statements with bound values, a retry while the file
 // is busy, an optional cache of prepared statements, transactions and
 // savepoints. Every failure is an answer (null, false, 0 or an error), never an
-// exception or a log line. An object belongs to one thread at a time; share it
+// exception or a log line. Values are always bound parameters, copied by
+// SQLite, so a caller's values may go before the rows are read; identifiers put
+// into SQL text are quoted. An object belongs to one thread at a time; share it
 // between threads through SqlDatabaseQueue or SqlDatabasePool.
 class SqlDatabase final {
 public:
