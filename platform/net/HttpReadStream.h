@@ -177,8 +177,6 @@ private:
     // Lets another thread take the stream up once nothing here drives it.
     void releaseThreadIfIdle();
 
-    core::ThreadCheck m_threadCheck; // the thread that made the stream; everything runs there
-
     // The message and its body.
     std::shared_ptr<HttpMessage> m_request;
     std::shared_ptr<InputStream> m_bodyStream; // read only through this stream; may be null
