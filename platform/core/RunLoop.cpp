@@ -538,7 +538,10 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         }
         if (timeoutMs != 0) {
             m_sleeping.store(true);
-            if (m_changed.load())
+            // A stop requested after this turn began may have raised m_changed
+            // before the turn cleared it, and a stop is not collected like a
+            // perform: look at the request itself, or the loop sleeps through it.
+            if (m_changed.load() || m_stopRequested.load())
                 timeoutMs = 0;
         }
         int ready = poll(fds.data(), fds.size(), timeoutMs);
