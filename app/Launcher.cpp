@@ -220,8 +220,6 @@ bool Launcher::prepare() {
         core::Settings::setOverride(key, base);
     core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
-    core::Settings::setOverride(AppDelegate::kRatingPageSetting,
-                                core::Value(m_service.baseAddress() + "/store/lirvo?action=write-review"));
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
