@@ -410,41 +410,12 @@ void receiveRemoteNotification(const core::Value& userInfo) {
 // The phone: touches at a point, the background
 // ===================================================================
 
-namespace {
-
-// Stands in for the tab stacks' own drag until the drag-back navigation
-// lands: a rightward drag at the root of a tab stack that no recognizer
-// takes is told to the side menu as those stacks tell it, the translation
-// at each move ("%f") and then the end of the drag.
-bool tellTheMenuOfADrag(ui::Point translation) {
-    if (!(translation.x > 0))
-        return false;
-    bool underTheMenu = false;
-    for (ui::ViewController* controller : visibleChain())
-        underTheMenu = underTheMenu || dynamic_cast<HomeTabBarController*>(controller) != nullptr;
-    auto screen = visibleScreen();
-    auto* stack = screen ? dynamic_cast<AppNavigationController*>(screen->navigationController()) : nullptr;
-    if (!underTheMenu || stack == nullptr || stack->viewControllers().size() != 1 ||
-        (stack->appNavType() != 2 && stack->appNavType() != 3))
-        return false;
-    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    for (int step = 1; step <= kDragSteps; ++step)
-        center.post(HomeTabBarController::kHandlePanFromNotification, nullptr,
-                    core::Value(core::text::format("%f", translation.x * step / kDragSteps)));
-    center.post(HomeTabBarController::kHandlePanFromEndNotification);
-    return true;
-}
-
-} // namespace
-
 bool tapAt(ui::Point point) {
     return ui::test::tapAt(point);
 }
 
 bool dragAt(ui::Point start, ui::Point translation) {
-    if (ui::test::panAt(start, translation, kDragSteps))
-        return true;
-    return tellTheMenuOfADrag(translation);
+    return ui::test::panAt(start, translation, kDragSteps);
 }
 
 void enterBackground() {
