@@ -429,7 +429,14 @@ void enterForeground() {
 // ---- the navigation shell ----
 
 std::optional<TabInfo> selectedTab() {
-    for (ui::ViewController* controller : visibleChain()) {
+    // The tabs lie under whatever the outer stack presents (the camera's
+    // login and photos), their bar hidden meanwhile.
+    std::vector<ui::ViewController*> containers;
+    std::shared_ptr<ui::ViewController> root = ui::test::rootScreen();
+    for (ui::ViewController* c = root.get(); c != nullptr && containers.size() < 64;
+         c = c->visibleChildViewController())
+        containers.push_back(c);
+    for (ui::ViewController* controller : containers) {
         auto* tabs = dynamic_cast<AppTabBarController*>(controller);
         if (tabs == nullptr || !tabs->tabBar() || !tabs->selectedViewController())
             continue;
