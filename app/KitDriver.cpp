@@ -1,6 +1,5 @@
 #include "KitDriver.h"
 
-#include "core/Clock.h"
 #include "core/NotificationCenter.h"
 #include "core/Settings.h"
 #include "core/Text.h"
@@ -29,7 +28,6 @@
 #include "ui/SearchBar.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
-#include "ui/ViewAnimation.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/AppEvents.h"
@@ -94,35 +92,16 @@ int settle() {
     return ui::test::settle();
 }
 
-std::optional<core::Date> nextAnimationEnd() {
-    std::optional<double> end;
-    for (const ui::AnimationRecord& record : ui::ViewAnimation::log()) {
-        if (record.completed)
-            continue;
-        if (!end || record.endTime() < *end)
-            end = record.endTime();
-    }
-    if (!end)
-        return std::nullopt;
-    return core::Date(*end);
+bool finishNextAnimation() {
+    std::optional<double> seconds = ui::test::secondsUntilNextAnimationEnd();
+    if (!seconds)
+        return false;
+    ui::test::advance(*seconds);
+    return true;
 }
 
-void advanceThroughAnimations(double seconds) {
-    const core::Date target = core::Clock::now().addingTimeInterval(seconds);
-    for (;;) {
-        ui::test::settle();
-        std::optional<core::Date> end = nextAnimationEnd();
-        if (!end || end->timeIntervalSince1970() > target.timeIntervalSince1970())
-            break;
-        core::Clock::advance(std::max(0.0, end->timeIntervalSinceDate(core::Clock::now())));
-        ui::test::settle();
-        // An animation whose completion never comes would hold the clock here.
-        std::optional<core::Date> again = nextAnimationEnd();
-        if (again && again->timeIntervalSince1970() <= end->timeIntervalSince1970())
-            break;
-    }
-    core::Clock::advance(std::max(0.0, target.timeIntervalSinceDate(core::Clock::now())));
-    ui::test::settle();
+void advance(double seconds) {
+    ui::test::advance(seconds);
 }
 
 std::shared_ptr<ui::Window> keyWindow() {
