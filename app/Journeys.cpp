@@ -25,10 +25,13 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"CameraHotelListViewController\"",
              "act back",
              "expect \"RootViewController\"",
+             // At a tab root the stack's drag opens the side menu; its cover closes it.
              "drag-back 90",
+             "tap-at 260 300",
              "shake",
              "wait 1",
-             // The side menu: dragged open at the home root, two of its pages, closed by its cover.
+             // The side menu: dragged open by a finger at the home root, two of its pages, closed by its
+             // cover.
              "drag 60 300 120 0",
              "tap \"应用推荐\"",
              "expect \"AppRecommendViewController\"",

@@ -2,7 +2,6 @@
 
 #include "WidgetForms.h"
 
-#include "core/Clock.h"
 #include "core/NotificationCenter.h"
 #include "core/Settings.h"
 #include "core/Text.h"
@@ -31,7 +30,6 @@
 #include "ui/SearchBar.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
-#include "ui/ViewAnimation.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/AppEvents.h"
@@ -96,35 +94,16 @@ int settle() {
     return ui::test::settle();
 }
 
-std::optional<core::Date> nextAnimationEnd() {
-    std::optional<double> end;
-    for (const ui::AnimationRecord& record : ui::ViewAnimation::log()) {
-        if (record.completed)
-            continue;
-        if (!end || record.endTime() < *end)
-            end = record.endTime();
-    }
-    if (!end)
-        return std::nullopt;
-    return core::Date(*end);
+bool finishNextAnimation() {
+    std::optional<double> seconds = ui::test::secondsUntilNextAnimationEnd();
+    if (!seconds)
+        return false;
+    ui::test::advance(*seconds);
+    return true;
 }
 
-void advanceThroughAnimations(double seconds) {
-    const core::Date target = core::Clock::now().addingTimeInterval(seconds);
-    for (;;) {
-        ui::test::settle();
-        std::optional<core::Date> end = nextAnimationEnd();
-        if (!end || end->timeIntervalSince1970() > target.timeIntervalSince1970())
-            break;
-        core::Clock::advance(std::max(0.0, end->timeIntervalSinceDate(core::Clock::now())));
-        ui::test::settle();
-        // An animation whose completion never comes would hold the clock here.
-        std::optional<core::Date> again = nextAnimationEnd();
-        if (again && again->timeIntervalSince1970() <= end->timeIntervalSince1970())
-            break;
-    }
-    core::Clock::advance(std::max(0.0, target.timeIntervalSinceDate(core::Clock::now())));
-    ui::test::settle();
+void advance(double seconds) {
+    ui::test::advance(seconds);
 }
 
 std::shared_ptr<ui::Window> keyWindow() {
@@ -413,41 +392,12 @@ void receiveRemoteNotification(const core::Value& userInfo) {
 // The phone: touches at a point, the background
 // ===================================================================
 
-namespace {
-
-// Stands in for the tab stacks' own drag until the drag-back navigation
-// lands: a rightward drag at the root of a tab stack that no recognizer
-// takes is told to the side menu as those stacks tell it, the translation
-// at each move ("%f") and then the end of the drag.
-bool tellTheMenuOfADrag(ui::Point translation) {
-    if (!(translation.x > 0))
-        return false;
-    bool underTheMenu = false;
-    for (ui::ViewController* controller : visibleChain())
-        underTheMenu = underTheMenu || dynamic_cast<HomeTabBarController*>(controller) != nullptr;
-    auto screen = visibleScreen();
-    auto* stack = screen ? dynamic_cast<AppNavigationController*>(screen->navigationController()) : nullptr;
-    if (!underTheMenu || stack == nullptr || stack->viewControllers().size() != 1 ||
-        (stack->appNavType() != 2 && stack->appNavType() != 3))
-        return false;
-    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    for (int step = 1; step <= kDragSteps; ++step)
-        center.post(HomeTabBarController::kHandlePanFromNotification, nullptr,
-                    core::Value(core::text::format("%f", translation.x * step / kDragSteps)));
-    center.post(HomeTabBarController::kHandlePanFromEndNotification);
-    return true;
-}
-
-} // namespace
-
 bool tapAt(ui::Point point) {
     return ui::test::tapAt(point);
 }
 
 bool dragAt(ui::Point start, ui::Point translation) {
-    if (ui::test::panAt(start, translation, kDragSteps))
-        return true;
-    return tellTheMenuOfADrag(translation);
+    return ui::test::panAt(start, translation, kDragSteps);
 }
 
 void enterBackground() {
@@ -461,7 +411,14 @@ void enterForeground() {
 // ---- the navigation shell ----
 
 std::optional<TabInfo> selectedTab() {
-    for (ui::ViewController* controller : visibleChain()) {
+    // The tabs lie under whatever the outer stack presents (the camera's
+    // login and photos), their bar hidden meanwhile.
+    std::vector<ui::ViewController*> containers;
+    std::shared_ptr<ui::ViewController> root = ui::test::rootScreen();
+    for (ui::ViewController* c = root.get(); c != nullptr && containers.size() < 64;
+         c = c->visibleChildViewController())
+        containers.push_back(c);
+    for (ui::ViewController* controller : containers) {
         auto* tabs = dynamic_cast<AppTabBarController*>(controller);
         if (tabs == nullptr || !tabs->tabBar() || !tabs->selectedViewController())
             continue;

@@ -40,11 +40,13 @@ void becomeActive();
 // ---- time ----
 // Runs the main loop until nothing is left to do now; the count of items run.
 int settle();
-// When the next animation still running completes, by the clock.
-std::optional<core::Date> nextAnimationEnd();
-// Moves the clock forward by `seconds`, stopping at every animation end on
-// the way so that each completion runs at its own time.
-void advanceThroughAnimations(double seconds);
+// Moves the clock to the end of the next animation still running (a view
+// animation, a slide of a stack or a modal screen, a layer animation) and
+// runs what is due on the way, each at its own time; false when none runs.
+bool finishNextAnimation();
+// Moves the clock forward by `seconds`; every timer and animation end on the
+// way runs at its own time.
+void advance(double seconds);
 
 // ---- reading the screen ----
 std::shared_ptr<ui::Window> keyWindow();

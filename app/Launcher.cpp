@@ -221,8 +221,6 @@ bool Launcher::prepare() {
         core::Settings::setOverride(key, base);
     core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
-    core::Settings::setOverride(AppDelegate::kRatingPageSetting,
-                                core::Value(m_service.baseAddress() + "/store/lirvo?action=write-review"));
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
@@ -291,11 +289,10 @@ bool Launcher::settle() {
             core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
             continue;
         }
-        std::optional<core::Date> end = kit::nextAnimationEnd();
-        if (end && animationSteps++ < kMaxAnimationSteps) {
-            core::Clock::advance(std::max(0.0, end->timeIntervalSinceDate(core::Clock::now())));
+        // One animation end at a time: a completion may start a request,
+        // whose answer comes before the next slide ends.
+        if (animationSteps++ < kMaxAnimationSteps && kit::finishNextAnimation())
             continue;
-        }
         break;
     }
     kit::settle();
@@ -414,7 +411,7 @@ bool Launcher::execute(const Command& command) {
         const double seconds = std::strtod(argument.c_str(), &end);
         if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0' || !(seconds >= 0))
             return fail(kStepFailed, "wait takes seconds: " + command.text());
-        kit::advanceThroughAnimations(seconds);
+        kit::advance(seconds);
         return done(settle());
     }
     if (verb == "shake") {

@@ -104,10 +104,6 @@ std::shared_ptr<AppDelegate> AppDelegate::self() {
     return std::static_pointer_cast<AppDelegate>(shared_from_this());
 }
 
-std::string AppDelegate::ratingPageAddress() {
-    return core::Settings::string(kRatingPageSetting, kDefaultRatingPage);
-}
-
 // ===================================================================
 // Launch
 // ===================================================================
@@ -639,7 +635,7 @@ void AppDelegate::alertViewClickedButtonAtIndex(ui::AlertView& alert, int button
         if (!cancel) {
             defaults.setString(kOpenNum2Key, core::text::format("%d", kRatingNeverAgain));
             defaults.synchronize();
-            ui::Application::shared().openURL(ratingPageAddress());
+            ui::Application::shared().openURL(LirvoVersionManager::storePageAddress());
         }
         break;
     case kPushAlertTag: {

@@ -103,11 +103,6 @@ public:
     static constexpr const char* kSaveDevicePath = "/utf-8/push/save_device.php";
     static constexpr const char* kClearBadgePath = "/utf-8/push/clear_badge.php";
     static constexpr const char* kClearBadgeApiTag = "clearBadgeApi";
-    // ---- settings ----
-    // The store page where a user rates the app.
-    static constexpr const char* kRatingPageSetting = "RatingPageAddress";
-    static constexpr const char* kDefaultRatingPage =
-        "http://www.lirvo.example/store/lirvo?action=write-review";
     // ---- the splash and the share panel ----
     static constexpr double kSplashFadeSeconds = 1.0;
     static constexpr const char* kTallSplashImage = "splash_4.0.png";
@@ -194,9 +189,6 @@ public:
     void setMyMessage(core::Value message) { m_myMessage = std::move(message); }
     const std::string& theNewVersionURLString() const { return m_theNewVersionURLString; }
     const std::string& updateVersion() const { return m_updateVersion; }
-
-    // The store page of the rating prompt (setting "RatingPageAddress").
-    static std::string ratingPageAddress();
 
 private:
     std::shared_ptr<AppDelegate> self();

@@ -38,7 +38,15 @@ std::shared_ptr<AppTabBarController> AppTabBarController::self() {
 
 void AppTabBarController::setViewControllers(std::vector<std::shared_ptr<ui::ViewController>> controllers) {
     if (controllers != m_viewControllers) {
+        // The stacks are this controller's children: they present from it
+        // and find the outer stack through it.
+        for (const auto& leaving : m_viewControllers) {
+            if (leaving && std::find(controllers.begin(), controllers.end(), leaving) == controllers.end())
+                leaving->removeFromParentViewController();
+        }
         m_viewControllers = std::move(controllers);
+        for (const auto& stack : m_viewControllers)
+            addChildViewController(stack);
         loadTabs();
     }
     setSelectedIndex(0);

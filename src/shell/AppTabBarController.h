@@ -44,7 +44,8 @@ public:
     const std::vector<std::shared_ptr<ui::ViewController>>& viewControllers() const {
         return m_viewControllers;
     }
-    // Keeps the stacks (new tabs when they changed), then selects the first.
+    // Keeps the stacks as its children (new tabs when they changed), then
+    // selects the first.
     void setViewControllers(std::vector<std::shared_ptr<ui::ViewController>> controllers);
     const std::shared_ptr<ui::ViewController>& selectedViewController() const {
         return m_selectedViewController;

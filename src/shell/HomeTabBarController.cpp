@@ -2,10 +2,14 @@
 
 #include "core/Log.h"
 #include "core/UserDefaults.h"
+#include "service/LirvoVersionManager.h"
 #include "service/OtherService.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppNavigationController.h"
+#include "shell/AppTabBarView.h"
+#include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
-#include "ui/ActivityIndicatorView.h"
+#include "shell/SingletonState.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -105,14 +109,10 @@ void HomeTabBarController::setSelectedViewController(const std::shared_ptr<ui::V
         }
     }
     if (m_tabBarView) {
-        if (leaving && leaving->isViewLoaded() && leaving->view()->superview() == m_tabBarView.get())
+        if (controller)
+            m_tabBarView->setContentView(controller->view());
+        else if (leaving && leaving->isViewLoaded() && leaving->view()->superview() == m_tabBarView.get())
             leaving->view()->removeFromSuperview();
-        if (controller) {
-            const std::shared_ptr<ui::View>& content = controller->view();
-            const ui::Rect bounds = m_tabBarView->bounds();
-            content->setFrame({0, 0, bounds.size.width, bounds.size.height});
-            m_tabBarView->addSubview(content);
-        }
     }
     if (m_visible) {
         if (leaving)
@@ -142,7 +142,7 @@ void HomeTabBarController::loadView() {
     double contentHeight = applicationFrame.size.height;
     if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)
         contentHeight += 20;
-    m_tabBarView = std::make_shared<ui::View>(ui::Rect{0, 0, root->bounds().size.width, contentHeight});
+    m_tabBarView = std::make_shared<AppTabBarView>(ui::Rect{0, 0, root->bounds().size.width, contentHeight});
     m_tabBarView->setBackgroundColor(ui::Color::clearColor());
     root->addSubview(m_tabBarView);
 
@@ -304,8 +304,8 @@ void HomeTabBarController::buttonSEL(int tag) {
         push(screens.create("FeedBackViewController"));
         break;
     case kRatingTag:
-        // The app's own rating page in the store, the one the rating prompt opens.
-        ui::Application::shared().openURL(AppDelegate::ratingPageAddress());
+        // The app's page in the store, where the rating prompt also leads.
+        ui::Application::shared().openURL(LirvoVersionManager::storePageAddress());
         break;
     case kRecommendedAppsTag:
         // The page follows the reply (serviceFinished).
@@ -428,7 +428,11 @@ void HomeTabBarController::push(const std::shared_ptr<ui::ViewController>& scree
         core::Log::line("the side-menu container is in no stack: " + screen->className() + " is not shown");
         return;
     }
-    outer->pushViewController(screen, true);
+    // The app's stack keeps a picture of the screen left behind for its drag-back.
+    if (auto* appStack = dynamic_cast<AppNavigationController*>(outer))
+        appStack->pushViewController(screen);
+    else
+        outer->pushViewController(screen, true);
 }
 
 // ===================================================================
@@ -456,30 +460,18 @@ void HomeTabBarController::serviceFinished(int handle) {
 }
 
 bool HomeTabBarController::isLoadingShown() const {
-    return m_loadingView != nullptr;
+    std::shared_ptr<SingletonState> overlay = SingletonState::existingInstance();
+    return overlay && m_tabBarView && overlay->activityView()->superview() == m_tabBarView->superview();
 }
 
 void HomeTabBarController::startLoadingAnimation() {
-    if (m_loadingView || !isViewLoaded())
-        return;
-    const std::shared_ptr<ui::View>& root = view();
-    m_loadingView = std::make_shared<ui::View>(root->bounds());
-    m_loadingView->setBackgroundColor(ui::Color::colorWithWhite(0, 0.3));
-    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
-    const ui::Rect bounds = root->bounds();
-    const ui::Rect spin = spinner->frame();
-    spinner->setFrame({(bounds.size.width - spin.size.width) / 2, (bounds.size.height - spin.size.height) / 2,
-                       spin.size.width, spin.size.height});
-    spinner->startAnimating();
-    m_loadingView->addSubview(spinner);
-    root->addSubview(m_loadingView);
+    if (isViewLoaded())
+        loadingAnimation::startLoadingAnimation(*view());
 }
 
 void HomeTabBarController::stopLoadingAnimation() {
-    if (!m_loadingView)
-        return;
-    m_loadingView->removeFromSuperview();
-    m_loadingView = nullptr;
+    if (isViewLoaded())
+        loadingAnimation::stopLoadingAnimation(*view());
 }
 
 } // namespace lirvo

@@ -18,6 +18,7 @@ class View;
 
 namespace lirvo {
 
+class AppTabBarView;
 class OtherService;
 
 // The top of the screen hierarchy: the root screen of the outer stack,
@@ -90,8 +91,8 @@ public:
     void setSelectedIndex(std::size_t index);
 
     // ---- views ----
-    // The sliding content: it holds the child's view.
-    const std::shared_ptr<ui::View>& tabBarView() const { return m_tabBarView; }
+    // The sliding content: it holds the child's view as its content.
+    const std::shared_ptr<AppTabBarView>& tabBarView() const { return m_tabBarView; }
     // The menu beneath the content.
     const std::shared_ptr<ui::View>& viewButton() const { return m_viewButton; }
     // The seven menu buttons, in menu order.
@@ -154,16 +155,14 @@ private:
     std::shared_ptr<HomeTabBarController> self();
     void setButtonView();
     void push(const std::shared_ptr<ui::ViewController>& screen);
-    // The loading overlay over this screen while the recommended apps load.
-    // A spinner stands in here until the shared overlay of the screens lands.
+    // The app's loading overlay over this screen while the recommended apps load.
     void startLoadingAnimation();
     void stopLoadingAnimation();
 
     std::vector<std::shared_ptr<ui::ViewController>> m_viewControllers;
     std::shared_ptr<ui::ViewController> m_selectedViewController;
-    std::shared_ptr<ui::View> m_tabBarView;  // subview of the controller's view
-    std::shared_ptr<ui::View> m_viewButton;  // subview of the controller's view, beneath the content
-    std::shared_ptr<ui::View> m_loadingView; // while the recommended apps load; none otherwise
+    std::shared_ptr<AppTabBarView> m_tabBarView; // subview of the controller's view; no bar
+    std::shared_ptr<ui::View> m_viewButton;      // subview of the controller's view, beneath the content
     std::array<std::shared_ptr<ui::Button>, kMenuRows> m_buttons;
     std::shared_ptr<OtherService> m_otherService;
     std::shared_ptr<core::NotificationObserver> m_panObserver;

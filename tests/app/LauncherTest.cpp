@@ -178,6 +178,11 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     const std::string out = run.out;
     const std::size_t drag = out.find(" drag 60 300 120 0 == ");
     ASSERT_NE(drag, std::string::npos) << out;
+    // The menu is closed before the finger comes: the tab stack's own drag opens it.
+    const std::size_t before = out.rfind("\n==", drag);
+    ASSERT_NE(before, std::string::npos);
+    const std::string waiting = out.substr(before, drag - before);
+    EXPECT_EQ(waiting.find("over it:"), std::string::npos) << waiting;
     const std::string menu = out.substr(drag, out.find("\n==", drag) - drag);
     EXPECT_NE(menu.find("\nover it: UIControl\n"), std::string::npos) << menu;
     EXPECT_NE(menu.find("应用推荐 | 关于我们"), std::string::npos) << menu;

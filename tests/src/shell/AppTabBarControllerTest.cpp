@@ -5,6 +5,7 @@
 #include "shell/AppTabBar.h"
 #include "shell/AppTabBarController.h"
 #include "shell/AppTabBarView.h"
+#include "shell/HomeTabBarController.h"
 #include "shell/PlaceholderScreen.h"
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
@@ -207,13 +208,82 @@ TEST_F(AppTabBarControllerTest, SwitchingTabsTellsEachStackOnce) {
     EXPECT_TRUE(second->heard.empty());
 }
 
+// The whole shell as the launch builds it: the outer stack, the side menu,
+// the tabs, the tab stacks. Each container is its children's parent and
+// forwards its own appearance callbacks; the screen on top hears each one
+// once, whether the window, a push on the outer stack or a presentation
+// from the screen itself brings them.
+TEST_F(AppTabBarControllerTest, TheShellsContainersTellTheScreenOnTopOnce) {
+    auto first = std::make_shared<CountingScreen>();
+    auto second = std::make_shared<CountingScreen>();
+    auto firstStack = stack(first);
+    auto secondStack = stack(second);
+    auto tabs = std::make_shared<Tabs>();
+    tabs->setViewControllers({firstStack, secondStack});
+    auto menu = std::make_shared<HomeTabBarController>();
+    menu->setViewControllers({tabs});
+    auto outer = stack(menu, Nav::kTypeOuter);
+    window->addSubview(outer->view());
+    ui::test::settle();
+    const std::vector<std::string> appeared{"willAppear", "didAppear"};
+    const std::vector<std::string> disappeared{"willDisappear", "didDisappear"};
+    EXPECT_EQ(first->heard, appeared);
+    EXPECT_TRUE(second->heard.empty());
+
+    EXPECT_EQ(firstStack->parentViewController(), tabs.get());
+    EXPECT_EQ(secondStack->parentViewController(), tabs.get());
+    EXPECT_EQ(tabs->parentViewController(), menu.get());
+    EXPECT_EQ(menu->parentViewController(), outer.get());
+    EXPECT_EQ(tabs->childViewControllers(),
+              (std::vector<std::shared_ptr<ui::ViewController>>{firstStack, secondStack}));
+    EXPECT_EQ(first->navigationController(), firstStack.get());
+    EXPECT_EQ(firstStack->navigationController(), outer.get());
+    EXPECT_EQ(ui::test::visibleScreen(), first);
+
+    // A page of the menu covers the tabs, and goes.
+    first->heard.clear();
+    auto page = std::make_shared<CountingScreen>();
+    outer->pushViewController(std::shared_ptr<ui::ViewController>(page));
+    ui::test::advance(0.3);
+    EXPECT_EQ(first->heard, disappeared);
+    EXPECT_EQ(page->heard, appeared);
+    first->heard.clear();
+    outer->popViewControllerAnimated(true);
+    ui::test::advance(0.3);
+    EXPECT_EQ(first->heard, appeared);
+
+    // A presentation from the screen is made by the outer stack and comes
+    // down to the screen through every container, once.
+    first->heard.clear();
+    auto modal = std::make_shared<CountingScreen>();
+    ASSERT_TRUE(first->presentViewController(modal, false));
+    ui::test::settle();
+    EXPECT_EQ(outer->presentedViewController(), modal);
+    EXPECT_EQ(first->heard, disappeared);
+    EXPECT_EQ(modal->heard, appeared);
+    first->heard.clear();
+    ASSERT_TRUE(modal->dismissViewControllerAnimated(false));
+    ui::test::settle();
+    EXPECT_EQ(first->heard, appeared);
+    EXPECT_TRUE(second->heard.empty());
+
+    // Stacks that are dropped leave the tabs.
+    first->heard.clear();
+    tabs->setViewControllers({secondStack});
+    EXPECT_EQ(firstStack->parentViewController(), nullptr);
+    EXPECT_EQ(tabs->childViewControllers(), (std::vector<std::shared_ptr<ui::ViewController>>{secondStack}));
+    EXPECT_EQ(first->heard, disappeared);
+    EXPECT_EQ(second->heard, appeared);
+}
+
 TEST_F(AppTabBarControllerTest, TheCameraAsksASignedOutUserToLogInFirst) {
     auto tabs = build();
-    Nav& home = stackAt(*tabs, 0);
     ui::test::NotificationRecorder bar({Tabs::kShowTabBarNotification, Tabs::kHiddenTabBarNotification});
     ASSERT_TRUE(ui::test::tap(*tabs->tabBar()->cameraBut()));
     EXPECT_EQ(tabs->tabBar()->frame().origin.y, 480) << "the bar goes first";
-    auto loginStack = std::dynamic_pointer_cast<Nav>(home.presentedViewController());
+    // The selected stack asks; the tabs, its container, present.
+    auto loginStack = std::dynamic_pointer_cast<Nav>(tabs->presentedViewController());
+    EXPECT_EQ(stackAt(*tabs, 0).parentViewController(), tabs.get());
     ASSERT_TRUE(loginStack);
     EXPECT_EQ(loginStack->type(), Nav::kTypeOwnPan);
     EXPECT_TRUE(loginStack->isNavigationBarHidden());
@@ -226,7 +296,7 @@ TEST_F(AppTabBarControllerTest, TheCameraAsksASignedOutUserToLogInFirst) {
     // Only a successful login leads on to the photo stack.
     ASSERT_TRUE(ui::test::tapText("登录"));
     ui::test::advance(ui::ViewController::kTransitionDurationSeconds);
-    auto photos = std::dynamic_pointer_cast<Nav>(home.presentedViewController());
+    auto photos = std::dynamic_pointer_cast<Nav>(tabs->presentedViewController());
     ASSERT_TRUE(photos);
     EXPECT_NE(photos, loginStack);
     EXPECT_EQ(photos->type(), Nav::kTypeOwnPan);
@@ -239,20 +309,19 @@ TEST_F(AppTabBarControllerTest, TheCameraAsksASignedOutUserToLogInFirst) {
     ASSERT_TRUE(std::dynamic_pointer_cast<PlaceholderScreen>(photos->topViewController())
                     ->runTestAction("back", {}, &note));
     ui::test::advance(ui::ViewController::kTransitionDurationSeconds);
-    EXPECT_FALSE(home.presentedViewController());
+    EXPECT_FALSE(tabs->presentedViewController());
     EXPECT_EQ(tabs->tabBar()->frame().origin.y, 416);
     EXPECT_EQ(bar.names().back(), "showTabBar");
 }
 
 TEST_F(AppTabBarControllerTest, LeavingTheLoginShowsNoPhotosAndBringsTheBarBack) {
     auto tabs = build();
-    Nav& home = stackAt(*tabs, 0);
     ASSERT_TRUE(ui::test::tap(*tabs->tabBar()->cameraBut()));
     ui::test::advance(ui::ViewController::kTransitionDurationSeconds);
     ui::test::NotificationRecorder bar({Tabs::kShowTabBarNotification});
     ASSERT_TRUE(ui::test::tapText("返回"));
     ui::test::advance(ui::ViewController::kTransitionDurationSeconds);
-    EXPECT_FALSE(home.presentedViewController());
+    EXPECT_FALSE(tabs->presentedViewController());
     EXPECT_EQ(ui::test::visibleScreenName(), "RootViewController");
     EXPECT_EQ(bar.count(Tabs::kShowTabBarNotification), 1u) << "the home screen asks for its bar";
     EXPECT_EQ(tabs->tabBar()->frame().origin.y, 416);
@@ -264,7 +333,7 @@ TEST_F(AppTabBarControllerTest, ASignedInUserGoesStraightToThePhotos) {
     tabs->setSelectedIndex(3);
     ASSERT_TRUE(ui::test::tap(*tabs->tabBar()->cameraBut()));
     ui::test::advance(ui::ViewController::kTransitionDurationSeconds);
-    EXPECT_TRUE(stackAt(*tabs, 3).presentedViewController());
+    EXPECT_TRUE(tabs->presentedViewController());
     EXPECT_EQ(ui::test::visibleScreenName(), "CameraHotelListViewController");
     EXPECT_EQ(tabs->tabBar()->frame().origin.y, 480);
 }

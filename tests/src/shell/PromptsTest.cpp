@@ -73,8 +73,7 @@ TEST_F(PromptsTest, RatingTheAppStopsThePromptsAndOpensTheStorePage) {
     launch();
     ASSERT_TRUE(ui::test::pressAlertButton("赐个评价"));
     EXPECT_EQ(defaults().stringForKey("openNum2"), "14");
-    EXPECT_EQ(openedURLs(),
-              (std::vector<std::string>{server.baseAddress() + "/store/lirvo?action=write-review"}));
+    EXPECT_EQ(openedURLs(), (std::vector<std::string>{server.baseAddress() + "/store/lirvo"}));
 
     relaunch();
     EXPECT_TRUE(ui::test::alerts().empty());

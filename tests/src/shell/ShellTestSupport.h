@@ -68,8 +68,6 @@ protected:
             core::Settings::setOverride(key, core::Value(server.baseAddress()));
         core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                     core::Value(server.baseAddress() + "/store/lirvo"));
-        core::Settings::setOverride(AppDelegate::kRatingPageSetting,
-                                    core::Value(server.baseAddress() + "/store/lirvo?action=write-review"));
     }
 
     void TearDown() override {

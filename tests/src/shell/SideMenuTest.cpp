@@ -1,9 +1,14 @@
 #include "ShellTestSupport.h"
 
+#include "service/LirvoVersionManager.h"
 #include "service/OtherService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/AppTabBarController.h"
+#include "shell/AppTabBarView.h"
 #include "shell/HomeTabBarController.h"
+#include "shell/LoadingAnimation.h"
 #include "shell/PlaceholderScreen.h"
+#include "shell/SingletonState.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/ImageView.h"
@@ -91,6 +96,12 @@ TEST_F(SideMenuTest, TheMenuFollowsTheScreen) {
         ASSERT_EQ(menu->view()->subviews().size(), 2u);
         EXPECT_EQ(menu->view()->subviews()[0].get(), &menuView);
         EXPECT_EQ(menu->view()->subviews()[1], menu->tabBarView());
+        // The content is the tab bar controller's view, without a bar of its own.
+        ASSERT_EQ(menu->viewControllers().size(), 1u);
+        ASSERT_TRUE(std::dynamic_pointer_cast<AppTabBarController>(menu->viewControllers()[0]));
+        EXPECT_EQ(menu->tabBarView()->contentView(), menu->viewControllers()[0]->view());
+        EXPECT_FALSE(menu->tabBarView()->tabBar());
+        EXPECT_EQ(menu->tabBarView()->contentView()->frame(), menu->tabBarView()->bounds());
 
         ASSERT_EQ(menuView.subviews().size(), 21u);
         std::vector<std::string> titles;
@@ -217,6 +228,12 @@ TEST_F(SideMenuTest, MenuEntriesPushTheirPages) {
         SCOPED_TRACE(row.title);
         ASSERT_TRUE(ui::test::tapText(row.title)) << ui::test::lastRefusal();
         ui::test::advance(0.3);
+        // Pushed as the app's stack pushes: the screen left behind is kept as
+        // a picture for the drag back.
+        auto outer =
+            std::dynamic_pointer_cast<AppNavigationController>(AppDelegate::shared()->navigationController());
+        ASSERT_TRUE(outer);
+        EXPECT_EQ(outer->showImageList().size(), 1u);
         auto page = topScreen();
         ASSERT_TRUE(page);
         EXPECT_EQ(page->className(), row.screen);
@@ -226,6 +243,7 @@ TEST_F(SideMenuTest, MenuEntriesPushTheirPages) {
         ui::test::advance(0.3);
         // Back under the open menu.
         EXPECT_EQ(outerDepth(), 1u);
+        EXPECT_TRUE(outer->showImageList().empty());
         EXPECT_EQ(contentX(), 200);
         EXPECT_EQ(covers().size(), 1u);
     }
@@ -242,7 +260,9 @@ TEST_F(SideMenuTest, TheRatingEntryOpensTheStorePage) {
     ASSERT_TRUE(ui::test::tapText("给我好评"));
     settleApp();
     ASSERT_EQ(ui::test::openedURLs().size(), opened + 1);
-    EXPECT_EQ(ui::test::openedURLs().back().url, AppDelegate::ratingPageAddress());
+    // The same page as the rating prompt's and the update offer's.
+    EXPECT_EQ(ui::test::openedURLs().back().url, server.baseAddress() + "/store/lirvo");
+    EXPECT_EQ(ui::test::openedURLs().back().url, LirvoVersionManager::storePageAddress());
     EXPECT_EQ(outerDepth(), 1u);
 }
 
@@ -276,6 +296,9 @@ TEST_F(SideMenuTest, RecommendedAppsComeWithTheReply) {
         ASSERT_TRUE(server.waitForRequests(kAppListPath, sent + 1, 5));
         ui::test::settle();
         EXPECT_TRUE(menu->isLoadingShown());
+        // The app's one overlay, over the whole menu and the tabs.
+        EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
+        EXPECT_EQ(SingletonState::sharedStateInstance()->activityView()->superview(), menu->view().get());
         EXPECT_EQ(outerDepth(), 1u);
         server.releaseReplies(kAppListPath);
         settleApp();
@@ -285,6 +308,7 @@ TEST_F(SideMenuTest, RecommendedAppsComeWithTheReply) {
             EXPECT_TRUE(ui::test::pressAlertButton("确定"));
         }
         EXPECT_FALSE(menu->isLoadingShown());
+        EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
         EXPECT_EQ(outerDepth(), row.pushed ? 2u : 1u);
     }
     auto page = topScreen();
