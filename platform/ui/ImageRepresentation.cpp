@@ -40,7 +40,8 @@ std::optional<imaging::Bitmap> ImageRepresentation::bitmapOfImage(const ImagePtr
                                    component(fill.green()), component(fill.blue()), component(fill.alpha()));
 }
 
-std::optional<core::Bytes> ImageRepresentation::JPEGRepresentation(const ImagePtr& image, double compressionQuality) {
+std::optional<core::Bytes> ImageRepresentation::JPEGRepresentation(const ImagePtr& image,
+                                                                   double compressionQuality) {
     std::optional<imaging::Bitmap> bitmap = bitmapOfImage(image);
     if (!bitmap)
         return std::nullopt;

@@ -13,7 +13,9 @@ namespace lirvo {
 // A media message in its flat transfer form.
 class FNMediaInternalMessage final : public FNObject {
 public:
-    static std::shared_ptr<FNMediaInternalMessage> message() { return std::make_shared<FNMediaInternalMessage>(); }
+    static std::shared_ptr<FNMediaInternalMessage> message() {
+        return std::make_shared<FNMediaInternalMessage>();
+    }
 
     std::optional<std::string> title;
     std::optional<std::string> description;

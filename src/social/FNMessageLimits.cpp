@@ -26,7 +26,7 @@ struct Limit {
 
 bool withinLimit(const Limit& limit) {
     if (const auto* text = std::get_if<const std::optional<std::string>*>(&limit.field))
-        return !**text || core::utf16Length(***text) <= limit.max;
+        return !**text || core::text::utf16Length(***text) <= limit.max;
     const auto* data = std::get<const std::optional<core::Bytes>*>(limit.field);
     return !*data || (*data)->size() <= limit.max;
 }
@@ -50,8 +50,9 @@ struct MediaObjectCheck {
 
 std::optional<MediaObjectCheck> checkMediaObject(const FNObject* object) {
     if (const auto* image = dynamic_cast<const FNImageObject*>(object))
-        return MediaObjectCheck{image->imageUrl || image->imageData,
-                                withinLimits({{&image->imageUrl, L::kMaxUrlLength}, {&image->imageData, L::kMaxDataSize}})};
+        return MediaObjectCheck{
+            image->imageUrl || image->imageData,
+            withinLimits({{&image->imageUrl, L::kMaxUrlLength}, {&image->imageData, L::kMaxDataSize}})};
     if (const auto* music = dynamic_cast<const FNMusicObject*>(object))
         return MediaObjectCheck{music->musicUrl.has_value(),
                                 withinLimits({{&music->musicUrl, L::kMaxUrlLength},
@@ -63,7 +64,8 @@ std::optional<MediaObjectCheck> checkMediaObject(const FNObject* object) {
                                 withinLimits({{&video->videoUrl, L::kMaxUrlLength},
                                               {&video->videoLowBandUrl, L::kMaxUrlLength}})};
     if (const auto* page = dynamic_cast<const FNWebpageObject*>(object))
-        return MediaObjectCheck{page->webpageUrl.has_value(), withinLimits({{&page->webpageUrl, L::kMaxUrlLength}})};
+        return MediaObjectCheck{page->webpageUrl.has_value(),
+                                withinLimits({{&page->webpageUrl, L::kMaxUrlLength}})};
     if (const auto* file = dynamic_cast<const FNFileObject*>(object))
         return MediaObjectCheck{file->fileData.has_value(),
                                 withinLimits({{&file->fileExtension, L::kMaxFileExtensionLength},
@@ -119,7 +121,8 @@ bool FNMessageLimits::isValidInternalMessage(const FNMediaInternalMessage& messa
 }
 
 bool FNMessageLimits::isValidAuthRequest(const FNAuthInternal& request) {
-    return request.scope && withinLimits({{&request.scope, kMaxScopeLength}, {&request.state, kMaxStateLength}});
+    return request.scope &&
+           withinLimits({{&request.scope, kMaxScopeLength}, {&request.state, kMaxStateLength}});
 }
 
 } // namespace lirvo

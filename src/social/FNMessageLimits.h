@@ -17,17 +17,17 @@ class FNMessageLimits final {
 public:
     FNMessageLimits() = delete;
 
-    static constexpr std::size_t kMaxTextLength = 10240;      // characters
-    static constexpr std::size_t kMaxTitleLength = 512;       // characters
+    static constexpr std::size_t kMaxTextLength = 10240;       // characters
+    static constexpr std::size_t kMaxTitleLength = 512;        // characters
     static constexpr std::size_t kMaxDescriptionLength = 1024; // characters
-    static constexpr std::size_t kMaxThumbDataSize = 32768;   // bytes
-    static constexpr std::size_t kMaxMediaTagNameLength = 64; // characters
-    static constexpr std::size_t kMaxUrlLength = 10240;       // characters
-    static constexpr std::size_t kMaxExtInfoLength = 2048;    // characters
+    static constexpr std::size_t kMaxThumbDataSize = 32768;    // bytes
+    static constexpr std::size_t kMaxMediaTagNameLength = 64;  // characters
+    static constexpr std::size_t kMaxUrlLength = 10240;        // characters
+    static constexpr std::size_t kMaxExtInfoLength = 2048;     // characters
     static constexpr std::size_t kMaxFileExtensionLength = 64; // characters
-    static constexpr std::size_t kMaxDataSize = 10485760;     // bytes
-    static constexpr std::size_t kMaxScopeLength = 1024;      // characters
-    static constexpr std::size_t kMaxStateLength = 1024;      // characters
+    static constexpr std::size_t kMaxDataSize = 10485760;      // bytes
+    static constexpr std::size_t kMaxScopeLength = 1024;       // characters
+    static constexpr std::size_t kMaxStateLength = 1024;       // characters
 
     // A text to send: present, 1 to kMaxTextLength characters.
     static bool isValidText(const std::optional<std::string>& text);
