@@ -2,6 +2,8 @@
 
 #include "core/Settings.h"
 #include "social/AppCommunicate.h"
+#include "social/AppRegisterInfo.h"
+#include "social/AppSettingItem.h"
 #include "social/FNApiRegister.h"
 #include "social/FinchApiUtil.h"
 #include "social/GetMessageFromFNReq.h"
@@ -41,6 +43,8 @@ bool FNApi::registerApp(const std::optional<std::string>& appId,
                         const std::optional<std::string>& description) {
     if (!appId)
         return false;
+    AppSettingItem::registerClass();
+    AppRegisterInfo::registerClass();
     state().appId = appId;
     return FNApiRegister::registerApp(appId, description);
 }
