@@ -72,7 +72,6 @@ const OutsideInterface kOutsideInterfaces[] = {
     {"UsageStats", &UsageStats::recordedCalls},
     {"RobinSDK", &RobinSDK::recordedCalls},
     {"HeronOAuth", &HeronOAuth::recordedCalls},
-    {"FNApi", &FNApi::recordedCalls},
 };
 
 // What a new process of the app would start without: every shared object

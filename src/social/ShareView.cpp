@@ -1,5 +1,7 @@
 #include "social/ShareView.h"
 
+#include <typeinfo>
+
 namespace lirvo {
 
 ShareView::ShareView(const ui::Rect& frame)
@@ -13,12 +15,13 @@ void ShareView::didReceiveRobinResponse(const core::Value& response) {
     m_received.push_back("didReceiveRobinResponse: " + response.description());
 }
 
-void ShareView::onReq(const core::Value& request) {
-    m_received.push_back("onReq: " + request.description());
+void ShareView::onReq(const std::shared_ptr<BaseReq>& request) {
+    m_received.push_back(std::string("onReq: ") + (request ? typeid(*request).name() : "nil"));
 }
 
-void ShareView::onResp(const core::Value& response) {
-    m_received.push_back("onResp: " + response.description());
+void ShareView::onResp(const std::shared_ptr<BaseResp>& response) {
+    m_received.push_back("onResp: errCode " +
+                         (response ? std::to_string(response->errCode) : std::string("nil")));
 }
 
 } // namespace lirvo

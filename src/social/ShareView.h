@@ -22,8 +22,8 @@ public:
 
     void didReceiveRobinRequest(const core::Value& request) override;
     void didReceiveRobinResponse(const core::Value& response) override;
-    void onReq(const core::Value& request) override;
-    void onResp(const core::Value& response) override;
+    void onReq(const std::shared_ptr<BaseReq>& request) override;
+    void onResp(const std::shared_ptr<BaseResp>& response) override;
 
     const std::vector<std::string>& receivedAnswers() const { return m_received; }
 

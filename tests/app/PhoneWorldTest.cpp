@@ -69,7 +69,7 @@ TEST(PhoneWorldTest, TheInterAppJourneyPrintsTheSameTwice) {
              "url: com.lirvo.client -> com.lirvo.testapp lirvotestapp://hello: YES, handled YES",
              "url: com.lirvo.testapp -> com.lirvo.client fn8a2c6e0b4d9f1357://platformId=finch: YES, handled "
              "NO",
-             "call: FNApi handleOpenURL:delegate: fn8a2c6e0b4d9f1357://platformId=finch ShareView",
+             "  finch_register (persistent, com.lirvo.client): 1 item",
              "peer testapp: received lirvotestapp://hello from com.lirvo.client",
              "  com.apple.UIKit.pboard.general (general): 1 item",
              "    0 public.utf8-plain-text 15 bytes: text \"复制的文字\"",

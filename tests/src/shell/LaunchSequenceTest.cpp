@@ -218,7 +218,7 @@ TEST_F(LaunchSequenceTest, OutsideInterfacesAreStartedWithTheKeysOfTheSettings) 
                                   "startWithAppkey:reportPolicy:channelId: 5f3c2a91d0e84b7c6a1e9d20 0 nil",
                                   "updateOnlineConfig"}));
     EXPECT_EQ(RobinSDK::recordedCalls(), (std::vector<std::string>{"registerApp: robin-key"}));
-    EXPECT_EQ(FNApi::recordedCalls(), (std::vector<std::string>{"registerApp: fn8a2c6e0b4d9f1357"}));
+    EXPECT_EQ(FNApi::registeredAppId(), std::optional<std::string>("fn8a2c6e0b4d9f1357"));
     EXPECT_EQ(ui::Application::shared().requestedRemoteNotificationTypes(), 7u);
 }
 

@@ -24,9 +24,6 @@ protected:
                 calls.push_back("Robin " + call);
         for (const auto& call : HeronOAuth::recordedCalls())
             calls.push_back("Heron " + call);
-        for (const auto& call : FNApi::recordedCalls())
-            if (call.rfind("handleOpenURL", 0) == 0)
-                calls.push_back("Finch " + call);
         return calls;
     }
 };
@@ -41,10 +38,10 @@ TEST_F(UrlAndShakeTest, UrlDispatchTable) {
         std::vector<std::string> asked;
     };
     const std::vector<Row> rows = {
-        {"nobody takes it", false, false, false, false, {"Robin", "Heron", "Finch"}},
+        // The Finch interface takes only its own answers (tested with it).
+        {"nobody takes it", false, false, false, false, {"Robin", "Heron"}},
         {"Robin takes it", true, true, true, true, {"Robin"}},
         {"Kite takes it", false, true, true, true, {"Robin", "Heron"}},
-        {"Finch takes it", false, false, true, true, {"Robin", "Heron", "Finch"}},
     };
     launch();
     for (const Row& row : rows) {
@@ -54,7 +51,6 @@ TEST_F(UrlAndShakeTest, UrlDispatchTable) {
         FNApi::resetForTesting();
         RobinSDK::setHandleOpenURLAnswer(row.robin);
         HeronOAuth::setHandleOpenURLAnswer(row.heron);
-        FNApi::setHandleOpenURLAnswer(row.finch);
         EXPECT_EQ(ui::test::openURLFromApplication(url, "com.robin.app"), row.handled);
         std::vector<std::string> asked;
         for (const auto& call : offered())
@@ -67,8 +63,7 @@ TEST_F(UrlAndShakeTest, UrlDispatchTable) {
     HeronOAuth::resetForTesting();
     ui::test::openURLFromApplication(url, "com.robin.app");
     EXPECT_EQ(offered(), (std::vector<std::string>{"Robin handleOpenURL:delegate: " + url + " ShareView",
-                                                   "Heron HandleOpenURL: " + url,
-                                                   "Finch handleOpenURL:delegate: " + url + " ShareView"}));
+                                                   "Heron HandleOpenURL: " + url}));
 }
 
 class Listener final : public ui::Responder {};

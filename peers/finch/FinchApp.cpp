@@ -1,0 +1,144 @@
+#include "finch/FinchApp.h"
+
+#include "apps/PropertyListCodec.h"
+#include "device/DeviceFacts.h"
+#include "device/Pasteboard.h"
+
+#include <cstdlib>
+
+namespace finch {
+
+namespace {
+
+constexpr const char* kContent = "content";
+constexpr const char* kSendPrefix = "finchapp://app/";
+
+std::string describe(const core::Value& value) {
+    return value.description();
+}
+
+} // namespace
+
+FinchApp::FinchApp()
+    : PeerApp(kBundleIdentifier, "Finch", {"finchapp", "finch"}) {}
+
+void FinchApp::answerWith(std::int32_t result, std::optional<std::string> account) {
+    m_answer = Answer{result, std::move(account)};
+}
+
+void FinchApp::becomeOld() {
+    setURLSchemes({"finchapp"});
+}
+
+bool FinchApp::before7() const {
+    return std::strtod(device::DeviceFacts::systemVersion().c_str(), nullptr) <= 6.9;
+}
+
+bool FinchApp::writeFor(const std::string& appId, const core::Value& command) {
+    core::Value all = core::Value::dictionary();
+    std::shared_ptr<device::Pasteboard> board;
+    if (before7()) {
+        board = pasteboardWithName("finch_data", true);
+        if (!board)
+            return false;
+        board->setPersistent(true);
+        core::Value old =
+            apps::PropertyListCodec::read(board->dataForPasteboardType(kContent).value_or(core::Bytes()));
+        if (old.isDictionary())
+            all = old.mutableCopy();
+    } else {
+        board = device::Pasteboard::generalPasteboard();
+    }
+    all.set(appId, command);
+    std::optional<core::Bytes> bytes = apps::PropertyListCodec::writeBinary(all);
+    if (!bytes)
+        return false;
+    board->setData(*bytes, kContent);
+    return openURL(appId + "://platformId=finch");
+}
+
+bool FinchApp::handleURL(const Received& received) {
+    if (received.url.rfind(kSendPrefix, 0) != 0)
+        return true; // "finch://" and the plain app URL only bring it to the front
+    const std::string rest = received.url.substr(std::string(kSendPrefix).size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    const std::string appId = rest.substr(0, slash);
+    m_clientAppId = appId;
+    std::shared_ptr<device::Pasteboard> board =
+        before7() ? pasteboardWithName("finch_data", false) : device::Pasteboard::generalPasteboard();
+    std::optional<core::Bytes> bytes = board ? board->dataForPasteboardType(kContent) : std::nullopt;
+    std::string reason;
+    core::Value all = bytes ? apps::PropertyListCodec::read(*bytes, &reason) : core::Value();
+    if (!all.isDictionary()) {
+        note("no command: " + (bytes ? reason : std::string("nothing on the board")));
+        return false;
+    }
+    board->setData(core::Bytes(), kContent);
+    if (before7()) {
+        if (auto file = pasteboardWithName("finch_file", false)) {
+            const std::size_t size = file->dataForPasteboardType(kContent).value_or(core::Bytes()).size();
+            file->setData(core::Bytes(), kContent);
+            note("file " + std::to_string(size) + " bytes");
+        }
+    }
+    const core::Value& command = all[appId];
+    if (!command.isDictionary()) {
+        note("no command for " + appId);
+        return false;
+    }
+    m_commands.push_back(command);
+    note("command " + describe(command));
+    if (received.url.find("/sendreq/") != std::string::npos && m_answer) {
+        core::Value answer = core::Value::dictionary({{"command", "2020"},
+                                                      {"returnFromApp", "0"},
+                                                      {"result", std::to_string(m_answer->result)},
+                                                      {"sdkver", "1.4.2"}});
+        if (m_answer->account)
+            answer.set("account", *m_answer->account);
+        writeFor(appId, answer);
+    }
+    return true;
+}
+
+bool FinchApp::sendShow(const std::string& extInfo) {
+    return writeFor(m_clientAppId, core::Value::dictionary({{"command", "1010"},
+                                                            {"returnFromApp", "0"},
+                                                            {"result", "1"},
+                                                            {"sdkver", "1.4.2"},
+                                                            {"objectType", "7"},
+                                                            {"extInfo", extInfo}}));
+}
+
+bool FinchApp::sendLaunch() {
+    return writeFor(m_clientAppId,
+                    core::Value::dictionary(
+                        {{"command", "2040"}, {"returnFromApp", "0"}, {"result", "1"}, {"sdkver", "1.4.2"}}));
+}
+
+bool FinchApp::command(const std::vector<std::string>& words, std::vector<std::string>* output,
+                       std::string* error) {
+    const std::string verb = words.empty() ? std::string() : words.front();
+    if (verb == "answer" && words.size() >= 2 && words.size() <= 3 &&
+        words[1].find_first_not_of("-0123456789") == std::string::npos && words[1] != "-") {
+        answerWith(static_cast<std::int32_t>(std::strtol(words[1].c_str(), nullptr, 10)),
+                   words.size() == 3 ? std::optional<std::string>(words[2]) : std::nullopt);
+        return true;
+    }
+    if (verb == "hold" && words.size() == 1) {
+        hold();
+        return true;
+    }
+    if (verb == "old" && words.size() == 1) {
+        becomeOld();
+        return true;
+    }
+    if (verb == "show")
+        return sendShow(words.size() > 1 ? words[1] : "");
+    if (verb == "launch" && words.size() == 1)
+        return sendLaunch();
+    return PeerApp::command(words, output, error);
+}
+
+} // namespace finch

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "social/BaseReq.h"
+
+namespace lirvo {
+
+// The Finch app launched the application.
+class LaunchFromFNReq final : public BaseReq {};
+} // namespace lirvo

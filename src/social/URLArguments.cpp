@@ -1,0 +1,98 @@
+#include "social/URLArguments.h"
+
+#include <string_view>
+
+namespace lirvo::url_arguments {
+
+namespace {
+
+// What URL escaping escapes in any case: controls, blanks, bytes beyond
+// ASCII and the characters a URL may not hold.
+bool alwaysEscaped(unsigned char byte) {
+    return byte <= 0x20 || byte >= 0x7f ||
+           std::string_view("\"%<>\\^`{|}").find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+std::string escape(const std::string& text, std::string_view alsoEscaped, std::string_view leftAlone) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool escaped = leftAlone.find(c) == std::string_view::npos &&
+                             (alwaysEscaped(byte) || alsoEscaped.find(c) != std::string_view::npos);
+        if (escaped) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A "%" without two hexadecimal digits after it stays as it is.
+std::string unescapePercent(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string plusToBlank(std::string text) {
+    for (char& c : text) {
+        if (c == '+')
+            c = ' ';
+    }
+    return text;
+}
+
+} // namespace
+
+std::string url_stringByEscapingForURLArgument(const std::string& text) {
+    return escape(text, "!*'();:@&=+$,/?%#[]", "");
+}
+
+std::string url_stringByEscapingForURLArgumentOnly(const std::string& text) {
+    return escape(text, "", ";/?:@=&$-_.+!*'(),%");
+}
+
+std::string url_stringByUnescapingFromURLArgument(const std::string& text) {
+    return unescapePercent(plusToBlank(text));
+}
+
+std::string url_stringByEncodeByJsonAndUrlEncode(const std::string& text) {
+    const std::string blanks = plusToBlank(text);
+    std::string percent;
+    percent.reserve(blanks.size());
+    for (std::size_t i = 0; i < blanks.size(); ++i) {
+        if (blanks[i] == '\\' && i + 1 < blanks.size() && (blanks[i + 1] == 'x' || blanks[i + 1] == 'X')) {
+            percent += '%';
+            ++i;
+        } else {
+            percent += blanks[i];
+        }
+    }
+    return unescapePercent(percent);
+}
+
+} // namespace lirvo::url_arguments
