@@ -399,7 +399,8 @@ TEST(PriceEncodingTest, TitlesAndValuesOfEachChoice) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(PriceViewController::getTitleValue(c.type, c.labels), c.title);
         std::string joined;
-        for (const Value& v : PriceViewController::getResultValue(c.type, c.labels).items())
+        const Value values = PriceViewController::getResultValue(c.type, c.labels);
+        for (const Value& v : values.items())
             joined += (joined.empty() ? "" : ",") + v.stringValue();
         EXPECT_EQ(joined, c.values);
     }
