@@ -1,39 +1,16 @@
 #include "shell/MyHomeButton.h"
 
-#include "ui/GraphicsContext.h"
+#include "shell/ColorImage.h"
+#include "shell/MyDateLabel.h"
 
 namespace lirvo {
-
-namespace {
-
-// A 1 x 1 point picture of one colour, at the screen's scale: the pressed
-// row's background. Until the shared helper lands (the image category of
-// the remote-image views), made here the same way.
-ui::ImagePtr imageWithColor(ui::Color color) {
-    ui::ImageContext context({1, 1}, false, 0);
-    context.context().setFillColor(color);
-    context.context().fillRect({0, 0, 1, 1});
-    return context.image();
-}
-
-// The check-in and check-out pair of the date row. Until the shared date
-// label lands (the calendar utilities' pair label, which lays each date out
-// as day, week day and month), the pair shows as its text.
-class PairDateLabel final : public ui::Label {
-public:
-    using ui::Label::Label;
-    std::string className() const override { return "MyDateLabel"; }
-    void setDateText(const std::string& text) { setText(text); }
-};
-
-} // namespace
 
 MyHomeButton::MyHomeButton(const ui::Rect& frame, std::int32_t valueStyle)
     : ui::Button(frame)
     , m_valueStyle(valueStyle) {
     const double w = frame.width();
     const double h = frame.height();
-    setBackgroundImage(imageWithColor(ui::Color::colorWithRGB255(233, 233, 233)),
+    setBackgroundImage(colorImage::imageWithColor(ui::Color::colorWithRGB255(233, 233, 233)),
                        ui::controlState::kHighlighted);
 
     m_iconImageView = std::make_shared<ui::ImageView>(ui::Rect{9, (h - 25) / 2, 23.5, 25});
@@ -50,7 +27,7 @@ MyHomeButton::MyHomeButton(const ui::Rect& frame, std::int32_t valueStyle)
 
     const ui::Rect valueFrame{w / 2, 0, w / 2 - 24, h};
     if (valueStyle != kTextStyle) {
-        m_dateLabel = std::make_shared<PairDateLabel>(valueFrame);
+        m_dateLabel = std::make_shared<MyDateLabel>(valueFrame);
         m_dateLabel->setBackgroundColor(ui::Color::clearColor());
         addSubview(m_dateLabel);
     } else {
@@ -90,7 +67,7 @@ void MyHomeButton::setValue(const std::string& value) {
     m_value = value;
     if (m_valueLabel) {
         m_valueLabel->setText(value);
-    } else if (auto pair = std::dynamic_pointer_cast<PairDateLabel>(m_dateLabel)) {
+    } else if (auto pair = std::dynamic_pointer_cast<MyDateLabel>(m_dateLabel)) {
         pair->setDateText(value);
     }
 }

@@ -1,9 +1,12 @@
 #include "WidgetTestSupport.h"
 
+#include <algorithm>
+
 #include "shell/AddBadge.h"
 #include "shell/HexColor.h"
 #include "shell/MyBackView.h"
 #include "shell/MyBottomBar.h"
+#include "shell/MyDateLabel.h"
 #include "shell/MyHomeButton.h"
 #include "shell/MyPriceView.h"
 #include "shell/cellInfo.h"
@@ -193,8 +196,18 @@ TEST_F(SmallWidgetsTest, TheDateRowHandsThePairToItsDateLabel) {
     EXPECT_EQ(row->dateLabel()->frame(), (ui::Rect{160, 0, 136, 48}));
     row->setValue("2014-03-09 2014-03-10");
     EXPECT_EQ(row->value(), "2014-03-09 2014-03-10");
+    auto dates = std::dynamic_pointer_cast<MyDateLabel>(row->dateLabel());
+    ASSERT_NE(dates, nullptr);
+    EXPECT_EQ(dates->dateText(), "2014-03-09 2014-03-10");
+    EXPECT_EQ(dates->dayLabel1().text(), "09");
+    EXPECT_EQ(dates->dayLabel2().text(), "10");
+    EXPECT_EQ(dates->monthLabel1().text(), "03月");
+    EXPECT_FALSE(dates->weekLabel2().text().empty());
     window->addSubview(row);
-    EXPECT_EQ(ui::test::visibleTexts(*window), (std::vector<std::string>{"2014-03-09 2014-03-10"}));
+    const auto texts = ui::test::visibleTexts(*window);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "2014-03-09 2014-03-10"), 0)
+        << "the pair is laid out, not shown whole";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "09"), texts.end());
 }
 
 TEST_F(SmallWidgetsTest, TheBottomBarPlacesItsThreeButtons) {
