@@ -32,7 +32,7 @@ bool feed(ResponseBodySink& sink, const core::Bytes& body, std::size_t chunk, De
             return false;
         }
         if (destination == Destination::Memory)
-            sink.keep(body.data() + at, n, prepared.inflated);
+            sink.keep(body.data() + at, n, prepared);
         else if (handedOn)
             handedOn->insert(handedOn->end(), prepared.inflated->begin(), prepared.inflated->end());
     }
@@ -178,7 +178,7 @@ TEST(ResponseBodySink, StoppingDropsWhatIsNotComplete) {
     ResponseBodySink memory;
     memory.beginAttempt(true);
     core::Bytes part = bytes("part");
-    memory.keep(part.data(), part.size(), std::nullopt);
+    memory.keep(part.data(), part.size(), {});
     EXPECT_FALSE(memory.stopAttempt(true, {}));
     EXPECT_EQ(memory.rawBody(), part); // complete: kept
     EXPECT_FALSE(memory.stopAttempt(false, {}));
