@@ -276,7 +276,7 @@ StreamStatus HttpReadStream::streamStatus() const {
 
 // ---- reading ----
 
-ssize_t HttpReadStream::read(std::uint8_t* buffer, std::size_t length) {
+template <typename Copy> ssize_t HttpReadStream::take(std::size_t length, Copy&& copy) {
     m_threadCheck.assertCurrent();
     if (m_state == State::NotOpen || m_state == State::Closed)
         return -1;
@@ -284,10 +284,10 @@ ssize_t HttpReadStream::read(std::uint8_t* buffer, std::size_t length) {
         blockUntilProgress();
     if (hasBytesAvailable()) {
         std::size_t n = std::min(length, m_body.size() - m_bodyOffset);
-        std::memcpy(buffer, m_body.data() + m_bodyOffset, n);
+        copy(n);
         m_bodyOffset += n;
         m_bodyBytesTaken += n;
-        if (m_bodyOffset == m_body.size()) {
+        if (m_bodyOffset >= m_body.size()) { // all taken (or handed over whole)
             m_body.clear();
             m_bodyOffset = 0;
         } else if (m_bodyOffset > kMaxBufferedBodyBytes) {
@@ -301,6 +301,24 @@ ssize_t HttpReadStream::read(std::uint8_t* buffer, std::size_t length) {
     if (m_state == State::Complete)
         return 0;
     return -1;
+}
+
+ssize_t HttpReadStream::read(std::uint8_t* buffer, std::size_t length) {
+    return take(length, [&](std::size_t n) { std::memcpy(buffer, m_body.data() + m_bodyOffset, n); });
+}
+
+ssize_t HttpReadStream::readAppending(core::Bytes& into, std::size_t length) {
+    return take(length, [&](std::size_t n) {
+        if (into.empty() && m_bodyOffset == 0 && n == m_body.size() && into.capacity() <= m_body.capacity()) {
+            // Everything waiting goes to an empty body: the buffer itself
+            // changes hands (the stream goes on with the body's old one).
+            into.swap(m_body);
+            return;
+        }
+        // Appended from a range: the new bytes are copied once, never zeroed first.
+        const auto from = m_body.begin() + static_cast<std::ptrdiff_t>(m_bodyOffset);
+        into.insert(into.end(), from, from + static_cast<std::ptrdiff_t>(n));
+    });
 }
 
 void HttpReadStream::blockUntilProgress() {

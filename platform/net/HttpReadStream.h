@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Bytes.h"
 #include "core/Error.h"
 #include "core/ThreadCheck.h"
 #include "net/ClientIdentity.h"
@@ -121,7 +122,13 @@ public:
 
     // Up to `length` body bytes: the count, 0 at the end, < 0 on error.
     ssize_t read(std::uint8_t* buffer, std::size_t length);
+    // The same, appended to `into` with no buffer in between; when `into` is
+    // empty and takes everything waiting, the stream's buffer itself is handed
+    // over instead of copied.
+    ssize_t readAppending(core::Bytes& into, std::size_t length);
     bool hasBytesAvailable() const { return m_bodyOffset < m_body.size(); }
+    // Body bytes waiting to be read.
+    std::size_t bytesAvailable() const { return m_body.size() - m_bodyOffset; }
     StreamStatus streamStatus() const;
     core::Error streamError() const { return m_error; }
 
@@ -173,6 +180,8 @@ private:
     void refreshFdSource();
     void signalPump();
     void blockUntilProgress();
+    // Takes up to `length` waiting body bytes, moved out by `copy(n)`.
+    template <typename Copy> ssize_t take(std::size_t length, Copy&& copy);
     void releaseConnection();
     // Lets another thread take the stream up once nothing here drives it.
     void releaseThreadIfIdle();

@@ -415,7 +415,7 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
     std::optional<AnsweredCall> call = takeAnsweredCall(request);
     if (!call)
         return;
-    std::optional<core::Bytes> body = request.responseData();
+    std::optional<SharedBytes> body = request.responseData();
     std::optional<std::string> text = request.responseString();
     if (!body || body->empty() || !text) {
         // Nothing to parse: the screen hears that the call failed, so no

@@ -454,7 +454,7 @@ void AppDelegate::requestFinished(HTTPRequest& request) {
     // A badge reply says nothing about the token.
     if (isBadgeRequest(request))
         return;
-    const std::optional<core::Bytes> body = request.responseData();
+    const std::optional<SharedBytes> body = request.responseData();
     const Value reply = body ? json::JSONValue(core::stringFromBytes(*body)) : Value();
     core::UserDefaults& defaults = core::UserDefaults::standard();
     if (payloadText(reply["status"]) == "1")

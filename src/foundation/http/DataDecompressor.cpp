@@ -46,24 +46,41 @@ std::optional<core::Bytes> DataDecompressor::uncompressBytes(const std::uint8_t*
                                                              core::Error* error, std::size_t maxOutputBytes) {
     if (length == 0 || bytes == nullptr)
         return std::nullopt;
+    core::Bytes output;
+    if (!uncompressBytesAppending(bytes, length, output, error, maxOutputBytes))
+        return std::nullopt;
+    return output;
+}
+
+bool DataDecompressor::uncompressBytesAppending(const std::uint8_t* bytes, std::size_t length,
+                                                core::Bytes& output, core::Error* error,
+                                                std::size_t maxOutputBytes) {
+    m_outputBufferBytes = 0;
+    if (length == 0 || bytes == nullptr)
+        return true;
     if (!streamReady()) {
         if (error)
             *error = inflateErrorWithCode(Z_STREAM_ERROR);
-        return std::nullopt;
+        return false;
     }
+    const std::size_t base = output.size();
     // One byte of room past the limit is what tells "exactly the limit" from
     // "more than it".
     const std::size_t ceiling = maxOutputBytes == kUnlimited ? kUnlimited : maxOutputBytes + 1;
     const std::size_t growth = std::max(length / 2, kMinimumGrowthBytes);
-    core::Bytes output(std::min(length + length / 2, ceiling));
+    // What this piece has room for after the bytes already there; grown as
+    // zlib fills it, and cut back to what it wrote at the end.
+    std::size_t room = std::min(length + length / 2, ceiling);
+    output.resize(base + room);
     m_zStream.next_in = const_cast<Bytef*>(bytes);
     m_zStream.avail_in = static_cast<uInt>(length);
     const uLong start = m_zStream.total_out;
-    auto tooLarge = [&] {
-        m_outputBufferBytes = output.size();
+    auto fail = [&](std::optional<core::Error> failure) {
+        m_outputBufferBytes = room;
+        output.resize(base);
         if (error)
-            *error = HTTPRequestError::responseTooLarge(maxOutputBytes);
-        return std::nullopt;
+            *error = failure ? *failure : HTTPRequestError::responseTooLarge(maxOutputBytes);
+        return false;
     };
     // Go on while input is left, and also while the last round filled the
     // buffer: zlib may still hold output for input it has already taken, and
@@ -71,28 +88,27 @@ std::optional<core::Bytes> DataDecompressor::uncompressBytes(const std::uint8_t*
     do {
         std::size_t written = m_zStream.total_out - start;
         if (written > maxOutputBytes)
-            return tooLarge();
-        if (written >= output.size())
-            output.resize(std::min(output.size() + growth, ceiling));
-        m_zStream.next_out = output.data() + written;
-        m_zStream.avail_out = static_cast<uInt>(std::min<std::size_t>(output.size() - written, UINT_MAX));
+            return fail(std::nullopt);
+        if (written >= room) {
+            room = std::min(room + growth, ceiling);
+            output.resize(base + room);
+        }
+        m_zStream.next_out = output.data() + base + written;
+        m_zStream.avail_out = static_cast<uInt>(std::min<std::size_t>(room - written, UINT_MAX));
         int status = inflate(&m_zStream, Z_NO_FLUSH);
         if (status == Z_STREAM_END)
             break;
         if (status == Z_BUF_ERROR && m_zStream.avail_in == 0)
             break; // everything taken, nothing more to give until the next piece
-        if (status != Z_OK) {
-            if (error)
-                *error = inflateErrorWithCode(status);
-            return std::nullopt;
-        }
+        if (status != Z_OK)
+            return fail(inflateErrorWithCode(status));
     } while (m_zStream.avail_in > 0 || m_zStream.avail_out == 0);
     std::size_t written = m_zStream.total_out - start;
-    m_outputBufferBytes = output.size();
     if (written > maxOutputBytes)
-        return tooLarge();
-    output.resize(written);
-    return output;
+        return fail(std::nullopt);
+    m_outputBufferBytes = room;
+    output.resize(base + written);
+    return true;
 }
 
 std::optional<core::Bytes> DataDecompressor::uncompressData(const core::Bytes& data, core::Error* error,

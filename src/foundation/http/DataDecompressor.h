@@ -38,10 +38,16 @@ public:
     // more than the limit, however small the piece.
     std::optional<core::Bytes> uncompressBytes(const std::uint8_t* bytes, std::size_t length,
                                                core::Error* error, std::size_t maxOutputBytes = kUnlimited);
+    // The same, inflating straight onto the end of `output` (a body being
+    // kept): true with the piece's bytes appended (possibly none), or false
+    // (and *error) with `output` as it was. The limit counts this piece's
+    // output only.
+    bool uncompressBytesAppending(const std::uint8_t* bytes, std::size_t length, core::Bytes& output,
+                                  core::Error* error, std::size_t maxOutputBytes = kUnlimited);
     std::optional<core::Error> closeStream();
     bool streamReady() const { return m_streamReady.load(); }
     // The size of the output buffer the last piece used, in bytes: what
-    // inflating it held in memory at most.
+    // inflating it held in memory at most (beyond what `output` held before).
     std::size_t outputBufferBytes() const { return m_outputBufferBytes; }
 
     static std::optional<core::Bytes> uncompressData(const core::Bytes& data, core::Error* error,

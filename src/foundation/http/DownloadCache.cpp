@@ -140,7 +140,7 @@ void DownloadCache::storeResponseForRequest(HTTPRequest& request, double maxAge)
         return;
 
     std::string downloadPath = request.downloadDestinationPath();
-    std::optional<core::Bytes> body;
+    std::optional<SharedBytes> body;
     if (downloadPath.empty()) {
         body = request.responseData();
         if (!body)

@@ -1383,9 +1383,27 @@ void HTTPRequest::handleBytesAvailable() {
     if (inflating)
         chunk = std::min(chunk, kInflatingChunkBytes);
     chunk = BandwidthThrottle::shared().responseReadLength(chunk);
-    // Filled by the read, so never cleared first.
-    std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
-    ssize_t count = m_readStream->read(buffer.get(), chunk);
+    const ResponseBodySink::Destination destination = bodyDestination();
+    // A redirect that resumes a download drops what the server says about it.
+    const bool dropsBody = m_needsRedirect && settings.shouldRedirect && settings.allowResumeForFileDownloads;
+
+    // Each byte is moved once from the stream: onto the end of the body kept
+    // in memory, into the chunk handed to the delegate (the stream's own
+    // buffer when it holds just that), or into the buffer that goes to the
+    // download file or the inflater.
+    core::Bytes raw;
+    ssize_t count = 0;
+    ResponseBodySink::Chunk prepared;
+    const bool straightIntoBody =
+        destination == ResponseBodySink::Destination::Memory && !inflating && !dropsBody;
+    if (straightIntoBody) {
+        net::HttpReadStream& stream = *m_readStream;
+        prepared = m_body.keepRead(
+            [&stream](core::Bytes& into, std::size_t length) { return stream.readAppending(into, length); },
+            chunk, m_contentLength, stream.bytesAvailable(), settings.maxResponseBytesInMemory, &count);
+    } else {
+        count = m_readStream->readAppending(raw, chunk);
+    }
     if (count < 0) {
         handleStreamError();
         return;
@@ -1394,9 +1412,8 @@ void HTTPRequest::handleBytesAvailable() {
         return;
     std::size_t n = static_cast<std::size_t>(count);
 
-    const ResponseBodySink::Destination destination = bodyDestination();
-    ResponseBodySink::Chunk prepared =
-        m_body.prepare(buffer.get(), n, destination, inflating, settings.maxResponseBytesInMemory);
+    if (!straightIntoBody)
+        prepared = m_body.prepare(raw.data(), n, destination, inflating, settings.maxResponseBytesInMemory);
     if (prepared.error) {
         if (prepared.tooLarge)
             failResponseTooLarge();
@@ -1412,23 +1429,22 @@ void HTTPRequest::handleBytesAvailable() {
     }
     BandwidthThrottle::shared().incrementBandwidthUsedInLastSecond(n);
 
-    if (m_needsRedirect && settings.shouldRedirect && settings.allowResumeForFileDownloads)
+    if (dropsBody || straightIntoBody)
         return;
 
     switch (destination) {
     case ResponseBodySink::Destination::Delegate: {
-        core::Bytes data =
-            inflating ? std::move(*prepared.inflated) : core::Bytes(buffer.get(), buffer.get() + count);
+        core::Bytes data = inflating ? std::move(*prepared.inflated) : std::move(raw);
         std::shared_ptr<HTTPRequest> request = self();
         HTTPRequestReporter::onMainThread(
             [request, data = std::move(data)] { request->m_reporter.passOnReceivedData(*request, data); });
         break;
     }
     case ResponseBodySink::Destination::File:
-        writeToDownloadFile(buffer.get(), n, inflating ? &*prepared.inflated : nullptr);
+        writeToDownloadFile(raw.data(), n, inflating ? &*prepared.inflated : nullptr);
         break;
     case ResponseBodySink::Destination::Memory:
-        m_body.keep(buffer.get(), n, prepared.inflated);
+        m_body.keep(raw.data(), n, prepared);
         break;
     }
 }
@@ -1995,7 +2011,7 @@ std::vector<net::Cookie> HTTPRequest::responseCookies() const {
     return m_responseCookies;
 }
 
-std::optional<core::Bytes> HTTPRequest::rawResponseData() const {
+std::optional<SharedBytes> HTTPRequest::rawResponseData() const {
     return m_body.rawBody();
 }
 
@@ -2004,16 +2020,16 @@ bool HTTPRequest::isResponseCompressed() const {
     return encoding && encoding->find("gzip") != std::string::npos;
 }
 
-std::optional<core::Bytes> HTTPRequest::responseData() const {
+std::optional<SharedBytes> HTTPRequest::responseData() const {
     return m_body.body(isResponseCompressed() && shouldWaitToInflateCompressedResponses(),
                        maxResponseBytesInMemory());
 }
 
 std::optional<std::string> HTTPRequest::responseString() const {
-    std::optional<core::Bytes> data = responseData();
+    std::optional<SharedBytes> data = responseData();
     if (!data)
         return std::nullopt;
-    return net::CharsetRegistry::decode(*data, m_responseEncoding.load());
+    return net::CharsetRegistry::decode(data->bytes(), m_responseEncoding.load());
 }
 
 std::optional<core::Url> HTTPRequest::originalURL() const {

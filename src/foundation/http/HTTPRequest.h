@@ -11,6 +11,7 @@
 #include "foundation/http/HTTPRequestReporter.h"
 #include "foundation/http/RequestThrottle.h"
 #include "foundation/http/ResponseBodySink.h"
+#include "foundation/http/SharedBytes.h"
 #include "net/Cookie.h"
 #include "net/HttpReadStream.h"
 
@@ -184,10 +185,13 @@ public:
     std::vector<net::Cookie> responseCookies() const;
     // The body as received (compressed while inflation waits); none when the
     // request kept no body (never started, delegate took it, file download).
-    std::optional<core::Bytes> rawResponseData() const;
+    // Once the response has ended every caller shares the one kept buffer;
+    // asked for while the body still arrives, it is a copy of what came so far.
+    std::optional<SharedBytes> rawResponseData() const;
     // The body, inflated when it is gzip-encoded and inflation waited; none
-    // when there is none or inflation fails.
-    std::optional<core::Bytes> responseData() const;
+    // when there is none or inflation fails. Shared like rawResponseData
+    // (the inflated body is made once and kept).
+    std::optional<SharedBytes> responseData() const;
     // The body decoded with responseEncoding; none without a body or when its
     // bytes are not valid in that encoding.
     std::optional<std::string> responseString() const;

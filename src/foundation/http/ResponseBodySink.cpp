@@ -36,10 +36,25 @@ void ResponseBodySink::notePeak(std::uint64_t bytes) const {
 
 // ---- an attempt ----
 
+core::Bytes& ResponseBodySink::growingBody() {
+    if (!m_rawBody) {
+        m_rawBody = std::make_shared<core::Bytes>();
+    } else if (m_rawBodyIsFinal) {
+        m_rawBody = std::make_shared<core::Bytes>(*m_rawBody);
+        m_haveInflatedBody = false;
+        m_inflatedBody.reset();
+    }
+    m_rawBodyIsFinal = false;
+    return *m_rawBody;
+}
+
 void ResponseBodySink::beginAttempt(bool keepsBodyInMemory) {
     std::lock_guard guard(m_bodyLock);
-    if (keepsBodyInMemory)
-        m_rawBody.emplace();
+    if (keepsBodyInMemory) {
+        // A new buffer: a reader of the last attempt's body keeps that one.
+        m_rawBody = std::make_shared<core::Bytes>();
+        m_rawBodyIsFinal = false;
+    }
     m_haveInflatedBody = false;
     m_inflatedBody.reset();
 }
@@ -48,47 +63,92 @@ ResponseBodySink::Chunk ResponseBodySink::prepare(const std::uint8_t* raw, std::
                                                   Destination destination, bool inflating,
                                                   std::uint64_t maxBytesInMemory) {
     Chunk chunk;
-    // What the body kept in memory may still grow by before it passes the
-    // limit; a file or whoever takes the data keeps nothing here.
-    std::uint64_t held = 0;
-    if (destination == Destination::Memory) {
-        std::lock_guard guard(m_bodyLock);
-        held = m_rawBody ? m_rawBody->size() : 0;
+    if (inflating && !m_decompressor)
+        m_decompressor = DataDecompressor::decompressor();
+    core::Error error;
+    auto inflateFailed = [&] {
+        chunk.tooLarge = isTooLarge(error);
+        chunk.error = chunk.tooLarge ? HTTPRequestError::responseTooLarge(maxBytesInMemory) : error;
+    };
+    if (destination != Destination::Memory) {
+        // A file or whoever takes the data: nothing is kept here.
+        if (inflating) {
+            chunk.inflated = m_decompressor->uncompressBytes(raw, length, &error);
+            notePeak(m_decompressor->outputBufferBytes());
+            if (!chunk.inflated)
+                inflateFailed();
+        }
+        return chunk;
     }
+    std::lock_guard guard(m_bodyLock);
+    // What the body kept in memory may still grow by before it passes the limit.
+    const std::uint64_t held = m_rawBody ? m_rawBody->size() : 0;
     const std::uint64_t room = maxBytesInMemory > held ? maxBytesInMemory - held : 0;
     if (inflating) {
-        if (!m_decompressor)
-            m_decompressor = DataDecompressor::decompressor();
-        core::Error error;
-        std::size_t maxOutput =
-            destination == Destination::Memory ? sizeLimit(room) : DataDecompressor::kUnlimited;
-        chunk.inflated = m_decompressor->uncompressBytes(raw, length, &error, maxOutput);
+        if (length == 0)
+            return chunk;
+        // Inflated onto the body itself: no buffer of its own to copy from.
+        core::Bytes& body = growingBody();
+        const bool inflated =
+            m_decompressor->uncompressBytesAppending(raw, length, body, &error, sizeLimit(room));
         notePeak(held + m_decompressor->outputBufferBytes());
-        if (!chunk.inflated) {
-            chunk.tooLarge = isTooLarge(error);
-            chunk.error = chunk.tooLarge ? HTTPRequestError::responseTooLarge(maxBytesInMemory) : error;
+        if (inflated) {
+            chunk.kept = true;
+            notePeak(body.size());
+        } else {
+            inflateFailed();
         }
-    } else if (destination == Destination::Memory && length > room) {
+    } else if (length > room) {
         chunk.tooLarge = true;
         chunk.error = HTTPRequestError::responseTooLarge(maxBytesInMemory);
     }
     return chunk;
 }
 
-void ResponseBodySink::keep(const std::uint8_t* raw, std::size_t length,
-                            const std::optional<core::Bytes>& inflated) {
+void ResponseBodySink::keep(const std::uint8_t* raw, std::size_t length, const Chunk& prepared) {
+    if (prepared.kept)
+        return;
     std::uint64_t kept = 0;
     {
         std::lock_guard guard(m_bodyLock);
-        if (!m_rawBody)
-            m_rawBody.emplace();
-        if (inflated)
-            m_rawBody->insert(m_rawBody->end(), inflated->begin(), inflated->end());
+        core::Bytes& body = growingBody();
+        if (prepared.inflated)
+            body.insert(body.end(), prepared.inflated->begin(), prepared.inflated->end());
         else
-            m_rawBody->insert(m_rawBody->end(), raw, raw + length);
-        kept = m_rawBody->size();
+            body.insert(body.end(), raw, raw + length);
+        kept = body.size();
     }
     notePeak(kept);
+}
+
+ResponseBodySink::Chunk ResponseBodySink::keepRead(const Reader& read, std::size_t maxLength,
+                                                   std::uint64_t expectedLength, std::size_t availableNow,
+                                                   std::uint64_t maxBytesInMemory, ssize_t* count) {
+    Chunk chunk;
+    std::uint64_t kept = 0;
+    {
+        std::lock_guard guard(m_bodyLock);
+        core::Bytes& body = growingBody();
+        const std::uint64_t held = body.size();
+        const std::uint64_t room = maxBytesInMemory > held ? maxBytesInMemory - held : 0;
+        // One byte past the room is what tells a body over the limit.
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(maxLength, room + 1));
+        // A body announced longer than what has come is sized once for all of
+        // it (within the limit), so it is never moved as it grows.
+        if (expectedLength > held + availableNow) {
+            const std::uint64_t wanted = std::min<std::uint64_t>(expectedLength, maxBytesInMemory);
+            if (wanted > body.capacity())
+                body.reserve(static_cast<std::size_t>(wanted));
+        }
+        *count = read(body, length);
+        kept = body.size();
+        if (kept > maxBytesInMemory) {
+            chunk.tooLarge = true;
+            chunk.error = HTTPRequestError::responseTooLarge(maxBytesInMemory);
+        }
+    }
+    notePeak(kept);
+    return chunk;
 }
 
 void ResponseBodySink::openFiles(DownloadPaths& paths, bool append, bool inflating) {
@@ -125,6 +185,9 @@ std::optional<core::Error> ResponseBodySink::write(const std::uint8_t* raw, std:
 
 void ResponseBodySink::endOfBody() {
     m_decompressor.reset();
+    std::lock_guard guard(m_bodyLock);
+    if (m_rawBody)
+        m_rawBodyIsFinal = true;
 }
 
 void ResponseBodySink::closeFiles() {
@@ -174,7 +237,7 @@ bool ResponseBodySink::stopAttempt(bool complete, const DownloadPaths& paths) {
     bool hadRawBody = false;
     {
         std::lock_guard guard(m_bodyLock);
-        hadRawBody = m_rawBody.has_value();
+        hadRawBody = m_rawBody != nullptr;
         if (hadRawBody && !complete)
             m_rawBody.reset();
     }
@@ -186,47 +249,74 @@ bool ResponseBodySink::stopAttempt(bool complete, const DownloadPaths& paths) {
 
 // ---- the kept body ----
 
-std::optional<core::Bytes> ResponseBodySink::rawBody() const {
+std::optional<SharedBytes> ResponseBodySink::rawBody() const {
     std::lock_guard guard(m_bodyLock);
-    return m_rawBody;
+    if (!m_rawBody)
+        return std::nullopt;
+    if (m_rawBodyIsFinal)
+        return SharedBytes(std::shared_ptr<const core::Bytes>(m_rawBody));
+    return SharedBytes(core::Bytes(*m_rawBody)); // still growing on the request's thread
 }
 
 bool ResponseBodySink::hasRawBody() const {
     std::lock_guard guard(m_bodyLock);
-    return m_rawBody.has_value();
+    return m_rawBody != nullptr;
 }
 
 void ResponseBodySink::setRawBody(core::Bytes body) {
     std::lock_guard guard(m_bodyLock);
-    m_rawBody = std::move(body);
+    m_rawBody = std::make_shared<core::Bytes>(std::move(body));
+    m_rawBodyIsFinal = true;
     m_haveInflatedBody = false;
     m_inflatedBody.reset();
 }
 
-std::optional<core::Bytes> ResponseBodySink::body(bool inflate, std::uint64_t maxBytesInMemory) const {
+std::optional<SharedBytes> ResponseBodySink::body(bool inflate, std::uint64_t maxBytesInMemory) const {
     if (!inflate)
         return rawBody();
-    // Made once (normally at the end of the response) and kept.
-    inflateKeptBody(maxBytesInMemory);
     std::lock_guard guard(m_bodyLock);
-    if (!m_rawBody || m_rawBody->empty())
-        return m_rawBody;
-    return m_inflatedBody;
+    if (!m_rawBody)
+        return std::nullopt;
+    if (m_rawBody->empty())
+        return SharedBytes();
+    // Made once (normally at the end of the response) and kept.
+    std::shared_ptr<const core::Bytes> inflated;
+    inflateLocked(&inflated, maxBytesInMemory);
+    if (!inflated)
+        return std::nullopt;
+    return SharedBytes(std::move(inflated));
 }
 
 std::optional<core::Error> ResponseBodySink::inflateKeptBody(std::uint64_t maxBytesInMemory) const {
+    std::lock_guard guard(m_bodyLock);
+    std::shared_ptr<const core::Bytes> inflated;
+    return inflateLocked(&inflated, maxBytesInMemory);
+}
+
+std::optional<core::Error> ResponseBodySink::inflateLocked(std::shared_ptr<const core::Bytes>* inflated,
+                                                           std::uint64_t maxBytesInMemory) const {
     // Inflated under the body lock: it holds no callout, and a reader waits
     // for the one inflation instead of making a second.
-    std::lock_guard guard(m_bodyLock);
-    if (m_haveInflatedBody || !m_rawBody || m_rawBody->empty())
+    if (m_haveInflatedBody) {
+        *inflated = m_inflatedBody;
+        return std::nullopt;
+    }
+    if (!m_rawBody || m_rawBody->empty())
         return std::nullopt;
     auto decompressor = DataDecompressor::decompressor();
     core::Error error;
-    m_inflatedBody = decompressor->uncompressBytes(m_rawBody->data(), m_rawBody->size(), &error,
-                                                   sizeLimit(maxBytesInMemory));
-    m_haveInflatedBody = true;
+    std::optional<core::Bytes> result = decompressor->uncompressBytes(m_rawBody->data(), m_rawBody->size(),
+                                                                      &error, sizeLimit(maxBytesInMemory));
     notePeak(m_rawBody->size() + decompressor->outputBufferBytes());
-    if (!m_inflatedBody && isTooLarge(error))
+    if (result)
+        *inflated = std::make_shared<const core::Bytes>(std::move(*result));
+    // Only the whole body is kept inflated; a body still arriving is
+    // inflated again when asked for later.
+    if (m_rawBodyIsFinal) {
+        m_inflatedBody = *inflated;
+        m_haveInflatedBody = true;
+    }
+    if (!result && isTooLarge(error))
         return error;
     return std::nullopt;
 }

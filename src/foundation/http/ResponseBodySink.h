@@ -2,14 +2,17 @@
 
 #include "core/Bytes.h"
 #include "core/Error.h"
+#include "foundation/http/SharedBytes.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace net {
 class OutputStream;
@@ -26,6 +29,11 @@ class DataDecompressor;
 // request allows, appends to a partial download when the server resumes it,
 // and at the end puts a finished download in place. It is fed bytes, not a
 // stream, so it works (and is tested) without sockets.
+//
+// A body kept in memory is written once: read or inflated straight onto its
+// end, never through a buffer of its own. Once the body has ended it does not
+// change again, and every reader shares it (`SharedBytes`) instead of getting
+// a copy; a reader while it still grows gets a copy of what has come so far.
 //
 // Threads: fed, finished and cancelled on the request's thread, which owns
 // the decompressor and the file streams. The kept body (raw, and inflated
@@ -53,7 +61,12 @@ public:
         std::optional<core::Bytes> inflated;
         std::optional<core::Error> error;
         bool tooLarge{false}; // the error is the code 12 limit
+        bool kept{false};     // already inflated onto the body kept in memory
     };
+
+    // Appends at most `maxLength` bytes to `into` and returns their count
+    // (< 0 when the source failed, 0 when it has nothing).
+    using Reader = std::function<ssize_t(core::Bytes& into, std::size_t maxLength)>;
 
     ResponseBodySink();
     ~ResponseBodySink();
@@ -64,12 +77,21 @@ public:
     // A new attempt: an empty body kept in memory, or none for a download
     // into a file; a body inflated earlier is forgotten.
     void beginAttempt(bool keepsBodyInMemory);
-    // Inflates a chunk when `inflating` (kept in memory, its output stops at
-    // what the limit leaves), or checks that a raw chunk for memory fits.
+    // Inflates a chunk when `inflating` (for memory straight onto the kept
+    // body, marked `kept`, its output stopping at what the limit leaves), or
+    // checks that a raw chunk for memory fits.
     Chunk prepare(const std::uint8_t* raw, std::size_t length, Destination destination, bool inflating,
                   std::uint64_t maxBytesInMemory);
-    // Appends the chunk (inflated when given) to the body kept in memory.
-    void keep(const std::uint8_t* raw, std::size_t length, const std::optional<core::Bytes>& inflated);
+    // Appends the prepared chunk (inflated when it was) to the body kept in
+    // memory; nothing when `prepare` already kept it.
+    void keep(const std::uint8_t* raw, std::size_t length, const Chunk& prepared);
+    // Reads a raw chunk of at most `maxLength` bytes straight onto the end of
+    // the body kept in memory, never more than one byte past the limit (that
+    // byte fails the chunk with code 12). `expectedLength` (the announced
+    // length, 0 when unknown) and `availableNow` let the body be sized once
+    // when it will not come in one read. `*count` is the reader's answer.
+    Chunk keepRead(const Reader& read, std::size_t maxLength, std::uint64_t expectedLength,
+                   std::size_t availableNow, std::uint64_t maxBytesInMemory, ssize_t* count);
     // Whether the download's files are open (the first chunk opened them).
     bool filesAreOpen() const { return static_cast<bool>(m_fileStream); }
     // Opens the temporary file (a new unique path when none is set), and the
@@ -80,7 +102,8 @@ public:
     // code 8 error naming the file that could not be written.
     std::optional<core::Error> write(const std::uint8_t* raw, std::size_t length, const core::Bytes* inflated,
                                      const DownloadPaths& paths);
-    // The body has ended: the decompressor goes.
+    // The body has ended: the decompressor goes, and the body kept in memory
+    // is final (shared from now on).
     void endOfBody();
     void closeFiles();
     // Closes the files and puts the download at its destination: inflated
@@ -97,15 +120,17 @@ public:
     bool stopAttempt(bool complete, const DownloadPaths& paths);
 
     // ---- the kept body (any thread) ----
-    std::optional<core::Bytes> rawBody() const;
+    // Shared once the body has ended, a copy before.
+    std::optional<SharedBytes> rawBody() const;
     bool hasRawBody() const;
-    void setRawBody(core::Bytes body); // a body from the response cache
+    void setRawBody(core::Bytes body); // a body from the response cache (final)
     // The body inflated once and kept (when `inflate`: a waiting gzip body),
     // or the raw body as it is.
-    std::optional<core::Bytes> body(bool inflate, std::uint64_t maxBytesInMemory) const;
-    // Inflates a waiting gzip body once and keeps it; the code 12 error when
-    // it is larger than the limit (a body that does not inflate is no body,
-    // without an error).
+    std::optional<SharedBytes> body(bool inflate, std::uint64_t maxBytesInMemory) const;
+    // Inflates a waiting gzip body once and keeps it (only a body that has
+    // ended is kept inflated: a part inflated early is not the body); the
+    // code 12 error when it is larger than the limit (a body that does not
+    // inflate is no body, without an error).
     std::optional<core::Error> inflateKeptBody(std::uint64_t maxBytesInMemory) const;
     // The most bytes of body held at once: what was kept plus the buffer of
     // the piece being inflated.
@@ -117,6 +142,12 @@ public:
 
 private:
     void notePeak(std::uint64_t bytes) const;
+    // The body kept in memory, made anew when there is none or when the one
+    // there is final (readers share it and it must not change under them).
+    core::Bytes& growingBody();
+    // The inflated form of the raw body, or none; under the body lock.
+    std::optional<core::Error> inflateLocked(std::shared_ptr<const core::Bytes>* inflated,
+                                             std::uint64_t maxBytesInMemory) const;
 
     // ---- request thread only ----
     std::unique_ptr<DataDecompressor> m_decompressor;        // inflates chunks as they arrive
@@ -125,9 +156,10 @@ private:
 
     // ---- guarded by m_bodyLock (a leaf lock) ----
     mutable std::mutex m_bodyLock;
-    std::optional<core::Bytes> m_rawBody;
+    std::shared_ptr<core::Bytes> m_rawBody; // none when the attempt keeps no body
+    bool m_rawBodyIsFinal{false};           // ended: shared by readers, never written again
     mutable bool m_haveInflatedBody{false};
-    mutable std::optional<core::Bytes> m_inflatedBody;
+    mutable std::shared_ptr<const core::Bytes> m_inflatedBody;
 
     mutable std::atomic<std::uint64_t> m_peakBytesInMemory{0};
 };

@@ -440,3 +440,47 @@ TEST(HttpMessage, RefusesWhatCannotBeSentSafely) {
     EXPECT_EQ(message->serializedRequestHead(false, std::nullopt),
               "GET /p?q HTTP/1.0\r\nHost: example.com\r\nCookie: a=1; b=2\r\n\r\n");
 }
+
+TEST_F(HttpReadStreamTest, ReadingOntoABodyAppendsOrHandsTheBufferOver) {
+    const std::string text = bigText(300000);
+    server.route("/big", [&](const TestHttpRequest&) { return TestHttpReply::text(text); });
+    server.route("/small", [](const TestHttpRequest&) { return TestHttpReply::text("a small body"); });
+
+    // A small body read onto an empty one arrives in one go.
+    auto small = makeStream("GET", server.url("/small"));
+    ASSERT_TRUE(small->open());
+    core::Bytes body;
+    ASSERT_EQ(small->readAppending(body, 1 << 20), 12);
+    EXPECT_EQ(core::stringFromBytes(body), "a small body");
+    EXPECT_FALSE(small->hasBytesAvailable());
+    EXPECT_EQ(small->bytesAvailable(), 0u);
+    EXPECT_EQ(small->readAppending(body, 1 << 20), 0);
+    EXPECT_EQ(core::stringFromBytes(body), "a small body");
+
+    // A large one in pieces of every size, after bytes already there, and
+    // mixed with plain reads: nothing lost, nothing twice.
+    auto big = makeStream("GET", server.url("/big"));
+    ASSERT_TRUE(big->open());
+    core::Bytes kept = core::bytesFromString("before:");
+    std::size_t sizes[] = {1, 7, 4096, 65536, 300000};
+    std::uint8_t buffer[333];
+    ssize_t n = 0;
+    for (std::size_t i = 0;; ++i) {
+        if (i % 3 == 2) {
+            n = big->read(buffer, sizeof buffer);
+            if (n > 0)
+                kept.insert(kept.end(), buffer, buffer + n);
+        } else {
+            const std::size_t before = kept.size();
+            n = big->readAppending(kept, sizes[i % 5]);
+            if (n >= 0) {
+                EXPECT_EQ(kept.size(), before + static_cast<std::size_t>(n));
+                EXPECT_LE(static_cast<std::size_t>(n), sizes[i % 5]);
+            }
+        }
+        if (n <= 0)
+            break;
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(core::stringFromBytes(kept), "before:" + text);
+}

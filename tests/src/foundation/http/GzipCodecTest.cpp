@@ -288,3 +288,38 @@ TEST(GzipCodecFiles, CorruptSourceFileFailsWithTheCodecError) {
     EXPECT_FALSE(DataDecompressor::uncompressDataFromFile(dir.file("bad.gz"), dir.file("out"), &error));
     EXPECT_EQ(error.message, "Decompression of data failed with code -3");
 }
+
+TEST(GzipCodec, InflatingOntoABodyAppendsOrLeavesItAsItWas) {
+    const core::Bytes plain = core::bytesFromString(std::string(200000, 'p') + "end");
+    const core::Bytes zipped = *DataCompressor::compressData(plain, nullptr);
+
+    // Piece by piece onto bytes already there.
+    auto decompressor = DataDecompressor::decompressor();
+    core::Bytes body = core::bytesFromString("head:");
+    for (std::size_t at = 0; at < zipped.size(); at += 100) {
+        core::Error error;
+        ASSERT_TRUE(decompressor->uncompressBytesAppending(
+            zipped.data() + at, std::min<std::size_t>(100, zipped.size() - at), body, &error))
+            << error.message;
+    }
+    EXPECT_EQ(body, core::bytesFromString("head:" + std::string(200000, 'p') + "end"));
+
+    // An empty piece adds nothing; a piece past its limit and a corrupt one
+    // fail and leave the body untouched.
+    core::Bytes kept = core::bytesFromString("kept");
+    EXPECT_TRUE(DataDecompressor::decompressor()->uncompressBytesAppending(nullptr, 0, kept, nullptr));
+    core::Error error;
+    EXPECT_FALSE(DataDecompressor::decompressor()->uncompressBytesAppending(zipped.data(), zipped.size(),
+                                                                            kept, &error, plain.size() - 1));
+    EXPECT_EQ(error.code, 12);
+    EXPECT_EQ(kept, core::bytesFromString("kept"));
+    const core::Bytes corrupt = core::bytesFromString("this is not gzip");
+    EXPECT_FALSE(DataDecompressor::decompressor()->uncompressBytesAppending(corrupt.data(), corrupt.size(),
+                                                                            kept, &error));
+    EXPECT_EQ(error.code, 11);
+    EXPECT_EQ(kept, core::bytesFromString("kept"));
+    // Exactly the limit fits.
+    EXPECT_TRUE(DataDecompressor::decompressor()->uncompressBytesAppending(zipped.data(), zipped.size(), kept,
+                                                                           &error, plain.size()));
+    EXPECT_EQ(kept.size(), 4 + plain.size());
+}

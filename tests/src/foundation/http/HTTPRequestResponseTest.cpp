@@ -229,6 +229,52 @@ TEST_F(HTTPRequestResponseTest, DataDelegateTakesTheBodyAndTheRequestKeepsNone) 
     EXPECT_TRUE(req->rawResponseData()->empty());
 }
 
+TEST_F(HTTPRequestResponseTest, BodiesOfEveryFramingArriveWholeAndAreShared) {
+    struct Case {
+        std::string name;
+        std::size_t size;
+        bool chunked;
+        bool untilClose;
+    };
+    for (const Case& c : std::vector<Case>{{"small, with a length", 2048, false, false},
+                                           {"large, with a length", 1 << 20, false, false},
+                                           {"large, chunked", 700000, true, false},
+                                           {"large, until the server closes", 600000, false, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string body = repeated(c.size);
+        server.route("/b", [&](const TestHttpRequest&) {
+            TestHttpReply reply = TestHttpReply::text(body);
+            reply.chunked = c.chunked;
+            reply.chunkSize = 9000;
+            if (c.untilClose) {
+                reply.closeConnection = true;
+                reply.omitContentLength = true;
+            }
+            return reply;
+        });
+        auto req = request("/b");
+        req->startSynchronous();
+        ASSERT_FALSE(req->error());
+        std::optional<SharedBytes> data = req->responseData();
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(sameText(core::stringFromBytes(*data), body));
+        EXPECT_EQ(req->totalBytesRead(), body.size());
+        // Every reader holds the one kept body.
+        EXPECT_TRUE(data->sharesBufferWith(*req->responseData()));
+        EXPECT_TRUE(data->sharesBufferWith(*req->rawResponseData()));
+
+        // Handed on, the body arrives whole too, and nothing is kept.
+        auto delegate = std::make_shared<DataDelegate>();
+        auto taken = request("/b");
+        taken->setDelegate(delegate);
+        taken->startAsynchronous();
+        ASSERT_TRUE(waitForOutcome(*delegate));
+        EXPECT_EQ(delegate->events.back(), "finished");
+        EXPECT_TRUE(sameText(core::stringFromBytes(delegate->received), body));
+        EXPECT_TRUE(taken->rawResponseData()->empty());
+    }
+}
+
 TEST_F(HTTPRequestResponseTest, DownloadGoesIntoPlaceAsAFile) {
     const std::string body = repeated(300000);
     server.route("/file", [&](const TestHttpRequest&) { return TestHttpReply::text(body); });

@@ -119,4 +119,8 @@ inline std::string text(const std::optional<core::Bytes>& bytes) {
     return bytes ? core::stringFromBytes(*bytes) : std::string("<none>");
 }
 
+inline std::string text(const std::optional<SharedBytes>& bytes) {
+    return bytes ? core::stringFromBytes(*bytes) : std::string("<none>");
+}
+
 } // namespace lirvo::testing

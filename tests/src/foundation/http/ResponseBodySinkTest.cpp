@@ -32,7 +32,7 @@ bool feed(ResponseBodySink& sink, const core::Bytes& body, std::size_t chunk, De
             return false;
         }
         if (destination == Destination::Memory)
-            sink.keep(body.data() + at, n, prepared.inflated);
+            sink.keep(body.data() + at, n, prepared);
         else if (handedOn)
             handedOn->insert(handedOn->end(), prepared.inflated->begin(), prepared.inflated->end());
     }
@@ -178,7 +178,7 @@ TEST(ResponseBodySink, StoppingDropsWhatIsNotComplete) {
     ResponseBodySink memory;
     memory.beginAttempt(true);
     core::Bytes part = bytes("part");
-    memory.keep(part.data(), part.size(), std::nullopt);
+    memory.keep(part.data(), part.size(), {});
     EXPECT_FALSE(memory.stopAttempt(true, {}));
     EXPECT_EQ(memory.rawBody(), part); // complete: kept
     EXPECT_FALSE(memory.stopAttempt(false, {}));
@@ -200,6 +200,118 @@ TEST(ResponseBodySink, StoppingDropsWhatIsNotComplete) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, 8);
     EXPECT_EQ(error->message, "Failed to write to file at path '" + nowhere.temporary + "'");
+}
+
+} // namespace
+} // namespace lirvo
+
+namespace lirvo {
+namespace {
+
+// A source of raw bytes for keepRead, handing out at most what is asked.
+struct Source {
+    core::Bytes bytes;
+    std::size_t at{0};
+    ResponseBodySink::Reader reader() {
+        return [this](core::Bytes& into, std::size_t length) -> ssize_t {
+            std::size_t n = std::min(length, bytes.size() - at);
+            into.insert(into.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+            at += n;
+            return static_cast<ssize_t>(n);
+        };
+    }
+};
+
+TEST(ResponseBodySink, ReadingOntoTheBodyStopsOneBytePastItsLimit) {
+    const core::Bytes plain(100000, 'k');
+    for (std::uint64_t limit : {std::uint64_t{100000}, std::uint64_t{99999}, std::uint64_t{0}}) {
+        for (std::uint64_t announced : {std::uint64_t{0}, std::uint64_t{100000}}) {
+            SCOPED_TRACE(std::to_string(limit) + " bytes allowed, " + std::to_string(announced) +
+                         " announced");
+            ResponseBodySink sink;
+            sink.beginAttempt(true);
+            Source source{plain};
+            ResponseBodySink::Chunk chunk;
+            ssize_t count = 0;
+            do {
+                chunk = sink.keepRead(source.reader(), 4096, announced, 0, limit, &count);
+            } while (!chunk.error && count > 0);
+            EXPECT_LE(sink.peakBytesInMemory(), limit + 1);
+            if (limit >= plain.size()) {
+                EXPECT_FALSE(chunk.error);
+                sink.endOfBody();
+                EXPECT_EQ(sink.rawBody(), plain);
+            } else {
+                ASSERT_TRUE(chunk.error);
+                EXPECT_TRUE(chunk.tooLarge);
+                EXPECT_EQ(chunk.error->code, 12);
+            }
+        }
+    }
+    // The reader's failure is passed on as it is.
+    ResponseBodySink sink;
+    sink.beginAttempt(true);
+    ssize_t count = 0;
+    ResponseBodySink::Chunk chunk =
+        sink.keepRead([](core::Bytes&, std::size_t) -> ssize_t { return -1; }, 4096, 0, 0, 100, &count);
+    EXPECT_EQ(count, -1);
+    EXPECT_FALSE(chunk.error);
+}
+
+TEST(ResponseBodySink, AFinishedBodyIsSharedAndAGrowingOneCopied) {
+    ResponseBodySink sink;
+    sink.beginAttempt(true);
+    core::Bytes first = bytes("first ");
+    sink.keep(first.data(), first.size(), {});
+
+    // While it grows, a reader gets what has come so far, and it stays so.
+    std::optional<SharedBytes> early = sink.rawBody();
+    core::Bytes second = bytes("second");
+    sink.keep(second.data(), second.size(), {});
+    EXPECT_EQ(early, bytes("first "));
+    EXPECT_FALSE(early->sharesBufferWith(*sink.rawBody()));
+
+    // Once ended, every reader shares the one buffer.
+    sink.endOfBody();
+    std::optional<SharedBytes> a = sink.rawBody();
+    std::optional<SharedBytes> b = sink.body(false, 1000);
+    EXPECT_EQ(a, bytes("first second"));
+    EXPECT_TRUE(a->sharesBufferWith(*b));
+
+    // A new attempt, or bytes after the end, never change what readers hold.
+    core::Bytes more = bytes(" more");
+    sink.keep(more.data(), more.size(), {});
+    EXPECT_EQ(a, bytes("first second"));
+    EXPECT_EQ(sink.rawBody(), bytes("first second more"));
+    sink.beginAttempt(true);
+    EXPECT_EQ(sink.rawBody(), core::Bytes());
+    EXPECT_EQ(a, bytes("first second"));
+
+    // A body from the response cache is final at once.
+    sink.setRawBody(bytes("cached"));
+    EXPECT_TRUE(sink.rawBody()->sharesBufferWith(*sink.rawBody()));
+    EXPECT_EQ(sink.rawBody(), bytes("cached"));
+}
+
+TEST(ResponseBodySink, AWaitingGzipBodyAskedForEarlyIsInflatedWholeAtTheEnd) {
+    const core::Bytes plain(50000, 'w');
+    const core::Bytes zipped = gzip(plain);
+    ResponseBodySink sink;
+    sink.beginAttempt(true);
+    const std::size_t half = zipped.size() / 2;
+    ASSERT_TRUE(feed(sink, core::Bytes(zipped.begin(), zipped.begin() + static_cast<std::ptrdiff_t>(half)),
+                     1000, Destination::Memory, false, 1 << 20));
+    // Half a body inflates to part of it (or nothing); that is not the body.
+    std::optional<SharedBytes> early = sink.body(true, 1 << 20);
+    EXPECT_TRUE(!early || early->size() < plain.size());
+    core::Bytes rest(zipped.begin() + static_cast<std::ptrdiff_t>(half), zipped.end());
+    sink.keep(rest.data(), rest.size(), {});
+    sink.endOfBody();
+    EXPECT_FALSE(sink.inflateKeptBody(1 << 20));
+    std::optional<SharedBytes> whole = sink.body(true, 1 << 20);
+    EXPECT_EQ(whole, plain);
+    EXPECT_TRUE(whole->sharesBufferWith(*sink.body(true, 1 << 20))); // inflated once, then shared
 }
 
 } // namespace
