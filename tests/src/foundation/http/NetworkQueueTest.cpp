@@ -207,9 +207,11 @@ TEST_F(NetworkQueueTest, AccurateProgressAsksForSizesFirstAndSumsToTheBodies) {
         EXPECT_LE(value, 1.0f);
 
     // A GET added once the queue runs gets no HEAD request.
+    // (It may already have run by the time we look: the queue is going.)
     add(server.url("/body7"));
-    EXPECT_EQ(queue->operationCount(), 1u);
+    EXPECT_LE(queue->operationCount(), 1u);
     ASSERT_TRUE(support::spinMainUntil([&] { return delegate->count("queue finished") == 2; }, 5));
+    EXPECT_EQ(hits("GET"), 4);
     EXPECT_EQ(hits("HEAD"), 3);
 }
 
