@@ -7,12 +7,20 @@ namespace lirvo::launcher {
 const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
-         "the main road as far as it is built: first launch through the guide to the home screen, the "
-         "tabs and the camera button's login and photos",
+         "the main road as far as it is built: first launch through the guide to the home screen, its "
+         "search and the hotel list, the tabs and the camera button's login and photos",
          {
              "expect \"GuideView\"",
              "scroll-to-end",
              "tap [onStartButton:]",
+             "expect \"RootViewController\"",
+             // The home form under its first-launch hint: the hint goes, the form searches the booking
+             // service and the hotel list opens with the form's values.
+             "tap [MengZhaoAction:]",
+             "expect \"位置/酒店关键字\"",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "back",
              "expect \"RootViewController\"",
              "tap-tab 1",
              "tap-tab 2",

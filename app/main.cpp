@@ -1,5 +1,6 @@
 // The lirvo launcher: the client headless against the booking stand-in.
 // See Launcher.h, and `lirvo --help`.
+#include "AppScreens.h"
 #include "Launcher.h"
 #include "LauncherOptions.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         std::cerr << "lirvo: " << error << "\n" << LauncherOptions::usage();
         return Launcher::kUsage;
     }
+    lirvo::launcher::registerBuiltScreens();
     Launcher launcher(std::move(*options), std::cout, std::cerr);
     return launcher.run();
 }

@@ -91,7 +91,21 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "call: RobinSDK registerApp: 381920457"));
     EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
     EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
-    EXPECT_TRUE(hasLine(first.out, "screen: RootViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(first.out, "screen: RootViewController"));
+    // The home form, its hint gone, searches the booking service and opens the list with its values.
+    const std::size_t search = first.out.find(" tap [selSearchButton:] == ");
+    ASSERT_NE(search, std::string::npos) << first.out;
+    const std::string searched = first.out.substr(search, first.out.find("\n==", search) - search);
+    EXPECT_TRUE(hasLine(searched, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
+                                  "tm2=2013-05-02 os=ios agent_id=182"))
+        << searched;
+    EXPECT_TRUE(hasLine(searched,
+                        "screen: HotelListViewController (placeholder: listType = 1, searchType = 1, "
+                        "cityId = \"0101\", startTime = \"2013-05-01\", endTime = \"2013-05-02\", "
+                        "areaHotelKeyType = 1, totalHotels = 64, page = 1, totalPage = 7, "
+                        "hotelListArray = <10 hotels>, keyName = \"青岚\")"))
+        << searched;
+    EXPECT_TRUE(hasLine(searched, "tab: 0 menu_search.png (bar hidden)")) << searched;
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
     EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
@@ -113,6 +127,10 @@ TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
         EXPECT_EQ(name, Journeys::all()[i].name);
         const LauncherRun run = runLauncher("--journey " + name);
         EXPECT_EQ(run.status, 0) << name << "\n" << run.err << run.out;
+        // A journey prints the same on every run.
+        const LauncherRun again = runLauncher("--journey " + name);
+        EXPECT_EQ(again.out, run.out) << name;
+        EXPECT_EQ(again.err, run.err) << name;
     }
 }
 
@@ -185,7 +203,10 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     EXPECT_EQ(waiting.find("over it:"), std::string::npos) << waiting;
     const std::string menu = out.substr(drag, out.find("\n==", drag) - drag);
     EXPECT_NE(menu.find("\nover it: UIControl\n"), std::string::npos) << menu;
-    EXPECT_NE(menu.find("应用推荐 | 关于我们"), std::string::npos) << menu;
+    // The menu's rows print among the home form's texts beside them.
+    const std::size_t recommend = menu.find(" 应用推荐 | ");
+    ASSERT_NE(recommend, std::string::npos) << menu;
+    EXPECT_NE(menu.find(" 关于我们 | ", recommend), std::string::npos) << menu;
     EXPECT_TRUE(hasLine(out, "request: GET /v20/AppList.php os=ios code=7ffd7733c29f9515e90a339262f77a27"));
     EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController (placeholder: allDictionary = (null))"));
     // The touch on the cover closes the menu and takes the cover away.
@@ -193,7 +214,7 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     ASSERT_NE(close, std::string::npos);
     const std::string closed = out.substr(close, out.find("\n==", close) - close);
     EXPECT_EQ(closed.find("over it:"), std::string::npos) << closed;
-    EXPECT_NE(closed.find("\nscreen: RootViewController (placeholder)\n"), std::string::npos) << closed;
+    EXPECT_NE(closed.find("\nscreen: RootViewController\n"), std::string::npos) << closed;
 }
 
 TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
@@ -225,7 +246,7 @@ TEST(LauncherTest, ARunningServiceCanBeUsed) {
     ASSERT_TRUE(server.start());
     const LauncherRun run = runLauncher("--journey first-launch --service " + server.baseAddress());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(hasLine(run.out, "screen: RootViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(run.out, "screen: RootViewController"));
     EXPECT_TRUE(server.waitForRequests("/v20/AppCheckUpdate.php", 1, 5));
 }
 
@@ -373,7 +394,9 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n"},
         {"act\n", "lirvo: act takes an action and its arguments: act\n"},
         {"act dates 2013-05-02 2013-05-04\n",
-         "lirvo: act: RootViewController has no action dates (it has: back)\n"},
+         "lirvo: act: the screen RootViewController is no placeholder with test actions\n"},
+        // The first-launch hint covers the home form until it is tapped away.
+        {"tap [selSearchButton:]\n", "lirvo: nothing to tap on the screen for tap [selSearchButton:]\n"},
         {"tap-tab camera\nact dates 2013-05-02\n",
          "lirvo: act: LoginViewController has no action dates (it has: login, back)\n"},
     };
