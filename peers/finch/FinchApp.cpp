@@ -4,7 +4,9 @@
 #include "device/DeviceFacts.h"
 #include "device/Pasteboard.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
 namespace finch {
 
@@ -120,25 +122,47 @@ bool FinchApp::sendLaunch() {
 bool FinchApp::command(const std::vector<std::string>& words, std::vector<std::string>* output,
                        std::string* error) {
     const std::string verb = words.empty() ? std::string() : words.front();
-    if (verb == "answer" && words.size() >= 2 && words.size() <= 3 &&
-        words[1].find_first_not_of("-0123456789") == std::string::npos && words[1] != "-") {
-        answerWith(static_cast<std::int32_t>(std::strtol(words[1].c_str(), nullptr, 10)),
-                   words.size() == 3 ? std::optional<std::string>(words[2]) : std::nullopt);
+    if (verb == "answer") {
+        if (words.size() < 2 || words.size() > 3) {
+            *error = "the app Finch answers with a result and perhaps an account: answer N [ACCOUNT]";
+            return false;
+        }
+        std::int32_t result = 0;
+        const std::string& text = words[1];
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), result);
+        if (failure != std::errc() || end != text.data() + text.size()) {
+            *error = "the app Finch answers with a whole number, not \"" + text + "\"";
+            return false;
+        }
+        answerWith(result, words.size() == 3 ? std::optional<std::string>(words[2]) : std::nullopt);
+        note("will answer " + std::to_string(result) +
+             (words.size() == 3 ? " with account " + words[2] : ""));
         return true;
     }
     if (verb == "hold" && words.size() == 1) {
         hold();
+        note("will not answer");
         return true;
     }
     if (verb == "old" && words.size() == 1) {
         becomeOld();
+        note("only the scheme finchapp now");
         return true;
     }
-    if (verb == "show")
-        return sendShow(words.size() > 1 ? words[1] : "");
-    if (verb == "launch" && words.size() == 1)
-        return sendLaunch();
-    return PeerApp::command(words, output, error);
+    if ((verb == "show" && words.size() <= 2) || (verb == "launch" && words.size() == 1)) {
+        const bool sent = verb == "show" ? sendShow(words.size() > 1 ? words[1] : "") : sendLaunch();
+        if (!sent) {
+            *error = "the app Finch could not hand its " + verb + " request to " + m_clientAppId;
+            return false;
+        }
+        return true;
+    }
+    if (verb == "open" || verb == "copy" || verb == "keep" || verb == "received")
+        return PeerApp::command(words, output, error);
+    *error =
+        "the app Finch knows answer N [ACCOUNT], hold, show [EXTINFO], launch, old, open URL, copy TEXT, "
+        "keep BOARD TYPE TEXT and received";
+    return false;
 }
 
 } // namespace finch
