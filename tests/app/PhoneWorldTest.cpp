@@ -146,6 +146,24 @@ TEST(PhoneWorldTest, TheMessengerIsInstalledByDefaultAndTakesItsCommands) {
          }) {
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
     }
+    // It reads the client's registration and publishes its interface version.
+    const WorldRun facts =
+        runScript("peer finch registered\npeer finch registered nobody\npeer finch version 1.4.2\n"
+                  "boards\n");
+    ASSERT_EQ(facts.status, 0) << facts.err;
+    for (const char* line : {
+             "peer finch: registration {\"appIcon\": <258 bytes>, \"appIdentifier\": "
+             "\"com.lirvo.client\", "
+             "\"appName\": \"Lirvo\", \"firstLaunchTime\": \"1367370000\", \"laststLaunchTime\": "
+             "\"1367370000\", "
+             "\"appID\": \"fn8a2c6e0b4d9f1357\"}",
+             "peer finch: no registration for nobody",
+             "peer finch: published version 1.4.2",
+             "  finch_sdk_infomation (persistent, com.finch.messenger): 1 item",
+         }) {
+        EXPECT_TRUE(hasLine(facts.out, line)) << line << "\n" << facts.out;
+    }
+
     const WorldRun none = runScript("peer finch answer -2\n", "--installed none");
     EXPECT_EQ(none.status, Launcher::kStepFailed);
     EXPECT_EQ(none.err, "lirvo: no peer app named \"finch\" is installed\n");
@@ -169,9 +187,9 @@ TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
          "lirvo: the app Finch answers with a whole number, not \"2147483648\"\n"},
         {"peer finch answer\n",
          "lirvo: the app Finch answers with a result and perhaps an account: answer N [ACCOUNT]\n"},
-        {"peer finch frobnicate\n",
-         "lirvo: the app Finch knows answer N [ACCOUNT], hold, show [EXTINFO], launch, old, open URL, copy "
-         "TEXT, keep BOARD TYPE TEXT and received\n"},
+        {"peer finch frobnicate\n", "lirvo: the app Finch knows answer N [ACCOUNT], hold, show [EXTINFO], "
+                                    "launch, old, version V, registered [APPID], open URL, copy "
+                                    "TEXT, keep BOARD TYPE TEXT and received\n"},
         {"uninstall finch\npeer finch answer -2\n", "lirvo: no peer app named \"finch\" is installed\n"},
     };
     for (const Row& row : rows) {
