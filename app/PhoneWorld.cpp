@@ -10,6 +10,7 @@
 #include "device/ActingApplication.h"
 #include "device/InstalledApps.h"
 #include "device/PasteboardServer.h"
+#include "finch/FinchApp.h"
 #include "phone/InterAppWorld.h"
 
 #include <algorithm>
@@ -138,6 +139,8 @@ const std::vector<PhoneWorld::Peer>& PhoneWorld::catalogue() {
              return std::make_shared<apps::PeerApp>("com.lirvo.testapp", "TestApp",
                                                     std::vector<std::string>{"lirvotestapp"});
          }},
+        {"finch", "the messenger: takes the client's send requests off its boards and answers them", true,
+         [] { return std::make_shared<finch::FinchApp>(); }},
     };
     return peers;
 }

@@ -4,7 +4,9 @@
 #include "device/DeviceFacts.h"
 #include "device/Pasteboard.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
 namespace finch {
 
@@ -13,7 +15,24 @@ namespace {
 constexpr const char* kContent = "content";
 constexpr const char* kSendPrefix = "finchapp://app/";
 
+// A value on one line: strings quoted, bytes by their size.
 std::string describe(const core::Value& value) {
+    if (value.isString())
+        return "\"" + value.asString() + "\"";
+    if (value.isData())
+        return "<" + std::to_string(value.asData().size()) + " bytes>";
+    if (value.isDictionary()) {
+        std::string out = "{";
+        for (const auto& [key, item] : value.entries())
+            out += (out.size() > 1 ? ", \"" : "\"") + key + "\": " + describe(item);
+        return out + "}";
+    }
+    if (value.isArray()) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < value.size(); ++i)
+            out += (i ? ", " : "") + describe(value.at(i));
+        return out + "]";
+    }
     return value.description();
 }
 
@@ -117,28 +136,86 @@ bool FinchApp::sendLaunch() {
                         {{"command", "2040"}, {"returnFromApp", "0"}, {"result", "1"}, {"sdkver", "1.4.2"}}));
 }
 
+bool FinchApp::publishVersion(const std::string& version) {
+    std::shared_ptr<device::Pasteboard> board = pasteboardWithName("finch_sdk_infomation", true);
+    std::optional<core::Bytes> bytes =
+        apps::PropertyListCodec::writeBinary(core::Value::dictionary({{"version", version}}));
+    if (!board || !bytes)
+        return false;
+    board->setPersistent(true);
+    board->setData(*bytes, kContent);
+    note("published version " + version);
+    return true;
+}
+
+bool FinchApp::logRegistration(const std::string& appId) {
+    std::shared_ptr<device::Pasteboard> board = pasteboardWithName("finch_register", false);
+    std::optional<core::Bytes> bytes = board ? board->dataForPasteboardType(kContent) : std::nullopt;
+    const core::Value all = bytes ? apps::PropertyListCodec::read(*bytes) : core::Value();
+    const core::Value& entry = all.isDictionary() ? all[appId] : all;
+    if (!entry.isDictionary()) {
+        note("no registration for " + appId);
+        return false;
+    }
+    note("registration " + describe(entry));
+    return true;
+}
+
 bool FinchApp::command(const std::vector<std::string>& words, std::vector<std::string>* output,
                        std::string* error) {
     const std::string verb = words.empty() ? std::string() : words.front();
-    if (verb == "answer" && words.size() >= 2 && words.size() <= 3 &&
-        words[1].find_first_not_of("-0123456789") == std::string::npos && words[1] != "-") {
-        answerWith(static_cast<std::int32_t>(std::strtol(words[1].c_str(), nullptr, 10)),
-                   words.size() == 3 ? std::optional<std::string>(words[2]) : std::nullopt);
+    if (verb == "answer") {
+        if (words.size() < 2 || words.size() > 3) {
+            *error = "the app Finch answers with a result and perhaps an account: answer N [ACCOUNT]";
+            return false;
+        }
+        std::int32_t result = 0;
+        const std::string& text = words[1];
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), result);
+        if (failure != std::errc() || end != text.data() + text.size()) {
+            *error = "the app Finch answers with a whole number, not \"" + text + "\"";
+            return false;
+        }
+        answerWith(result, words.size() == 3 ? std::optional<std::string>(words[2]) : std::nullopt);
+        note("will answer " + std::to_string(result) +
+             (words.size() == 3 ? " with account " + words[2] : ""));
         return true;
     }
     if (verb == "hold" && words.size() == 1) {
         hold();
+        note("will not answer");
         return true;
     }
     if (verb == "old" && words.size() == 1) {
         becomeOld();
+        note("only the scheme finchapp now");
         return true;
     }
-    if (verb == "show")
-        return sendShow(words.size() > 1 ? words[1] : "");
-    if (verb == "launch" && words.size() == 1)
-        return sendLaunch();
-    return PeerApp::command(words, output, error);
+    if ((verb == "show" && words.size() <= 2) || (verb == "launch" && words.size() == 1)) {
+        const bool sent = verb == "show" ? sendShow(words.size() > 1 ? words[1] : "") : sendLaunch();
+        if (!sent) {
+            *error = "the app Finch could not hand its " + verb + " request to " + m_clientAppId;
+            return false;
+        }
+        return true;
+    }
+    if (verb == "version" && words.size() == 2) {
+        if (!publishVersion(words[1])) {
+            *error = "the app Finch could not publish its version";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "registered" && words.size() <= 2) {
+        logRegistration(words.size() == 2 ? words[1] : m_clientAppId);
+        return true;
+    }
+    if (verb == "open" || verb == "copy" || verb == "keep" || verb == "received")
+        return PeerApp::command(words, output, error);
+    *error = "the app Finch knows answer N [ACCOUNT], hold, show [EXTINFO], launch, old, version V, "
+             "registered [APPID], open URL, copy TEXT, "
+             "keep BOARD TYPE TEXT and received";
+    return false;
 }
 
 } // namespace finch

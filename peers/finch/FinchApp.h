@@ -31,11 +31,17 @@ public:
     // Sends the client a request: 1010 with an app-extend object, or 2040.
     bool sendShow(const std::string& extInfo);
     bool sendLaunch();
+    // Publishes its interface version on "finch_sdk_infomation" {"version"}.
+    bool publishVersion(const std::string& version);
+    // Logs the registration entry it finds for an app id on "finch_register"
+    // (the icon by its size); false when there is none.
+    bool logRegistration(const std::string& appId);
 
     // The command dictionaries it took, oldest first.
     const std::vector<core::Value>& commands() const { return m_commands; }
 
-    // "answer N [ACCOUNT]", "hold", "show [EXTINFO]", "launch", "old", then the base's.
+    // "answer N [ACCOUNT]", "hold", "show [EXTINFO]", "launch", "old",
+    // "version V", "registered [APPID]", then the base's.
     bool command(const std::vector<std::string>& words, std::vector<std::string>* output,
                  std::string* error) override;
 

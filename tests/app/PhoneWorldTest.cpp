@@ -118,7 +118,55 @@ TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {
     const WorldRun bad = runLauncher("--installed testapp,nothing");
     EXPECT_EQ(bad.status, Launcher::kUsage);
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
-              "lirvo: no peer app named \"nothing\" (known: testapp; or none)");
+              "lirvo: no peer app named \"nothing\" (known: testapp, finch; or none)");
+}
+
+// The messenger is on the phone unless the run says otherwise, and its
+// commands reach it: what it will do shows under the step that told it.
+TEST(PhoneWorldTest, TheMessengerIsInstalledByDefaultAndTakesItsCommands) {
+    const WorldRun run = runScript("peer finch answer -2\n"
+                                   "peer finch answer 0 acct-7\n"
+                                   "peer finch hold\n"
+                                   "peer finch launch\n"
+                                   "peer finch old\n"
+                                   "open-url finch://probe from com.lirvo.client\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t step = run.out.find("== 2. peer finch answer -2 ==");
+    const std::size_t next = run.out.find("== 3. ", step);
+    ASSERT_NE(step, std::string::npos) << run.out;
+    ASSERT_NE(next, std::string::npos) << run.out;
+    EXPECT_TRUE(hasLine(run.out.substr(step, next - step), "peer finch: will answer -2")) << run.out;
+    for (const char* line : {
+             "peer finch: will answer 0 with account acct-7",
+             "peer finch: will not answer",
+             "url: com.finch.messenger -> com.lirvo.client fn8a2c6e0b4d9f1357://platformId=finch: YES, "
+             "handled YES",
+             "peer finch: only the scheme finchapp now",
+             "url: com.lirvo.client -> (nobody) finch://probe: NO",
+         }) {
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    }
+    // It reads the client's registration and publishes its interface version.
+    const WorldRun facts =
+        runScript("peer finch registered\npeer finch registered nobody\npeer finch version 1.4.2\n"
+                  "boards\n");
+    ASSERT_EQ(facts.status, 0) << facts.err;
+    for (const char* line : {
+             "peer finch: registration {\"appIcon\": <258 bytes>, \"appIdentifier\": "
+             "\"com.lirvo.client\", "
+             "\"appName\": \"Lirvo\", \"firstLaunchTime\": \"1367370000\", \"laststLaunchTime\": "
+             "\"1367370000\", "
+             "\"appID\": \"fn8a2c6e0b4d9f1357\"}",
+             "peer finch: no registration for nobody",
+             "peer finch: published version 1.4.2",
+             "  finch_sdk_infomation (persistent, com.finch.messenger): 1 item",
+         }) {
+        EXPECT_TRUE(hasLine(facts.out, line)) << line << "\n" << facts.out;
+    }
+
+    const WorldRun none = runScript("peer finch answer -2\n", "--installed none");
+    EXPECT_EQ(none.status, Launcher::kStepFailed);
+    EXPECT_EQ(none.err, "lirvo: no peer app named \"finch\" is installed\n");
 }
 
 TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
@@ -127,13 +175,22 @@ TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
         const char* line;
     };
     const Row rows[] = {
-        {"install bogus\n", "lirvo: no peer app named \"bogus\" (known: testapp; or none)\n"},
+        {"install bogus\n", "lirvo: no peer app named \"bogus\" (known: testapp, finch; or none)\n"},
         {"uninstall testapp\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"peer testapp open x://\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"install testapp\npeer testapp frobnicate\n",
          "lirvo: the app TestApp knows open URL, answer URL, hold, copy TEXT, keep BOARD TYPE TEXT and "
          "received\n"},
         {"peer\n", "lirvo: peer takes an app and its command: peer\n"},
+        {"peer finch answer abc\n", "lirvo: the app Finch answers with a whole number, not \"abc\"\n"},
+        {"peer finch answer 2147483648\n",
+         "lirvo: the app Finch answers with a whole number, not \"2147483648\"\n"},
+        {"peer finch answer\n",
+         "lirvo: the app Finch answers with a result and perhaps an account: answer N [ACCOUNT]\n"},
+        {"peer finch frobnicate\n", "lirvo: the app Finch knows answer N [ACCOUNT], hold, show [EXTINFO], "
+                                    "launch, old, version V, registered [APPID], open URL, copy "
+                                    "TEXT, keep BOARD TYPE TEXT and received\n"},
+        {"uninstall finch\npeer finch answer -2\n", "lirvo: no peer app named \"finch\" is installed\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
