@@ -38,13 +38,15 @@ bool closeEnough(double a, double b) {
 }
 
 std::string describe(const core::Value& ours) {
-    return std::string(ours.typeName()) + " " + (ours.isString() ? ours.asString() : ours.description());
+    return std::string(ours.typeName()) + " " +
+           (ours.isString() ? std::string(ours.asStringView()) : ours.description());
 }
 
 bool sameNumber(const core::Value& ours, const PeerNumber& theirs) {
     if (!ours.isInteger() && !ours.isDecimal())
         return false;
-    const std::string text = ours.isInteger() ? std::to_string(ours.asInteger()) : ours.asString();
+    const std::string text =
+        ours.isInteger() ? std::to_string(ours.asInteger()) : std::string(ours.asStringView());
     switch (theirs.kind) {
     case PeerNumber::Kind::Signed: {
         auto mine = wholeNumber<std::int64_t>(text);
@@ -78,7 +80,7 @@ bool compare(const core::Value& ours, const rapidjson::Value& theirs, const std:
                fail(where, path, ours, theirs.GetBool() ? "true" : "false");
     case rapidjson::kStringType: {
         std::string_view text(theirs.GetString(), theirs.GetStringLength());
-        return (ours.isString() && ours.asString() == text) || fail(where, path, ours, std::string(text));
+        return (ours.isString() && ours.asStringView() == text) || fail(where, path, ours, std::string(text));
     }
     case rapidjson::kNumberType: {
         PeerNumber number{PeerNumber::Kind::Real};
@@ -102,13 +104,13 @@ bool compare(const core::Value& ours, const rapidjson::Value& theirs, const std:
     case rapidjson::kObjectType: {
         if (!ours.isDictionary() || ours.size() != theirs.MemberCount())
             return fail(where, path, ours, "object of " + std::to_string(theirs.MemberCount()));
-        const auto& entries = ours.entries();
+        // By position, as a reader of the tree would: no entry list is made.
         std::size_t i = 0;
         for (auto member = theirs.MemberBegin(); member != theirs.MemberEnd(); ++member, ++i) {
             std::string_view key(member->name.GetString(), member->name.GetStringLength());
-            if (entries[i].first != key)
+            if (ours.keyAt(i) != key)
                 return fail(where, path, ours, "key " + std::string(key) + " at " + std::to_string(i));
-            if (!compare(entries[i].second, member->value, path + "." + std::string(key), where))
+            if (!compare(ours.valueAt(i), member->value, path + "." + std::string(key), where))
                 return false;
         }
         return true;
@@ -130,7 +132,7 @@ bool compare(const core::Value& ours, const nlohmann::json& theirs, const std::s
                fail(where, path, ours, theirs.dump());
     case Kind::string: {
         const auto& text = theirs.get_ref<const std::string&>();
-        return (ours.isString() && ours.asString() == text) || fail(where, path, ours, text);
+        return (ours.isString() && ours.asStringView() == text) || fail(where, path, ours, text);
     }
     case Kind::number_integer:
         return sameNumber(ours, {PeerNumber::Kind::Signed, theirs.get<std::int64_t>()}) ||
@@ -153,11 +155,12 @@ bool compare(const core::Value& ours, const nlohmann::json& theirs, const std::s
     case Kind::object: {
         if (!ours.isDictionary() || ours.size() != theirs.size())
             return fail(where, path, ours, "object of " + std::to_string(theirs.size()));
-        for (const auto& [key, value] : ours.entries()) {
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const std::string key(ours.keyAt(i));
             auto member = theirs.find(key);
             if (member == theirs.end())
                 return fail(where, path, ours, "no key " + key);
-            if (!compare(value, *member, path + "." + key, where))
+            if (!compare(ours.valueAt(i), *member, path + "." + key, where))
                 return false;
         }
         return true;
