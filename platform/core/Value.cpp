@@ -160,6 +160,10 @@ void DictionaryTable::buildIndex() {
         m_index->emplace(m_entries[i].first, i);
 }
 
+std::size_t DictionaryTable::size() const {
+    return m_entries.size();
+}
+
 void DictionaryTable::reserve(std::size_t capacity) {
     m_entries.reserve(capacity);
 }

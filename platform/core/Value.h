@@ -32,7 +32,7 @@ public:
     // Defined out of line: Value is still incomplete here.
     DictionaryTable();
     ~DictionaryTable();
-    std::size_t size() const { return m_entries.size(); }
+    std::size_t size() const;
     bool contains(std::string_view key) const;
     // Null when the key is absent.
     const Value& get(std::string_view key) const;
