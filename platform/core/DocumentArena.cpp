@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace core {
 
 namespace {
 
-constexpr std::size_t kAlignment = 8; // bytes: every record starts with words
-
 constexpr std::size_t aligned(std::size_t bytes) {
-    return (bytes + kAlignment - 1) & ~(kAlignment - 1);
+    return (bytes + 7) & ~std::size_t{7};
 }
 
 } // namespace
@@ -87,37 +84,32 @@ DocumentArena::Chunk* DocumentArena::newChunk(std::size_t bytes) {
     return chunk;
 }
 
-void* DocumentArena::allocate(std::size_t bytes, std::uint32_t& chunkOffset) {
-    bytes = aligned(bytes);
-    if (static_cast<std::size_t>(m_limit - m_cursor) < bytes) {
-        const std::size_t head = aligned(sizeof(Chunk));
-        if (bytes > m_nextChunkSize / 2) {
-            // A chunk of its own, so the free space of the current one stays
-            // in use for the records that follow.
-            Chunk* chunk = newChunk(head + bytes);
-            chunkOffset = static_cast<std::uint32_t>(head);
-            return reinterpret_cast<char*>(chunk) + head;
-        }
-        Chunk* chunk = newChunk(m_nextChunkSize);
-        m_chunkStart = reinterpret_cast<char*>(chunk);
-        m_cursor = m_chunkStart + head;
-        m_limit = reinterpret_cast<char*>(chunk) + m_nextChunkSize;
-        m_nextChunkSize = std::min(m_nextChunkSize * 2, kLargestChunk);
+void* DocumentArena::allocateElsewhere(std::size_t bytes, std::uint32_t& chunkOffset) {
+    const std::size_t head = aligned(sizeof(Chunk));
+    if (bytes > m_nextChunkSize / 2) {
+        // A chunk of its own, so the free space of the current one stays in
+        // use for the records that follow.
+        Chunk* chunk = newChunk(head + bytes);
+        chunkOffset = static_cast<std::uint32_t>(head);
+        return reinterpret_cast<char*>(chunk) + head;
     }
-    void* record = m_cursor;
-    chunkOffset = static_cast<std::uint32_t>(m_cursor - m_chunkStart);
-    m_cursor += bytes;
-    return record;
+    Chunk* chunk = newChunk(m_nextChunkSize);
+    m_chunkStart = reinterpret_cast<char*>(chunk);
+    m_cursor = m_chunkStart + head;
+    m_limit = reinterpret_cast<char*>(chunk) + m_nextChunkSize;
+    m_nextChunkSize = std::min(m_nextChunkSize * 2, kLargestChunk);
+    return allocate(bytes, chunkOffset);
 }
 
-DocumentText* DocumentArena::text(std::string_view bytes) {
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max() - 64)
-        return nullptr;
+DocumentText* DocumentArena::longText(std::string_view bytes) {
+    // Its length (4 GiB or more) follows the head, then its bytes.
+    const std::uint64_t size = bytes.size();
     std::uint32_t offset = 0;
-    void* place = allocate(sizeof(DocumentText) + bytes.size(), offset);
-    auto* text = new (place) DocumentText{static_cast<std::uint32_t>(bytes.size()), offset, {nullptr}};
-    if (!bytes.empty())
-        std::memcpy(reinterpret_cast<char*>(text + 1), bytes.data(), bytes.size());
+    void* place = allocate(sizeof(DocumentText) + sizeof size + bytes.size(), offset);
+    auto* text = new (place) DocumentText{DocumentText::kLongText, offset, {nullptr}};
+    auto* into = reinterpret_cast<char*>(text + 1);
+    std::memcpy(into, &size, sizeof size);
+    std::memcpy(into + sizeof size, bytes.data(), bytes.size());
     return text;
 }
 

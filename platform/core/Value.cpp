@@ -298,8 +298,7 @@ std::size_t DictionaryStorage::size() const {
 std::size_t DictionaryStorage::findPacked(std::string_view key) const {
     const PackedMember* members = packed();
     for (std::size_t i = 0; i < m_packedSize; ++i) {
-        const DocumentText& text = *members[i].key;
-        if (text.size == key.size() && std::memcmp(&text + 1, key.data(), key.size()) == 0)
+        if (members[i].key->view() == key)
             return i;
     }
     return m_packedSize;

@@ -14,7 +14,7 @@ namespace core {
 namespace {
 
 bool sameText(const DocumentText* a, const DocumentText* b) {
-    return a == b || (a->size == b->size && std::memcmp(a + 1, b + 1, a->size) == 0);
+    return a == b || a->view() == b->view();
 }
 
 // One of 64 bits for a key: equal keys have equal bits.
@@ -60,8 +60,6 @@ Value ValueArena::text(Value::Type type, std::string_view text) {
     } else {
         record = document().text(text);
     }
-    if (record == nullptr)
-        return type == Value::Type::String ? Value(std::string(text)) : Value::decimal(std::string(text));
     Value made;
     made.m_type = type;
     made.m_flags = Value::kDocumentText;
@@ -96,13 +94,6 @@ std::uint64_t ValueArena::hash(std::string_view text) {
     return h ^ (h >> 29);
 }
 
-const DocumentText* ValueArena::newKey(std::string_view text) {
-    const DocumentText* record = document().text(text);
-    // A key of 4 GiB or more: keep a part, as no reply carries one. The
-    // parser never gets here: its input is held in one string.
-    return record != nullptr ? record : document().text(text.substr(0, 1 << 20));
-}
-
 ValueArena::Key ValueArena::key(std::string_view text) {
     if (m_keys.empty())
         m_keys.assign(64, nullptr);
@@ -113,7 +104,7 @@ ValueArena::Key ValueArena::key(std::string_view text) {
         if (slot == nullptr) {
             if (m_keyCount >= kMostSharedKeys)
                 break;
-            const DocumentText* made = newKey(text);
+            const DocumentText* made = document().text(text);
             slot = made;
             ++m_keyCount;
             if (m_keyCount * 2 > m_keys.size()) {
@@ -138,17 +129,20 @@ ValueArena::Key ValueArena::key(std::string_view text) {
             }
             return Key(made);
         }
-        if (slot->size == text.size() && std::memcmp(slot + 1, text.data(), text.size()) == 0)
+        if (slot->view() == text)
             return Key(slot);
     }
-    return Key(newKey(text));
+    return Key(document().text(text));
 }
 
 void ValueArena::pack(Value& item, Value& place) {
     place = std::move(item);
     if (!place.ownsStorage())
         return;
-    if (place.placement() != Value::kOwnStorage && place.document() == m_document &&
+    // A record in the chunk being filled is surely this document's; any
+    // other is asked where it lives.
+    if (place.placement() != Value::kOwnStorage &&
+        (m_document->isRecentRecord(place.m_payload.record) || place.document() == m_document) &&
         (place.m_flags & Value::kPackedInDocument) == 0) {
         // Part of the document's structure from now on: its count on the
         // document goes back to the arena's loan.
@@ -184,6 +178,13 @@ Value ValueArena::array(Value* items, std::size_t count) {
 }
 
 Value ValueArena::dictionary(Member* members, std::size_t count) {
+    // Keys are shared by this document's objects and hold no count: a key
+    // made elsewhere (or none) is made again here.
+    for (std::size_t i = 0; i < count; ++i) {
+        const DocumentText* key = members[i].key.m_text;
+        if (key == nullptr || &key->document() != m_document)
+            members[i].key = this->key(members[i].key.text());
+    }
     if (count > DictionaryStorage::kMostPacked) {
         // A large object is looked up through an index: made as a table.
         std::vector<DictionaryStorage::Entry> entries;

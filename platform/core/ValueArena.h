@@ -23,7 +23,7 @@ struct DocumentText;
 class ValueArena final {
 public:
     // An object member's key, stored once per document for every object
-    // that uses it.
+    // that uses it (a key from another arena is stored again).
     class Key final {
     public:
         Key() = default;
@@ -63,8 +63,6 @@ private:
     // document, marking whether its storage is in this document too.
     void pack(Value& item, Value& place);
     Value text(Value::Type type, std::string_view text);
-    // A key record of its own, outside the shared set.
-    const DocumentText* newKey(std::string_view text);
     static std::uint64_t hash(std::string_view text);
 
     // The counts on the document's storage the arena holds while it works:

@@ -431,11 +431,7 @@ bool JsonParser::scanNumber(core::Value& out) {
     const char* p = m_cursor;
     const char* const end = m_end;
     auto digitAt = [end](const char* at) { return at < end && isDigit(static_cast<unsigned char>(*at)); };
-    auto skipDigits = [end](const char* at) {
-        while (at < end && isDigit(static_cast<unsigned char>(*at)))
-            ++at;
-        return at;
-    };
+    auto skipDigits = [end](const char* at) { return jsontext::skipDigits(at, end); };
     const char* const start = p;
     const bool negative = p < end && *p == '-';
     if (negative)

@@ -99,4 +99,26 @@ inline std::size_t measurePlainRun(const char* text, const char* textEnd, bool& 
     return static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text));
 }
 
+// The first byte from `p` on that is not an ASCII digit, or `end`. Long
+// fractions (coordinates of 15 to 17 digits) go eight bytes at a time.
+inline const char* skipDigits(const char* p, const char* end) {
+    constexpr std::uint64_t zeros = 0x3030303030303030ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // A digit byte becomes 0..9; adding 0x76 sets the high bit of any
+        // byte of 10 or more. A carry only ever spoils bytes above the first
+        // flagged one, and only the first one counts.
+        const std::uint64_t x = word ^ zeros;
+        const std::uint64_t others = ((x + 0x7676767676767676ULL) | x) & highs;
+        if (others != 0)
+            return p + std::countr_zero(others) / 8;
+        p += 8;
+    }
+    while (p < end && *p >= '0' && *p <= '9')
+        ++p;
+    return p;
+}
+
 } // namespace lirvo::jsontext

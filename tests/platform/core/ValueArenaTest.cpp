@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +161,25 @@ TEST(ValueArena, ValuesFromElsewhereLiveInADocumentsContainers) {
     Value list = kept["list"];
     kept = Value();
     EXPECT_EQ(list.at(4).asString(), "mine");
+}
+
+// A key belongs to the document that stored it: one from another arena, or
+// none at all, is stored again, so the dictionary outlives the other arena's
+// document.
+TEST(ValueArena, KeysFromElsewhereAreStoredAgain) {
+    Value made;
+    {
+        auto other = std::make_unique<ValueArena>(64);
+        ValueArena::Key foreign = other->key("from another document");
+        Value keepOtherAlive = other->string("x");
+        ValueArena arena(64);
+        ValueArena::Member members[] = {{foreign, Value(1)}, {ValueArena::Key(), Value(2)}};
+        made = arena.dictionary(members, 2);
+        other.reset(); // the other document goes with its last value
+        keepOtherAlive = Value();
+    }
+    EXPECT_EQ(made.keys(), (std::vector<std::string>{"from another document", ""}));
+    EXPECT_EQ(made[""].asInteger(), 2);
 }
 
 // Keys are shared through a set of limited size, found within a few probes;
