@@ -27,9 +27,9 @@ const std::string& DocumentText::string() const {
 DocumentArena::DocumentArena(Chunk* first, std::size_t firstSize, std::size_t references)
     : m_references(references)
     , m_chunks(first)
-    // The first chunk is about as large as the text read; the next ones
-    // start at a quarter of that and double, so what is left unused in the
-    // last one stays small beside the document.
+    // The first chunk is about as large as the text read (up to the
+    // largest); the next ones start at a quarter of it and double, so a
+    // short document ends with little room unused.
     , m_nextChunkSize(std::clamp(firstSize / 4, kSmallestChunk * 2, kLargestChunk)) {
     m_chunkStart = reinterpret_cast<char*>(first);
     m_cursor = m_chunkStart + aligned(sizeof(Chunk)) + aligned(sizeof(DocumentArena));
