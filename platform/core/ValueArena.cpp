@@ -89,7 +89,8 @@ std::uint64_t ValueArena::hash(std::string_view text) {
         h ^= h >> 32;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + i, hashed - i);
+    if (hashed > i)
+        std::memcpy(&tail, text.data() + i, hashed - i);
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
     return h ^ (h >> 29);
 }
