@@ -1,23 +1,12 @@
 #include "HotelListDocument.h"
 
+#include "FixedRandom.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace {
-
-// A small fixed-seed generator, so every run measures the same text.
-class Random final {
-public:
-    std::uint32_t next() {
-        m_state = m_state * 1664525u + 1013904223u;
-        return m_state >> 8;
-    }
-    std::uint32_t below(std::uint32_t n) { return next() % n; }
-
-private:
-    std::uint32_t m_state{20130101u};
-};
 
 const char* const kBrands[] = {"如家快捷酒店", "汉庭酒店",       "锦江之星", "七天连锁酒店", "华尔道夫酒店",
                                "希尔顿大酒店", "香格里拉大酒店", "全季酒店", "桔子水晶酒店", "亚朵酒店"};
@@ -37,7 +26,7 @@ std::string decimal(std::uint32_t whole, std::uint32_t fraction, int digits) {
     return buffer;
 }
 
-std::string hotel(Random& random, int index) {
+std::string hotel(FixedRandom& random, int index) {
     std::string h = "{";
     h += "\"hotelid\":" + quoted(std::to_string(40101000 + index));
     h +=
@@ -83,7 +72,7 @@ std::string hotel(Random& random, int index) {
 } // namespace
 
 std::string hotelListDocument(std::size_t bytes) {
-    Random random;
+    FixedRandom random(20130101u);
     std::string hotels;
     int count = 0;
     while (hotels.size() + 200 < bytes) {

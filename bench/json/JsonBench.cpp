@@ -1,4 +1,21 @@
-#include "HotelListDocument.h"
+// Our JSON parser and writer against RapidJSON and nlohmann-json on three
+// documents: a 1 MB hotel-list reply, 5 MB of every kind of JSON text and
+// 5 MB of coordinate pairs (Documents.h). Each side builds its own tree and
+// frees it inside the timed loop ("parse and free").
+//
+// RapidJSON runs two ways: as it comes ("rapidjson", which takes any bytes in
+// strings) and checking UTF-8 as our parser and writer always do
+// ("rapidjson_utf8"). Before a benchmark counts, what its side produced is
+// compared with what the other side produced (TreeComparison.h); a mismatch
+// ends that benchmark with an error instead of a figure.
+//
+// Compare ratios from one run with interleaved repetitions, for example
+//   bench_json --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//              --benchmark_out=json.json --benchmark_out_format=json
+// and then: python3 bench/ratios.py json.json
+
+#include "Documents.h"
+#include "TreeComparison.h"
 
 #include "foundation/json/JsonParser.h"
 #include "foundation/json/JsonWriter.h"
@@ -9,99 +26,188 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <cstdlib>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
 
-constexpr std::size_t kDocumentSize = 1024 * 1024; // bytes
+constexpr unsigned kRapidUtf8 = rapidjson::kParseValidateEncodingFlag;
+// Correctly rounded doubles: the trees the checks compare against.
+constexpr unsigned kRapidExact = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
 
-const std::string& document() {
-    static const std::string text = hotelListDocument(kDocumentSize);
-    return text;
+// Our tree of each document, read once: what the peers' results are checked against.
+const core::Value& ourTree(int document) {
+    static std::array<std::optional<core::Value>, documents::kCount> trees;
+    auto& tree = trees[static_cast<std::size_t>(document)];
+    if (!tree) {
+        lirvo::JsonParser parser;
+        tree = parser.objectWithString(documents::text(document)).value_or(core::Value());
+    }
+    return *tree;
 }
 
-void parseLirvo(benchmark::State& state) {
-    const std::string& text = document();
+// Ends the benchmark with an error unless the check passed.
+bool checked(benchmark::State& state, bool same, const std::string& where) {
+    if (!same)
+        state.SkipWithError(("results differ at " + where).c_str());
+    return same;
+}
+
+bool sameAsOurs(benchmark::State& state, int document, const rapidjson::Document& theirs) {
+    std::string where;
+    if (theirs.HasParseError())
+        return checked(state, false, "the peer's parse");
+    return checked(state, treecheck::same(ourTree(document), theirs, where), where);
+}
+
+bool sameAsOurs(benchmark::State& state, int document, const nlohmann::json& theirs) {
+    std::string where;
+    return checked(state, treecheck::same(ourTree(document), theirs, where), where);
+}
+
+// Written text holds our tree when an independent reader finds it there.
+bool writtenAsOurs(benchmark::State& state, int document, const std::string& written) {
+    auto read = nlohmann::json::parse(written, nullptr, false);
+    if (read.is_discarded())
+        return checked(state, false, "the written text (not JSON)");
+    return sameAsOurs(state, document, read);
+}
+
+void countBytes(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// ---- parse and free ----
+
+void parseLirvo(benchmark::State& state, int document) {
+    const std::string& text = documents::text(document);
+    {
+        // Our fresh result against RapidJSON's correctly rounded one.
+        lirvo::JsonParser parser;
+        auto value = parser.objectWithString(text);
+        rapidjson::Document theirs;
+        theirs.Parse<kRapidExact>(text.data(), text.size());
+        std::string where;
+        if (!checked(state, value && !theirs.HasParseError() && treecheck::same(*value, theirs, where),
+                     where))
+            return;
+    }
     for (auto _ : state) {
         lirvo::JsonParser parser;
         auto value = parser.objectWithString(text);
-        if (!value)
-            state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(value);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    countBytes(state, text.size());
 }
 
-void parseRapidJson(benchmark::State& state) {
-    const std::string& text = document();
+template <unsigned Flags> void parseRapidJson(benchmark::State& state, int document) {
+    const std::string& text = documents::text(document);
+    {
+        rapidjson::Document dom;
+        dom.Parse<Flags>(text.data(), text.size());
+        if (!sameAsOurs(state, document, dom))
+            return;
+    }
     for (auto _ : state) {
         rapidjson::Document dom;
-        dom.Parse(text.data(), text.size());
-        if (dom.HasParseError())
-            state.SkipWithError("parse failed");
+        dom.Parse<Flags>(text.data(), text.size());
         benchmark::DoNotOptimize(dom);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    countBytes(state, text.size());
 }
 
-void parseNlohmann(benchmark::State& state) {
-    const std::string& text = document();
+void parseNlohmann(benchmark::State& state, int document) {
+    const std::string& text = documents::text(document);
+    if (!sameAsOurs(state, document, nlohmann::json::parse(text)))
+        return;
     for (auto _ : state) {
         auto dom = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(dom);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    countBytes(state, text.size());
 }
 
-void writeLirvo(benchmark::State& state) {
-    lirvo::JsonParser parser;
-    core::Value value = *parser.objectWithString(document());
+// ---- write ----
+
+void writeLirvo(benchmark::State& state, int document) {
+    const core::Value& value = ourTree(document);
     std::size_t written = 0;
+    {
+        lirvo::JsonWriter writer;
+        auto text = writer.stringWithObject(value);
+        if (!checked(state, text.has_value(), "our write") || !writtenAsOurs(state, document, *text))
+            return;
+        written = text->size();
+    }
     for (auto _ : state) {
         lirvo::JsonWriter writer;
         auto text = writer.stringWithObject(value);
-        if (!text)
-            state.SkipWithError("write failed");
-        written = text->size();
         benchmark::DoNotOptimize(text);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+    countBytes(state, written);
 }
 
-void writeRapidJson(benchmark::State& state) {
+template <unsigned WriteFlags> std::string rapidJsonText(const rapidjson::Document& dom) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+                      WriteFlags>
+        writer(buffer);
+    dom.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+template <unsigned WriteFlags> void writeRapidJson(benchmark::State& state, int document) {
+    const std::string& source = documents::text(document);
     rapidjson::Document dom;
-    dom.Parse(document().data(), document().size());
-    std::size_t written = 0;
+    dom.Parse<kRapidExact>(source.data(), source.size());
+    const std::string first = rapidJsonText<WriteFlags>(dom);
+    if (!writtenAsOurs(state, document, first))
+        return;
     for (auto _ : state) {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        dom.Accept(writer);
-        std::string text(buffer.GetString(), buffer.GetSize());
-        written = text.size();
+        std::string text = rapidJsonText<WriteFlags>(dom);
         benchmark::DoNotOptimize(text);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+    countBytes(state, first.size());
 }
 
-void writeNlohmann(benchmark::State& state) {
-    auto dom = nlohmann::json::parse(document());
-    std::size_t written = 0;
+void writeNlohmann(benchmark::State& state, int document) {
+    auto dom = nlohmann::json::parse(documents::text(document));
+    const std::string first = dom.dump();
+    if (!writtenAsOurs(state, document, first))
+        return;
     for (auto _ : state) {
         std::string text = dom.dump();
-        written = text.size();
         benchmark::DoNotOptimize(text);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+    countBytes(state, first.size());
+}
+
+using Body = void (*)(benchmark::State&, int);
+
+void add(const std::string& name, Body body, int document) {
+    benchmark::RegisterBenchmark(name.c_str(), body, document)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(parseLirvo)->Unit(benchmark::kMillisecond);
-BENCHMARK(parseRapidJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(parseNlohmann)->Unit(benchmark::kMillisecond);
-BENCHMARK(writeLirvo)->Unit(benchmark::kMillisecond);
-BENCHMARK(writeRapidJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(writeNlohmann)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (int document = 0; document < documents::kCount; ++document) {
+        const std::string on = std::string("/") + documents::name(document) + "/";
+        add("parse" + on + "lirvo", parseLirvo, document);
+        add("parse" + on + "rapidjson", parseRapidJson<rapidjson::kParseDefaultFlags>, document);
+        add("parse" + on + "rapidjson_utf8", parseRapidJson<kRapidUtf8>, document);
+        add("parse" + on + "nlohmann", parseNlohmann, document);
+        add("write" + on + "lirvo", writeLirvo, document);
+        add("write" + on + "rapidjson", writeRapidJson<rapidjson::kWriteDefaultFlags>, document);
+        add("write" + on + "rapidjson_utf8", writeRapidJson<rapidjson::kWriteValidateEncodingFlag>, document);
+        add("write" + on + "nlohmann", writeNlohmann, document);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,9 @@
 // reused, as the plain loop does) and off (prepared per row, its default).
 // Reads go by column index, as the C API does, and by column name.
 // Compare CPU times: the insert's commit waits for the disk.
+//
+// Before a benchmark counts, what its side wrote or read is checked: an
+// insert's table must hold every row, and a read must see every row's values.
 
 #include "foundation/sql/SqlDatabase.h"
 
@@ -66,6 +69,55 @@ private:
     std::string m_path;
 };
 
+// What a table or a read of it holds, summed over the rows.
+struct Totals {
+    std::int64_t rows{0};
+    double sum{0};
+    std::size_t length{0};
+    bool operator==(const Totals&) const = default;
+};
+
+// The sum reads use: ids and prices added up, name lengths counted.
+const Totals& expectedTotals() {
+    static const Totals totals = [] {
+        Totals made;
+        for (const Row& row : rows()) {
+            ++made.rows;
+            made.sum += static_cast<double>(row.id);
+            made.length += row.name.size();
+            made.sum += row.price;
+        }
+        return made;
+    }();
+    return totals;
+}
+
+// What the table in `path` holds, read through the plain C API.
+Totals tableTotals(const std::string& path) {
+    Totals totals;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, kSelect, -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        ++totals.rows;
+        totals.sum += static_cast<double>(sqlite3_column_int64(select, 0));
+        totals.length += static_cast<std::size_t>(sqlite3_column_bytes(select, 1));
+        totals.sum += sqlite3_column_double(select, 2);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return totals;
+}
+
+bool checked(benchmark::State& state, const Totals& got) {
+    if (got == expectedTotals())
+        return true;
+    state.SkipWithError(
+        ("the table or read holds " + std::to_string(got.rows) + " rows, not the rows written").c_str());
+    return false;
+}
+
 // `copied`: SQLite copies the text or reads the caller's buffer.
 void insertRaw(sqlite3* db, bool copied) {
     sqlite3_exec(db, "begin exclusive transaction", nullptr, nullptr, nullptr);
@@ -96,6 +148,16 @@ void insertWrapper(lirvo::SqlDatabase& db) {
 void BM_InsertRaw(benchmark::State& state) {
     rows();
     const bool copied = state.range(0) != 0;
+    {
+        ScratchFile file;
+        sqlite3* db = nullptr;
+        sqlite3_open(file.path().c_str(), &db);
+        sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
+        insertRaw(db, copied);
+        sqlite3_close(db);
+        if (!checked(state, tableTotals(file.path())))
+            return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         ScratchFile file;
@@ -114,6 +176,17 @@ void BM_InsertRaw(benchmark::State& state) {
 void BM_InsertWrapper(benchmark::State& state) {
     rows();
     const bool cached = state.range(0) != 0;
+    {
+        ScratchFile file;
+        lirvo::SqlDatabase db(file.path());
+        db.open();
+        db.setShouldCacheStatements(cached);
+        db.executeUpdate(kCreate);
+        insertWrapper(db);
+        db.close();
+        if (!checked(state, tableTotals(file.path())))
+            return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         ScratchFile file;
@@ -145,24 +218,48 @@ const std::string& filledFile() {
     return file.path();
 }
 
+Totals readRaw(sqlite3* db) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, kSelect, -1, &select, nullptr);
+    Totals totals;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        ++totals.rows;
+        totals.sum += static_cast<double>(sqlite3_column_int64(select, 0));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        std::string name(text, static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
+        totals.length += name.size();
+        totals.sum += sqlite3_column_double(select, 2);
+    }
+    sqlite3_finalize(select);
+    return totals;
+}
+
+Totals readWrapper(lirvo::SqlDatabase& db, bool byName) {
+    auto rs = db.executeQuery(kSelect);
+    Totals totals;
+    while (rs->next()) {
+        ++totals.rows;
+        if (byName) {
+            totals.sum += static_cast<double>(rs->longLongIntForColumn("id"));
+            totals.length += rs->stringForColumn("name")->size();
+            totals.sum += rs->doubleForColumn("price");
+        } else {
+            totals.sum += static_cast<double>(rs->longLongIntForColumnIndex(0));
+            totals.length += rs->stringForColumnIndex(1)->size();
+            totals.sum += rs->doubleForColumnIndex(2);
+        }
+    }
+    return totals;
+}
+
 void BM_ReadRaw(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(filledFile().c_str(), &db);
-    for (auto _ : state) {
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, kSelect, -1, &select, nullptr);
-        double sum = 0;
-        std::size_t length = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            sum += static_cast<double>(sqlite3_column_int64(select, 0));
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-            std::string name(text, static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
-            length += name.size();
-            sum += sqlite3_column_double(select, 2);
+    if (checked(state, readRaw(db))) {
+        for (auto _ : state) {
+            Totals totals = readRaw(db);
+            benchmark::DoNotOptimize(totals);
         }
-        sqlite3_finalize(select);
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(length);
     }
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRowCount);
@@ -172,23 +269,11 @@ void BM_ReadWrapper(benchmark::State& state) {
     lirvo::SqlDatabase db(filledFile());
     db.open();
     const bool byName = state.range(0) != 0;
+    if (!checked(state, readWrapper(db, byName)))
+        return;
     for (auto _ : state) {
-        auto rs = db.executeQuery(kSelect);
-        double sum = 0;
-        std::size_t length = 0;
-        while (rs->next()) {
-            if (byName) {
-                sum += static_cast<double>(rs->longLongIntForColumn("id"));
-                length += rs->stringForColumn("name")->size();
-                sum += rs->doubleForColumn("price");
-            } else {
-                sum += static_cast<double>(rs->longLongIntForColumnIndex(0));
-                length += rs->stringForColumnIndex(1)->size();
-                sum += rs->doubleForColumnIndex(2);
-            }
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(length);
+        Totals totals = readWrapper(db, byName);
+        benchmark::DoNotOptimize(totals);
     }
     state.SetItemsProcessed(state.iterations() * kRowCount);
 }

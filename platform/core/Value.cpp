@@ -1,9 +1,12 @@
 #include "core/Value.h"
 
 #include "core/DecimalNumber.h"
+#include "core/DocumentArena.h"
 #include "core/Text.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <ctime>
 
 namespace core {
@@ -35,7 +38,7 @@ const std::vector<DictionaryStorage::Entry>& emptyEntries() {
 
 // Old-style property-list quoting, as the platform's description does: plain
 // words stay bare, anything else is quoted with escapes.
-std::string quoteForDescription(const std::string& s) {
+std::string quoteForDescription(std::string_view s) {
     bool bare = !s.empty();
     for (unsigned char c : s) {
         if (!(std::isalnum(c) || c == '_' || c == '.' || c == '/' || c == '$' || c == ':' || c >= 0x80)) {
@@ -44,7 +47,7 @@ std::string quoteForDescription(const std::string& s) {
         }
     }
     if (bare)
-        return s;
+        return std::string(s);
     std::string out = "\"";
     for (char c : s) {
         switch (c) {
@@ -83,11 +86,11 @@ void describeInto(const Value& v, std::string& out, int indent, bool nested) {
     switch (v.type()) {
     case Value::Type::Array: {
         out += "(\n";
-        const auto& items = v.items();
-        for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t size = v.size();
+        for (std::size_t i = 0; i < size; ++i) {
             out += innerPad;
-            describeInto(items[i], out, indent + 1, true);
-            if (i + 1 < items.size())
+            describeInto(v.at(i), out, indent + 1, true);
+            if (i + 1 < size)
                 out += ",";
             out += "\n";
         }
@@ -96,16 +99,19 @@ void describeInto(const Value& v, std::string& out, int indent, bool nested) {
     }
     case Value::Type::Dictionary: {
         out += "{\n";
-        for (const auto& [key, value] : v.entries()) {
-            out += innerPad + quoteForDescription(key) + " = ";
-            describeInto(value, out, indent + 1, true);
+        for (std::size_t i = 0, size = v.size(); i < size; ++i) {
+            out += innerPad + quoteForDescription(v.keyAt(i)) + " = ";
+            describeInto(v.valueAt(i), out, indent + 1, true);
             out += ";\n";
         }
         out += pad + "}";
         return;
     }
     case Value::Type::String:
-        out += nested ? quoteForDescription(v.asString()) : v.asString();
+        if (nested)
+            out += quoteForDescription(v.asStringView());
+        else
+            out += v.asStringView();
         return;
     case Value::Type::Null:
         out += nested ? "\"<null>\"" : "(null)";
@@ -117,13 +123,13 @@ void describeInto(const Value& v, std::string& out, int indent, bool nested) {
 
 } // namespace
 
-// ---- DictionaryStorage ----
+// ---- DictionaryTable ----
 
-DictionaryStorage::DictionaryStorage() = default;
+DictionaryTable::DictionaryTable() = default;
 
-DictionaryStorage::~DictionaryStorage() = default;
+DictionaryTable::~DictionaryTable() = default;
 
-std::uint64_t DictionaryStorage::keyBit(std::string_view key) {
+std::uint64_t DictionaryTable::keyBit(std::string_view key) {
     std::uint32_t mixed = static_cast<std::uint32_t>(key.size());
     if (!key.empty()) {
         mixed = mixed * 31 + static_cast<unsigned char>(key.front());
@@ -133,7 +139,7 @@ std::uint64_t DictionaryStorage::keyBit(std::string_view key) {
     return std::uint64_t{1} << ((mixed * 0x9E3779B1u) >> 26);
 }
 
-std::size_t DictionaryStorage::find(std::string_view key, std::uint64_t bit) const {
+std::size_t DictionaryTable::find(std::string_view key, std::uint64_t bit) const {
     if (m_index) {
         auto it = m_index->find(key);
         return it == m_index->end() ? kAbsent : it->second;
@@ -147,31 +153,31 @@ std::size_t DictionaryStorage::find(std::string_view key, std::uint64_t bit) con
     return kAbsent;
 }
 
-void DictionaryStorage::buildIndex() {
+void DictionaryTable::buildIndex() {
     m_index = std::make_unique<Index>();
     m_index->reserve(m_entries.size() + 1);
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         m_index->emplace(m_entries[i].first, i);
 }
 
-std::size_t DictionaryStorage::size() const {
+std::size_t DictionaryTable::size() const {
     return m_entries.size();
 }
 
-void DictionaryStorage::reserve(std::size_t capacity) {
+void DictionaryTable::reserve(std::size_t capacity) {
     m_entries.reserve(capacity);
 }
 
-bool DictionaryStorage::contains(std::string_view key) const {
+bool DictionaryTable::contains(std::string_view key) const {
     return find(key, keyBit(key)) != kAbsent;
 }
 
-const Value& DictionaryStorage::get(std::string_view key) const {
+const Value& DictionaryTable::get(std::string_view key) const {
     std::size_t position = find(key, keyBit(key));
     return position == kAbsent ? nullValue() : m_entries[position].second;
 }
 
-void DictionaryStorage::set(std::string key, Value value) {
+void DictionaryTable::set(std::string key, Value value) {
     const std::uint64_t bit = keyBit(key);
     std::size_t position = find(key, bit);
     if (position != kAbsent) {
@@ -186,32 +192,40 @@ void DictionaryStorage::set(std::string key, Value value) {
     m_entries.emplace_back(std::move(key), std::move(value));
 }
 
-void DictionaryStorage::assign(std::vector<Entry> entries) {
+void DictionaryTable::assign(std::vector<Entry> entries) {
     clear();
     // Keys are nearly always distinct: take the entries as they are unless a
-    // key turns out to repeat.
+    // key turns out to repeat. Past the index size the index finds repeats,
+    // as comparing each key with those before it would take quadratic time.
     bool repeated = false;
-    for (std::size_t i = 0; i < entries.size() && !repeated; ++i) {
-        const std::uint64_t bit = keyBit(entries[i].first);
-        if ((m_keyBits & bit) != 0) {
-            for (std::size_t j = 0; j < i && !repeated; ++j)
-                repeated = entries[j].first == entries[i].first;
+    if (entries.size() > kIndexedSize) {
+        m_index = std::make_unique<Index>();
+        m_index->reserve(entries.size() + 1);
+        for (std::size_t i = 0; i < entries.size() && !repeated; ++i)
+            repeated = !m_index->emplace(entries[i].first, i).second;
+        for (const auto& entry : entries)
+            m_keyBits |= keyBit(entry.first);
+    } else {
+        for (std::size_t i = 0; i < entries.size() && !repeated; ++i) {
+            const std::uint64_t bit = keyBit(entries[i].first);
+            if ((m_keyBits & bit) != 0) {
+                for (std::size_t j = 0; j < i && !repeated; ++j)
+                    repeated = entries[j].first == entries[i].first;
+            }
+            m_keyBits |= bit;
         }
-        m_keyBits |= bit;
     }
     if (repeated) {
-        m_keyBits = 0;
+        clear();
         m_entries.reserve(entries.size());
         for (auto& [key, value] : entries)
             set(std::move(key), std::move(value));
         return;
     }
     m_entries = std::move(entries);
-    if (m_entries.size() > kIndexedSize)
-        buildIndex();
 }
 
-bool DictionaryStorage::remove(std::string_view key) {
+bool DictionaryTable::remove(std::string_view key) {
     std::size_t position = find(key, keyBit(key));
     if (position == kAbsent)
         return false;
@@ -228,29 +242,129 @@ bool DictionaryStorage::remove(std::string_view key) {
     return true;
 }
 
-void DictionaryStorage::clear() {
+void DictionaryTable::clear() {
     m_entries.clear();
     m_index.reset();
     m_keyBits = 0;
 }
 
-std::vector<std::string> DictionaryStorage::keys() const {
-    std::vector<std::string> out;
-    out.reserve(m_entries.size());
-    for (const auto& entry : m_entries)
-        out.push_back(entry.first);
-    return out;
+// ---- ArrayStorage ----
+
+Value* ArrayStorage::packed() const {
+    // The packed items follow the array's record in the document's storage.
+    return reinterpret_cast<Value*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
+                                    sizeof(ArrayStorage));
+}
+
+std::size_t ArrayStorage::size() const {
+    const std::vector<Value>* items = m_items.load(std::memory_order_acquire);
+    return items != nullptr ? items->size() : m_packedSize;
+}
+
+const Value& ArrayStorage::at(std::size_t index) const {
+    const std::vector<Value>* items = m_items.load(std::memory_order_acquire);
+    return items != nullptr ? (*items)[index] : packed()[index];
+}
+
+std::vector<Value>& ArrayStorage::items() const {
+    if (std::vector<Value>* items = m_items.load(std::memory_order_acquire))
+        return *items;
+    // The packed items stay as they are (copied, not moved): another thread
+    // may be reading them, and a caller may hold a reference into them.
+    auto* made = new std::vector<Value>(packed(), packed() + m_packedSize);
+    std::vector<Value>* expected = nullptr;
+    if (m_items.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
+        // The vector holds a count on the document until the array goes.
+        DocumentArena::of(this, m_chunkOffset).retain();
+        return *made;
+    }
+    delete made; // another thread made it first
+    return *expected;
+}
+
+// ---- DictionaryStorage ----
+
+const DictionaryStorage::PackedMember* DictionaryStorage::packed() const {
+    return reinterpret_cast<const PackedMember*>(reinterpret_cast<const char*>(this) +
+                                                 sizeof(DictionaryStorage));
+}
+
+std::size_t DictionaryStorage::size() const {
+    const DictionaryTable* table = m_table.load(std::memory_order_acquire);
+    return table != nullptr ? table->size() : m_packedSize;
+}
+
+std::size_t DictionaryStorage::findPacked(std::string_view key) const {
+    const PackedMember* members = packed();
+    for (std::size_t i = 0; i < m_packedSize; ++i) {
+        if (members[i].key->view() == key)
+            return i;
+    }
+    return m_packedSize;
+}
+
+bool DictionaryStorage::contains(std::string_view key) const {
+    if (const DictionaryTable* table = m_table.load(std::memory_order_acquire))
+        return table->contains(key);
+    return findPacked(key) < m_packedSize;
+}
+
+const Value& DictionaryStorage::get(std::string_view key) const {
+    if (const DictionaryTable* table = m_table.load(std::memory_order_acquire))
+        return table->get(key);
+    const std::size_t position = findPacked(key);
+    return position < m_packedSize ? packed()[position].value : nullValue();
+}
+
+std::string_view DictionaryStorage::keyAt(std::size_t index) const {
+    if (const DictionaryTable* table = m_table.load(std::memory_order_acquire))
+        return table->entries()[index].first;
+    return packed()[index].key->view();
+}
+
+const Value& DictionaryStorage::valueAt(std::size_t index) const {
+    if (const DictionaryTable* table = m_table.load(std::memory_order_acquire))
+        return table->entries()[index].second;
+    return packed()[index].value;
+}
+
+DictionaryTable& DictionaryStorage::table() const {
+    if (DictionaryTable* table = m_table.load(std::memory_order_acquire))
+        return *table;
+    // Copied from the packed members, which stay as they are (see
+    // ArrayStorage::items()); their keys are distinct.
+    std::vector<Entry> entries;
+    entries.reserve(m_packedSize);
+    const PackedMember* members = packed();
+    for (std::size_t i = 0; i < m_packedSize; ++i)
+        entries.emplace_back(std::string(members[i].key->view()), members[i].value);
+    auto* made = new DictionaryTable;
+    made->assign(std::move(entries));
+    DictionaryTable* expected = nullptr;
+    if (m_table.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
+        // The table holds a count on the document until the dictionary goes.
+        DocumentArena::of(this, m_chunkOffset).retain();
+        return *made;
+    }
+    delete made; // another thread made it first
+    return *expected;
 }
 
 // ---- Value ----
 
-// The storage of one kind: the count first, so any of them is released
-// through the common head once the tag says which one it is.
-template <class T> struct Value::StorageOf final : Value::Storage {
-    template <class... Args>
-    explicit StorageOf(Args&&... args)
-        : payload(std::forward<Args>(args)...) {}
-    T payload;
+struct Value::OwnArray final : Value::StorageOf<ArrayStorage> {
+    explicit OwnArray(std::vector<Value> made)
+        : items(std::move(made)) {
+        payload.m_items.store(&items, std::memory_order_relaxed);
+    }
+    std::vector<Value> items;
+};
+
+struct Value::OwnDictionary final : Value::StorageOf<DictionaryStorage> {
+    OwnDictionary() { payload.m_table.store(&table, std::memory_order_relaxed); }
+    DictionaryTable table;
 };
 
 template <class T> T& Value::payload() const {
@@ -266,13 +380,53 @@ template <class T, class... Args> Value Value::holding(Type type, Args&&... args
     return v;
 }
 
+DocumentArena* Value::document() const noexcept {
+    switch (placement()) {
+    case kDocumentText:
+        return &static_cast<const DocumentText*>(m_payload.record)->document();
+    case kDocumentContainer:
+        if (m_type == Type::Array)
+            return &DocumentArena::of(&payload<ArrayStorage>(), payload<ArrayStorage>().m_chunkOffset);
+        return &DocumentArena::of(&payload<DictionaryStorage>(), payload<DictionaryStorage>().m_chunkOffset);
+    default:
+        return nullptr;
+    }
+}
+
+void Value::retainInDocument() const noexcept {
+    if (placement() == kDocumentContainer)
+        m_payload.storage->references.fetch_add(1, std::memory_order_relaxed);
+    document()->retain();
+}
+
 void Value::releaseStorage() noexcept {
+    if (placement() == kDocumentText) {
+        static_cast<const DocumentText*>(m_payload.record)->document().release(1);
+        return;
+    }
     Storage* storage = m_payload.storage;
     // A count of one is this value's own: no other holder exists that could
     // change it, so the last release needs no atomic read-modify-write.
     if (storage->references.load(std::memory_order_acquire) != 1 &&
-        storage->references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        storage->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        if (placement() == kDocumentContainer)
+            document()->release(1);
         return;
+    }
+    if (placement() == kDocumentContainer) {
+        DocumentArena* home = document();
+        // This value is the document's only holder outside itself (the
+        // common end of a parsed reply): whatever else of the document is
+        // still in place is reachable only through this container, so it
+        // all goes at once, without a visit to each of its values.
+        if (home->heldOnlyByOne()) {
+            home->destroy();
+            return;
+        }
+        dismantle(m_type, storage);
+        home->release(1);
+        return;
+    }
     switch (m_type) {
     case Type::String:
     case Type::Decimal:
@@ -282,14 +436,61 @@ void Value::releaseStorage() noexcept {
         delete static_cast<StorageOf<Bytes>*>(storage);
         break;
     case Type::Array:
-        delete static_cast<StorageOf<ArrayStorage>*>(storage);
+        delete static_cast<OwnArray*>(storage);
         break;
     case Type::Dictionary:
-        delete static_cast<StorageOf<DictionaryStorage>*>(storage);
+        delete static_cast<OwnDictionary*>(storage);
         break;
     default:
         break;
     }
+}
+
+void Value::dismantle(Type type, Storage* storage) noexcept {
+    // Packed items and members start right where their container's record
+    // ends (ArrayStorage::packed(), DictionaryStorage::packed()).
+    static_assert(sizeof(StorageOf<ArrayStorage>) == sizeof(Storage) + sizeof(ArrayStorage));
+    static_assert(sizeof(StorageOf<DictionaryStorage>) == sizeof(Storage) + sizeof(DictionaryStorage));
+    if (type == Type::Array) {
+        auto& array = static_cast<StorageOf<ArrayStorage>*>(storage)->payload;
+        Value* items = array.packed();
+        for (std::uint32_t i = 0; i < array.m_packedSize; ++i)
+            items[i].releasePacked();
+        if (std::vector<Value>* made = array.m_items.load(std::memory_order_acquire)) {
+            delete made;
+            // The vector's count on the document.
+            DocumentArena::of(&array, array.m_chunkOffset).release(1);
+        }
+    } else {
+        auto& dictionary = static_cast<StorageOf<DictionaryStorage>*>(storage)->payload;
+        auto* members = const_cast<DictionaryStorage::PackedMember*>(dictionary.packed());
+        for (std::uint32_t i = 0; i < dictionary.m_packedSize; ++i)
+            members[i].value.releasePacked();
+        if (DictionaryTable* made = dictionary.m_table.load(std::memory_order_acquire)) {
+            delete made;
+            DocumentArena::of(&dictionary, dictionary.m_chunkOffset).release(1);
+        }
+    }
+}
+
+void Value::releasePacked() noexcept {
+    if ((m_flags & kPackedInDocument) == 0) {
+        // From elsewhere: held as any value is.
+        if (ownsStorage())
+            releaseStorage();
+    } else if (placement() == kDocumentContainer) {
+        // A text of the document needs nothing; a container gives up the
+        // count this member holds on it, and goes with the last one. The
+        // document's storage stays meanwhile: whoever takes the container
+        // holding this member apart holds a count on it.
+        Storage* storage = m_payload.storage;
+        if (storage->references.load(std::memory_order_acquire) == 1 ||
+            storage->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            dismantle(m_type, storage);
+    }
+    m_type = Type::Null;
+    m_flags = kOwnStorage;
+    m_payload.scalar = 0;
 }
 
 Value::Value(const char* s) {
@@ -310,18 +511,22 @@ Value Value::decimal(std::string text) {
 }
 
 Value Value::array(std::vector<Value> items) {
-    Value v = holding<ArrayStorage>(Type::Array);
-    v.payload<ArrayStorage>().items = std::move(items);
+    Value v;
+    v.m_payload.storage = new OwnArray(std::move(items));
+    v.m_type = Type::Array;
     return v;
 }
 
 Value Value::dictionary() {
-    return holding<DictionaryStorage>(Type::Dictionary);
+    Value v;
+    v.m_payload.storage = new OwnDictionary;
+    v.m_type = Type::Dictionary;
+    return v;
 }
 
 Value Value::dictionary(std::vector<DictionaryStorage::Entry> entries) {
     Value v = dictionary();
-    v.payload<DictionaryStorage>().assign(std::move(entries));
+    v.payload<DictionaryStorage>().table().assign(std::move(entries));
     return v;
 }
 
@@ -358,8 +563,14 @@ const char* Value::typeName() const {
     return "?";
 }
 
+std::string_view Value::text() const {
+    if (placement() == kDocumentText)
+        return static_cast<const DocumentText*>(m_payload.record)->view();
+    return payload<std::string>();
+}
+
 DecimalNumber Value::decimalNumber() const {
-    return DecimalNumber::fromText(payload<std::string>());
+    return DecimalNumber::fromText(text());
 }
 
 bool Value::asBool() const {
@@ -416,9 +627,15 @@ double Value::asDouble() const {
 }
 
 const std::string& Value::asString() const {
-    if (m_type == Type::String || m_type == Type::Decimal)
-        return payload<std::string>();
-    return emptyString();
+    if (m_type != Type::String && m_type != Type::Decimal)
+        return emptyString();
+    if (placement() == kDocumentText)
+        return static_cast<const DocumentText*>(m_payload.record)->string();
+    return payload<std::string>();
+}
+
+std::string_view Value::asStringView() const {
+    return m_type == Type::String || m_type == Type::Decimal ? text() : std::string_view();
 }
 
 const Bytes& Value::asData() const {
@@ -431,7 +648,7 @@ core::Date Value::asDate() const {
 }
 
 std::int64_t Value::integerValue() const {
-    return m_type == Type::String ? text::integerValue(payload<std::string>()) : asInteger();
+    return m_type == Type::String ? text::integerValue(text()) : asInteger();
 }
 
 int Value::intValue() const {
@@ -448,7 +665,7 @@ int Value::intValue() const {
 }
 
 double Value::doubleValue() const {
-    return m_type == Type::String ? text::doubleValue(payload<std::string>()) : asDouble();
+    return m_type == Type::String ? text::doubleValue(text()) : asDouble();
 }
 
 float Value::floatValue() const {
@@ -456,7 +673,7 @@ float Value::floatValue() const {
 }
 
 bool Value::boolValue() const {
-    return m_type == Type::String ? text::boolValue(payload<std::string>()) : asBool();
+    return m_type == Type::String ? text::boolValue(text()) : asBool();
 }
 
 std::string Value::description() const {
@@ -472,7 +689,7 @@ std::string Value::description() const {
     case Type::Decimal:
         return decimalNumber().description();
     case Type::String:
-        return payload<std::string>();
+        return std::string(text());
     case Type::Data: {
         static const char* hex = "0123456789abcdef";
         std::string out = "<";
@@ -499,12 +716,12 @@ std::string Value::description() const {
 }
 
 std::string Value::stringValue() const {
-    return m_type == Type::String ? payload<std::string>() : description();
+    return m_type == Type::String ? std::string(text()) : description();
 }
 
 std::size_t Value::size() const {
     if (m_type == Type::Array)
-        return payload<ArrayStorage>().items.size();
+        return payload<ArrayStorage>().size();
     if (m_type == Type::Dictionary)
         return payload<DictionaryStorage>().size();
     return 0;
@@ -513,19 +730,19 @@ std::size_t Value::size() const {
 const Value& Value::at(std::size_t index) const {
     if (m_type != Type::Array)
         return nullValue();
-    const auto& items = payload<ArrayStorage>().items;
-    return index < items.size() ? items[index] : nullValue();
+    const auto& array = payload<ArrayStorage>();
+    return index < array.size() ? array.at(index) : nullValue();
 }
 
 void Value::append(Value item) {
     if (m_type == Type::Array)
-        payload<ArrayStorage>().items.push_back(std::move(item));
+        payload<ArrayStorage>().items().push_back(std::move(item));
 }
 
 void Value::insert(std::size_t index, Value item) {
     if (m_type != Type::Array)
         return;
-    auto& items = payload<ArrayStorage>().items;
+    auto& items = payload<ArrayStorage>().items();
     if (index <= items.size())
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
 }
@@ -533,7 +750,7 @@ void Value::insert(std::size_t index, Value item) {
 void Value::removeAt(std::size_t index) {
     if (m_type != Type::Array)
         return;
-    auto& items = payload<ArrayStorage>().items;
+    auto& items = payload<ArrayStorage>().items();
     if (index < items.size())
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -541,18 +758,18 @@ void Value::removeAt(std::size_t index) {
 void Value::setAt(std::size_t index, Value item) {
     if (m_type != Type::Array)
         return;
-    auto& items = payload<ArrayStorage>().items;
+    auto& items = payload<ArrayStorage>().items();
     if (index < items.size())
         items[index] = std::move(item);
 }
 
 std::vector<Value>& Value::items() {
-    return m_type == Type::Array ? payload<ArrayStorage>().items : emptyItems();
+    return m_type == Type::Array ? payload<ArrayStorage>().items() : emptyItems();
 }
 
 const std::vector<Value>& Value::items() const {
     if (m_type == Type::Array)
-        return payload<ArrayStorage>().items;
+        return payload<ArrayStorage>().items();
     static const std::vector<Value> empty;
     return empty;
 }
@@ -569,60 +786,84 @@ void Value::set(std::string key, Value value) {
     if (m_type != Type::Dictionary)
         return;
     if (value.isNull())
-        payload<DictionaryStorage>().remove(key);
+        payload<DictionaryStorage>().table().remove(key);
     else
-        payload<DictionaryStorage>().set(std::move(key), std::move(value));
+        payload<DictionaryStorage>().table().set(std::move(key), std::move(value));
 }
 
 void Value::setEntry(std::string key, Value value) {
     if (m_type == Type::Dictionary)
-        payload<DictionaryStorage>().set(std::move(key), std::move(value));
+        payload<DictionaryStorage>().table().set(std::move(key), std::move(value));
 }
 
 void Value::remove(std::string_view key) {
     if (m_type == Type::Dictionary)
-        payload<DictionaryStorage>().remove(key);
+        payload<DictionaryStorage>().table().remove(key);
 }
 
 std::vector<std::string> Value::keys() const {
-    return m_type == Type::Dictionary ? payload<DictionaryStorage>().keys() : std::vector<std::string>{};
+    std::vector<std::string> out;
+    if (m_type == Type::Dictionary) {
+        const auto& dictionary = payload<DictionaryStorage>();
+        const std::size_t size = dictionary.size();
+        out.reserve(size);
+        for (std::size_t i = 0; i < size; ++i)
+            out.emplace_back(dictionary.keyAt(i));
+    }
+    return out;
 }
 
 const std::vector<DictionaryStorage::Entry>& Value::entries() const {
-    return m_type == Type::Dictionary ? payload<DictionaryStorage>().entries() : emptyEntries();
+    return m_type == Type::Dictionary ? payload<DictionaryStorage>().table().entries() : emptyEntries();
+}
+
+std::string_view Value::keyAt(std::size_t index) const {
+    if (m_type != Type::Dictionary)
+        return {};
+    const auto& dictionary = payload<DictionaryStorage>();
+    return index < dictionary.size() ? dictionary.keyAt(index) : std::string_view();
+}
+
+const Value& Value::valueAt(std::size_t index) const {
+    if (m_type != Type::Dictionary)
+        return nullValue();
+    const auto& dictionary = payload<DictionaryStorage>();
+    return index < dictionary.size() ? dictionary.valueAt(index) : nullValue();
 }
 
 void Value::reserve(std::size_t capacity) {
     if (m_type == Type::Array)
-        payload<ArrayStorage>().items.reserve(capacity);
+        payload<ArrayStorage>().items().reserve(capacity);
     else if (m_type == Type::Dictionary)
-        payload<DictionaryStorage>().reserve(capacity);
+        payload<DictionaryStorage>().table().reserve(capacity);
 }
 
 void Value::clear() {
     if (m_type == Type::Array)
-        payload<ArrayStorage>().items.clear();
+        payload<ArrayStorage>().items().clear();
     else if (m_type == Type::Dictionary)
-        payload<DictionaryStorage>().clear();
+        payload<DictionaryStorage>().table().clear();
 }
 
 Value Value::mutableCopy() const {
     switch (m_type) {
     case Type::Array: {
+        const auto& array = payload<ArrayStorage>();
         std::vector<Value> copied;
-        const auto& items = payload<ArrayStorage>().items;
-        copied.reserve(items.size());
-        for (const auto& item : items)
-            copied.push_back(item.mutableCopy());
-        return array(std::move(copied));
+        const std::size_t size = array.size();
+        copied.reserve(size);
+        for (std::size_t i = 0; i < size; ++i)
+            copied.push_back(array.at(i).mutableCopy());
+        return Value::array(std::move(copied));
     }
     case Type::Dictionary: {
-        Value copy = dictionary();
-        const auto& entries = payload<DictionaryStorage>().entries();
-        auto& target = copy.payload<DictionaryStorage>();
-        target.reserve(entries.size());
-        for (const auto& [key, value] : entries)
-            target.set(key, value.mutableCopy());
+        const auto& dictionary = payload<DictionaryStorage>();
+        Value copy = Value::dictionary();
+        auto& target = copy.payload<DictionaryStorage>().table();
+        const std::size_t size = dictionary.size();
+        target.reserve(size);
+        for (std::size_t i = 0; i < size; ++i)
+            target.set(std::string(dictionary.keyAt(i)), dictionary.valueAt(i).mutableCopy());
         return copy;
     }
     default:
@@ -664,23 +905,36 @@ bool Value::operator==(const Value& other) const {
     case Type::Null:
         return true;
     case Type::String:
-        return payload<std::string>() == other.payload<std::string>();
+        return text() == other.text();
     case Type::Data:
         return payload<Bytes>() == other.payload<Bytes>();
     case Type::Date:
         return real() == other.real();
-    case Type::Array:
-        return m_payload.storage == other.m_payload.storage ||
-               payload<ArrayStorage>().items == other.payload<ArrayStorage>().items;
+    case Type::Array: {
+        if (m_payload.storage == other.m_payload.storage)
+            return true;
+        const auto& mine = payload<ArrayStorage>();
+        const auto& theirs = other.payload<ArrayStorage>();
+        const std::size_t size = mine.size();
+        if (size != theirs.size())
+            return false;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (mine.at(i) != theirs.at(i))
+                return false;
+        }
+        return true;
+    }
     case Type::Dictionary: {
         if (m_payload.storage == other.m_payload.storage)
             return true;
         const auto& mine = payload<DictionaryStorage>();
         const auto& theirs = other.payload<DictionaryStorage>();
-        if (mine.size() != theirs.size())
+        const std::size_t size = mine.size();
+        if (size != theirs.size())
             return false;
-        for (const auto& [key, value] : mine.entries()) {
-            if (!theirs.contains(key) || theirs.get(key) != value)
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::string_view key = mine.keyAt(i);
+            if (!theirs.contains(key) || theirs.get(key) != mine.valueAt(i))
                 return false;
         }
         return true;

@@ -17,24 +17,21 @@
 namespace core {
 
 class DecimalNumber;
+class DocumentArena;
 class Value;
+struct DocumentText;
 
-// The storage behind an array value. Shared: copying a Value that holds an
-// array hands on the same array, as the platform hands on the same object.
-class ArrayStorage final {
-public:
-    std::vector<Value> items;
-};
-
-// The storage behind a dictionary value: string keys in insertion order, so
-// that wire output built from it is deterministic.
-class DictionaryStorage final {
+// A dictionary's entries in a vector of their own: string keys in insertion
+// order, so that wire output built from it is deterministic. What a
+// dictionary made by the program holds, and what one read from JSON becomes
+// once a caller changes it or asks for its entries (DictionaryStorage).
+class DictionaryTable final {
 public:
     using Entry = std::pair<std::string, Value>;
 
     // Defined out of line: Value is still incomplete here.
-    DictionaryStorage();
-    ~DictionaryStorage();
+    DictionaryTable();
+    ~DictionaryTable();
     std::size_t size() const;
     bool contains(std::string_view key) const;
     // Null when the key is absent.
@@ -48,7 +45,6 @@ public:
     void clear();
     void reserve(std::size_t capacity);
     const std::vector<Entry>& entries() const { return m_entries; }
-    std::vector<std::string> keys() const;
 
 private:
     // Most dictionaries (a parsed JSON object, a screen's arguments) hold a
@@ -75,11 +71,85 @@ private:
     std::vector<Entry> m_entries;
     // The keyBit of every key added since the dictionary was last empty: a
     // key whose bit is clear is absent without comparing any key, so filling
-    // an unindexed dictionary (a parsed object) costs no scan per key.
-    // Removal leaves bits set; they only cost that scan.
+    // an unindexed dictionary costs no scan per key. Removal leaves bits set;
+    // they only cost that scan.
     std::uint64_t m_keyBits{0};
     // Null until the dictionary outgrows kIndexedSize; kept until cleared.
     std::unique_ptr<Index> m_index;
+};
+
+// The storage behind an array value. Shared: copying a Value that holds an
+// array hands on the same array, as the platform hands on the same object.
+//
+// An array made by the program keeps its items in a vector. One read from
+// JSON keeps them, packed, in the document's storage (ValueArena) and makes
+// the vector only when a caller asks for it (items()); from then on the
+// vector is the array. Reading by size() and at() never makes it.
+class ArrayStorage final {
+public:
+    std::size_t size() const;
+    // The item at `index`, which must be below size().
+    const Value& at(std::size_t index) const;
+    // The items as a vector, made on first use for an array read from JSON.
+    std::vector<Value>& items() const;
+
+private:
+    friend class Value;
+    friend class ValueArena;
+
+    // The packed items: they follow this header in the document's storage.
+    Value* packed() const;
+
+    // Items packed behind this record (none for an array the program made).
+    std::uint32_t m_packedSize{0};
+    // Bytes from the start of its storage chunk to this object, for an
+    // array read from JSON.
+    std::uint32_t m_chunkOffset{0};
+    // The vector, once there is one: made with the array by the program,
+    // made from the packed items on first demand (by any thread, once).
+    mutable std::atomic<std::vector<Value>*> m_items{nullptr};
+};
+
+// The storage behind a dictionary value, shared as arrays are. A dictionary
+// made by the program keeps a DictionaryTable. One read from JSON keeps its
+// members packed in the document's storage (keys shared by every object of
+// the document that uses them) until a caller changes it or asks for its
+// entries; the table is then made from them, once, and is the dictionary
+// from then on. Lookups (get, contains) and reading by position (keyAt,
+// valueAt) never make it.
+class DictionaryStorage final {
+public:
+    using Entry = DictionaryTable::Entry;
+
+    std::size_t size() const;
+    bool contains(std::string_view key) const;
+    // Null when the key is absent.
+    const Value& get(std::string_view key) const;
+    std::string_view keyAt(std::size_t index) const;
+    const Value& valueAt(std::size_t index) const;
+    // The table, made on first use for a dictionary read from JSON.
+    DictionaryTable& table() const;
+
+    // Dictionaries read from JSON with more members than this are made as
+    // tables at once, so that their lookups go through the table's index.
+    static constexpr std::size_t kMostPacked = 32; // members
+
+private:
+    friend class Value;
+    friend class ValueArena;
+
+    struct PackedMember;
+
+    const PackedMember* packed() const;
+    // Position of `key` among the packed members, or m_packedSize when
+    // absent.
+    std::size_t findPacked(std::string_view key) const;
+
+    // As in ArrayStorage: members packed behind this record, the record's
+    // place in its chunk, and the table once there is one.
+    std::uint32_t m_packedSize{0};
+    std::uint32_t m_chunkOffset{0};
+    mutable std::atomic<DictionaryTable*> m_table{nullptr};
 };
 
 // Dynamic data: JSON, property lists, user defaults and the dictionaries
@@ -125,9 +195,11 @@ public:
 
     Value(const Value& other) noexcept
         : m_type(other.m_type)
+        // A copy of a packed member is a holder outside the document.
+        , m_flags(other.m_flags & kPlacementBits)
         , m_payload(other.m_payload) {
         if (ownsStorage())
-            m_payload.storage->references.fetch_add(1, std::memory_order_relaxed);
+            retainStorage();
     }
     Value(Value&& other) noexcept { adopt(other); }
     Value& operator=(const Value& other) noexcept {
@@ -188,6 +260,10 @@ public:
     double asDouble() const;
     // The text of a string value or a decimal; empty for anything else.
     const std::string& asString() const;
+    // The same text without making a std::string of it: a string or decimal
+    // read from JSON makes the one asString() hands out on first demand.
+    // Valid while any copy of this value lives.
+    std::string_view asStringView() const;
     const Bytes& asData() const;
     core::Date asDate() const;
 
@@ -230,6 +306,10 @@ public:
     void remove(std::string_view key);
     std::vector<std::string> keys() const;
     const std::vector<DictionaryStorage::Entry>& entries() const;
+    // A dictionary's members by position, in order (index below size()):
+    // reading a dictionary read from JSON this way makes no entry list.
+    std::string_view keyAt(std::size_t index) const;
+    const Value& valueAt(std::size_t index) const;
 
     // Makes room for this many items or entries of an array or a dictionary.
     void reserve(std::size_t capacity);
@@ -247,6 +327,10 @@ public:
     bool operator!=(const Value& other) const { return !(*this == other); }
 
 private:
+    friend class ArrayStorage;
+    friend class DictionaryStorage;
+    friend class ValueArena;
+
     // The kinds held in storage. Strings, decimals and data never change
     // once made, so copies share them as they share containers.
     bool ownsStorage() const {
@@ -256,45 +340,110 @@ private:
             1u << static_cast<unsigned>(Type::Dictionary);
         return (kStored >> static_cast<unsigned>(m_type) & 1u) != 0;
     }
+    // Where the storage of a value read from JSON lives (m_flags).
+    enum Placement : std::uint8_t {
+        kOwnStorage = 0,
+        // A string or decimal text in a document's storage (DocumentArena):
+        // the value's count is on the document's storage itself.
+        kDocumentText = 1,
+        // An array or dictionary whose record is in a document's storage:
+        // the value holds a count on the record, as for one of its own, and
+        // one on the document's storage.
+        kDocumentContainer = 2,
+        kPlacementBits = 3,
+        // Set on the items and members packed in a container's record whose
+        // storage is in the container's own document. Such a value is part
+        // of the document's structure: it holds no count on the document's
+        // storage (a container it holds still counts it on its record).
+        // Every other value with storage in a document holds one, so the
+        // count says how many holders the document has outside itself.
+        kPackedInDocument = 4,
+    };
+    std::uint8_t placement() const { return m_flags & kPlacementBits; }
+    // The document whose storage holds this value's storage; null for a
+    // storage of its own and for values without storage.
+    DocumentArena* document() const noexcept;
     // The head of the storage of the kinds ownsStorage() names: a count of
     // the values holding it, followed by the payload (Value.cpp).
     struct Storage {
         std::atomic<std::size_t> references{1};
     };
-    template <class T> struct StorageOf;
+    // The storage of one kind: the count first, so any of them is released
+    // through the common head once the tag says which one it is.
+    template <class T> struct StorageOf : Storage {
+        template <class... Args>
+        explicit StorageOf(Args&&... args)
+            : payload(std::forward<Args>(args)...) {}
+        T payload;
+    };
+    // An array or dictionary the program made: its vector or table in the
+    // same block (Value.cpp).
+    struct OwnArray;
+    struct OwnDictionary;
+    // Takes apart an array or dictionary record in a document's storage
+    // whose last count is gone: lets go of what its packed values hold and
+    // of the vector or table made from them.
+    static void dismantle(Type type, Storage* storage) noexcept;
 
     // Takes what `other` holds, leaving it null (unless it is this value);
     // this value holds nothing that needs releasing.
     void adopt(Value& other) noexcept {
         const Type type = other.m_type;
+        const std::uint8_t flags = other.m_flags;
         const Payload payload = other.m_payload;
         other.m_type = Type::Null;
+        other.m_flags = kOwnStorage;
         other.m_payload.scalar = 0;
         m_type = type;
+        m_flags = flags;
         m_payload = payload;
     }
+    // Takes one more count on this value's storage.
+    void retainStorage() const noexcept {
+        if (placement() != kOwnStorage)
+            retainInDocument();
+        else
+            m_payload.storage->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    void retainInDocument() const noexcept;
     // Drops this value's count on its storage, freeing it with the last one.
     void releaseStorage() noexcept;
+    // Drops a value packed in a container record that is being taken
+    // apart, leaving it null.
+    void releasePacked() noexcept;
     template <class T, class... Args> static Value holding(Type type, Args&&... args);
     template <class T> T& payload() const;
     double real() const { return std::bit_cast<double>(m_payload.scalar); }
     // The number a decimal stands for; only for Type::Decimal.
     DecimalNumber decimalNumber() const;
+    // The text of a string or decimal; only for those.
+    std::string_view text() const;
 
     Type m_type{Type::Null};
+    // A Placement: how the storage is held; with kPackedInDocument on a
+    // member packed in its document (a copy of it is not).
+    std::uint8_t m_flags{kOwnStorage};
     // The member in use follows m_type. storage for the kinds
     // ownsStorage() names: a std::string for String and Decimal, Bytes for
-    // Data, an ArrayStorage or a DictionaryStorage. This value owns one count
-    // on it, taken by the copy constructor and given back by the destructor,
-    // so the storage lives as long as any value holding it (the count is
-    // atomic: values cross threads). scalar for the other kinds: 0/1 for
-    // Bool, the two's complement of an Integer, the bits of the double of a
-    // Double or a Date, 0 for Null.
+    // Data, an ArrayStorage or a DictionaryStorage; record for a text in a
+    // document's storage (a DocumentText). This value
+    // owns one count on it, taken by the copy constructor and given back by
+    // the destructor, so the storage lives as long as any value holding it
+    // (the count is atomic: values cross threads). scalar for the other
+    // kinds: 0/1 for Bool, the two's complement of an Integer, the bits of
+    // the double of a Double or a Date, 0 for Null.
     union Payload {
         std::uint64_t scalar;
         Storage* storage;
+        const void* record;
     };
     Payload m_payload{.scalar = 0};
+};
+
+// A member of a dictionary read from JSON, packed in its document's storage.
+struct DictionaryStorage::PackedMember {
+    const DocumentText* key; // in the same document's storage
+    Value value;
 };
 
 // A parsed document is mostly values, in vectors and dictionary entries: the

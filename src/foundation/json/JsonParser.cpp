@@ -1,12 +1,12 @@
 #include "foundation/json/JsonParser.h"
 
+#include "foundation/json/JsonTextScan.h"
+
 #include "core/Text.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 namespace lirvo {
 
@@ -14,93 +14,6 @@ namespace {
 
 constexpr bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
-}
-
-static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
-
-// The bytes of `word` (eight, read little-endian) that are not plain ASCII
-// text: the double quote, the backslash, a byte below 0x20 or one of 0x80
-// and above. The lowest set flag is exact, so its position is the first
-// such byte; flags above it may be false.
-constexpr std::uint64_t specialBytes(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    auto zeros = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    std::uint64_t control = (word - ones * 0x20) & ~word & highs;
-    return control | zeros(word ^ (ones * '"')) | zeros(word ^ (ones * '\\')) | (word & highs);
-}
-
-constexpr bool isStopByte(unsigned char c) {
-    return c < 0x20 || c == '"' || c == '\\';
-}
-
-// Length of the well-formed multi-byte UTF-8 sequence starting at `p` (its
-// first byte is 0x80 or above), or 0 when it is malformed: overlong forms,
-// surrogates and anything above U+10FFFF are.
-std::size_t multiByteLength(const unsigned char* p, std::ptrdiff_t left) {
-    unsigned char b0 = p[0];
-    auto continuation = [&](std::ptrdiff_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!continuation(1) || !continuation(2) || (b0 == 0xE0 && p[1] < 0xA0) ||
-            (b0 == 0xED && p[1] > 0x9F))
-            return 0;
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3) || (b0 == 0xF0 && p[1] < 0x90) ||
-            (b0 == 0xF4 && p[1] > 0x8F))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
-// Length of the run of plain string text starting at `p`: up to the first
-// stop byte or the end. The run is checked to be well-formed UTF-8 in the
-// same pass; `wellFormed` turns false at the first malformed sequence.
-std::size_t measurePlainRun(const char* text, const char* textEnd, bool& wellFormed) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = reinterpret_cast<const unsigned char*>(textEnd);
-    for (;;) {
-        // Plain ASCII eight bytes at a time, then straight to the first
-        // byte that is not.
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            std::uint64_t special = specialBytes(word);
-            if (special == 0) {
-                p += 8;
-                continue;
-            }
-            p += std::countr_zero(special) / 8;
-        } else if (p == end) {
-            break;
-        }
-        if (isStopByte(*p))
-            break;
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        // A stretch of multi-byte characters. Most of them here are Chinese:
-        // three bytes led by E1..EC, where any two continuation bytes are
-        // well-formed.
-        do {
-            if (*p >= 0xE1 && *p <= 0xEC && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-                p += 3;
-                continue;
-            }
-            std::size_t length = multiByteLength(p, end - p);
-            if (length == 0) {
-                wellFormed = false;
-                return static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text));
-            }
-            p += length;
-        } while (p < end && *p >= 0x80);
-    }
-    return static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text));
 }
 
 std::string hexByteMessage(const char* format, unsigned byte) {
@@ -119,23 +32,35 @@ int hexDigitValue(unsigned char c) {
     return -1;
 }
 
-// The cursor always points into the caller's text; this restores it to
-// nothing when a run ends, however it ends.
-class CursorReset final {
+// The cursor points into the caller's text and the arena lives on the
+// stack of one run; this points them at nothing when a run ends, however it
+// ends, and lets go of what a failed run left pending.
+class RunReset final {
 public:
-    CursorReset(const char*& cursor, const char*& end)
+    RunReset(const char*& cursor, const char*& end, core::ValueArena*& arena, std::vector<core::Value>& items,
+             std::vector<core::ValueArena::Member>& members)
         : m_cursor(cursor)
-        , m_end(end) {}
-    ~CursorReset() {
+        , m_end(end)
+        , m_arena(arena)
+        , m_items(items)
+        , m_members(members) {}
+    ~RunReset() {
         m_cursor = nullptr;
         m_end = nullptr;
+        m_arena = nullptr;
+        m_items.clear();
+        m_members.clear();
     }
-    CursorReset(const CursorReset&) = delete;
-    CursorReset& operator=(const CursorReset&) = delete;
+    RunReset(const RunReset&) = delete;
+    RunReset& operator=(const RunReset&) = delete;
 
 private:
-    const char*& m_cursor; // the parser's cursor; the parser outlives this guard
-    const char*& m_end;    // the parser's end; the parser outlives this guard
+    // All the parser's own; the parser outlives this guard.
+    const char*& m_cursor;
+    const char*& m_end;
+    core::ValueArena*& m_arena;
+    std::vector<core::Value>& m_items;
+    std::vector<core::ValueArena::Member>& m_members;
 };
 
 } // namespace
@@ -164,10 +89,14 @@ std::optional<core::Value> JsonParser::parse(std::optional<std::string_view> tex
     }
     resetDepth();
     m_pendingItems.clear();
-    m_pendingEntries.clear();
+    m_pendingMembers.clear();
+    // Declared before the guard: pending values go before the arena does
+    // (either order is sound; this one gives its storage back at once).
+    core::ValueArena arena(text->size());
+    m_arena = &arena;
     m_cursor = text->data();
     m_end = text->data() + text->size();
-    CursorReset reset(m_cursor, m_end);
+    RunReset reset(m_cursor, m_end, m_arena, m_pendingItems, m_pendingMembers);
 
     core::Value value;
     if (!scanValue(value))
@@ -281,10 +210,8 @@ bool JsonParser::scanRestOfArray(core::Value& out) {
         if (peek() == ']') {
             ++m_cursor;
             leaveNesting();
-            auto begin = m_pendingItems.begin() + static_cast<std::ptrdiff_t>(first);
-            out = core::Value::array(std::vector<core::Value>(std::make_move_iterator(begin),
-                                                              std::make_move_iterator(m_pendingItems.end())));
-            m_pendingItems.erase(begin, m_pendingItems.end());
+            out = m_arena->array(m_pendingItems.data() + first, m_pendingItems.size() - first);
+            m_pendingItems.resize(first);
             return true;
         }
         // Nested containers grow the same pending list, so the item is read
@@ -312,7 +239,7 @@ bool JsonParser::scanRestOfArray(core::Value& out) {
 bool JsonParser::scanRestOfDictionary(core::Value& out) {
     if (!enterNesting())
         return false;
-    const std::size_t first = m_pendingEntries.size();
+    const std::size_t first = m_pendingMembers.size();
     while (peek() != 0) {
         skipWhitespace();
         if (peek() == '}') {
@@ -320,10 +247,8 @@ bool JsonParser::scanRestOfDictionary(core::Value& out) {
             leaveNesting();
             // A JSON null is a present member, so it stays an entry; a
             // repeated key keeps its last value.
-            auto begin = m_pendingEntries.begin() + static_cast<std::ptrdiff_t>(first);
-            out = core::Value::dictionary(std::vector<core::DictionaryStorage::Entry>(
-                std::make_move_iterator(begin), std::make_move_iterator(m_pendingEntries.end())));
-            m_pendingEntries.erase(begin, m_pendingEntries.end());
+            out = m_arena->dictionary(m_pendingMembers.data() + first, m_pendingMembers.size() - first);
+            m_pendingMembers.resize(first);
             return true;
         }
         if (peek() != '"') {
@@ -331,25 +256,26 @@ bool JsonParser::scanRestOfDictionary(core::Value& out) {
             return false;
         }
         ++m_cursor;
-        m_pendingEntries.emplace_back();
-        std::string& key = m_pendingEntries.back().first;
-        if (!scanRestOfString(key)) {
+        std::string_view keyText;
+        if (!scanRestOfString(keyText)) {
             addErrorWithCode(kParse, "Object key string expected");
             return false;
         }
+        const core::ValueArena::Key key = m_arena->key(keyText);
         skipWhitespace();
         if (peek() != ':') {
             addErrorWithCode(kParse, "Expected ':' separating key and value");
             return false;
         }
         ++m_cursor;
-        const std::size_t mine = m_pendingEntries.size() - 1;
+        // Nested containers grow the same pending list, so the value is
+        // read into a local first.
         core::Value value;
         if (!scanValue(value)) {
-            addErrorWithCode(kParse, "Object value expected for key: " + m_pendingEntries[mine].first);
+            addErrorWithCode(kParse, "Object value expected for key: " + std::string(key.text()));
             return false;
         }
-        m_pendingEntries[mine].second = std::move(value);
+        m_pendingMembers.push_back({key, std::move(value)});
         skipWhitespace();
         if (peek() == ',') {
             ++m_cursor;
@@ -365,32 +291,33 @@ bool JsonParser::scanRestOfDictionary(core::Value& out) {
 }
 
 bool JsonParser::scanRestOfString(core::Value& out) {
-    std::string text;
+    std::string_view text;
     if (!scanRestOfString(text))
         return false;
-    out = core::Value(std::move(text));
+    out = m_arena->string(text);
     return true;
 }
 
 bool JsonParser::measureRun(std::size_t& length) {
     bool wellFormed = true;
-    length = measurePlainRun(m_cursor, m_end, wellFormed);
+    length = jsontext::measurePlainRun(m_cursor, m_end, wellFormed);
     if (!wellFormed)
         addErrorWithCode(kParse, "Invalid UTF-8 in string");
     return wellFormed;
 }
 
-bool JsonParser::scanRestOfString(std::string& out) {
-    out.clear();
+bool JsonParser::scanRestOfString(std::string_view& text) {
     // Most strings hold no escape: take them from the input in one piece.
     std::size_t run = 0;
     if (!measureRun(run))
         return false;
     if (m_cursor + run < m_end && m_cursor[run] == '"') {
-        out.assign(m_cursor, run);
+        text = std::string_view(m_cursor, run);
         m_cursor += run + 1;
         return true;
     }
+    std::string& out = m_scratch;
+    out.clear();
 
     for (bool first = true;; first = false) {
         if (!first && !measureRun(run))
@@ -400,6 +327,7 @@ bool JsonParser::scanRestOfString(std::string& out) {
         unsigned char c = peek();
         if (c == '"') {
             ++m_cursor;
+            text = out;
             return true;
         }
         if (c == '\\') {
@@ -499,47 +427,54 @@ bool JsonParser::scanUnicodeChar(std::string& out) {
 }
 
 bool JsonParser::scanNumber(core::Value& out) {
-    const char* start = m_cursor;
-    bool negative = peek() == '-';
+    // A local cursor: the digit loops stay in registers.
+    const char* p = m_cursor;
+    const char* const end = m_end;
+    auto digitAt = [end](const char* at) { return at < end && isDigit(static_cast<unsigned char>(*at)); };
+    auto skipDigits = [end](const char* at) { return jsontext::skipDigits(at, end); };
+    const char* const start = p;
+    const bool negative = p < end && *p == '-';
     if (negative)
-        ++m_cursor;
+        ++p;
 
-    const char* digits = m_cursor;
-    if (peek() == '0' && m_end - m_cursor >= 2 && isDigit(static_cast<unsigned char>(m_cursor[1]))) {
+    const char* const digits = p;
+    if (p < end && *p == '0' && digitAt(p + 1)) {
+        m_cursor = p;
         addErrorWithCode(kBadNumber, "Leading 0 disallowed in number");
         return false;
     }
-    if (!isDigit(peek())) {
+    if (!digitAt(p)) {
+        m_cursor = p;
         addErrorWithCode(kBadNumber, "No digits after initial minus");
         return false;
     }
-    while (isDigit(peek()))
-        ++m_cursor;
-    const char* digitsEnd = m_cursor;
+    p = skipDigits(p);
+    const char* const digitsEnd = p;
 
     bool simple = true;
-    if (peek() == '.') {
+    if (p < end && *p == '.') {
         simple = false;
-        ++m_cursor;
-        if (!isDigit(peek())) {
+        ++p;
+        if (!digitAt(p)) {
+            m_cursor = p;
             addErrorWithCode(kBadNumber, "No digits after decimal point");
             return false;
         }
-        while (isDigit(peek()))
-            ++m_cursor;
+        p = skipDigits(p);
     }
-    if (peek() == 'e' || peek() == 'E') {
+    if (p < end && (*p == 'e' || *p == 'E')) {
         simple = false;
-        ++m_cursor;
-        if (peek() == '+' || peek() == '-')
-            ++m_cursor;
-        if (!isDigit(peek())) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (!digitAt(p)) {
+            m_cursor = p;
             addErrorWithCode(kBadNumber, "No digits after exponent");
             return false;
         }
-        while (isDigit(peek()))
-            ++m_cursor;
+        p = skipDigits(p);
     }
+    m_cursor = p;
 
     if (simple && m_numbers == Numbers::IntegersAndDecimals) {
         // The magnitude must fit a signed 64-bit value as it is, so
@@ -547,8 +482,8 @@ bool JsonParser::scanNumber(core::Value& out) {
         constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX);
         std::uint64_t magnitude = 0;
         bool fits = true;
-        for (const char* p = digits; p < digitsEnd; ++p) {
-            auto digit = static_cast<std::uint64_t>(*p - '0');
+        for (const char* d = digits; d < digitsEnd; ++d) {
+            auto digit = static_cast<std::uint64_t>(*d - '0');
             if (magnitude > (limit - digit) / 10) {
                 fits = false;
                 break;
@@ -563,7 +498,7 @@ bool JsonParser::scanNumber(core::Value& out) {
     }
     // A decimal made from the exact text cannot fail here: the text has just
     // been checked to be a well-formed number.
-    out = core::Value::decimal(std::string(start, m_cursor));
+    out = m_arena->decimal(std::string_view(start, static_cast<std::size_t>(p - start)));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/json/JsonBase.h"
 
 #include "core/Value.h"
+#include "core/ValueArena.h"
 
 #include <optional>
 #include <string>
@@ -53,7 +54,9 @@ private:
     bool scanRestOfArray(core::Value& out);
     bool scanRestOfDictionary(core::Value& out);
     bool scanRestOfString(core::Value& out);
-    bool scanRestOfString(std::string& out);
+    // The string's text: a view of the input, or of m_scratch when the
+    // string holds escapes; valid until the next string is read.
+    bool scanRestOfString(std::string_view& out);
     bool scanUnicodeChar(std::string& out);
     bool scanHexQuad(unsigned& out);
     bool scanNumber(core::Value& out);
@@ -76,11 +79,17 @@ private:
     bool measureRun(std::size_t& length);
 
     Numbers m_numbers{Numbers::IntegersAndDecimals};
+    // Makes the values of the document being read, all in one storage
+    // (strings, decimals and containers; each object key once). Valid only
+    // during one run.
+    core::ValueArena* m_arena{nullptr};
     // Members of the containers being read, innermost last. Each container
     // is made at its exact size when it closes, instead of growing one
     // member at a time.
     std::vector<core::Value> m_pendingItems;
-    std::vector<core::DictionaryStorage::Entry> m_pendingEntries;
+    std::vector<core::ValueArena::Member> m_pendingMembers;
+    // The text of a string with escapes, reused from string to string.
+    std::string m_scratch;
     // Read cursor and end of the text being parsed: they point into the
     // caller's text and are valid only during one run.
     const char* m_cursor{nullptr};

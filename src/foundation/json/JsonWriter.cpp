@@ -1,5 +1,7 @@
 #include "foundation/json/JsonWriter.h"
 
+#include "foundation/json/JsonTextScan.h"
+
 #include "core/Text.h"
 
 #include <algorithm>
@@ -13,20 +15,6 @@ namespace lirvo {
 namespace {
 
 constexpr std::size_t kInitialCapacity = 128; // bytes
-
-// True when one of the eight bytes of `word` must be escaped: a byte below
-// 0x20, the double quote or the backslash.
-constexpr bool wordHasEscape(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    auto hasZero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-    bool control = ((word - ones * 0x20) & ~word & highs) != 0;
-    return control || hasZero(word ^ (ones * '"')) || hasZero(word ^ (ones * '\\'));
-}
-
-constexpr bool needsEscape(unsigned char c) {
-    return c < 0x20 || c == '"' || c == '\\';
-}
 
 // True when `text` is a JSON number: what a decimal must hold to be written
 // as it stands.
@@ -142,7 +130,7 @@ bool JsonWriter::appendValue(const core::Value& value, std::string& json) {
     case core::Value::Type::Array:
         return appendArray(value, json);
     case core::Value::Type::String:
-        return appendString(value.asString(), json);
+        return appendString(value.asStringView(), json);
     case core::Value::Type::Bool:
         if (value.asBool())
             json.append("true", 4);
@@ -173,11 +161,12 @@ bool JsonWriter::appendNumber(const core::Value& number, std::string& json) {
     }
     if (number.isDecimal()) {
         // A decimal whose text is not a number stands for "not a number".
-        if (!isJsonNumber(number.asString())) {
+        const std::string_view text = number.asStringView();
+        if (!isJsonNumber(text)) {
             addErrorWithCode(kUnsupported, "NaN is not a valid number in JSON");
             return false;
         }
-        json += number.asString();
+        json += text;
         return true;
     }
     double d = number.asDouble();
@@ -197,19 +186,18 @@ bool JsonWriter::appendArray(const core::Value& array, std::string& json) {
     if (!enterNesting())
         return false;
     json.push_back('[');
-    const auto& items = array.items();
-    bool first = true;
-    for (const auto& item : items) {
-        if (!first)
+    // By position: an array read from JSON then makes no vector of items.
+    const std::size_t size = array.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i != 0)
             json.push_back(',');
-        first = false;
         if (m_humanReadable)
             indent(json);
-        if (!appendValue(item, json))
+        if (!appendValue(array.at(i), json))
             return false;
     }
     leaveNesting();
-    if (m_humanReadable && !items.empty())
+    if (m_humanReadable && size != 0)
         indent(json);
     json.push_back(']');
     return true;
@@ -219,46 +207,46 @@ bool JsonWriter::appendDictionary(const core::Value& dictionary, std::string& js
     if (!enterNesting())
         return false;
     json.push_back('{');
-    const auto& entries = dictionary.entries();
-    bool first = true;
-    auto appendMember = [&](const core::DictionaryStorage::Entry& entry) {
+    // By position: a dictionary read from JSON then makes no entry list.
+    const std::size_t size = dictionary.size();
+    auto appendMember = [&](std::size_t index, bool first) {
         if (!first)
             json.push_back(',');
-        first = false;
         if (m_humanReadable)
             indent(json);
         // Keys are strings by construction of a dictionary value.
-        if (!appendString(entry.first, json))
+        const std::string_view key = dictionary.keyAt(index);
+        if (!appendString(key, json))
             return false;
         if (m_humanReadable)
             json.append(" : ", 3);
         else
             json.push_back(':');
-        if (!appendValue(entry.second, json)) {
-            addErrorWithCode(kUnsupported, "Unsupported value for key " + entry.first + " in object");
+        if (!appendValue(dictionary.valueAt(index), json)) {
+            addErrorWithCode(kUnsupported, "Unsupported value for key " + std::string(key) + " in object");
             return false;
         }
         return true;
     };
     if (m_sortKeys) {
-        std::vector<const core::DictionaryStorage::Entry*> order;
-        order.reserve(entries.size());
-        for (const auto& entry : entries)
-            order.push_back(&entry);
-        std::sort(order.begin(), order.end(),
-                  [](const auto* a, const auto* b) { return keyLess(a->first, b->first); });
-        for (const auto* entry : order) {
-            if (!appendMember(*entry))
+        std::vector<std::size_t> order(size);
+        for (std::size_t i = 0; i < size; ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return keyLess(dictionary.keyAt(a), dictionary.keyAt(b));
+        });
+        for (std::size_t i = 0; i < size; ++i) {
+            if (!appendMember(order[i], i == 0))
                 return false;
         }
     } else {
-        for (const auto& entry : entries) {
-            if (!appendMember(entry))
+        for (std::size_t i = 0; i < size; ++i) {
+            if (!appendMember(i, i == 0))
                 return false;
         }
     }
     leaveNesting();
-    if (m_humanReadable && !entries.empty())
+    if (m_humanReadable && size != 0)
         indent(json);
     json.push_back('}');
     return true;
@@ -266,71 +254,51 @@ bool JsonWriter::appendDictionary(const core::Value& dictionary, std::string& js
 
 bool JsonWriter::appendString(std::string_view text, std::string& json) {
     const char* p = text.data();
-    const char* end = p + text.size();
-    // Most keys and values are plain ASCII: find the first byte that is not,
-    // eight bytes at a time.
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (wordHasEscape(word) || (word & 0x8080808080808080ULL) != 0)
-            break;
-        p += 8;
-    }
-    while (p < end && static_cast<unsigned char>(*p) < 0x80 && !needsEscape(static_cast<unsigned char>(*p)))
-        ++p;
-    // A string must be well-formed UTF-8 to have a JSON form at all.
-    if (p != end && !core::text::isValidUtf8(std::string_view(p, static_cast<std::size_t>(end - p)))) {
-        addErrorWithCode(kUnsupported, "Invalid UTF-8 in string");
-        return false;
-    }
-    const char* plain = text.data();
+    const char* const end = p + text.size();
     json.push_back('"');
     for (;;) {
-        // Skip eight bytes at a time while none needs an escape.
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (wordHasEscape(word))
-                break;
-            p += 8;
+        // Plain text up to the next byte to escape, checked to be UTF-8 on
+        // the way (a string must be well-formed UTF-8 to have a JSON form).
+        bool wellFormed = true;
+        const std::size_t run = jsontext::measurePlainRun(p, end, wellFormed);
+        if (!wellFormed) {
+            addErrorWithCode(kUnsupported, "Invalid UTF-8 in string");
+            return false;
         }
-        while (p < end && !needsEscape(static_cast<unsigned char>(*p)))
-            ++p;
+        json.append(p, run);
+        p += run;
         if (p == end)
             break;
-        json.append(plain, p);
-        auto c = static_cast<unsigned char>(*p);
+        const auto c = static_cast<unsigned char>(*p++);
         switch (c) {
         case '"':
-            json += "\\\"";
+            json.append("\\\"", 2);
             break;
         case '\\':
-            json += "\\\\";
+            json.append("\\\\", 2);
             break;
         case '\b':
-            json += "\\b";
+            json.append("\\b", 2);
             break;
         case '\t':
-            json += "\\t";
+            json.append("\\t", 2);
             break;
         case '\n':
-            json += "\\n";
+            json.append("\\n", 2);
             break;
         case '\f':
-            json += "\\f";
+            json.append("\\f", 2);
             break;
         case '\r':
-            json += "\\r";
+            json.append("\\r", 2);
             break;
         default: {
             static const char* hex = "0123456789abcdef";
-            char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            const char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
             json.append(escape, sizeof escape);
         }
         }
-        plain = ++p;
     }
-    json.append(plain, end);
     json.push_back('"');
     return true;
 }

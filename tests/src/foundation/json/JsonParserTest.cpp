@@ -253,6 +253,34 @@ TEST(JsonParser, IntegersThatFitStayIntegersOthersKeepTheirText) {
             EXPECT_EQ(number.asString(), c.decimal) << c.text;
         }
     }
+    // Digits are read several at a time: every length, with each kind of
+    // byte after the last digit, and at the very end of the text.
+    for (std::size_t length = 1; length <= 24; ++length) {
+        std::string digits;
+        for (std::size_t i = 0; i < length; ++i)
+            digits.push_back(static_cast<char>('1' + i % 9));
+        for (const std::string& number : {digits, "7." + digits, digits + "e" + digits.substr(0, 2)}) {
+            for (const std::string& after : {std::string("]"), std::string(" ]"), std::string(",0]"),
+                                             std::string("\n]"), std::string("/]")}) {
+                JsonParser parser;
+                auto value = parser.fragmentWithString("[" + number + after);
+                if (after == "/]") {
+                    EXPECT_FALSE(value) << number << after;
+                    continue;
+                }
+                ASSERT_TRUE(value) << number << after;
+                EXPECT_EQ(value->at(0).isInteger() ? std::to_string(value->at(0).asInteger())
+                                                   : value->at(0).asString(),
+                          number)
+                    << after;
+            }
+            JsonParser parser;
+            auto bare = parser.fragmentWithString(number);
+            ASSERT_TRUE(bare) << number;
+            EXPECT_EQ(bare->isInteger() ? std::to_string(bare->asInteger()) : bare->asString(), number);
+        }
+    }
+
     JsonParser parser;
     auto price = parser.objectWithString("{\"price\":299.5}");
     ASSERT_TRUE(price);
