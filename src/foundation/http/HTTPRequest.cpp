@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
+#include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
@@ -795,12 +796,16 @@ void HTTPRequest::updatePartialDownloadSize() {
 }
 
 bool HTTPRequest::configureProxies() {
-    if (!proxyHost().empty() || proxyPort() != 0)
+    if (m_isPACFileRequest || !proxyHost().empty() || proxyPort() != 0)
         return true;
-    // A proxy auto-configuration script cannot be run here: such a request
-    // goes out directly.
-    if (PACurl())
-        return true;
+    if (PACurl()) {
+        // Consulted once: the request goes on with what the script gave
+        // (a direct connection when it gave nothing usable).
+        if (m_PACConsulted)
+            return true;
+        fetchPACFile();
+        return false;
+    }
     std::optional<core::Url> requestURL = url();
     std::optional<std::vector<net::ProxyEntry>> proxies =
         net::ProxySettings::system().proxiesForUrl(requestURL ? requestURL->absoluteString() : std::string());
@@ -816,7 +821,10 @@ bool HTTPRequest::configureProxies() {
     switch (first.type) {
     case net::ProxyEntry::Type::AutoConfigurationUrl:
         setPACurl(core::Url::parse(first.autoConfigurationUrl));
-        return true;
+        if (!PACurl())
+            return true;
+        fetchPACFile();
+        return false;
     case net::ProxyEntry::Type::None:
         return true;
     case net::ProxyEntry::Type::Http:
@@ -832,6 +840,118 @@ bool HTTPRequest::configureProxies() {
     setProxyHost(first.host);
     setProxyPort(first.port);
     return true;
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::PACFileRequest() const {
+    std::lock_guard lock(m_requestLock);
+    return m_PACFileRequest;
+}
+
+void HTTPRequest::fetchPACFile() {
+    std::optional<core::Url> script = PACurl();
+    m_PACConsulted = true;
+    std::string scheme = script ? core::text::toLowerAscii(script->scheme()) : std::string();
+    if (scheme == "file") {
+        // A local script is small and at hand: it is read at once.
+        core::Error error;
+        std::optional<std::string> path = core::Url::percentUnescape(script->path());
+        std::optional<core::Bytes> data = path ? core::FileSystem::readFile(*path, &error) : std::nullopt;
+        if (data)
+            runPACScript(core::stringFromBytes(*data));
+        else
+            core::Log::line("HTTPRequest: the proxy script could not be read; going on without it");
+        startRequest();
+        return;
+    }
+    if (scheme != "http" && scheme != "https") {
+        startRequest();
+        return;
+    }
+    std::shared_ptr<HTTPRequest> download = requestWithURL(*script);
+    download->m_isPACFileRequest = true;
+    download->setTimeOutSeconds(timeOutSeconds());
+    download->setDownloadCache({});
+    if (m_isSynchronous) {
+        download->startSynchronous();
+        if (!download->error()) {
+            if (std::optional<std::string> text = download->responseString())
+                runPACScript(*text);
+        }
+        startRequest();
+        return;
+    }
+    download->setQueuePriority(core::Operation::kPriorityHigh);
+    std::weak_ptr<HTTPRequest> weak = self();
+    std::weak_ptr<HTTPRequest> weakDownload = download;
+    // The waiting request keeps its place in the shared queue: the queue
+    // grows by one while the script downloads, and shrinks again once the
+    // download ends, whether or not the waiting request is still there.
+    auto widened = std::make_shared<std::atomic<bool>>(true);
+    {
+        std::lock_guard connection(HTTPConnectionPool::shared().lock());
+        sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() + 1);
+    }
+    auto finished = [weak, weakDownload, widened] {
+        if (widened->exchange(false)) {
+            std::lock_guard connection(HTTPConnectionPool::shared().lock());
+            sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() - 1);
+        }
+        std::shared_ptr<HTTPRequest> request = weak.lock();
+        std::shared_ptr<HTTPRequest> done = weakDownload.lock();
+        if (request && done)
+            request->performOnRequestThread([request, done] { request->finishedDownloadingPACFile(done); });
+    };
+    download->setCompletionBlock(finished);
+    download->setFailedBlock(finished);
+    {
+        std::lock_guard lock(m_requestLock);
+        m_PACFileRequest = download;
+    }
+    download->startAsynchronous();
+}
+
+void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download) {
+    std::unique_lock lock(m_requestLock);
+    if (m_PACFileRequest != download)
+        return;
+    if (!download->error()) {
+        if (std::optional<std::string> text = download->responseString())
+            runPACScript(*text);
+    }
+    m_PACFileRequest.reset();
+    if (isCancelled() || hasError())
+        return;
+    startRequest();
+}
+
+void HTTPRequest::runPACScript(const std::string& script) {
+    std::optional<core::Url> requestURL = url();
+    if (script.empty() || !requestURL)
+        return;
+    core::Error error;
+    std::optional<std::vector<net::ProxyEntry>> proxies =
+        net::ProxySettings::proxiesForUrlFromScript(script, requestURL->absoluteString(), &error);
+    if (!proxies) {
+        core::Log::line("HTTPRequest: the proxy script gave no answer (" + error.message + "); going direct");
+        return;
+    }
+    const net::ProxyEntry& first = proxies->front();
+    switch (first.type) {
+    case net::ProxyEntry::Type::None:
+    case net::ProxyEntry::Type::AutoConfigurationUrl:
+        return;
+    case net::ProxyEntry::Type::Http:
+        setProxyType(kProxyTypeHTTP);
+        break;
+    case net::ProxyEntry::Type::Https:
+        setProxyType(kProxyTypeHTTPS);
+        break;
+    case net::ProxyEntry::Type::Socks:
+        setProxyType(kProxyTypeSOCKS);
+        break;
+    }
+    setProxyHost(first.host);
+    setProxyPort(first.port);
 }
 
 void HTTPRequest::startRequest() {

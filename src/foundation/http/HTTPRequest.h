@@ -448,6 +448,11 @@ public:
     // reaches only a request that waits for one.
     void retryUsingSuppliedCredentials();
     void cancelAuthentication();
+    // True on a request that downloads a proxy auto-configuration script itself.
+    bool isPACFileRequest() const { return m_isPACFileRequest.load(); }
+    // The request that downloads this request's script, while it runs.
+    std::shared_ptr<HTTPRequest> PACFileRequest() const;
+
     // The authentication dialog registers itself here; a request that may
     // show it is handed over on the main thread.
     using DialogPresenter = std::function<void(std::shared_ptr<HTTPRequest>)>;
@@ -695,6 +700,9 @@ private:
     bool willAskDelegateForCredentials(bool proxy);
     bool showAuthenticationDialog(bool proxy);
     void failAuthentication();
+    void fetchPACFile();
+    void runPACScript(const std::string& script);
+    void finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download);
     // Drops what challenges of another server left, when a redirect leaves it.
     void forgetAuthenticationForNewOrigin();
     static std::recursive_mutex& authenticationLock();
@@ -812,6 +820,13 @@ private:
     // (request thread; the session store may share them with other requests).
     std::shared_ptr<net::HttpAuthentication> m_requestAuthentication;
     std::shared_ptr<net::HttpAuthentication> m_proxyAuthentication;
+    // The proxy script: the download while it runs, whether this request is
+    // one, and whether the script was consulted (found, run or not usable)
+    // for this request, so it goes on with that answer instead of fetching
+    // the script again.
+    std::shared_ptr<HTTPRequest> m_PACFileRequest; // request lock
+    std::atomic<bool> m_isPACFileRequest{false};
+    std::atomic<bool> m_PACConsulted{false};
     // A kept method after a redirect: the next send takes the cookies of the
     // new URL. Request thread only.
     bool m_reapplyCookieHeader{false};
