@@ -1,5 +1,6 @@
 #include "net/HttpAuthentication.h"
 
+#include "core/Clock.h"
 #include "core/Text.h"
 #include "net/HttpMessage.h"
 
@@ -118,9 +119,26 @@ int strength(const HttpAuthentication::Challenge& challenge) {
             return 3;
         return 0;
     }
+    if (core::text::equalsIgnoringCase(challenge.scheme, HttpAuthentication::kSchemeNTLM))
+        return 2;
     if (core::text::equalsIgnoringCase(challenge.scheme, HttpAuthentication::kSchemeBasic))
         return 1;
     return 0;
+}
+
+core::Bytes base64Decode(const std::string& text) {
+    if (text.empty() || text.size() % 4 != 0)
+        return {};
+    core::Bytes out(text.size() / 4 * 3);
+    int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                 static_cast<int>(text.size()));
+    if (length < 0)
+        return {};
+    std::size_t padding = 0;
+    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '=' && padding < 2; --i)
+        ++padding;
+    out.resize(static_cast<std::size_t>(length) - padding);
+    return out;
 }
 
 std::string hexDigest(const EVP_MD* md, const std::string& text) {
@@ -229,6 +247,14 @@ void HttpAuthentication::takeChallenge(Challenge challenge) {
         if (param(m_challenge, "nonce").empty() || !chooseQop(m_challenge))
             m_error = makeError(kErrorUnsupportedScheme, "The Digest challenge cannot be answered");
     }
+    if (core::text::equalsIgnoringCase(m_challenge.scheme, kSchemeNTLM)) {
+        m_ntlmChallenge.reset();
+        if (!m_challenge.token.empty()) {
+            m_ntlmChallenge = Ntlm::parseChallenge(base64Decode(m_challenge.token));
+            if (!m_ntlmChallenge)
+                m_error = makeError(kErrorUnsupportedScheme, "The NTLM challenge cannot be read");
+        }
+    }
 }
 
 void HttpAuthentication::updateFromResponse(const HttpMessage& response) {
@@ -243,6 +269,10 @@ void HttpAuthentication::updateFromResponse(const HttpMessage& response) {
             same = &challenge;
             break;
         }
+    }
+    if (same && core::text::equalsIgnoringCase(m_challenge.scheme, kSchemeNTLM)) {
+        takeChallenge(*same); // the handshake's next step; its length is bounded by the caller
+        return;
     }
     if (!m_appliedSinceChallenge) {
         // Nothing was sent since the last challenge: this is the same question again.
@@ -291,7 +321,7 @@ bool HttpAuthentication::requiresAccountDomain() const {
 
 bool HttpAuthentication::requiresUserNameAndPassword() const {
     std::lock_guard guard(m_lock);
-    return strength(m_challenge) > 0 || core::text::equalsIgnoringCase(m_challenge.scheme, kSchemeNTLM);
+    return strength(m_challenge) > 0;
 }
 
 void HttpAuthentication::setClientNonceForTesting(std::string clientNonce) {
@@ -320,6 +350,11 @@ bool HttpAuthentication::applyCredentials(HttpMessage& request, const core::Valu
         value = basicHeader(user.asString(), password.asString());
     else if (core::text::equalsIgnoringCase(m_challenge.scheme, kSchemeDigest))
         value = digestHeader(request, user.asString(), password.asString());
+    else if (core::text::equalsIgnoringCase(m_challenge.scheme, kSchemeNTLM))
+        value = ntlmHeader(user.asString(), password.asString(),
+                           credentials[kCredentialsAccountDomain].isString()
+                               ? credentials[kCredentialsAccountDomain].asString()
+                               : std::string());
     if (!value || !request.setHeaderField(m_proxy ? "Proxy-Authorization" : "Authorization", *value))
         return fail(makeError(kErrorBadUserName, "The credentials cannot be sent in a header"));
     m_appliedSinceChallenge = true;
@@ -367,6 +402,26 @@ std::optional<std::string> HttpAuthentication::digestHeader(const HttpMessage& r
     if (m_challenge.params.count("opaque"))
         header += ", opaque=" + quote(param(m_challenge, "opaque"));
     return header;
+}
+
+std::optional<std::string> HttpAuthentication::ntlmHeader(const std::string& user,
+                                                          const std::string& password,
+                                                          const std::string& domain) {
+    core::Bytes message;
+    if (!m_ntlmChallenge) {
+        message = Ntlm::negotiateMessage();
+    } else {
+        Ntlm::Nonce clientChallenge{};
+        if (RAND_bytes(clientChallenge.data(), static_cast<int>(clientChallenge.size())) != 1)
+            return std::nullopt;
+        // Tenths of a microsecond since 1601.
+        double seconds = core::Clock::now().timeIntervalSince1970() + 11644473600.0;
+        auto timestamp = static_cast<std::uint64_t>(seconds * 1.0e7);
+        message = Ntlm::authenticateMessage(*m_ntlmChallenge, user, password, domain, "", clientChallenge,
+                                            timestamp);
+        m_ntlmChallenge.reset();
+    }
+    return "NTLM " + base64(std::string(message.begin(), message.end()));
 }
 
 std::optional<std::string> HttpAuthentication::digestResponse(

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Value.h"
+#include "net/Ntlm.h"
 
 #include <map>
 #include <memory>
@@ -23,6 +24,10 @@ class HttpMessage;
 //   they were refused; the object becomes invalid with kErrorBadPassword.
 //   Digest's stale=true is not a refusal: the new nonce is taken and the
 //   object stays valid.
+// - NTLM: the first application sends the negotiate message, the server's
+//   challenge message is taken from the next 401/407, and the next
+//   application answers it. Later challenges keep the object valid; the
+//   caller bounds the exchange by counting applications.
 // - A scheme this platform does not speak makes an object that is invalid
 //   with kErrorUnsupportedScheme; it is never taken for another scheme.
 //
@@ -93,6 +98,8 @@ private:
     std::optional<std::string> basicHeader(const std::string& user, const std::string& password) const;
     std::optional<std::string> digestHeader(const HttpMessage& request, const std::string& user,
                                             const std::string& password);
+    std::optional<std::string> ntlmHeader(const std::string& user, const std::string& password,
+                                          const std::string& domain);
 
     mutable std::mutex m_lock;
     const bool m_proxy;
@@ -101,6 +108,7 @@ private:
     bool m_appliedSinceChallenge{false};
     unsigned m_nonceCount{0};
     std::string m_testClientNonce;
+    std::optional<Ntlm::Challenge> m_ntlmChallenge; // the server's type 2 message, until answered
 };
 
 } // namespace net

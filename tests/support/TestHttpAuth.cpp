@@ -1,6 +1,10 @@
 #include "support/TestHttpAuth.h"
 
+#include "net/Ntlm.h"
+
 #include <openssl/evp.h>
+
+#include <algorithm>
 
 #include <cctype>
 #include <cstdio>
@@ -83,6 +87,21 @@ TestHttpAuth::TestHttpAuth(Scheme scheme, std::string realm, std::string user, s
 
 TestHttpServer::Handler TestHttpAuth::protect(TestHttpServer::Handler inner) {
     return [this, inner](const TestHttpRequest& request) {
+        if (m_scheme == Scheme::NTLM) {
+            std::optional<std::string> header =
+                request.header(m_proxy ? "Proxy-Authorization" : "Authorization");
+            std::unique_lock guard(m_lock);
+            if (header && header->rfind("NTLM ", 0) == 0) {
+                bool accepted = false;
+                if (std::optional<TestHttpReply> step = ntlmStep(request, header->substr(5), accepted))
+                    return *step;
+                if (accepted) {
+                    guard.unlock();
+                    return inner(request);
+                }
+            }
+            return challenge(false);
+        }
         if (check(request)) {
             ++m_accepted;
             return inner(request);
@@ -101,7 +120,9 @@ void TestHttpAuth::expireNonce() {
 TestHttpReply TestHttpAuth::challenge(bool stale) {
     ++m_challenges;
     std::string header;
-    if (m_scheme == Scheme::Basic) {
+    if (m_scheme == Scheme::NTLM) {
+        header = "NTLM";
+    } else if (m_scheme == Scheme::Basic) {
         header = "Basic realm=\"" + m_realm + "\"";
     } else {
         header = "Digest realm=\"" + m_realm +
@@ -147,6 +168,83 @@ bool TestHttpAuth::check(const TestHttpRequest& request) {
     else
         m_stale = false;
     return ok;
+}
+
+// The server's side of NTLM: a negotiate message gets a challenge message
+// (a fresh server challenge for this connection), an authenticate message is
+// checked against that challenge. Nothing: answer as for no credentials.
+std::optional<TestHttpReply> TestHttpAuth::ntlmStep(const TestHttpRequest& request, const std::string& token,
+                                                    bool& accepted) {
+    std::string raw = base64Decode(token);
+    core::Bytes message(raw.begin(), raw.end());
+    if (message.size() < 12 || raw.compare(0, 8, std::string("NTLMSSP\0", 8)) != 0)
+        return std::nullopt;
+    int type = message[8];
+    if (type == 1) {
+        std::string serverChallenge =
+            "\x11\x22\x33\x44\x55\x66\x77" + std::string(1, char(request.connection));
+        m_ntlmChallenges[request.connection] = serverChallenge;
+        core::Bytes info;
+        core::Bytes domain = net::Ntlm::utf16le(m_domain);
+        info.insert(info.end(), {2, 0, std::uint8_t(domain.size()), 0});
+        info.insert(info.end(), domain.begin(), domain.end());
+        info.insert(info.end(), {0, 0, 0, 0});
+        std::string reply("NTLMSSP\0", 8);
+        reply += std::string("\x02\0\0\0", 4);
+        reply += std::string(8, '\0');               // target name: none
+        reply += std::string("\x05\x02\x89\xa2", 4); // flags
+        reply += serverChallenge;
+        reply += std::string(8, '\0');
+        reply += char(info.size());
+        reply += '\0';
+        reply += char(info.size());
+        reply += '\0';
+        reply += std::string("\x30\0\0\0", 4); // target info at 48
+        reply += std::string(info.begin(), info.end());
+        unsigned char encoded[512] = {};
+        EVP_EncodeBlock(encoded, reinterpret_cast<const unsigned char*>(reply.data()),
+                        static_cast<int>(reply.size()));
+        TestHttpReply answer = TestHttpReply::withStatus(m_proxy ? 407 : 401, "continue");
+        answer.withHeader(m_proxy ? "Proxy-Authenticate" : "WWW-Authenticate",
+                          "NTLM " + std::string(reinterpret_cast<char*>(encoded)));
+        return answer;
+    }
+    if (type != 3 || message.size() < 64)
+        return std::nullopt;
+    auto field = [&](std::size_t at) {
+        std::size_t length = message[at] | message[at + 1] << 8;
+        std::size_t offset = message[at + 4] | message[at + 5] << 8;
+        return offset + length <= message.size()
+                   ? core::Bytes(message.begin() + offset, message.begin() + offset + length)
+                   : core::Bytes();
+    };
+    auto found = m_ntlmChallenges.find(request.connection);
+    if (found == m_ntlmChallenges.end()) {
+        m_connectionSwitched = true;
+        ++m_refused;
+        return std::nullopt;
+    }
+    core::Bytes nt = field(20);
+    core::Bytes domainBytes = field(28);
+    core::Bytes userBytes = field(36);
+    std::string user = net::Ntlm::fromUtf16le(userBytes.data(), userBytes.size());
+    std::string domain = net::Ntlm::fromUtf16le(domainBytes.data(), domainBytes.size());
+    bool ok = false;
+    if (nt.size() > 16 && user == m_user && domain == m_domain) {
+        net::Ntlm::Key key = net::Ntlm::ntowfV2(m_password, user, domain);
+        core::Bytes proofInput(found->second.begin(), found->second.end());
+        proofInput.insert(proofInput.end(), nt.begin() + 16, nt.end());
+        net::Ntlm::Key proof = net::Ntlm::hmacMd5(key, proofInput);
+        ok = std::equal(proof.begin(), proof.end(), nt.begin());
+    }
+    m_ntlmChallenges.erase(found);
+    if (!ok) {
+        ++m_refused;
+        return std::nullopt;
+    }
+    ++m_accepted;
+    accepted = true;
+    return std::nullopt;
 }
 
 } // namespace support

@@ -351,6 +351,47 @@ TEST_F(HTTPRequestAuthenticationTest, PermanentCredentialsAreSavedAndFoundAgain)
     EXPECT_TRUE(HTTPRequest::savedCredentialsForHost("127.0.0.1", server.port(), "http", "hotels").isNull());
 }
 
+TEST_F(HTTPRequestAuthenticationTest,
+       NtlmRunsItsThreeMessagesOverOneConnectionWithTheDomainSplitFromTheUser) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::NTLM, "", "user", "Password");
+    auth.setDomain("DOMAIN");
+    server.route("/p", auth.protect(welcome));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/p");
+    req->setUsername("DOMAIN\\user");
+    req->setPassword("Password");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_TRUE(delegate->has("finished")) << (delegate->errors.empty() ? "" : delegate->errors[0].message);
+    EXPECT_EQ(text(req->responseData()), "welcome");
+    EXPECT_EQ(req->authenticationScheme(), "NTLM");
+    EXPECT_EQ(req->authenticationRetryCount(), 2);
+    EXPECT_EQ(req->requestCredentials()["AccountDomain"].description(), "DOMAIN");
+    EXPECT_EQ(req->requestCredentials()["Username"].description(), "user");
+    EXPECT_TRUE(auth.sameConnectionThroughout());
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.acceptedConnections(), 1);
+}
+
+TEST_F(HTTPRequestAuthenticationTest, NtlmWithAWrongPasswordEndsAfterTwoApplications) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::NTLM, "", "user", "Password");
+    auth.setDomain("DOMAIN");
+    server.route("/p", auth.protect(welcome));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/p");
+    req->setUsername("user");
+    req->setPassword("wrong");
+    req->setDomain("DOMAIN");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code, 3);
+    EXPECT_EQ(req->authenticationRetryCount(), 2);
+    EXPECT_EQ(auth.refused(), 1);
+}
+
 TEST_F(HTTPRequestAuthenticationTest, CurlAnswersTheTestServersDigestChallengeToo) {
     // An independent client checks the server's side of Digest, which the
     // engine's own tests rely on.
