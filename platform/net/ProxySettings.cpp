@@ -1,7 +1,9 @@
 #include "net/ProxySettings.h"
 
+#include "core/Settings.h"
 #include "core/Text.h"
 #include "net/HttpUrl.h"
+#include "net/ProxyAutoConfiguration.h"
 
 #include <cstdlib>
 
@@ -92,11 +94,15 @@ bool excluded(const std::vector<std::string>& patterns, const HttpUrl& url) {
 
 ProxySettings ProxySettings::system() {
     std::map<std::string, std::string> variables;
-    for (const char* name :
-         {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+                             "NO_PROXY", "auto_proxy"}) {
         if (const char* value = std::getenv(name))
             variables[name] = value;
     }
+    std::string configured =
+        core::text::trimWhitespaceAndNewlines(core::Settings::string("ProxyAutoConfigURL"));
+    if (!configured.empty())
+        variables["auto_proxy"] = configured;
     return fromVariables(variables);
 }
 
@@ -111,6 +117,8 @@ ProxySettings ProxySettings::fromVariables(const std::map<std::string, std::stri
     if (all.empty())
         all = variable(variables, "ALL_PROXY");
     settings.m_all = parseProxy(all, ProxyEntry::Type::Http);
+    settings.m_autoConfigurationUrl =
+        core::text::trimWhitespaceAndNewlines(variable(variables, "auto_proxy"));
     std::string noProxy = variable(variables, "no_proxy");
     if (noProxy.empty())
         noProxy = variable(variables, "NO_PROXY");
@@ -132,6 +140,13 @@ std::optional<std::vector<ProxyEntry>> ProxySettings::proxiesForUrl(std::string_
     if (!parsed)
         return std::nullopt;
     std::vector<ProxyEntry> entries;
+    if (!m_autoConfigurationUrl.empty()) {
+        ProxyEntry script;
+        script.type = ProxyEntry::Type::AutoConfigurationUrl;
+        script.autoConfigurationUrl = m_autoConfigurationUrl;
+        entries.push_back(script);
+        return entries;
+    }
     if (excluded(m_noProxy, *parsed)) {
         entries.push_back(ProxyEntry{});
         return entries;
@@ -151,9 +166,9 @@ std::optional<std::vector<ProxyEntry>> ProxySettings::proxiesForUrl(std::string_
     return entries;
 }
 
-std::optional<std::vector<ProxyEntry>> ProxySettings::proxiesForUrlFromScript(std::string_view,
-                                                                              std::string_view) {
-    return std::nullopt;
+std::optional<std::vector<ProxyEntry>>
+ProxySettings::proxiesForUrlFromScript(std::string_view script, std::string_view url, core::Error* error) {
+    return ProxyAutoConfiguration::proxiesForUrl(script, url, error);
 }
 
 } // namespace net

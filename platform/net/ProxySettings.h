@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -23,7 +25,9 @@ struct ProxyEntry {
 // The system proxy settings, read the way this platform keeps them: the
 // environment variables http_proxy, https_proxy, all_proxy and no_proxy
 // (upper-case forms too, except HTTP_PROXY, which a web server's CGI
-// environment can set from a request header).
+// environment can set from a request header). An auto-configuration script
+// comes from the setting "ProxyAutoConfigURL", else from auto_proxy; when
+// one is named, every URL's list is that script's address alone.
 class ProxySettings final {
 public:
     // The settings of this process's environment now.
@@ -36,16 +40,18 @@ public:
     // cannot be read.
     std::optional<std::vector<ProxyEntry>> proxiesForUrl(std::string_view url) const;
 
-    // A proxy auto-configuration script cannot be run on this platform: the
-    // answer is always nothing, and callers go on without a proxy list.
-    static std::optional<std::vector<ProxyEntry>> proxiesForUrlFromScript(std::string_view script,
-                                                                          std::string_view url);
+    // The proxies a proxy auto-configuration script chooses for a URL
+    // (ProxyAutoConfiguration); nothing when the script fails or exceeds its
+    // budget, `error` saying why.
+    static std::optional<std::vector<ProxyEntry>>
+    proxiesForUrlFromScript(std::string_view script, std::string_view url, core::Error* error = nullptr);
 
 private:
     std::optional<ProxyEntry> m_http;
     std::optional<ProxyEntry> m_https;
     std::optional<ProxyEntry> m_all;
     std::vector<std::string> m_noProxy; // lower-case host patterns
+    std::string m_autoConfigurationUrl;
 };
 
 } // namespace net

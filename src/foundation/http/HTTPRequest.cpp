@@ -3,11 +3,13 @@
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
+#include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
 #include "core/Text.h"
 #include "core/Timer.h"
+#include "device/UrlCredentialStorage.h"
 #include "foundation/http/BandwidthThrottle.h"
 #include "foundation/http/Base64.h"
 #include "foundation/http/CacheDelegate.h"
@@ -25,6 +27,7 @@
 #include "foundation/http/SessionStore.h"
 #include "net/CharsetRegistry.h"
 #include "net/CookieStorage.h"
+#include "net/HttpAuthentication.h"
 #include "net/HttpMessage.h"
 #include "net/HttpReadStream.h"
 #include "net/InputStream.h"
@@ -41,6 +44,41 @@ namespace lirvo {
 namespace {
 
 using O = HTTPRequestOptions;
+
+using Auth = net::HttpAuthentication;
+
+constexpr const char* kEntryAuthentication = "Authentication";
+constexpr const char* kEntryCredentials = "Credentials";
+constexpr const char* kEntryURL = "URL";
+constexpr const char* kEntryScheme = "AuthenticationScheme";
+constexpr const char* kEntryRealm = "AuthenticationRealm";
+constexpr const char* kEntryHost = "Host";
+constexpr const char* kEntryPort = "Port";
+
+core::Value credentialsDictionary(const std::string& user, const std::string& password,
+                                  const std::optional<std::string>& domain) {
+    core::Value credentials = core::Value::dictionary();
+    if (!user.empty())
+        credentials.set(Auth::kCredentialsUsername, user);
+    if (!password.empty())
+        credentials.set(Auth::kCredentialsPassword, password);
+    if (domain)
+        credentials.set(Auth::kCredentialsAccountDomain, *domain);
+    return credentials;
+}
+
+bool isComplete(const core::Value& credentials) {
+    return credentials[Auth::kCredentialsUsername].isString() &&
+           credentials[Auth::kCredentialsPassword].isString();
+}
+
+// "DOMAIN\user" gives its two halves; anything else nothing.
+std::optional<std::pair<std::string, std::string>> splitDomainUser(const std::string& user) {
+    std::size_t slash = user.find('\\');
+    if (slash == std::string::npos || user.find('\\', slash + 1) != std::string::npos)
+        return std::nullopt;
+    return std::make_pair(user.substr(0, slash), user.substr(slash + 1));
+}
 
 constexpr const char* kBodyFilePrefix = "HTTPRequestBody-";
 
@@ -429,10 +467,11 @@ void HTTPRequest::cancelOnRequestThread() {
     std::unique_lock lock(m_requestLock);
     if (isCancelled())
         return;
-    // A request that waits for its delegate to confirm a redirect is not
-    // over yet: cancelling ends it.
-    if (m_complete && m_state != State::AwaitingRedirectConfirmation)
+    // A request that waits for its delegate to confirm a redirect, or for an
+    // answer about credentials, is not over yet: cancelling ends it.
+    if (m_complete && m_state != State::AwaitingRedirectConfirmation && m_waitingForCredentials == 0)
         return;
+    m_waitingForCredentials = 0;
     std::shared_ptr<HTTPRequest> keepAlive = self();
     failWithError(requestCancelledError());
     m_complete = true;
@@ -692,14 +731,47 @@ void HTTPRequest::applyCookieHeader() {
 void HTTPRequest::applyAuthorizationHeader() {
     if (!shouldPresentCredentialsBeforeChallenge())
         return;
-    if (hasRequestHeader("Authorization"))
-        return;
-    std::string user = username();
-    std::string secret = password();
-    if (!user.empty() && !secret.empty() && authenticationScheme() == kAuthenticationSchemeBasic)
-        addBasicAuthenticationHeader(user, secret);
-    // Credentials remembered by the session for this server or its proxy are
-    // looked up here once challenges can be answered.
+    SessionStore& store = SessionStore::shared();
+    const bool session = useSessionPersistence();
+    if (!hasRequestHeader("Authorization")) {
+        std::string user = username();
+        std::string secret = password();
+        if (!user.empty() && !secret.empty() && authenticationScheme() == kAuthenticationSchemeBasic) {
+            addBasicAuthenticationHeader(user, secret);
+        } else if (session) {
+            // Session entries are found only for the server they were made
+            // for, so nothing here reaches another origin.
+            core::Value entry = findSessionAuthenticationCredentials();
+            if (!entry.isNull()) {
+                const core::Value& credentials = entry["Credentials"];
+                if (entry.contains("Authentication")) {
+                    std::shared_ptr<net::HttpAuthentication> authentication =
+                        store.authenticationForToken(entry["Authentication"]);
+                    if (authentication && m_request &&
+                        authentication->applyCredentials(*m_request, credentials)) {
+                        std::lock_guard guard(m_fieldLock);
+                        m_authenticationScheme = entry["AuthenticationScheme"].description();
+                    } else {
+                        store.removeAuthenticationCredentialsFromSessionStore(credentials);
+                    }
+                } else if (isComplete(credentials)) {
+                    addBasicAuthenticationHeader(
+                        credentials[net::HttpAuthentication::kCredentialsUsername].asString(),
+                        credentials[net::HttpAuthentication::kCredentialsPassword].asString());
+                }
+            }
+        }
+    }
+    if (session) {
+        core::Value entry = findSessionProxyAuthenticationCredentials();
+        if (!entry.isNull()) {
+            std::shared_ptr<net::HttpAuthentication> authentication =
+                store.authenticationForToken(entry["Authentication"]);
+            if (!authentication || !m_request ||
+                !authentication->applyCredentials(*m_request, entry["Credentials"]))
+                store.removeProxyAuthenticationCredentialsFromSessionStore(entry["Credentials"]);
+        }
+    }
 }
 
 void HTTPRequest::addBasicAuthenticationHeader(const std::string& user, const std::string& secret) {
@@ -724,12 +796,16 @@ void HTTPRequest::updatePartialDownloadSize() {
 }
 
 bool HTTPRequest::configureProxies() {
-    if (!proxyHost().empty() || proxyPort() != 0)
+    if (m_isPACFileRequest || !proxyHost().empty() || proxyPort() != 0)
         return true;
-    // A proxy auto-configuration script cannot be run here: such a request
-    // goes out directly.
-    if (PACurl())
-        return true;
+    if (PACurl()) {
+        // Consulted once: the request goes on with what the script gave
+        // (a direct connection when it gave nothing usable).
+        if (m_PACConsulted)
+            return true;
+        fetchPACFile();
+        return false;
+    }
     std::optional<core::Url> requestURL = url();
     std::optional<std::vector<net::ProxyEntry>> proxies =
         net::ProxySettings::system().proxiesForUrl(requestURL ? requestURL->absoluteString() : std::string());
@@ -745,7 +821,10 @@ bool HTTPRequest::configureProxies() {
     switch (first.type) {
     case net::ProxyEntry::Type::AutoConfigurationUrl:
         setPACurl(core::Url::parse(first.autoConfigurationUrl));
-        return true;
+        if (!PACurl())
+            return true;
+        fetchPACFile();
+        return false;
     case net::ProxyEntry::Type::None:
         return true;
     case net::ProxyEntry::Type::Http:
@@ -761,6 +840,118 @@ bool HTTPRequest::configureProxies() {
     setProxyHost(first.host);
     setProxyPort(first.port);
     return true;
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::PACFileRequest() const {
+    std::lock_guard lock(m_requestLock);
+    return m_PACFileRequest;
+}
+
+void HTTPRequest::fetchPACFile() {
+    std::optional<core::Url> script = PACurl();
+    m_PACConsulted = true;
+    std::string scheme = script ? core::text::toLowerAscii(script->scheme()) : std::string();
+    if (scheme == "file") {
+        // A local script is small and at hand: it is read at once.
+        core::Error error;
+        std::optional<std::string> path = core::Url::percentUnescape(script->path());
+        std::optional<core::Bytes> data = path ? core::FileSystem::readFile(*path, &error) : std::nullopt;
+        if (data)
+            runPACScript(core::stringFromBytes(*data));
+        else
+            core::Log::line("HTTPRequest: the proxy script could not be read; going on without it");
+        startRequest();
+        return;
+    }
+    if (scheme != "http" && scheme != "https") {
+        startRequest();
+        return;
+    }
+    std::shared_ptr<HTTPRequest> download = requestWithURL(*script);
+    download->m_isPACFileRequest = true;
+    download->setTimeOutSeconds(timeOutSeconds());
+    download->setDownloadCache({});
+    if (m_isSynchronous) {
+        download->startSynchronous();
+        if (!download->error()) {
+            if (std::optional<std::string> text = download->responseString())
+                runPACScript(*text);
+        }
+        startRequest();
+        return;
+    }
+    download->setQueuePriority(core::Operation::kPriorityHigh);
+    std::weak_ptr<HTTPRequest> weak = self();
+    std::weak_ptr<HTTPRequest> weakDownload = download;
+    // The waiting request keeps its place in the shared queue: the queue
+    // grows by one while the script downloads, and shrinks again once the
+    // download ends, whether or not the waiting request is still there.
+    auto widened = std::make_shared<std::atomic<bool>>(true);
+    {
+        std::lock_guard connection(HTTPConnectionPool::shared().lock());
+        sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() + 1);
+    }
+    auto finished = [weak, weakDownload, widened] {
+        if (widened->exchange(false)) {
+            std::lock_guard connection(HTTPConnectionPool::shared().lock());
+            sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() - 1);
+        }
+        std::shared_ptr<HTTPRequest> request = weak.lock();
+        std::shared_ptr<HTTPRequest> done = weakDownload.lock();
+        if (request && done)
+            request->performOnRequestThread([request, done] { request->finishedDownloadingPACFile(done); });
+    };
+    download->setCompletionBlock(finished);
+    download->setFailedBlock(finished);
+    {
+        std::lock_guard lock(m_requestLock);
+        m_PACFileRequest = download;
+    }
+    download->startAsynchronous();
+}
+
+void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download) {
+    std::unique_lock lock(m_requestLock);
+    if (m_PACFileRequest != download)
+        return;
+    if (!download->error()) {
+        if (std::optional<std::string> text = download->responseString())
+            runPACScript(*text);
+    }
+    m_PACFileRequest.reset();
+    if (isCancelled() || hasError())
+        return;
+    startRequest();
+}
+
+void HTTPRequest::runPACScript(const std::string& script) {
+    std::optional<core::Url> requestURL = url();
+    if (script.empty() || !requestURL)
+        return;
+    core::Error error;
+    std::optional<std::vector<net::ProxyEntry>> proxies =
+        net::ProxySettings::proxiesForUrlFromScript(script, requestURL->absoluteString(), &error);
+    if (!proxies) {
+        core::Log::line("HTTPRequest: the proxy script gave no answer (" + error.message + "); going direct");
+        return;
+    }
+    const net::ProxyEntry& first = proxies->front();
+    switch (first.type) {
+    case net::ProxyEntry::Type::None:
+    case net::ProxyEntry::Type::AutoConfigurationUrl:
+        return;
+    case net::ProxyEntry::Type::Http:
+        setProxyType(kProxyTypeHTTP);
+        break;
+    case net::ProxyEntry::Type::Https:
+        setProxyType(kProxyTypeHTTPS);
+        break;
+    case net::ProxyEntry::Type::Socks:
+        setProxyType(kProxyTypeSOCKS);
+        break;
+    }
+    setProxyHost(first.host);
+    setProxyPort(first.port);
 }
 
 void HTTPRequest::startRequest() {
@@ -1028,6 +1219,9 @@ void HTTPRequest::performRedirect() {
     if (isCancelled() || hasError())
         return;
     std::optional<core::Url> target = redirectURL();
+    std::optional<core::Url> before = url();
+    if (!before || !target || !sameOrigin(*before, *target))
+        forgetAuthenticationForNewOrigin();
     setURL(target);
     m_complete = true;
     m_needsRedirect = false;
@@ -1707,16 +1901,6 @@ void HTTPRequest::storeResponseInDownloadCache() {
     }
 }
 
-void HTTPRequest::attemptToApplyCredentialsAndResume() {
-    std::lock_guard lock(m_requestLock);
-    if (hasError() || isCancelled())
-        return;
-    // Nothing can answer a challenge yet: no credentials are looked for and
-    // nobody is asked, so the request ends as one that found none.
-    cancelLoad();
-    failWithError(authenticationError());
-}
-
 bool HTTPRequest::removeFileAtPath(const std::string& path, core::Error* error) {
     return ResponseBodySink::removeFileAtPath(path, error);
 }
@@ -2102,6 +2286,529 @@ std::shared_ptr<HTTPRequest> HTTPRequest::mainRequest() const {
 std::string HTTPRequest::authenticationScheme() const {
     std::lock_guard guard(m_fieldLock);
     return m_authenticationScheme;
+}
+
+// ===================================================================
+// Authentication
+// ===================================================================
+
+std::recursive_mutex& HTTPRequest::authenticationLock() {
+    static std::recursive_mutex& lock = *new std::recursive_mutex();
+    return lock;
+}
+
+std::string HTTPRequest::authenticationRealm() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_authenticationRealm;
+}
+
+std::string HTTPRequest::proxyAuthenticationScheme() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_proxyAuthenticationScheme;
+}
+
+std::string HTTPRequest::proxyAuthenticationRealm() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_proxyAuthenticationRealm;
+}
+
+core::Value HTTPRequest::requestCredentials() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_requestCredentials;
+}
+
+core::Value HTTPRequest::proxyCredentials() const {
+    std::lock_guard guard(m_fieldLock);
+    return m_proxyCredentials;
+}
+
+core::Value HTTPRequest::findCredentials() {
+    std::optional<core::Url> requestURL = url();
+    std::string user;
+    std::string secret;
+    if (requestURL) {
+        user = requestURL->user();
+        secret = requestURL->password();
+    }
+    if (user.empty() || secret.empty()) {
+        if (std::shared_ptr<HTTPRequest> main = mainRequest()) {
+            user = main->username();
+            secret = main->password();
+        }
+    }
+    if (user.empty() || secret.empty()) {
+        user = username();
+        secret = password();
+    }
+    if ((user.empty() || secret.empty()) && useKeychainPersistence() && requestURL) {
+        core::Value saved = savedCredentialsForHost(requestURL->host(),
+                                                    requestURL->port().value_or(defaultPortFor(*requestURL)),
+                                                    requestURL->scheme(), authenticationRealm());
+        if (isComplete(saved)) {
+            user = saved[Auth::kCredentialsUsername].asString();
+            secret = saved[Auth::kCredentialsPassword].asString();
+        }
+    }
+    std::optional<std::string> accountDomain;
+    if (m_requestAuthentication && m_requestAuthentication->requiresAccountDomain()) {
+        accountDomain = domain();
+        if (accountDomain->empty()) {
+            if (auto split = splitDomainUser(user)) {
+                accountDomain = split->first;
+                user = split->second;
+            }
+        }
+    }
+    core::Value credentials = credentialsDictionary(user, secret, accountDomain);
+    return isComplete(credentials) ? credentials : core::Value();
+}
+
+core::Value HTTPRequest::findProxyCredentials() {
+    std::string user;
+    std::string secret;
+    if (std::shared_ptr<HTTPRequest> main = mainRequest()) {
+        user = main->proxyUsername();
+        secret = main->proxyPassword();
+    }
+    if (user.empty() || secret.empty()) {
+        user = proxyUsername();
+        secret = proxyPassword();
+    }
+    if ((user.empty() || secret.empty()) && proxyAuthenticationScheme() == Auth::kSchemeNTLM) {
+        user = username();
+        secret = password();
+    }
+    if (user.empty() || secret.empty()) {
+        core::Value saved =
+            savedCredentialsForProxy(proxyHost(), proxyPort(), "", proxyAuthenticationRealm());
+        if (isComplete(saved)) {
+            user = saved[Auth::kCredentialsUsername].asString();
+            secret = saved[Auth::kCredentialsPassword].asString();
+        }
+    }
+    std::optional<std::string> accountDomain;
+    if (m_proxyAuthentication && m_proxyAuthentication->requiresAccountDomain()) {
+        accountDomain = proxyDomain();
+        if (accountDomain->empty()) {
+            if (auto split = splitDomainUser(user)) {
+                accountDomain = split->first;
+                user = split->second;
+            } else {
+                accountDomain = domain();
+            }
+        }
+    }
+    core::Value credentials = credentialsDictionary(user, secret, accountDomain);
+    return isComplete(credentials) ? credentials : core::Value();
+}
+
+core::Value HTTPRequest::findSessionAuthenticationCredentials() {
+    std::optional<core::Url> requestURL = url();
+    if (!requestURL)
+        return core::Value();
+    const std::string realm = authenticationRealm();
+    const std::string user = username();
+    const std::string secret = password();
+    const std::string text = requestURL->absoluteString();
+    core::Value closeMatch;
+    for (const core::Value& entry : SessionStore::shared().sessionCredentialsStore()) {
+        std::optional<core::Url> entryURL =
+            entry[kEntryURL].isString() ? core::Url::parse(entry[kEntryURL].asString()) : std::nullopt;
+        if (!entryURL)
+            continue;
+        bool exact = entry[kEntryURL].asString() == text;
+        if (!exact) {
+            if (!closeMatch.isNull())
+                continue;
+            // Only the server the entry was made for: same host, port and scheme.
+            if (!core::text::equalsIgnoringCase(entryURL->host(), requestURL->host()) ||
+                entryURL->port() != requestURL->port() ||
+                !core::text::equalsIgnoringCase(entryURL->scheme(), requestURL->scheme()))
+                continue;
+        }
+        if (!realm.empty() && entry[kEntryRealm].isString() && entry[kEntryRealm].asString() != realm)
+            continue;
+        if (!user.empty() && !secret.empty()) {
+            const core::Value& stored = entry[kEntryCredentials];
+            if (stored[Auth::kCredentialsUsername] != core::Value(user) ||
+                stored[Auth::kCredentialsPassword] != core::Value(secret))
+                continue;
+        }
+        if (exact)
+            return entry;
+        closeMatch = entry;
+    }
+    return closeMatch;
+}
+
+core::Value HTTPRequest::findSessionProxyAuthenticationCredentials() {
+    const std::string host = proxyHost();
+    const int port = proxyPort();
+    for (const core::Value& entry : SessionStore::shared().sessionProxyCredentialsStore()) {
+        if (entry[kEntryHost].isString() && entry[kEntryHost].asString() == host &&
+            entry[kEntryPort].isNumber() && entry[kEntryPort].intValue() == port)
+            return entry;
+    }
+    return core::Value();
+}
+
+bool HTTPRequest::applyCredentials(const core::Value& credentials) {
+    return applyCredentials(credentials, false);
+}
+
+bool HTTPRequest::applyProxyCredentials(const core::Value& credentials) {
+    return applyCredentials(credentials, true);
+}
+
+bool HTTPRequest::applyCredentials(const core::Value& credentials, bool proxy) {
+    ++(proxy ? m_proxyAuthenticationRetryCount : m_authenticationRetryCount);
+    std::shared_ptr<Auth> authentication = proxy ? m_proxyAuthentication : m_requestAuthentication;
+    if (credentials.isNull() || !authentication || !m_request)
+        return false;
+    SessionStore& store = SessionStore::shared();
+    if (!authentication->applyCredentials(*m_request, credentials)) {
+        if (proxy)
+            store.removeProxyAuthenticationCredentialsFromSessionStore(credentials);
+        else
+            store.removeAuthenticationCredentialsFromSessionStore(credentials);
+        return false;
+    }
+    const bool keychain = useKeychainPersistence();
+    const bool session = useSessionPersistence();
+    if (proxy) {
+        if (keychain)
+            saveProxyCredentialsToKeychain(credentials);
+        if (session) {
+            store.storeProxyAuthenticationCredentialsInSessionStore(
+                core::Value::dictionary({{kEntryAuthentication, store.tokenForAuthentication(authentication)},
+                                         {kEntryCredentials, credentials},
+                                         {kEntryHost, proxyHost()},
+                                         {kEntryPort, static_cast<std::int64_t>(proxyPort())},
+                                         {kEntryScheme, proxyAuthenticationScheme()}}));
+        }
+        std::lock_guard guard(m_fieldLock);
+        m_proxyCredentials = credentials;
+        return true;
+    }
+    if (keychain)
+        saveCredentialsToKeychain(credentials);
+    std::optional<core::Url> requestURL = url();
+    if (session && requestURL) {
+        core::Value entry =
+            core::Value::dictionary({{kEntryAuthentication, store.tokenForAuthentication(authentication)},
+                                     {kEntryCredentials, credentials},
+                                     {kEntryURL, requestURL->absoluteString()},
+                                     {kEntryScheme, authenticationScheme()}});
+        if (std::string realm = authenticationRealm(); !realm.empty())
+            entry.set(kEntryRealm, realm);
+        store.storeAuthenticationCredentialsInSessionStore(entry);
+    }
+    std::lock_guard guard(m_fieldLock);
+    m_requestCredentials = credentials;
+    return true;
+}
+
+void HTTPRequest::saveCredentialsToKeychain(const core::Value& credentials) {
+    std::optional<core::Url> requestURL = url();
+    if (requestURL)
+        saveCredentials(credentials, requestURL->host(),
+                        requestURL->port().value_or(defaultPortFor(*requestURL)), requestURL->scheme(),
+                        authenticationRealm());
+}
+
+void HTTPRequest::saveProxyCredentialsToKeychain(const core::Value& credentials) {
+    saveCredentialsForProxy(credentials, proxyHost(), proxyPort(), proxyAuthenticationRealm());
+}
+
+void HTTPRequest::attemptToApplyCredentialsAndResume() {
+    std::lock_guard lock(m_requestLock);
+    if (hasError() || isCancelled())
+        return;
+    if (m_authenticationNeeded == 2) {
+        attemptToApplyProxyCredentialsAndResume();
+        return;
+    }
+    resumeAfterChallenge(false);
+}
+
+void HTTPRequest::attemptToApplyProxyCredentialsAndResume() {
+    std::lock_guard lock(m_requestLock);
+    if (hasError() || isCancelled())
+        return;
+    if (m_authenticationNeeded == 1) {
+        attemptToApplyCredentialsAndResume();
+        return;
+    }
+    resumeAfterChallenge(true);
+}
+
+void HTTPRequest::resumeAfterChallenge(bool proxy) {
+    std::shared_ptr<Auth>& authentication = proxy ? m_proxyAuthentication : m_requestAuthentication;
+    const char* applyFailure =
+        proxy ? "Failed to apply proxy credentials to request" : "Failed to apply credentials to request";
+    std::shared_ptr<net::HttpMessage> head = m_readStream ? m_readStream->responseHeader() : nullptr;
+    if (!authentication) {
+        if (head)
+            authentication = Auth::createFromResponse(*head);
+        if (authentication && authentication->isProxy() != proxy)
+            authentication.reset();
+        if (!authentication) {
+            cancelLoad();
+            failWithError(makeError(HTTPRequestError::kInternalErrorWhileApplyingCredentials,
+                                    "Failed to get authentication object from response headers"));
+            return;
+        }
+        std::lock_guard guard(m_fieldLock);
+        (proxy ? m_proxyAuthenticationScheme : m_authenticationScheme) = authentication->method();
+    } else if (head && head->statusCode() == (proxy ? 407 : 401)) {
+        // A later challenge of the same exchange: after credentials were
+        // sent it tells whether they were taken.
+        authentication->updateFromResponse(*head);
+    }
+    {
+        std::optional<std::string> realm =
+            authentication->requiresAccountDomain() ? std::nullopt : authentication->realm();
+        std::lock_guard guard(m_fieldLock);
+        (proxy ? m_proxyAuthenticationRealm : m_authenticationRealm) = realm.value_or(std::string());
+    }
+    const bool sessionPersistence = useSessionPersistence();
+    auto applySessionEntry = [&]() {
+        if (!sessionPersistence)
+            return false;
+        core::Value entry =
+            proxy ? findSessionProxyAuthenticationCredentials() : findSessionAuthenticationCredentials();
+        return !entry.isNull() && applyCredentials(entry[kEntryCredentials], proxy);
+    };
+    // Hands the question out; false when nobody can be asked.
+    auto ask = [&]() {
+        m_waitingForCredentials = proxy ? 2 : 1;
+        if (willAskDelegateForCredentials(proxy) || showAuthenticationDialog(proxy))
+            return true;
+        m_waitingForCredentials = 0;
+        return false;
+    };
+
+    core::Error why;
+    if (!authentication->isValid(&why)) {
+        authentication.reset();
+        if (why.domain == Auth::kErrorDomain &&
+            (why.code == Auth::kErrorBadUserName || why.code == Auth::kErrorBadPassword)) {
+            std::unique_lock auth(authenticationLock());
+            core::Value refused;
+            {
+                std::lock_guard guard(m_fieldLock);
+                std::swap(refused, proxy ? m_proxyCredentials : m_requestCredentials);
+            }
+            if (proxy)
+                SessionStore::shared().removeProxyAuthenticationCredentialsFromSessionStore(refused);
+            else
+                SessionStore::shared().removeAuthenticationCredentialsFromSessionStore(refused);
+            if (hasError() || isCancelled())
+                return;
+            if (applySessionEntry()) {
+                auth.unlock();
+                startRequest();
+                return;
+            }
+            {
+                std::lock_guard guard(m_fieldLock);
+                m_lastActivityTime.reset();
+            }
+            if (ask())
+                return;
+        }
+        cancelLoad();
+        failWithError(authenticationError());
+        return;
+    }
+
+    // The challenged connection is not used again for this attempt.
+    cancelLoad();
+    core::Value applied = proxy ? proxyCredentials() : requestCredentials();
+    if (!applied.isNull()) {
+        const int count = proxy ? m_proxyAuthenticationRetryCount.load() : m_authenticationRetryCount.load();
+        const bool ntlm = authentication->method() == Auth::kSchemeNTLM;
+        if (!(ntlm && count > 1) && applyCredentials(applied, proxy)) {
+            startRequest();
+            return;
+        }
+        if (ntlm && count == 2)
+            failWithError(authenticationError());
+        else
+            failWithError(makeError(HTTPRequestError::kInternalErrorWhileApplyingCredentials, applyFailure));
+        return;
+    }
+    if (!authentication->requiresUserNameAndPassword()) {
+        // Nothing this request could supply answers such a challenge; it
+        // ends as one that found no credentials.
+        failWithError(authenticationError());
+        return;
+    }
+    std::unique_lock auth(authenticationLock());
+    if (hasError() || isCancelled())
+        return;
+    if (applySessionEntry()) {
+        auth.unlock();
+        startRequest();
+        return;
+    }
+    core::Value found = proxy ? findProxyCredentials() : findCredentials();
+    if (!found.isNull()) {
+        auth.unlock();
+        if (applyCredentials(found, proxy))
+            startRequest();
+        else
+            failWithError(makeError(HTTPRequestError::kInternalErrorWhileApplyingCredentials, applyFailure));
+        return;
+    }
+    if (ask())
+        return;
+    failWithError(authenticationError());
+}
+
+bool HTTPRequest::willAskDelegateForCredentials(bool proxy) {
+    if (m_isSynchronous || !m_reporter.asksForCredentials(proxy))
+        return false;
+    std::weak_ptr<HTTPRequest> weak = self();
+    core::RunLoop::performOnMain([weak, proxy] {
+        std::shared_ptr<HTTPRequest> request = weak.lock();
+        // A request that stopped waiting (cancelled, answered) is not asked.
+        if (request && request->m_waitingForCredentials == (proxy ? 2 : 1) && !request->isCancelled())
+            request->m_reporter.askForCredentials(*request, proxy);
+    });
+    return true;
+}
+
+bool HTTPRequest::showAuthenticationDialog(bool proxy) {
+    if (m_isSynchronous)
+        return false;
+    if (!(proxy ? shouldPresentProxyAuthenticationDialog() : shouldPresentAuthenticationDialog()))
+        return false;
+    DialogPresenter presenter = dialogPresenter();
+    if (!presenter)
+        return false;
+    std::shared_ptr<HTTPRequest> request = self();
+    if (core::RunLoop::isMainThread())
+        presenter(request);
+    else
+        core::RunLoop::performOnMain([presenter, request] { presenter(request); });
+    return true;
+}
+
+void HTTPRequest::retryUsingSuppliedCredentials() {
+    std::weak_ptr<HTTPRequest> weak = self();
+    performOnRequestThread([weak] {
+        std::shared_ptr<HTTPRequest> request = weak.lock();
+        if (!request)
+            return;
+        std::lock_guard lock(request->m_requestLock);
+        // Only a request that waits for an answer takes one: a late or second
+        // answer, or one for a request that ended, changes nothing.
+        if (request->m_waitingForCredentials.exchange(0) == 0 || request->isCancelled() ||
+            request->hasError())
+            return;
+        if (request->m_request)
+            request->attemptToApplyCredentialsAndResume();
+        else
+            request->main();
+    });
+}
+
+void HTTPRequest::cancelAuthentication() {
+    std::weak_ptr<HTTPRequest> weak = self();
+    performOnRequestThread([weak] {
+        if (std::shared_ptr<HTTPRequest> request = weak.lock())
+            request->failAuthentication();
+    });
+}
+
+void HTTPRequest::failAuthentication() {
+    std::lock_guard lock(m_requestLock);
+    if (m_waitingForCredentials.exchange(0) == 0 || isCancelled() || hasError())
+        return;
+    cancelLoad();
+    failWithError(authenticationError());
+}
+
+void HTTPRequest::forgetAuthenticationForNewOrigin() {
+    m_requestAuthentication.reset();
+    std::lock_guard guard(m_fieldLock);
+    m_requestCredentials = core::Value();
+    m_authenticationScheme.clear();
+    m_authenticationRealm.clear();
+}
+
+HTTPRequest::DialogPresenter& HTTPRequest::dialogPresenterStorage() {
+    static DialogPresenter& presenter = *new DialogPresenter();
+    return presenter;
+}
+
+std::mutex& HTTPRequest::dialogPresenterLock() {
+    static std::mutex& lock = *new std::mutex();
+    return lock;
+}
+
+HTTPRequest::DialogPresenter HTTPRequest::dialogPresenter() {
+    std::lock_guard guard(dialogPresenterLock());
+    return dialogPresenterStorage();
+}
+
+void HTTPRequest::setAuthenticationDialogPresenter(DialogPresenter presenter) {
+    std::lock_guard guard(dialogPresenterLock());
+    dialogPresenterStorage() = std::move(presenter);
+}
+
+namespace {
+
+core::Value credentialValue(const std::optional<device::UrlCredential>& credential) {
+    if (!credential)
+        return core::Value();
+    return core::Value::dictionary(
+        {{Auth::kCredentialsUsername, credential->user}, {Auth::kCredentialsPassword, credential->password}});
+}
+
+void saveToStore(const core::Value& credentials, const device::ProtectionSpace& space) {
+    if (!isComplete(credentials))
+        return;
+    device::UrlCredentialStorage::shared().setDefaultCredential(
+        {credentials[Auth::kCredentialsUsername].asString(),
+         credentials[Auth::kCredentialsPassword].asString(), device::UrlCredential::Persistence::Permanent},
+        space);
+}
+
+} // namespace
+
+void HTTPRequest::saveCredentials(const core::Value& credentials, const std::string& host, int port,
+                                  const std::string& protocol, const std::string& realm) {
+    saveToStore(credentials, device::ProtectionSpace::server(host, port, protocol, realm));
+}
+
+void HTTPRequest::saveCredentialsForProxy(const core::Value& credentials, const std::string& host, int port,
+                                          const std::string& realm) {
+    saveToStore(credentials, device::ProtectionSpace::httpProxy(host, port, realm));
+}
+
+core::Value HTTPRequest::savedCredentialsForHost(const std::string& host, int port,
+                                                 const std::string& protocol, const std::string& realm) {
+    return credentialValue(device::UrlCredentialStorage::shared().defaultCredential(
+        device::ProtectionSpace::server(host, port, protocol, realm)));
+}
+
+core::Value HTTPRequest::savedCredentialsForProxy(const std::string& host, int port, const std::string&,
+                                                  const std::string& realm) {
+    return credentialValue(device::UrlCredentialStorage::shared().defaultCredential(
+        device::ProtectionSpace::httpProxy(host, port, realm)));
+}
+
+void HTTPRequest::removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                           const std::string& realm) {
+    device::UrlCredentialStorage::shared().removeDefaultCredential(
+        device::ProtectionSpace::server(host, port, protocol, realm));
+}
+
+void HTTPRequest::removeCredentialsForProxy(const std::string& host, int port, const std::string& realm) {
+    device::UrlCredentialStorage::shared().removeDefaultCredential(
+        device::ProtectionSpace::httpProxy(host, port, realm));
 }
 
 // ===================================================================

@@ -33,6 +33,7 @@ class Timer;
 
 namespace net {
 class ClientIdentity;
+class HttpAuthentication;
 class HttpMessage;
 class InputStream;
 class OutputStream;
@@ -435,6 +436,33 @@ public:
     std::optional<core::Url> PACurl() const { return option(&HTTPRequestOptions::PACurl); }
     void setPACurl(std::optional<core::Url> url) { setOption(&HTTPRequestOptions::PACurl, std::move(url)); }
     std::string authenticationScheme() const;
+
+    // ---- authentication (what the challenges of this request left) ----
+    std::string authenticationRealm() const;
+    std::string proxyAuthenticationScheme() const;
+    std::string proxyAuthenticationRealm() const;
+    // The credentials dictionary last applied (null: none).
+    core::Value requestCredentials() const;
+    core::Value proxyCredentials() const;
+    int authenticationRetryCount() const { return m_authenticationRetryCount.load(); }
+    int proxyAuthenticationRetryCount() const { return m_proxyAuthenticationRetryCount.load(); }
+    // The answers to authenticationNeededForRequest / proxyAuthenticationNeededForRequest
+    // (or the blocks, or the dialog), from the main thread: try again with the
+    // credentials now set on the request, or give up with code 3. An answer
+    // reaches only a request that waits for one.
+    void retryUsingSuppliedCredentials();
+    void cancelAuthentication();
+    // True on a request that downloads a proxy auto-configuration script itself.
+    bool isPACFileRequest() const { return m_isPACFileRequest.load(); }
+    // The request that downloads this request's script, while it runs.
+    std::shared_ptr<HTTPRequest> PACFileRequest() const;
+
+    // The authentication dialog registers itself here; a request that may
+    // show it is handed over on the main thread.
+    using DialogPresenter = std::function<void(std::shared_ptr<HTTPRequest>)>;
+    static void setAuthenticationDialogPresenter(DialogPresenter presenter);
+    // Whether the request waits for such an answer now.
+    bool isWaitingForCredentials() const { return m_waitingForCredentials.load() != 0; }
     std::shared_ptr<net::ClientIdentity> clientCertificateIdentity() const {
         return option(&HTTPRequestOptions::clientCertificateIdentity);
     }
@@ -542,6 +570,21 @@ public:
     // `encoding` is left alone otherwise.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding, std::string_view contentType);
 
+    // The persistent credential store (permanent credentials, default
+    // authentication method). The proxy space is always of type HTTP proxy;
+    // the protocol given for a proxy look-up is not used.
+    static void saveCredentials(const core::Value& credentials, const std::string& host, int port,
+                                const std::string& protocol, const std::string& realm);
+    static void saveCredentialsForProxy(const core::Value& credentials, const std::string& host, int port,
+                                        const std::string& realm);
+    static core::Value savedCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                               const std::string& realm);
+    static core::Value savedCredentialsForProxy(const std::string& host, int port,
+                                                const std::string& protocol, const std::string& realm);
+    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::string& realm);
+    static void removeCredentialsForProxy(const std::string& host, int port, const std::string& realm);
+
     // The errors made once and reported by every request.
     static const core::Error& requestTimedOutError();
     static const core::Error& authenticationError();
@@ -644,7 +687,32 @@ private:
     void useDataFromCache();
     void storeResponseInDownloadCache(); // download cache: keeps a whole response
     void dropStreamForCachedResponse();  // download cache: a stored response answers instead
+    // ---- authentication and proxies ----
     void attemptToApplyCredentialsAndResume();
+    void attemptToApplyProxyCredentialsAndResume();
+    // The flow both share; `proxy` picks the proxy's object, credentials and question.
+    void resumeAfterChallenge(bool proxy);
+    core::Value findCredentials();
+    core::Value findProxyCredentials();
+    core::Value findSessionAuthenticationCredentials();
+    core::Value findSessionProxyAuthenticationCredentials();
+    bool applyCredentials(const core::Value& credentials);
+    bool applyProxyCredentials(const core::Value& credentials);
+    bool applyCredentials(const core::Value& credentials, bool proxy);
+    void saveCredentialsToKeychain(const core::Value& credentials);
+    void saveProxyCredentialsToKeychain(const core::Value& credentials);
+    bool willAskDelegateForCredentials(bool proxy);
+    bool showAuthenticationDialog(bool proxy);
+    void failAuthentication();
+    void fetchPACFile();
+    void runPACScript(const std::string& script);
+    void finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download);
+    // Drops what challenges of another server left, when a redirect leaves it.
+    void forgetAuthenticationForNewOrigin();
+    static std::recursive_mutex& authenticationLock();
+    static DialogPresenter dialogPresenter();
+    static DialogPresenter& dialogPresenterStorage();
+    static std::mutex& dialogPresenterLock();
     bool removeTemporaryDownloadFile();
     bool removeTemporaryUncompressedDownloadFile();
     bool removeTemporaryUploadFile();
@@ -743,6 +811,26 @@ private:
     std::optional<core::Url> m_originalURL;       // [field lock]
     std::optional<core::Date> m_lastActivityTime; // [field lock]
     std::string m_authenticationScheme;           // [field lock]
+    std::string m_authenticationRealm;            // [field lock]
+    std::string m_proxyAuthenticationScheme;      // [field lock]
+    std::string m_proxyAuthenticationRealm;       // [field lock]
+    core::Value m_requestCredentials;             // [field lock]
+    core::Value m_proxyCredentials;               // [field lock]
+    std::atomic<int> m_authenticationRetryCount{0};
+    std::atomic<int> m_proxyAuthenticationRetryCount{0};
+    // 0, or 1 / 2 while a question about the server's / the proxy's credentials is out.
+    std::atomic<int> m_waitingForCredentials{0};
+    // The platform's objects for the server's and the proxy's challenges
+    // (request thread; the session store may share them with other requests).
+    std::shared_ptr<net::HttpAuthentication> m_requestAuthentication;
+    std::shared_ptr<net::HttpAuthentication> m_proxyAuthentication;
+    // The proxy script: the download while it runs, whether this request is
+    // one, and whether the script was consulted (found, run or not usable)
+    // for this request, so it goes on with that answer instead of fetching
+    // the script again.
+    std::shared_ptr<HTTPRequest> m_PACFileRequest; // request lock
+    std::atomic<bool> m_isPACFileRequest{false};
+    std::atomic<bool> m_PACConsulted{false};
     // A kept method after a redirect: the next send takes the cookies of the
     // new URL. Request thread only.
     bool m_reapplyCookieHeader{false};

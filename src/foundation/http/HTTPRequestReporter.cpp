@@ -1,5 +1,7 @@
 #include "foundation/http/HTTPRequestReporter.h"
 
+#include "foundation/http/HTTPRequestAuthenticationDelegate.h"
+
 #include "core/RunLoop.h"
 #include "core/ThreadCheck.h"
 #include "foundation/http/HTTPRequestDataDelegate.h"
@@ -236,7 +238,36 @@ bool HTTPRequestReporter::confirmsRedirects() const {
     return confirming && confirming->wantsToConfirmRedirects();
 }
 
+bool HTTPRequestReporter::asksForCredentials(bool proxy) const {
+    std::lock_guard lock(m_requestLock);
+    if (proxy ? m_blocks.proxyAuthenticationNeeded : m_blocks.authenticationNeeded)
+        return true;
+    std::shared_ptr<HTTPRequestDelegate> asked = m_delegate.expired() ? m_queue.lock() : m_delegate.lock();
+    auto* answering = dynamic_cast<HTTPRequestAuthenticationDelegate*>(asked.get());
+    return answering &&
+           (proxy ? answering->answersProxyAuthentication() : answering->answersAuthentication());
+}
+
 // ---- messages ----
+
+void HTTPRequestReporter::askForCredentials(HTTPRequest& request, bool proxy) {
+    std::shared_ptr<HTTPRequestDelegate> asked;
+    BasicBlock fallback;
+    {
+        std::lock_guard lock(m_requestLock);
+        asked = m_delegate.expired() ? m_queue.lock() : m_delegate.lock();
+        fallback = proxy ? m_blocks.proxyAuthenticationNeeded : m_blocks.authenticationNeeded;
+    }
+    auto* answering = dynamic_cast<HTTPRequestAuthenticationDelegate*>(asked.get());
+    if (answering && (proxy ? answering->answersProxyAuthentication() : answering->answersAuthentication())) {
+        if (proxy)
+            answering->proxyAuthenticationNeededForRequest(request);
+        else
+            answering->authenticationNeededForRequest(request);
+    } else if (fallback) {
+        fallback();
+    }
+}
 
 void HTTPRequestReporter::requestStarted(HTTPRequest& request) {
     core::ThreadCheck::assertMainThread();

@@ -100,6 +100,10 @@ public:
     // A delegate with a redirect selector or the redirect interface, or else
     // a queue object with that interface that wants to confirm now.
     bool confirmsRedirects() const;
+    // The one asked about credentials is the delegate, or the queue object
+    // when there is none; it can be asked when it is an authentication
+    // delegate that answers now, or when the matching block is set.
+    bool asksForCredentials(bool proxy) const;
 
     // ---- messages (main thread): delegate, then block, then queue object ----
     void requestStarted(HTTPRequest& request);
@@ -109,6 +113,9 @@ public:
     void reportFinished(HTTPRequest& request);
     void reportFailure(HTTPRequest& request);
     void passOnReceivedData(HTTPRequest& request, const core::Bytes& data);
+    // authenticationNeededForRequest / proxyAuthenticationNeededForRequest of
+    // the one asked, else the block.
+    void askForCredentials(HTTPRequest& request, bool proxy);
 
     // ---- progress (any thread; delivered on the main thread) ----
     // The message goes to the queue object (when it sums progress) and to

@@ -9,6 +9,7 @@ namespace lirvo {
 namespace {
 
 constexpr const char* kCredentialsKey = "Credentials";
+constexpr const char* kAuthenticationKey = "Authentication";
 
 } // namespace
 
@@ -46,26 +47,66 @@ void SessionStore::remove(std::vector<core::Value>& list, const core::Value& cre
 void SessionStore::storeAuthenticationCredentialsInSessionStore(const core::Value& entry) {
     std::lock_guard guard(m_credentialsLock);
     store(m_credentials, entry);
+    dropUnnamedAuthentications();
 }
 
 void SessionStore::storeProxyAuthenticationCredentialsInSessionStore(const core::Value& entry) {
     std::lock_guard guard(m_credentialsLock);
     store(m_proxyCredentials, entry);
+    dropUnnamedAuthentications();
 }
 
 void SessionStore::removeAuthenticationCredentialsFromSessionStore(const core::Value& credentials) {
     std::lock_guard guard(m_credentialsLock);
     remove(m_credentials, credentials);
+    dropUnnamedAuthentications();
 }
 
 void SessionStore::removeProxyAuthenticationCredentialsFromSessionStore(const core::Value& credentials) {
     std::lock_guard guard(m_credentialsLock);
     remove(m_proxyCredentials, credentials);
+    dropUnnamedAuthentications();
 }
 
 void SessionStore::clearSessionCredentials() {
     std::lock_guard guard(m_credentialsLock);
     m_credentials.clear();
+    dropUnnamedAuthentications();
+}
+
+std::string
+SessionStore::tokenForAuthentication(const std::shared_ptr<net::HttpAuthentication>& authentication) {
+    std::lock_guard guard(m_credentialsLock);
+    for (const auto& [token, kept] : m_authentications) {
+        if (kept == authentication)
+            return token;
+    }
+    std::string token = "authentication-" + std::to_string(m_nextToken++);
+    m_authentications[token] = authentication;
+    return token;
+}
+
+std::shared_ptr<net::HttpAuthentication>
+SessionStore::authenticationForToken(const core::Value& token) const {
+    if (!token.isString())
+        return nullptr;
+    std::lock_guard guard(m_credentialsLock);
+    auto found = m_authentications.find(token.asString());
+    return found == m_authentications.end() ? nullptr : found->second;
+}
+
+void SessionStore::dropUnnamedAuthentications() {
+    for (auto it = m_authentications.begin(); it != m_authentications.end();) {
+        auto names = [&](const core::Value& entry) {
+            core::Value token = entry[kAuthenticationKey];
+            return token.isString() && token.asString() == it->first;
+        };
+        if (std::any_of(m_credentials.begin(), m_credentials.end(), names) ||
+            std::any_of(m_proxyCredentials.begin(), m_proxyCredentials.end(), names))
+            ++it;
+        else
+            it = m_authentications.erase(it);
+    }
 }
 
 std::vector<net::Cookie> SessionStore::sessionCookies() {

@@ -3,9 +3,15 @@
 #include "core/Value.h"
 #include "net/Cookie.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+namespace net {
+class HttpAuthentication;
+}
 
 namespace lirvo {
 
@@ -30,6 +36,12 @@ public:
     // Empties the server credentials (the proxy list stays).
     void clearSessionCredentials();
 
+    // An entry's "Authentication" is the authentication object that applied
+    // its credentials, which a dictionary cannot hold: the entry holds the
+    // token given here, and the object lives as long as an entry names it.
+    std::string tokenForAuthentication(const std::shared_ptr<net::HttpAuthentication>& authentication);
+    std::shared_ptr<net::HttpAuthentication> authenticationForToken(const core::Value& token) const;
+
     // The session cookies, made empty on first use.
     std::vector<net::Cookie> sessionCookies();
     // Deletes the cookies of the current list from the shared cookie storage,
@@ -41,10 +53,14 @@ public:
 private:
     static void store(std::vector<core::Value>& list, const core::Value& entry);
     static void remove(std::vector<core::Value>& list, const core::Value& credentials);
+    // Forgets the objects no entry names any more.
+    void dropUnnamedAuthentications();
 
     mutable std::recursive_mutex m_credentialsLock; // both credential lists
     std::vector<core::Value> m_credentials;
     std::vector<core::Value> m_proxyCredentials;
+    std::map<std::string, std::shared_ptr<net::HttpAuthentication>> m_authentications; // by token
+    std::uint64_t m_nextToken{1};
     std::recursive_mutex m_cookieLock;
     std::optional<std::vector<net::Cookie>> m_cookies; // none until first asked for
 };

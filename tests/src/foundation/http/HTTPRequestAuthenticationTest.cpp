@@ -1,0 +1,413 @@
+#include "RequestTestSupport.h"
+
+#include "foundation/http/HTTPRequestAuthenticationDelegate.h"
+#include "foundation/http/SessionStore.h"
+#include "support/TestHttpAuth.h"
+
+#include <cstdio>
+
+namespace lirvo::testing {
+namespace {
+
+using support::TestHttpAuth;
+using support::TestHttpReply;
+using support::TestHttpRequest;
+
+TestHttpReply welcome(const TestHttpRequest&) {
+    return TestHttpReply::text("welcome");
+}
+
+// Answers credential questions when told to, recording them.
+class AskedDelegate final : public RecordingDelegate, public HTTPRequestAuthenticationDelegate {
+public:
+    void authenticationNeededForRequest(HTTPRequest& request) override {
+        record("askServer");
+        asked = request.shared_from_this();
+    }
+    void proxyAuthenticationNeededForRequest(HTTPRequest& request) override {
+        record("askProxy");
+        asked = request.shared_from_this();
+    }
+    std::shared_ptr<core::Operation> asked;
+};
+
+class HTTPRequestAuthenticationTest : public RequestTest {
+protected:
+    std::string urlWithCredentials(const std::string& path, const std::string& user,
+                                   const std::string& password) {
+        std::string url = server.url(path);
+        return "http://" + user + ":" + password + "@" + url.substr(std::string("http://").size());
+    }
+    std::shared_ptr<HTTPRequest> run(const std::string& url, std::shared_ptr<RecordingDelegate> delegate) {
+        auto req = HTTPRequest::requestWithURL(url);
+        req->setDelegate(delegate);
+        req->startAsynchronous();
+        EXPECT_TRUE(waitForOutcome(*delegate));
+        return req;
+    }
+};
+
+TEST_F(HTTPRequestAuthenticationTest, UrlCredentialsAnswerEachSchemeAndTheSessionReusesThem) {
+    struct Case {
+        TestHttpAuth::Scheme scheme;
+        const char* name;
+    } cases[] = {{TestHttpAuth::Scheme::Basic, "Basic"},
+                 {TestHttpAuth::Scheme::DigestMD5, "Digest"},
+                 {TestHttpAuth::Scheme::DigestSHA256, "Digest"}};
+    int index = 0;
+    for (const Case& c : cases) {
+        // Each scheme on a server of its own: an entry for one path would
+        // otherwise be offered to the next before its challenge (same server).
+        support::TestHttpServer server;
+        std::string path = "/private" + std::to_string(index++);
+        SCOPED_TRACE(path);
+        TestHttpAuth auth(c.scheme, "hotels " + path, "ann", "s3cret");
+        server.route(path, auth.protect(welcome));
+
+        auto first = std::make_shared<RecordingDelegate>();
+        std::string url = server.url(path);
+        auto req = run("http://ann:s3cret@" + url.substr(7), first);
+        ASSERT_TRUE(first->has("finished")) << (first->errors.empty() ? "" : first->errors[0].message);
+        EXPECT_EQ(text(req->responseData()), "welcome");
+        EXPECT_EQ(req->authenticationScheme(), c.name);
+        EXPECT_EQ(req->authenticationRealm(), "hotels " + path);
+        EXPECT_EQ(req->authenticationRetryCount(), 1);
+        EXPECT_EQ(auth.challenges(), 1);
+
+        // Same realm, no credentials of its own: sent with them at once.
+        auto second = std::make_shared<RecordingDelegate>();
+        run(server.url(path), second);
+        EXPECT_TRUE(second->has("finished"));
+        EXPECT_EQ(auth.challenges(), 1) << [&] {
+            std::string all;
+            for (auto& r : server.requests())
+                all += r.path + " " + r.header("Authorization").value_or("none") + "\n";
+            return all;
+        }();
+        EXPECT_EQ(auth.accepted(), 2);
+    }
+}
+
+TEST_F(HTTPRequestAuthenticationTest, WrongCredentialsEndWithAuthenticationNeededAndAreForgotten) {
+    for (auto scheme : {TestHttpAuth::Scheme::Basic, TestHttpAuth::Scheme::DigestSHA256}) {
+        std::string path = scheme == TestHttpAuth::Scheme::Basic ? "/basic" : "/digest";
+        SCOPED_TRACE(path);
+        TestHttpAuth auth(scheme, "hotels", "ann", "right");
+        server.route(path, auth.protect(welcome));
+        auto delegate = std::make_shared<RecordingDelegate>();
+        auto req = run(urlWithCredentials(path, "ann", "wrong"), delegate);
+        EXPECT_EQ(delegate->outcomes(), 1);
+        ASSERT_EQ(delegate->errors.size(), 1u);
+        EXPECT_EQ(delegate->errors[0].code, 3);
+        EXPECT_EQ(req->authenticationRetryCount(), 1);
+        EXPECT_EQ(auth.challenges(), 2);
+        EXPECT_TRUE(req->requestCredentials().isNull());
+        for (const core::Value& entry : SessionStore::shared().sessionCredentialsStore()) {
+            EXPECT_NE(entry["Credentials"]["Password"].description(), "wrong");
+        }
+    }
+}
+
+TEST_F(HTTPRequestAuthenticationTest, AStaleDigestNonceIsAnsweredAgainWithoutAskingAnyone) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::DigestMD5, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    auto first = std::make_shared<RecordingDelegate>();
+    run(urlWithCredentials("/p", "ann", "right"), first);
+    ASSERT_TRUE(first->has("finished"));
+    auth.expireNonce();
+    auto second = std::make_shared<RecordingDelegate>();
+    auto req = run(urlWithCredentials("/p", "ann", "right"), second);
+    EXPECT_TRUE(second->has("finished")) << (second->errors.empty() ? "" : second->errors[0].message);
+    EXPECT_EQ(text(req->responseData()), "welcome");
+}
+
+TEST_F(HTTPRequestAuthenticationTest, ADelegateThatAnswersLaterResumesTheRequest) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    auto delegate = std::make_shared<AskedDelegate>();
+    auto req = request("/p");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(support::spinMainUntil([&] { return delegate->has("askServer"); }, 5));
+    EXPECT_TRUE(delegate->allOnMainThread);
+    EXPECT_TRUE(req->isWaitingForCredentials());
+    EXPECT_EQ(delegate->outcomes(), 0);
+    EXPECT_EQ(req->authenticationRealm(), "hotels");
+
+    req->setUsername("ann");
+    req->setPassword("right");
+    req->retryUsingSuppliedCredentials();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_TRUE(delegate->has("finished"));
+    EXPECT_EQ(delegate->outcomes(), 1);
+    EXPECT_EQ(text(req->responseData()), "welcome");
+    // A second, late answer changes nothing.
+    req->retryUsingSuppliedCredentials();
+    req->cancelAuthentication();
+    support::spinMainFor(0.1);
+    EXPECT_EQ(delegate->outcomes(), 1);
+    EXPECT_FALSE(req->error());
+}
+
+TEST_F(HTTPRequestAuthenticationTest, WrongAnswersAskAgainAndGivingUpEndsWithAuthenticationNeeded) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    auto delegate = std::make_shared<AskedDelegate>();
+    auto req = request("/p");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(support::spinMainUntil([&] { return delegate->has("askServer"); }, 5));
+    req->setUsername("ann");
+    req->setPassword("wrong");
+    req->retryUsingSuppliedCredentials();
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] { return std::count(delegate->events.begin(), delegate->events.end(), "askServer") == 2; }, 5));
+    req->cancelAuthentication();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code, 3);
+    EXPECT_EQ(auth.refused(), 1);
+}
+
+TEST_F(HTTPRequestAuthenticationTest, ABlockIsAskedWhenNoDelegateAnswers) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::DigestMD5, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/p");
+    req->setDelegate(delegate);
+    std::weak_ptr<HTTPRequest> weak = req;
+    int asked = 0;
+    req->setAuthenticationNeededBlock([&asked, weak] {
+        ++asked;
+        if (auto r = weak.lock()) {
+            r->setUsername("ann");
+            r->setPassword("right");
+            r->retryUsingSuppliedCredentials();
+        }
+    });
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_TRUE(delegate->has("finished"));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(HTTPRequestAuthenticationTest, ARequestCancelledWhileAskedTakesNoLaterAnswer) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    auto delegate = std::make_shared<AskedDelegate>();
+    auto req = request("/p");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(support::spinMainUntil([&] { return delegate->has("askServer"); }, 5));
+    req->cancel();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    req->setUsername("ann");
+    req->setPassword("right");
+    req->retryUsingSuppliedCredentials();
+    req->cancelAuthentication();
+    support::spinMainFor(0.2);
+    EXPECT_EQ(delegate->outcomes(), 1);
+    ASSERT_TRUE(req->error());
+    EXPECT_EQ(req->error()->code, 4);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // An answer for a request that is gone touches nothing.
+    auto other = std::make_shared<AskedDelegate>();
+    auto gone = request("/p");
+    gone->setDelegate(other);
+    gone->startAsynchronous();
+    ASSERT_TRUE(support::spinMainUntil([&] { return other->has("askServer"); }, 5));
+    std::weak_ptr<HTTPRequest> weak = gone;
+    gone->cancel();
+    ASSERT_TRUE(waitForOutcome(*other));
+    other->asked.reset();
+    gone.reset();
+    support::spinMainFor(0.1);
+    if (auto still = weak.lock())
+        still->retryUsingSuppliedCredentials();
+    support::spinMainFor(0.1);
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST_F(HTTPRequestAuthenticationTest, ASynchronousRequestWithNothingToOfferFailsAtOnce) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    auto req = request("/p");
+    bool asked = false;
+    req->setAuthenticationNeededBlock([&] { asked = true; });
+    req->setShouldPresentAuthenticationDialog(true);
+    req->startSynchronous();
+    ASSERT_TRUE(req->error());
+    EXPECT_EQ(req->error()->code, 3);
+    support::spinMainFor(0.05);
+    EXPECT_FALSE(asked);
+
+    auto answered = HTTPRequest::requestWithURL(urlWithCredentials("/p", "ann", "right"));
+    answered->startSynchronous();
+    EXPECT_FALSE(answered->error());
+    EXPECT_EQ(text(answered->responseData()), "welcome");
+}
+
+TEST_F(HTTPRequestAuthenticationTest, ASchemeNobodySpeaksEndsTheRequest) {
+    server.route("/p", [](const TestHttpRequest&) {
+        return TestHttpReply::withStatus(401).withHeader("WWW-Authenticate", "Negotiate");
+    });
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = run(urlWithCredentials("/p", "ann", "x"), delegate);
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code, 3);
+}
+
+TEST_F(HTTPRequestAuthenticationTest, CredentialsNeverReachAnotherOrigin) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    auto first = std::make_shared<RecordingDelegate>();
+    run(urlWithCredentials("/p", "ann", "right"), first);
+    ASSERT_TRUE(first->has("finished"));
+
+    // Another port is another server: the session entry stays home.
+    support::TestHttpServer other;
+    other.route("/p", welcome);
+    auto second = std::make_shared<RecordingDelegate>();
+    run(other.url("/p"), second);
+    ASSERT_TRUE(second->has("finished"));
+    ASSERT_TRUE(other.lastRequest());
+    EXPECT_FALSE(other.lastRequest()->header("Authorization"));
+
+    // A redirect to another server that challenges gets nothing meant for the first.
+    TestHttpAuth otherAuth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    other.route("/challenge", otherAuth.protect(welcome));
+    server.route("/go", auth.protect([&](const TestHttpRequest&) {
+        return TestHttpReply::redirect(307, other.url("/challenge"));
+    }));
+    auto third = std::make_shared<RecordingDelegate>();
+    run(urlWithCredentials("/go", "ann", "right"), third);
+    ASSERT_EQ(third->errors.size(), 1u);
+    EXPECT_EQ(third->errors[0].code, 3);
+    EXPECT_EQ(otherAuth.accepted(), 0);
+    for (const TestHttpRequest& seen : other.requests()) {
+        if (seen.path == "/challenge") {
+            EXPECT_FALSE(seen.header("Authorization"));
+        }
+    }
+}
+
+TEST_F(HTTPRequestAuthenticationTest, AProxyChallengeIsAnsweredFromTheProxyCredentialsOnly) {
+    support::TestHttpServer proxy;
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "gateway", "pat", "pw", true);
+    proxy.route("/via", auth.protect(welcome));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/via");
+    req->setProxyHost("127.0.0.1");
+    req->setProxyPort(proxy.port());
+    req->setProxyUsername("pat");
+    req->setProxyPassword("pw");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_TRUE(delegate->has("finished")) << (delegate->errors.empty() ? "" : delegate->errors[0].message);
+    EXPECT_EQ(req->proxyAuthenticationScheme(), "Basic");
+    EXPECT_EQ(req->proxyAuthenticationRealm(), "gateway");
+    EXPECT_EQ(auth.challenges(), 1);
+    ASSERT_TRUE(proxy.lastRequest());
+    EXPECT_TRUE(proxy.lastRequest()->header("Proxy-Authorization"));
+    EXPECT_FALSE(proxy.lastRequest()->header("Authorization"));
+    EXPECT_TRUE(server.requests().empty());
+
+    // Without a proxy the same request sends no proxy credentials anywhere.
+    auto direct = request("/direct");
+    server.route("/direct", welcome);
+    direct->setProxyUsername("pat");
+    direct->setProxyPassword("pw");
+    direct->startSynchronous();
+    ASSERT_TRUE(server.lastRequest());
+    EXPECT_FALSE(server.lastRequest()->header("Proxy-Authorization"));
+}
+
+TEST_F(HTTPRequestAuthenticationTest, PermanentCredentialsAreSavedAndFoundAgain) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::DigestSHA256, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    auto first = std::make_shared<RecordingDelegate>();
+    auto req = HTTPRequest::requestWithURL(urlWithCredentials("/p", "ann", "right"));
+    req->setUseKeychainPersistence(true);
+    req->setUseSessionPersistence(false);
+    req->setDelegate(first);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*first));
+    ASSERT_TRUE(first->has("finished"));
+    core::Value saved = HTTPRequest::savedCredentialsForHost("127.0.0.1", server.port(), "http", "hotels");
+    EXPECT_EQ(saved["Username"].description(), "ann");
+
+    auto second = std::make_shared<RecordingDelegate>();
+    auto again = request("/p");
+    again->setUseKeychainPersistence(true);
+    again->setUseSessionPersistence(false);
+    again->setDelegate(second);
+    again->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*second));
+    EXPECT_TRUE(second->has("finished"));
+
+    HTTPRequest::removeCredentialsForHost("127.0.0.1", server.port(), "http", "hotels");
+    EXPECT_TRUE(HTTPRequest::savedCredentialsForHost("127.0.0.1", server.port(), "http", "hotels").isNull());
+}
+
+TEST_F(HTTPRequestAuthenticationTest,
+       NtlmRunsItsThreeMessagesOverOneConnectionWithTheDomainSplitFromTheUser) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::NTLM, "", "user", "Password");
+    auth.setDomain("DOMAIN");
+    server.route("/p", auth.protect(welcome));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/p");
+    req->setUsername("DOMAIN\\user");
+    req->setPassword("Password");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_TRUE(delegate->has("finished")) << (delegate->errors.empty() ? "" : delegate->errors[0].message);
+    EXPECT_EQ(text(req->responseData()), "welcome");
+    EXPECT_EQ(req->authenticationScheme(), "NTLM");
+    EXPECT_EQ(req->authenticationRetryCount(), 2);
+    EXPECT_EQ(req->requestCredentials()["AccountDomain"].description(), "DOMAIN");
+    EXPECT_EQ(req->requestCredentials()["Username"].description(), "user");
+    EXPECT_TRUE(auth.sameConnectionThroughout());
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.acceptedConnections(), 1);
+}
+
+TEST_F(HTTPRequestAuthenticationTest, NtlmWithAWrongPasswordEndsAfterTwoApplications) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::NTLM, "", "user", "Password");
+    auth.setDomain("DOMAIN");
+    server.route("/p", auth.protect(welcome));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/p");
+    req->setUsername("user");
+    req->setPassword("wrong");
+    req->setDomain("DOMAIN");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code, 3);
+    EXPECT_EQ(req->authenticationRetryCount(), 2);
+    EXPECT_EQ(auth.refused(), 1);
+}
+
+TEST_F(HTTPRequestAuthenticationTest, CurlAnswersTheTestServersDigestChallengeToo) {
+    // An independent client checks the server's side of Digest, which the
+    // engine's own tests rely on.
+    TestHttpAuth auth(TestHttpAuth::Scheme::DigestMD5, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcome));
+    std::string command = "curl -s --digest -u ann:right " + server.url("/p") + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    ::pclose(pipe);
+    EXPECT_EQ(output, "welcome");
+    EXPECT_EQ(auth.accepted(), 1);
+}
+
+} // namespace
+} // namespace lirvo::testing
