@@ -355,7 +355,8 @@ TEST_F(RootViewControllerTest, APositionSearchAsksForTodayButTheListGetsTheButto
     root->locationManagerDidUpdateToLocation(31.2301, 121.4702);
     auto list = [&] {
         settleApp();
-        ui::test::advance(1);
+        ui::test::advance(4); // past the service's hold while the banner's reply is read
+        settleApp();
         return std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
     }();
     ASSERT_FALSE(searches().empty());
