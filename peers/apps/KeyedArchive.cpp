@@ -1,5 +1,7 @@
 #include "apps/KeyedArchive.h"
 
+#include "apps/PlistSupport.h"
+
 #include "core/PropertyListGuard.h"
 
 #include <cstdlib>
@@ -12,38 +14,12 @@ namespace apps {
 
 namespace {
 
-constexpr double kSecondsFrom1970To2001 = 978307200.0;
+using plist_support::fail;
+using plist_support::isUtf8;
+using plist_support::kSecondsFrom1970To2001;
+using plist_support::Node;
+
 constexpr std::int64_t kArchiveVersion = 100000;
-
-struct NodeDeleter {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using Node = std::unique_ptr<void, NodeDeleter>;
-
-bool fail(std::string* reason, std::string text) {
-    if (reason && reason->empty())
-        *reason = std::move(text);
-    return false;
-}
-
-bool isUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80           ? 1
-                             : (byte >> 5) == 0x6  ? 2
-                             : (byte >> 4) == 0xE  ? 3
-                             : (byte >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
 
 // ---- writing ----------------------------------------------------------------
 

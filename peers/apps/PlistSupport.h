@@ -1,0 +1,49 @@
+#pragma once
+
+// What the peers' own property-list code (the plain codec and the keyed
+// archive reader and writer) shares around libplist's node API.
+
+#include <cstddef>
+#include <memory>
+#include <plist/plist.h>
+#include <string>
+
+namespace apps::plist_support {
+
+// Property-list dates count from 2001-01-01; ours from 1970.
+inline constexpr double kSecondsFrom1970To2001 = 978307200.0;
+
+struct NodeDeleter {
+    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+// A node owned here until it is handed to libplist (release()).
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+// Records the first reason only; always false, so a failing step can return it.
+inline bool fail(std::string* reason, std::string text) {
+    if (reason && reason->empty())
+        *reason = std::move(text);
+    return false;
+}
+
+// Whole UTF-8 sequences only (libplist would write anything it is given).
+inline bool isUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80           ? 1
+                             : (byte >> 5) == 0x6  ? 2
+                             : (byte >> 4) == 0xE  ? 3
+                             : (byte >> 3) == 0x1E ? 4
+                                                   : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace apps::plist_support
