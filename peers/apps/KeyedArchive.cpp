@@ -18,6 +18,7 @@ using plist_support::fail;
 using plist_support::isUtf8;
 using plist_support::kSecondsFrom1970To2001;
 using plist_support::Node;
+using plist_support::scalarOf;
 
 constexpr std::int64_t kArchiveVersion = 100000;
 
@@ -303,22 +304,9 @@ private:
     std::optional<core::Value> field(plist_t node, std::size_t depth) {
         if (std::optional<std::uint64_t> uid = uidOf(node))
             return resolve(*uid, depth + 1);
+        if (std::optional<core::Value> scalar = scalarOf(node))
+            return scalar;
         switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            std::uint8_t flag = 0;
-            plist_get_bool_val(node, &flag);
-            return core::Value(flag != 0);
-        }
-        case PLIST_UINT: {
-            std::uint64_t number = 0;
-            plist_get_uint_val(node, &number);
-            return core::Value(static_cast<long long>(number));
-        }
-        case PLIST_REAL: {
-            double number = 0;
-            plist_get_real_val(node, &number);
-            return core::Value(number);
-        }
         case PLIST_STRING:
             return core::Value(stringOf(node));
         case PLIST_DATA: {

@@ -3,8 +3,12 @@
 // What the peers' own property-list code (the plain codec and the keyed
 // archive reader and writer) shares around libplist's node API.
 
+#include "core/Value.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <plist/plist.h>
 #include <string>
 
@@ -44,6 +48,29 @@ inline bool isUtf8(const std::string& text) {
         i += length;
     }
     return true;
+}
+
+// A boolean, integer or real node as a value; nothing for any other kind.
+inline std::optional<core::Value> scalarOf(plist_t node) {
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        return core::Value(flag != 0);
+    }
+    case PLIST_UINT: {
+        std::uint64_t number = 0;
+        plist_get_uint_val(node, &number);
+        return core::Value(static_cast<long long>(number));
+    }
+    case PLIST_REAL: {
+        double number = 0;
+        plist_get_real_val(node, &number);
+        return core::Value(number);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace apps::plist_support
