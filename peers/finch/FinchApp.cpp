@@ -130,6 +130,12 @@ bool FinchApp::sendShow(const std::string& extInfo) {
                                                             {"extInfo", extInfo}}));
 }
 
+bool FinchApp::sendGet() {
+    return writeFor(m_clientAppId,
+                    core::Value::dictionary(
+                        {{"command", "2000"}, {"returnFromApp", "0"}, {"result", "1"}, {"sdkver", "1.4.2"}}));
+}
+
 bool FinchApp::sendLaunch() {
     return writeFor(m_clientAppId,
                     core::Value::dictionary(
@@ -191,8 +197,10 @@ bool FinchApp::command(const std::vector<std::string>& words, std::vector<std::s
         note("only the scheme finchapp now");
         return true;
     }
-    if ((verb == "show" && words.size() <= 2) || (verb == "launch" && words.size() == 1)) {
-        const bool sent = verb == "show" ? sendShow(words.size() > 1 ? words[1] : "") : sendLaunch();
+    if ((verb == "show" && words.size() <= 2) || ((verb == "launch" || verb == "get") && words.size() == 1)) {
+        const bool sent = verb == "show"  ? sendShow(words.size() > 1 ? words[1] : "")
+                          : verb == "get" ? sendGet()
+                                          : sendLaunch();
         if (!sent) {
             *error = "the app Finch could not hand its " + verb + " request to " + m_clientAppId;
             return false;
@@ -212,7 +220,7 @@ bool FinchApp::command(const std::vector<std::string>& words, std::vector<std::s
     }
     if (verb == "open" || verb == "copy" || verb == "keep" || verb == "received")
         return PeerApp::command(words, output, error);
-    *error = "the app Finch knows answer N [ACCOUNT], hold, show [EXTINFO], launch, old, version V, "
+    *error = "the app Finch knows answer N [ACCOUNT], hold, show [EXTINFO], get, launch, old, version V, "
              "registered [APPID], open URL, copy TEXT, "
              "keep BOARD TYPE TEXT and received";
     return false;

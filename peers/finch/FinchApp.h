@@ -28,8 +28,11 @@ public:
     // Only the "finchapp" scheme: an app from before the interface probe.
     void becomeOld();
 
-    // Sends the client a request: 1010 with an app-extend object, or 2040.
+    // Sends the client a request: 1010 with an app-extend object, 2000 (asking
+    // for content; the client's "sendresp/?" answer is then taken and logged
+    // like any command) or 2040.
     bool sendShow(const std::string& extInfo);
+    bool sendGet();
     bool sendLaunch();
     // Publishes its interface version on "finch_sdk_infomation" {"version"}.
     bool publishVersion(const std::string& version);
@@ -40,7 +43,7 @@ public:
     // The command dictionaries it took, oldest first.
     const std::vector<core::Value>& commands() const { return m_commands; }
 
-    // "answer N [ACCOUNT]", "hold", "show [EXTINFO]", "launch", "old",
+    // "answer N [ACCOUNT]", "hold", "show [EXTINFO]", "get", "launch", "old",
     // "version V", "registered [APPID]", then the base's.
     bool command(const std::vector<std::string>& words, std::vector<std::string>* output,
                  std::string* error) override;

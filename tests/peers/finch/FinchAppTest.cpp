@@ -7,6 +7,8 @@
 #include "device/PasteboardServer.h"
 #include "social/FNApi.h"
 #include "social/FinchApiUtil.h"
+#include "social/GetMessageFromFNReq.h"
+#include "social/GetMessageFromFNResp.h"
 #include "social/SendMessageToFNReq.h"
 #include "social/SendMessageToFNResp.h"
 #include "support/MainLoop.h"
@@ -21,7 +23,9 @@ namespace {
 
 class Recorder final : public FNApiDelegate {
 public:
+    void onReq(const std::shared_ptr<BaseReq>& request) override { requests.push_back(request); }
     void onResp(const std::shared_ptr<BaseResp>& response) override { responses.push_back(response); }
+    std::vector<std::shared_ptr<BaseReq>> requests;
     std::vector<std::shared_ptr<BaseResp>> responses;
 };
 
@@ -100,4 +104,36 @@ TEST_F(FinchAppTest, HeldItAnswersNothingAndAnOldOneHasNoProbe) {
     EXPECT_TRUE(client->canOpenURL("finch://"));
     finch->becomeOld();
     EXPECT_FALSE(client->canOpenURL("finch://"));
+}
+
+// The messenger asks for content (2000); the client's delegate hears the
+// request, the client answers with a text through "sendresp/?" (opened here
+// as the phone would hand it on), and the messenger takes that answer off
+// the board without answering it.
+TEST_F(FinchAppTest, TheMessengerAsksForContentAndReadsTheClientsAnswer) {
+    ASSERT_TRUE(FNApi::registerApp(std::string("fn8a2c6e0b4d9f1357")));
+    std::vector<std::string> output;
+    std::string error;
+    ASSERT_TRUE(finch->command({"get"}, &output, &error)) << error;
+    support::spinMainFor(0.02);
+    ASSERT_FALSE(client->received().empty());
+
+    auto delegate = std::make_shared<Recorder>();
+    EXPECT_TRUE(FNApi::handleOpenURL(client->received().back().url, delegate));
+    ASSERT_EQ(delegate->requests.size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<GetMessageFromFNReq>(delegate->requests[0]), nullptr);
+
+    GetMessageFromFNResp answer;
+    answer.bText = true;
+    answer.text = "如家快捷酒店";
+    ASSERT_TRUE(FNApi::sendResp(&answer));
+    ASSERT_TRUE(client->openURL("finchapp://app/fn8a2c6e0b4d9f1357/sendresp/?"));
+    support::spinMainFor(0.02);
+    ASSERT_FALSE(finch->commands().empty());
+    const Value& taken = finch->commands().back();
+    EXPECT_EQ(taken["command"], Value("1020"));
+    EXPECT_EQ(taken["returnFromApp"], Value("1"));
+    EXPECT_EQ(taken["title"], Value("如家快捷酒店"));
+    EXPECT_EQ(client->received().size(), 1u);
+    EXPECT_EQ(device::Pasteboard::generalPasteboard()->dataForPasteboardType("content"), core::Bytes());
 }
