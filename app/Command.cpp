@@ -64,7 +64,8 @@ std::optional<Command> Command::parse(const std::string& line, std::string* erro
         // After the text only an occurrence number may follow.
         const std::string after = trimmed(rest.substr(i + 1));
         if (!after.empty()) {
-            const bool number = after.size() <= 4 && after.find_first_not_of("0123456789") == std::string::npos &&
+            const bool number = after.size() <= 4 &&
+                                after.find_first_not_of("0123456789") == std::string::npos &&
                                 std::stoi(after) >= 1;
             if (!number || i + 1 == rest.size() || !std::isspace(static_cast<unsigned char>(rest[i + 1]))) {
                 *error = "a quoted text must end with \" at the end of the line (or be followed by an "

@@ -26,8 +26,12 @@ constexpr double kGridTop = 104;    // points below the status bar offset
 constexpr double kGridMargin = 102; // points of the view's height the grid leaves
 
 core::GregorianDate gregorianOf(const core::DateComponents& date) {
-    return core::GregorianDate{static_cast<std::int32_t>(date.year()), static_cast<std::int8_t>(date.month()),
-                               static_cast<std::int8_t>(date.day()), 0, 0, 0};
+    return core::GregorianDate{static_cast<std::int32_t>(date.year()),
+                               static_cast<std::int8_t>(date.month()),
+                               static_cast<std::int8_t>(date.day()),
+                               0,
+                               0,
+                               0};
 }
 
 // What the callers get: the day on the wall clock, its week day counted
@@ -62,7 +66,8 @@ std::shared_ptr<CalendarViewController> CalendarViewController::create(const Scr
         if (entry.name == "defaultValue") {
             screen->setDefaultValue(entry.value.stringValue());
         } else if (entry.name == "delegate") {
-            if (const auto* weak = std::any_cast<std::weak_ptr<CalendarViewControllerDelegate>>(&entry.object))
+            if (const auto* weak =
+                    std::any_cast<std::weak_ptr<CalendarViewControllerDelegate>>(&entry.object))
                 screen->setDelegate(*weak);
         }
     }
@@ -91,13 +96,14 @@ void CalendarViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(2, weak, "leftNavBtnClicked:",
-                                          action(&CalendarViewController::leftNavBtnClicked));
+    m_navigationBar->addLeftItemWithStyle(
+        2, weak, "leftNavBtnClicked:", action(&CalendarViewController::leftNavBtnClicked));
     view()->addSubview(m_navigationBar);
 
-    auto tab = [&](double x, const char* normal, const char* selected, const char* title, const char* actionName,
-                   void (CalendarViewController::*method)()) {
-        auto button = std::make_shared<MyCalendarTitleView>(ui::Rect{x, kTabTop + top, kTabWidth, kTabHeight});
+    auto tab = [&](double x, const char* normal, const char* selected, const char* title,
+                   const char* actionName, void (CalendarViewController::*method)()) {
+        auto button =
+            std::make_shared<MyCalendarTitleView>(ui::Rect{x, kTabTop + top, kTabWidth, kTabHeight});
         button->setBackgroundImage(ui::Image::imageNamed(normal), ui::controlState::kNormal);
         button->setBackgroundImage(ui::Image::imageNamed(selected), ui::controlState::kSelected);
         button->setBackgroundImage(ui::Image::imageNamed(selected), ui::controlState::kHighlighted);
@@ -113,8 +119,8 @@ void CalendarViewController::viewDidLoad() {
                         "checkoutBtnClicked:", &CalendarViewController::checkoutBtnClicked);
     m_checkOutBtn->setTitleSelected(false);
 
-    m_calendarView =
-        MyCalendarView::create(ui::Rect{0, kGridTop + top, bounds.size.width, bounds.size.height - kGridMargin - top});
+    m_calendarView = MyCalendarView::create(
+        ui::Rect{0, kGridTop + top, bounds.size.width, bounds.size.height - kGridMargin - top});
     m_calendarView->setDelegate(std::static_pointer_cast<MyCalendarViewDelegate>(me));
     view()->addSubview(m_calendarView);
     presetDates();
@@ -128,7 +134,8 @@ void CalendarViewController::presetDates() {
                StayDatesText::dayTextAt(m_defaultValue, start) + "日 " +
                MyCalendar::weekFormat(MyCalendar::getWeek(gregorianOf(date)), 2).value_or("");
     };
-    std::shared_ptr<MyDateComponents> checkin = StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckinStart);
+    std::shared_ptr<MyDateComponents> checkin =
+        StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckinStart);
     std::shared_ptr<MyDateComponents> checkout =
         StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckoutStart);
     m_checkInBtn->dateLabel().setText(dateLabel(StayDatesText::kCheckinStart, *checkin));
@@ -198,7 +205,8 @@ void CalendarViewController::calendarViewCheckout(MyDayButton& checkin, MyDayBut
     auto keepAlive = sharedController();
     showDates(checkin, &checkOut);
     if (auto delegate = m_delegate.lock())
-        delegate->controller(*this, componentsOf(*checkin.dateComponents()), componentsOf(*checkOut.dateComponents()));
+        delegate->controller(*this, componentsOf(*checkin.dateComponents()),
+                             componentsOf(*checkOut.dateComponents()));
     leave();
 }
 

@@ -40,7 +40,9 @@ public:
     std::string className() const override { return kClassName; }
 
     std::shared_ptr<CalendarViewControllerDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<CalendarViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<CalendarViewControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
     const std::string& defaultValue() const { return m_defaultValue; }
     void setDefaultValue(std::string value) { m_defaultValue = std::move(value); }
 

@@ -83,7 +83,8 @@ void MonthGridView::addMonth(const MyCalendar::Month& month, double& blockTop) {
         const std::shared_ptr<MyDateComponents>& day = month[i];
         std::int32_t style = MyDayButton::kUnavailable;
         if (day->available())
-            style = day->status() == MyDateComponents::kStatusToday ? MyDayButton::kToday : MyDayButton::kOrdinary;
+            style = day->status() == MyDateComponents::kStatusToday ? MyDayButton::kToday
+                                                                    : MyDayButton::kOrdinary;
         auto button = std::make_shared<MyDayButton>(
             ui::Rect{(day->week() - 1) * kCellStep, rowTop, kCellSide, kCellSide}, style);
         button->setBackgroundImage(ui::Image::imageNamed(pressed), ui::controlState::kHighlighted);
@@ -124,7 +125,8 @@ std::shared_ptr<MyDayButton> MonthGridView::findDay(const MyDateComponents& comp
 
 std::int32_t MonthGridView::restingStyle(const MyDayButton& button) {
     const auto& day = button.dateComponents();
-    return day && day->status() == MyDateComponents::kStatusToday ? MyDayButton::kToday : MyDayButton::kOrdinary;
+    return day && day->status() == MyDateComponents::kStatusToday ? MyDayButton::kToday
+                                                                  : MyDayButton::kOrdinary;
 }
 
 void MonthGridView::setCheckinDateComponents(std::shared_ptr<MyDateComponents> components) {
@@ -178,7 +180,8 @@ void MonthGridView::setCalendarStyle(std::int32_t style) {
     m_calendarStyle = style;
     if (style == kChoosingCheckout) {
         for (const auto& button : m_dayButtonArray)
-            button->setBackgroundImage(ui::Image::imageNamed(kCheckoutPressed), ui::controlState::kHighlighted);
+            button->setBackgroundImage(ui::Image::imageNamed(kCheckoutPressed),
+                                       ui::controlState::kHighlighted);
         // Without a check-in every day lies before it.
         const std::ptrdiff_t checkin = indexOf(m_checkinDayButton.get());
         blockBeforeCheckin(checkin < 0 ? m_dayButtonArray.size() : static_cast<std::size_t>(checkin));
@@ -188,11 +191,13 @@ void MonthGridView::setCalendarStyle(std::int32_t style) {
             m_checkoutDayButton->setStyle(MyDayButton::kCheckOut);
     } else if (style == kChoosingCheckin) {
         for (const auto& button : m_dayButtonArray) {
-            button->setBackgroundImage(ui::Image::imageNamed(kCheckinPressed), ui::controlState::kHighlighted);
+            button->setBackgroundImage(ui::Image::imageNamed(kCheckinPressed),
+                                       ui::controlState::kHighlighted);
             if (!button->dateComponents() || !button->dateComponents()->available())
                 continue;
             if (button->style() == MyDayButton::kToday)
-                button->setBackgroundImage(ui::Image::imageNamed(kNormalBackground), ui::controlState::kNormal);
+                button->setBackgroundImage(ui::Image::imageNamed(kNormalBackground),
+                                           ui::controlState::kNormal);
             else if (!isMarkStyle(button->style()))
                 button->setStyle(MyDayButton::kOrdinary);
             // The check-in day too: picking it again keeps it.

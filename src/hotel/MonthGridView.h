@@ -25,16 +25,16 @@ namespace lirvo {
 // (the day buttons reach it weakly). Main thread only.
 class MonthGridView : public ui::View {
 public:
-    static constexpr double kBlockWidth = 302;     // points
-    static constexpr double kTitleHeight = 30;     // points
-    static constexpr double kHeaderTop = 30;       // points
-    static constexpr double kHeaderHeight = 23;    // points
-    static constexpr double kFirstRowTop = 52;     // points
-    static constexpr double kCellSide = 44;        // points
-    static constexpr double kCellStep = 43;        // points: neighbours overlap by one
-    static constexpr double kBlockGap = 10;        // points
-    static constexpr double kContentBottom = 20;   // points below the last block
-    static constexpr double kScrollInset = 9;      // points
+    static constexpr double kBlockWidth = 302;      // points
+    static constexpr double kTitleHeight = 30;      // points
+    static constexpr double kHeaderTop = 30;        // points
+    static constexpr double kHeaderHeight = 23;     // points
+    static constexpr double kFirstRowTop = 52;      // points
+    static constexpr double kCellSide = 44;         // points
+    static constexpr double kCellStep = 43;         // points: neighbours overlap by one
+    static constexpr double kBlockGap = 10;         // points
+    static constexpr double kContentBottom = 20;    // points below the last block
+    static constexpr double kScrollInset = 9;       // points
     static constexpr std::int32_t kWindowDays = 60; // bookable days from the window's start
 
     static constexpr std::int32_t kChoosingCheckin = 0;
@@ -63,7 +63,9 @@ public:
     const std::shared_ptr<MyDayButton>& checkinDayButton() const { return m_checkinDayButton; }
     const std::shared_ptr<MyDayButton>& checkoutDayButton() const { return m_checkoutDayButton; }
     const std::shared_ptr<MyDateComponents>& checkinDateComponents() const { return m_checkinDateComponents; }
-    const std::shared_ptr<MyDateComponents>& checkoutDateComponents() const { return m_checkoutDateComponents; }
+    const std::shared_ptr<MyDateComponents>& checkoutDateComponents() const {
+        return m_checkoutDateComponents;
+    }
 
     // Mark the first shown day with the same year, month and day; a day not
     // shown marks nothing. The very components already held change nothing.

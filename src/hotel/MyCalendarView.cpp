@@ -38,8 +38,9 @@ void MyCalendarView::didPickCheckout(MyDayButton* checkin, MyDayButton& checkout
 
 void MyCalendarView::didRefuseLongStay() {
     auto self = std::static_pointer_cast<MyCalendarView>(shared_from_this());
-    ui::AlertView::create(std::nullopt, longStayMessage(), std::static_pointer_cast<ui::AlertViewDelegate>(self),
-                          std::string(kCancelTitle), {kCallTitle})
+    ui::AlertView::create(std::nullopt, longStayMessage(),
+                          std::static_pointer_cast<ui::AlertViewDelegate>(self), std::string(kCancelTitle),
+                          {kCallTitle})
         ->show();
 }
 

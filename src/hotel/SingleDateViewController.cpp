@@ -31,7 +31,8 @@ std::shared_ptr<SingleDateViewController> SingleDateViewController::create(const
         if (entry.name == "defaultValue") {
             screen->setDefaultValue(entry.value.stringValue());
         } else if (entry.name == "delegate") {
-            if (const auto* weak = std::any_cast<std::weak_ptr<SingleDateViewControllerDelegate>>(&entry.object))
+            if (const auto* weak =
+                    std::any_cast<std::weak_ptr<SingleDateViewControllerDelegate>>(&entry.object))
                 screen->setDelegate(*weak);
         }
     }
@@ -52,13 +53,15 @@ void SingleDateViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(2, weak, "leftNavBtnClicked:", [weak](ui::Control&, const ui::Event*) {
-        if (auto alive = weak.lock())
-            alive->leftNavBtnClicked();
-    });
+    m_navigationBar->addLeftItemWithStyle(2, weak,
+                                          "leftNavBtnClicked:", [weak](ui::Control&, const ui::Event*) {
+                                              if (auto alive = weak.lock())
+                                                  alive->leftNavBtnClicked();
+                                          });
     view()->addSubview(m_navigationBar);
 
-    std::shared_ptr<MyDateComponents> checkin = StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckinStart);
+    std::shared_ptr<MyDateComponents> checkin =
+        StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckinStart);
     std::shared_ptr<MyDateComponents> checkout =
         StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckoutStart);
     const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;

@@ -50,7 +50,7 @@ TEST_F(CalendarFromHomeTest, TheDateRowChoosesTheStayOnTheRealCalendar) {
 
     ASSERT_TRUE(tapDay(*calendar->calendarView(), "2013-05-02"));
     ASSERT_TRUE(tapDay(*calendar->calendarView(), "2013-05-05"));
-    settleApp();
+    ui::test::advance(1);
     EXPECT_EQ(stack->topViewController(), root);
     EXPECT_EQ(root->dateButton().title(), "住3晚");
     EXPECT_EQ(root->dateButton().value(), "2013-05-02 2013-05-05");
@@ -64,7 +64,7 @@ TEST_F(CalendarFromHomeTest, TheDateRowChoosesTheStayOnTheRealCalendar) {
     EXPECT_EQ(calendar->checkOutBtn()->dateLabel().text(), "05月05日 星期日");
     ASSERT_TRUE(tapDay(*calendar->calendarView(), "2013-05-20"));
     calendar->leftNavBtnClicked();
-    settleApp();
+    ui::test::advance(1);
     EXPECT_EQ(stack->topViewController(), root);
     EXPECT_EQ(root->dateButton().value(), "2013-05-02 2013-05-05");
 

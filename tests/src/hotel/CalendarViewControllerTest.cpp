@@ -21,8 +21,8 @@ public:
     void controller(ui::ViewController&, const core::dates::Components& checkin,
                     const core::dates::Components& checkout) override {
         auto text = [](const core::dates::Components& day) {
-            return std::to_string(day.year) + "-" + std::to_string(day.month) + "-" + std::to_string(day.day) +
-                   " weekday " + std::to_string(day.weekday);
+            return std::to_string(day.year) + "-" + std::to_string(day.month) + "-" +
+                   std::to_string(day.day) + " weekday " + std::to_string(day.weekday);
         };
         heard.push_back(text(checkin) + " to " + text(checkout));
     }
@@ -67,13 +67,25 @@ TEST_F(CalendarViewControllerTest, TheGridFollowsTodayAndTheSixtyDayWindow) {
         std::vector<std::pair<const char*, bool>> tappable;
     };
     const Case cases[] = {
-        {"2013-05-01", {"2013年5月", "2013年6月"}, {{"2013-05-01", true}, {"2013-06-29", true}, {"2013-06-30", false}}},
+        {"2013-05-01",
+         {"2013年5月", "2013年6月"},
+         {{"2013-05-01", true}, {"2013-06-29", true}, {"2013-06-30", false}}},
         {"2013-05-10",
          {"2013年5月", "2013年6月", "2013年7月"},
-         {{"2013-05-01", false}, {"2013-05-09", false}, {"2013-05-10", true}, {"2013-07-08", true}, {"2013-07-09", false}}},
-        {"2013-01-31", {"2013年1月", "2013年2月", "2013年3月"}, {{"2013-01-30", false}, {"2013-03-31", true}}},
-        {"2013-09-01", {"2013年9月", "2013年10月"}, {{"2013-09-01", true}, {"2013-10-30", true}, {"2013-10-31", false}}},
-        {"2013-12-20", {"2013年12月", "2014年1月", "2014年2月"}, {{"2014-02-17", true}, {"2014-02-18", false}}},
+         {{"2013-05-01", false},
+          {"2013-05-09", false},
+          {"2013-05-10", true},
+          {"2013-07-08", true},
+          {"2013-07-09", false}}},
+        {"2013-01-31",
+         {"2013年1月", "2013年2月", "2013年3月"},
+         {{"2013-01-30", false}, {"2013-03-31", true}}},
+        {"2013-09-01",
+         {"2013年9月", "2013年10月"},
+         {{"2013-09-01", true}, {"2013-10-30", true}, {"2013-10-31", false}}},
+        {"2013-12-20",
+         {"2013年12月", "2014年1月", "2014年2月"},
+         {{"2014-02-17", true}, {"2014-02-18", false}}},
     };
     for (bool tall : {true, false}) {
         for (const Case& c : cases) {

@@ -30,7 +30,8 @@ protected:
             "SingleDateViewController",
             ScreenValues()
                 .set("defaultValue", core::Value(preset))
-                .setObject("delegate", std::weak_ptr<SingleDateViewControllerDelegate>(heard), "<delegate>")));
+                .setObject("delegate", std::weak_ptr<SingleDateViewControllerDelegate>(heard),
+                           "<delegate>")));
         ScreenFactory::resetForTesting();
         if (picker)
             push(picker);
@@ -112,7 +113,7 @@ TEST_F(SingleDateViewControllerTest, TheScrollBringsTheCheckinMonthUpOrStopsAtTh
     const double end = scroll.contentSize().height - scroll.frame().size.height;
     EXPECT_EQ(scroll.contentOffset().y, std::min(view->monthButtonArray()[1]->frame().origin.y, end));
     EXPECT_EQ(scroll.contentSize().height, view->monthButtonArray().back()->frame().origin.y +
-                                                view->monthButtonArray().back()->frame().size.height + 20);
+                                               view->monthButtonArray().back()->frame().size.height + 20);
     // The scroll's animation lasts 0.2 s.
     EXPECT_NEAR(ui::test::secondsUntilNextAnimationEnd().value_or(0), 0.2, 1e-6);
 }
