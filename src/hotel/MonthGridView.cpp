@@ -129,6 +129,12 @@ std::int32_t MonthGridView::restingStyle(const MyDayButton& button) {
                                                                   : MyDayButton::kOrdinary;
 }
 
+std::int32_t MonthGridView::unmarkedStyle(const MyDayButton& button) {
+    // The day after the window's last one can be a check-out, never a check-in.
+    const auto& day = button.dateComponents();
+    return day && day->available() ? MyDayButton::kOrdinary : MyDayButton::kUnavailable;
+}
+
 void MonthGridView::setCheckinDateComponents(std::shared_ptr<MyDateComponents> components) {
     if (components == m_checkinDateComponents)
         return;
@@ -204,7 +210,7 @@ void MonthGridView::setCalendarStyle(std::int32_t style) {
             button->setUserInteractionEnabled(true);
         }
         if (m_checkoutDayButton)
-            m_checkoutDayButton->setStyle(MyDayButton::kOrdinary);
+            m_checkoutDayButton->setStyle(unmarkedStyle(*m_checkoutDayButton));
     }
     scrollToCheckinMonth();
 }
@@ -262,7 +268,7 @@ void MonthGridView::dayButtonClicked(MyDayButton& tapped) {
     m_checkinDayButton = button;
     const std::ptrdiff_t checkout = indexOf(m_checkoutDayButton.get());
     if (m_checkoutDayButton && checkout <= index) {
-        m_checkoutDayButton->setStyle(MyDayButton::kOrdinary);
+        m_checkoutDayButton->setStyle(unmarkedStyle(*m_checkoutDayButton));
         m_checkoutDayButton = nullptr;
         if (!lastDay) {
             m_checkoutDayButton = m_dayButtonArray[static_cast<std::size_t>(index) + 1];

@@ -102,6 +102,7 @@ private:
     void scrollToCheckinMonth();
     std::shared_ptr<MyDayButton> findDay(const MyDateComponents& components) const;
     static std::int32_t restingStyle(const MyDayButton& button);
+    static std::int32_t unmarkedStyle(const MyDayButton& button);
 
     Rules m_rules;
     std::int32_t m_style{0}; // chooses the pressed background of the days

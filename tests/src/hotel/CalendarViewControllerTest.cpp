@@ -259,6 +259,22 @@ TEST_F(CalendarViewControllerTest, TheLastShownDayCannotBeTheCheckin) {
     EXPECT_EQ(heard->heard, (std::vector<std::string>{"2013-3-3 weekday 1 to 2013-3-31 weekday 1"}));
 }
 
+// The day after the window's last one may be left on, but its mark gone it
+// cannot be the check-in.
+TEST_F(CalendarViewControllerTest, TheDayAfterTheWindowIsOnlyACheckout) {
+    open("2013-06-28 2013-06-29");
+    ASSERT_FALSE(dayButton(grid(), "2013-06-30")->isUserInteractionEnabled());
+    ASSERT_TRUE(tapDay(grid(), "2013-06-29"));
+    EXPECT_EQ(checkoutDay(), "2013-06-30");
+    EXPECT_EQ(marked("2013-06-30"), "4");
+    calendar->checkinBtnClicked();
+    EXPECT_EQ(marked("2013-06-30"), "1");
+    EXPECT_FALSE(tapDay(grid(), "2013-06-30"));
+    ASSERT_TRUE(tapDay(grid(), "2013-06-28")); // an earlier check-in keeps that check-out
+    ASSERT_TRUE(tapDay(grid(), "2013-06-30"));
+    EXPECT_EQ(heard->heard, (std::vector<std::string>{"2013-6-28 weekday 6 to 2013-6-30 weekday 1"}));
+}
+
 // Presets that name no shown day: today becomes the check-in, unreadable
 // dates leave their tab empty, a check-out not after the check-in is dropped.
 TEST_F(CalendarViewControllerTest, UnreadableOrUnshownPresetsMarkToday) {
