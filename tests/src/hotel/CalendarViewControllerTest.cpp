@@ -7,6 +7,7 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "ui/LayerAnimation.h"
+#include "ui/ViewAnimation.h"
 #include "ui/test/Alerts.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/ViewTree.h"
@@ -319,6 +320,14 @@ TEST_F(CalendarViewControllerTest, LeavingDuringItsAnimationsReachesNobody) {
         open("2013-05-01 2013-05-03");
         ASSERT_TRUE(tapDay(grid(), "2013-06-10")); // ripple and scroll to June under way
         ASSERT_NE(calendar->view()->layer().animationForKey("animation"), nullptr);
+        // June's block comes up, or the end of the content when less than a view is left.
+        const ui::ScrollView& scroll = *grid().scrollView();
+        const double end = scroll.contentSize().height - scroll.frame().size.height;
+        EXPECT_EQ(scroll.contentOffset().y, std::min(grid().monthButtonArray()[1]->frame().origin.y, end));
+        const auto& log = ui::ViewAnimation::log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_TRUE(log.back().changed(&scroll));
+        EXPECT_DOUBLE_EQ(log.back().duration, 0.3);
         calendar->leftNavBtnClicked();
         gone = calendar;
         calendar.reset();
