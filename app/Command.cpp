@@ -33,7 +33,7 @@ std::string Command::text() const {
                 quoted += '\\';
             quoted += c;
         }
-        return verb + " \"" + quoted + "\"";
+        return verb + " \"" + quoted + "\"" + (occurrence > 1 ? " " + std::to_string(occurrence) : "");
     }
     }
     return verb;
@@ -57,9 +57,23 @@ std::optional<Command> Command::parse(const std::string& line, std::string* erro
                 ++i;
             value += rest[i];
         }
-        if (i >= rest.size() || i + 1 != rest.size()) {
+        if (i >= rest.size()) {
             *error = "a quoted text must end with \" at the end of the line: " + text;
             return std::nullopt;
+        }
+        // After the text only an occurrence number may follow.
+        const std::string after = trimmed(rest.substr(i + 1));
+        if (!after.empty()) {
+            const bool number = after.size() <= 4 &&
+                                after.find_first_not_of("0123456789") == std::string::npos &&
+                                std::stoi(after) >= 1;
+            if (!number || i + 1 == rest.size() || !std::isspace(static_cast<unsigned char>(rest[i + 1]))) {
+                *error = "a quoted text must end with \" at the end of the line (or be followed by an "
+                         "occurrence number): " +
+                         text;
+                return std::nullopt;
+            }
+            command.occurrence = static_cast<std::size_t>(std::stoi(after));
         }
         command.kind = ArgumentKind::Text;
         command.argument = value;

@@ -17,6 +17,9 @@ struct Command {
     std::string verb;
     ArgumentKind kind{ArgumentKind::None};
     std::string argument;
+    // Which showing of a text a tap means, counted from 1 in reading order
+    // (`tap "4" 2`: the second "4" on the screen, as in the next month).
+    std::size_t occurrence{1};
 
     // The command as it prints in a step header.
     std::string text() const;

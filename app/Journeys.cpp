@@ -8,7 +8,7 @@ const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
-         "search and the hotel list, the tabs and the camera button's login and photos",
+         "search and the hotel list, the stay calendar, the tabs and the camera button's login and photos",
          {
              "expect \"GuideView\"",
              "scroll-to-end",
@@ -22,6 +22,18 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"HotelListViewController\"",
              "back",
              "expect \"RootViewController\"",
+             // The stay dates on the calendar: today's "今天" comes back once the check-in moves on; a
+             // check-out 33 nights later brings the hotline alert, the 5th is taken and the form shows 3
+             // nights.
+             "tap \"住1晚\"",
+             "expect \"日期选择\"",
+             "dump",
+             "tap \"2\"",
+             "expect \"今天\"",
+             "tap \"4\" 2",
+             "press \"取消\"",
+             "tap \"5\"",
+             "expect \"住3晚\"",
              "tap-tab 1",
              "tap-tab 2",
              "tap-tab 3",

@@ -277,9 +277,9 @@ bool remotePicturesLoading() {
     return images.cacheLookupCount() > 0 || images.runningDownloadCount() > 0;
 }
 
-bool tapText(const std::string& text) {
+bool tapText(const std::string& text, std::size_t index) {
     // A printed widget form ("[off]", the done key drawn as a picture) is tapped on its widget.
-    return ui::test::tapText(text) || widgetForms::tap(text);
+    return ui::test::tapText(text, index) || (index == 0 && widgetForms::tap(text));
 }
 
 bool tapAction(const std::string& actionName) {

@@ -80,7 +80,7 @@ bool remotePicturesLoading();
 std::string dump();
 
 // ---- touching ----
-bool tapText(const std::string& text);
+bool tapText(const std::string& text, std::size_t index = 0);
 // A control that shows no text, by the name of its touch-up action.
 bool tapAction(const std::string& actionName);
 // A button of the tab bar (0 the first tab).

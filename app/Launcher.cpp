@@ -360,6 +360,8 @@ bool Launcher::execute(const Command& command) {
         printStep(command.text(), notes);
         return true;
     }
+    if (command.occurrence > 1 && verb != "tap")
+        return fail(kStepFailed, "only tap takes an occurrence number: " + command.text());
     bool worldCommand = false;
     const bool worldDone = executeWorld(command, &worldCommand);
     if (worldCommand)
@@ -372,7 +374,7 @@ bool Launcher::execute(const Command& command) {
     if (verb == "tap") {
         bool tapped = false;
         if (command.kind == Kind::Text)
-            tapped = kit::tapText(argument);
+            tapped = kit::tapText(argument, command.occurrence - 1);
         else if (command.kind == Kind::Action)
             tapped = kit::tapAction(argument);
         else

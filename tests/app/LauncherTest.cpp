@@ -166,6 +166,8 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
          "lirvo: nothing to tap on the screen for tap \"酒店搜索\"\n"},
         {"tap \"unclosed\n", Launcher::kStepFailed,
          "lirvo: a quoted text must end with \" at the end of the line: tap \"unclosed\n"},
+        {"expect \"酒店搜索\" 2\n", Launcher::kStepFailed,
+         "lirvo: only tap takes an occurrence number: expect \"酒店搜索\" 2\n"},
         {"wait soon\n", Launcher::kStepFailed, "lirvo: wait takes seconds: wait soon\n"},
         {"tap-at 160\n", Launcher::kStepFailed,
          "lirvo: tap-at takes a point of the screen, X Y: tap-at 160\n"},
@@ -302,6 +304,24 @@ TEST(LauncherTest, CommandLines) {
     EXPECT_EQ(error, "");
     EXPECT_FALSE(Command::parse("tap [unclosed", &error));
     EXPECT_EQ(error, "an action is written [name:]: tap [unclosed");
+
+    // A text's N-th showing (a day number in two months); 1 is the text alone.
+    const std::pair<const char*, std::size_t> occurrences[] = {
+        {"tap \"4\" 2", 2}, {"tap \"4\"  12 ", 12}, {"tap \"4\" 1", 1}};
+    for (const auto& [line, occurrence] : occurrences) {
+        auto command = Command::parse(line, &error);
+        ASSERT_TRUE(command) << line;
+        EXPECT_EQ(command->argument, "4");
+        EXPECT_EQ(command->occurrence, occurrence);
+        auto again = Command::parse(command->text(), &error);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->occurrence, occurrence);
+    }
+    EXPECT_EQ(Command::parse("tap \"4\" 2", &error)->text(), "tap \"4\" 2");
+    for (const char* line : {"tap \"4\" 0", "tap \"4\" two", "tap \"4\"2", "tap \"4\" -1", "tap \"4\" 2 3"}) {
+        EXPECT_FALSE(Command::parse(line, &error)) << line;
+        EXPECT_NE(error.find("occurrence number"), std::string::npos) << line;
+    }
 }
 
 // A screen whose button throws: the failure reaches the crash handler, the
