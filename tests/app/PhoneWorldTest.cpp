@@ -188,7 +188,7 @@ TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
         {"peer finch answer\n",
          "lirvo: the app Finch answers with a result and perhaps an account: answer N [ACCOUNT]\n"},
         {"peer finch frobnicate\n", "lirvo: the app Finch knows answer N [ACCOUNT], hold, show [EXTINFO], "
-                                    "launch, old, version V, registered [APPID], open URL, copy "
+                                    "get, launch, old, version V, registered [APPID], open URL, copy "
                                     "TEXT, keep BOARD TYPE TEXT and received\n"},
         {"uninstall finch\npeer finch answer -2\n", "lirvo: no peer app named \"finch\" is installed\n"},
     };
