@@ -1,11 +1,17 @@
 #include "AppScreens.h"
 
 #include "search/RootViewController.h"
+#include "user/ChoosePassViewController.h"
+#include "user/LoginViewController.h"
+#include "user/RegisterViewController.h"
 
 namespace lirvo::launcher {
 
 void registerBuiltScreens() {
     RootViewController::registerScreen();
+    LoginViewController::registerScreen();
+    RegisterViewController::registerScreen();
+    ChoosePassViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
