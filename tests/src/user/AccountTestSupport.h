@@ -69,15 +69,22 @@ protected:
         return messages;
     }
 
-    // A finger on the shown control of the screen whose touch runs `actionName`.
-    static bool tapAction(ui::ViewController& screen, const std::string& actionName) {
+    // The shown control of the screen whose touch runs `actionName`, or nullptr.
+    static std::shared_ptr<ui::Control> controlWithAction(ui::ViewController& screen,
+                                                          const std::string& actionName) {
         for (const auto& control : ui::test::findViews<ui::Control>(*screen.view())) {
             auto actions = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
             if (control->isEffectivelyVisible() &&
                 std::find(actions.begin(), actions.end(), actionName) != actions.end())
-                return ui::test::tap(*control);
+                return control;
         }
-        return false;
+        return nullptr;
+    }
+
+    // A finger on that control.
+    static bool tapAction(ui::ViewController& screen, const std::string& actionName) {
+        auto control = controlWithAction(screen, actionName);
+        return control && ui::test::tap(*control);
     }
 
     // Whether a text on the screen (alerts included) is exactly `text`.

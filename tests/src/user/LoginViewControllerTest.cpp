@@ -7,6 +7,7 @@
 #include "storage/KeychainUtils.h"
 #include "ui/Button.h"
 #include "ui/Keyboard.h"
+#include "ui/TableView.h"
 #include "ui/test/NotificationRecorder.h"
 #include "ui/test/Screens.h"
 
@@ -129,6 +130,19 @@ TEST_F(LoginViewControllerTest, ASignInFillsTheUserAndRemembersTheAccount) {
     EXPECT_EQ(top(), root) << "continuation 0 pops the login";
 }
 
+TEST_F(LoginViewControllerTest, TheNextStartSignsTheRememberedMemberInAgain) {
+    signIn(*pushLogin());
+    pressOk();
+    auto app = relaunch();
+    const auto sent = server.requests(kLoginPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].form.value("mobile"), kMember);
+    EXPECT_EQ(sent[1].form.value("password"), "***");
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    EXPECT_TRUE(user.loginBool);
+    EXPECT_EQ(user.key, server.loginKeyFor(kMember)) << "the stored password was the right one";
+}
+
 TEST_F(LoginViewControllerTest, WithTheSwitchOffTheRememberedItemIsDeletedAndTheFileStays) {
     ASSERT_TRUE(KeychainUtils::storeUsername(std::string(kMember), std::string("old-secret"),
                                              std::string("loginService"), true));
@@ -214,6 +228,44 @@ TEST_F(LoginViewControllerTest, TheBookingWithoutAnAccountExistsOnlyOnTheBooking
         EXPECT_EQ(screenShowsText(LoginViewController::kDirectHint), c.direct);
         EXPECT_TRUE(screenShowsText(c.title));
         EXPECT_TRUE(screenShowsText("忘记密码"));
+        stack->popToRootViewControllerAnimated(false);
+        settleApp();
+    }
+}
+
+TEST_F(LoginViewControllerTest, SystemSevenLaysTheFormLowerUnderTheStatusBar) {
+    struct Case {
+        const char* system;
+        ui::Rect table, forgot, login, registration, direct;
+    };
+    const std::vector<Case> cases = {
+        {"6.1",
+         {10, 58, 300, 132},
+         {245, 12, 70, 20},
+         {10, 204, 300, 47},
+         {110, 261, 99, 24},
+         {10, 310, 300, 47}},
+        {"7.0",
+         {10, 78, 300, 132},
+         {245, 32, 70, 20},
+         {10, 244, 300, 47},
+         {110, 321, 99, 24},
+         {10, 390, 300, 47}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        ui::test::useSystemVersion(c.system);
+        auto login = pushLogin(bookingValues());
+        EXPECT_EQ(login->tableView()->frame(), c.table);
+        ASSERT_NE(controlWithAction(*login, "ForgotPassword"), nullptr);
+        EXPECT_EQ(controlWithAction(*login, "ForgotPassword")->frame(), c.forgot);
+        EXPECT_EQ(controlWithAction(*login, "login")->frame(), c.login);
+        EXPECT_EQ(controlWithAction(*login, "tenFastResgist")->frame(), c.registration);
+        EXPECT_EQ(controlWithAction(*login, "directResgist")->frame(), c.direct);
+        EXPECT_EQ(login->autoLoginSwitch().tag(), LoginViewController::kAutoLoginSwitchTag);
+        EXPECT_EQ(login->textField0().tag(), 111);
+        EXPECT_EQ(login->textField0().keyboardType(), ui::KeyboardType::NumberPad);
+        EXPECT_TRUE(login->textField1().isSecureTextEntry());
         stack->popToRootViewControllerAnimated(false);
         settleApp();
     }
