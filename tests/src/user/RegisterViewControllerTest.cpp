@@ -82,5 +82,24 @@ TEST_F(RegisterViewControllerTest, ARefusedRegistrationKeepsTheForm) {
     EXPECT_EQ(screen->textField0().text(), "10012345601");
 }
 
+TEST_F(RegisterViewControllerTest, AFormLeftWhileItsRegistrationIsHeldHearsNothing) {
+    server.holdReplies(kRegisterPath);
+    auto screen = pushRegister();
+    screen->textField0().setText("10012345677");
+    screen->textField1().setText("secret12");
+    screen->textField2().setText("secret12");
+    screen->register1();
+    ui::test::settle();
+    EXPECT_TRUE(server.waitForRequests(kRegisterPath, 1, 5));
+    screen->back();
+    ui::test::advance(1);
+    screen.reset();
+    settleApp();
+    server.releaseReplies(kRegisterPath);
+    settleApp();
+    EXPECT_TRUE(ui::test::alerts().empty());
+    EXPECT_EQ(top(), root);
+}
+
 } // namespace
 } // namespace lirvo::testing
