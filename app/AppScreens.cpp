@@ -3,6 +3,9 @@
 #include "hotel/CalendarViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/RootViewController.h"
+#include "user/ChoosePassViewController.h"
+#include "user/LoginViewController.h"
+#include "user/RegisterViewController.h"
 
 namespace lirvo::launcher {
 
@@ -10,6 +13,9 @@ void registerBuiltScreens() {
     RootViewController::registerScreen();
     CalendarViewController::registerScreen();
     SingleDateViewController::registerScreen();
+    LoginViewController::registerScreen();
+    RegisterViewController::registerScreen();
+    ChoosePassViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

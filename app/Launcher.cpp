@@ -33,8 +33,10 @@
 #include "storage/SiftObject.h"
 #include "ui/Application.h"
 #include "ui/Responder.h"
+#include "ui/TextField.h"
 #include "ui/UncaughtExceptionHandler.h"
 #include "ui/test/AppEvents.h"
+#include "ui/test/TextInput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -385,12 +387,36 @@ bool Launcher::execute(const Command& command) {
     }
     if (std::optional<bool> handled = executeShellStep(command))
         return *handled;
+    if (verb == "sms" || verb == "type-sms") {
+        // The phone's inbox: the last text message the embedded service sent
+        // to the number (a password-reset code), printed or typed by the user.
+        booking::BookingServer* server = m_service.server();
+        if (server == nullptr)
+            return fail(kStepFailed, "text messages stay with the service at " + m_service.baseAddress());
+        if (command.kind != Kind::Word && command.kind != Kind::Text)
+            return fail(kStepFailed, verb + " takes a mobile number: " + command.text());
+        const std::string code = server->resetCodeFor(argument);
+        if (code.empty())
+            return fail(kStepFailed, "the service sent no text message to " + argument);
+        if (verb == "sms") {
+            notes.push_back("sms to " + argument + ": 验证码 " + code);
+            return done(true);
+        }
+        if (!kit::typeText(code))
+            return fail(kStepFailed, "nothing on the screen takes the typing of " + command.text());
+        return done(settle());
+    }
     if (verb == "type") {
         if (command.kind != Kind::Text)
             return fail(kStepFailed, "type takes \"TEXT\": " + command.text());
+        // What goes into a password field is not echoed in the transcript.
+        const ui::TextField* field = ui::test::editingField();
+        const std::string shown = field && field->isSecureTextEntry() ? "type \"***\"" : command.text();
         if (!kit::typeText(argument))
-            return fail(kStepFailed, "nothing on the screen takes the typing of " + command.text());
-        return done(settle());
+            return fail(kStepFailed, "nothing on the screen takes the typing of " + shown);
+        const bool settled = settle();
+        printStep(shown, notes);
+        return settled;
     }
     if (verb == "back") {
         if (!kit::back())

@@ -109,12 +109,32 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
     EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
-    EXPECT_TRUE(
-        hasLine(first.out, "screen: LoginViewController (placeholder: goIntoInt = 2, bark = <block>)"));
+    EXPECT_TRUE(hasLine(first.out, "screen: LoginViewController"));
     EXPECT_TRUE(hasLine(first.out, "tab: 0 menu_search.png (bar hidden)"));
-    EXPECT_TRUE(hasLine(first.out, "act: LoginViewController login"));
+    EXPECT_TRUE(hasLine(first.out, "rows: 手机号码 10012345601 | 登录密码 ••••••••• | 自动登录"));
+    EXPECT_TRUE(hasLine(first.out, "alert: 提示 / 登录成功 [确定]"));
+    EXPECT_TRUE(hasLine(first.out, "request: POST /v20/userLogin.php mobile=10012345601 password=*** "
+                                   "code=5edc534126534b6dc603b35d4029dcca os=ios"));
+    EXPECT_EQ(first.out.find("lirvo1234"), std::string::npos) << "the password shows nowhere";
     EXPECT_TRUE(hasLine(first.out, "screen: CameraHotelListViewController (placeholder)"));
     EXPECT_TRUE(hasLine(first.out, "posted: HandlePanFromEnd"));
+}
+
+// A new account: registered, its password reset with the code of the text
+// message, and signed in with the new one; no password is ever printed.
+TEST(LauncherTest, TheNewAccountJourneyReadsItsCodeFromTheTextMessage) {
+    const LauncherRun run = runLauncher("--journey account-new");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 注册成功 [确定]"));
+    const std::size_t sms = run.out.find("sms to 10012345688: 验证码 ");
+    ASSERT_NE(sms, std::string::npos);
+    const std::string code = run.out.substr(sms + std::string("sms to 10012345688: 验证码 ").size(), 6);
+    EXPECT_NE(run.out.find(" verifyCode=" + code + " os=ios"), std::string::npos);
+    EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 密码重置成功，请使用新密码登录 [确定]"));
+    EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 登录成功 [确定]"));
+    EXPECT_TRUE(hasLine(run.out, "screen: CameraHotelListViewController (placeholder)"));
+    for (const char* secret : {"first123", "second12"})
+        EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
 }
 
 TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
@@ -417,8 +437,9 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
          "lirvo: act: the screen RootViewController is no placeholder with test actions\n"},
         // The first-launch hint covers the home form until it is tapped away.
         {"tap [selSearchButton:]\n", "lirvo: nothing to tap on the screen for tap [selSearchButton:]\n"},
-        {"tap-tab camera\nact dates 2013-05-02\n",
-         "lirvo: act: LoginViewController has no action dates (it has: login, back)\n"},
+        {"tap-tab 3\nact dates 2013-05-02\n",
+         "lirvo: act: UserInfoViewController has no action dates (it has: back)\n"},
+        {"sms 10012345601\n", "lirvo: the service sent no text message to 10012345601\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
