@@ -36,8 +36,11 @@ const std::vector<Journey>& Journeys::all() {
              // At a tab root the stack's drag opens the side menu; its cover closes it.
              "drag-back 90",
              "tap-at 260 300",
+             // A shake at the home root searches around the phone (--position) and opens the nearby list.
              "shake",
              "wait 1",
+             "expect \"HotelListViewController\"",
+             "back",
              // The side menu: dragged open by a finger at the home root, two of its pages, closed by its
              // cover.
              "drag 60 300 120 0",
@@ -48,6 +51,28 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"AboutAppViewController\"",
              "back",
              "tap-at 260 300",
+             "expect \"RootViewController\"",
+         }},
+        {"nearby",
+         "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
+         "the nearby hotel list with its values",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "expect \"RootViewController\"",
+             "shake",
+             "expect \"HotelListViewController\"",
+         }},
+        {"telephone",
+         "booking by telephone: the home screen's telephone item, its sheet, and the hotline's number called",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [navRightItemClicked:]",
+             "expect \"电话预订\"",
+             "press \"400-000-0000\"",
              "expect \"RootViewController\"",
          }},
         {"first-launch",
