@@ -109,7 +109,9 @@ void LocationSimulator::reset() {
     m_servicesEnabled = true;
     m_status = AuthorizationStatus::Authorized;
     m_position.reset();
-    m_updating.clear();
+    // A manager that is updating stays known: it says so itself and would
+    // otherwise never hear anything again.
+    liveManagersLocked();
 }
 
 void LocationSimulator::managerStarted(const std::shared_ptr<LocationManager>& manager) {

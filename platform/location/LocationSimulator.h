@@ -54,8 +54,8 @@ public:
     // The managers updating now.
     std::size_t updatingManagerCount() const;
 
-    // Back to the settings above with no manager known; for tests and a new
-    // launcher run.
+    // Back to the settings above, with no position; for tests and a new
+    // launcher run. Managers updating now go on updating.
     void reset();
 
     // ---- from LocationManager ----
