@@ -777,9 +777,11 @@ void RootViewController::pushHotelList() {
         values.set("startTime", m_dateButton->checkinDate()).set("endTime", m_dateButton->checkoutDate());
         values.set("totalPage", core::Value(service.totalPage()));
         values.setObject("hotelListArray", service.hotelsArray(), listDescription);
+        // The fix itself, for the list's map and its searches around the phone.
         if (m_location)
-            values.set("userLocation", formatDegrees(m_location->coordinate().latitude) + "," +
-                                           formatDegrees(m_location->coordinate().longitude));
+            values.setObject("userLocation", *m_location,
+                             "<" + formatDegrees(m_location->coordinate().latitude) + "," +
+                                 formatDegrees(m_location->coordinate().longitude) + ">");
         values.set("areaHotelKeyType", core::Value(5));
         values.set("page", core::Value(1));
         values.set("totalHotels", core::Value(service.totalHotel()));

@@ -148,7 +148,7 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
                           "startTime = \"2013-05-01\", endTime = \"2013-05-02\""),
               std::string::npos)
         << shaken;
-    EXPECT_NE(shaken.find("userLocation = \"30.274100,120.155200\", areaHotelKeyType = 5"), std::string::npos)
+    EXPECT_NE(shaken.find("userLocation = <30.274100,120.155200>, areaHotelKeyType = 5"), std::string::npos)
         << shaken;
 
     const LauncherRun call = runLauncher("--journey telephone");

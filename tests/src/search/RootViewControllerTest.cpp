@@ -24,6 +24,7 @@
 #include "ui/test/Touches.h"
 #include "ui/test/ViewTree.h"
 
+#include <any>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -540,7 +541,10 @@ TEST_F(RootViewControllerTest, APositionSearchAsksForTodayButTheListGetsTheButto
     EXPECT_EQ(values.at("areaHotelKeyType"), "5");
     EXPECT_EQ(values.at("startTime"), "2014-03-01");
     EXPECT_EQ(values.at("endTime"), "2014-03-04");
-    EXPECT_EQ(values.at("userLocation"), "31.230100,121.470200");
+    EXPECT_EQ(values.at("userLocation"), "<31.230100,121.470200>");
+    const auto* fix = std::any_cast<location::Location>(&list->values().find("userLocation")->object);
+    ASSERT_NE(fix, nullptr) << "the list gets the fix itself";
+    EXPECT_EQ(fix->coordinate(), (location::Coordinate{31.2301, 121.4702}));
     EXPECT_NE(values.at("totalHotels"), "0") << "hotels around the first city's centre";
     EXPECT_FALSE(root->motionBool());
 }
