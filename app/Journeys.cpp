@@ -14,10 +14,17 @@ const std::vector<Journey>& Journeys::all() {
              "scroll-to-end",
              "tap [onStartButton:]",
              "expect \"RootViewController\"",
-             // The home form under its first-launch hint: the hint goes, the form searches the booking
-             // service and the hotel list opens with the form's values.
+             // The home form under its first-launch hint: the hint goes, two star classes are chosen in
+             // the price and star pop-up, the form searches the booking service and the hotel list opens
+             // with the form's values.
              "tap [MengZhaoAction:]",
              "expect \"位置/酒店关键字\"",
+             "tap [loadPriceViewControllerHandler:]",
+             "tap \"星级\"",
+             "tap \"舒适型\"",
+             "tap \"高档型\"",
+             "tap [doneButtonClick:]",
+             "expect \"舒适/高档\"",
              "tap [selSearchButton:]",
              "expect \"HotelListViewController\"",
              "back",

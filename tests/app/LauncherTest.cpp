@@ -97,13 +97,13 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     ASSERT_NE(search, std::string::npos) << first.out;
     const std::string searched = first.out.substr(search, first.out.find("\n==", search) - search);
     EXPECT_TRUE(hasLine(searched, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
-                                  "tm2=2013-05-02 os=ios agent_id=182"))
+                                  "tm2=2013-05-02 rank=3,4 os=ios agent_id=182"))
         << searched;
     EXPECT_TRUE(hasLine(searched,
                         "screen: HotelListViewController (placeholder: listType = 1, searchType = 1, "
                         "cityId = \"0101\", startTime = \"2013-05-01\", endTime = \"2013-05-02\", "
-                        "areaHotelKeyType = 1, totalHotels = 64, page = 1, totalPage = 7, "
-                        "hotelListArray = <10 hotels>, keyName = \"青岚\")"))
+                        "priceStartType = 2, startStr = \"3,4\", areaHotelKeyType = 1, totalHotels = 40, "
+                        "page = 1, totalPage = 4, hotelListArray = <10 hotels>, keyName = \"青岚\")"))
         << searched;
     EXPECT_TRUE(hasLine(searched, "tab: 0 menu_search.png (bar hidden)")) << searched;
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
