@@ -380,7 +380,8 @@ TEST_F(RootViewControllerTest, ACancelledSearchPushesNothingWhenItsReplyComesLat
     ASSERT_TRUE(server.waitForRequests("/v20/search.php", 1, 5));
     ui::test::settle();
     EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
-    core::NotificationCenter::defaultCenter().post("CancelRequestAll");
+    // A finger dragged across the overlay gives the search up.
+    ASSERT_TRUE(ui::test::panAt({160, 300}, {0, 120}, 3));
     ui::test::settle();
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
     server.releaseReplies("/v20/search.php");
