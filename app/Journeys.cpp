@@ -14,10 +14,17 @@ const std::vector<Journey>& Journeys::all() {
              "scroll-to-end",
              "tap [onStartButton:]",
              "expect \"RootViewController\"",
-             // The home form under its first-launch hint: the hint goes, the form searches the booking
-             // service and the hotel list opens with the form's values.
+             // The home form under its first-launch hint: the hint goes, two star classes are chosen in
+             // the price and star pop-up, the form searches the booking service and the hotel list opens
+             // with the form's values.
              "tap [MengZhaoAction:]",
              "expect \"位置/酒店关键字\"",
+             "tap [loadPriceViewControllerHandler:]",
+             "tap \"星级\"",
+             "tap \"舒适型\"",
+             "tap \"高档型\"",
+             "tap [doneButtonClick:]",
+             "expect \"舒适/高档\"",
              "tap [selSearchButton:]",
              "expect \"HotelListViewController\"",
              "back",
@@ -55,8 +62,11 @@ const std::vector<Journey>& Journeys::all() {
              // At a tab root the stack's drag opens the side menu; its cover closes it.
              "drag-back 90",
              "tap-at 260 300",
+             // A shake at the home root searches around the phone (--position) and opens the nearby list.
              "shake",
              "wait 1",
+             "expect \"HotelListViewController\"",
+             "back",
              // The side menu: dragged open by a finger at the home root, two of its pages, closed by its
              // cover.
              "drag 60 300 120 0",
@@ -109,6 +119,27 @@ const std::vector<Journey>& Journeys::all() {
              "tap [login]",
              "press \"确定\"",
              "expect \"CameraHotelListViewController\"",
+        {"nearby",
+         "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
+         "the nearby hotel list with its values",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "expect \"RootViewController\"",
+             "shake",
+             "expect \"HotelListViewController\"",
+         }},
+        {"telephone",
+         "booking by telephone: the home screen's telephone item, its sheet, and the hotline's number called",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [navRightItemClicked:]",
+             "expect \"电话预订\"",
+             "press \"400-000-0000\"",
+             "expect \"RootViewController\"",
          }},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",

@@ -15,6 +15,7 @@
 #include "device/Keychain.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/json/Json.h"
+#include "location/LocationSimulator.h"
 #include "net/NetworkReachability.h"
 #include "service/Constants.h"
 #include "service/LirvoVersionManager.h"
@@ -242,6 +243,9 @@ bool Launcher::prepare() {
     }
     core::FileSystem::setHome(home);
     forgetSharedState();
+    // The phone is where --position puts it, allowed to say so, for the whole run.
+    location::LocationSimulator::shared().reset();
+    location::LocationSimulator::shared().setPosition({m_options.latitude, m_options.longitude});
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
                        m_options.appSwitching, &error))
@@ -442,8 +446,12 @@ bool Launcher::execute(const Command& command) {
         return done(settle());
     }
     if (verb == "shake") {
+        const std::size_t vibrations = ui::Application::shared().vibrationCount();
         kit::shake();
-        return done(settle());
+        const bool settled = settle();
+        if (ui::Application::shared().vibrationCount() > vibrations)
+            notes.push_back("the phone vibrates");
+        return done(settled);
     }
     if (verb == "push") {
         const core::Value userInfo = json::JSONValue(argument);

@@ -2,6 +2,8 @@
 
 #include "PhoneWorld.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace lirvo::launcher {
@@ -9,7 +11,30 @@ namespace lirvo::launcher {
 const char* LauncherOptions::usage() {
     return "usage: lirvo [--journey NAME | --script FILE] [--list-journeys] [--service URL]\n"
            "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
-           "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n";
+           "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n"
+           "             [--position LAT,LNG]\n";
+}
+
+bool LauncherOptions::parsePosition(const std::string& text, double* latitude, double* longitude,
+                                    std::string* error) {
+    auto number = [](const std::string& part, double* out) {
+        if (part.empty() || part.find_first_of(" \t") != std::string::npos)
+            return false;
+        char* end = nullptr;
+        *out = std::strtod(part.c_str(), &end);
+        return end == part.c_str() + part.size() && std::isfinite(*out);
+    };
+    const std::size_t comma = text.find(',');
+    double lat = 0;
+    double lng = 0;
+    if (comma == std::string::npos || !number(text.substr(0, comma), &lat) ||
+        !number(text.substr(comma + 1), &lng) || lat < -90 || lat > 90 || lng < -180 || lng > 180) {
+        *error = "--position is LAT,LNG in degrees (-90..90, -180..180), not " + text;
+        return false;
+    }
+    *latitude = lat;
+    *longitude = lng;
+    return true;
 }
 
 int LauncherOptions::parseWorldOption(int argc, const char* const* argv, int i, LauncherOptions* options,
@@ -83,6 +108,9 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
                 return std::nullopt;
         } else if (arg == "--home") {
             if (!value(&options.home))
+                return std::nullopt;
+        } else if (arg == "--position") {
+            if (!value(&text) || !parsePosition(text, &options.latitude, &options.longitude, error))
                 return std::nullopt;
         } else if (arg == "--log") {
             options.log = true;

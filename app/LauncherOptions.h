@@ -8,6 +8,9 @@ namespace lirvo::launcher {
 
 // What `lirvo` is asked to do, from its command line.
 struct LauncherOptions {
+    static constexpr double kDefaultLatitude = 31.2301;
+    static constexpr double kDefaultLongitude = 121.4702;
+
     std::string journey; // empty: the default journey (unless a script is given)
     bool listJourneys{false};
     std::string scriptFile;              // commands to run instead of a journey
@@ -16,7 +19,11 @@ struct LauncherOptions {
     std::string system{"7.0"};           // "6.1" or "7.0"
     std::string now{"2013-05-01 09:00"}; // Asia/Shanghai
     std::string home;                    // kept app home; empty: a fresh one for the run
-    bool log{false};                     // the app's log lines on standard error
+    // Where the phone is (degrees): by default the centre of the booking
+    // stand-in's first city (青岚, "0101"), so a nearby search finds hotels.
+    double latitude{kDefaultLatitude};
+    double longitude{kDefaultLongitude};
+    bool log{false}; // the app's log lines on standard error
     bool help{false};
     // The phone's other applications: peer apps installed at the start (their
     // names; empty: every peer built so far) and whether opening another
@@ -27,6 +34,10 @@ struct LauncherOptions {
     // The options of the arguments; nullopt with the reason in `error`.
     static std::optional<LauncherOptions> parse(int argc, const char* const* argv, std::string* error);
     static const char* usage();
+
+    // "LAT,LNG" in degrees, each within its range; false with the reason in `error`.
+    static bool parsePosition(const std::string& text, double* latitude, double* longitude,
+                              std::string* error);
 
 private:
     // The options of the phone's world (--installed, --no-app-switching) at

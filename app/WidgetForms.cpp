@@ -1,6 +1,7 @@
 #include "WidgetForms.h"
 
 #include "search/MySliderView.h"
+#include "search/MyStarView.h"
 #include "shell/BadgeView.h"
 #include "shell/CustomUITextField.h"
 #include "shell/ToggleSwitch.h"
@@ -105,6 +106,16 @@ bool tap(const std::string& form) {
             if (shown.text != form || !shown.view->isEffectivelyInteractive())
                 continue;
             return ui::test::tap(*shown.view);
+        }
+        // A star class's caption takes no touch: the toggle above it does.
+        for (const auto& stars : ui::test::findViews<MyStarView>(*window)) {
+            if (!stars->isEffectivelyVisible())
+                continue;
+            const auto& labels = stars->dataArray();
+            for (std::size_t i = 0; i < labels.size() && i < stars->buttonArray().size(); ++i) {
+                if (labels[i] == form || labels[i].substr(0, labels[i].find(' ')) == form)
+                    return ui::test::tap(*stars->buttonArray()[i]);
+            }
         }
     }
     return false;

@@ -16,7 +16,9 @@ namespace lirvo::launcher {
 //   - a stepped slider as its chosen label alone (its step labels are not
 //     read one by one);
 //   - the number pad's done key as "完成", also on systems that draw it as a
-//     picture.
+//     picture;
+//   - a star class's toggle is tapped through its caption's first line
+//     ("舒适型"), the caption itself taking no touch.
 // Each form stands where its widget shows, in the screen's reading order.
 namespace widgetForms {
 

@@ -6,15 +6,18 @@
 //                             home screen checked, exit
 //   LaunchToHomeScreen        the same inside this process: stand-in start,
 //                             launch sequence and activation until the home
-//                             screen shows
+//                             screen shows (the real one, registered as the
+//                             program registers it, not its placeholder)
 //   DefaultJourney            the `lirvo` program's default journey on a
 //                             fresh home, start to exit
 // Counters: peak_rss_kb is the peak resident size of the launcher process
 // (the child for the program runs, this process for the in-process run). A
 // child's figure is at least this process's size when it was started, so
 // the program runs come first, while this process is still small.
+#include "AppScreens.h"
 #include "Launcher.h"
 #include "LauncherOptions.h"
+#include "shell/ScreenFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +137,11 @@ BENCHMARK(DefaultJourney)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LaunchToHomeScreen(benchmark::State& state) {
     SecondLaunch prepared;
+    lirvo::launcher::registerBuiltScreens();
+    if (!lirvo::ScreenFactory::shared().isRegistered("RootViewController")) {
+        state.SkipWithError("the home screen is not registered");
+        return;
+    }
     for (auto _ : state) {
         lirvo::launcher::LauncherOptions options;
         options.home = prepared.home;

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Text.h"
+#include "location/LocationManager.h"
 #include "search/PriceViewController.h"
 #include "service/ActivityService.h"
 #include "service/Constants.h"
@@ -98,6 +99,8 @@ void RootViewController::registerScreen() {
 RootViewController::RootViewController() = default;
 
 RootViewController::~RootViewController() {
+    if (m_locationManager)
+        m_locationManager->stopUpdatingLocation();
     if (m_seachHotelDic.isDictionary())
         m_seachHotelDic.clear();
 }
@@ -332,8 +335,8 @@ void RootViewController::locationSearchHotel() {
     makeHomeServiceIfNeeded();
     m_searchType = 2;
     core::Value dic = core::Value::dictionary();
-    dic.set("lat", formatDegrees(m_hasLocation ? m_latitude : 0));
-    dic.set("lng", formatDegrees(m_hasLocation ? m_longitude : 0));
+    dic.set("lat", formatDegrees(m_location ? m_location->coordinate().latitude : 0));
+    dic.set("lng", formatDegrees(m_location ? m_location->coordinate().longitude : 0));
     dic.set("startTime", MyCalendar::getTodayDate(kDayFormat));
     dic.set("endTime", MyCalendar::getTomorrowDate(kDayFormat));
     m_homeService->searchHotelList(dic);
@@ -774,7 +777,11 @@ void RootViewController::pushHotelList() {
         values.set("startTime", m_dateButton->checkinDate()).set("endTime", m_dateButton->checkoutDate());
         values.set("totalPage", core::Value(service.totalPage()));
         values.setObject("hotelListArray", service.hotelsArray(), listDescription);
-        values.set("userLocation", formatDegrees(m_latitude) + "," + formatDegrees(m_longitude));
+        // The fix itself, for the list's map and its searches around the phone.
+        if (m_location)
+            values.setObject("userLocation", *m_location,
+                             "<" + formatDegrees(m_location->coordinate().latitude) + "," +
+                                 formatDegrees(m_location->coordinate().longitude) + ">");
         values.set("areaHotelKeyType", core::Value(5));
         values.set("page", core::Value(1));
         values.set("totalHotels", core::Value(service.totalHotel()));
@@ -812,22 +819,28 @@ void RootViewController::serviceFailed(int handle, const std::optional<core::Err
 // Position and shake
 
 void RootViewController::prepareLocationUpdates() {
-    m_locationUpdating = true;
+    if (!m_locationManager) {
+        m_locationManager = location::LocationManager::create();
+        m_locationManager->setDesiredAccuracy(kDesiredAccuracy);
+        m_locationManager->setDistanceFilter(kDistanceFilter);
+    }
+    m_locationManager->setDelegate(std::static_pointer_cast<location::LocationManagerDelegate>(self()));
+    m_locationManager->startUpdatingLocation();
 }
 
-void RootViewController::locationManagerDidUpdateToLocation(double latitude, double longitude) {
-    m_locationUpdating = false;
-    m_hasLocation = true;
-    m_latitude = latitude;
-    m_longitude = longitude;
+void RootViewController::locationManagerDidUpdateToLocation(location::LocationManager& manager,
+                                                            const location::Location& newLocation,
+                                                            const std::optional<location::Location>&) {
+    manager.stopUpdatingLocation();
+    m_location = newLocation;
     if (m_lactionBool) {
         m_lactionBool = false;
         locationSearchHotel();
         return;
     }
     core::Value dic = core::Value::dictionary();
-    dic.set("lat", formatDegrees(latitude));
-    dic.set("lng", formatDegrees(longitude));
+    dic.set("lat", formatDegrees(newLocation.coordinate().latitude));
+    dic.set("lng", formatDegrees(newLocation.coordinate().longitude));
     myLoaction(dic);
 }
 
@@ -847,8 +860,10 @@ void RootViewController::getMyLoactionFinish(const core::Value& result) {
     m_CO->setResponesTime(seconds);
 }
 
-void RootViewController::locationManagerDidFailWithError(std::int64_t code) {
-    m_locationUpdating = false;
+void RootViewController::locationManagerDidFailWithError(location::LocationManager& manager,
+                                                         const core::Error& error) {
+    manager.stopUpdatingLocation();
+    const std::int64_t code = error.code;
     const char* message = code == 1   ? "访问被拒绝"
                           : code == 0 ? "获取位置信息失败"
                                       : "定位失败 当前位置不可用";

@@ -2,6 +2,8 @@
 
 #include "core/NotificationCenter.h"
 #include "core/Value.h"
+#include "location/Location.h"
+#include "location/LocationManagerDelegate.h"
 #include "search/CityListViewControllerDelegate.h"
 #include "search/LactionAndHotelNameDelegate.h"
 #include "search/PriceViewControllerDelegate.h"
@@ -17,6 +19,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+namespace location {
+class LocationManager;
+} // namespace location
 
 namespace ui {
 class Button;
@@ -49,11 +55,14 @@ class RootViewController final : public ui::ViewController,
                                  public PriceViewControllerDelegate,
                                  public LirvoVersionManagerDelegate,
                                  public ui::ActionSheetDelegate,
-                                 public ui::AlertViewDelegate {
+                                 public ui::AlertViewDelegate,
+                                 public location::LocationManagerDelegate {
 public:
     static constexpr const char* kClassName = "RootViewController";
     static constexpr double kPopupSeconds = 0.2;
     static constexpr unsigned kVibrationSound = 4095;
+    static constexpr double kDesiredAccuracy = 10;  // metres
+    static constexpr double kDistanceFilter = 1000; // metres
     static constexpr const char* kShakeAnimationKey = "摇摇定位中";
 
     static std::shared_ptr<RootViewController> create();
@@ -87,11 +96,13 @@ public:
     void locationSearchHotel();
     void myLoaction(const core::Value& dic);
 
-    // ---- position (the location manager's reports) ----
-    // locationManager:didUpdateToLocation:fromLocation:
-    void locationManagerDidUpdateToLocation(double latitude, double longitude);
-    // locationManager:didFailWithError: — 1 access denied, 0 no position, others unavailable.
-    void locationManagerDidFailWithError(std::int64_t code);
+    // ---- position (the screen's location manager reports) ----
+    void locationManagerDidUpdateToLocation(location::LocationManager& manager,
+                                            const location::Location& newLocation,
+                                            const std::optional<location::Location>& oldLocation) override;
+    // 1 access denied, 0 no position, others unavailable.
+    void locationManagerDidFailWithError(location::LocationManager& manager,
+                                         const core::Error& error) override;
 
     // ---- delegates ----
     void serviceStarted(int handle) override;
@@ -133,6 +144,9 @@ public:
     const std::shared_ptr<PriceViewController>& priceViewController() const { return m_priceViewController; }
     const std::shared_ptr<HomeService>& homeService() const { return m_homeService; }
     const std::shared_ptr<LactionService>& lactionService() const { return m_lactionService; }
+    const std::shared_ptr<location::LocationManager>& locationManager() const { return m_locationManager; }
+    // The last position fix; none before the first.
+    const std::optional<location::Location>& location() const { return m_location; }
 
     // The "tel:" address of the booking hotline, as the telephone sheet opens it.
     static std::string hotlineAddress();
@@ -161,9 +175,7 @@ private:
     std::string m_startStr;
     bool m_lactionBool{false};
     core::Value m_seachHotelDic;
-    bool m_hasLocation{false};
-    double m_latitude{0};
-    double m_longitude{0};
+    std::optional<location::Location> m_location;
     std::string m_loactionName;
     std::int32_t m_areaType{0};
     std::int32_t m_hotelType{0};
@@ -171,7 +183,9 @@ private:
     std::string m_stringStar;
     std::string m_stringTaype{"1"};
     bool m_motionBool{false};
-    bool m_locationUpdating{false};
+
+    std::shared_ptr<location::LocationManager>
+        m_locationManager; // owned; its delegate is this screen, weakly
 
     std::shared_ptr<ui::Label> m_shakeLabel;
     std::shared_ptr<MyHomeButton> m_cityButton;

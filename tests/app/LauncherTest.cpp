@@ -97,13 +97,13 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     ASSERT_NE(search, std::string::npos) << first.out;
     const std::string searched = first.out.substr(search, first.out.find("\n==", search) - search);
     EXPECT_TRUE(hasLine(searched, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
-                                  "tm2=2013-05-02 os=ios agent_id=182"))
+                                  "tm2=2013-05-02 rank=3,4 os=ios agent_id=182"))
         << searched;
     EXPECT_TRUE(hasLine(searched,
                         "screen: HotelListViewController (placeholder: listType = 1, searchType = 1, "
                         "cityId = \"0101\", startTime = \"2013-05-01\", endTime = \"2013-05-02\", "
-                        "areaHotelKeyType = 1, totalHotels = 64, page = 1, totalPage = 7, "
-                        "hotelListArray = <10 hotels>, keyName = \"青岚\")"))
+                        "priceStartType = 2, startStr = \"3,4\", areaHotelKeyType = 1, totalHotels = 40, "
+                        "page = 1, totalPage = 4, hotelListArray = <10 hotels>, keyName = \"青岚\")"))
         << searched;
     EXPECT_TRUE(hasLine(searched, "tab: 0 menu_search.png (bar hidden)")) << searched;
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
@@ -151,6 +151,39 @@ TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
         const LauncherRun again = runLauncher("--journey " + name);
         EXPECT_EQ(again.out, run.out) << name;
         EXPECT_EQ(again.err, run.err) << name;
+    }
+}
+
+TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHotline) {
+    const LauncherRun nearby = runLauncher("--journey nearby --position 30.2741,120.1552");
+    ASSERT_EQ(nearby.status, 0) << nearby.err;
+    const std::size_t shake = nearby.out.find(" shake == ");
+    ASSERT_NE(shake, std::string::npos) << nearby.out;
+    const std::string shaken = nearby.out.substr(shake, nearby.out.find("\n==", shake) - shake);
+    EXPECT_TRUE(hasLine(shaken, "the phone vibrates")) << shaken;
+    EXPECT_TRUE(hasLine(shaken, "request: GET /v20/search.php lng=120.155200 lat=30.274100 tm1=2013-05-01 "
+                                "tm2=2013-05-02 os=ios agent_id=182"))
+        << shaken;
+    EXPECT_NE(shaken.find("screen: HotelListViewController (placeholder: listType = 2, searchType = 2, "
+                          "startTime = \"2013-05-01\", endTime = \"2013-05-02\""),
+              std::string::npos)
+        << shaken;
+    EXPECT_NE(shaken.find("userLocation = <30.274100,120.155200>, areaHotelKeyType = 5"), std::string::npos)
+        << shaken;
+
+    const LauncherRun call = runLauncher("--journey telephone");
+    ASSERT_EQ(call.status, 0) << call.err;
+    EXPECT_TRUE(hasLine(call.out, "sheet: 电话预订 [400-000-0000] [取消]")) << call.out;
+    EXPECT_TRUE(hasLine(call.out,
+                        "url: com.lirvo.client -> com.phone.telephone tel:%20400-000-0000: YES, handled YES"))
+        << call.out;
+
+    for (const char* position : {"91,0", "31.2", "31.2,abc", "31.2,121.4,5", "'31.2, 121.4'"}) {
+        SCOPED_TRACE(position);
+        const LauncherRun refused = runLauncher(std::string("--position ") + position);
+        EXPECT_EQ(refused.status, Launcher::kUsage);
+        EXPECT_EQ(refused.err.rfind("lirvo: --position is LAT,LNG in degrees", 0), 0u) << refused.err;
+        EXPECT_EQ(refused.out, "");
     }
 }
 

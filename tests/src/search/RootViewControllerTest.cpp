@@ -1,6 +1,9 @@
 #include "src/shell/ShellTestSupport.h"
 
 #include "booking/LoggedRequest.h"
+#include "location/LocationError.h"
+#include "location/LocationManager.h"
+#include "location/LocationSimulator.h"
 #include "search/MyRangeSlider.h"
 #include "search/MyStarView.h"
 #include "search/PriceViewController.h"
@@ -21,6 +24,8 @@
 #include "ui/test/Touches.h"
 #include "ui/test/ViewTree.h"
 
+#include <any>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -53,6 +58,33 @@ bool screenShows(const std::string& part) {
     return false;
 }
 
+std::string rectText(const ui::Rect& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g, %g)", r.origin.x, r.origin.y, r.size.width, r.size.height);
+    return text;
+}
+
+// The frame of the control of `view` whose touch-up action is `actionName`.
+std::string frameOfAction(ui::View& view, const std::string& actionName) {
+    for (const auto& control : ui::test::findViews<ui::Control>(view)) {
+        auto actions = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (std::find(actions.begin(), actions.end(), actionName) != actions.end())
+            return rectText(control->frame());
+    }
+    return "<none>";
+}
+
+std::vector<std::string> alertMessages() {
+    std::vector<std::string> messages;
+    for (const auto& alert : ui::test::alerts())
+        messages.push_back(alert.message);
+    return messages;
+}
+
+location::LocationSimulator& simulator() {
+    return location::LocationSimulator::shared();
+}
+
 std::map<std::string, std::string> valuesOf(const PlaceholderScreen& screen) {
     std::map<std::string, std::string> values;
     for (const auto& entry : screen.values().entries())
@@ -64,6 +96,7 @@ class RootViewControllerTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        simulator().reset();
         MengZhaoObject::sharedMengZhaoObject()->setMengZhao0(true);
         window = std::make_shared<MyWindow>(ui::Screen::mainScreen().bounds());
         window->makeKeyAndVisible();
@@ -77,6 +110,7 @@ protected:
         settleApp();
         ui::Popup::resetForTesting();
         ShellTest::TearDown();
+        simulator().reset();
     }
 
     std::vector<booking::LoggedRequest> searches() const { return server.requests("/v20/search.php"); }
@@ -289,15 +323,55 @@ TEST_F(RootViewControllerTest, TheCalendarAndLongTitlesSetTheForm) {
 }
 
 TEST_F(RootViewControllerTest, SearchFailuresAlertAndLeaveTheFormAsItWas) {
-    server.dropConnection("/v20/search.php");
-    root->selSearchButton();
-    settleApp();
-    ASSERT_EQ(ui::Popup::openPopups().size(), 1u);
-    EXPECT_TRUE(screenShows("网络连接失败，您可以通过拨打" + Constants::bookingHotline() + "进行预订"));
-    ui::Popup::resetForTesting();
-    EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
-    EXPECT_EQ(stack->topViewController(), root);
-    server.clearScript("/v20/search.php");
+    struct Case {
+        const char* what;
+        std::function<void()> fail; // sends the search and makes it fail
+        std::string alert;
+    };
+    const std::string path = "/v20/search.php";
+    const std::vector<Case> cases = {
+        {"dropped connection (code 1)",
+         [&] {
+             server.dropConnection(path);
+             root->selSearchButton();
+             settleApp();
+         },
+         "网络连接失败，您可以通过拨打" + Constants::bookingHotline() + "进行预订，同样有奖金哦"},
+        {"a reply later than the time-out (code 2)",
+         [&] {
+             server.holdReplies(path);
+             root->selSearchButton();
+             ASSERT_TRUE(server.waitForRequests(path, 1, 5));
+             ASSERT_TRUE(support::spinMainUntil(
+                 [&] {
+                     return root->homeService()->request() &&
+                            root->homeService()->request()->readStreamIsScheduled();
+                 },
+                 5));
+             ui::test::advance(9.5);
+             support::spinMainFor(0.05);
+             EXPECT_TRUE(ui::Popup::openPopups().empty()) << "not before the time-out";
+             ui::test::advance(1);
+             ASSERT_TRUE(support::spinMainUntil([] { return !ui::Popup::openPopups().empty(); }, 5));
+             server.releaseReplies(path);
+             settleApp();
+         },
+         "网络连接超时"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearScript(path);
+        const std::size_t before = searches().size();
+        c.fail();
+        EXPECT_GT(searches().size(), before);
+        ASSERT_EQ(ui::Popup::openPopups().size(), 1u);
+        EXPECT_TRUE(screenShows(c.alert));
+        ui::Popup::resetForTesting();
+        EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+        EXPECT_EQ(stack->topViewController(), root) << "nothing pushed";
+        EXPECT_EQ(root->cityButton().cityId(), "0101");
+    }
+    server.clearScript(path);
 }
 
 TEST_F(RootViewControllerTest, ACancelledSearchPushesNothingWhenItsReplyComesLater) {
@@ -306,7 +380,8 @@ TEST_F(RootViewControllerTest, ACancelledSearchPushesNothingWhenItsReplyComesLat
     ASSERT_TRUE(server.waitForRequests("/v20/search.php", 1, 5));
     ui::test::settle();
     EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
-    core::NotificationCenter::defaultCenter().post("CancelRequestAll");
+    // A finger dragged across the overlay gives the search up.
+    ASSERT_TRUE(ui::test::panAt({160, 300}, {0, 120}, 3));
     ui::test::settle();
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
     server.releaseReplies("/v20/search.php");
@@ -329,45 +404,186 @@ TEST_F(RootViewControllerTest, AScreenGoneWithItsPromotionHeldIsNeverCalledBack)
     EXPECT_TRUE(settleApp());
 }
 
+TEST_F(RootViewControllerTest, TheScreenOwnsAnUpdatingManagerAndAFirstFixOnlyNamesThePlace) {
+    const auto& manager = root->locationManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isUpdating()) << "the first fix is sought as soon as the screen exists";
+    EXPECT_DOUBLE_EQ(manager->desiredAccuracy(), 10);
+    EXPECT_DOUBLE_EQ(manager->distanceFilter(), 1000);
+    simulator().setPosition({31.2301, 121.4702});
+    settleApp();
+    EXPECT_FALSE(manager->isUpdating());
+    ASSERT_TRUE(root->location().has_value());
+    EXPECT_TRUE(searches().empty()) << "a fix without a shake searches nothing";
+    ASSERT_TRUE(
+        support::spinMainUntil([] { return !CityObject::sharedCityObject()->lactionDic().isNull(); }, 5));
+    EXPECT_EQ(CityObject::sharedCityObject()->lactionDic()["ecityid"].stringValue(), "0101");
+    EXPECT_EQ(root->cityButton().cityId(), "0101");
+    // A screen that is gone stops its manager.
+    root->shakeViewClicked();
+    EXPECT_EQ(simulator().updatingManagerCount(), 1u);
+    stack.reset();
+    window.reset();
+    root.reset();
+    EXPECT_EQ(simulator().updatingManagerCount(), 0u);
+}
+
 TEST_F(RootViewControllerTest, ShakesCountOnlyAtRest) {
-    root->loadPriceViewControllerHandler();
+    simulator().setPosition({31.2301, 121.4702});
+    settleApp(); // the screen's first fix
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> after;
+        unsigned vibrations;
+    };
+    const std::vector<Case> cases = {
+        {"pop-up open", [&] { root->loadPriceViewControllerHandler(); },
+         [&] {
+             root->closeMaskView();
+             ui::test::advance(1);
+         },
+         0},
+        {"another screen on top",
+         [&] {
+             root->loadDateViewControllerHandler();
+             settleApp();
+             ASSERT_NE(stack->topViewController(), root);
+         },
+         [&] {
+             stack->popToRootViewControllerAnimated(false);
+             settleApp();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        ui::test::shake();
+        settleApp();
+        EXPECT_EQ(ui::Application::shared().vibrationCount(), c.vibrations);
+        EXPECT_FALSE(root->locationManager()->isUpdating());
+        EXPECT_TRUE(searches().empty());
+        c.after();
+    }
+    // Back on top (appeared again: its shake subscription replaced, not doubled).
     ui::test::shake();
-    EXPECT_EQ(ui::Application::shared().vibrationCount(), 0u) << "pop-up open";
-    root->closeMaskView();
-    ui::test::advance(1);
-    ui::test::shake();
-    EXPECT_EQ(ui::Application::shared().vibrationCount(), 1u);
+    EXPECT_EQ(ui::Application::shared().vibrationCount(), 1u) << "at rest, one vibration";
     EXPECT_TRUE(root->lactionBool());
     EXPECT_TRUE(root->motionBool());
-    root->locationManagerDidFailWithError(1);
-    EXPECT_TRUE(screenShows("访问被拒绝"));
-    EXPECT_FALSE(root->lactionBool());
-    ui::Popup::resetForTesting();
-    const std::size_t before = searches().size();
-    root->locationManagerDidUpdateToLocation(31.2301, 121.4702);
+    EXPECT_TRUE(root->locationManager()->isUpdating());
+}
+
+TEST_F(RootViewControllerTest, LocationFailuresAfterAShakeAlertAndALaterFixStartsNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        std::string alert;
+    };
+    const std::vector<Case> cases = {
+        {"denied", [] { simulator().setAuthorizationStatus(location::AuthorizationStatus::Denied); },
+         "访问被拒绝"},
+        {"services turned off", [] { simulator().setServicesEnabled(false); }, "访问被拒绝"},
+        {"no position (code 0)", [] { simulator().failWithCode(location::error::kLocationUnknown); },
+         "获取位置信息失败"},
+        {"unavailable (code 2)", [] { simulator().failWithCode(location::error::kNetwork); },
+         "定位失败 当前位置不可用"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::test::shake();
+        ASSERT_TRUE(root->lactionBool());
+        ASSERT_TRUE(root->locationManager()->isUpdating());
+        c.fail();
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.alert});
+        EXPECT_TRUE(screenShows("提示"));
+        EXPECT_FALSE(root->lactionBool());
+        EXPECT_FALSE(root->motionBool());
+        EXPECT_FALSE(root->locationManager()->isUpdating());
+        ui::Popup::resetForTesting();
+        // Allowed again, the phone knows its position: nothing searches by itself.
+        simulator().setServicesEnabled(true);
+        simulator().setAuthorizationStatus(location::AuthorizationStatus::Authorized);
+        simulator().setPosition({31.2301, 121.4702});
+        settleApp();
+        EXPECT_TRUE(searches().empty());
+        EXPECT_EQ(stack->topViewController(), root);
+        simulator().clearPosition();
+    }
+    // Still denied at a shake: the start itself is refused.
+    simulator().setAuthorizationStatus(location::AuthorizationStatus::Denied);
+    ui::test::shake();
     settleApp();
-    EXPECT_EQ(searches().size(), before) << "a later fix starts nothing";
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"访问被拒绝"});
+    EXPECT_FALSE(root->lactionBool());
 }
 
 TEST_F(RootViewControllerTest, APositionSearchAsksForTodayButTheListGetsTheButtonsDates) {
     root->controller(*root, core::dates::Components{2014, 3, 1}, core::dates::Components{2014, 3, 4});
     ui::test::shake();
-    root->locationManagerDidUpdateToLocation(31.2301, 121.4702);
+    EXPECT_EQ(ui::Application::shared().vibrationCount(), 1u);
+    simulator().setPosition({31.2301, 121.4702});
     auto list = [&] {
         settleApp();
         ui::test::advance(4); // past the service's hold while the banner's reply is read
         settleApp();
         return std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
     }();
-    ASSERT_FALSE(searches().empty());
+    ASSERT_EQ(searches().size(), 1u);
     EXPECT_EQ(searches().back().rawQuery,
               "lng=121.470200&lat=31.230100&tm1=2013-05-01&tm2=2013-05-02&os=ios&agent_id=182");
+    EXPECT_TRUE(server.requests("/v20/getAddressByLatLng.php").empty())
+        << "the fix searched, it was not looked up";
     ASSERT_NE(list, nullptr);
     const auto values = valuesOf(*list);
     EXPECT_EQ(values.at("listType"), "2");
+    EXPECT_EQ(values.at("searchType"), "2");
     EXPECT_EQ(values.at("areaHotelKeyType"), "5");
     EXPECT_EQ(values.at("startTime"), "2014-03-01");
-    EXPECT_EQ(values.at("userLocation"), "31.230100,121.470200");
+    EXPECT_EQ(values.at("endTime"), "2014-03-04");
+    EXPECT_EQ(values.at("userLocation"), "<31.230100,121.470200>");
+    const auto* fix = std::any_cast<location::Location>(&list->values().find("userLocation")->object);
+    ASSERT_NE(fix, nullptr) << "the list gets the fix itself";
+    EXPECT_EQ(fix->coordinate(), (location::Coordinate{31.2301, 121.4702}));
+    EXPECT_NE(values.at("totalHotels"), "0") << "hotels around the first city's centre";
+    EXPECT_FALSE(root->motionBool());
+}
+
+TEST_F(RootViewControllerTest, TheFormsFramesFollowTheScreenAndTheSystem) {
+    struct Case {
+        bool tall;
+        const char* system;
+        double top;
+    };
+    const std::vector<Case> cases = {
+        {true, "7.0", 20}, {true, "6.1", 0}, {false, "7.0", 20}, {false, "6.1", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tall ? "tall " : "short ") + c.system);
+        c.tall ? ui::test::useTallScreen() : ui::test::useShortScreen();
+        ui::test::useSystemVersion(c.system);
+        auto screen = RootViewController::create();
+        ui::View& view = *screen->view();
+        auto at = [&](double x, double y, double w, double h) { return rectText({x, c.top + y, w, h}); };
+        const std::map<std::string, std::string> expected =
+            c.tall ? std::map<std::string,
+                              std::string>{{"adViewClicked:", at(0, 44, 320, 95)},
+                                           {"loadCityListViewControllerHandler:", at(0, 138.5, 320, 64)},
+                                           {"loadDateViewControllerHandler:", at(0, 202.5, 320, 63)},
+                                           {"loadHotelViewControllerHandler:", at(0, 265.5, 320, 63)},
+                                           {"loadPriceViewControllerHandler:", at(0, 328.5, 320, 63)},
+                                           {"selSearchButton:", at(10, 416.5, 300, 48)}}
+                   : std::map<std::string, std::string>{
+                         {"adViewClicked:", at(0, 44, 320, 95)},
+                         {"loadCityListViewControllerHandler:", at(0, 138.5, 320, 54)},
+                         {"loadDateViewControllerHandler:", at(0, 192.5, 320, 53)},
+                         {"loadHotelViewControllerHandler:", at(0, 245.5, 320, 53)},
+                         {"loadPriceViewControllerHandler:", at(0, 298.5, 320, 53)},
+                         {"selSearchButton:", at(10, 356.5, 300, 48)}};
+        for (const auto& [action, frame] : expected)
+            EXPECT_EQ(frameOfAction(view, action), frame) << action;
+        EXPECT_EQ(frameOfAction(view, "shakeViewClicked:"), "(32, 44, 254, 43)") << "inside the banner";
+    }
 }
 
 TEST_F(RootViewControllerTest, TheTelephoneSheetCallsTheHotline) {
