@@ -119,6 +119,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap [login]",
              "press \"确定\"",
              "expect \"CameraHotelListViewController\"",
+         }},
         {"nearby",
          "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
          "the nearby hotel list with its values",
