@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Text.h"
+#include "search/CityListViewController.h"
 #include "search/PriceViewController.h"
 #include "service/ActivityService.h"
 #include "service/Constants.h"
@@ -419,6 +420,9 @@ void RootViewController::loadCityListViewControllerHandler() {
     auto picker = ScreenFactory::shared().create("CityListViewController", values);
     post(AppTabBarController::kHiddenTabBarNotification);
     push(picker);
+    // The picker hands a located place to this screen's city service.
+    if (auto* cities = dynamic_cast<CityListViewController*>(picker.get()))
+        cities->setRoot(self());
 }
 
 void RootViewController::comeBackHomeView(const std::string& name, const std::string& cityId) {
