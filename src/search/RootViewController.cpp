@@ -379,9 +379,11 @@ void RootViewController::loadCityListViewControllerHandler() {
         LocalFileTool::saveMutableArrayToFile(core::Value::array(), "historyCity", "sav");
     } else {
         core::Value items = core::Value::array();
-        for (const core::Value& entry : history.items())
-            for (const core::Value& item : withId(entry["ecityid"].stringValue()).items())
+        for (const core::Value& entry : history.items()) {
+            const core::Value found = withId(entry["ecityid"].stringValue()); // kept alive for the loop
+            for (const core::Value& item : found.items())
                 items.append(item);
+        }
         if (!items.empty()) {
             keyDic.set("历史", items);
             listarray.append(core::Value("历史"));
