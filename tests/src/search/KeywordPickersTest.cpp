@@ -336,6 +336,28 @@ TEST_F(SearchWordTest, ReopeningShowsTheLastWordAndKind) {
     EXPECT_EQ(rows(*screen), (std::vector<std::string>{"曦湾", "乙"}));
 }
 
+TEST_F(SearchWordTest, BeforeSystem7TheKindButtonSitsInTheBarsField) {
+    ui::test::useSystemVersion("6.1");
+    writeHistory("searchWord1", {"乙"});
+    auto screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->MySearchBar0()->frame(), (ui::Rect{0, 0, 320, 36}));
+    EXPECT_EQ(screen->table_view()->frame().y(), 36);
+    EXPECT_EQ(screen->MySearchBar0()->customLeftButtom(), nullptr);
+    auto left = screen->searchBar_()->customLeftButtom();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(screen->searchBar_()->searchField().leftView(), left);
+    ASSERT_TRUE(ui::test::tap(*left)) << ui::test::lastRefusal();
+    settleApp();
+    ASSERT_FALSE(screen->backLittleView()->isHidden());
+    EXPECT_EQ(screen->backLittleView()->frame(), (ui::Rect{10, 35, 76, 66}));
+    ASSERT_TRUE(
+        ui::test::tap(*screen->backLittleView()->viewWithTag(SearchWordViewController::kFirstKindTag + 1)));
+    settleApp();
+    EXPECT_EQ(left->backgroundImageForState(ui::controlState::kNormal)->name(), "7search_name_27x143.png");
+    EXPECT_EQ(rows(*screen), std::vector<std::string>{"乙"});
+}
+
 TEST_F(SearchWordTest, CancelHandsNothingBack) {
     SearchWord::sharedSearchWord()->setSearchDic(Value::dictionary({{"name", "旧词"}}));
     auto screen = openScreen();

@@ -88,12 +88,14 @@ inline core::Value standInCities() {
     return list;
 }
 
-// The home search screen in its stack on a 4-inch phone, the stand-in's
-// cities loaded, no position known.
+// The home search screen in its stack on a 4-inch phone on system 7.0 at
+// 2013-05-01 09:00 in Asia/Shanghai, the stand-in's cities loaded, no
+// position known.
 class PickerTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        core::dates::setTimeZone("Asia/Shanghai");
         location::LocationSimulator::resetForTesting();
         MengZhaoObject::sharedMengZhaoObject()->setMengZhao0(true);
         LocalFileStorage::sharedLocalFileStorage()->setCityList(standInCities());

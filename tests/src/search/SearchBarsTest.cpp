@@ -23,9 +23,10 @@ TEST_F(SearchBarsTest, TheBarIsTag1000InBothFormsOnEverySystem) {
         ui::test::useSystemVersion(version);
         const bool seven = std::string(version) == "7.0";
         auto owner = std::make_shared<BarOwner>();
-        auto plain = CustomSearchBar::initWithFrame({0, 64, 320, 40}, std::weak_ptr<ui::SearchBarDelegate>(owner));
-        auto withButton = CustomSearchBar::initWithFrame({0, 120, 320, 36}, "7search_laction_27x143.png", owner,
-                                                         "searchLeftAction", &BarOwner::menu);
+        auto plain =
+            CustomSearchBar::initWithFrame({0, 64, 320, 40}, std::weak_ptr<ui::SearchBarDelegate>(owner));
+        auto withButton = CustomSearchBar::initWithFrame({0, 120, 320, 36}, "7search_laction_27x143.png",
+                                                         owner, "searchLeftAction", &BarOwner::menu);
         window->addSubview(plain);
         window->addSubview(withButton);
         ui::test::settle();
@@ -50,8 +51,10 @@ TEST_F(SearchBarsTest, TheBarIsTag1000InBothFormsOnEverySystem) {
             EXPECT_EQ(left->frame(), (ui::Rect{5, 36.0 / 2 - 14, 50, 28}));
             EXPECT_EQ(buttonBar->customLeftButtom(), nullptr);
         } else {
-            EXPECT_TRUE(ui::test::findViewsByClassName(*plainBar, ui::SearchBar::kBackgroundClassName).empty());
-            EXPECT_TRUE(ui::test::findViewsByClassName(*buttonBar, ui::SearchBar::kBackgroundClassName).empty());
+            EXPECT_TRUE(
+                ui::test::findViewsByClassName(*plainBar, ui::SearchBar::kBackgroundClassName).empty());
+            EXPECT_TRUE(
+                ui::test::findViewsByClassName(*buttonBar, ui::SearchBar::kBackgroundClassName).empty());
             EXPECT_EQ(buttonBar->frame(), (ui::Rect{0, 0, 320, 36}));
             EXPECT_EQ(withButton->customLeftButtom(), nullptr);
             left = buttonBar->customLeftButtom();
@@ -64,11 +67,13 @@ TEST_F(SearchBarsTest, TheBarIsTag1000InBothFormsOnEverySystem) {
             ui::test::settle();
             EXPECT_EQ(buttonBar->customLeftButtom(), left) << "made once";
         }
-        EXPECT_EQ(left->backgroundImageForState(ui::controlState::kNormal)->name(), "7search_laction_27x143.png");
+        EXPECT_EQ(left->backgroundImageForState(ui::controlState::kNormal)->name(),
+                  "7search_laction_27x143.png");
         ASSERT_TRUE(ui::test::tap(*left)) << ui::test::lastRefusal();
         EXPECT_EQ(owner->menuTaps, 1);
         withButton->setRightButtonImage("7search_name_27x143.png");
-        EXPECT_EQ(left->backgroundImageForState(ui::controlState::kNormal)->name(), "7search_name_27x143.png");
+        EXPECT_EQ(left->backgroundImageForState(ui::controlState::kNormal)->name(),
+                  "7search_name_27x143.png");
 
         plainBar->setShowsCancelButton(true);
         ui::test::settle();
