@@ -2,7 +2,10 @@
 
 #include "hotel/CalendarViewController.h"
 #include "hotel/SingleDateViewController.h"
+#include "search/CityListViewController.h"
+#include "search/LactionAndHotelNameViewController.h"
 #include "search/RootViewController.h"
+#include "search/SearchWordViewController.h"
 #include "user/ChoosePassViewController.h"
 #include "user/LoginViewController.h"
 #include "user/RegisterViewController.h"
@@ -16,6 +19,9 @@ void registerBuiltScreens() {
     LoginViewController::registerScreen();
     RegisterViewController::registerScreen();
     ChoosePassViewController::registerScreen();
+    CityListViewController::registerScreen();
+    LactionAndHotelNameViewController::registerScreen();
+    SearchWordViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

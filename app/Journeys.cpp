@@ -19,6 +19,16 @@ const std::vector<Journey>& Journeys::all() {
              // with the form's values.
              "tap [MengZhaoAction:]",
              "expect \"位置/酒店关键字\"",
+             // The city picker finds 云溪 by its pinyin; the keyword picker offers its districts.
+             "tap [loadCityListViewControllerHandler:]",
+             "expect \"CityListViewController\"",
+             "type \"yun\"",
+             "tap \"云溪\"",
+             "expect \"RootViewController\"",
+             "tap [loadHotelViewControllerHandler:]",
+             "expect \"LactionAndHotelNameViewController\"",
+             "tap \"揽月商圈\"",
+             "expect \"RootViewController\"",
              "tap [loadPriceViewControllerHandler:]",
              "tap \"星级\"",
              "tap \"舒适型\"",

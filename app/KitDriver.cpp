@@ -322,6 +322,19 @@ bool tapCamera() {
 
 bool typeText(const std::string& text) {
     ui::Responder* editing = ui::Responder::currentFirstResponder();
+    if (editing == nullptr) {
+        // Nothing is being edited: the finger goes into the search bar on show (the topmost one).
+        if (auto window = keyWindow()) {
+            auto bars = ui::test::findViews<ui::SearchBar>(*window);
+            for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+                if (!(*it)->isEffectivelyVisible())
+                    continue;
+                if (!ui::test::tapInto(**it))
+                    return false;
+                return ui::test::typeText(**it, text) > 0 || text.empty();
+            }
+        }
+    }
     if (auto* field = dynamic_cast<ui::TextField*>(editing))
         return ui::test::typeText(*field, text) > 0 || text.empty();
     if (auto* bar = dynamic_cast<ui::SearchBar*>(editing))

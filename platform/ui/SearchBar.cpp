@@ -10,14 +10,14 @@ namespace {
 
 class SearchBarBackground final : public View {
 public:
-    std::string className() const override { return "UISearchBarBackground"; }
+    std::string className() const override { return SearchBar::kBackgroundClassName; }
 };
 
 class SearchBarCancelButton final : public Button {
 public:
     SearchBarCancelButton()
         : Button(ButtonType::RoundedRect) {}
-    std::string className() const override { return "UINavigationButton"; }
+    std::string className() const override { return SearchBar::kCancelButtonClassName; }
 };
 
 constexpr double kFieldMargin = 8; // points, around the field
@@ -30,7 +30,7 @@ public:
     explicit SearchBarField(SearchBar* bar)
         : m_bar(bar) {}
 
-    std::string className() const override { return "UISearchBarTextField"; }
+    std::string className() const override { return SearchBar::kTextFieldClassName; }
     void detach() { m_bar = nullptr; }
 
 protected:

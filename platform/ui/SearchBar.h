@@ -26,6 +26,10 @@ class SearchBar : public View {
 public:
     static constexpr double kCancelButtonWidth = 60; // points
     static constexpr double kFieldHeight = 28;       // points
+    // The class names of the parts, as screens that restyle them look for them.
+    static constexpr const char* kBackgroundClassName = "UISearchBarBackground";
+    static constexpr const char* kTextFieldClassName = "UISearchBarTextField";
+    static constexpr const char* kCancelButtonClassName = "UINavigationButton";
 
     SearchBar();
     explicit SearchBar(const Rect& frame);

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Text.h"
 #include "location/LocationManager.h"
+#include "search/CityListViewController.h"
 #include "search/PriceViewController.h"
 #include "service/ActivityService.h"
 #include "service/Constants.h"
@@ -381,9 +382,11 @@ void RootViewController::loadCityListViewControllerHandler() {
         LocalFileTool::saveMutableArrayToFile(core::Value::array(), "historyCity", "sav");
     } else {
         core::Value items = core::Value::array();
-        for (const core::Value& entry : history.items())
-            for (const core::Value& item : withId(entry["ecityid"].stringValue()).items())
+        for (const core::Value& entry : history.items()) {
+            const core::Value found = withId(entry["ecityid"].stringValue()); // kept alive for the loop
+            for (const core::Value& item : found.items())
                 items.append(item);
+        }
         if (!items.empty()) {
             keyDic.set("历史", items);
             listarray.append(core::Value("历史"));
@@ -422,6 +425,9 @@ void RootViewController::loadCityListViewControllerHandler() {
     auto picker = ScreenFactory::shared().create("CityListViewController", values);
     post(AppTabBarController::kHiddenTabBarNotification);
     push(picker);
+    // The picker hands a located place to this screen's city service.
+    if (auto* cities = dynamic_cast<CityListViewController*>(picker.get()))
+        cities->setRoot(self());
 }
 
 void RootViewController::comeBackHomeView(const std::string& name, const std::string& cityId) {

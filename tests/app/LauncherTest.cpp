@@ -92,18 +92,26 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
     EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
     EXPECT_TRUE(hasLine(first.out, "screen: RootViewController"));
+    // The city picker finds 云溪 by the pinyin typed into its bar; the keyword picker offers 云溪's
+    // districts.
+    const std::size_t typed = first.out.find(" type \"yun\" == ");
+    ASSERT_NE(typed, std::string::npos) << first.out;
+    EXPECT_TRUE(hasLine(first.out.substr(typed, first.out.find("\n==", typed) - typed), "rows: 云溪"));
+    EXPECT_TRUE(hasLine(first.out, "request: GET /v20/checkByCity.php ecityid=0201 os=ios "
+                                   "code=00eacb9b69b24b5a038fd2221bceb678"));
     // The home form, its hint gone, searches the booking service and opens the list with its values.
     const std::size_t search = first.out.find(" tap [selSearchButton:] == ");
     ASSERT_NE(search, std::string::npos) << first.out;
     const std::string searched = first.out.substr(search, first.out.find("\n==", search) - search);
-    EXPECT_TRUE(hasLine(searched, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
-                                  "tm2=2013-05-02 rank=3,4 os=ios agent_id=182"))
+    EXPECT_TRUE(hasLine(searched, "request: GET /v20/search.php cityid=0201 page=1 tm1=2013-05-01 "
+                                  "tm2=2013-05-02 esdid=116 rank=3,4 os=ios agent_id=182"))
         << searched;
     EXPECT_TRUE(hasLine(searched,
                         "screen: HotelListViewController (placeholder: listType = 1, searchType = 1, "
-                        "cityId = \"0101\", startTime = \"2013-05-01\", endTime = \"2013-05-02\", "
-                        "priceStartType = 2, startStr = \"3,4\", areaHotelKeyType = 1, totalHotels = 40, "
-                        "page = 1, totalPage = 4, hotelListArray = <10 hotels>, keyName = \"青岚\")"))
+                        "cityId = \"0201\", startTime = \"2013-05-01\", endTime = \"2013-05-02\", "
+                        "priceStartType = 2, startStr = \"3,4\", areaHotelType = 1, areaKey = \"esdid\", "
+                        "areaId = \"116\", areaType = 2, areaHotelKeyType = 3, totalHotels = 2, page = 1, "
+                        "totalPage = 1, hotelListArray = <2 hotels>, keyName = \"揽月商圈\")"))
         << searched;
     EXPECT_TRUE(hasLine(searched, "tab: 0 menu_search.png (bar hidden)")) << searched;
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));

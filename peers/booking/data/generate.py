@@ -155,6 +155,26 @@ def make_areas():
     return areas
 
 
+# Landmarks with long names, for the lists that shorten them (16 characters and
+# 15). Added to the written file only, after everything else was drawn, so no
+# other data moves.
+LONG_NAMED_LANDMARKS = {
+    "0201": [("9001", "云溪湿地国家森林公园东门游客中心", "yunxishidigongyuandongmen", "ysgd"),
+             ("9002", "云溪湿地国家森林公园西门游客站", "yunxishidigongyuanximen", "ysgx")],
+}
+
+
+def with_long_names(areas):
+    out = json.loads(json.dumps(areas))
+    for cid, entries in LONG_NAMED_LANDMARKS.items():
+        centre = next(c for c in CITIES if c[0] == cid)
+        for area_id_, name, pinyin, suoxie in entries:
+            out[cid]["jingdianzhoubian"].append({"id": area_id_, "name": name, "pinyin": pinyin,
+                                                 "abcd": letter(pinyin), "suoxie": suoxie,
+                                                 "lat": coord(centre[4] + 0.01), "lng": coord(centre[5] + 0.01)})
+    return out
+
+
 def nightly_plan_price(base):
     return int(round(base / 2.0)) * 2
 
@@ -504,7 +524,7 @@ def main():
     comments = make_comments(hotels)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
                            "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES])
-    write("areas.json", areas)
+    write("areas.json", with_long_names(areas))
     write("chains.json", make_chains())
     write("hotels.json", hotels)
     write("comments.json", comments)
