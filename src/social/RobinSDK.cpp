@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/RunLoop.h"
 #include "core/Settings.h"
+#include "core/ThreadCheck.h"
 #include "core/Url.h"
 #include "device/Pasteboard.h"
 #include "foundation/http/HTTPRequest.h"
@@ -99,6 +100,7 @@ bool RobinSDK::registerAppWithAppKey(const std::optional<std::string>& appKey) {
 }
 
 bool RobinSDK::registerAppWithApp(const RobinSDK3rdApp& app) {
+    core::ThreadCheck::assertMainThread();
     if (!app.appKey)
         return false;
     std::shared_ptr<device::Pasteboard> board =
@@ -199,6 +201,7 @@ bool RobinSDK::sendResponse(const std::shared_ptr<RBBaseResponse>& response) {
 }
 
 bool RobinSDK::openAppWithTransferObject(const std::shared_ptr<RBDataTransferObject>& object) {
+    core::ThreadCheck::assertMainThread();
     if (!object)
         return false;
     const std::string name = object->className();
@@ -259,6 +262,7 @@ std::string RobinSDK::callbackSchemePrefix() {
 }
 
 void RobinSDK::directlySendResponseToCurrentApp(const std::shared_ptr<RBBaseResponse>& response) {
+    core::ThreadCheck::assertMainThread();
     if (!response)
         return;
     response->app = RobinSDK3rdApp::currentApp();
@@ -303,6 +307,7 @@ core::Value RobinSDK::takeCachedRequestUserInfo(const std::string& requestID) {
 // ===================================================================
 
 bool RobinSDK::handleOpenURL(const std::string& url, const std::shared_ptr<RobinSDKDelegate>& delegate) {
+    core::ThreadCheck::assertMainThread();
     debugLog("RobinSDK handleOpenURL " + url);
     if (url.rfind(callbackSchemePrefix(), 0) != 0)
         return false;

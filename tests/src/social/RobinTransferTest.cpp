@@ -4,9 +4,12 @@
 
 #include "core/Digest.h"
 #include "core/KeyedArchiver.h"
+#include "core/Log.h"
 #include "device/Uuid.h"
 #include "social/RBAuthorizeRequest.h"
 #include "social/RBAuthorizeWebView.h"
+#include "social/RBProvideMessageForRobinRequest.h"
+#include "social/RBProvideMessageForRobinResponse.h"
 #include "social/RBSendMessageToRobinRequest.h"
 #include "social/RBSendMessageToRobinResponse.h"
 #include "social/RobinSDK3rdApp.h"
@@ -323,4 +326,53 @@ TEST_F(RobinTransferTest, SerializeURLStringEscapesEachValue) {
     EXPECT_EQ(RobinSDK::serializeURLString(std::nullopt, params), std::nullopt);
     EXPECT_EQ(RobinSDK::queryDictionaryOfURLQuery("a=1;b=%E9%85%92&c&d=1=2&e="),
               Value::dictionary({{"a", "1"}, {"b", "酒"}, {"e", ""}}));
+}
+
+// The refusals are told in the log only in debug mode.
+TEST_F(RobinTransferTest, RefusalsAreLoggedInDebugModeOnly) {
+    RobinSDK::resetForTesting();
+    {
+        core::Log::Capture log;
+        EXPECT_FALSE(RobinSDK::sendRequest(textRequest("x")));
+        EXPECT_EQ(log.text(), "");
+    }
+    RobinSDK::enableDebugMode(true);
+    core::Log::Capture log;
+    EXPECT_FALSE(RobinSDK::sendRequest(textRequest("x")));
+    EXPECT_TRUE(log.contains("RobinSDK send RBSendMessageToRobinRequest error : 尚未注册第三方应用，请先调用 "
+                             "[RobinSDK registerApp:] 方法注册"))
+        << log.text();
+    ASSERT_TRUE(RobinSDK::registerApp(std::string(kRobinKey)));
+    EXPECT_FALSE(RobinSDK::sendRequest(RBSendMessageToRobinRequest::requestWithMessage(nullptr)));
+    EXPECT_TRUE(log.contains("RobinSDK send RBSendMessageToRobinRequest error : 请求中的消息体不能为空"))
+        << log.text();
+}
+
+// Robin's own requests: one this app takes reaches the receiver; one it
+// cannot take is answered -99 half a second later, which as documented is a
+// plain response no app may send, so nothing leaves.
+TEST_F(RobinTransferTest, RequestsOfRobin) {
+    RBProvideMessageForRobinRequest wanted;
+    general()->setItems(*wanted.transferObjectsForPasteboard());
+    EXPECT_TRUE(RobinSDK::handleOpenURL(std::string("rb") + kRobinKey + "://request?id=" + wanted.requestID(),
+                                        recorder));
+    ASSERT_EQ(recorder->requests.size(), 1u);
+    EXPECT_EQ(recorder->requests[0]->className(), "RBProvideMessageForRobinRequest");
+
+    auto message = RBMessageObject::message();
+    message->text = "x";
+    auto unwanted = RBSendMessageToRobinRequest::requestWithMessage(message);
+    general()->setItems(*unwanted->transferObjectsForPasteboard());
+    const std::size_t openings = opened().size();
+    EXPECT_TRUE(RobinSDK::handleOpenURL(
+        std::string("rb") + kRobinKey + "://request?id=" + unwanted->requestID(), recorder));
+    EXPECT_EQ(recorder->requests.size(), 1u);
+    ui::test::advance(0.6);
+    EXPECT_EQ(opened().size(), openings);
+
+    // The answer to the wanted request goes to Robin.
+    auto answer = RBProvideMessageForRobinResponse::responseWithMessage(message);
+    answer->requestID = wanted.requestID();
+    EXPECT_TRUE(RobinSDK::sendResponse(answer));
+    EXPECT_EQ(opened().back(), "robinsdk://response?id=" + answer->responseID() + "&sdkversion=2.2");
 }
