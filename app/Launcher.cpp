@@ -73,7 +73,6 @@ struct OutsideInterface {
 
 const OutsideInterface kOutsideInterfaces[] = {
     {"UsageStats", &UsageStats::recordedCalls},
-    {"RobinSDK", &RobinSDK::recordedCalls},
     {"HeronOAuth", &HeronOAuth::recordedCalls},
 };
 

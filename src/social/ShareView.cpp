@@ -1,5 +1,8 @@
 #include "social/ShareView.h"
 
+#include "social/RBBaseRequest.h"
+#include "social/RBBaseResponse.h"
+
 #include <typeinfo>
 
 namespace lirvo {
@@ -7,12 +10,14 @@ namespace lirvo {
 ShareView::ShareView(const ui::Rect& frame)
     : ui::View(frame) {}
 
-void ShareView::didReceiveRobinRequest(const core::Value& request) {
-    m_received.push_back("didReceiveRobinRequest: " + request.description());
+void ShareView::didReceiveRobinRequest(const std::shared_ptr<RBBaseRequest>& request) {
+    m_received.push_back("didReceiveRobinRequest: " + (request ? request->className() : std::string("nil")));
 }
 
-void ShareView::didReceiveRobinResponse(const core::Value& response) {
-    m_received.push_back("didReceiveRobinResponse: " + response.description());
+void ShareView::didReceiveRobinResponse(const std::shared_ptr<RBBaseResponse>& response) {
+    m_received.push_back("didReceiveRobinResponse: " + (response ? response->className() + " statusCode " +
+                                                                       std::to_string(response->statusCode)
+                                                                 : std::string("nil")));
 }
 
 void ShareView::onReq(const std::shared_ptr<BaseReq>& request) {

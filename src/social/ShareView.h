@@ -20,8 +20,8 @@ public:
 
     explicit ShareView(const ui::Rect& frame);
 
-    void didReceiveRobinRequest(const core::Value& request) override;
-    void didReceiveRobinResponse(const core::Value& response) override;
+    void didReceiveRobinRequest(const std::shared_ptr<RBBaseRequest>& request) override;
+    void didReceiveRobinResponse(const std::shared_ptr<RBBaseResponse>& response) override;
     void onReq(const std::shared_ptr<BaseReq>& request) override;
     void onResp(const std::shared_ptr<BaseResp>& response) override;
 

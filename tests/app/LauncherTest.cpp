@@ -88,7 +88,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_EQ(first.out.rfind("== 1. launch == 2013-05-01 09:00:01\n", 0), 0u) << first.out;
     EXPECT_TRUE(hasLine(first.out, "over it: GuideView"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/AppCheckUpdate.php version=2.1.1 os_name=iphone"));
-    EXPECT_TRUE(hasLine(first.out, "call: RobinSDK registerApp: 381920457"));
+    EXPECT_TRUE(hasLine(first.out, "call: UsageStats updateOnlineConfig"));
     EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
     EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
     EXPECT_TRUE(hasLine(first.out, "screen: RootViewController"));
