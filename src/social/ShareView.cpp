@@ -1,5 +1,7 @@
 #include "social/ShareView.h"
 
+#include "social/ShareViewDelegate.h"
+
 #include <typeinfo>
 
 namespace lirvo {
@@ -22,6 +24,11 @@ void ShareView::onReq(const std::shared_ptr<BaseReq>& request) {
 void ShareView::onResp(const std::shared_ptr<BaseResp>& response) {
     m_received.push_back("onResp: errCode " +
                          (response ? std::to_string(response->errCode) : std::string("nil")));
+}
+
+void ShareView::cancelButtonClicked() {
+    if (auto delegate = m_delegate.lock())
+        delegate->closePicker(*this);
 }
 
 } // namespace lirvo
