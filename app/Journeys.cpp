@@ -8,7 +8,7 @@ const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
-         "search and the hotel list, the tabs and the camera button's login and photos",
+         "search, the hotel list and a hotel's detail, the tabs and the camera button's login and photos",
          {
              "expect \"GuideView\"",
              "scroll-to-end",
@@ -19,6 +19,25 @@ const std::vector<Journey>& Journeys::all() {
              "tap [MengZhaoAction:]",
              "expect \"位置/酒店关键字\"",
              "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             // A hotel of the list: its plans for the stay, a plan's room overlay, the favourite, the
+             // phone sheet, and a booking while signed out, which goes to the login.
+             "act hotel 1003",
+             "wait 2",
+             "expect \"酒店详情\"",
+             "scroll-to-end",
+             "tap \"22平米 含早价\"",
+             "tap [closeViewController:]",
+             "wait 1",
+             "tap [collectButtonClicked:]",
+             "expect \"      已收藏\"",
+             "tap [navRightItemClicked:]",
+             "press \"取消\"",
+             "tap \"22平米 标准价\"",
+             "tap \"预订\"",
+             "expect \"LoginViewController\"",
+             "back",
+             "back",
              "expect \"HotelListViewController\"",
              "back",
              "expect \"RootViewController\"",
