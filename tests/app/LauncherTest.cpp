@@ -399,6 +399,11 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         {"tap [selSearchButton:]\n", "lirvo: nothing to tap on the screen for tap [selSearchButton:]\n"},
         {"tap-tab camera\nact dates 2013-05-02\n",
          "lirvo: act: LoginViewController has no action dates (it has: login, back)\n"},
+        {"act hotel 1003\n", "lirvo: act: hotel: the hotel list is not on the screen\n"},
+        {"tap [MengZhaoAction:]\ntap [selSearchButton:]\nact hotel 1129\n",
+         "lirvo: act: hotel: the list shows no hotel 1129 (it shows: 1001 1002 1003 1004 1005 1006 1007 1008 "
+         "1009 "
+         "1010)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
