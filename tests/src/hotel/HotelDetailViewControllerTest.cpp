@@ -18,6 +18,7 @@
 #include "storage/HotelDetailModel.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
+#include "ui/SwipeGestureRecognizer.h"
 #include "ui/test/Tables.h"
 #include "ui/test/Touches.h"
 
@@ -119,8 +120,9 @@ TEST_F(HotelDetailTest, ThePlanOverlayRoundsDownAndShowsTheRoomFacts) {
     EXPECT_EQ(panel->imageView().image()->name(), RoomDetailViewController::kDefaultPhoto);
     EXPECT_EQ(panel->rightBottomView().currentTitle(), "预订");
 
-    // Closing slides it away; the next plan (no bonus) clears the bonus text.
-    panel->closeViewController();
+    // A swipe down closes it as the close button does; the next plan (no
+    // bonus) clears the bonus text.
+    ASSERT_TRUE(ui::test::swipeAt(panel->convertPointToView({160, 200}, nullptr), ui::swipeDirection::kDown));
     EXPECT_EQ(detail->maskView()->alpha(), 0);
     EXPECT_EQ(panel->frame().y(), 480);
     ui::test::advance(1);
@@ -271,8 +273,12 @@ TEST_F(HotelDetailTest, ATimedOutReplyOffersAReloadOfTheDatesNowShown) {
     server.holdReplies(kRoomPath);
     open(sampleHotel(), "2013-05-01", "2013-05-03", false);
     ASSERT_TRUE(server.waitForRequests(kRoomPath, 1, 5));
+    ui::test::settle();
+    EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
+    EXPECT_EQ(detail->tableView()->numberOfRowsInSection(1), 0) << "no rows before the reply";
     ui::test::advance(ServiceBase::kGetTimeOutSeconds + 1);
     settleApp();
+    EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
     ASSERT_EQ(ui::test::alerts().size(), 1u);
     EXPECT_EQ(ui::test::alerts()[0].message, HotelDetailViewController::kReloadMessage);
     EXPECT_EQ(ui::test::alerts()[0].tag, HotelDetailViewController::kReloadAlertTag);
@@ -415,7 +421,12 @@ TEST_F(HotelDetailTest, ThePhoneSheetCallsTheHotline) {
     ASSERT_TRUE(ui::test::pressAlertButton("取消"));
     settleApp();
     EXPECT_TRUE(ui::test::alerts().empty());
-    EXPECT_EQ(HotelDetailViewController::hotlineAddress(), "tel:" + Constants::bookingHotline());
+    const std::size_t opened = ui::test::openedURLs().size();
+    detail->navRightItemClicked();
+    ASSERT_TRUE(ui::test::pressAlertButton(Constants::bookingHotline()));
+    settleApp();
+    ASSERT_EQ(ui::test::openedURLs().size(), opened + 1);
+    EXPECT_EQ(ui::test::openedURLs().back().url, "tel:" + Constants::bookingHotline());
 }
 
 TEST_F(HotelDetailTest, SharingHandsThePanelTheHotel) {
@@ -471,6 +482,28 @@ TEST_F(HotelDetailTest, LeavingDuringTheScoreCountUpStopsIt) {
     ui::test::advance(2);
     EXPECT_TRUE(gone.expired());
     EXPECT_TRUE(ring.expired() || !ring.lock()->isCounting());
+}
+
+} // namespace
+} // namespace lirvo::testing
+
+namespace lirvo::testing {
+namespace {
+
+TEST_F(HotelDetailTest, TheScreenFactoryMakesTheScreenWithTheListsValues) {
+    EXPECT_FALSE(ScreenFactory::shared().isRegistered(HotelDetailViewController::kClassName));
+    HotelDetailViewController::registerScreen();
+    auto hotel = sampleHotel();
+    auto made = ScreenFactory::shared().create(HotelDetailViewController::kClassName,
+                                               ScreenValues()
+                                                   .setObject("hotelItem", hotel, "<HotelItem 1001>")
+                                                   .set("startTime", core::Value("2013-05-02"))
+                                                   .set("endTime", core::Value("2013-05-04")));
+    auto screen = std::dynamic_pointer_cast<HotelDetailViewController>(made);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->hotelItem(), hotel);
+    EXPECT_EQ(screen->startTime(), "2013-05-02");
+    EXPECT_EQ(screen->endTime(), "2013-05-04");
 }
 
 } // namespace
