@@ -1,6 +1,7 @@
 #include "AppScreens.h"
 
 #include "hotel/CalendarViewController.h"
+#include "hotel/HotelDetailViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
@@ -22,6 +23,7 @@ void registerBuiltScreens() {
     CityListViewController::registerScreen();
     LactionAndHotelNameViewController::registerScreen();
     SearchWordViewController::registerScreen();
+    HotelDetailViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -130,6 +130,36 @@ const std::vector<Journey>& Journeys::all() {
              "press \"确定\"",
              "expect \"CameraHotelListViewController\"",
          }},
+        {"hotel",
+         "a hotel's detail: a search of the first city, then from its list a hotel with its plans for the "
+         "stay, "
+         "a plan's room overlay, the favourite, the phone sheet, and a booking while signed out, which goes "
+         "to "
+         "the login",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "act hotel 1003",
+             "wait 2",
+             "expect \"酒店详情\"",
+             "scroll-to-end",
+             "tap \"22平米 含早价\"",
+             "tap [closeViewController:]",
+             "wait 1",
+             "tap [collectButtonClicked:]",
+             "expect \"      已收藏\"",
+             "tap [navRightItemClicked:]",
+             "press \"取消\"",
+             "tap \"22平米 标准价\"",
+             "tap \"预订\"",
+             "expect \"LoginViewController\"",
+             "back",
+             "back",
+             "expect \"HotelListViewController\"",
+         }},
         {"nearby",
          "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
          "the nearby hotel list with its values",

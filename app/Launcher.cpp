@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include "HotelSteps.h"
 #include "Journeys.h"
 #include "KitDriver.h"
 #include "analytics/UsageStats.h"
@@ -550,7 +551,9 @@ std::optional<bool> Launcher::executeShellStep(const Command& command) {
         const std::string action = words.front();
         words.erase(words.begin());
         std::string note;
-        if (!kit::act(action, words, &note))
+        const bool acted =
+            action == "hotel" ? openHotelFromList(words, &note) : kit::act(action, words, &note);
+        if (!acted)
             return fail(kStepFailed, "act: " + note);
         notes.push_back("act: " + note);
         return done(settle());

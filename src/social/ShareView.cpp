@@ -2,6 +2,7 @@
 
 #include "social/RBBaseRequest.h"
 #include "social/RBBaseResponse.h"
+#include "social/ShareViewDelegate.h"
 
 #include <typeinfo>
 
@@ -27,6 +28,11 @@ void ShareView::onReq(const std::shared_ptr<BaseReq>& request) {
 void ShareView::onResp(const std::shared_ptr<BaseResp>& response) {
     m_received.push_back("onResp: errCode " +
                          (response ? std::to_string(response->errCode) : std::string("nil")));
+}
+
+void ShareView::cancelButtonClicked() {
+    if (auto delegate = m_delegate.lock())
+        delegate->closePicker(*this);
 }
 
 } // namespace lirvo

@@ -481,6 +481,11 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         {"tap-tab 3\nact dates 2013-05-02\n",
          "lirvo: act: UserInfoViewController has no action dates (it has: back)\n"},
         {"sms 10012345601\n", "lirvo: the service sent no text message to 10012345601\n"},
+        {"act hotel 1003\n", "lirvo: act: hotel: the hotel list is not on the screen\n"},
+        {"tap [MengZhaoAction:]\ntap [selSearchButton:]\nact hotel 1129\n",
+         "lirvo: act: hotel: the list shows no hotel 1129 (it shows: 1001 1002 1003 1004 1005 1006 1007 1008 "
+         "1009 "
+         "1010)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);

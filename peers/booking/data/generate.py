@@ -514,6 +514,26 @@ def write(name, value):
             f.write("{\n" + ",\n".join(compact(k) + ":" + compact(v) for k, v in value.items()) + "\n}\n")
 
 
+SHOWCASE_HOTEL = "1003"
+
+
+def make_showcase(hotels):
+    """One hotel of the first city shows the detail screen's special cases: two rooms
+    with three plans, the second room full; the first room's floor is "&nbsp;" and it
+    has no photos; the hotel has no renovation text. Its lowest price stays."""
+    hotel = next(h for h in hotels if h["id"] == SHOWCASE_HOTEL)
+    first, second = hotel["rooms"][0], hotel["rooms"][1]
+    first["floor"] = "&nbsp;"
+    first["img"] = []
+    second["amount"] = 0
+    second["plans"] = second["plans"][:1]
+    for plan in second["plans"]:
+        plan["full"] = True
+    hotel["rooms"] = [first, second]
+    hotel["zhuangxiu"] = ""
+    assert hotel["min_jiage"] == str(min(p["price"] for r in hotel["rooms"] for p in r["plans"]))
+
+
 def main():
     global OUT
     parser = argparse.ArgumentParser(description="Writes the booking stand-in's data files.")
@@ -522,16 +542,23 @@ def main():
     areas = make_areas()
     hotels = make_hotels(areas)
     comments = make_comments(hotels)
+    chains = make_chains()
+    around = make_around()
+    users = make_users(hotels)
+    extras = make_extras()
+    trains = make_trains(areas)
+    # After every random draw, so that the other data stays as it was.
+    make_showcase(hotels)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
                            "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES])
     write("areas.json", with_long_names(areas))
-    write("chains.json", make_chains())
+    write("chains.json", chains)
     write("hotels.json", hotels)
     write("comments.json", comments)
-    write("around.json", make_around())
-    write("users.json", make_users(hotels))
-    write("extras.json", make_extras())
-    write("trains.json", make_trains(areas))
+    write("around.json", around)
+    write("users.json", users)
+    write("extras.json", extras)
+    write("trains.json", trains)
 
 
 if __name__ == "__main__":

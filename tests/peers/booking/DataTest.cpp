@@ -114,5 +114,20 @@ TEST_F(CatalogTest, TheCasesTheClientMustHandleOccur) {
     EXPECT_GT(mostComments, 20u) << "a comment list pages";
 }
 
+// The hotel detail screen's special cases, in one hotel of the first city.
+TEST_F(CatalogTest, OneHotelHasAFullRoomAFloorWithoutTextNoPhotosAndNoRenovationText) {
+    const Json* hotel = catalog->hotel("1003");
+    ASSERT_NE(hotel, nullptr);
+    EXPECT_EQ(hotel->value("ecityid", ""), "0101");
+    EXPECT_EQ(hotel->value("zhuangxiu", "?"), "");
+    const Json& rooms = (*hotel)["rooms"];
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[0]["plans"].size() + rooms[1]["plans"].size(), 3u);
+    EXPECT_EQ(rooms[0].value("floor", ""), "&nbsp;");
+    EXPECT_TRUE(rooms[0]["img"].empty());
+    EXPECT_GT(rooms[0].value("amount", 0), 0);
+    EXPECT_EQ(rooms[1].value("amount", 1), 0) << "the second room is full";
+}
+
 } // namespace
 } // namespace booking::test
