@@ -29,7 +29,8 @@ std::string ArrivalTimeView::rowText(const core::Value& option, int rooms, const
         return {};
     if (priceCode == "RMB")
         return core::text::format("%s需担保¥%lld", key.c_str(), static_cast<long long>(*amount));
-    return core::text::format("%s需担保%s%lld", key.c_str(), priceCode.c_str(), static_cast<long long>(*amount));
+    return core::text::format("%s需担保%s%lld", key.c_str(), priceCode.c_str(),
+                              static_cast<long long>(*amount));
 }
 
 void ArrivalTimeView::cancelClicked() {

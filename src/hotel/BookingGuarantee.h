@@ -40,8 +40,8 @@ public:
     // The guarantee amount as the decision computes it: the money rule's
     // amount, else the first nights when the room rule holds, else nothing
     // (the previous amount stays).
-    static std::optional<std::int64_t> decidedAmount(const std::string& moneyRule, std::int64_t romms, int rooms,
-                                                     const std::string& totalPrice,
+    static std::optional<std::int64_t> decidedAmount(const std::string& moneyRule, std::int64_t romms,
+                                                     int rooms, const std::string& totalPrice,
                                                      const std::string& fristDayPrice);
 
     // Row 0 once the room rule holds: "2间担保¥600" / "2间担保HKD600".
@@ -49,8 +49,8 @@ public:
     // Row 1 for an option that asks for a guarantee: "20:00前担保￥600" / "20:00前担保HKD600".
     // The row drawn first shows the fullwidth yen sign "￥", a row changed by
     // a choice the narrow "¥", as the form always has.
-    static std::string arrivalRowText(const std::string& key, std::int64_t amount, const std::string& priceCode,
-                                      bool fullwidthYen);
+    static std::string arrivalRowText(const std::string& key, std::int64_t amount,
+                                      const std::string& priceCode, bool fullwidthYen);
     // The bar's cash-back: "返 ¥90".
     static std::string cashBackText(std::int64_t amount);
 };

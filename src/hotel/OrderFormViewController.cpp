@@ -246,8 +246,8 @@ void OrderFormViewController::viewDidLoad() {
     m_navigationBar->setTitle("订单填写");
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
                                           action(&OrderFormViewController::navLeftItemClicked));
-    m_navigationBar->addRightItemWithStyle(6, weak, "navRightItemClicked:",
-                                           action(&OrderFormViewController::navRightItemClicked));
+    m_navigationBar->addRightItemWithStyle(
+        6, weak, "navRightItemClicked:", action(&OrderFormViewController::navRightItemClicked));
     view()->addSubview(m_navigationBar);
 
     // 8. The help mask and panel.
@@ -258,9 +258,9 @@ void OrderFormViewController::viewDidLoad() {
                               ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_maskHelpView);
     m_helpPopView = std::make_shared<HelpPopView>(ui::Rect{0, height, width, kHelpPanelHeight});
-    m_helpPopView->closeButton().addTarget(weak, "closeMaskHelpView:",
-                                           action(&OrderFormViewController::closeMaskHelpView),
-                                           ui::controlEvent::kTouchUpInside);
+    m_helpPopView->closeButton().addTarget(
+        weak, "closeMaskHelpView:", action(&OrderFormViewController::closeMaskHelpView),
+        ui::controlEvent::kTouchUpInside);
     m_maskHelpView->addSubview(m_helpPopView);
 
     // 9. The bottom bar.
@@ -294,12 +294,14 @@ void OrderFormViewController::viewDidLoad() {
     m_cashBackLabel->setShadowOffset({1, 1});
     m_helpButton->addSubview(m_cashBackLabel);
     m_orderButton = std::make_shared<ui::Button>(ui::Rect{216, height - kBarHeight, 104, kBarHeight});
-    m_orderButton->setBackgroundImage(ui::Image::imageNamed("order_submit_btn.png"), ui::controlState::kNormal);
+    m_orderButton->setBackgroundImage(ui::Image::imageNamed("order_submit_btn.png"),
+                                      ui::controlState::kNormal);
     m_orderButton->titleLabel().setFont(ui::Font::boldSystemFontOfSize(18));
     m_orderButton->setTitleColor(ui::Color::whiteColor(), ui::controlState::kNormal);
     m_orderButton->setTitleShadowColor(ui::Color::colorWithRGB255(255, 72, 0), ui::controlState::kNormal);
     m_orderButton->titleLabel().setShadowOffset({0.5, 0.5});
-    m_orderButton->addTarget(weak, "orderButtonClicked:", action(&OrderFormViewController::orderButtonClicked),
+    m_orderButton->addTarget(weak,
+                             "orderButtonClicked:", action(&OrderFormViewController::orderButtonClicked),
                              ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_orderButton);
     setUpBottomBar(true);
@@ -326,7 +328,8 @@ void OrderFormViewController::setUpBottomBar(bool atLoad) {
     const std::string mark = BookingGuarantee::mark(m_priceCode);
     if (m_garanteeBool) {
         m_helpButton->setEnabled(true);
-        m_helpButton->setBackgroundImage(ui::Image::imageNamed("danbao_info_btn.png"), ui::controlState::kNormal);
+        m_helpButton->setBackgroundImage(ui::Image::imageNamed("danbao_info_btn.png"),
+                                         ui::controlState::kNormal);
         m_orderButton->setTitle("担保", ui::controlState::kNormal);
         m_guaranteeLabel->setHidden(false);
         m_priceView->setFrame({94, 12, 100, 27});
@@ -341,9 +344,10 @@ void OrderFormViewController::setUpBottomBar(bool atLoad) {
     m_priceView->setText(atLoad ? m_totalPrice
                                 : core::text::formatD(m_rooms * BookingGuarantee::amountOf(m_totalPrice)));
     m_orderButton->setTitle("提交订单", ui::controlState::kNormal);
-    const std::int64_t jiangjin = BookingGuarantee::textOf(plan()["jiangjin"]).empty()
-                                      ? 0
-                                      : BookingGuarantee::amountOf(BookingGuarantee::textOf(plan()["jiangjin"]));
+    const std::int64_t jiangjin =
+        BookingGuarantee::textOf(plan()["jiangjin"]).empty()
+            ? 0
+            : BookingGuarantee::amountOf(BookingGuarantee::textOf(plan()["jiangjin"]));
     if (jiangjin >= 1) {
         m_cashBackLabel->setHidden(false);
         m_cashBackLabel->setText(BookingGuarantee::cashBackText(m_rooms * jiangjin * m_days));
@@ -361,7 +365,8 @@ void OrderFormViewController::setUpBottomBar(bool atLoad) {
 void OrderFormViewController::timeAndNumberReload() {
     const std::int64_t romms = BookingGuarantee::amountOf(m_romms);
     m_garanteeBool = BookingGuarantee::isRequired(m_garantee, romms, m_rooms);
-    if (auto amount = BookingGuarantee::decidedAmount(m_moneyRule, romms, m_rooms, m_totalPrice, m_fristDayPrice))
+    if (auto amount =
+            BookingGuarantee::decidedAmount(m_moneyRule, romms, m_rooms, m_totalPrice, m_fristDayPrice))
         m_garanteePrice = *amount;
     setUpBottomBar(false);
 }
@@ -426,8 +431,8 @@ std::shared_ptr<ui::View> OrderFormViewController::viewForFooterInSection(ui::Ta
     return footer;
 }
 
-std::shared_ptr<ui::TableViewCell> OrderFormViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                                  const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+OrderFormViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     const int row = std::clamp(indexPath.row, 0, 3);
     if (!m_rows[static_cast<std::size_t>(row)])
         m_rows[static_cast<std::size_t>(row)] = makeRow(row);
@@ -436,7 +441,8 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::cellForRowAtIndexPat
 
 // Each row is made once, when first drawn; later choices change its labels.
 std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
-    static const char* backgrounds[] = {"cell_top.png", "cell_middle.png", "cell_middle.png", "cell_bottom.png"};
+    static const char* backgrounds[] = {"cell_top.png", "cell_middle.png", "cell_middle.png",
+                                        "cell_bottom.png"};
     const double width = m_tableView->frame().size.width;
     const double height = kRowHeights[row];
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kRowIdentifier);
@@ -474,8 +480,10 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
         m_timeLabel = valueLabel();
         readArrivalOption();
         if (m_garantee == "1") {
-            if (auto amount = BookingGuarantee::amountForRule(m_moneyRule, m_rooms, m_totalPrice, m_fristDayPrice))
-                m_timeLabel->setText(BookingGuarantee::arrivalRowText(m_latestTime, *amount, m_priceCode, true));
+            if (auto amount =
+                    BookingGuarantee::amountForRule(m_moneyRule, m_rooms, m_totalPrice, m_fristDayPrice))
+                m_timeLabel->setText(
+                    BookingGuarantee::arrivalRowText(m_latestTime, *amount, m_priceCode, true));
         } else {
             m_timeLabel->setText(m_latestTime);
         }
@@ -508,7 +516,8 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
     return cell;
 }
 
-void OrderFormViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+void OrderFormViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                      const ui::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, false);
     switch (indexPath.row) {
     case 0:
@@ -563,7 +572,8 @@ void OrderFormViewController::openRoomNumberView() {
             RoomNumberView::create({0, bounds.size.height, bounds.size.width, kRoomPanelHeight});
         m_roomNumberView->setDelegate(std::weak_ptr<RoomNumberViewDelegate>(self()));
     }
-    m_roomNumberView->setPrice(BookingGuarantee::amountOf(m_moneyRule == "2" ? m_totalPrice : m_fristDayPrice));
+    m_roomNumberView->setPrice(
+        BookingGuarantee::amountOf(m_moneyRule == "2" ? m_totalPrice : m_fristDayPrice));
     m_roomNumberView->setPriceCode(m_priceCode);
     m_roomNumberView->setRooms(m_rooms);
     m_roomNumberView->setRomms(static_cast<int>(BookingGuarantee::amountOf(m_romms)));
@@ -620,7 +630,8 @@ void OrderFormViewController::selRoomNumber(int count) {
         m_numberLabel->setText(core::text::format("%d间", m_rooms));
     }
     if (m_garantee == "1") {
-        if (auto amount = BookingGuarantee::amountForRule(m_moneyRule, m_rooms, m_totalPrice, m_fristDayPrice))
+        if (auto amount =
+                BookingGuarantee::amountForRule(m_moneyRule, m_rooms, m_totalPrice, m_fristDayPrice))
             m_timeLabel->setText(BookingGuarantee::arrivalRowText(m_latestTime, *amount, m_priceCode, false));
     }
     timeAndNumberReload();
@@ -635,7 +646,8 @@ void OrderFormViewController::timeViewBack(int index) {
     closeMaskView();
     readArrivalOption();
     if (m_garantee == "1") {
-        if (auto amount = BookingGuarantee::amountForRule(m_moneyRule, m_rooms, m_totalPrice, m_fristDayPrice))
+        if (auto amount =
+                BookingGuarantee::amountForRule(m_moneyRule, m_rooms, m_totalPrice, m_fristDayPrice))
             m_timeLabel->setText(BookingGuarantee::arrivalRowText(m_latestTime, *amount, m_priceCode, false));
     } else {
         m_timeLabel->setText(m_latestTime);
@@ -717,7 +729,8 @@ void OrderFormViewController::refreshCustomers() {
     if (signedIn()) {
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         m_myLirvoService = std::make_shared<MyLirvoService>();
-        m_myLirvoService->setDelegate(std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(self())));
+        m_myLirvoService->setDelegate(
+            std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(self())));
         m_myLirvoService->userGetCommonGuest(
             core::Value::dictionary({{"userid", core::Value(user.userid)}, {"key", core::Value(user.key)}}));
         return;
@@ -740,13 +753,14 @@ void OrderFormViewController::openCustomerPicker() {
     auto picker = ScreenFactory::shared().create(
         "CustomerViewController",
         ScreenValues()
-            .setObject("delegate", std::weak_ptr<CustomerViewControllerDelegate>(self()), "<OrderFormViewController>")
+            .setObject("delegate", std::weak_ptr<CustomerViewControllerDelegate>(self()),
+                       "<OrderFormViewController>")
             .set("index", core::Value(m_index)));
     push(picker);
 }
 
-void OrderFormViewController::customerPicker(ui::ViewController&, const std::string& name, const std::string& phone,
-                                             int index) {
+void OrderFormViewController::customerPicker(ui::ViewController&, const std::string& name,
+                                             const std::string& phone, int index) {
     if (!name.empty()) {
         m_userName = name;
         m_guestField->setText(name);
@@ -767,8 +781,8 @@ void OrderFormViewController::keyboardwillshow() {
         return;
     if (windowEditing::findFirstResponder(*window) == m_mobileField) {
         std::weak_ptr<OrderFormViewController> weak = self();
-        m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak, "doneButtonPressed:",
-                                               [weak](ui::Control&, const ui::Event*) {
+        m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak,
+                                               "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
                                                    if (auto alive = weak.lock())
                                                        alive->doneButtonPressed();
                                                });
@@ -778,8 +792,8 @@ void OrderFormViewController::keyboardwillshow() {
 void OrderFormViewController::textFieldDidBeginEditing(ui::TextField& field) {
     if (field.tag() == kMobileFieldTag) {
         std::weak_ptr<OrderFormViewController> weak = self();
-        m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak, "doneButtonPressed:",
-                                               [weak](ui::Control&, const ui::Event*) {
+        m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak,
+                                               "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
                                                    if (auto alive = weak.lock())
                                                        alive->doneButtonPressed();
                                                });
@@ -852,7 +866,8 @@ void OrderFormViewController::orderButtonClicked() {
         auto factory = DataFactory::shardDataFactory();
         bool known = false;
         factory->searchWhere(core::Value::dictionary({{"name", core::Value(guest)}}), {}, 0, 100,
-                             DataFactory::kHotelContact, [&known](const auto& models) { known = !models.empty(); });
+                             DataFactory::kHotelContact,
+                             [&known](const auto& models) { known = !models.empty(); });
         HotelContactModel contact;
         contact.name = guest;
         contact.phone = mobile;
@@ -905,8 +920,8 @@ void OrderFormViewController::pushGuaranteeForm(bool savedCards) {
     const core::Value rule = plan()["description"]["GaranteeRule"];
     if (!rule.isNull())
         values.set("guaranteeContent", rule);
-    auto form = ScreenFactory::shared().create(savedCards ? "AssureForm2ViewController" : "AssureForm1ViewController",
-                                               values);
+    auto form = ScreenFactory::shared().create(
+        savedCards ? "AssureForm2ViewController" : "AssureForm1ViewController", values);
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->addNavCount(2);
     push(form);
@@ -934,7 +949,8 @@ void OrderFormViewController::serviceStarted(int) {
 void OrderFormViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle == ServiceBase::kMyLirvoServiceHandle) {
-        if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest) {
+        if (m_myLirvoService &&
+            m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest) {
             const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
             if (!guests.isNull())
                 decideCustomers(!guests.empty());
@@ -976,8 +992,9 @@ void OrderFormViewController::navLeftItemClicked() {
 }
 
 void OrderFormViewController::showLeaveAlert() {
-    auto alert = ui::AlertView::create(std::string("温馨提示"), "您的订单尚未提交,是否确定离开当前页?",
-                                       std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消"), {"离开"});
+    auto alert =
+        ui::AlertView::create(std::string("温馨提示"), "您的订单尚未提交,是否确定离开当前页?",
+                              std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消"), {"离开"});
     alert->setTag(kLeaveAlertTag);
     alert->show();
 }
@@ -1020,8 +1037,9 @@ void OrderFormViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert
 }
 
 void OrderFormViewController::navRightItemClicked() {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"), std::weak_ptr<ui::ActionSheetDelegate>(self()),
-                                         std::string("取消"), Constants::bookingHotline());
+    auto sheet =
+        ui::ActionSheet::create(std::string("电话预订"), std::weak_ptr<ui::ActionSheetDelegate>(self()),
+                                std::string("取消"), Constants::bookingHotline());
     if (ui::Window* window = view()->window())
         sheet->showInView(*window);
     else

@@ -160,7 +160,8 @@ public:
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
                                                              const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
     std::optional<double> heightForHeaderInSection(ui::TableView& tableView, int section) override;
     std::optional<double> heightForFooterInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& tableView, int section) override;

@@ -24,8 +24,8 @@ OrderPopPanel::OrderPopPanel(const ui::Rect& frame, double listShortening)
     m_titleLabel->setBackgroundColor(ui::Color::clearColor());
     addSubview(m_titleLabel);
 
-    m_tableView = std::make_shared<ui::TableView>(
-        ui::Rect{0, kListTop, width, frame.size.height - listShortening});
+    m_tableView =
+        std::make_shared<ui::TableView>(ui::Rect{0, kListTop, width, frame.size.height - listShortening});
     m_tableView->setRowHeight(44);
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)

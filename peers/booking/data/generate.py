@@ -340,10 +340,11 @@ def make_around():
 
 
 def add_booking_cases(hotels):
-    """Two plans of the first hotel's first room that the booking form must cope with: one that asks
+    """Two plans of the first hotel's second room (it has rooms to spare) that the booking form must
+    cope with: one that asks
     for a guarantee from 2 rooms on, with arrival options of both money rules and a cash-back of 15,
     and one without arrival options or nightly prices ("nightly" false: the reply's "date" is empty)."""
-    room = hotels[0]["rooms"][0]
+    room = hotels[0]["rooms"][1]
     price = room["plans"][0]["price"]
     late = [
         {"garantee": "0", "key": "18:00前", "value": "18:00", "money_rule": "1"},

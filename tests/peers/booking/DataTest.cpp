@@ -92,8 +92,10 @@ TEST_F(CatalogTest, TheCasesTheClientMustHandleOccur) {
                 guaranteeFromRooms += fromRooms;
                 noGuarantee += !always && !fromRooms;
                 otherCurrency += plan.value("priceCode", "") != "RMB";
-                if (plan.value("nightly", true))
-                    EXPECT_FALSE(plan["arrivals"].empty()) << "every plan sold by the night offers arrival times";
+                if (plan.value("nightly", true)) {
+                    EXPECT_FALSE(plan["arrivals"].empty())
+                        << "every plan sold by the night offers arrival times";
+                }
                 for (const auto& option : plan["arrivals"])
                     lateArrivalGuarantee += !always && option.value("garantee", "") == "1";
             }
@@ -115,8 +117,8 @@ TEST_F(CatalogTest, TheCasesTheClientMustHandleOccur) {
     EXPECT_GT(mostComments, 20u) << "a comment list pages";
 }
 
-TEST_F(CatalogTest, TheFirstRoomHoldsTheBookingFormsOddPlans) {
-    const auto& room = catalog->hotels().front()["rooms"][0];
+TEST_F(CatalogTest, TheFirstHotelHoldsTheBookingFormsOddPlans) {
+    const auto& room = catalog->hotels().front()["rooms"][1];
     bool fromTwoRooms = false, bothMoneyRules = false, cashBack15 = false, bare = false;
     for (const auto& plan : room["plans"]) {
         fromTwoRooms |= plan.value("romms", "") == "2";

@@ -76,7 +76,8 @@ TEST_F(AddressBookTest, AScriptedAnswerOrADecidedStatusAnswersAtOnce) {
         {"prompt said no", AuthorizationStatus::NotDetermined, false, false, AuthorizationStatus::Denied},
         {"denied before", AuthorizationStatus::Denied, true, false, AuthorizationStatus::Denied},
         {"restricted", AuthorizationStatus::Restricted, std::nullopt, false, AuthorizationStatus::Restricted},
-        {"authorised before", AuthorizationStatus::Authorized, std::nullopt, true, AuthorizationStatus::Authorized},
+        {"authorised before", AuthorizationStatus::Authorized, std::nullopt, true,
+         AuthorizationStatus::Authorized},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
