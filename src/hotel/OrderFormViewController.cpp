@@ -304,7 +304,7 @@ void OrderFormViewController::viewDidLoad() {
                              "orderButtonClicked:", action(&OrderFormViewController::orderButtonClicked),
                              ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_orderButton);
-    setUpBottomBar(true);
+    setUpBottomBar(true, firstAmount.has_value());
 
     // 10. A member books for the login mobile by default.
     if (signedIn()) {
@@ -324,7 +324,7 @@ void OrderFormViewController::readArrivalOption() {
     m_moneyRule = BookingGuarantee::textOf(option["money_rule"]);
 }
 
-void OrderFormViewController::setUpBottomBar(bool atLoad) {
+void OrderFormViewController::setUpBottomBar(bool atLoad, bool amountRecomputed) {
     const std::string mark = BookingGuarantee::mark(m_priceCode);
     if (m_garanteeBool) {
         m_helpButton->setEnabled(true);
@@ -334,7 +334,9 @@ void OrderFormViewController::setUpBottomBar(bool atLoad) {
         m_guaranteeLabel->setHidden(false);
         m_priceView->setFrame({94, 12, 100, 27});
         m_priceView->setMark(mark);
-        m_priceView->setText(core::text::formatD(m_garanteePrice));
+        // An option whose money rule computes nothing leaves the amount shown as it was.
+        if (amountRecomputed)
+            m_priceView->setText(core::text::formatD(m_garanteePrice));
         m_cashBackLabel->setHidden(true);
         return;
     }
@@ -365,10 +367,11 @@ void OrderFormViewController::setUpBottomBar(bool atLoad) {
 void OrderFormViewController::timeAndNumberReload() {
     const std::int64_t romms = BookingGuarantee::amountOf(m_romms);
     m_garanteeBool = BookingGuarantee::isRequired(m_garantee, romms, m_rooms);
-    if (auto amount =
-            BookingGuarantee::decidedAmount(m_moneyRule, romms, m_rooms, m_totalPrice, m_fristDayPrice))
+    const auto amount =
+        BookingGuarantee::decidedAmount(m_moneyRule, romms, m_rooms, m_totalPrice, m_fristDayPrice);
+    if (amount)
         m_garanteePrice = *amount;
-    setUpBottomBar(false);
+    setUpBottomBar(false, amount.has_value());
 }
 
 // ===================================================================

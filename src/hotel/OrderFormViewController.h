@@ -210,7 +210,8 @@ private:
     void readArrivalOption();
     // The guarantee decision and the bottom bar (timeAndNumberReload).
     void timeAndNumberReload();
-    void setUpBottomBar(bool atLoad);
+    // The bar after a decision; `amountRecomputed` false leaves the amount shown as it was.
+    void setUpBottomBar(bool atLoad, bool amountRecomputed);
     void refreshCustomers();
     void decideCustomers(bool any);
     void push(const std::shared_ptr<ui::ViewController>& screen);

@@ -250,6 +250,47 @@ TEST_F(OrderFormTest, RoomAndArrivalChoicesDecideTheGuaranteeAndTheBar) {
     EXPECT_EQ(rowText(*form, 1), "到店时间 18:00前");
 }
 
+TEST_F(OrderFormTest, AnotherCurrencyAndAMoneyRuleThatComputesNothing) {
+    // A plan as the service could send it: in another currency, with a late option whose money
+    // rule is neither "1" nor "2".
+    room = std::make_shared<RoomItem>();
+    room->roomId = Value(kRoomId);
+    room->roomName = Value("大床房");
+    room->roomPlans = Value::array({Value::dictionary({
+        {"planid", "77"},
+        {"totalprice", "600"},
+        {"priceCode", "HKD"},
+        {"date", Value::array({Value::dictionary({{"price", "200"}})})},
+        {"cardrule", Value::dictionary({{"romms", "2"}})},
+        {"jiangjin", "0"},
+        {"Garantee_Details",
+         Value::array(
+             {Value::dictionary(
+                  {{"garantee", "0"}, {"key", "18:00前"}, {"value", "18:00"}, {"money_rule", "1"}}),
+              Value::dictionary(
+                  {{"garantee", "1"}, {"key", "次日前"}, {"value", "06:00"}, {"money_rule", "3"}})})},
+    })});
+    auto form = openForm("77");
+    EXPECT_EQ(form->priceView().mark(), "HKD");
+    EXPECT_EQ(form->priceView().text(), "600");
+    EXPECT_FALSE(form->helpButton().isEnabled());
+
+    form->selRoomNumber(2);
+    EXPECT_EQ(rowText(*form, 0), "大床房 2间担保HKD400");
+    EXPECT_EQ(form->priceView().text(), "400");
+    form->selRoomNumber(1);
+    EXPECT_EQ(form->priceView().text(), "600");
+
+    // The option asks for a guarantee but its rule computes no amount: the row keeps its text
+    // and the bar its number.
+    form->timeViewBack(1);
+    EXPECT_TRUE(form->garanteeBool());
+    EXPECT_EQ(rowText(*form, 1), "到店时间 18:00前");
+    EXPECT_EQ(form->orderButton().currentTitle(), "担保");
+    EXPECT_EQ(form->priceView().mark(), "HKD");
+    EXPECT_EQ(form->priceView().text(), "600");
+}
+
 TEST_F(OrderFormTest, APlanWithoutArrivalOptionsOrNightsReadsNothingPastItsLists) {
     signIn();
     auto form = openForm(kBarePlan);
