@@ -52,6 +52,8 @@ constexpr const char* kMember = "10012345601"; // two saved cards, two frequent 
 constexpr const char* kMemberPassword = "lirvo1234";
 constexpr const char* kCardlessMember = "10012345602";
 constexpr const char* kCardlessPassword = "lirvo1235";
+constexpr const char* kOneCardMember = "10012345603";
+constexpr const char* kOneCardPassword = "lirvo1236";
 constexpr const char* kPassingMobile = "13800138000"; // invented, passes the mobile rule
 
 // Answers one service call.
@@ -464,7 +466,7 @@ TEST_F(OrderFormTest, AGuaranteeOpensTheRightCardForm) {
         bool cardRequest;
     };
     const std::vector<Case> cases = {
-        {"a member with saved cards", kMember, kMemberPassword, "AssureForm2ViewController", true},
+        {"a member with a saved card", kOneCardMember, kOneCardPassword, "AssureForm2ViewController", true},
         {"a member without cards", kCardlessMember, kCardlessPassword, "AssureForm1ViewController", true},
         {"signed out", nullptr, nullptr, "AssureForm1ViewController", false},
     };
@@ -495,7 +497,9 @@ TEST_F(OrderFormTest, AGuaranteeOpensTheRightCardForm) {
         if (c.screen == "AssureForm2ViewController") {
             const auto* cards = next->values().find("userCardsArray");
             ASSERT_NE(cards, nullptr);
-            EXPECT_EQ(std::any_cast<SharedItemList<UserCardsItem>>(cards->object)->size(), 2u);
+            const auto list = std::any_cast<SharedItemList<UserCardsItem>>(cards->object);
+            ASSERT_EQ(list->size(), 1u);
+            EXPECT_FALSE(list->front()->bankId.isNull());
         }
         stack->popToRootViewControllerAnimated(false);
         idle();
