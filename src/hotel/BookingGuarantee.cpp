@@ -2,6 +2,8 @@
 
 #include "core/Text.h"
 
+#include <limits>
+
 namespace lirvo {
 
 std::string BookingGuarantee::mark(const std::string& priceCode) {
@@ -10,6 +12,14 @@ std::string BookingGuarantee::mark(const std::string& priceCode) {
 
 std::int64_t BookingGuarantee::amountOf(const std::string& text) {
     return core::Value(text).integerValue();
+}
+
+std::int64_t BookingGuarantee::times(std::int64_t a, std::int64_t b) {
+    std::int64_t product = 0;
+    if (!__builtin_mul_overflow(a, b, &product))
+        return product;
+    return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
+                              : std::numeric_limits<std::int64_t>::max();
 }
 
 std::string BookingGuarantee::textOf(const core::Value& value) {
@@ -28,9 +38,9 @@ std::optional<std::int64_t> BookingGuarantee::amountForRule(const std::string& m
                                                             const std::string& totalPrice,
                                                             const std::string& fristDayPrice) {
     if (moneyRule == "2")
-        return rooms * amountOf(totalPrice);
+        return times(rooms, amountOf(totalPrice));
     if (moneyRule == "1")
-        return rooms * amountOf(fristDayPrice);
+        return times(rooms, amountOf(fristDayPrice));
     return std::nullopt;
 }
 
@@ -40,7 +50,7 @@ std::optional<std::int64_t> BookingGuarantee::decidedAmount(const std::string& m
     if (auto amount = amountForRule(moneyRule, rooms, totalPrice, fristDayPrice))
         return amount;
     if (roomRuleHolds(romms, rooms))
-        return rooms * amountOf(fristDayPrice);
+        return times(rooms, amountOf(fristDayPrice));
     return std::nullopt;
 }
 

@@ -24,6 +24,9 @@ public:
     static std::string mark(const std::string& priceCode);
     // The integer value of a plan's text.
     static std::int64_t amountOf(const std::string& text);
+    // A product of counts and amounts, held to the integer range (a price
+    // near the limit times a room count must not overflow).
+    static std::int64_t times(std::int64_t a, std::int64_t b);
     // A value of a plan or an option as text: the text itself, "" when missing.
     static std::string textOf(const core::Value& value);
 

@@ -344,15 +344,14 @@ void OrderFormViewController::setUpBottomBar(bool atLoad, bool amountRecomputed)
     m_priceView->setFrame({20, 12, 100, 27});
     m_priceView->setMark(mark);
     m_priceView->setText(atLoad ? m_totalPrice
-                                : core::text::formatD(m_rooms * BookingGuarantee::amountOf(m_totalPrice)));
+                                : core::text::formatD(BookingGuarantee::times(
+                                      m_rooms, BookingGuarantee::amountOf(m_totalPrice))));
     m_orderButton->setTitle("提交订单", ui::controlState::kNormal);
-    const std::int64_t jiangjin =
-        BookingGuarantee::textOf(plan()["jiangjin"]).empty()
-            ? 0
-            : BookingGuarantee::amountOf(BookingGuarantee::textOf(plan()["jiangjin"]));
+    const std::int64_t jiangjin = BookingGuarantee::amountOf(BookingGuarantee::textOf(plan()["jiangjin"]));
     if (jiangjin >= 1) {
         m_cashBackLabel->setHidden(false);
-        m_cashBackLabel->setText(BookingGuarantee::cashBackText(m_rooms * jiangjin * m_days));
+        m_cashBackLabel->setText(BookingGuarantee::cashBackText(
+            BookingGuarantee::times(BookingGuarantee::times(m_rooms, jiangjin), m_days)));
         m_helpButton->setEnabled(true);
         m_helpButton->setBackgroundImage(ui::Image::imageNamed("fanxian_info_btn.png"),
                                          ui::controlState::kNormal);
@@ -626,8 +625,8 @@ void OrderFormViewController::selRoomNumber(int count) {
     closeMaskView();
     const std::int64_t romms = BookingGuarantee::amountOf(m_romms);
     if (BookingGuarantee::roomRuleHolds(romms, m_rooms)) {
-        m_garanteePrice =
-            m_rooms * BookingGuarantee::amountOf(m_moneyRule == "2" ? m_totalPrice : m_fristDayPrice);
+        m_garanteePrice = BookingGuarantee::times(
+            m_rooms, BookingGuarantee::amountOf(m_moneyRule == "2" ? m_totalPrice : m_fristDayPrice));
         m_numberLabel->setText(BookingGuarantee::roomRowText(m_rooms, m_garanteePrice, m_priceCode));
     } else {
         m_numberLabel->setText(core::text::format("%d间", m_rooms));

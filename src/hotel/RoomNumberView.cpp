@@ -1,6 +1,7 @@
 #include "hotel/RoomNumberView.h"
 
 #include "core/Text.h"
+#include "hotel/BookingGuarantee.h"
 #include "hotel/OrderPopViewCell.h"
 
 namespace lirvo {
@@ -20,7 +21,7 @@ RoomNumberView::RoomNumberView(const ui::Rect& frame)
 std::string RoomNumberView::rowText(int count, int romms, std::int64_t price, const std::string& priceCode) {
     std::string text = core::text::format("%d间", count);
     if (romms >= 1 && count >= romms) {
-        const long long amount = static_cast<long long>(count) * price;
+        const long long amount = BookingGuarantee::times(count, price);
         if (priceCode == "RMB")
             return core::text::format("%s需要担保:¥%lld", text.c_str(), amount);
         return core::text::format("%s需要担保:%s%lld", text.c_str(), priceCode.c_str(), amount);

@@ -44,6 +44,8 @@ TEST(BookingGuaranteeTest, TheDecisionAndItsAmounts) {
         {"romms empty never", "", 6, "0", "", "600", "200", "RMB", false, std::nullopt, ""},
         {"decimals are truncated", "1", 2, "0", "2", "599.90", "199.5", "RMB", true, 1198, "2间担保¥1198"},
         {"no first night", "1", 1, "0", "1", "600", "", "RMB", true, 0, "1间担保¥0"},
+        {"a price past the integer range is held to it", "1", 6, "0", "2", "99999999999999999999", "1", "RMB",
+         true, INT64_MAX, "6间担保¥9223372036854775807"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
