@@ -5,6 +5,7 @@
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
+#include "hotel/OrderFormViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
 #include "user/ChoosePassViewController.h"
@@ -24,6 +25,7 @@ void registerBuiltScreens() {
     LactionAndHotelNameViewController::registerScreen();
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
+    OrderFormViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -194,7 +194,16 @@ int Launcher::run() {
         fail(kUsage, "no journey named " + m_options.journey + " (see --list-journeys)");
         return m_exitCode;
     }
-    if (!prepare() || !launchApp())
+    if (!prepare())
+        return m_exitCode;
+    if (m_options.scriptFile.empty()) {
+        const Journey* journey =
+            Journeys::find(m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey);
+        for (const std::string& line : journey->beforeLaunch)
+            if (!step(line))
+                return m_exitCode;
+    }
+    if (!launchApp())
         return m_exitCode;
     bool ok = m_options.scriptFile.empty() ? runJourney() : runScript(m_options.scriptFile);
     if (ok && onTerminal()) {
@@ -373,7 +382,7 @@ bool Launcher::execute(const Command& command) {
     if (worldCommand)
         return worldDone;
     if (!m_running) {
-        if (verb != "expect" && verb != "dump" && verb != "wait")
+        if (verb != "expect" && verb != "dump" && verb != "wait" && verb != "remember-login")
             return fail(kStepFailed, "the app is not running (relaunch it): " + command.text());
     }
 
@@ -390,6 +399,8 @@ bool Launcher::execute(const Command& command) {
         return done(settle());
     }
     if (std::optional<bool> handled = executeShellStep(command))
+        return *handled;
+    if (std::optional<bool> handled = executeBookingStep(command))
         return *handled;
     if (verb == "sms" || verb == "type-sms") {
         // The phone's inbox: the last text message the embedded service sent

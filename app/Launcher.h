@@ -65,6 +65,8 @@ private:
     // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `background`,
     // `foreground`. nullopt for any other verb.
     std::optional<bool> executePhoneCommand(const Command& command);
+    // The booking road's steps (BookingSteps.cpp): remember-login, open-hotel, book-plan, clear.
+    std::optional<bool> executeBookingStep(const Command& command);
 
     // The commands of the phone's world (install, uninstall, peer, open-url,
     // boards, front): *handled tells whether it was one of them.
