@@ -4,6 +4,8 @@
 #include "connect/HrApiTool.h"
 #include "connect/URLLoadingError.h"
 
+#include <algorithm>
+
 namespace lirvo::testing {
 namespace {
 
@@ -227,6 +229,57 @@ TEST(APIBasePermission, PermissionNameOfACgiURL) {
     };
     for (const auto& [url, expected] : cases)
         EXPECT_EQ(APIBase::parsePermissionFromURL(url), expected) << url;
+}
+
+} // namespace
+} // namespace lirvo::testing
+
+namespace lirvo::testing {
+namespace {
+
+class RecordingProgress final : public APIBaseDelegate {
+public:
+    std::vector<std::int64_t> totals;
+    std::int64_t expected{0};
+    void apiBaseDidSendBodyData(APIBase&, std::int64_t, std::int64_t totalBytesWritten,
+                                std::int64_t totalBytesExpectedToWrite) override {
+        totals.push_back(totalBytesWritten);
+        expected = totalBytesExpectedToWrite;
+    }
+};
+
+TEST_F(APIBaseCall, UploadProgressReachesTheCallsDelegate) {
+    auto progress = std::make_shared<RecordingProgress>();
+    auto api = APIBase::initWithTarget(target, target->selector(), "POST", progress);
+    HeronParams params{{"picture", core::Value(core::Bytes(200000, 0x5a))}, {"albumid", core::Value("a-1")}};
+    api->openUrl(KiteHosts::openAPIBase() + "photo/upload_pic", std::string(kKiteToken),
+                 std::string(kKiteOpenId), std::string(kKiteAppId), params);
+    ASSERT_TRUE(support::spinMainUntil([&] { return !target->responses.empty(); }, 10));
+    EXPECT_EQ(target->responses[0]->retCode(), 0);
+    ASSERT_FALSE(progress->totals.empty());
+    EXPECT_GT(progress->totals.back(), 200000);
+    EXPECT_TRUE(std::is_sorted(progress->totals.begin(), progress->totals.end()));
+    auto sent = server.requests("/photo/upload_pic");
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].files.size(), 1u);
+    EXPECT_EQ(sent[0].files[0].data.size(), 200000u);
+}
+
+TEST_F(APIBaseCall, SixtySecondsWithoutAnAnswerTimeOut) {
+    server.holdReplies("/user/get_user_info");
+    auto api = APIBase::initWithTarget(target, target->selector(), "GET");
+    HeronParams params;
+    api->openUrl(KiteHosts::openAPIBase() + "user/get_user_info", std::string(kKiteToken),
+                 std::string(kKiteOpenId), std::string(kKiteAppId), params);
+    ASSERT_TRUE(server.waitForRequests("/user/get_user_info", 1, 10));
+    clock.advance(59);
+    support::spinMainFor(0.5);
+    EXPECT_TRUE(target->responses.empty());
+    clock.advance(2);
+    ASSERT_TRUE(support::spinMainUntil([&] { return !target->responses.empty(); }, 10));
+    EXPECT_EQ(target->responses[0]->retCode(), 1);
+    EXPECT_EQ(target->responses[0]->errorMsg(), std::optional<std::string>("The request timed out."));
+    server.releaseReplies("/user/get_user_info");
 }
 
 } // namespace
