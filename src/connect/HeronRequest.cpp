@@ -326,19 +326,18 @@ void HeronRequest::failed(HTTPRequest& request) {
 }
 
 void HeronRequest::handleResponseData(const core::Bytes& data) {
-    std::shared_ptr<HeronRequestDelegate> delegate = m_delegate.lock();
-    if (!delegate)
-        return;
-    delegate->requestDidLoadRawResponse(*this, data);
-    auto* result = dynamic_cast<HeronRequestResultDelegate*>(m_delegate.lock().get());
-    if (!result)
+    if (std::shared_ptr<HeronRequestDelegate> delegate = m_delegate.lock())
+        delegate->requestDidLoadRawResponse(*this, data);
+    // Read again: the raw-response call may have cancelled this request.
+    // Only a delegate that takes the outcome has the reply parsed.
+    if (!std::dynamic_pointer_cast<HeronRequestResultDelegate>(m_delegate.lock()))
         return;
     std::optional<core::Error> error;
-    core::Value parsed = parseJsonResponse(data, &error);
+    const core::Value parsed = parseJsonResponse(data, &error);
     if (error)
         failWithError(*error);
-    else if (auto current = std::dynamic_pointer_cast<HeronRequestResultDelegate>(m_delegate.lock()))
-        current->requestDidLoad(*this, parsed, data);
+    else if (auto delegate = std::dynamic_pointer_cast<HeronRequestResultDelegate>(m_delegate.lock()))
+        delegate->requestDidLoad(*this, parsed, data);
 }
 
 void HeronRequest::failWithError(const core::Error& error) {
