@@ -232,6 +232,8 @@ bool Launcher::prepare() {
         core::Settings::setOverride(key, base);
     core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
+    if (!m_kite.start(&error))
+        return fail(kServiceFailed, error);
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
@@ -372,6 +374,8 @@ bool Launcher::execute(const Command& command) {
                 line += " " + field.name + "=" + oneLine(field.value);
             notes.push_back(line);
         }
+        for (const auto& request : m_kite.allRequests())
+            notes.push_back("  " + KiteStandIn::describe(request));
         printStep(command.text(), notes);
         return true;
     }
@@ -701,6 +705,10 @@ void Launcher::runPrompt() {
 
 std::string Launcher::stable(std::string text) const {
     text = replaceAll(std::move(text), m_service.baseAddress(), kServicePlaceholder);
+    if (m_kite.isRunning()) {
+        text = replaceAll(std::move(text), m_kite.openApiAddress(), "<kite-open-api>");
+        text = replaceAll(std::move(text), m_kite.plainAddress(), "<kite-web>");
+    }
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
@@ -779,6 +787,13 @@ void Launcher::printRequests() {
         std::string line = "request: " + request.method + " " + request.path;
         for (const auto& field : request.params().items())
             line += " " + field.name + "=" + oneLine(field.value);
+        if (request.status != 200)
+            line +=
+                " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
+        m_out << stable(line) << "\n";
+    }
+    for (const auto& request : m_kite.takeNewRequests()) {
+        std::string line = "request: " + KiteStandIn::describe(request);
         if (request.status != 200)
             line +=
                 " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));

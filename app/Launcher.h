@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "KiteStandIn.h"
 #include "LauncherOptions.h"
 #include "PhoneWorld.h"
 #include "ServiceStandIn.h"
@@ -100,6 +101,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     ServiceStandIn m_service;
+    KiteStandIn m_kite; // the Kite vendor's web services
     PhoneWorld m_world;
     std::string m_temporaryHome; // removed at the end; empty with --home
     std::shared_ptr<AppDelegate> m_app;
