@@ -1,5 +1,6 @@
 #include "AppScreens.h"
 
+#include "foundation/http/AuthenticationDialog.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/RootViewController.h"
@@ -16,6 +17,7 @@ void registerBuiltScreens() {
     LoginViewController::registerScreen();
     RegisterViewController::registerScreen();
     ChoosePassViewController::registerScreen();
+    AuthenticationDialog::registerWithEngine();
 }
 
 } // namespace lirvo::launcher
