@@ -46,7 +46,8 @@ public:
     // ---- how the phone is held (main thread) ----
     // The screens stay upright whatever this says; it is what the motion
     // sensors report, and only screens that ask for it follow it.
-    static constexpr const char* kOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+    static constexpr const char* kOrientationDidChangeNotification =
+        "UIDeviceOrientationDidChangeNotification";
     DeviceOrientation orientation() const { return m_orientation; }
     // Turns the phone (tests and the launcher): posts the did-change
     // notification while notifications are generated and the value changed.

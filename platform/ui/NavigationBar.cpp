@@ -41,8 +41,8 @@ std::shared_ptr<Button> NavigationBar::makeItemButton(const std::shared_ptr<BarB
     return button;
 }
 
-void NavigationBar::placeItemButton(std::shared_ptr<Button>& button, const std::shared_ptr<BarButtonItem>& item,
-                                    double x, double top) {
+void NavigationBar::placeItemButton(std::shared_ptr<Button>& button,
+                                    const std::shared_ptr<BarButtonItem>& item, double x, double top) {
     if (button && (!item || item != (&button == &m_leftButton ? m_leftItem : m_rightItem))) {
         button->removeFromSuperview();
         button.reset();

@@ -22,10 +22,10 @@ class Label;
 // prompt shows after sizeToFit and the next layout.
 class NavigationBar : public View {
 public:
-    static constexpr double kHeight = 44;           // points
-    static constexpr double kPromptHeight = 30;     // points, above the title line
-    static constexpr double kItemButtonWidth = 60;  // points
-    static constexpr double kItemButtonMargin = 5;  // points from the bar's edge
+    static constexpr double kHeight = 44;          // points
+    static constexpr double kPromptHeight = 30;    // points, above the title line
+    static constexpr double kItemButtonWidth = 60; // points
+    static constexpr double kItemButtonMargin = 5; // points from the bar's edge
 
     NavigationBar() = default;
     explicit NavigationBar(const Rect& frame)
@@ -57,7 +57,7 @@ private:
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<Button> m_leftButton;
     std::shared_ptr<Button> m_rightButton;
-    std::shared_ptr<BarButtonItem> m_leftItem;  // the items the buttons were made for
+    std::shared_ptr<BarButtonItem> m_leftItem; // the items the buttons were made for
     std::shared_ptr<BarButtonItem> m_rightItem;
 };
 

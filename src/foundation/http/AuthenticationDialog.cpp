@@ -46,7 +46,8 @@ void AuthenticationDialog::registerWithEngine() {
         [](std::shared_ptr<HTTPRequest> request) { presentAuthenticationDialogForRequest(request); });
 }
 
-void AuthenticationDialog::presentAuthenticationDialogForRequest(const std::shared_ptr<HTTPRequest>& request) {
+void AuthenticationDialog::presentAuthenticationDialogForRequest(
+    const std::shared_ptr<HTTPRequest>& request) {
     if (!request)
         return;
     DialogState& shared = state();
@@ -148,11 +149,11 @@ std::shared_ptr<AuthenticationDialog> AuthenticationDialog::dialogSelf() {
 void AuthenticationDialog::setUp() {
     std::weak_ptr<AuthenticationDialog> weak = dialogSelf();
     core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    m_keyboardObserver =
-        center.addObserver(ui::Keyboard::kWillShowNotification, nullptr, [weak](const core::Notification& note) {
-            if (auto dialog = weak.lock())
-                dialog->keyboardWillShow(note);
-        });
+    m_keyboardObserver = center.addObserver(ui::Keyboard::kWillShowNotification, nullptr,
+                                            [weak](const core::Notification& note) {
+                                                if (auto dialog = weak.lock())
+                                                    dialog->keyboardWillShow(note);
+                                            });
     if (!isTablet()) {
         ui::Device& device = ui::Device::currentDevice();
         if (!device.isGeneratingDeviceOrientationNotifications()) {
@@ -393,8 +394,8 @@ int AuthenticationDialog::numberOfRowsInSection(ui::TableView& /*tableView*/, in
     return section == 0 ? 2 : 1;
 }
 
-std::shared_ptr<ui::TableViewCell> AuthenticationDialog::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                               const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+AuthenticationDialog::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, std::string());
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const double width = std::max(0.0, tableView.bounds().width() - 2 * kFieldInset);
@@ -421,7 +422,8 @@ std::optional<std::string> AuthenticationDialog::titleForHeaderInSection(ui::Tab
     return m_need.realm;
 }
 
-std::optional<std::string> AuthenticationDialog::titleForFooterInSection(ui::TableView& tableView, int section) {
+std::optional<std::string> AuthenticationDialog::titleForFooterInSection(ui::TableView& tableView,
+                                                                         int section) {
     if (section != numberOfSectionsInTableView(tableView) - 1)
         return std::nullopt;
     // The warning follows the server's scheme in both kinds of dialog.
@@ -429,7 +431,8 @@ std::optional<std::string> AuthenticationDialog::titleForFooterInSection(ui::Tab
     return std::string(clear ? kClearWarning : kSecureNote);
 }
 
-std::optional<double> AuthenticationDialog::heightForHeaderInSection(ui::TableView& /*tableView*/, int section) {
+std::optional<double> AuthenticationDialog::heightForHeaderInSection(ui::TableView& /*tableView*/,
+                                                                     int section) {
     if (section != 0)
         return 0.0;
     return isTablet() ? kTabletHeaderHeight : kHeaderHeight;

@@ -54,7 +54,8 @@ protected:
     }
 
     // A request that may show the dialog, started with its own delegate.
-    std::shared_ptr<HTTPRequest> ask(const std::string& url, const std::shared_ptr<RecordingDelegate>& delegate) {
+    std::shared_ptr<HTTPRequest> ask(const std::string& url,
+                                     const std::shared_ptr<RecordingDelegate>& delegate) {
         auto req = HTTPRequest::requestWithURL(url);
         req->setShouldPresentAuthenticationDialog(true);
         req->setShouldPresentProxyAuthenticationDialog(true);
@@ -69,7 +70,8 @@ protected:
             [&] {
                 ui::test::finishAnimations();
                 auto dialog = AuthenticationDialog::currentDialog();
-                return dialog && dialog->isVisible() && AuthenticationDialog::waitingRequestCount() == waiting;
+                return dialog && dialog->isVisible() &&
+                       AuthenticationDialog::waitingRequestCount() == waiting;
             },
             5);
         EXPECT_TRUE(shown) << "waiting " << AuthenticationDialog::waitingRequestCount();
@@ -223,7 +225,8 @@ TEST_F(AuthenticationDialogTest, TheFormFollowsTheKindOfChallenge) {
         EXPECT_TRUE(shows("Password will be sent securely.")) << screenText();
         answer(*dialog, "user", "Password", "Login", "DOMAIN");
         ASSERT_TRUE(waitForOutcome(*delegate));
-        EXPECT_TRUE(delegate->has("finished")) << (delegate->errors.empty() ? "" : delegate->errors[0].message);
+        EXPECT_TRUE(delegate->has("finished"))
+            << (delegate->errors.empty() ? "" : delegate->errors[0].message);
         EXPECT_EQ(req->domain(), "DOMAIN");
         noDialogLeft();
     }
@@ -265,7 +268,8 @@ TEST_F(AuthenticationDialogTest, TheFormFollowsTheKindOfChallenge) {
         EXPECT_FALSE(shows("localhost"));
         answer(*dialog, "pat", "pw", "Login");
         ASSERT_TRUE(waitForOutcome(*delegate));
-        EXPECT_TRUE(delegate->has("finished")) << (delegate->errors.empty() ? "" : delegate->errors[0].message);
+        EXPECT_TRUE(delegate->has("finished"))
+            << (delegate->errors.empty() ? "" : delegate->errors[0].message);
         EXPECT_EQ(req->proxyUsername(), "pat");
         EXPECT_EQ(req->username(), "");
         ASSERT_TRUE(proxy.lastRequest());

@@ -325,7 +325,8 @@ TEST_F(HTTPRequestAuthenticationTest, AProxyChallengeIsAnsweredFromTheProxyCrede
     EXPECT_FALSE(server.lastRequest()->header("Proxy-Authorization"));
 }
 
-TEST_F(HTTPRequestAuthenticationTest, AProxyRefusingAnHttpsTunnelIsAnsweredAndTheCredentialsStayWithTheProxy) {
+TEST_F(HTTPRequestAuthenticationTest,
+       AProxyRefusingAnHttpsTunnelIsAnsweredAndTheCredentialsStayWithTheProxy) {
     // One certificate for the process: the trust store keeps every anchor
     // added, and a second one of the same name would shadow the first.
     static const support::TestCertificate certificate = support::TestCertificate::selfSigned();
