@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
+#include "core/ThreadCheck.h"
 #include "foundation/http/HTTPRequest.h"
 #include "net/HttpAuthentication.h"
 #include "ui/Application.h"
@@ -48,6 +49,7 @@ void AuthenticationDialog::registerWithEngine() {
 
 void AuthenticationDialog::presentAuthenticationDialogForRequest(
     const std::shared_ptr<HTTPRequest>& request) {
+    core::ThreadCheck::assertMainThread();
     if (!request)
         return;
     DialogState& shared = state();
@@ -79,6 +81,9 @@ std::size_t AuthenticationDialog::waitingRequestCount() {
 
 void AuthenticationDialog::resetForTesting() {
     DialogState& shared = state();
+    // A dialog still on the screen goes at once (its presenter owns it).
+    if (std::shared_ptr<AuthenticationDialog> dialog = std::move(shared.current))
+        dialog->dismissViewControllerAnimated(false);
     shared.current.reset();
     shared.waiting.clear();
 }
