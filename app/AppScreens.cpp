@@ -1,5 +1,6 @@
 #include "AppScreens.h"
 
+#include "foundation/http/AuthenticationDialog.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
 #include "hotel/SingleDateViewController.h"
@@ -26,6 +27,7 @@ void registerBuiltScreens() {
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
+    AuthenticationDialog::registerWithEngine();
 }
 
 } // namespace lirvo::launcher
