@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyticsStandIn.h"
 #include "Command.h"
 #include "LauncherOptions.h"
 #include "PhoneWorld.h"
@@ -99,6 +100,7 @@ private:
     std::ostream& m_err;
     ServiceStandIn m_service;
     PhoneWorld m_world;
+    AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home
     std::shared_ptr<AppDelegate> m_app;
     bool m_running{false};

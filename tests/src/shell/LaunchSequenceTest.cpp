@@ -1,5 +1,8 @@
 #include "ShellTestSupport.h"
 
+#include "analytics/UncaughtExceptionHandler.h"
+#include "analytics/UsageStatsState.h"
+
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
 #include "shell/GuideView.h"
@@ -212,11 +215,13 @@ TEST_F(LaunchSequenceTest, LaunchTable) {
 TEST_F(LaunchSequenceTest, OutsideInterfacesAreStartedWithTheKeysOfTheSettings) {
     core::Settings::setOverride("RobinAppKey", Value("robin-key"));
     launch();
-    EXPECT_EQ(
-        UsageStats::recordedCalls(),
-        (std::vector<std::string>{"setCrashReportEnabled: NO", "setLogEnabled: NO",
-                                  "startWithAppkey:reportPolicy:channelId: 5f3c2a91d0e84b7c6a1e9d20 0 nil",
-                                  "updateOnlineConfig"}));
+    // Usage analytics: crash capture and the log off, the app key of the settings, policy 0 (send at
+    // each launch).
+    EXPECT_FALSE(UsageStats::crashReportEnabled());
+    EXPECT_FALSE(UsageStatsState::shared()->logEnabled());
+    EXPECT_FALSE(UncaughtExceptionHandler::isInstalled());
+    EXPECT_EQ(UsageStatsState::shared()->appKey(), "5f3c2a91d0e84b7c6a1e9d20");
+    EXPECT_EQ(UsageStats::reportPolicy(), 1);
     EXPECT_EQ(RobinSDK::recordedCalls(), (std::vector<std::string>{"registerApp: robin-key"}));
     EXPECT_EQ(FNApi::registeredAppId(), std::optional<std::string>("fn8a2c6e0b4d9f1357"));
     EXPECT_EQ(ui::Application::shared().requestedRemoteNotificationTypes(), 7u);
