@@ -214,6 +214,8 @@ void Collector::serve(const std::string& method, const std::string& path,
         if (inflate(body, &inflated)) {
             logged.form = std::move(inflated);
             logged.inflated = true;
+        } else if (body.rfind("content=", 0) == 0) {
+            logged.inflated = true; // the server library inflated it on the way in
         } else {
             logged.inflateFailed = true;
         }

@@ -17,7 +17,8 @@ constexpr int kReloadIgnoringLocalCacheData = 1;
 
 USTWorker::USTWorker(std::shared_ptr<UsageStatsInternal> internal, std::shared_ptr<UsageStatsState> state)
     : m_internal(std::move(internal))
-    , m_state(std::move(state)) {}
+    , m_state(std::move(state))
+    , m_sent(m_internal->jobLists()) {}
 
 std::string USTWorker::urlFor(const char* hostKey, const char* fallback, const std::string& path) {
     return "http://" + core::Settings::string(hostKey, fallback) + path;
@@ -84,6 +85,8 @@ bool USTWorker::postDataToServer(const std::string& url) {
         UsageStatsLog("(Response Applog) " + *reply);
         if (*reply == kSuccessText) {
             m_internal->markJobDone();
+            if (m_state->jobPolicy() != UsageStatsInternal::kSendOnExitPolicy)
+                m_internal->removeSentFromJobFile(m_sent);
             return true;
         }
     } else if (error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analytics/UsageStatsInternal.h"
 #include "core/Bytes.h"
 #include "core/Error.h"
 
@@ -11,7 +12,6 @@
 
 namespace lirvo {
 
-class UsageStatsInternal;
 class UsageStatsState;
 
 // One upload of a job, run on the send queue: the form body deflated and
@@ -50,6 +50,7 @@ private:
     std::shared_ptr<UsageStatsInternal> m_internal;
     std::shared_ptr<UsageStatsState> m_state;
     std::string m_json;
+    UsageStatsInternal::Lists m_sent; // the job's records as it was filled
 };
 
 } // namespace lirvo

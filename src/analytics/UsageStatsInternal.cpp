@@ -296,9 +296,40 @@ void UsageStatsInternal::markJobDone() {
     defaults.setDouble(kLastPostIntervalKey, now.timeIntervalSince1970());
     defaults.synchronize();
     removeInstanceDataInJobData();
-    if (UsageStatsState::shared()->jobPolicy() == kSendOnExitPolicy &&
-        core::FileSystem::exists(jobFilePath()))
-        core::FileSystem::removeItem(jobFilePath());
+    if (UsageStatsState::shared()->jobPolicy() == kSendOnExitPolicy) {
+        if (core::FileSystem::exists(jobFilePath()))
+            core::FileSystem::removeItem(jobFilePath());
+    }
+}
+
+void UsageStatsInternal::removeSentFromJobFile(const Lists& sent) {
+    waitForSaves(); // a save queued with the exit that started the job writes first
+    std::lock_guard guard(m_lock);
+    const std::string path = jobFilePath();
+    if (!core::FileSystem::exists(path))
+        return;
+    core::Value file = core::DictionaryFile::dictionaryWithContentsOfFile(path);
+    if (!file.isDictionary() || !file["body"].isDictionary())
+        return;
+    core::Value lists[] = {file["body"]["launch"].isArray() ? file["body"]["launch"].mutableCopy() : core::Value::array(),
+                           file["body"]["terminate"].isArray() ? file["body"]["terminate"].mutableCopy() : core::Value::array(),
+                           file["body"]["event"].isArray() ? file["body"]["event"].mutableCopy() : core::Value::array(),
+                           file["body"]["ekv"].isArray() ? file["body"]["ekv"].mutableCopy() : core::Value::array(),
+                           file["body"]["error"].isArray() ? file["body"]["error"].mutableCopy() : core::Value::array()};
+    removeSent(lists[0], sent.launches);
+    removeSent(lists[1], sent.terminates);
+    removeSent(lists[2], sent.events);
+    removeSent(lists[3], sent.ekv);
+    removeSent(lists[4], sent.errors);
+    if (lists[0].empty() && lists[1].empty() && lists[2].empty() && lists[3].empty() && lists[4].empty()) {
+        core::FileSystem::removeItem(path);
+        return;
+    }
+    core::Value dictionary = core::Value::dictionary();
+    dictionary.set("body", USTJob::body(lists[0], lists[1], lists[2], lists[3], lists[4]));
+    core::Error error;
+    if (!core::DictionaryFile::writeToFile(dictionary, path, &error))
+        UsageStatsLog("the job file could not be written: " + error.message);
 }
 
 void UsageStatsInternal::removeInstanceDataInJobData() {

@@ -87,6 +87,10 @@ public:
     bool jobHasTask() const;
     std::optional<std::string> jobJsonWithHeader(const core::Value& header);
     void markJobDone();
+    // Records sent leave the job file too (one entry per record sent): an
+    // exit that started a job also saved them there, and the next launch
+    // would send them again.
+    void removeSentFromJobFile(const Lists& sent);
     void removeInstanceDataInJobData();
     void clearJobData();
     void clearInstanceData();
