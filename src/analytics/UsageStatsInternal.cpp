@@ -311,11 +311,12 @@ void UsageStatsInternal::removeSentFromJobFile(const Lists& sent) {
     core::Value file = core::DictionaryFile::dictionaryWithContentsOfFile(path);
     if (!file.isDictionary() || !file["body"].isDictionary())
         return;
-    core::Value lists[] = {file["body"]["launch"].isArray() ? file["body"]["launch"].mutableCopy() : core::Value::array(),
-                           file["body"]["terminate"].isArray() ? file["body"]["terminate"].mutableCopy() : core::Value::array(),
-                           file["body"]["event"].isArray() ? file["body"]["event"].mutableCopy() : core::Value::array(),
-                           file["body"]["ekv"].isArray() ? file["body"]["ekv"].mutableCopy() : core::Value::array(),
-                           file["body"]["error"].isArray() ? file["body"]["error"].mutableCopy() : core::Value::array()};
+    core::Value lists[] = {
+        file["body"]["launch"].isArray() ? file["body"]["launch"].mutableCopy() : core::Value::array(),
+        file["body"]["terminate"].isArray() ? file["body"]["terminate"].mutableCopy() : core::Value::array(),
+        file["body"]["event"].isArray() ? file["body"]["event"].mutableCopy() : core::Value::array(),
+        file["body"]["ekv"].isArray() ? file["body"]["ekv"].mutableCopy() : core::Value::array(),
+        file["body"]["error"].isArray() ? file["body"]["error"].mutableCopy() : core::Value::array()};
     removeSent(lists[0], sent.launches);
     removeSent(lists[1], sent.terminates);
     removeSent(lists[2], sent.events);
