@@ -707,7 +707,6 @@ void UsageStats::updateOnlineConfigNow() {
 
 bool UsageStats::getOnlineConfigParams(const std::string& url) {
     auto f = facade();
-    auto& defaults = core::UserDefaults::standard();
     auto shared = sharedInstance();
     core::Value request = core::Value::dictionary({
         {"package", core::Value(USTUtil::appPackageNameString())},
@@ -719,7 +718,7 @@ bool UsageStats::getOnlineConfigParams(const std::string& url) {
         {"time", core::Value(USTUtil::timeString())},
     });
     for (const char* key : {kReportPolicyKey, kLastConfigTimeKey}) {
-        const core::Value stored = defaults.object(key);
+        const core::Value stored = core::UserDefaults::standard().object(key);
         if (!stored.isNull())
             request.set(key, core::Value(describe(stored)));
     }
@@ -729,6 +728,8 @@ bool UsageStats::getOnlineConfigParams(const std::string& url) {
         return false;
     if (facade() != f)
         return true; // a fresh start took over
+    // Taken after the wait: the defaults object may have been replaced meanwhile (a fresh start in tests).
+    auto& defaults = core::UserDefaults::standard();
     std::optional<core::Value> parsed = USTUtil::JSONValue(*reply);
     UsageStatsLog("(Response OnlineConfig) " + (parsed ? parsed->description() : std::string("(null)")));
     if (!parsed || !parsed->isDictionary())
@@ -803,15 +804,15 @@ void UsageStats::checkUpdate(const std::string& title, const std::string& cancel
 
 void UsageStats::checkUpdateWithDelegate(std::weak_ptr<UsageStatsDelegate> delegate,
                                          std::function<void(const core::Value&)> selector) {
+    if (!selector)
+        core::Log::line(
+            "[UsageStats checkUpdate:selector] selector must have one parameter of NSDictionary * !");
     auto f = facade();
     {
         std::lock_guard guard(f->lock);
         f->delegate = std::move(delegate);
         f->updateSelector = std::move(selector);
     }
-    if (!f->updateSelector)
-        core::Log::line(
-            "[UsageStats checkUpdate:selector] selector must have one parameter of NSDictionary * !");
     checkUpdate();
 }
 

@@ -15,7 +15,8 @@ using usagestats::Collector;
 std::string deflated(const std::string& text) {
     uLongf size = compressBound(text.size());
     std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+             text.size());
     out.resize(size);
     return out;
 }
@@ -33,7 +34,8 @@ TEST(CollectorTest, AnswersAsScriptedAndDecodesWhatArrived) {
     EXPECT_EQ(first->body, "nope");
     // The script is used up: the standing success text answers.
     httplib::Headers deflate = {{"Content-encoding", "deflate"}};
-    auto second = client.Post(Collector::kAppLogsPath, deflate, deflated(form), "application/x-www-form-urlencoded");
+    auto second =
+        client.Post(Collector::kAppLogsPath, deflate, deflated(form), "application/x-www-form-urlencoded");
     ASSERT_TRUE(second);
     EXPECT_EQ(second->body, "{\"success\": \"ok\"}");
     auto config = client.Post(Collector::kConfigPath, "content=%7B%7D", "application/x-www-form-urlencoded");
@@ -64,7 +66,8 @@ TEST(CollectorTest, DropEndsTheConnectionAndHoldWaitsForRelease) {
     std::string body;
     std::thread waiting([&] {
         httplib::Client other("127.0.0.1", collector.port());
-        if (auto reply = other.Post(Collector::kAppLogsPath, "content=y", "application/x-www-form-urlencoded"))
+        if (auto reply =
+                other.Post(Collector::kAppLogsPath, "content=y", "application/x-www-form-urlencoded"))
             body = reply->body;
     });
     for (int i = 0; i < 5000 && collector.heldCount() == 0; ++i)

@@ -39,6 +39,8 @@ TEST_F(ShellTest, ARelaunchWhileTheLoginIsHeldLeavesNothingToCallBack) {
     first.reset();
 
     // The old process ends: nothing but files survives.
+    // Usage analytics' queues first: they use the defaults the old process leaves.
+    ASSERT_TRUE(support::spinMainUntil([] { return !UsageStats::busy(); }, 10));
     core::UserDefaults::standard().synchronize();
     ui::test::resetKit();
     ui::test::useTallScreen();
@@ -86,6 +88,8 @@ TEST_F(ShellTest, ARelaunchWhileThePushAndMenuRequestsAreHeldLeavesNothingToCall
     menu.reset();
 
     // The old process ends: only files survive.
+    // Usage analytics' queues first: they use the defaults the old process leaves.
+    ASSERT_TRUE(support::spinMainUntil([] { return !UsageStats::busy(); }, 10));
     core::UserDefaults::standard().synchronize();
     ui::test::resetKit();
     ui::test::useTallScreen();
