@@ -214,6 +214,29 @@ const std::vector<Journey>& Journeys::all() {
          },
          // What an earlier login left on the phone: the launch signs in by itself.
          {"remember-login 10012345602 lirvo1235"}},
+        {"analytics",
+         "usage analytics: the launch's upload, an exit and the next launch in one upload, the first host "
+         "failing, a configuration reply setting policy 6 (send when 30 s have passed)",
+         {
+             "boards",
+             "analytics",
+             "background",
+             "analytics",
+             "foreground",
+             "collector fail 1",
+             "background",
+             "foreground",
+             "collector config {\"config_update\": \"Yes\", \"report_policy\": 6, \"report_interval\": 30, "
+             "\"online_params\": {\"banner\": \"on\"}}",
+             "relaunch",
+             "analytics",
+             "background",
+             "foreground",
+             "wait 31",
+             "background",
+             "foreground",
+             "analytics",
+         }},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",
          {

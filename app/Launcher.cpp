@@ -4,7 +4,9 @@
 #include "Journeys.h"
 #include "KitDriver.h"
 #include "analytics/UsageStats.h"
+#include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
+#include "connect/SharedUDIDScheme.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
@@ -73,7 +75,6 @@ struct OutsideInterface {
 };
 
 const OutsideInterface kOutsideInterfaces[] = {
-    {"UsageStats", &UsageStats::recordedCalls},
     {"HeronOAuth", &HeronOAuth::recordedCalls},
 };
 
@@ -226,6 +227,8 @@ bool Launcher::prepare() {
     if (m_options.service.empty() ? !m_service.startEmbedded(&error)
                                   : !m_service.useRunning(m_options.service, &error))
         return fail(kServiceFailed, error);
+    if (!m_analytics.start(&error))
+        return fail(kServiceFailed, error);
     const core::Value base(m_service.baseAddress());
     for (const char* key : {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,
                             Constants::kUnionAPIHostKey, Constants::kImageHostKey})
@@ -298,7 +301,7 @@ bool Launcher::settle() {
         kit::settle();
         const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
                           LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-                          AppDelegate::runningTokenReports() > 0;
+                          AppDelegate::runningTokenReports() > 0 || UsageStats::busy();
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
@@ -712,7 +715,9 @@ std::string Launcher::stable(std::string text) const {
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-    return std::regex_replace(text, uuid, "<uuid>");
+    // So is the shared device id (40 hexadecimal digits).
+    static const std::regex deviceId("\\b[0-9A-Fa-f]{40}\\b");
+    return std::regex_replace(std::regex_replace(text, uuid, "<uuid>"), deviceId, "<device-id>");
 }
 
 void Launcher::printStep(const std::string& header, const std::vector<std::string>& notes) {
@@ -808,6 +813,8 @@ void Launcher::printOutsideCalls() {
             m_out << stable(std::string("call: ") + kOutsideInterfaces[i].name + " " + calls[n]) << "\n";
         m_callsSeen[i] = calls.size();
     }
+    for (const std::string& line : m_analytics.takeNewLines())
+        m_out << stable(line) << "\n";
     // The URLs the phone's applications opened (the app's among them) and what the peers did.
     for (const std::string& line : m_world.takeNewLines())
         m_out << stable(line) << "\n";
@@ -861,6 +868,35 @@ bool Launcher::executeWorld(const Command& command, bool* handled) {
         notes.push_back("boards:");
         for (const std::string& line : m_world.boards())
             notes.push_back(line);
+        // The app's own copy of the device id and the slot it holds.
+        const core::Value own = core::UserDefaults::standard().object(SharedUDIDScheme::kDefaultsKey);
+        if (own.isDictionary() && own[SharedUDIDScheme::kIdentifierKey].isString())
+            notes.push_back("device id: " + own[SharedUDIDScheme::kIdentifierKey].asString() + " in " +
+                            (own[SharedUDIDScheme::kSlotKey].isString()
+                                 ? own[SharedUDIDScheme::kSlotKey].asString()
+                                 : std::string("no slot")));
+        else
+            notes.push_back("device id: (none yet)");
+        printStep(command.text(), notes);
+        return true;
+    }
+    if (verb == "analytics" && command.kind == Kind::None) {
+        // What waits for the next upload: settled first, so the saves are written.
+        const bool settled = m_running ? settle() : true;
+        for (const std::string& line : AnalyticsStandIn::recordLines())
+            notes.push_back(line);
+        printStep(command.text(), notes);
+        return settled;
+    }
+    if (verb == "collector") {
+        std::vector<std::string> words;
+        std::istringstream in(argument);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        const std::size_t restAt = argument.find_first_of(" \t");
+        const std::string rest = restAt == std::string::npos ? std::string() : argument.substr(restAt + 1);
+        if (command.kind != Kind::Word || !m_analytics.command(words, rest, &notes, &error))
+            return fail(kStepFailed, error.empty() ? "collector takes a command: " + command.text() : error);
         printStep(command.text(), notes);
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyticsStandIn.h"
 #include "Command.h"
 #include "KiteStandIn.h"
 #include "LauncherOptions.h"
@@ -103,6 +104,7 @@ private:
     ServiceStandIn m_service;
     KiteStandIn m_kite; // the Kite vendor's web services
     PhoneWorld m_world;
+    AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home
     std::shared_ptr<AppDelegate> m_app;
     bool m_running{false};

@@ -88,7 +88,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_EQ(first.out.rfind("== 1. launch == 2013-05-01 09:00:01\n", 0), 0u) << first.out;
     EXPECT_TRUE(hasLine(first.out, "over it: GuideView"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/AppCheckUpdate.php version=2.1.1 os_name=iphone"));
-    EXPECT_TRUE(hasLine(first.out, "call: UsageStats updateOnlineConfig"));
+    EXPECT_TRUE(hasLine(first.out, "analytics: POST /check_config_update (host 1) -> 200"));
     EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
     EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
     EXPECT_TRUE(hasLine(first.out, "screen: RootViewController"));
@@ -211,6 +211,32 @@ TEST(LauncherTest, TheCrashJourneySendsTheRecordOnceAtTheNextLaunch) {
         }
     }
     EXPECT_EQ(posts, 1u);
+}
+
+TEST(LauncherTest, TheAnalyticsJourneyShowsUploadsTheSecondHostAndPolicySix) {
+    const LauncherRun run = runLauncher("--journey analytics");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The device id never prints as itself.
+    EXPECT_TRUE(hasLine(run.out, "device id: <device-id> in org.SharedUDID.slot.0"));
+    std::vector<std::string> uploads;
+    for (const auto& line : lines(run.out))
+        if (line.rfind("analytics: POST /app_logs", 0) == 0 || line.rfind("== ", 0) == 0)
+            uploads.push_back(line.substr(0, line.find(" == 2013")));
+    const auto at = [&](const std::string& step) {
+        return std::find(uploads.begin(), uploads.end(), step) - uploads.begin();
+    };
+    const auto upload1 = std::string("analytics: POST /app_logs (host 1) -> 200");
+    const auto upload2 = std::string("analytics: POST /app_logs (host 2) -> 200");
+    // The exit and the next launch go in one upload at the foreground.
+    EXPECT_EQ(uploads[at("== 6. foreground") + 1], upload1);
+    EXPECT_EQ(uploads[at("== 6. foreground") + 2].rfind("== 7.", 0), 0u);
+    // The first host's answer without the blank fails: the second host takes it.
+    EXPECT_EQ(uploads[at("== 9. foreground") + 1], upload1);
+    EXPECT_EQ(uploads[at("== 9. foreground") + 2], upload2);
+    // Policy 6 with 30 s: nothing at the relaunch or the quick exit, then after 31 s.
+    EXPECT_EQ(uploads[at("== 13. background") + 1].rfind("== 14.", 0), 0u);
+    EXPECT_EQ(uploads[at("== 16. background") + 1], upload1);
+    EXPECT_TRUE(hasLine(run.out, "job file: (none)"));
 }
 
 TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
