@@ -3,7 +3,9 @@
 #include "hotel/CalendarViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
+#include "search/HotelListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
+#include "search/MyStoreViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
 #include "user/ChoosePassViewController.h"
@@ -22,6 +24,8 @@ void registerBuiltScreens() {
     CityListViewController::registerScreen();
     LactionAndHotelNameViewController::registerScreen();
     SearchWordViewController::registerScreen();
+    HotelListViewController::registerScreen();
+    MyStoreViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
