@@ -117,8 +117,15 @@ std::shared_ptr<HotelListViewCell> HotelListViewCell::rowFor(ui::TableView& tabl
 
 void HotelListViewCell::fill(const HotelItem& item, List list) {
     const core::Value& liuLiang = core::UserDefaults::standard().object(kLiuLiangBoolKey);
-    if (m_pictureView && liuLiang.isString() && liuLiang.asString() == "no")
-        m_pictureView->setImageFromUrl(false, plain(item.hotelMinPicture));
+    if (m_pictureView && liuLiang.isString() && liuLiang.asString() == "no") {
+        // A row filled again with its own hotel (a reload) keeps the picture
+        // it shows or is loading.
+        const std::string picture = plain(item.hotelMinPicture);
+        if (!m_pictureAsked || *m_pictureAsked != picture) {
+            m_pictureAsked = picture;
+            m_pictureView->setImageFromUrl(false, picture);
+        }
+    }
 
     // What the previous hotel of a reused row left.
     m_areaLabel->setText("");

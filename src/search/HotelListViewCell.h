@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lirvo {
@@ -73,6 +74,7 @@ private:
     void showBackground(bool light);
 
     std::int32_t m_liuLiang{0};
+    std::optional<std::string> m_pictureAsked; // the photo address last given to pictureView
     std::shared_ptr<ui::ImageView> m_background;
     std::shared_ptr<UrlImageView> m_pictureView;
     std::shared_ptr<ui::Label> m_nameLabel;
