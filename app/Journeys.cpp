@@ -8,7 +8,8 @@ const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
-         "search and the hotel list, the stay calendar, the tabs and the camera button's login and photos",
+         "search and the hotel list (a further page, a hotel, the recommended tab), the stay calendar, the "
+         "tabs, the camera button's login and photos, the side menu and the favourites",
          {
              "expect \"GuideView\"",
              "scroll-to-end",

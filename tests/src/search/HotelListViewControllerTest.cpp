@@ -2,10 +2,12 @@
 
 #include "booking/LoggedRequest.h"
 #include "core/Log.h"
+#include "location/Location.h"
 #include "search/HotelListViewCell.h"
 #include "search/HotelListViewController.h"
 #include "search/LocationPanelView.h"
 #include "search/MyListTabView.h"
+#include "search/MyTabBarView.h"
 #include "search/RootViewController.h"
 #include "service/HomeService.h"
 #include "service/HotelItem.h"
@@ -13,6 +15,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MyWindow.h"
 #include "shell/PlaceholderScreen.h"
+#include "shell/UrlImageView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Popup.h"
@@ -203,6 +206,64 @@ TEST_F(HotelListViewControllerTest, WithOnePageScrollingToTheEndSendsNothing) {
     EXPECT_TRUE(list->footerView()->isHidden());
 }
 
+TEST_F(HotelListViewControllerTest, TheNearbyListPagesAroundThePhoneWithoutCityOrRadius) {
+    ScreenValues values;
+    auto hotels = makeItemList<HotelItem>();
+    for (int i = 0; i < 10; ++i) {
+        auto item = std::make_shared<HotelItem>();
+        item->hotelId = core::Value(std::to_string(2000 + i));
+        hotels->push_back(item);
+    }
+    const location::Location position({30.2741, 120.1552}, 10, core::Clock::now());
+    values.set("listType", core::Value(2)).set("searchType", core::Value(2));
+    values.set("startTime", "2013-05-01").set("endTime", "2013-05-02");
+    values.set("totalPage", core::Value(3));
+    values.setObject("hotelListArray", hotels, "<10 hotels>");
+    values.setObject("userLocation", position, "<30.274100,120.155200>");
+    values.set("page", core::Value(1))
+        .set("totalHotels", core::Value(25))
+        .set("areaHotelType", core::Value(1));
+    list = std::dynamic_pointer_cast<HotelListViewController>(
+        ScreenFactory::shared().create(HotelListViewController::kClassName, values));
+    ASSERT_NE(list, nullptr);
+    stack->pushViewController(list);
+    settleApp();
+    EXPECT_EQ(list->tabBarView()->button0()->titleForState(ui::controlState::kNormal).value_or(""), "距离");
+    EXPECT_EQ(list->listTabView(), nullptr) << "a title instead of the two tabs";
+    scrollToEnd();
+    settleApp();
+    ASSERT_EQ(searches().size(), 1u);
+    EXPECT_EQ(searches()[0].rawQuery,
+              "lng=120.155200&lat=30.274100&page=2&tm1=2013-05-01&tm2=2013-05-02&os=ios&agent_id=182");
+}
+
+TEST_F(HotelListViewControllerTest, TheMapButtonFlipsToTheMapPageAndTheCategoryButtonBack) {
+    openList();
+    const auto& pages = list->containerView()->subviews();
+    ASSERT_EQ(pages.back(), list->listView()) << "the list page on top";
+    list->mapButtonClicked();
+    EXPECT_TRUE(list->selButton());
+    EXPECT_EQ(pages.back(), list->mapViews());
+    EXPECT_FALSE(list->mapTitleLabel()->isHidden());
+    EXPECT_EQ(list->mapTitleLabel()->text(), "全部（64）");
+    EXPECT_TRUE(list->listTabView()->isHidden());
+    ui::test::finishAnimations();
+    list->catButtonClicked();
+    EXPECT_FALSE(list->selButton());
+    EXPECT_EQ(pages.back(), list->listView());
+    EXPECT_TRUE(list->mapTitleLabel()->isHidden());
+    EXPECT_FALSE(list->listTabView()->isHidden());
+    ui::test::finishAnimations();
+
+    list->searchButtonClicked();
+    settleApp();
+    ui::test::finishAnimations();
+    auto keywords = std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
+    ASSERT_NE(keywords, nullptr);
+    EXPECT_EQ(keywords->className(), "SearchWordViewController");
+    EXPECT_EQ(keywords->values().value("inChannel").intValue(), 0);
+}
+
 TEST_F(HotelListViewControllerTest, ADroppedFurtherPageIsAskedForAgainAfterTheAlert) {
     openList();
     server.dropConnection(kSearchPath); // the engine tries a dropped request twice
@@ -357,12 +418,25 @@ TEST_F(HotelListViewControllerTest, ATouchedHotelOpensItsDetailWithTheStayDates)
 
 TEST_F(HotelListViewControllerTest, TheNextPageFetchesOnlyThePicturesOfRowsNewInView) {
     defaults().setString(HotelListViewCell::kLiuLiangBoolKey, "no");
+    // Every row in view shows its photo.
+    auto photosShown = [&] {
+        return support::spinMainUntil(
+            [&] {
+                for (const auto& cell : table().visibleCells()) {
+                    auto row = std::dynamic_pointer_cast<HotelListViewCell>(cell);
+                    if (row && row->pictureView()->loadedAddress().empty())
+                        return false;
+                }
+                return true;
+            },
+            10);
+    };
     openList();
-    settleApp();
-    const std::size_t firstPictures = server.requestCount("/interface/hotelpic.php");
-    EXPECT_GT(firstPictures, 0u);
+    ASSERT_TRUE(photosShown());
+    EXPECT_GT(server.requestCount("/interface/hotelpic.php"), 0u);
     scrollToEnd();
     settleApp();
+    ASSERT_TRUE(photosShown());
     ASSERT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"}));
     std::set<std::string> asked;
     for (const auto& request : server.requests("/interface/hotelpic.php"))
