@@ -264,6 +264,66 @@ TEST_F(HotelListViewControllerTest, TheMapButtonFlipsToTheMapPageAndTheCategoryB
     EXPECT_EQ(keywords->values().value("inChannel").intValue(), 0);
 }
 
+// The criteria the home screen handed over travel with every further page.
+TEST_F(HotelListViewControllerTest, AFurtherPageCarriesTheCriteriaOfTheSearch) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, core::Value>> values;
+        std::string query; // after "cityid=0101&page=2&tm1=...&tm2=..."
+    };
+    const std::vector<Case> cases = {
+        {"stars and a district by id",
+         {{"priceStartType", core::Value(2)},
+          {"startStr", core::Value("3,4")},
+          {"areaHotelType", core::Value(1)},
+          {"areaKey", core::Value("esdid")},
+          {"areaId", core::Value("102")},
+          {"areaType", core::Value(2)}},
+         "&esdid=102&rank=3,4"},
+        {"a price band and a typed place",
+         {{"priceStartType", core::Value(1)},
+          {"minPrice", core::Value("150")},
+          {"maxPrice", core::Value("300")},
+          {"areaName", core::Value("松涛")},
+          {"areaType", core::Value(1)}},
+         "&minprice=150&maxprice=300&key=%E6%9D%BE%E6%B6%9B"},
+        {"a hotel name; a price type without its band sends none",
+         {{"priceStartType", core::Value(1)},
+          {"hotelName", core::Value("曦湾")},
+          {"hotelType", core::Value(1)}},
+         "&hotelname=%E6%9B%A6%E6%B9%BE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        ScreenValues values;
+        values.set("listType", core::Value(1)).set("searchType", core::Value(1)).set("cityId", "0101");
+        values.set("startTime", "2013-05-01").set("endTime", "2013-05-02");
+        for (const auto& [name, value] : c.values)
+            values.set(name, value);
+        auto hotels = makeItemList<HotelItem>();
+        for (int i = 0; i < 10; ++i)
+            hotels->push_back(std::make_shared<HotelItem>());
+        values.set("page", core::Value(1)).set("totalPage", core::Value(3));
+        values.setObject("hotelListArray", hotels, "<10 hotels>");
+        list = std::dynamic_pointer_cast<HotelListViewController>(
+            ScreenFactory::shared().create(HotelListViewController::kClassName, values));
+        ASSERT_NE(list, nullptr);
+        stack->pushViewController(list);
+        settleApp();
+        scrollToEnd();
+        settleApp();
+        ASSERT_EQ(searches().size(), 1u);
+        EXPECT_EQ(searches()[0].rawQuery,
+                  "cityid=0101&page=2&tm1=2013-05-01&tm2=2013-05-02" + c.query + "&os=ios&agent_id=182");
+        EXPECT_EQ(list->seachHotelDic()["page"].stringValue(), "2");
+        list->backButtonClicked();
+        ui::test::finishAnimations();
+        list.reset();
+        settleApp();
+    }
+}
+
 TEST_F(HotelListViewControllerTest, ADroppedFurtherPageIsAskedForAgainAfterTheAlert) {
     openList();
     server.dropConnection(kSearchPath); // the engine tries a dropped request twice
