@@ -510,8 +510,17 @@ void HotelListViewController::selectViewNameButtonClicked() {
     m_selectView->setHidden(true);
 }
 
+// The filters start afresh with each list; the price and star choice of the
+// home screen stays.
 void HotelListViewController::sifiObject() {
-    SiftObject::sharedSiftObject()->initializationAll();
+    auto sift = SiftObject::sharedSiftObject();
+    core::Value arrayStar = sift->arrayStar();
+    std::string stringStar = sift->stringStar();
+    std::string stringTaype = sift->stringTaype();
+    sift->initializationAll();
+    sift->setArrayStar(std::move(arrayStar));
+    sift->setStringStar(std::move(stringStar));
+    sift->setStringTaype(std::move(stringTaype));
 }
 
 void HotelListViewController::initSearchWord() {

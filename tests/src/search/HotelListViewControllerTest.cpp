@@ -324,6 +324,22 @@ TEST_F(HotelListViewControllerTest, AFurtherPageCarriesTheCriteriaOfTheSearch) {
     }
 }
 
+TEST_F(HotelListViewControllerTest, ANewListClearsTheFiltersButKeepsThePriceAndStarChoice) {
+    auto sift = SiftObject::sharedSiftObject();
+    sift->setStringStar("舒适/高档");
+    sift->setStringTaype("2");
+    sift->setStringQiTa("免费停车");
+    sift->setJiuDianPinPai(3);
+    sift->setShangQuanDiBiao1(2);
+    auto screen = HotelListViewController::create();
+    (void)screen->view();
+    EXPECT_EQ(sift->stringStar(), "舒适/高档");
+    EXPECT_EQ(sift->stringTaype(), "2");
+    EXPECT_EQ(sift->stringQiTa(), "");
+    EXPECT_EQ(sift->JiuDianPinPai(), 0);
+    EXPECT_EQ(sift->ShangQuanDiBiao1(), -1);
+}
+
 TEST_F(HotelListViewControllerTest, ADroppedFurtherPageIsAskedForAgainAfterTheAlert) {
     openList();
     server.dropConnection(kSearchPath); // the engine tries a dropped request twice
