@@ -6,7 +6,9 @@
 #include "hotel/OrderFormViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
+#include "search/HotelListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
+#include "search/MyStoreViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
 #include "user/ChoosePassViewController.h"
@@ -28,6 +30,8 @@ void registerBuiltScreens() {
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
     AuthenticationDialog::registerWithEngine();
+    HotelListViewController::registerScreen();
+    MyStoreViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -8,7 +8,8 @@ const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
-         "search and the hotel list, the stay calendar, the tabs and the camera button's login and photos",
+         "search and the hotel list (a further page, a hotel, the recommended tab), the stay calendar, the "
+         "tabs, the camera button's login and photos, the side menu and the favourites",
          {
              "expect \"GuideView\"",
              "scroll-to-end",
@@ -19,6 +20,17 @@ const std::vector<Journey>& Journeys::all() {
              // with the form's values.
              "tap [MengZhaoAction:]",
              "expect \"位置/酒店关键字\"",
+             // The form as it opens searches the first city: its hotel list, scrolled to the end, asks
+             // for the second page; a hotel opens its detail with the stay dates; the recommended tab.
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "scroll-to-end",
+             "tap \"青禾精选(青岚云岫店)\"",
+             "expect \"HotelDetailViewController\"",
+             "back",
+             "tap \"推荐\"",
+             "back",
+             "expect \"RootViewController\"",
              // The city picker finds 云溪 by its pinyin; the keyword picker offers its districts.
              "tap [loadCityListViewControllerHandler:]",
              "expect \"CityListViewController\"",
@@ -88,6 +100,10 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "tap-at 260 300",
              "expect \"RootViewController\"",
+             // The favourites tab of a fresh home: none yet, its empty picture.
+             "tap-tab 2",
+             "expect \"收  藏\"",
+             "dump",
          }},
         {"account-new",
          "a new account: registered from the login, a reset code asked for and read from the text message, "
