@@ -24,7 +24,9 @@ public:
     std::string className() const override { return "MKAnnotationView"; }
 
     const std::shared_ptr<Annotation>& annotation() const { return m_annotation; }
-    virtual void setAnnotation(std::shared_ptr<Annotation> annotation) { m_annotation = std::move(annotation); }
+    virtual void setAnnotation(std::shared_ptr<Annotation> annotation) {
+        m_annotation = std::move(annotation);
+    }
     const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
     // Called when the map hands the view out again; the base does nothing.
     virtual void prepareForReuse() {}

@@ -16,7 +16,8 @@ MapPoint pointForCoordinate(const Coordinate& coordinate) {
 Coordinate coordinateForPoint(const MapPoint& point) {
     const double longitude = point.x / kWorldWidth * 360.0 - 180.0;
     const double n = std::numbers::pi * (1.0 - 2.0 * point.y / kWorldWidth);
-    const double latitude = (2.0 * std::atan(std::exp(n)) - std::numbers::pi / 2.0) * 180.0 / std::numbers::pi;
+    const double latitude =
+        (2.0 * std::atan(std::exp(n)) - std::numbers::pi / 2.0) * 180.0 / std::numbers::pi;
     return {latitude, longitude};
 }
 

@@ -86,7 +86,8 @@ Coordinate MapView::convertPointToCoordinateFromView(ui::Point point, const ui::
     const MapRect rect = visibleMapRect();
     const double fx = b.width() > 0 ? (own.x - b.x()) / b.width() : 0.5;
     const double fy = b.height() > 0 ? (own.y - b.y()) / b.height() : 0.5;
-    return mercator::coordinateForPoint({rect.minX() + fx * rect.size.width, rect.minY() + fy * rect.size.height});
+    return mercator::coordinateForPoint(
+        {rect.minX() + fx * rect.size.width, rect.minY() + fy * rect.size.height});
 }
 
 ui::Point MapView::convertCoordinateToPointToView(Coordinate coordinate, const ui::View* view) const {
@@ -172,7 +173,8 @@ std::vector<std::shared_ptr<AnnotationView>> MapView::annotationViews() const {
     return views;
 }
 
-std::shared_ptr<AnnotationView> MapView::dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier) {
+std::shared_ptr<AnnotationView>
+MapView::dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier) {
     auto it = m_reusable.find(identifier);
     if (it == m_reusable.end() || it->second.empty())
         return nullptr;
@@ -399,7 +401,8 @@ void MapView::openCallout(AnnotationView& view) {
         textRight = right->frame().minX() - 6;
     }
     const bool twoLines = annotation.subtitle() && !annotation.subtitle()->empty();
-    auto title = std::make_shared<ui::Label>(ui::Rect{textLeft, twoLines ? 4.0 : 13.0, textRight - textLeft, 20});
+    auto title =
+        std::make_shared<ui::Label>(ui::Rect{textLeft, twoLines ? 4.0 : 13.0, textRight - textLeft, 20});
     title->setFont(ui::Font::boldSystemFontOfSize(15));
     title->setTextColor(ui::Color::whiteColor());
     title->setBackgroundColor(ui::Color::clearColor());
@@ -484,8 +487,10 @@ std::vector<std::string> MapView::dumpFields() const {
     static const char* const kTypes[] = {"standard", "satellite", "hybrid"};
     std::vector<std::string> fields;
     fields.push_back(std::string("type=") + kTypes[static_cast<int>(m_mapType)]);
-    fields.push_back("center=" + degrees(m_region.center.latitude) + "," + degrees(m_region.center.longitude));
-    fields.push_back("span=" + degrees(m_region.span.latitudeDelta) + "x" + degrees(m_region.span.longitudeDelta));
+    fields.push_back("center=" + degrees(m_region.center.latitude) + "," +
+                     degrees(m_region.center.longitude));
+    fields.push_back("span=" + degrees(m_region.span.latitudeDelta) + "x" +
+                     degrees(m_region.span.longitudeDelta));
     if (m_showsUserLocation) {
         if (const auto& fix = m_userLocation->location())
             fields.push_back("user=" + degrees(fix->coordinate().latitude) + "," +

@@ -41,8 +41,8 @@ public:
     static constexpr std::int64_t kErrorLoadingThrottled = 3;
     static constexpr const char* kDefaultPinIdentifier = "pin";
     static constexpr const char* kUserLocationIdentifier = "userLocation";
-    static constexpr double kCalloutWidth = 220;  // points
-    static constexpr double kCalloutHeight = 46;  // points
+    static constexpr double kCalloutWidth = 220; // points
+    static constexpr double kCalloutHeight = 46; // points
 
     static std::shared_ptr<MapView> create(const ui::Rect& frame = {});
     explicit MapView(const ui::Rect& frame);
@@ -92,7 +92,8 @@ public:
     std::vector<std::shared_ptr<AnnotationView>> annotationViews() const;
     // A view that left the map with this identifier, ready for another
     // annotation; nullptr when none waits.
-    std::shared_ptr<AnnotationView> dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier);
+    std::shared_ptr<AnnotationView>
+    dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier);
 
     // ---- selection and callout ----
     // Tells the delegate, then opens the callout when the view may show one
@@ -158,7 +159,7 @@ private:
 
     bool m_showsUserLocation{false};
     std::shared_ptr<UserLocation> m_userLocation{std::make_shared<UserLocation>()};
-    std::shared_ptr<Tracker> m_tracker; // owned; the manager holds it weakly
+    std::shared_ptr<Tracker> m_tracker;                           // owned; the manager holds it weakly
     std::shared_ptr<location::LocationManager> m_locationManager; // owned
 };
 

@@ -20,13 +20,14 @@ public:
 
     // The view for an annotation coming into the visible region; nullptr: the
     // map's own marker (a red pin, or the position dot for the user).
-    virtual std::shared_ptr<AnnotationView> mapViewViewForAnnotation(MapView& /*map*/,
-                                                                     const std::shared_ptr<Annotation>& /*a*/) {
+    virtual std::shared_ptr<AnnotationView>
+    mapViewViewForAnnotation(MapView& /*map*/, const std::shared_ptr<Annotation>& /*a*/) {
         return nullptr;
     }
     // The views just placed, in the order their annotations were added.
     virtual void mapViewDidAddAnnotationViews(MapView& /*map*/,
-                                              const std::vector<std::shared_ptr<AnnotationView>>& /*views*/) {}
+                                              const std::vector<std::shared_ptr<AnnotationView>>& /*views*/) {
+    }
     virtual void mapViewDidSelectAnnotationView(MapView& /*map*/, AnnotationView& /*view*/) {}
     virtual void mapViewDidDeselectAnnotationView(MapView& /*map*/, AnnotationView& /*view*/) {}
     virtual void mapViewRegionWillChangeAnimated(MapView& /*map*/, bool /*animated*/) {}

@@ -31,7 +31,8 @@ public:
         lines.push_back("view for " + a->title().value_or("?"));
         return make ? make(map, a) : nullptr;
     }
-    void mapViewDidAddAnnotationViews(MapView&, const std::vector<std::shared_ptr<AnnotationView>>& views) override {
+    void mapViewDidAddAnnotationViews(MapView&,
+                                      const std::vector<std::shared_ptr<AnnotationView>>& views) override {
         std::string line = "added";
         for (const auto& v : views)
             line += " " + v->annotation()->title().value_or("?");
@@ -149,7 +150,8 @@ TEST_F(MapViewTest, OnlyAnnotationsInsideTheRegionGetViewsAndNilGivesTheDefaultP
     // Moving the region over the other one brings its view and retires the first.
     map->setRegion({{31.4, 121.9}, {0.05, 0.05}});
     ui::test::settle();
-    EXPECT_EQ(heard->take(), (std::vector<std::string>{"view for outside", "added outside", "region changed"}));
+    EXPECT_EQ(heard->take(),
+              (std::vector<std::string>{"view for outside", "added outside", "region changed"}));
     EXPECT_EQ(map->viewForAnnotation(inside.get()), nullptr);
     // The retired pin was handed out again.
     EXPECT_EQ(map->viewForAnnotation(outside.get()), view);
@@ -189,8 +191,8 @@ TEST_F(MapViewTest, ATapSelectsAPinAndItsCalloutCarriesTheRightAccessory) {
     heard->make = [&](MapView&, const std::shared_ptr<Annotation>& a) {
         auto v = std::make_shared<PinAnnotationView>(a, "p");
         auto button = ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure);
-        button->addAction("pressed:", [&](ui::Control&, const ui::Event*) { ++pressed; },
-                          ui::controlEvent::kTouchUpInside);
+        button->addAction(
+            "pressed:", [&](ui::Control&, const ui::Event*) { ++pressed; }, ui::controlEvent::kTouchUpInside);
         v->setRightCalloutAccessoryView(button);
         return v;
     };
@@ -245,8 +247,8 @@ TEST_F(MapViewTest, TheUserLocationFollowsTheSimulatorAndCountsOnlyWithAFix) {
 
     simulator.setPosition({31.2310, 121.4740});
     ui::test::settle();
-    EXPECT_EQ(heard->take(), (std::vector<std::string>{"user at 31.2310,121.4740", "view for 当前位置",
-                                                       "added 当前位置"}));
+    EXPECT_EQ(heard->take(),
+              (std::vector<std::string>{"user at 31.2310,121.4740", "view for 当前位置", "added 当前位置"}));
     EXPECT_TRUE(map->isUserLocationVisible());
     ASSERT_EQ(map->annotations().size(), 1u);
     EXPECT_EQ(map->annotations().front(), map->userLocation());
@@ -260,7 +262,8 @@ TEST_F(MapViewTest, TheUserLocationFollowsTheSimulatorAndCountsOnlyWithAFix) {
 
     simulator.setServicesEnabled(false);
     ui::test::settle();
-    EXPECT_EQ(heard->take(), std::vector<std::string>{"user not found " + std::to_string(location::error::kDenied)});
+    EXPECT_EQ(heard->take(),
+              std::vector<std::string>{"user not found " + std::to_string(location::error::kDenied)});
 
     map->setShowsUserLocation(false);
     ui::test::settle();
@@ -306,7 +309,8 @@ TEST(MapsAppTest, HandOffsAreRecordedWithTheAnswerSet) {
     options.directionsMode = MapsLaunchOptions::kDirectionsModeDriving;
     options.showsTraffic = true;
     EXPECT_TRUE(app.openMapsWithItems(
-        {MapItem::mapItemForCurrentLocation(), MapItem::forPlacemark({31.2, 121.4}, std::string("酒店"))}, options));
+        {MapItem::mapItemForCurrentLocation(), MapItem::forPlacemark({31.2, 121.4}, std::string("酒店"))},
+        options));
     app.setAnswer(false);
     EXPECT_FALSE(app.openMapsWithItems({MapItem::forPlacemark({1, 2})}, {}));
     const auto handOffs = app.handOffs();
