@@ -1,6 +1,7 @@
 #include "AppScreens.h"
 
 #include "hotel/CalendarViewController.h"
+#include "hotel/MapViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
@@ -16,6 +17,7 @@ void registerBuiltScreens() {
     RootViewController::registerScreen();
     CalendarViewController::registerScreen();
     SingleDateViewController::registerScreen();
+    MapViewController::registerScreen();
     LoginViewController::registerScreen();
     RegisterViewController::registerScreen();
     ChoosePassViewController::registerScreen();

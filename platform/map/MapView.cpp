@@ -101,7 +101,13 @@ ui::Point MapView::convertCoordinateToPointToView(Coordinate coordinate, const u
 }
 
 bool MapView::inRegion(const Annotation& annotation) const {
-    return visibleMapRect().contains(mercator::pointForCoordinate(annotation.coordinate()));
+    // A region made from a rectangle gives back that rectangle only up to
+    // rounding: the points on its edges (a fit's outermost pins) stay inside.
+    constexpr double kEdgeTolerance = 1e-3; // map points, far below a screen point at any zoom
+    const MapRect rect = visibleMapRect();
+    const MapPoint p = mercator::pointForCoordinate(annotation.coordinate());
+    return p.x >= rect.minX() - kEdgeTolerance && p.x <= rect.maxX() + kEdgeTolerance &&
+           p.y >= rect.minY() - kEdgeTolerance && p.y <= rect.maxY() + kEdgeTolerance;
 }
 
 // ===================================================================
