@@ -62,8 +62,9 @@ private:
     // tap-tab N | camera, drag-back [POINTS], act NAME ARGS; nullopt for other verbs.
     std::optional<bool> executeShellStep(const Command& command);
 
-    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `background`,
-    // `foreground`. nullopt for any other verb.
+    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `long-press X Y`,
+    // `tap-pin N` (the N-th pin of the map on show), `background`, `foreground`.
+    // nullopt for any other verb.
     std::optional<bool> executePhoneCommand(const Command& command);
 
     // The commands of the phone's world (install, uninstall, peer, open-url,

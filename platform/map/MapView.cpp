@@ -101,10 +101,14 @@ ui::Point MapView::convertCoordinateToPointToView(Coordinate coordinate, const u
 }
 
 bool MapView::inRegion(const Annotation& annotation) const {
-    // A region made from a rectangle gives back that rectangle only up to
-    // rounding: the points on its edges (a fit's outermost pins) stay inside.
-    constexpr double kEdgeTolerance = 1e-3; // map points, far below a screen point at any zoom
+    // A region made from a rectangle (a fit) gives back that rectangle only
+    // nearly: its centre is the rectangle's middle in map points, its span
+    // counts degrees, and Mercator is not linear. The points on the edges (a
+    // fit's outermost pins) stay inside by a slack of a thousandth of the
+    // rectangle, a third of a screen point on a phone.
+    constexpr double kEdgeSlack = 1e-3;
     const MapRect rect = visibleMapRect();
+    const double kEdgeTolerance = std::max(1e-3, kEdgeSlack * std::max(rect.size.width, rect.size.height));
     const MapPoint p = mercator::pointForCoordinate(annotation.coordinate());
     return p.x >= rect.minX() - kEdgeTolerance && p.x <= rect.maxX() + kEdgeTolerance &&
            p.y >= rect.minY() - kEdgeTolerance && p.y <= rect.maxY() + kEdgeTolerance;

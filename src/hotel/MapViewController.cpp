@@ -307,6 +307,8 @@ void MapViewController::getMoreMap(std::int32_t /*unused*/) {
         m_locationArray.push_back(annotation);
         added.push_back(annotation);
     }
+    // One fit per reply: later views (a position button moving the map) leave the region alone.
+    m_fitArmed = true;
     m_mapView->addAnnotations(added);
 }
 
@@ -407,6 +409,9 @@ void MapViewController::mapViewDidSelectAnnotationView(map::MapView&, map::Annot
 
 void MapViewController::mapViewDidAddAnnotationViews(
     map::MapView& mapView, const std::vector<std::shared_ptr<map::AnnotationView>>&) {
+    if (!m_fitArmed)
+        return;
+    m_fitArmed = false;
     allMapViewToFitAnnotations(mapView, true);
 }
 

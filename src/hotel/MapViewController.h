@@ -158,6 +158,7 @@ private:
     std::string m_hotelAddress;
     std::int32_t m_type{0};
     std::int32_t m_pinNmb{0};
+    bool m_fitArmed{false}; // the places of a reply are still to be fitted
     std::string m_telPhone;
     std::shared_ptr<HotelDetailService> m_hotelDetailService; // owned; its delegate is this screen, weakly
     ItemList<AroundItem> m_hotelAroundArray;

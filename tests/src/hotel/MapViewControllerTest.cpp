@@ -207,9 +207,12 @@ TEST_F(MapViewControllerTest, ACategoryAsksTheServiceWithASignedRequestAndPinsIt
     EXPECT_EQ(pin->hotelName()->text(), *places[0]->title());
     EXPECT_TRUE(pin->hotelName()->isHidden());
 
-    // A position button leaves a place pin shown again with the picture it has.
+    // The places were fitted once; a position button then moves the map for good
+    // (the hotel's pin coming back into view fits nothing again).
     ASSERT_TRUE(press(7));
     EXPECT_EQ(screen->type(), 7);
+    EXPECT_EQ(mapView().region(), (map::CoordinateRegion{kHotel, {0.05, 0.05}}));
+    EXPECT_NE(mapView().viewForAnnotation(screen->poinAnnotation().get()), nullptr);
 }
 
 TEST_F(MapViewControllerTest, SubtitlesAndCallButtonsFollowTheTelephoneAndDistance) {
