@@ -8,7 +8,9 @@ namespace map::mercator {
 
 MapPoint pointForCoordinate(const Coordinate& coordinate) {
     const double x = (coordinate.longitude + 180.0) / 360.0 * kWorldWidth;
-    const double s = std::sin(coordinate.latitude * std::numbers::pi / 180.0);
+    // The poles lie infinitely far away: the square world ends at its edges.
+    const double latitude = std::clamp(coordinate.latitude, -kMaxLatitude, kMaxLatitude);
+    const double s = std::sin(latitude * std::numbers::pi / 180.0);
     const double y = (0.5 - std::log((1.0 + s) / (1.0 - s)) / (4.0 * std::numbers::pi)) * kWorldWidth;
     return {x, y};
 }

@@ -57,6 +57,8 @@ struct MapRect {
 namespace mercator {
 
 constexpr double kWorldWidth = 268435456.0; // map points, 2 to the 28th
+// The latitude of the world's top edge (degrees); beyond it points clamp to the edge.
+constexpr double kMaxLatitude = 85.0511287798066;
 
 // Where a coordinate lies on the flat world, and back.
 MapPoint pointForCoordinate(const Coordinate& coordinate);

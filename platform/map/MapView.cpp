@@ -66,6 +66,16 @@ std::shared_ptr<MapView> MapView::self() {
 // ===================================================================
 // Region
 
+void MapView::setFrame(const ui::Rect& frame) {
+    ui::View::setFrame(frame);
+    scheduleUpdate();
+}
+
+void MapView::setBounds(const ui::Rect& bounds) {
+    ui::View::setBounds(bounds);
+    scheduleUpdate();
+}
+
 void MapView::setRegion(const CoordinateRegion& region, bool animated) {
     if (auto d = delegate())
         d->mapViewRegionWillChangeAnimated(*this, animated);
@@ -238,6 +248,9 @@ void MapView::place(AnnotationView& view) const {
 
 void MapView::scheduleUpdate() {
     if (m_updateScheduled)
+        return;
+    // Not yet owned (still being made): the owner's first change schedules the pass.
+    if (weak_from_this().expired())
         return;
     m_updateScheduled = true;
     std::weak_ptr<MapView> weak = self();

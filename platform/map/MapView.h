@@ -49,6 +49,9 @@ public:
     ~MapView() override;
 
     std::string className() const override { return "MKMapView"; }
+    // A new size shows another part of the world: the pins follow on the next pass.
+    void setFrame(const ui::Rect& frame) override;
+    void setBounds(const ui::Rect& bounds) override;
 
     std::shared_ptr<MapViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<MapViewDelegate> delegate) { m_delegate = std::move(delegate); }

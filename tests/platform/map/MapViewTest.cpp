@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -160,6 +161,24 @@ TEST_F(MapViewTest, OnlyAnnotationsInsideTheRegionGetViewsAndNilGivesTheDefaultP
     map->removeAnnotation(outside);
     EXPECT_EQ(view->superview(), nullptr);
     EXPECT_EQ(map->annotations().size(), 1u);
+}
+
+TEST_F(MapViewTest, PinsFollowANewSizeOfTheMap) {
+    auto hotel = point("hotel", 31.2310, 121.4740);
+    map->addAnnotation(hotel);
+    ui::test::settle();
+    map->setFrame({0, 0, 160, 200});
+    ui::test::settle();
+    EXPECT_EQ(map->viewForAnnotation(hotel.get())->center(),
+              map->convertCoordinateToPointToView(hotel->coordinate(), nullptr));
+    // A map made without a region shows the whole world, pins at finite places.
+    auto world = MapView::create({0, 0, 320, 320});
+    window->addSubview(world);
+    world->addAnnotation(hotel);
+    ui::test::settle();
+    const ui::Point at = world->viewForAnnotation(hotel.get())->center();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y));
+    EXPECT_NEAR(at.x, (121.4740 + 180) / 360 * 320, 1e-9);
 }
 
 TEST_F(MapViewTest, ViewsAreReusedByIdentifier) {

@@ -64,6 +64,17 @@ TEST(MercatorTest, TheBoundingRectangleOfAPolygonBecomesARegion) {
     EXPECT_EQ(mercator::boundingRectForPoints({}), MapRect{});
 }
 
+// The poles lie beyond the square world: they clamp to its edges, never to infinity.
+TEST(MercatorTest, ThePolesClampToTheWorldsEdges) {
+    const MapPoint north = mercator::pointForCoordinate({90, 0});
+    const MapPoint south = mercator::pointForCoordinate({-90, 0});
+    EXPECT_NEAR(north.y, 0, 1e-6);
+    EXPECT_NEAR(south.y, mercator::kWorldWidth, 1e-6);
+    const MapRect world = mercator::mapRectForRegion({{0, 0}, {180, 360}});
+    EXPECT_NEAR(world.size.width, mercator::kWorldWidth, 1e-6);
+    EXPECT_NEAR(world.size.height, mercator::kWorldWidth, 1e-6);
+}
+
 TEST(MercatorTest, ARegionsRectangleRunsFromItsNorthWestToItsSouthEastCorner) {
     const CoordinateRegion region{{31.2304, 121.4737}, {0.05, 0.05}};
     const MapRect rect = mercator::mapRectForRegion(region);
