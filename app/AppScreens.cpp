@@ -1,7 +1,10 @@
 #include "AppScreens.h"
 
+#include "foundation/http/AuthenticationDialog.h"
 #include "hotel/CalendarViewController.h"
+#include "hotel/HotelDetailViewController.h"
 #include "hotel/MapViewController.h"
+#include "hotel/OrderFormViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
@@ -17,13 +20,16 @@ void registerBuiltScreens() {
     RootViewController::registerScreen();
     CalendarViewController::registerScreen();
     SingleDateViewController::registerScreen();
-    MapViewController::registerScreen();
     LoginViewController::registerScreen();
     RegisterViewController::registerScreen();
     ChoosePassViewController::registerScreen();
     CityListViewController::registerScreen();
     LactionAndHotelNameViewController::registerScreen();
     SearchWordViewController::registerScreen();
+    HotelDetailViewController::registerScreen();
+    OrderFormViewController::registerScreen();
+    MapViewController::registerScreen();
+    AuthenticationDialog::registerWithEngine();
 }
 
 } // namespace lirvo::launcher

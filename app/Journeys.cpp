@@ -130,6 +130,36 @@ const std::vector<Journey>& Journeys::all() {
              "press \"确定\"",
              "expect \"CameraHotelListViewController\"",
          }},
+        {"hotel",
+         "a hotel's detail: a search of the first city, then from its list a hotel with its plans for the "
+         "stay, "
+         "a plan's room overlay, the favourite, the phone sheet, and a booking while signed out, which goes "
+         "to "
+         "the login",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "act hotel 1003",
+             "wait 2",
+             "expect \"酒店详情\"",
+             "scroll-to-end",
+             "tap \"22平米 含早价\"",
+             "tap [closeViewController:]",
+             "wait 1",
+             "tap [collectButtonClicked:]",
+             "expect \"      已收藏\"",
+             "tap [navRightItemClicked:]",
+             "press \"取消\"",
+             "tap \"22平米 标准价\"",
+             "tap \"预订\"",
+             "expect \"LoginViewController\"",
+             "back",
+             "back",
+             "expect \"HotelListViewController\"",
+         }},
         {"nearby",
          "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
          "the nearby hotel list with its values",
@@ -152,6 +182,38 @@ const std::vector<Journey>& Journeys::all() {
              "press \"400-000-0000\"",
              "expect \"RootViewController\"",
          }},
+        {"booking",
+         "a member without frequent guests, remembered from an earlier launch, signs in by itself, searches "
+         "two nights, opens a hotel "
+         "and books a plan without guarantee: guest typed, mobile replaced, order submitted",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap \"住1晚\"",
+             "tap \"1\"",
+             "tap \"3\"",
+             "expect \"住2晚\"",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "open-hotel 0",
+             "expect \"HotelDetailViewController\"",
+             "scroll-to-end",
+             "book-plan 3", // the second room's first plan, once scrolled into sight
+             "expect \"共2晚\"",
+             "expect \"提交订单\"",
+             "tap \"姓名\"",
+             "type \"张三\"",
+             "tap \"10012345602\"",
+             "clear",
+             // The member's invented number fails the mobile rule; an invented one that passes.
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "tap \"提交订单\"",
+             "expect \"OrderViewController\"",
+         },
+         // What an earlier login left on the phone: the launch signs in by itself.
+         {"remember-login 10012345602 lirvo1235"}},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",
          {

@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include "HotelSteps.h"
 #include "Journeys.h"
 #include "KitDriver.h"
 #include "MapPage.h"
@@ -74,7 +75,6 @@ struct OutsideInterface {
 
 const OutsideInterface kOutsideInterfaces[] = {
     {"UsageStats", &UsageStats::recordedCalls},
-    {"RobinSDK", &RobinSDK::recordedCalls},
     {"HeronOAuth", &HeronOAuth::recordedCalls},
     {"Maps", &mapPage::handOffs},
 };
@@ -196,7 +196,16 @@ int Launcher::run() {
         fail(kUsage, "no journey named " + m_options.journey + " (see --list-journeys)");
         return m_exitCode;
     }
-    if (!prepare() || !launchApp())
+    if (!prepare())
+        return m_exitCode;
+    if (m_options.scriptFile.empty()) {
+        const Journey* journey =
+            Journeys::find(m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey);
+        for (const std::string& line : journey->beforeLaunch)
+            if (!step(line))
+                return m_exitCode;
+    }
+    if (!launchApp())
         return m_exitCode;
     bool ok = m_options.scriptFile.empty() ? runJourney() : runScript(m_options.scriptFile);
     if (ok && onTerminal()) {
@@ -225,6 +234,8 @@ bool Launcher::prepare() {
         core::Settings::setOverride(key, base);
     core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
+    if (!m_kite.start(&error))
+        return fail(kServiceFailed, error);
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
@@ -365,6 +376,8 @@ bool Launcher::execute(const Command& command) {
                 line += " " + field.name + "=" + oneLine(field.value);
             notes.push_back(line);
         }
+        for (const auto& request : m_kite.allRequests())
+            notes.push_back("  " + KiteStandIn::describe(request));
         printStep(command.text(), notes);
         return true;
     }
@@ -375,7 +388,7 @@ bool Launcher::execute(const Command& command) {
     if (worldCommand)
         return worldDone;
     if (!m_running) {
-        if (verb != "expect" && verb != "dump" && verb != "wait")
+        if (verb != "expect" && verb != "dump" && verb != "wait" && verb != "remember-login")
             return fail(kStepFailed, "the app is not running (relaunch it): " + command.text());
     }
 
@@ -392,6 +405,8 @@ bool Launcher::execute(const Command& command) {
         return done(settle());
     }
     if (std::optional<bool> handled = executeShellStep(command))
+        return *handled;
+    if (std::optional<bool> handled = executeBookingStep(command))
         return *handled;
     if (verb == "sms" || verb == "type-sms") {
         // The phone's inbox: the last text message the embedded service sent
@@ -553,7 +568,9 @@ std::optional<bool> Launcher::executeShellStep(const Command& command) {
         const std::string action = words.front();
         words.erase(words.begin());
         std::string note;
-        if (!kit::act(action, words, &note))
+        const bool acted =
+            action == "hotel" ? openHotelFromList(words, &note) : kit::act(action, words, &note);
+        if (!acted)
             return fail(kStepFailed, "act: " + note);
         notes.push_back("act: " + note);
         return done(settle());
@@ -704,6 +721,10 @@ void Launcher::runPrompt() {
 
 std::string Launcher::stable(std::string text) const {
     text = replaceAll(std::move(text), m_service.baseAddress(), kServicePlaceholder);
+    if (m_kite.isRunning()) {
+        text = replaceAll(std::move(text), m_kite.openApiAddress(), "<kite-open-api>");
+        text = replaceAll(std::move(text), m_kite.plainAddress(), "<kite-web>");
+    }
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
@@ -784,6 +805,13 @@ void Launcher::printRequests() {
         std::string line = "request: " + request.method + " " + request.path;
         for (const auto& field : request.params().items())
             line += " " + field.name + "=" + oneLine(field.value);
+        if (request.status != 200)
+            line +=
+                " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
+        m_out << stable(line) << "\n";
+    }
+    for (const auto& request : m_kite.takeNewRequests()) {
+        std::string line = "request: " + KiteStandIn::describe(request);
         if (request.status != 200)
             line +=
                 " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "KiteStandIn.h"
 #include "LauncherOptions.h"
 #include "PhoneWorld.h"
 #include "ServiceStandIn.h"
@@ -66,6 +67,8 @@ private:
     // `tap-pin N` (the N-th pin of the map on show), `background`, `foreground`.
     // nullopt for any other verb.
     std::optional<bool> executePhoneCommand(const Command& command);
+    // The booking road's steps (BookingSteps.cpp): remember-login, open-hotel, book-plan, clear.
+    std::optional<bool> executeBookingStep(const Command& command);
 
     // The commands of the phone's world (install, uninstall, peer, open-url,
     // boards, front): *handled tells whether it was one of them.
@@ -99,6 +102,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     ServiceStandIn m_service;
+    KiteStandIn m_kite; // the Kite vendor's web services
     PhoneWorld m_world;
     std::string m_temporaryHome; // removed at the end; empty with --home
     std::shared_ptr<AppDelegate> m_app;

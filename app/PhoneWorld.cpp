@@ -12,6 +12,7 @@
 #include "device/PasteboardServer.h"
 #include "finch/FinchApp.h"
 #include "phone/InterAppWorld.h"
+#include "robin/RobinApp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -141,6 +142,8 @@ const std::vector<PhoneWorld::Peer>& PhoneWorld::catalogue() {
          }},
         {"finch", "the messenger: takes the client's send requests off its boards and answers them", true,
          [] { return std::make_shared<finch::FinchApp>(); }},
+        {"robin", "the microblog: takes the client's requests off its transfer boards and answers them", true,
+         [] { return std::make_shared<robin::RobinApp>(); }},
     };
     return peers;
 }

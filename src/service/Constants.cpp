@@ -29,6 +29,12 @@ std::string Constants::imageHost() {
 std::string Constants::bookingHotline() {
     return core::Settings::string(kBookingHotlineKey, kDefaultBookingHotline);
 }
+std::string Constants::mobileWebHost() {
+    return core::Settings::string(kMobileWebHostKey, kDefaultMobileWebHost);
+}
+std::string Constants::contactTelephone() {
+    return core::Settings::string(kContactTelephoneKey, kDefaultContactTelephone);
+}
 
 namespace {
 

@@ -42,6 +42,10 @@ public:
     static constexpr const char* kDefaultFeedBackSignSuffix = ".feedback";
     static constexpr const char* kBookingHotlineKey = "BookingHotline";
     static constexpr const char* kDefaultBookingHotline = "400-000-0000";
+    static constexpr const char* kMobileWebHostKey = "MobileWebHost";
+    static constexpr const char* kDefaultMobileWebHost = "http://m.lirvo.example";
+    static constexpr const char* kContactTelephoneKey = "ContactTelephone";
+    static constexpr const char* kDefaultContactTelephone = "400-000-0001";
 
     // Base addresses (scheme and host, no trailing slash).
     static std::string apiHost();
@@ -51,6 +55,10 @@ public:
     static std::string imageHost();
     // The booking hotline named in failure alerts and called from the screens.
     static std::string bookingHotline();
+    // The mobile web pages (the hotel share link).
+    static std::string mobileWebHost();
+    // The service's number in the text of a shared hotel.
+    static std::string contactTelephone();
 
     // --- Fixed parameter values ---------------------------------------------
     static constexpr const char* kAgentId = "182";        // "agent_id", "orderfrom", "agentid"

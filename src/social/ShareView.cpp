@@ -1,5 +1,9 @@
 #include "social/ShareView.h"
 
+#include "social/RBBaseRequest.h"
+#include "social/RBBaseResponse.h"
+#include "social/ShareViewDelegate.h"
+
 #include <typeinfo>
 
 namespace lirvo {
@@ -7,12 +11,14 @@ namespace lirvo {
 ShareView::ShareView(const ui::Rect& frame)
     : ui::View(frame) {}
 
-void ShareView::didReceiveRobinRequest(const core::Value& request) {
-    m_received.push_back("didReceiveRobinRequest: " + request.description());
+void ShareView::didReceiveRobinRequest(const std::shared_ptr<RBBaseRequest>& request) {
+    m_received.push_back("didReceiveRobinRequest: " + (request ? request->className() : std::string("nil")));
 }
 
-void ShareView::didReceiveRobinResponse(const core::Value& response) {
-    m_received.push_back("didReceiveRobinResponse: " + response.description());
+void ShareView::didReceiveRobinResponse(const std::shared_ptr<RBBaseResponse>& response) {
+    m_received.push_back("didReceiveRobinResponse: " + (response ? response->className() + " statusCode " +
+                                                                       std::to_string(response->statusCode)
+                                                                 : std::string("nil")));
 }
 
 void ShareView::onReq(const std::shared_ptr<BaseReq>& request) {
@@ -22,6 +28,11 @@ void ShareView::onReq(const std::shared_ptr<BaseReq>& request) {
 void ShareView::onResp(const std::shared_ptr<BaseResp>& response) {
     m_received.push_back("onResp: errCode " +
                          (response ? std::to_string(response->errCode) : std::string("nil")));
+}
+
+void ShareView::cancelButtonClicked() {
+    if (auto delegate = m_delegate.lock())
+        delegate->closePicker(*this);
 }
 
 } // namespace lirvo

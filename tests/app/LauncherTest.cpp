@@ -88,7 +88,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_EQ(first.out.rfind("== 1. launch == 2013-05-01 09:00:01\n", 0), 0u) << first.out;
     EXPECT_TRUE(hasLine(first.out, "over it: GuideView"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/AppCheckUpdate.php version=2.1.1 os_name=iphone"));
-    EXPECT_TRUE(hasLine(first.out, "call: RobinSDK registerApp: 381920457"));
+    EXPECT_TRUE(hasLine(first.out, "call: UsageStats updateOnlineConfig"));
     EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
     EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
     EXPECT_TRUE(hasLine(first.out, "screen: RootViewController"));
@@ -296,6 +296,54 @@ TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
               "screen: OrderDetailsViewController (placeholder: gotoType = 1, orderId = \"13030100001\")");
 }
 
+TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
+    const LauncherRun run = runLauncher("--journey booking");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The remembered login signs in at launch; the form offers the member's mobile.
+    EXPECT_NE(run.out.find("request: POST /v20/userLogin.php mobile=10012345602 password=***"),
+              std::string::npos);
+    EXPECT_TRUE(hasLine(run.out, "rows: 大床房 1间 | 到店时间 18:00前 | 入住人 姓名 | 手机号 10012345602"));
+    EXPECT_NE(run.out.find("| 共2晚 |"), std::string::npos);
+    EXPECT_NE(run.out.find("| ¥ | 返 ¥10 | 提交订单"), std::string::npos);
+    EXPECT_TRUE(hasLine(run.out,
+                        "request: POST /v20/postBook.php hid=1001 rid=100102 pid=1001021 tm1=2013-05-01 "
+                        "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=13800138000 uid=5002 agentid=182 "
+                        "unionid=2.1.1 latetime=18:00 os=ios code=1aba0fd77af9cc4ba75d2eb27340ba91"));
+    const auto all = lines(run.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 3],
+              "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
+}
+
+TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyCannotDo) {
+    const std::string toTheHotel =
+        "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [selSearchButton:]\nopen-hotel 0\n";
+    support::TempDir dir;
+    const LauncherRun run = runLauncher("--script '" + scriptFile(dir, toTheHotel + "book-plan 0\n") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "screen: LoginViewController")) << run.out;
+    struct Row {
+        const char* script;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"book-plan 99\n", "lirvo: no book button on plan row 99\n"},
+        {"book-plan x\n", "lirvo: book-plan takes a plan row of the hotel detail: book-plan x\n"},
+        {"back\nopen-hotel 10\n", "lirvo: the hotel list has no row 10\n"},
+        {"clear\n", "lirvo: no field being edited shows its clear button\n"},
+        {"remember-login 100\n",
+         "lirvo: remember-login takes a mobile number and a password: remember-login 100\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        support::TempDir rowDir;
+        const LauncherRun refused =
+            runLauncher("--script '" + scriptFile(rowDir, toTheHotel + row.script) + "'");
+        EXPECT_EQ(refused.status, Launcher::kStepFailed);
+        EXPECT_EQ(refused.err, row.line);
+    }
+}
+
 TEST(LauncherTest, AServiceThatCannotBeReachedEndsTheRunWithOneLine) {
     const std::string address = "http://127.0.0.1:" + std::to_string(unusedPort());
     const LauncherRun run = runLauncher("--service " + address);
@@ -481,6 +529,11 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         {"tap-tab 3\nact dates 2013-05-02\n",
          "lirvo: act: UserInfoViewController has no action dates (it has: back)\n"},
         {"sms 10012345601\n", "lirvo: the service sent no text message to 10012345601\n"},
+        {"act hotel 1003\n", "lirvo: act: hotel: the hotel list is not on the screen\n"},
+        {"tap [MengZhaoAction:]\ntap [selSearchButton:]\nact hotel 1129\n",
+         "lirvo: act: hotel: the list shows no hotel 1129 (it shows: 1001 1002 1003 1004 1005 1006 1007 1008 "
+         "1009 "
+         "1010)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);

@@ -118,7 +118,7 @@ TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {
     const WorldRun bad = runLauncher("--installed testapp,nothing");
     EXPECT_EQ(bad.status, Launcher::kUsage);
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
-              "lirvo: no peer app named \"nothing\" (known: testapp, finch; or none)");
+              "lirvo: no peer app named \"nothing\" (known: testapp, finch, robin; or none)");
 }
 
 // The messenger is on the phone unless the run says otherwise, and its
@@ -169,13 +169,40 @@ TEST(PhoneWorldTest, TheMessengerIsInstalledByDefaultAndTakesItsCommands) {
     EXPECT_EQ(none.err, "lirvo: no peer app named \"finch\" is installed\n");
 }
 
+// The microblog is on the phone by default: the launch's registration shows
+// on its board, and its commands reach it.
+TEST(PhoneWorldTest, TheMicroblogIsInstalledByDefaultAndTakesItsCommands) {
+    const WorldRun run = runScript("boards\n"
+                                   "peer robin registered\n"
+                                   "peer robin answer -2\n"
+                                   "peer robin answer hold\n"
+                                   "peer robin answer old\n"
+                                   "open-url robinsdk://request?id=1 from com.lirvo.client\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line : {
+             "  robinsdk_registed_apps (persistent, com.lirvo.client): 1 item",
+             "peer robin: registered 381920457 {\"name\": \"Lirvo\", \"appKey\": \"381920457\", "
+             "\"bundleID\": \"com.lirvo.client\", \"iconData\": <258 bytes>}",
+             "peer robin: will answer status -2",
+             "peer robin: will not answer",
+             "peer robin: only the scheme larkrobin now",
+             "url: com.lirvo.client -> (nobody) robinsdk://request?id=1: NO",
+         }) {
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    }
+    const WorldRun bad = runScript("peer robin answer soon\n");
+    EXPECT_EQ(bad.status, Launcher::kStepFailed);
+    EXPECT_EQ(bad.err, "lirvo: the app Robin answers with a whole number, hold, old, mismatch or damaged, "
+                       "not \"soon\"\n");
+}
+
 TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
     struct Row {
         const char* script;
         const char* line;
     };
     const Row rows[] = {
-        {"install bogus\n", "lirvo: no peer app named \"bogus\" (known: testapp, finch; or none)\n"},
+        {"install bogus\n", "lirvo: no peer app named \"bogus\" (known: testapp, finch, robin; or none)\n"},
         {"uninstall testapp\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"peer testapp open x://\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"install testapp\npeer testapp frobnicate\n",

@@ -92,7 +92,10 @@ TEST_F(CatalogTest, TheCasesTheClientMustHandleOccur) {
                 guaranteeFromRooms += fromRooms;
                 noGuarantee += !always && !fromRooms;
                 otherCurrency += plan.value("priceCode", "") != "RMB";
-                EXPECT_FALSE(plan["arrivals"].empty()) << "every plan offers arrival times";
+                if (plan.value("nightly", true)) {
+                    EXPECT_FALSE(plan["arrivals"].empty())
+                        << "every plan sold by the night offers arrival times";
+                }
                 for (const auto& option : plan["arrivals"])
                     lateArrivalGuarantee += !always && option.value("garantee", "") == "1";
             }
@@ -112,6 +115,40 @@ TEST_F(CatalogTest, TheCasesTheClientMustHandleOccur) {
     for (const auto& hotel : catalog->hotels())
         mostComments = std::max(mostComments, catalog->comments(hotel.value("id", "")).size());
     EXPECT_GT(mostComments, 20u) << "a comment list pages";
+}
+
+// The hotel detail screen's special cases, in one hotel of the first city.
+TEST_F(CatalogTest, OneHotelHasAFullRoomAFloorWithoutTextNoPhotosAndNoRenovationText) {
+    const Json* hotel = catalog->hotel("1003");
+    ASSERT_NE(hotel, nullptr);
+    EXPECT_EQ(hotel->value("ecityid", ""), "0101");
+    EXPECT_EQ(hotel->value("zhuangxiu", "?"), "");
+    const Json& rooms = (*hotel)["rooms"];
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[0]["plans"].size() + rooms[1]["plans"].size(), 3u);
+    EXPECT_EQ(rooms[0].value("floor", ""), "&nbsp;");
+    EXPECT_TRUE(rooms[0]["img"].empty());
+    EXPECT_GT(rooms[0].value("amount", 0), 0);
+    EXPECT_EQ(rooms[1].value("amount", 1), 0) << "the second room is full";
+}
+
+TEST_F(CatalogTest, TheFirstHotelHoldsTheBookingFormsOddPlans) {
+    const auto& room = catalog->hotels().front()["rooms"][1];
+    bool fromTwoRooms = false, bothMoneyRules = false, cashBack15 = false, bare = false;
+    for (const auto& plan : room["plans"]) {
+        fromTwoRooms |= plan.value("romms", "") == "2";
+        cashBack15 |= plan.value("jiangjin", "") == "15";
+        std::set<std::string> rules;
+        for (const auto& option : plan["arrivals"])
+            if (option.value("garantee", "") == "1")
+                rules.insert(option.value("money_rule", ""));
+        bothMoneyRules |= rules.count("1") && rules.count("2");
+        bare |= plan["arrivals"].empty() && !plan.value("nightly", true);
+    }
+    EXPECT_TRUE(fromTwoRooms);
+    EXPECT_TRUE(bothMoneyRules);
+    EXPECT_TRUE(cashBack15);
+    EXPECT_TRUE(bare) << "a plan without arrival options or nightly prices";
 }
 
 } // namespace

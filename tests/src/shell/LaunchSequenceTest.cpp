@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "device/Pasteboard.h"
+
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
 #include "shell/GuideView.h"
@@ -217,7 +219,11 @@ TEST_F(LaunchSequenceTest, OutsideInterfacesAreStartedWithTheKeysOfTheSettings) 
         (std::vector<std::string>{"setCrashReportEnabled: NO", "setLogEnabled: NO",
                                   "startWithAppkey:reportPolicy:channelId: 5f3c2a91d0e84b7c6a1e9d20 0 nil",
                                   "updateOnlineConfig"}));
-    EXPECT_EQ(RobinSDK::recordedCalls(), (std::vector<std::string>{"registerApp: robin-key"}));
+    EXPECT_EQ(RobinSDK::registeredAppKey(), std::optional<std::string>("robin-key"));
+    auto registered = device::Pasteboard::pasteboardWithName(RobinSDK::kRegisteredAppsPasteboardName, false);
+    ASSERT_TRUE(registered);
+    ASSERT_EQ(registered->numberOfItems(), 1u);
+    EXPECT_EQ(registered->items()[0][0].first, "robin-key");
     EXPECT_EQ(FNApi::registeredAppId(), std::optional<std::string>("fn8a2c6e0b4d9f1357"));
     EXPECT_EQ(ui::Application::shared().requestedRemoteNotificationTypes(), 7u);
 }

@@ -1,7 +1,10 @@
 #include "ShellTestSupport.h"
 
+#include "device/Pasteboard.h"
 #include "shell/MotionRecognizer.h"
 #include "shell/MyWindow.h"
+#include "social/RBSendMessageToRobinResponse.h"
+#include "social/ShareView.h"
 #include "ui/test/NotificationRecorder.h"
 #include "ui/test/Touches.h"
 
@@ -19,51 +22,52 @@ protected:
 
     static std::vector<std::string> offered() {
         std::vector<std::string> calls;
-        for (const auto& call : RobinSDK::recordedCalls())
-            if (call.rfind("handleOpenURL", 0) == 0)
-                calls.push_back("Robin " + call);
         for (const auto& call : HeronOAuth::recordedCalls())
             calls.push_back("Heron " + call);
         return calls;
     }
 };
 
-// The Robin, Kite and Finch interfaces are asked in turn; the first YES ends it.
+// The Robin, Kite and Finch interfaces are asked in turn; the first YES ends
+// it. Robin takes every URL of its callback scheme.
 TEST_F(UrlAndShakeTest, UrlDispatchTable) {
-    const std::string url = "lirvo381920457://platformId=robin";
     struct Row {
         const char* name;
-        bool robin, heron, finch;
+        std::string url;
+        bool heron;
         bool handled;
         std::vector<std::string> asked;
     };
+    const std::string robin = "rb381920457://response?id=1&sdkversion=2.2";
+    const std::string other = "lirvo381920457://platformId=robin";
     const std::vector<Row> rows = {
         // The Finch interface takes only its own answers (tested with it).
-        {"nobody takes it", false, false, false, false, {"Robin", "Heron"}},
-        {"Robin takes it", true, true, true, true, {"Robin"}},
-        {"Kite takes it", false, true, true, true, {"Robin", "Heron"}},
+        {"nobody takes it", other, false, false, {"Heron HandleOpenURL: " + other}},
+        {"Robin takes its answer", robin, true, true, {}},
+        {"Kite takes it", other, true, true, {"Heron HandleOpenURL: " + other}},
     };
     launch();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        RobinSDK::resetForTesting();
         HeronOAuth::resetForTesting();
         FNApi::resetForTesting();
-        RobinSDK::setHandleOpenURLAnswer(row.robin);
         HeronOAuth::setHandleOpenURLAnswer(row.heron);
-        EXPECT_EQ(ui::test::openURLFromApplication(url, "com.robin.app"), row.handled);
-        std::vector<std::string> asked;
-        for (const auto& call : offered())
-            asked.push_back(call.substr(0, call.find(' ')));
-        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(ui::test::openURLFromApplication(row.url, "com.robin.microblog"), row.handled);
+        EXPECT_EQ(offered(), row.asked);
     }
-    // The share panel is the receiver of the Robin and Finch answers.
-    RobinSDK::resetForTesting();
-    FNApi::resetForTesting();
-    HeronOAuth::resetForTesting();
-    ui::test::openURLFromApplication(url, "com.robin.app");
-    EXPECT_EQ(offered(), (std::vector<std::string>{"Robin handleOpenURL:delegate: " + url + " ShareView",
-                                                   "Heron HandleOpenURL: " + url}));
+}
+
+// The share panel is the receiver of the Robin answers.
+TEST_F(UrlAndShakeTest, TheSharePanelReceivesRobinsAnswers) {
+    auto app = launch();
+    RBSendMessageToRobinResponse response;
+    response.statusCode = -2;
+    device::Pasteboard::generalPasteboard()->setItems(*response.transferObjectsForPasteboard());
+    EXPECT_TRUE(ui::test::openURLFromApplication(
+        "rb381920457://response?id=" + response.responseID() + "&sdkversion=2.2", "com.robin.microblog"));
+    EXPECT_EQ(
+        app->shareView()->receivedAnswers(),
+        (std::vector<std::string>{"didReceiveRobinResponse: RBSendMessageToRobinResponse statusCode -2"}));
 }
 
 class Listener final : public ui::Responder {};

@@ -1,0 +1,113 @@
+#include "robin/RobinApiServer.h"
+
+#include "core/Url.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace robin {
+
+namespace {
+
+constexpr auto kStartWait = std::chrono::seconds(5);
+
+// "a=1&b=%20" as pairs in order; "+" is a blank, as a form decoder reads it.
+std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& target) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const std::size_t mark = target.find('?');
+    if (mark == std::string::npos)
+        return pairs;
+    const std::string query = target.substr(mark + 1);
+    std::size_t start = 0;
+    while (start < query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        std::string piece = query.substr(start, end - start);
+        for (char& c : piece) {
+            if (c == '+')
+                c = ' ';
+        }
+        const std::size_t equals = piece.find('=');
+        const std::string key = piece.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : piece.substr(equals + 1);
+        pairs.emplace_back(core::Url::percentUnescape(key).value_or(key),
+                           core::Url::percentUnescape(value).value_or(value));
+        start = end + 1;
+    }
+    return pairs;
+}
+
+} // namespace
+
+struct RobinApiServer::Impl {
+    httplib::Server http;
+    std::thread thread;
+};
+
+RobinApiServer::RobinApiServer() = default;
+
+RobinApiServer::~RobinApiServer() {
+    stop();
+}
+
+bool RobinApiServer::start(std::string* error) {
+    stop();
+    auto impl = std::make_unique<Impl>();
+    auto answer = [this](const std::string& body) {
+        return [this, body](const httplib::Request& request, httplib::Response& response) {
+            record({request.path, queryPairs(request.target)});
+            response.set_content(body, "application/json");
+        };
+    };
+    impl->http.Get("/oauth2/revokeoauth2", answer(R"({"result":"true"})"));
+    impl->http.Get("/2/direct_messages/invite", answer(R"({"id":"3570812345","text":"sent"})"));
+    const int port = impl->http.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        if (error)
+            *error = "cannot listen on 127.0.0.1";
+        return false;
+    }
+    m_port = port;
+    Impl* raw = impl.get();
+    impl->thread = std::thread([raw] { raw->http.listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+    while (!impl->http.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_impl = std::move(impl);
+    return true;
+}
+
+void RobinApiServer::stop() {
+    if (!m_impl)
+        return;
+    m_impl->http.stop();
+    if (m_impl->thread.joinable())
+        m_impl->thread.join();
+    m_impl.reset();
+}
+
+void RobinApiServer::record(Call call) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_calls.push_back(std::move(call));
+}
+
+std::vector<RobinApiServer::Call> RobinApiServer::calls() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_calls;
+}
+
+std::vector<std::string> RobinApiServer::log() const {
+    std::vector<std::string> lines;
+    for (const Call& call : calls()) {
+        std::string line = call.path;
+        for (const auto& [key, value] : call.query)
+            line += " " + key + "=" + value;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace robin

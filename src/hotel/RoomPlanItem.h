@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Value.h"
+
+#include <cstdint>
+
+namespace lirvo {
+
+// One rate plan of one room, as the hotel detail screen lists it: where it
+// came from in the room reply and the plan dictionary's values, taken as the
+// reply gave them (null for a missing key).
+struct RoomPlanItem {
+    std::int32_t plantag{0};    // the room's index in the reply
+    std::int32_t plantindex{0}; // the plan's index in that room's "plans"
+    core::Value planid;
+    core::Value planname;
+    core::Value totalprice; // the whole stay, an integer in text
+    core::Value priceCode;  // "RMB" for yuan
+    core::Value iscard;
+    core::Value cardrule;
+    core::Value carddesc;
+    core::Value jiangjin; // bonus per room and night
+    core::Value date;     // per-night "price" and "jiangjin"
+    core::Value description;
+    core::Value menshi;
+    core::Value status; // below 1 bookable, 1 or more full
+    core::Value garantee_Details;
+
+    // A plan from one plan dictionary of the reply.
+    static RoomPlanItem fromPlan(const core::Value& plan, std::int32_t roomIndex, std::int32_t planIndex) {
+        RoomPlanItem item;
+        item.plantag = roomIndex;
+        item.plantindex = planIndex;
+        item.planid = plan["planid"];
+        item.planname = plan["planname"];
+        item.totalprice = plan["totalprice"];
+        item.priceCode = plan["priceCode"];
+        item.iscard = plan["iscard"];
+        item.cardrule = plan["cardrule"];
+        item.carddesc = plan["carddesc"];
+        item.jiangjin = plan["jiangjin"];
+        item.date = plan["date"];
+        item.description = plan["description"];
+        item.menshi = plan["menshi"];
+        item.status = plan["status"];
+        item.garantee_Details = plan["Garantee_Details"];
+        return item;
+    }
+};
+
+} // namespace lirvo
