@@ -3,6 +3,7 @@
 #include "foundation/http/AuthenticationDialog.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/MapViewController.h"
 #include "hotel/OrderFormViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
@@ -29,6 +30,7 @@ void registerBuiltScreens() {
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
+    MapViewController::registerScreen();
     AuthenticationDialog::registerWithEngine();
     HotelListViewController::registerScreen();
     MyStoreViewController::registerScreen();

@@ -176,6 +176,32 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "expect \"HotelListViewController\"",
          }},
+        {"surroundings",
+         "a hotel's surroundings map from the detail's address row: the hotel's pin and callout, the places "
+         "of the food button, a place called from its callout, and driving directions from the hotel's "
+         "callout handed to the maps application",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "act hotel 1001",
+             "wait 2",
+             "expect \"酒店详情\"",
+             "tap [areaButtonClicked:]",
+             "expect \"酒店周边\"",
+             "tap-at 290 101", // the food button, a picture
+             "tap-pin 5",
+             "tap [callPhone:]",
+             "expect \"拨打电话\"",
+             "press \"0000-51874343\"",
+             "front",
+             "tap-pin 1",
+             "tap [pinMap_button:]",
+             "back",
+             "expect \"酒店详情\"",
+         }},
         {"nearby",
          "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
          "the nearby hotel list with its values",

@@ -3,6 +3,7 @@
 #include "HotelSteps.h"
 #include "Journeys.h"
 #include "KitDriver.h"
+#include "MapPage.h"
 #include "analytics/UsageStats.h"
 #include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
@@ -76,6 +77,7 @@ struct OutsideInterface {
 
 const OutsideInterface kOutsideInterfaces[] = {
     {"HeronOAuth", &HeronOAuth::recordedCalls},
+    {"Maps", &mapPage::handOffs},
 };
 
 // What a new process of the app would start without: every shared object
@@ -633,6 +635,20 @@ std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
             return fail(kStepFailed, "drag takes a start and a distance, X Y DX DY: " + command.text());
         if (!kit::dragAt({(*values)[0], (*values)[1]}, {(*values)[2], (*values)[3]}))
             return fail(kStepFailed, "nothing follows a drag at " + command.argument);
+    } else if (verb == "long-press") {
+        auto point = command.kind == Kind::Word ? numbers(command.argument, 2) : std::nullopt;
+        if (!point)
+            return fail(kStepFailed, "long-press takes a point of the screen, X Y: " + command.text());
+        if (!mapPage::longPressAt({(*point)[0], (*point)[1]}))
+            return fail(kStepFailed, "nothing takes a long press at " + command.argument);
+    } else if (verb == "tap-pin") {
+        auto number = command.kind == Kind::Word ? numbers(command.argument, 1) : std::nullopt;
+        if (!number || (*number)[0] < 1 || (*number)[0] != std::floor((*number)[0]))
+            return fail(kStepFailed,
+                        "tap-pin takes the number of a pin on the map (1 the first): " + command.text());
+        std::string reason;
+        if (!mapPage::tapPin(static_cast<std::size_t>((*number)[0]), &reason))
+            return fail(kStepFailed, "tap-pin: " + reason);
     } else if (verb == "background") {
         kit::enterBackground();
     } else if (verb == "foreground") {
@@ -765,6 +781,8 @@ void Launcher::printScreen() {
             shown.push_back(oneLine(row));
         m_out << "rows: " << (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))) << "\n";
     }
+    for (const auto& line : mapPage::lines())
+        m_out << stable(oneLine(line)) << "\n";
     for (const auto& alert : kit::alerts()) {
         std::string text = alert.kind + ": " + oneLine(alert.title);
         if (!alert.message.empty())

@@ -64,8 +64,9 @@ private:
     // tap-tab N | camera, drag-back [POINTS], act NAME ARGS; nullopt for other verbs.
     std::optional<bool> executeShellStep(const Command& command);
 
-    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `background`,
-    // `foreground`. nullopt for any other verb.
+    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `long-press X Y`,
+    // `tap-pin N` (the N-th pin of the map on show), `background`, `foreground`.
+    // nullopt for any other verb.
     std::optional<bool> executePhoneCommand(const Command& command);
     // The booking road's steps (BookingSteps.cpp): remember-login, open-hotel, book-plan, clear.
     std::optional<bool> executeBookingStep(const Command& command);
