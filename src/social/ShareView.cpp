@@ -24,4 +24,9 @@ void ShareView::onResp(const std::shared_ptr<BaseResp>& response) {
                          (response ? std::to_string(response->errCode) : std::string("nil")));
 }
 
+void ShareView::cancel() {
+    if (auto told = m_delegate.lock())
+        told->closePicker(*this);
+}
+
 } // namespace lirvo

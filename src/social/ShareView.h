@@ -2,9 +2,16 @@
 
 #include "social/FNApiDelegate.h"
 #include "social/RobinSDKDelegate.h"
+#include "social/ShareViewDelegate.h"
 #include "ui/View.h"
 
+#include <memory>
+#include <string>
 #include <vector>
+
+namespace ui {
+class ViewController;
+}
 
 namespace lirvo {
 
@@ -27,7 +34,32 @@ public:
 
     const std::vector<std::string>& receivedAnswers() const { return m_received; }
 
+    // ---- what a screen hands the panel before sliding it in ----
+    // Both held weakly.
+    void setDelegate(std::weak_ptr<ShareViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<ShareViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setRootViewController(std::weak_ptr<ui::ViewController> root) { m_rootViewController = std::move(root); }
+    std::shared_ptr<ui::ViewController> rootViewController() const { return m_rootViewController.lock(); }
+    void setTitle(std::string title) { m_title = std::move(title); }
+    const std::string& title() const { return m_title; }
+    void setContent(std::string content) { m_content = std::move(content); }
+    const std::string& content() const { return m_content; }
+    void setLink(std::string link) { m_link = std::move(link); }
+    const std::string& link() const { return m_link; }
+    // The name of the picture shared with the text.
+    void setImage(std::string imageName) { m_image = std::move(imageName); }
+    const std::string& image() const { return m_image; }
+
+    // The cancel button: the delegate hears closePicker.
+    void cancel();
+
 private:
+    std::weak_ptr<ShareViewDelegate> m_delegate;
+    std::weak_ptr<ui::ViewController> m_rootViewController;
+    std::string m_title;
+    std::string m_content;
+    std::string m_link;
+    std::string m_image;
     std::vector<std::string> m_received;
 };
 
