@@ -6,6 +6,7 @@
 #include "user/GuideViewController.h"
 #include "user/HelpCenterViewController.h"
 #include "user/InPageLink.h"
+#include "user/NotificationViewController.h"
 #include "web/WebView.h"
 
 #include "support/TempDir.h"
@@ -22,6 +23,7 @@ protected:
         GuideViewController::registerScreen();
         HelpCenterViewController::registerScreen();
         AppListActivityViewController::registerScreen();
+        NotificationViewController::registerScreen();
     }
 
     // Runs the main loop until no page loads and no request is out.
