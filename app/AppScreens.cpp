@@ -3,8 +3,19 @@
 #include "hotel/CalendarViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/RootViewController.h"
+#include "user/AboutAppBanQuanViewController.h"
+#include "user/AboutAppSecondViewController.h"
+#include "user/AboutAppViewController.h"
+#include "user/AppListActivityViewController.h"
+#include "user/AppRecommendViewController.h"
+#include "user/AppSetViewController.h"
 #include "user/ChoosePassViewController.h"
+#include "user/FeedBackViewController.h"
+#include "user/GuideViewController.h"
+#include "user/HelpCenterViewController.h"
 #include "user/LoginViewController.h"
+#include "user/NotificationViewController.h"
+#include "user/PreferencesViewController.h"
 #include "user/RegisterViewController.h"
 
 namespace lirvo::launcher {
@@ -16,6 +27,17 @@ void registerBuiltScreens() {
     LoginViewController::registerScreen();
     RegisterViewController::registerScreen();
     ChoosePassViewController::registerScreen();
+    GuideViewController::registerScreen();
+    HelpCenterViewController::registerScreen();
+    AppListActivityViewController::registerScreen();
+    NotificationViewController::registerScreen();
+    AppSetViewController::registerScreen();
+    PreferencesViewController::registerScreen();
+    AboutAppViewController::registerScreen();
+    AboutAppSecondViewController::registerScreen();
+    AboutAppBanQuanViewController::registerScreen();
+    AppRecommendViewController::registerScreen();
+    FeedBackViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

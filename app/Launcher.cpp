@@ -38,6 +38,8 @@
 #include "ui/UncaughtExceptionHandler.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/TextInput.h"
+#include "user/InPageLink.h"
+#include "web/WebView.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -223,6 +225,7 @@ bool Launcher::prepare() {
         core::Settings::setOverride(key, base);
     core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
+    core::Settings::setOverride(InPageLink::kMobileWebHostKey, base);
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
@@ -287,7 +290,7 @@ bool Launcher::settle() {
         kit::settle();
         const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
                           LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-                          AppDelegate::runningTokenReports() > 0;
+                          AppDelegate::runningTokenReports() > 0 || web::WebView::loadsInFlight() > 0;
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");

@@ -77,9 +77,9 @@ Reply topicPage(Call& call) {
     const std::string hotel = "id=1001&hotelname=" + percentEncoded("曦湾度假(青岚松涛店)") +
                               "&cityname=" + percentEncoded("青岚") + "&xingji=" + percentEncoded("豪华型") +
                               "&min_jiage=788&baidu_lat=31.224682&baidu_lng=121.503598";
-    const std::string share = "title=" + percentEncoded("专题活动") + "&content=" +
-                              percentEncoded("本周推荐的酒店与特惠活动") + "&link=" +
-                              percentEncoded(base + "/topic/spring.php");
+    const std::string share = "title=" + percentEncoded("专题活动") +
+                              "&content=" + percentEncoded("本周推荐的酒店与特惠活动") +
+                              "&link=" + percentEncoded(base + "/topic/spring.php");
     auto link = [](const std::string& href, const std::string& text) {
         return "<p><a href=\"" + href + "\">" + text + "</a></p>";
     };

@@ -111,9 +111,10 @@ std::string collapse(std::string_view text) {
 }
 
 bool isBlockTag(const std::string& name) {
-    static const char* kBlocks[] = {"p",  "div", "br", "li", "ul", "ol", "h1", "h2",      "h3",    "h4",
-                                    "h5", "h6",  "tr", "td", "th", "table", "section", "article", "header",
-                                    "footer", "nav", "body", "title", "hr", "dt", "dd", "form", "a"};
+    static const char* kBlocks[] = {"p",    "div",   "br",      "li",      "ul",     "ol",     "h1",
+                                    "h2",   "h3",    "h4",      "h5",      "h6",     "tr",     "td",
+                                    "th",   "table", "section", "article", "header", "footer", "nav",
+                                    "body", "title", "hr",      "dt",      "dd",     "form",   "a"};
     for (const char* block : kBlocks)
         if (name == block)
             return true;
@@ -191,9 +192,9 @@ std::string WebPage::resolve(const std::string& href, const std::string& baseUrl
 
 WebPage WebPage::read(std::string_view html, const std::string& baseUrl) {
     WebPage page;
-    std::string line;       // the text line being read
-    std::string linkText;   // the text of the open link
-    std::string linkHref;   // its address, while a link is open
+    std::string line;     // the text line being read
+    std::string linkText; // the text of the open link
+    std::string linkHref; // its address, while a link is open
     bool inLink = false;
     bool inTitle = false;
     std::string title;

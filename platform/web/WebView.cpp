@@ -47,7 +47,8 @@ core::Error urlError(std::int64_t code, const std::string& message, const std::s
 } // namespace
 
 std::string WebView::LogEntry::description() const {
-    std::string text = url + " " + typeName(type) + " " + (decision == Decision::Allowed ? "allowed" : "refused");
+    std::string text =
+        url + " " + typeName(type) + " " + (decision == Decision::Allowed ? "allowed" : "refused");
     switch (outcome) {
     case Outcome::Loading:
         return text + " loading";
@@ -217,8 +218,8 @@ void WebView::fail(core::Error error) {
     auto keep = shared_from_this();
     closeStream();
     if (!m_log.empty()) {
-        m_log.back().outcome = error.code == kCancelledCode && error.domain == kErrorDomain ? Outcome::Stopped
-                                                                                            : Outcome::Failed;
+        m_log.back().outcome =
+            error.code == kCancelledCode && error.domain == kErrorDomain ? Outcome::Stopped : Outcome::Failed;
         m_log.back().failure = error.domain + " " + std::to_string(error.code);
     }
     if (auto delegate = m_delegate.lock())

@@ -33,8 +33,8 @@ namespace web {
 class WebView final : public ui::View {
 public:
     static constexpr const char* kScrollHeightScript = "document.body.scrollHeight;";
-    static constexpr double kLineHeight = 24;  // points per visible line, for the scroll height
-    static constexpr double kPageMargin = 16;  // points above and below the lines
+    static constexpr double kLineHeight = 24; // points per visible line, for the scroll height
+    static constexpr double kPageMargin = 16; // points above and below the lines
     static constexpr int kMaxRedirects = 10;
     static constexpr const char* kErrorDomain = "NSURLErrorDomain";
     static constexpr std::int64_t kCancelledCode = -999;
@@ -50,8 +50,8 @@ public:
         NavigationType type{NavigationType::Other};
         Decision decision{Decision::Allowed};
         Outcome outcome{Outcome::Loading};
-        int statusCode{0};     // the final answer's status, when finished
-        std::string failure;   // the error, when failed
+        int statusCode{0};   // the final answer's status, when finished
+        std::string failure; // the error, when failed
 
         // "http://…/x.php link allowed finished 200"
         std::string description() const;

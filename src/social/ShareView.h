@@ -38,7 +38,9 @@ public:
     // Both held weakly.
     void setDelegate(std::weak_ptr<ShareViewDelegate> delegate) { m_delegate = std::move(delegate); }
     std::shared_ptr<ShareViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setRootViewController(std::weak_ptr<ui::ViewController> root) { m_rootViewController = std::move(root); }
+    void setRootViewController(std::weak_ptr<ui::ViewController> root) {
+        m_rootViewController = std::move(root);
+    }
     std::shared_ptr<ui::ViewController> rootViewController() const { return m_rootViewController.lock(); }
     void setTitle(std::string title) { m_title = std::move(title); }
     const std::string& title() const { return m_title; }

@@ -15,7 +15,7 @@ namespace lirvo {
 
 namespace {
 
-constexpr double kRowHeight = 44;   // points
+constexpr double kRowHeight = 44;    // points
 constexpr double kTableHeight = 132; // points
 const char* const kRowTitles[] = {"信息推送开关", "流量节省模式", "清除缓存"};
 
@@ -52,7 +52,8 @@ std::shared_ptr<ToggleSwitch> AppSetViewController::makeSwitch(const char* key) 
     auto toggle = ToggleSwitch::create({250, 7, 60, 30});
     toggle->setThumbBorderColor(ui::Color::grayColor());
     toggle->setOn(core::UserDefaults::standard().stringForKey(key) != "no");
-    toggle->addTarget(weak_from_this(), "switchChanged0:", senderActionOf(&AppSetViewController::switchChanged0),
+    toggle->addTarget(weak_from_this(),
+                      "switchChanged0:", senderActionOf(&AppSetViewController::switchChanged0),
                       ui::controlEvent::kValueChanged);
     return toggle;
 }
@@ -86,8 +87,8 @@ std::optional<double> AppSetViewController::heightForRowAtIndexPath(ui::TableVie
     return kRowHeight;
 }
 
-std::shared_ptr<ui::TableViewCell> AppSetViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*/,
-                                                                               const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+AppSetViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*/, const ui::IndexPath& indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default,
                                                     "row" + std::to_string(indexPath.row));
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -107,7 +108,8 @@ std::shared_ptr<ui::TableViewCell> AppSetViewController::cellForRowAtIndexPath(u
     return cell;
 }
 
-void AppSetViewController::didSelectRowAtIndexPath(ui::TableView& /*tableView*/, const ui::IndexPath& indexPath) {
+void AppSetViewController::didSelectRowAtIndexPath(ui::TableView& /*tableView*/,
+                                                   const ui::IndexPath& indexPath) {
     if (indexPath.row == 2)
         clearCache();
 }

@@ -64,7 +64,8 @@ void GuideViewController::post(const char* name) {
     core::NotificationCenter::defaultCenter().post(name);
 }
 
-bool GuideViewController::shouldStartLoadWithRequest(web::WebView& /*webView*/, const web::WebRequest& request,
+bool GuideViewController::shouldStartLoadWithRequest(web::WebView& /*webView*/,
+                                                     const web::WebRequest& request,
                                                      web::NavigationType /*type*/) {
     const std::string command = InPageLink::trustedCommand(request.url);
     if (command == InPageLink::kOpenHotel) {
@@ -81,20 +82,23 @@ bool GuideViewController::shouldStartLoadWithRequest(web::WebView& /*webView*/, 
     }
     if (command == InPageLink::kShare) {
         const core::Value values = InPageLink::queryValues(request.url);
-        share(InPageLink::decoded(values, "title").stringValue(), InPageLink::decoded(values, "content").stringValue(),
+        share(InPageLink::decoded(values, "title").stringValue(),
+              InPageLink::decoded(values, "content").stringValue(),
               InPageLink::decoded(values, "link").stringValue());
         return false;
     }
     return true;
 }
 
-void GuideViewController::share(const std::string& title, const std::string& content, const std::string& link) {
+void GuideViewController::share(const std::string& title, const std::string& content,
+                                const std::string& link) {
     if (!m_maskView) {
         m_maskView = ui::Button::buttonWithType(ui::ButtonType::Custom);
         m_maskView->setFrame(view()->bounds());
         m_maskView->setBackgroundColor(ui::Color::colorWithWhite(0, 0.8));
         m_maskView->setAlpha(0);
-        m_maskView->addTarget(weak_from_this(), "closeMaskView:", actionOf(&GuideViewController::closeMaskView),
+        m_maskView->addTarget(weak_from_this(),
+                              "closeMaskView:", actionOf(&GuideViewController::closeMaskView),
                               ui::controlEvent::kTouchUpInside);
         view()->addSubview(m_maskView);
     }

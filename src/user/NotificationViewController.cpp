@@ -89,8 +89,8 @@ std::string NotificationViewController::timerText(const std::string& timer) {
 
 void NotificationViewController::viewDidLoad() {
     m_otherService = std::make_shared<OtherService>();
-    m_otherService->setDelegate(
-        std::dynamic_pointer_cast<ServiceDelegate>(std::static_pointer_cast<ui::Responder>(shared_from_this())));
+    m_otherService->setDelegate(std::dynamic_pointer_cast<ServiceDelegate>(
+        std::static_pointer_cast<ui::Responder>(shared_from_this())));
 
     buildPage("", true);
     putEditItem();
@@ -107,7 +107,8 @@ void NotificationViewController::viewDidLoad() {
         tab->setBackgroundImage(ui::Image::imageNamed(normal), ui::controlState::kNormal);
         tab->setBackgroundImage(ui::Image::imageNamed(selected), ui::controlState::kSelected);
         tab->setTag(tag);
-        tab->addTarget(weak_from_this(), "segmentedSEL:", senderActionOf(&NotificationViewController::segmentedSEL),
+        tab->addTarget(weak_from_this(),
+                       "segmentedSEL:", senderActionOf(&NotificationViewController::segmentedSEL),
                        ui::controlEvent::kTouchUpInside);
         navigationBar()->addSubview(tab);
         return tab;
@@ -187,8 +188,9 @@ int NotificationViewController::numberOfRowsInSection(ui::TableView& /*tableView
     return static_cast<int>(m_AppListMessage.size());
 }
 
-std::optional<double> NotificationViewController::heightForRowAtIndexPath(ui::TableView& /*tableView*/,
-                                                                          const ui::IndexPath& /*indexPath*/) {
+std::optional<double>
+NotificationViewController::heightForRowAtIndexPath(ui::TableView& /*tableView*/,
+                                                    const ui::IndexPath& /*indexPath*/) {
     return kRowHeight;
 }
 
@@ -236,16 +238,17 @@ bool NotificationViewController::canEditRowAtIndexPath(ui::TableView& /*tableVie
     return m_operationLevel == 0;
 }
 
-std::optional<std::string>
-NotificationViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView& /*tableView*/,
-                                                                              const ui::IndexPath& /*indexPath*/) {
+std::optional<std::string> NotificationViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(
+    ui::TableView& /*tableView*/, const ui::IndexPath& /*indexPath*/) {
     return std::string("删除");
 }
 
-void NotificationViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
+void NotificationViewController::commitEditingStyle(ui::TableView& tableView,
+                                                    ui::TableViewCellEditingStyle style,
                                                     const ui::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (style != ui::TableViewCellEditingStyle::Delete || m_operationLevel != 0 || row >= m_messageRecords.size())
+    if (style != ui::TableViewCellEditingStyle::Delete || m_operationLevel != 0 ||
+        row >= m_messageRecords.size())
         return;
     // Only the tapped message goes: its own row, not every message sharing its timer.
     DataFactory::shardDataFactory()->deleteToDB(*m_messageRecords[row], DataFactory::kHotelMessage);
@@ -266,8 +269,9 @@ void NotificationViewController::didSelectRowAtIndexPath(ui::TableView& /*tableV
         if (row >= m_AppListMessage.size())
             return;
         push(ScreenFactory::shared().create(
-            "OrderDetailsViewController",
-            ScreenValues().set("gotoType", core::Value(1)).set("orderId", m_AppListMessage[row].notifications_orderid)));
+            "OrderDetailsViewController", ScreenValues()
+                                              .set("gotoType", core::Value(1))
+                                              .set("orderId", m_AppListMessage[row].notifications_orderid)));
         return;
     }
     if (!m_AppListActivity || row >= m_AppListActivity->size())
@@ -288,7 +292,8 @@ void NotificationViewController::serviceStarted(int /*handle*/) {
 
 void NotificationViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (handle != m_otherService->handle() || m_otherService->otherServiceState() != OtherService::kAppListActivityState)
+    if (handle != m_otherService->handle() ||
+        m_otherService->otherServiceState() != OtherService::kAppListActivityState)
         return;
     if (!m_otherService->AppListActivity())
         return;

@@ -84,8 +84,9 @@ public:
     std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
                                                   const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView& tableView,
-                                                                               const ui::IndexPath& indexPath) override;
+    std::optional<std::string>
+    titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView& tableView,
+                                                      const ui::IndexPath& indexPath) override;
     void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                             const ui::IndexPath& indexPath) override;
 
@@ -101,7 +102,7 @@ private:
 
     std::vector<NotificationsItem> m_AppListMessage;
     std::vector<std::shared_ptr<HotelMessageModel>> m_messageRecords; // beside each item, for its deletion
-    SharedItemList<AppListActivityItem> m_AppListActivity;           // null until fetched
+    SharedItemList<AppListActivityItem> m_AppListActivity;            // null until fetched
     int m_operationLevel{0};
     std::shared_ptr<ui::Button> m_segmentBut1;
     std::shared_ptr<ui::Button> m_segmentBut2;

@@ -27,7 +27,8 @@ void WebPageViewController::loadPage(const std::string& url) {
 }
 
 void WebPageViewController::webViewDidFinishLoad(web::WebView& webView) {
-    const std::string answer = webView.stringByEvaluatingJavaScriptFromString(web::WebView::kScrollHeightScript);
+    const std::string answer =
+        webView.stringByEvaluatingJavaScriptFromString(web::WebView::kScrollHeightScript);
     const int height = core::text::intValue(answer);
     webView.scrollView().setContentSize({webView.frame().size.width, static_cast<double>(height)});
 }

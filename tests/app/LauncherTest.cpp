@@ -263,7 +263,7 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     ASSERT_NE(recommend, std::string::npos) << menu;
     EXPECT_NE(menu.find(" 关于我们 | ", recommend), std::string::npos) << menu;
     EXPECT_TRUE(hasLine(out, "request: GET /v20/AppList.php os=ios code=7ffd7733c29f9515e90a339262f77a27"));
-    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController (placeholder: allDictionary = (null))"));
+    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController"));
     // The touch on the cover closes the menu and takes the cover away.
     const std::size_t close = out.find(" tap-at 260 300 == ");
     ASSERT_NE(close, std::string::npos);

@@ -1,3 +1,4 @@
+#include "web/WebView.h"
 #include "core/RunLoop.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
@@ -6,7 +7,6 @@
 #include "ui/test/Environment.h"
 #include "ui/test/ViewTree.h"
 #include "web/WebPage.h"
-#include "web/WebView.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ namespace {
 using web::NavigationType;
 using web::WebView;
 
-constexpr const char* kTopic = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>专题 &amp; 活动</title>
+constexpr const char* kTopic =
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>专题 &amp; 活动</title>
 <style>p { color: red }</style><script>var a = "<p>not text</p>";</script></head>
 <body><h1>本周推荐</h1><p>第一行<br>第二行 &lt;2&gt;</p>
 <!-- <a href="/hidden">hidden</a> -->
@@ -77,8 +78,8 @@ protected:
 TEST(WebPageTest, TheReaderKeepsTitleLinesAndAbsoluteLinks) {
     web::WebPage page = web::WebPage::read(kTopic, "http://127.0.0.1:8080/topic/index.php?os=1");
     EXPECT_EQ(page.title, "专题 & 活动");
-    EXPECT_EQ(page.texts, (std::vector<std::string>{"本周推荐", "第一行", "第二行 <2>", "酒店 A", "B", "C",
-                                                     "no link"}));
+    EXPECT_EQ(page.texts,
+              (std::vector<std::string>{"本周推荐", "第一行", "第二行 <2>", "酒店 A", "B", "C", "no link"}));
     ASSERT_EQ(page.links.size(), 3u);
     EXPECT_EQ(page.links[0].text, "酒店 A");
     EXPECT_EQ(page.links[0].href, "http://127.0.0.1:8080/topic/a.php?jump=1&id=7");
@@ -87,7 +88,8 @@ TEST(WebPageTest, TheReaderKeepsTitleLinesAndAbsoluteLinks) {
 }
 
 TEST(WebPageTest, BrokenMarkupEndsQuietly) {
-    for (const char* html : {"<p>one<a href=\"x", "<script>never closed", "&#xFFFFFFFF; &bogus; <", "<a href=y>z"}) {
+    for (const char* html :
+         {"<p>one<a href=\"x", "<script>never closed", "&#xFFFFFFFF; &bogus; <", "<a href=y>z"}) {
         SCOPED_TRACE(html);
         web::WebPage page = web::WebPage::read(html, "http://h/");
         EXPECT_LE(page.links.size(), 1u);
@@ -101,13 +103,15 @@ TEST_F(WebViewTest, APageLoadsAndItsHeightComesFromTheScript) {
     EXPECT_EQ(WebView::loadsInFlight(), 1);
     ASSERT_TRUE(waitForLoad());
     EXPECT_EQ(WebView::loadsInFlight(), 0);
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"should " + server.url("/topic/index.php?os=1") + " 5",
-                                                          "start", "finish 专题 & 活动"}));
+    EXPECT_EQ(recorder->calls,
+              (std::vector<std::string>{"should " + server.url("/topic/index.php?os=1") + " 5", "start",
+                                        "finish 专题 & 活动"}));
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(WebView::kScrollHeightScript),
               std::to_string(16 * 2 + 24 * 7));
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("alert(1)"), "");
     ASSERT_EQ(view->loadLog().size(), 1u);
-    EXPECT_EQ(view->loadLog()[0].description(), server.url("/topic/index.php?os=1") + " other allowed finished 200");
+    EXPECT_EQ(view->loadLog()[0].description(),
+              server.url("/topic/index.php?os=1") + " other allowed finished 200");
     auto texts = ui::test::visibleTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "第二行 <2>"), texts.end());
 
@@ -129,7 +133,8 @@ TEST_F(WebViewTest, LinksAreAskedForAndARefusalKeepsThePage) {
 
     ASSERT_TRUE(view->tapLinkWithText("B"));
     ASSERT_TRUE(waitForLoad());
-    EXPECT_EQ(view->loadLog().back().description(), server.url("/topic/b.php") + " link allowed finished 404");
+    EXPECT_EQ(view->loadLog().back().description(),
+              server.url("/topic/b.php") + " link allowed finished 404");
     EXPECT_EQ(view->requestURL(), server.url("/topic/b.php"));
 }
 
@@ -152,7 +157,8 @@ TEST_F(WebViewTest, CertificatesAreValidated) {
     support::TestHttpServer::Options tls;
     tls.tls = true;
     support::TestHttpServer secure(tls);
-    secure.route("/", [](const support::TestHttpRequest&) { return support::TestHttpReply::text("<p>x</p>"); });
+    secure.route("/",
+                 [](const support::TestHttpRequest&) { return support::TestHttpReply::text("<p>x</p>"); });
     view->loadRequest({secure.url("/")});
     ASSERT_TRUE(waitForLoad());
     ASSERT_FALSE(recorder->calls.empty());
@@ -169,7 +175,8 @@ TEST_F(WebViewTest, AViewThatGoesAwayCallsNobody) {
     EXPECT_EQ(WebView::loadsInFlight(), 0);
     server.releaseReplies("/topic/index.php");
     support::spinMainFor(0.2);
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"should " + server.url("/topic/index.php") + " 5", "start"}));
+    EXPECT_EQ(recorder->calls,
+              (std::vector<std::string>{"should " + server.url("/topic/index.php") + " 5", "start"}));
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "core/FileSystem.h"
 #include "foundation/image/ImageCache.h"
 #include "shell/ToggleSwitch.h"
-#include "user/AppSetViewController.h"
-#include "user/PreferencesViewController.h"
 #include "ui/TableView.h"
 #include "ui/test/Tables.h"
+#include "user/AppSetViewController.h"
+#include "user/PreferencesViewController.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +28,8 @@ protected:
     static std::string storedByPython(const std::string& key) {
         int status = -1;
         std::string out = support::runCommand(
-            "python3 -c 'import plistlib,sys; print(plistlib.load(open(sys.argv[1],\"rb\")).get(sys.argv[2], \"(none)\"))' '" +
+            "python3 -c 'import plistlib,sys; print(plistlib.load(open(sys.argv[1],\"rb\")).get(sys.argv[2], "
+            "\"(none)\"))' '" +
                 defaults().path() + "' " + key,
             &status);
         return status == 0 ? out.substr(0, out.find_last_not_of('\n') + 1) : "unreadable";
@@ -41,11 +42,14 @@ TEST_F(AppSetViewControllerTest, SwitchesShowTheStoredValuesAndStoreTheirChanges
         std::optional<std::string> stored;
         bool shownOn;
     };
-    const std::vector<Case> cases = {
-        {"missing", std::nullopt, true}, {"yes", "yes", true}, {"no", "no", false}, {"other text", "NO", true}};
+    const std::vector<Case> cases = {{"missing", std::nullopt, true},
+                                     {"yes", "yes", true},
+                                     {"no", "no", false},
+                                     {"other text", "NO", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* key : {AppSetViewController::kNotificationKey, AppSetViewController::kDataSavingKey}) {
+        for (const char* key :
+             {AppSetViewController::kNotificationKey, AppSetViewController::kDataSavingKey}) {
             if (c.stored)
                 defaults().setString(key, *c.stored);
             else

@@ -47,18 +47,19 @@ protected:
     static std::string pythonUnquote(const std::string& text) {
         int status = -1;
         std::string out = support::runCommand(
-            "python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.unquote(sys.argv[1]))' '" + text +
-                "'",
+            "python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.unquote(sys.argv[1]))' '" +
+                text + "'",
             &status);
         return status == 0 ? out : "python failed";
     }
     // python's urllib.parse.quote of the text (nothing kept but letters, digits and "-._~").
     static std::string pythonQuote(const std::string& text) {
         int status = -1;
-        std::string out = support::runCommand(
-            "python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.quote(sys.argv[1], safe=\"\"))' '" +
-                text + "'",
-            &status);
+        std::string out =
+            support::runCommand("python3 -c 'import sys, urllib.parse; "
+                                "sys.stdout.write(urllib.parse.quote(sys.argv[1], safe=\"\"))' '" +
+                                    text + "'",
+                                &status);
         return status == 0 ? out : "python failed";
     }
 };

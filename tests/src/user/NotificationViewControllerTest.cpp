@@ -51,9 +51,9 @@ TEST_F(NotificationViewControllerTest, TimersShowAsDateAndTimeOnlyWhenTheySplitI
     };
     const std::vector<Case> cases = {
         {"2014-01-02T08:00:00", "2014-01-02 08:00:00"},
-        {"2014-01-0T8", "2014-01-0T8"},           // 11 characters: as stored
-        {"2014-01-02 08:00", "2014-01-02 08:00"}, // no T
-        {"2014T01T02T08", "2014T01T02T08"},       // more than two parts
+        {"2014-01-0T8", "2014-01-0T8"},               // 11 characters: as stored
+        {"2014-01-02 08:00", "2014-01-02 08:00"},     // no T
+        {"2014T01T02T08", "2014T01T02T08"},           // more than two parts
         {"2014年01月02日T8点", "2014年01月02日 8点"}, // counted in characters, not bytes
     };
     for (const Case& c : cases)
@@ -63,7 +63,8 @@ TEST_F(NotificationViewControllerTest, TimersShowAsDateAndTimeOnlyWhenTheySplitI
     storeMessage("入住提醒", "13030100001", "2014-01-0T8");
     auto screen = pushCentre();
     // By the timer's text, descending: "T" comes after "2".
-    EXPECT_EQ(rows(*screen), (std::vector<std::string>{"入住提醒 2014-01-0T8", "订单确认 2014-01-02 08:00:00"}));
+    EXPECT_EQ(rows(*screen),
+              (std::vector<std::string>{"入住提醒 2014-01-0T8", "订单确认 2014-01-02 08:00:00"}));
     EXPECT_TRUE(screenShowsText("消息"));
     EXPECT_TRUE(screenShowsText("活动"));
     EXPECT_TRUE(screen->segmentBut1()->isSelected());
@@ -74,8 +75,8 @@ TEST_F(NotificationViewControllerTest, AtMostTheHundredNewestTimersAreListed) {
     for (int i = 0; i < 150; ++i) {
         char timer[32];
         std::snprintf(timer, sizeof timer, "2013-05-01 09:%03d", i);
-        values += std::string(values.empty() ? "" : ",") + "('m" + std::to_string(i) + "','消息" + std::to_string(i) +
-                  "','1303','" + timer + "')";
+        values += std::string(values.empty() ? "" : ",") + "('m" + std::to_string(i) + "','消息" +
+                  std::to_string(i) + "','1303','" + timer + "')";
     }
     sqlite("insert into HotelMessage (mid, title, orderid, timer) values " + values);
     auto screen = pushCentre();

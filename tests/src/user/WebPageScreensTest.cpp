@@ -2,10 +2,10 @@
 
 #include "core/NotificationCenter.h"
 #include "core/Text.h"
-#include "shell/LoadingAnimation.h"
-#include "social/ShareView.h"
 #include "service/HotelItem.h"
 #include "shell/AppTabBarController.h"
+#include "shell/LoadingAnimation.h"
+#include "social/ShareView.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/test/NotificationRecorder.h"
 
@@ -21,7 +21,8 @@ protected:
     }
     std::shared_ptr<AppListActivityViewController> pushActivity(const std::string& url) {
         auto page = pushScreen<AppListActivityViewController>(
-            AppListActivityViewController::kClassName, ScreenValues().set("title", "春季住店返现活动").set("url", url));
+            AppListActivityViewController::kClassName,
+            ScreenValues().set("title", "春季住店返现活动").set("url", url));
         EXPECT_TRUE(settlePages());
         return page;
     }
@@ -32,9 +33,9 @@ protected:
 
 // What following one link did on a page.
 struct LinkOutcome {
-    std::string pushed;      // the class pushed, "" for none
-    std::string hotel;       // "id name start end" of a pushed hotel
-    std::string decision;    // the load log's decision and outcome
+    std::string pushed;   // the class pushed, "" for none
+    std::string hotel;    // "id name start end" of a pushed hotel
+    std::string decision; // the load log's decision and outcome
     std::vector<std::string> notifications;
 };
 
@@ -54,33 +55,38 @@ TEST_F(WebPageScreensTest, LinkRulesOfTheGuideAndTheActivityPage) {
     };
     const std::string hotelLink = topic("jump=1&id=7&hotelname=" + encoded);
     const std::vector<Case> cases = {
-        {"a hotel command opens the hotel without loading", hotelLink,
+        {"a hotel command opens the hotel without loading",
+         hotelLink,
          {"HotelDetailViewController", "7 " + name + " 2013-05-01 2013-05-02", "refused not loaded", {}},
          {"HotelDetailViewController", "7 " + name + " 2013-05-01 2013-05-02", "refused not loaded", {}}},
-        {"a command second in the query is a page", topic("id=7&jump=1"),
+        {"a command second in the query is a page",
+         topic("id=7&jump=1"),
          {"", "", "allowed finished 200", {}},
          {"", "", "allowed finished 200", {}}},
         {"jump=0 hides the tab bar in the guide and loads; a page in an activity",
          server.baseAddress() + "/topic/spring.php?jump=0",
          {"", "", "allowed finished 200", {"hiddenTabBar"}},
          {"", "", "allowed finished 200", {}}},
-        {"jump=2 shows the tab bar in the guide", server.baseAddress() + "/topic/weekend.php?jump=2",
+        {"jump=2 shows the tab bar in the guide",
+         server.baseAddress() + "/topic/weekend.php?jump=2",
          {"", "", "allowed finished 200", {"showTabBar"}},
          {"", "", "allowed finished 200", {}}},
         {"a piece with two equals signs is skipped, a= is empty",
          topic("jump=1&id=8&hotelname=a=b&address=&hotelname=x%2By"),
          {"HotelDetailViewController", "8 x+y 2013-05-01 2013-05-02 address=", "refused not loaded", {}},
          {"HotelDetailViewController", "8 x+y 2013-05-01 2013-05-02 address=", "refused not loaded", {}}},
-        {"the same hotel link from another host name is a page", other + "/topic/index_bak.php?jump=1&id=7",
+        {"the same hotel link from another host name is a page",
+         other + "/topic/index_bak.php?jump=1&id=7",
          {"", "", "allowed finished 200", {}},
          {"", "", "allowed finished 200", {}}},
-        {"a link without query", server.baseAddress() + "/topic/comment.php",
+        {"a link without query",
+         server.baseAddress() + "/topic/comment.php",
          {"", "", "allowed finished 200", {}},
          {"", "", "allowed finished 200", {}}},
     };
     auto outcomeOf = [&](WebPageViewController& page, const std::string& url) {
-        ui::test::NotificationRecorder recorder({AppTabBarController::kHiddenTabBarNotification,
-                                                 AppTabBarController::kShowTabBarNotification});
+        ui::test::NotificationRecorder recorder(
+            {AppTabBarController::kHiddenTabBarNotification, AppTabBarController::kShowTabBarNotification});
         const std::size_t before = page.webView()->loadLog().size();
         page.webView()->navigateAsLink(url);
         EXPECT_TRUE(settlePages());
@@ -99,7 +105,8 @@ TEST_F(WebPageScreensTest, LinkRulesOfTheGuideAndTheActivityPage) {
             if (const auto* entry = values.find("hotelItem")) {
                 auto item = std::any_cast<std::shared_ptr<HotelItem>>(entry->object);
                 outcome.hotel = item->hotelId.stringValue() + " " + item->hotelName.stringValue() + " " +
-                                values.value("startTime").stringValue() + " " + values.value("endTime").stringValue();
+                                values.value("startTime").stringValue() + " " +
+                                values.value("endTime").stringValue();
                 if (item->hotelAddress.isString())
                     outcome.hotel += " address=" + item->hotelAddress.asString();
             }
@@ -133,22 +140,27 @@ TEST_F(WebPageScreensTest, LinkRulesOfTheGuideAndTheActivityPage) {
 }
 
 TEST_F(WebPageScreensTest, TheHotelOfALinkTakesItsTwentyThreeKeys) {
-    const std::string url =
-        topic("jump=1&id=1001&hotelname=%E6%9B%A6&picture=/p/1.jpg&pic153=/p/s.jpg&esdname=%E6%9D%BE&eareaname=%E9%9D%92"
-              "&xingji=%E8%B1%AA&min_jiage=788&lng=121.4&lat=31.2&baidu_lat=31.22&baidu_lng=121.50"
-              "&comment_scores=4.5&ecityid=0101&cityname=%E9%9D%92%E5%B2%9A&juli=1.2&wifi=1&carpark=0&fanxian=10"
-              "&shortname=%E6%9B%A6%E6%B9%BE&address=%E6%9C%9B%E8%88%92%E8%B7%AF&comment_count=12"
-              "&zhuangxiu=2013%E5%B9%B4&broken=%E6%9B");
+    const std::string url = topic(
+        "jump=1&id=1001&hotelname=%E6%9B%A6&picture=/p/1.jpg&pic153=/p/"
+        "s.jpg&esdname=%E6%9D%BE&eareaname=%E9%9D%92"
+        "&xingji=%E8%B1%AA&min_jiage=788&lng=121.4&lat=31.2&baidu_lat=31.22&baidu_lng=121.50"
+        "&comment_scores=4.5&ecityid=0101&cityname=%E9%9D%92%E5%B2%9A&juli=1.2&wifi=1&carpark=0&fanxian=10"
+        "&shortname=%E6%9B%A6%E6%B9%BE&address=%E6%9C%9B%E8%88%92%E8%B7%AF&comment_count=12"
+        "&zhuangxiu=2013%E5%B9%B4&broken=%E6%9B");
     std::shared_ptr<HotelItem> item = InPageLink::hotelFromQuery(InPageLink::queryValues(url));
     const std::vector<std::pair<core::Value, std::string>> fields = {
-        {item->hotelId, "1001"},         {item->hotelName, "曦"},          {item->hotelPicture, "/p/1.jpg"},
-        {item->hotelMinPicture, "/p/s.jpg"}, {item->hotelEsdName, "松"},  {item->hotelEareaName, "青"},
-        {item->hotelXingji, "豪"},        {item->hotelPrice, "788"},       {item->hotelLng, "121.4"},
-        {item->hotelLat, "31.2"},         {item->hotelBdLng, "31.22"},     {item->hotelBdLat, "121.50"},
-        {item->hotelScores, "4.5"},       {item->hotelEcityId, "0101"},    {item->hotelCityName, "青岚"},
-        {item->hotelJuLi, "1.2"},         {item->hotelWifi, "1"},          {item->hotelCarpark, "0"},
-        {item->hotelFanXian, "10"},       {item->hotelShortName, "曦湾"},  {item->hotelAddress, "望舒路"},
-        {item->hotelcommentTotle, "12"},  {item->hotelZx, "2013年"},
+        {item->hotelId, "1001"},          {item->hotelName, "曦"},
+        {item->hotelPicture, "/p/1.jpg"}, {item->hotelMinPicture, "/p/s.jpg"},
+        {item->hotelEsdName, "松"},       {item->hotelEareaName, "青"},
+        {item->hotelXingji, "豪"},        {item->hotelPrice, "788"},
+        {item->hotelLng, "121.4"},        {item->hotelLat, "31.2"},
+        {item->hotelBdLng, "31.22"},      {item->hotelBdLat, "121.50"},
+        {item->hotelScores, "4.5"},       {item->hotelEcityId, "0101"},
+        {item->hotelCityName, "青岚"},    {item->hotelJuLi, "1.2"},
+        {item->hotelWifi, "1"},           {item->hotelCarpark, "0"},
+        {item->hotelFanXian, "10"},       {item->hotelShortName, "曦湾"},
+        {item->hotelAddress, "望舒路"},   {item->hotelcommentTotle, "12"},
+        {item->hotelZx, "2013年"},
     };
     for (std::size_t i = 0; i < fields.size(); ++i)
         EXPECT_EQ(fields[i].first.stringValue(), fields[i].second) << "field " << i;
@@ -157,16 +169,19 @@ TEST_F(WebPageScreensTest, TheHotelOfALinkTakesItsTwentyThreeKeys) {
 }
 
 TEST_F(WebPageScreensTest, ThePageHeightIsTheScriptsAnswer) {
+    server.holdReplies("/helper/index.php");
     auto help = pushScreen<HelpCenterViewController>(HelpCenterViewController::kClassName);
     EXPECT_TRUE(screenShowsText("帮助中心"));
     EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
+    server.releaseReplies("/helper/index.php");
     ASSERT_TRUE(settlePages());
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
     web::WebView& page = *help->webView();
     EXPECT_EQ(page.requestURL(), server.baseAddress() + "/helper/index.php");
     EXPECT_EQ(page.frame(), (ui::Rect{0, 64, 320, 504}));
-    EXPECT_EQ(page.scrollView().contentSize().height,
-              core::text::intValue(page.stringByEvaluatingJavaScriptFromString("document.body.scrollHeight;")));
+    EXPECT_EQ(
+        page.scrollView().contentSize().height,
+        core::text::intValue(page.stringByEvaluatingJavaScriptFromString("document.body.scrollHeight;")));
     EXPECT_GT(page.scrollView().contentSize().height, 0);
     page.setScriptAnswer("document.body.scrollHeight;", "2345");
     page.reload();
@@ -182,8 +197,8 @@ TEST_F(WebPageScreensTest, TheGuideLoadsTheTopicsAndSharesFromItsLink) {
     EXPECT_EQ(page.requestURL(), server.baseAddress() + "/topic/index_bak.php?os=1");
     EXPECT_EQ(page.frame(), (ui::Rect{0, -20, 320, 548}));
     EXPECT_EQ(page.page().title, "专题活动");
-    ui::test::NotificationRecorder recorder({AppTabBarController::kHiddenTabBarNotification,
-                                             AppTabBarController::kShowTabBarNotification});
+    ui::test::NotificationRecorder recorder(
+        {AppTabBarController::kHiddenTabBarNotification, AppTabBarController::kShowTabBarNotification});
     const std::size_t loads = page.loadLog().size();
     ASSERT_TRUE(page.tapLinkWithText("分享给好友"));
     ui::test::advance(GuideViewController::kShareSeconds);
@@ -215,7 +230,9 @@ TEST_F(WebPageScreensTest, TheActivityPageSpinsDuringItsFirstLoadAndReloads) {
     server.holdReplies("/topic/spring.php");
     auto page = pushScreen<AppListActivityViewController>(
         AppListActivityViewController::kClassName,
-        ScreenValues().set("title", "春季住店返现活动").set("url", server.baseAddress() + "/topic/spring.php"));
+        ScreenValues()
+            .set("title", "春季住店返现活动")
+            .set("url", server.baseAddress() + "/topic/spring.php"));
     EXPECT_TRUE(screenShowsText("春季住店返现活动"));
     auto spinner = page->indicatorView();
     ASSERT_TRUE(spinner);
@@ -239,7 +256,8 @@ TEST_F(WebPageScreensTest, APagePoppedWhileItsLoadIsHeldHearsNothing) {
             AppListActivityViewController::kClassName,
             ScreenValues().set("url", server.baseAddress() + "/topic/spring.php?jump=0"));
         weak = page;
-        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount("/topic/spring.php") == 1; }, 10));
+        ASSERT_TRUE(
+            support::spinMainUntil([&] { return server.requestCount("/topic/spring.php") == 1; }, 10));
         ASSERT_TRUE(tapAction(*page, "back"));
         finishSlides();
     }
