@@ -9,6 +9,7 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/OperationQueue.h"
+#include "core/RandomSource.h"
 #include "core/RunLoop.h"
 #include "core/Settings.h"
 #include "core/UserDefaults.h"
@@ -38,6 +39,7 @@
 #include "ui/UncaughtExceptionHandler.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/TextInput.h"
+#include "user/FeedBackViewController.h"
 #include "user/InPageLink.h"
 #include "web/WebView.h"
 
@@ -63,6 +65,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTimeZone = "Asia/Shanghai";
 constexpr const char* kNowPattern = "yyyy-MM-dd HH:mm";
+constexpr std::uint64_t kRandomSeed = 20130501;
 constexpr const char* kServicePlaceholder = "<service>";
 // How many animation ends one step may move the clock through.
 constexpr int kMaxAnimationSteps = 1000;
@@ -214,6 +217,8 @@ bool Launcher::prepare() {
     if (!now)
         return fail(kUsage, "--now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), not \"" + m_options.now + "\"");
     core::Clock::useManual(*now);
+    // Codes drawn on the phone (the feedback's check code) are the same on every run.
+    core::RandomSource::useSeed(kRandomSeed);
 
     std::string error;
     if (m_options.service.empty() ? !m_service.startEmbedded(&error)
@@ -411,6 +416,15 @@ bool Launcher::execute(const Command& command) {
         }
         if (!kit::typeText(code))
             return fail(kStepFailed, "nothing on the screen takes the typing of " + command.text());
+        return done(settle());
+    }
+    if (verb == "type-code") {
+        // The feedback screen's check code, as the user reads it off the screen.
+        auto feedback = std::dynamic_pointer_cast<FeedBackViewController>(kit::visibleScreen());
+        if (!feedback)
+            return fail(kStepFailed, "no check code is shown on " + kit::visibleScreenName());
+        if (!kit::typeText(feedback->YanZhengMa()))
+            return fail(kStepFailed, "nothing on the screen takes the typing of the check code");
         return done(settle());
     }
     if (verb == "type") {
@@ -616,6 +630,12 @@ std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
             return fail(kStepFailed, "drag takes a start and a distance, X Y DX DY: " + command.text());
         if (!kit::dragAt({(*values)[0], (*values)[1]}, {(*values)[2], (*values)[3]}))
             return fail(kStepFailed, "nothing follows a drag at " + command.argument);
+    } else if (verb == "swipe-row") {
+        auto row = command.kind == Kind::Word ? numbers(command.argument, 1) : std::nullopt;
+        if (!row)
+            return fail(kStepFailed, "swipe-row takes a row of the table in view, N: " + command.text());
+        if (!kit::swipeRow(static_cast<int>((*row)[0])))
+            return fail(kStepFailed, "no row " + command.argument + " can be swiped");
     } else if (verb == "background") {
         kit::enterBackground();
     } else if (verb == "foreground") {
@@ -691,6 +711,10 @@ void Launcher::runPrompt() {
 
 std::string Launcher::stable(std::string text) const {
     text = replaceAll(std::move(text), m_service.baseAddress(), kServicePlaceholder);
+    // The same service under another host name (a page's link elsewhere).
+    std::string otherName = m_service.baseAddress();
+    if (const std::size_t at = otherName.find("127.0.0.1"); at != std::string::npos)
+        text = replaceAll(std::move(text), otherName.replace(at, 9, "localhost"), "<service-by-name>");
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
@@ -732,6 +756,8 @@ void Launcher::printScreen() {
         m_out << "title: " << stable(title) << "\n";
     printNavigationBar();
     printRemotePictures();
+    for (const std::string& line : kit::webPageLines())
+        m_out << stable(oneLine(line)) << "\n";
     std::vector<std::string> texts;
     for (const auto& text : kit::visibleTexts())
         texts.push_back(oneLine(text));
@@ -765,6 +791,8 @@ void Launcher::printRemotePictures() {
 }
 
 void Launcher::printRequests() {
+    for (const std::string& line : kit::newPageLoads())
+        m_out << stable(line) << "\n";
     for (const auto& request : m_service.takeNewRequests()) {
         std::string line = "request: " + request.method + " " + request.path;
         for (const auto& field : request.params().items())

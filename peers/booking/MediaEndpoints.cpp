@@ -68,6 +68,9 @@ std::string percentEncoded(const std::string& text) {
 // their query ("jump=1" a hotel, "jump=0"/"jump=2" the tab bar, "jump=3"
 // sharing), beside a hotel link whose command stands second and one on
 // another host name of this server, which the app must treat as pages.
+// Where a shared topic leads: the public site, not this stand-in.
+constexpr const char* kPublicSpringPage = "http://m.lirvo.example/topic/spring.php";
+
 Reply topicPage(Call& call) {
     const std::string base = call.serverBase();
     std::string otherHost = base;
@@ -79,7 +82,7 @@ Reply topicPage(Call& call) {
                               "&min_jiage=788&baidu_lat=31.224682&baidu_lng=121.503598";
     const std::string share = "title=" + percentEncoded("专题活动") +
                               "&content=" + percentEncoded("本周推荐的酒店与特惠活动") +
-                              "&link=" + percentEncoded(base + "/topic/spring.php");
+                              "&link=" + percentEncoded(kPublicSpringPage);
     auto link = [](const std::string& href, const std::string& text) {
         return "<p><a href=\"" + href + "\">" + text + "</a></p>";
     };
@@ -87,10 +90,10 @@ Reply topicPage(Call& call) {
                        "<script>document.title = \"<p>脚本</p>\";</script></head><body><h1>专题活动</h1>"
                        "<p>本周推荐的酒店与特惠活动。</p>";
     html += link(base + page + "?jump=1&" + hotel, "曦湾度假(青岚松涛店)");
-    html += link(base + "/topic/spring.php?jump=0", "春季住店返现活动");
-    html += link(base + "/topic/weekend.php?jump=2", "周末特惠");
+    html += link(base + page + "?jump=0", "全屏浏览");
+    html += link(base + page + "?jump=2", "退出全屏");
     html += link(base + page + "?jump=3&" + share, "分享给好友");
-    html += link(base + "/topic/comment.php?id=1001&jump=1", "点评送奖金");
+    html += link(base + "/topic/weekend.php?id=1001&jump=1", "周末特惠");
     html += link(otherHost + page + "?jump=1&" + hotel, "合作酒店");
     html += "</body></html>";
     return Reply::data("text/html;charset=utf-8", html);

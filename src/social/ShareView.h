@@ -55,6 +55,9 @@ public:
     // The cancel button: the delegate hears closePicker.
     void cancel();
 
+    // The title and the text to share, while set.
+    std::vector<std::string> shownTexts() const override;
+
 private:
     std::weak_ptr<ShareViewDelegate> m_delegate;
     std::weak_ptr<ui::ViewController> m_rootViewController;

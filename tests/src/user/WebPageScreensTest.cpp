@@ -210,8 +210,8 @@ TEST_F(WebPageScreensTest, TheGuideLoadsTheTopicsAndSharesFromItsLink) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel, app->shareView());
     EXPECT_EQ(panel->title(), "专题活动");
-    EXPECT_EQ(panel->content(), "本周推荐的酒店与特惠活动 " + server.baseAddress() + "/topic/spring.php");
-    EXPECT_EQ(panel->link(), server.baseAddress() + "/topic/spring.php");
+    EXPECT_EQ(panel->content(), "本周推荐的酒店与特惠活动 http://m.lirvo.example/topic/spring.php");
+    EXPECT_EQ(panel->link(), "http://m.lirvo.example/topic/spring.php");
     EXPECT_EQ(panel->image(), "share_default_114.png");
     EXPECT_EQ(panel->frame().origin.y, 568 - 226);
 
