@@ -252,6 +252,8 @@ void WebView::closeStream() {
     stream->close();
     stream->unscheduleFromRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
     --g_loadsInFlight;
+    // The stream may be calling us back right now: it goes on a later turn.
+    core::RunLoop::main().perform([stream = std::move(stream)]() mutable { stream.reset(); });
 }
 
 double WebView::scrollHeight() const {
