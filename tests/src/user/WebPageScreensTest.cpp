@@ -139,6 +139,32 @@ TEST_F(WebPageScreensTest, LinkRulesOfTheGuideAndTheActivityPage) {
     }
 }
 
+TEST_F(WebPageScreensTest, CommandsCountOnlyFromTheMobileWebHostsSchemeHostAndPort) {
+    core::Settings::setOverride(InPageLink::kMobileWebHostKey, core::Value("http://m.lirvo.example"));
+    struct Case {
+        const char* url;
+        const char* command;
+        const char* trusted;
+    };
+    const std::vector<Case> cases = {
+        {"http://m.lirvo.example/t.php?jump=1&id=7", "jump=1", "jump=1"},
+        {"http://m.lirvo.example:80/t.php?jump=3", "jump=3", "jump=3"},
+        {"http://M.Lirvo.Example/t.php?jump=0", "jump=0", "jump=0"},
+        {"https://m.lirvo.example/t.php?jump=1", "jump=1", ""},
+        {"http://m.lirvo.example:8080/t.php?jump=1", "jump=1", ""},
+        {"http://m.lirvo.example.evil.example/t.php?jump=1", "jump=1", ""},
+        {"http://evil.example/m.lirvo.example?jump=1", "jump=1", ""},
+        {"http://m.lirvo.example/t.php", "", ""},
+        {"http://m.lirvo.example/t.php?", "", ""},
+        {"http://m.lirvo.example/t.php?jump=10", "jump=10", "jump=10"},
+        {"http://m.lirvo.example/a?b?jump=1", "b", "b"}, // the text between the first two "?"
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InPageLink::command(c.url), c.command) << c.url;
+        EXPECT_EQ(InPageLink::trustedCommand(c.url), c.trusted) << c.url;
+    }
+}
+
 TEST_F(WebPageScreensTest, TheHotelOfALinkTakesItsTwentyThreeKeys) {
     const std::string url = topic(
         "jump=1&id=1001&hotelname=%E6%9B%A6&picture=/p/1.jpg&pic153=/p/"
