@@ -12,8 +12,19 @@
 #include "search/MyStoreViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
+#include "user/AboutAppBanQuanViewController.h"
+#include "user/AboutAppSecondViewController.h"
+#include "user/AboutAppViewController.h"
+#include "user/AppListActivityViewController.h"
+#include "user/AppRecommendViewController.h"
+#include "user/AppSetViewController.h"
 #include "user/ChoosePassViewController.h"
+#include "user/FeedBackViewController.h"
+#include "user/GuideViewController.h"
+#include "user/HelpCenterViewController.h"
 #include "user/LoginViewController.h"
+#include "user/NotificationViewController.h"
+#include "user/PreferencesViewController.h"
 #include "user/RegisterViewController.h"
 
 namespace lirvo::launcher {
@@ -34,6 +45,17 @@ void registerBuiltScreens() {
     AuthenticationDialog::registerWithEngine();
     HotelListViewController::registerScreen();
     MyStoreViewController::registerScreen();
+    GuideViewController::registerScreen();
+    HelpCenterViewController::registerScreen();
+    AppListActivityViewController::registerScreen();
+    NotificationViewController::registerScreen();
+    AppSetViewController::registerScreen();
+    PreferencesViewController::registerScreen();
+    AboutAppViewController::registerScreen();
+    AboutAppSecondViewController::registerScreen();
+    AboutAppBanQuanViewController::registerScreen();
+    AppRecommendViewController::registerScreen();
+    FeedBackViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -202,6 +202,25 @@ TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
     }
 }
 
+// The guide tab's page commands and the side menu's pages, end to end.
+TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
+    const LauncherRun run = runLauncher("--journey extras");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string& out = run.out;
+    EXPECT_TRUE(
+        hasLine(out, "links: 曦湾度假(青岚松涛店) | 全屏浏览 | 退出全屏 | 分享给好友 | 周末特惠 | 合作酒店"));
+    EXPECT_TRUE(hasLine(out, "request: GET /e/json_app.php hid=1001 tm1=2013-05-01 tm2=2013-05-02 "
+                             "orderfrom=182 ver=20"));
+    EXPECT_TRUE(hasLine(out, "tab: 1 menu_guide.png (bar hidden)"));
+    // The hotel link on another host name is a page, fetched from the service.
+    EXPECT_NE(out.find("load: <service-by-name>/topic/index_bak.php?jump=1&id=1001"), std::string::npos);
+    EXPECT_TRUE(hasLine(out, "rows: 入住提醒 2013-05-01 09:00:00")) << "one of the two messages stays";
+    EXPECT_TRUE(hasLine(out, "alert: 提示 / 清除缓存成功！ [确定]"));
+    EXPECT_TRUE(hasLine(out, "alert: 提示 / 感谢您的反馈，我们会尽快处理 [确定]"));
+    EXPECT_TRUE(
+        hasLine(out, "url: com.lirvo.client -> com.phone.browser <service>/store/piao: YES, handled YES"));
+}
+
 TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHotline) {
     const LauncherRun nearby = runLauncher("--journey nearby --position 30.2741,120.1552");
     ASSERT_EQ(nearby.status, 0) << nearby.err;
@@ -337,7 +356,7 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     ASSERT_NE(recommend, std::string::npos) << menu;
     EXPECT_NE(menu.find(" 关于我们 | ", recommend), std::string::npos) << menu;
     EXPECT_TRUE(hasLine(out, "request: GET /v20/AppList.php os=ios code=7ffd7733c29f9515e90a339262f77a27"));
-    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController (placeholder: allDictionary = (null))"));
+    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController"));
     // The touch on the cover closes the menu and takes the cover away.
     const std::size_t close = out.find(" tap-at 260 300 == ");
     ASSERT_NE(close, std::string::npos);
