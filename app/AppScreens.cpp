@@ -1,11 +1,15 @@
 #include "AppScreens.h"
 
+#include "hotel/AssureForm1ViewController.h"
+#include "hotel/AssureForm2ViewController.h"
+#include "hotel/BankViewController.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/OrderFormViewController.h"
+#include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
-#include "hotel/OrderFormViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
 #include "user/ChoosePassViewController.h"
@@ -26,6 +30,10 @@ void registerBuiltScreens() {
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
+    BankViewController::registerScreen();
+    SafetyViewController::registerScreen();
+    AssureForm1ViewController::registerScreen();
+    AssureForm2ViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
