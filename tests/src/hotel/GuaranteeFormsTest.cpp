@@ -274,6 +274,21 @@ TEST_F(GuaranteeFormTest, TheNewCardFormShowsItsRowsByTheLogin) {
     EXPECT_EQ(form->garanteePrice().text(), "担保总额 HKD898");
 }
 
+TEST_F(GuaranteeFormTest, BeforeSystemSevenTheFormsSitTwentyPointsHigher) {
+    for (const char* version : {"6.1", "7.0"}) {
+        SCOPED_TRACE(version);
+        ui::test::useSystemVersion(version);
+        const double top = std::string(version) == "7.0" ? 20 : 0;
+        auto newCard = openNewCard(order());
+        EXPECT_EQ(newCard->tableView().frame().origin, (ui::Point{10, 54 + top}));
+        auto saved = openSavedCard(order(), savedCards({"CMB"}));
+        EXPECT_EQ(saved->tableView().frame().origin, (ui::Point{10, 54 + top}));
+        stack->popToRootViewControllerAnimated(false);
+        stack->subNavCount(stack->getIndexCount());
+        idle();
+    }
+}
+
 TEST_F(GuaranteeFormTest, TheNewCardSubmissionSendsTheCardAfterTheBooking) {
     struct Case {
         const char* what;

@@ -3,16 +3,19 @@
 #include "hotel/BankViewCell.h"
 #include "hotel/BankViewController.h"
 #include "hotel/BankViewControllerDelegate.h"
+#include "hotel/DateStyleViewCell.h"
 #include "hotel/ExpiryDateView.h"
 #include "hotel/ExpiryDateViewDelegate.h"
 #include "hotel/MyPickerView.h"
 #include "hotel/SafetyViewController.h"
 #include "shell/AppNavigationController.h"
+#include "shell/CustomUITextField.h"
 #include "shell/MyWindow.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/TextView.h"
 #include "ui/test/Tables.h"
+#include "ui/test/TextInput.h"
 #include "ui/test/ViewTree.h"
 
 namespace lirvo::testing {
@@ -373,6 +376,40 @@ TEST_F(ExpiryPickerTest, TapsChooseRealRowsAndTheBlankEndsDoNothing) {
     }
     EXPECT_EQ(MyPickerView::getString(Value::dictionary({{"2014", Value(1)}})), "2014");
     EXPECT_EQ(MyPickerView::getString(Value(7)), "");
+}
+
+TEST_F(ExpiryPickerTest, AShorterListTakesItsFirstEntryWhenTheIndexIsPastItsEnd) {
+    auto picker = MyPickerView::create({0, 0, 320, 196});
+    picker->setNextArray(Value::array({Value("1月"), Value("2月"), Value("3月"), Value("4月")}));
+    picker->setCurrentNextIndex(3);
+    EXPECT_EQ(picker->currentNextValue().stringValue(), "4月");
+    const Value shorter = Value::array({Value("11月"), Value("12月")});
+    picker->setNextArray(shorter);
+    EXPECT_EQ(picker->currentNextValue().stringValue(), "11月");
+    EXPECT_EQ(picker->nextTableView().numberOfRowsInSection(0), 2 + 4);
+    // The same list again changes nothing.
+    picker->setCurrentNextIndex(1);
+    picker->setNextArray(shorter);
+    EXPECT_EQ(picker->currentNextValue().stringValue(), "12月");
+}
+
+// ---- the form row ----
+
+TEST_F(BankPickerTest, TheFormRowHasAllItsPartsAndItsReturnKeyClosesTheKeyboard) {
+    auto cell = DateStyleViewCell::create("AssureIdentifier");
+    EXPECT_EQ(cell->reuseIdentifier(), "AssureIdentifier");
+    EXPECT_EQ(cell->titleLabel().frame(), (ui::Rect{10, 15, 160, 15}));
+    EXPECT_EQ(cell->valueLabel().frame(), (ui::Rect{160, 15, 115, 15}));
+    EXPECT_EQ(cell->valueTextField().frame(), (ui::Rect{90, 13, 210, 20}));
+    EXPECT_EQ(cell->arrowView().frame(), (ui::Rect{284, 17.5, 6, 9}));
+    EXPECT_EQ(cell->messageView().numberOfLines(), 0);
+    EXPECT_EQ(cell->valueTextField().clearButtonMode(), ui::TextFieldViewMode::WhileEditing);
+    cell->setFrame({0, 100, 320, 44});
+    window->addSubview(cell);
+    ASSERT_TRUE(ui::test::tapInto(cell->valueTextField()));
+    EXPECT_EQ(ui::test::editingField(), &cell->valueTextField());
+    ASSERT_TRUE(ui::test::pressReturn(cell->valueTextField()));
+    EXPECT_EQ(ui::test::editingField(), nullptr);
 }
 
 // ---- the safety screen ----
