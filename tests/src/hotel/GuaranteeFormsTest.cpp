@@ -519,6 +519,9 @@ TEST_F(GuaranteeFormTest, WithoutABankTheSavedCardFormOnlyAsksForIt) {
     form->orderButtonClicked();
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"提示|请选择银行"});
     chooseBank(*form, 0);
+    // The table reloads with the bank: the digits typed before stay in their row.
+    EXPECT_EQ(form->cardLastNub()->valueTextField().text(), "0019");
+    EXPECT_EQ(rowTexts(form->tableView())[1], "信用卡卡号 0019");
     form->cardLastNub()->valueTextField().setText("");
     form->orderButtonClicked();
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"提示|请填写银行后四位"});
@@ -566,6 +569,7 @@ TEST_F(GuaranteeFormTest, CardDataReachesNeitherTheLogNorAnyFile) {
     core::UserDefaults::standard().synchronize();
     DataFactory::shardDataFactory()->searchWhere(Value(), {}, 0, 1, DataFactory::kHotelContact,
                                                  [](const auto&) {});
+    EXPECT_FALSE(log.contains(kHolder));
     for (const std::string& secret :
          {std::string(kAcceptedCard), std::string(kIdentity), std::string("=") + kCvv2}) {
         SCOPED_TRACE(secret);
