@@ -1,10 +1,14 @@
 #include "AppScreens.h"
 
 #include "foundation/http/AuthenticationDialog.h"
+#include "hotel/AssureForm1ViewController.h"
+#include "hotel/AssureForm2ViewController.h"
+#include "hotel/BankViewController.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
 #include "hotel/MapViewController.h"
 #include "hotel/OrderFormViewController.h"
+#include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
 #include "search/HotelListViewController.h"
@@ -56,6 +60,10 @@ void registerBuiltScreens() {
     AboutAppBanQuanViewController::registerScreen();
     AppRecommendViewController::registerScreen();
     FeedBackViewController::registerScreen();
+    BankViewController::registerScreen();
+    SafetyViewController::registerScreen();
+    AssureForm1ViewController::registerScreen();
+    AssureForm2ViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

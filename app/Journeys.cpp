@@ -279,6 +279,93 @@ const std::vector<Journey>& Journeys::all() {
              "foreground",
              "analytics",
          }},
+        {"guarantee",
+         "a member without saved cards books a plan that needs a guarantee: the new-card form, its bank and "
+         "expiry pickers, card, CVV2, identity number and holder typed, the order submitted",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap \"住1晚\"",
+             "tap \"1\"",
+             "tap \"3\"",
+             "tap [selSearchButton:]",
+             "open-hotel 0",
+             "scroll-to-end",
+             "book-plan 2", // the first room's guaranteed plan
+             "expect \"需担保\"",
+             "tap \"姓名\"",
+             "type \"张三\"",
+             "tap \"10012345602\"",
+             "clear",
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "tap \"担保\"",
+             "expect \"AssureForm1ViewController\"",
+             "dump",
+             "expect \"担保总额 ¥788\"",
+             "tap-at 160 96", // the bank's row
+             "expect \"BankViewController\"",
+             "scroll-to-end",
+             "tap \"招商银行\"",
+             "expect \"招商银行\"",
+             "tap-at 160 139",           // the expiry's row
+             "tap [doneButtonClicked:]", // the picker's first entry
+             "expect \"2013-7\"",
+             "tap-at 205 184", // the card number's field
+             "type \"6225880000000019\"",
+             "tap \"完成\"",
+             "tap \"位于信用卡签名区后三位数\"",
+             "type \"123\"",
+             "tap \"完成\"",
+             "tap-at 205 270", // the identity number's field: the form moves up
+             "type \"110101199001011234\"",
+             "tap-at 205 195", // the holder's field, further up
+             "type \"张三\"",
+             "tap-at 100 40", // beside the fields: the keyboard goes, the form comes back down
+             "tap \"提交订单\"",
+             "expect \"OrderViewController\"",
+         },
+         {"remember-login 10012345602 lirvo1235"}},
+        {"saved-card",
+         "a member with saved cards of two banks books a plan that needs a guarantee: the saved-card form, "
+         "the bank among the saved ones and the last four digits, the order submitted; then the row to "
+         "another card opens the new-card form and back",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap \"住1晚\"",
+             "tap \"1\"",
+             "tap \"3\"",
+             "tap [selSearchButton:]",
+             "open-hotel 0",
+             "scroll-to-end",
+             "book-plan 2", // the first room's guaranteed plan
+             "tap \"姓名\"",
+             "type \"李四\"",
+             "tap \"10012345605\"",
+             "clear",
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "tap \"担保\"",
+             "expect \"AssureForm2ViewController\"",
+             "tap-at 160 96", // the bank's row: only the saved cards' banks
+             "expect \"BankViewController\"",
+             "tap \"招商银行\"",
+             "tap \"后四位\"",
+             "type \"0019\"",
+             "tap \"完成\"",
+             "tap \"提交订单\"",
+             "expect \"OrderViewController\"",
+             "back",
+             "expect \"AssureForm2ViewController\"",
+             "tap-at 160 183", // 使用其他银行信用卡
+             "expect \"AssureForm1ViewController\"",
+             "back",
+             "expect \"AssureForm2ViewController\"",
+         },
+         {"remember-login 10012345605 lirvo1238"}},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",
          {

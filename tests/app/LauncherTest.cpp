@@ -400,6 +400,59 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
               "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
 }
 
+TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
+    const LauncherRun run = runLauncher("--journey guarantee");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // A member without saved cards: the card request, then the new-card form with its rows and total.
+    EXPECT_TRUE(hasLine(run.out, "request: GET /v20/getUserCards.php uid=5002 key=*** os=ios "
+                                 "code=27fa778eefb3b3c613380a2970436695"));
+    EXPECT_TRUE(hasLine(run.out, "screen: AssureForm1ViewController")) << run.out;
+    EXPECT_NE(run.out.find("UILabel (0 10; 194 30) text=\"担保总额 ¥788\""), std::string::npos);
+    EXPECT_TRUE(hasLine(run.out,
+                        "rows: 所属银行 招商银行 | 信用卡有效期 2013-7 | 信用卡卡号 | CVV2码 "
+                        "位于信用卡签名区后三位数 | 身份证号码 | 姓名 | 保持信用卡信息 "
+                        "选择保存信用卡信息，将该卡保存为常用信用卡，下次预订时只需要选择银行并输入信用卡后四"
+                        "位。 | 担保规则：超过最晚到店时间或预订3间及以上需信用卡担保。"));
+    // The card goes after the booking's fields; number, CVV2 and identity number masked in the dump.
+    EXPECT_TRUE(hasLine(
+        run.out, "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
+                 "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=13800138000 uid=5002 agentid=182 "
+                 "unionid=2.1.1 latetime=18:00 ishold=1 pucardno=************0019 puyear=2013 pumonth=07 "
+                 "puname=张三 puidtype=0 puidno=*** pucode=*** bank=CMB has_card=0 os=ios "
+                 "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
+        << run.out;
+    for (const std::string& line : lines(run.out)) {
+        if (line.rfind("request:", 0) == 0) {
+            EXPECT_EQ(line.find("6225880000000019"), std::string::npos) << line;
+            EXPECT_EQ(line.find("110101199001011234"), std::string::npos) << line;
+            EXPECT_EQ(line.find("pucode=123"), std::string::npos) << line;
+        }
+    }
+    auto all = lines(run.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 3],
+              "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
+
+    const LauncherRun saved = runLauncher("--journey saved-card");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(hasLine(saved.out, "rows: 招商银行 信用卡 | 工商银行 信用卡")) << saved.out;
+    EXPECT_TRUE(hasLine(saved.out,
+                        "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
+                        "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=13800138000 uid=5005 agentid=182 "
+                        "unionid=2.1.1 latetime=18:00 last_four=0019 bank=CMB has_card=1 os=ios "
+                        "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
+        << saved.out;
+    EXPECT_TRUE(
+        hasLine(saved.out, "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)"));
+    // Another card: the new-card form without the rule, then back on the saved-card form.
+    const std::size_t other = saved.out.find(" tap-at 160 183 == ");
+    ASSERT_NE(other, std::string::npos);
+    EXPECT_NE(saved.out.find("screen: AssureForm1ViewController", other), std::string::npos);
+    all = lines(saved.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 6], "screen: AssureForm2ViewController");
+}
+
 TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyCannotDo) {
     const std::string toTheHotel =
         "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [selSearchButton:]\nopen-hotel 0\n";
