@@ -1,15 +1,20 @@
 #include "AppScreens.h"
 
+#include "hotel/AddressBookViewController.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/OrderFormViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
-#include "hotel/OrderFormViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
+#include "user/AddPeopleViewController.h"
 #include "user/ChoosePassViewController.h"
+#include "user/CustomerViewController.h"
 #include "user/LoginViewController.h"
+#include "user/ModifPeopleViewController.h"
+#include "user/MyChangZhuPeopleViewController.h"
 #include "user/RegisterViewController.h"
 
 namespace lirvo::launcher {
@@ -26,6 +31,11 @@ void registerBuiltScreens() {
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
+    CustomerViewController::registerScreen();
+    AddressBookViewController::registerScreen();
+    MyChangZhuPeopleViewController::registerScreen();
+    AddPeopleViewController::registerScreen();
+    ModifPeopleViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
