@@ -10,7 +10,8 @@ namespace {
 // The booking form's side of the picker: what it was handed.
 struct PickRecorder : CustomerViewControllerDelegate {
     std::vector<std::tuple<std::string, std::string, int>> picks;
-    void customerPicker(ui::ViewController&, const std::string& name, const std::string& phone, int index) override {
+    void customerPicker(ui::ViewController&, const std::string& name, const std::string& phone,
+                        int index) override {
         picks.emplace_back(name, phone, index);
     }
 };

@@ -67,8 +67,9 @@ protected:
     // The guest names in the phone's table as the sqlite3 tool reads them, in row order.
     static std::string storedGuestNames() {
         int status = -1;
-        std::string out = support::runCommand(
-            "sqlite3 '" + DataFactory::databasePath() + "' 'select name from HotelContact order by rowid'", &status);
+        std::string out = support::runCommand("sqlite3 '" + DataFactory::databasePath() +
+                                                  "' 'select name from HotelContact order by rowid'",
+                                              &status);
         return status == 0 ? out : "unreadable";
     }
 
