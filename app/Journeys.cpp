@@ -214,6 +214,38 @@ const std::vector<Journey>& Journeys::all() {
          },
          // What an earlier login left on the phone: the launch signs in by itself.
          {"remember-login 10012345602 lirvo1235"}},
+        {"booking-guests",
+         "a member with frequent guests books: the guest picker, a guest added by name and picked; the "
+         "contacts (access granted), searched for \"zh\" and one picked for the mobile",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "open-hotel 0",
+             "expect \"HotelDetailViewController\"",
+             "scroll-to-end",
+             "book-plan 3",
+             "expect \"提交订单\"",
+             "tap \"入住人\"",
+             "expect \"CustomerViewController\"",
+             "tap \"姓名\"",
+             "type \"张伟\"",
+             "tap-at 290 96", // the add button of the first row
+             "expect \"张伟\"",
+             "tap-at 29 226", // the new guest's radio button (row 3)
+             "expect \"OrderFormViewController\"",
+             "expect \"张伟\"",
+             "tap [addressButtonClicked:]",
+             "expect \"AddressBookViewController\"",
+             "tap-at 160 86", // the search bar
+             "type \"zh\"",
+             "tap \"Zhang Wei\"",
+             "expect \"OrderFormViewController\"",
+             "expect \"01087654321\"",
+         },
+         {"remember-login 10012345601 lirvo1234"}},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",
          {

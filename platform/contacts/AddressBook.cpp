@@ -127,6 +127,12 @@ void AddressBook::answerAccessRequests(bool granted) {
     deliver(s, std::exchange(s.waiting, {}), granted);
 }
 
+std::size_t AddressBook::answersInFlight() {
+    State& s = state();
+    std::lock_guard guard(s.lock);
+    return s.answering.size();
+}
+
 void AddressBook::waitForAnswers() {
     State& s = state();
     std::vector<std::thread> threads;

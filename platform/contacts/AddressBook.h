@@ -73,6 +73,8 @@ public:
     static std::size_t waitingAccessRequests();
     // The user answers every waiting prompt.
     static void answerAccessRequests(bool granted);
+    // Answers started and not yet waited for.
+    static std::size_t answersInFlight();
     // Waits until every completion started so far has returned.
     static void waitForAnswers();
     // Not determined, no scripted answer, no people, nothing recorded (waits for running answers first).

@@ -77,7 +77,8 @@ void AddressBookViewController::viewDidLoad() {
     const double height = bounds.size.height;
     const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
 
-    // 1. The top bar.
+    // 1. The top bar over a plain white page.
+    view()->setBackgroundColor(ui::Color::whiteColor());
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("通讯录");
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
