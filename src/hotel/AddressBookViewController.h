@@ -75,6 +75,10 @@ public:
 
     // ---- lifecycle and actions ----
     void viewDidLoad() override;
+    // Every orientation but upside down.
+    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) override {
+        return orientation != ui::InterfaceOrientation::PortraitUpsideDown;
+    }
     void navLeftItemClicked();
     void filterContentForSearchText(const std::string& searchText, const std::string& scope);
 
