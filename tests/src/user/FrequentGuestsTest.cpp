@@ -226,3 +226,55 @@ TEST_F(FrequentGuestsTest, LeavingWhileTheListIsHeldTouchesNothingLater) {
 
 } // namespace
 } // namespace lirvo::testing
+
+namespace lirvo::testing {
+namespace {
+
+TEST_F(FrequentGuestsTest, FormsThatLeaveWhileTheirRequestIsHeldHearNothingLater) {
+    auto list = openList();
+    const struct {
+        const char* path;
+        std::function<std::shared_ptr<ui::ViewController>()> open;
+    } forms[] = {
+        {kAddGuestPath,
+         [&] {
+             auto form = AddPeopleViewController::create();
+             stack->pushViewController(form);
+             ui::test::advance(1);
+             form->textField0().setText("13800138000");
+             form->textField1().setText("张伟");
+             return std::static_pointer_cast<ui::ViewController>(form);
+         }},
+        {kModifyGuestPath,
+         [&] {
+             auto form = ModifPeopleViewController::create();
+             form->setBeforeDictionary(list->cellArray().at(0));
+             form->setDelegate(std::weak_ptr<ModifPeopleDelegate>(list));
+             stack->pushViewController(form);
+             ui::test::advance(1);
+             return std::static_pointer_cast<ui::ViewController>(form);
+         }},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.path);
+        server.holdReplies(f.path);
+        std::weak_ptr<ui::ViewController> gone;
+        {
+            auto form = f.open();
+            ASSERT_TRUE(tapAction(*form, "submit"));
+            ASSERT_TRUE(server.waitForRequests(f.path, 1, 5));
+            stack->popViewControllerAnimated(false);
+            ui::test::advance(1);
+            gone = form;
+        }
+        EXPECT_TRUE(gone.expired());
+        server.releaseReplies(f.path);
+        settleApp();
+        EXPECT_TRUE(ui::test::alerts().empty());
+        EXPECT_EQ(top(), list);
+        server.clearRequests();
+    }
+}
+
+} // namespace
+} // namespace lirvo::testing
