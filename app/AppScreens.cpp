@@ -1,12 +1,16 @@
 #include "AppScreens.h"
 
+#include "foundation/http/AuthenticationDialog.h"
 #include "hotel/AddressBookViewController.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/MapViewController.h"
+#include "hotel/OrderFormViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
+#include "search/HotelListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
-#include "hotel/OrderFormViewController.h"
+#include "search/MyStoreViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
 #include "user/AddPeopleViewController.h"
@@ -31,6 +35,10 @@ void registerBuiltScreens() {
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
+    MapViewController::registerScreen();
+    AuthenticationDialog::registerWithEngine();
+    HotelListViewController::registerScreen();
+    MyStoreViewController::registerScreen();
     CustomerViewController::registerScreen();
     AddressBookViewController::registerScreen();
     MyChangZhuPeopleViewController::registerScreen();
