@@ -1,6 +1,7 @@
 #include "AppScreens.h"
 
 #include "foundation/http/AuthenticationDialog.h"
+#include "hotel/AddressBookViewController.h"
 #include "hotel/AssureForm1ViewController.h"
 #include "hotel/AssureForm2ViewController.h"
 #include "hotel/BankViewController.h"
@@ -19,14 +20,18 @@
 #include "user/AboutAppBanQuanViewController.h"
 #include "user/AboutAppSecondViewController.h"
 #include "user/AboutAppViewController.h"
+#include "user/AddPeopleViewController.h"
 #include "user/AppListActivityViewController.h"
 #include "user/AppRecommendViewController.h"
 #include "user/AppSetViewController.h"
 #include "user/ChoosePassViewController.h"
+#include "user/CustomerViewController.h"
 #include "user/FeedBackViewController.h"
 #include "user/GuideViewController.h"
 #include "user/HelpCenterViewController.h"
 #include "user/LoginViewController.h"
+#include "user/ModifPeopleViewController.h"
+#include "user/MyChangZhuPeopleViewController.h"
 #include "user/NotificationViewController.h"
 #include "user/PreferencesViewController.h"
 #include "user/RegisterViewController.h"
@@ -64,6 +69,11 @@ void registerBuiltScreens() {
     SafetyViewController::registerScreen();
     AssureForm1ViewController::registerScreen();
     AssureForm2ViewController::registerScreen();
+    CustomerViewController::registerScreen();
+    AddressBookViewController::registerScreen();
+    MyChangZhuPeopleViewController::registerScreen();
+    AddPeopleViewController::registerScreen();
+    ModifPeopleViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -8,9 +8,11 @@
 #include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
 #include "connect/SharedUDIDScheme.h"
+#include "contacts/AddressBook.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
+#include "core/GlobalQueue.h"
 #include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "core/RandomSource.h"
@@ -66,6 +68,18 @@ namespace lirvo::launcher {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Invented people of the launcher's phone: Latin and Chinese names, numbers
+// written with brackets, blanks and dashes.
+std::vector<contacts::Person> phonePeople() {
+    return {
+        {1, "Zhang Wei", "Wei", "Zhang", {"(010) 8765-4321"}, {"zhang.wei@example.test"}},
+        {2, "王小明", "小明", "王", {"139 0000 1111"}, {}},
+        {3, "Anna Berg", "Anna", "Berg", {"+86 138-0013-8000"}, {}},
+        {4, "赵磊", "磊", "赵", {"137-0000-2222"}, {}},
+        {5, "Ozhan Kaya", "Ozhan", "Kaya", {"021 5555 0101"}, {}},
+    };
+}
 
 constexpr const char* kTimeZone = "Asia/Shanghai";
 constexpr const char* kNowPattern = "yyyy-MM-dd HH:mm";
@@ -270,6 +284,10 @@ bool Launcher::prepare() {
     // The phone is where --position puts it, allowed to say so, for the whole run.
     location::LocationSimulator::shared().reset();
     location::LocationSimulator::shared().setPosition({m_options.latitude, m_options.longitude});
+    // The phone's address book: a few invented people, and the user says yes when asked.
+    contacts::AddressBook::resetForTesting();
+    contacts::AddressBook::setAccessAnswer(true);
+    contacts::AddressBook::setPeople(phonePeople());
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
                        m_options.appSwitching, &error))
@@ -308,8 +326,13 @@ bool Launcher::settle() {
     const auto start = Clock::now();
     int animationSteps = 0;
     for (;;) {
+        // The address book answers and reads on threads of its own; they end
+        // before the main thread takes what they handed back.
+        contacts::AddressBook::waitForAnswers();
+        core::GlobalQueue::waitUntilIdle();
         kit::settle();
-        const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
+        const bool busy = contacts::AddressBook::answersInFlight() > 0 ||
+                          HTTPRequest::sharedQueue().operationCount() > 0 ||
                           LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
                           AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
                           web::WebView::loadsInFlight() > 0;
