@@ -2,7 +2,12 @@
 
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/HotelIntroduceViewController.h"
+#include "hotel/ImageViewController.h"
 #include "hotel/SingleDateViewController.h"
+#include "review/CommentListViewController.h"
+#include "review/MyCommentFormViewController.h"
+#include "review/MyCommentListViewController.h"
 #include "search/CityListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
 #include "search/RootViewController.h"
@@ -24,6 +29,11 @@ void registerBuiltScreens() {
     LactionAndHotelNameViewController::registerScreen();
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
+    ImageViewController::registerScreen();
+    HotelIntroduceViewController::registerScreen();
+    CommentListViewController::registerScreen();
+    MyCommentListViewController::registerScreen();
+    MyCommentFormViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -75,6 +75,9 @@ TextField* editingField() {
 }
 
 std::size_t typeText(const std::string& text) {
+    if (auto* textView = editingTextView()) {
+        return typeText(*textView, text);
+    }
     auto* field = editingField();
     if (!field) {
         refuse("typeText", "no field is being edited");
@@ -135,6 +138,45 @@ bool pressCancel(SearchBar& bar) {
     }
     layOutWindowOf(bar);
     return tap(bar.cancelButton());
+}
+
+bool tapInto(TextView& textView) {
+    if (textView.isEditing()) {
+        return true;
+    }
+    layOutWindowOf(textView);
+    return tap(textView) && textView.isEditing();
+}
+
+std::size_t typeText(TextView& textView, const std::string& text) {
+    if (!textView.isEditing()) {
+        return 0;
+    }
+    auto keep = textView.sharedView();
+    std::size_t accepted = 0;
+    for (const auto& character : characters(text)) {
+        if (!textView.isEditing()) {
+            break;
+        }
+        if (textView.insertText(character)) {
+            ++accepted;
+        }
+    }
+    return accepted;
+}
+
+bool pressReturn(TextView& textView) {
+    auto keep = textView.sharedView();
+    return textView.userPressedReturn();
+}
+
+bool pressDelete(TextView& textView) {
+    return textView.deleteBackward();
+}
+
+TextView* editingTextView() {
+    auto* textView = dynamic_cast<TextView*>(Responder::currentFirstResponder());
+    return textView && textView->isEditing() ? textView : nullptr;
 }
 
 } // namespace ui::test
