@@ -13,6 +13,7 @@
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StretchedImage.h"
 #include "shell/UrlImageButton.h"
 #include "ui/Device.h"
 
@@ -209,8 +210,7 @@ CommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
     const double big = h > kOneLineLimit ? h : kOneLineLimit;
 
     ui::ImageView& container = cell->containerView();
-    container.setImage(
-        ui::Image::imageNamed("hotel_comment_bg.png")->stretchableImageWithLeftCapWidth(0, 30));
+    container.setImage(stretchedImage("hotel_comment_bg.png", 0, 30));
     ui::Rect frame = container.frame();
     frame.size.height = big + 35 + p;
     container.setFrame(frame);

@@ -11,6 +11,7 @@
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StretchedImage.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
@@ -423,7 +424,7 @@ void MyCommentFormViewController::reloadView() {
     m_textField->setText("");
     const std::string content = item.content.value_or("");
     m_commentTextView->setText(content);
-    m_bg3->setImage(ui::Image::imageNamed("comment_form_bg_2.png")->stretchableImageWithLeftCapWidth(0, 75));
+    m_bg3->setImage(stretchedImage("comment_form_bg_2.png", 0, 75));
     const double h = measuredText::heightOfText(content, ui::Font::systemFontOfSize(12), kReadTextWidth,
                                                 kReadTextMaxHeight);
     if (h > kTextHeight) {

@@ -8,6 +8,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StretchedImage.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
@@ -275,8 +276,7 @@ MyCommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, con
         cell->textView().setFrame(noteFrame);
         cell->textView().setText(note);
         cell->textView().setHidden(false);
-        cell->bgImageView().setImage(
-            ui::Image::imageNamed("comment_cell_bg.png")->stretchableImageWithLeftCapWidth(0, 56));
+        cell->bgImageView().setImage(stretchedImage("comment_cell_bg.png", 0, 56));
         background.size.height = h + 112 + 10;
         cell->editButton().setHidden(true);
         cell->iconView().setHidden(false);
