@@ -238,7 +238,11 @@ CommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
         CommentImgView& tileView = cell->imageContainer();
         UrlImageButton& button = tileView.imageButton();
         const core::Value& small = item.pic->front()->image_pic160;
-        button.setImageFromUrl(false, small.isNull() ? std::string() : small.stringValue());
+        const std::string address = small.isNull() ? std::string() : small.stringValue();
+        if (address != cell->thumbnailAddress()) {
+            button.setImageFromUrl(false, address);
+            cell->setThumbnailAddress(address);
+        }
         button.setTag(indexPath.row);
         std::weak_ptr<CommentListViewController> weak =
             std::static_pointer_cast<CommentListViewController>(shared_from_this());

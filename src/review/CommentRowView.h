@@ -34,6 +34,10 @@ public:
     ui::Label& serviceLabel() { return *m_serviceLabel; }
     ui::Label& sanitationLabel() { return *m_sanitationLabel; }
     CommentImgView& imageContainer() { return *m_imageContainer; }
+    // The thumbnail address the photo tile was last asked to load: a row
+    // shown again with the same review does not load its picture again.
+    const std::string& thumbnailAddress() const { return m_thumbnailAddress; }
+    void setThumbnailAddress(std::string address) { m_thumbnailAddress = std::move(address); }
 
     std::string className() const override { return "CommentRowView"; }
 
@@ -51,6 +55,7 @@ private:
     std::shared_ptr<ui::Label> m_serviceLabel;
     std::shared_ptr<ui::Label> m_sanitationLabel;
     std::shared_ptr<CommentImgView> m_imageContainer;
+    std::string m_thumbnailAddress;
 };
 
 } // namespace lirvo

@@ -541,7 +541,11 @@ REJECTED_ORDER = "13030100011"
 def make_review_cases(comments, users):
     """The comment screens' cases: the first hotel's list (three pages, reviews with 0, 1 and 3
     photos) gets one review scored exactly 10 on its first page, and the first member's reviews
-    passed and pending get one rejected with a reason long enough to take two lines."""
+    passed and pending get one rejected with a reason long enough to take two lines. The photos of
+    that first page stay in its upper half, so the rows at its end load no pictures while the next
+    page arrives."""
+    for late in comments[REVIEW_HOTEL][5:10]:
+        late["pic"] = []
     review = next(c for c in comments[REVIEW_HOTEL][:10] if not c["pic"])
     review.update({"zongfen": "10", "fuwu": "10", "sheshi": "10", "weisheng": "10", "huanjing": "10"})
     order = next(o for u in users for o in u["orders"] if o["orderid"] == REJECTED_ORDER)
