@@ -150,5 +150,23 @@ TEST_F(HotelIntroduceViewControllerTest, AFailedRequestLeavesTheTableEmpty) {
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
 }
 
+TEST_F(HotelIntroduceViewControllerTest, LeavingWhileTheIntroductionIsHeldHearsNothing) {
+    server.holdReplies(kIntroducePath);
+    open();
+    detail->detailButtonClicked();
+    ui::test::settle();
+    ASSERT_TRUE(server.waitForRequests(kIntroducePath, 1, 5));
+    std::weak_ptr<ui::ViewController> gone = stack->topViewController();
+    ASSERT_TRUE(std::dynamic_pointer_cast<HotelIntroduceViewController>(gone.lock()));
+    stack->popViewControllerAnimated(false);
+    ui::test::settle();
+    ui::test::advance(1);
+    EXPECT_TRUE(gone.expired());
+    server.releaseReplies(kIntroducePath);
+    settleApp();
+    EXPECT_EQ(stack->topViewController(), detail);
+    EXPECT_TRUE(ui::test::alerts().empty());
+}
+
 } // namespace
 } // namespace lirvo::testing

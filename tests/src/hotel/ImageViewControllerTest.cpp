@@ -26,6 +26,7 @@ protected:
 
     // The detail screen's photo opens the gallery of hotel 1001.
     void openFromDetail(bool settle = true) {
+        waitForIdleNetwork();
         open();
         detail->detailImageButtonClicked();
         if (settle)
@@ -37,6 +38,7 @@ protected:
     }
 
     void openWithList(std::size_t count) {
+        waitForIdleNetwork();
         open();
         auto photos = makeItemList<HotelImageItem>();
         for (std::size_t i = 0; i < count; ++i) {
@@ -51,6 +53,16 @@ protected:
         ASSERT_TRUE(gallery);
         stack->pushViewController(gallery);
         settleApp();
+    }
+
+    // A GET made while a picture is still loading waits for the clock: the pictures finish first.
+    static void waitForIdleNetwork() {
+        support::spinMainUntil(
+            [] {
+                ui::test::settle();
+                return !HTTPRequest::isNetworkInUse();
+            },
+            10);
     }
 
     std::string title() const { return gallery->titleLable()->text(); }

@@ -62,7 +62,19 @@ protected:
         ShellTest::TearDown();
     }
 
+    // A GET made while anything else is on the network (a picture of the
+    // screen before) waits for the clock: the pictures finish first.
+    static void waitForIdleNetwork() {
+        support::spinMainUntil(
+            [] {
+                ui::test::settle();
+                return !HTTPRequest::isNetworkInUse();
+            },
+            10);
+    }
+
     void push(const std::shared_ptr<ui::ViewController>& screen, bool settle = true) {
+        waitForIdleNetwork();
         stack->pushViewController(screen);
         if (settle)
             settleApp();
