@@ -8,7 +8,8 @@ const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
-         "search and the hotel list, the stay calendar, the tabs and the camera button's login and photos",
+         "search and the hotel list (a further page, a hotel, the recommended tab), the stay calendar, the "
+         "tabs, the camera button's login and photos, the side menu and the favourites",
          {
              "expect \"GuideView\"",
              "scroll-to-end",
@@ -19,6 +20,17 @@ const std::vector<Journey>& Journeys::all() {
              // with the form's values.
              "tap [MengZhaoAction:]",
              "expect \"位置/酒店关键字\"",
+             // The form as it opens searches the first city: its hotel list, scrolled to the end, asks
+             // for the second page; a hotel opens its detail with the stay dates; the recommended tab.
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "scroll-to-end",
+             "tap \"青禾精选(青岚云岫店)\"",
+             "expect \"HotelDetailViewController\"",
+             "back",
+             "tap \"推荐\"",
+             "back",
+             "expect \"RootViewController\"",
              // The city picker finds 云溪 by its pinyin; the keyword picker offers its districts.
              "tap [loadCityListViewControllerHandler:]",
              "expect \"CityListViewController\"",
@@ -88,6 +100,10 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "tap-at 260 300",
              "expect \"RootViewController\"",
+             // The favourites tab of a fresh home: none yet, its empty picture.
+             "tap-tab 2",
+             "expect \"收  藏\"",
+             "dump",
          }},
         {"account-new",
          "a new account: registered from the login, a reset code asked for and read from the text message, "
@@ -226,6 +242,32 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"前台服务热情，办理入住很快。\"",
              "back",
          }},
+        {"surroundings",
+         "a hotel's surroundings map from the detail's address row: the hotel's pin and callout, the places "
+         "of the food button, a place called from its callout, and driving directions from the hotel's "
+         "callout handed to the maps application",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "act hotel 1001",
+             "wait 2",
+             "expect \"酒店详情\"",
+             "tap [areaButtonClicked:]",
+             "expect \"酒店周边\"",
+             "tap-at 290 101", // the food button, a picture
+             "tap-pin 5",
+             "tap [callPhone:]",
+             "expect \"拨打电话\"",
+             "press \"0000-51874343\"",
+             "front",
+             "tap-pin 1",
+             "tap [pinMap_button:]",
+             "back",
+             "expect \"酒店详情\"",
+         }},
         {"nearby",
          "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
          "the nearby hotel list with its values",
@@ -247,6 +289,61 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"电话预订\"",
              "press \"400-000-0000\"",
              "expect \"RootViewController\"",
+         }},
+        {"booking",
+         "a member without frequent guests, remembered from an earlier launch, signs in by itself, searches "
+         "two nights, opens a hotel "
+         "and books a plan without guarantee: guest typed, mobile replaced, order submitted",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap \"住1晚\"",
+             "tap \"1\"",
+             "tap \"3\"",
+             "expect \"住2晚\"",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "open-hotel 0",
+             "expect \"HotelDetailViewController\"",
+             "scroll-to-end",
+             "book-plan 3", // the second room's first plan, once scrolled into sight
+             "expect \"共2晚\"",
+             "expect \"提交订单\"",
+             "tap \"姓名\"",
+             "type \"张三\"",
+             "tap \"10012345602\"",
+             "clear",
+             // The member's invented number fails the mobile rule; an invented one that passes.
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "tap \"提交订单\"",
+             "expect \"OrderViewController\"",
+         },
+         // What an earlier login left on the phone: the launch signs in by itself.
+         {"remember-login 10012345602 lirvo1235"}},
+        {"analytics",
+         "usage analytics: the launch's upload, an exit and the next launch in one upload, the first host "
+         "failing, a configuration reply setting policy 6 (send when 30 s have passed)",
+         {
+             "boards",
+             "analytics",
+             "background",
+             "analytics",
+             "foreground",
+             "collector fail 1",
+             "background",
+             "foreground",
+             "collector config {\"config_update\": \"Yes\", \"report_policy\": 6, \"report_interval\": 30, "
+             "\"online_params\": {\"banner\": \"on\"}}",
+             "relaunch",
+             "analytics",
+             "background",
+             "foreground",
+             "wait 31",
+             "background",
+             "foreground",
+             "analytics",
          }},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",

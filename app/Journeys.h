@@ -11,6 +11,8 @@ struct Journey {
     std::string name;
     std::string summary;
     std::vector<std::string> commands;
+    // Steps on the phone's home before the app first launches (remember-login).
+    std::vector<std::string> beforeLaunch{};
 };
 
 class Journeys final {

@@ -175,17 +175,10 @@ std::vector<std::vector<std::string>> tableRowsInView() {
     for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
         if (!table->isEffectivelyVisible())
             continue;
+        // The rows in view of a scrolled table start past its first rows.
         std::vector<std::string> rows;
-        int section = -1;
-        std::vector<std::string> sectionRows;
-        for (const ui::IndexPath& path : table->indexPathsForVisibleRows()) {
-            if (path.section != section) {
-                section = path.section;
-                sectionRows = ui::test::rowTexts(*table, section);
-            }
-            if (path.row >= 0 && static_cast<std::size_t>(path.row) < sectionRows.size())
-                rows.push_back(sectionRows[static_cast<std::size_t>(path.row)]);
-        }
+        for (const ui::test::RowText& row : ui::test::visibleRows(*table))
+            rows.push_back(row.text);
         tables.push_back(std::move(rows));
     }
     return tables;

@@ -3,9 +3,12 @@
 #include "HotelSteps.h"
 #include "Journeys.h"
 #include "KitDriver.h"
+#include "MapPage.h"
 #include "ReviewSteps.h"
 #include "analytics/UsageStats.h"
+#include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
+#include "connect/SharedUDIDScheme.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
@@ -74,8 +77,8 @@ struct OutsideInterface {
 };
 
 const OutsideInterface kOutsideInterfaces[] = {
-    {"UsageStats", &UsageStats::recordedCalls},
     {"HeronOAuth", &HeronOAuth::recordedCalls},
+    {"Maps", &mapPage::handOffs},
 };
 
 // What a new process of the app would start without: every shared object
@@ -195,7 +198,16 @@ int Launcher::run() {
         fail(kUsage, "no journey named " + m_options.journey + " (see --list-journeys)");
         return m_exitCode;
     }
-    if (!prepare() || !launchApp())
+    if (!prepare())
+        return m_exitCode;
+    if (m_options.scriptFile.empty()) {
+        const Journey* journey =
+            Journeys::find(m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey);
+        for (const std::string& line : journey->beforeLaunch)
+            if (!step(line))
+                return m_exitCode;
+    }
+    if (!launchApp())
         return m_exitCode;
     bool ok = m_options.scriptFile.empty() ? runJourney() : runScript(m_options.scriptFile);
     if (ok && onTerminal()) {
@@ -218,12 +230,16 @@ bool Launcher::prepare() {
     if (m_options.service.empty() ? !m_service.startEmbedded(&error)
                                   : !m_service.useRunning(m_options.service, &error))
         return fail(kServiceFailed, error);
+    if (!m_analytics.start(&error))
+        return fail(kServiceFailed, error);
     const core::Value base(m_service.baseAddress());
     for (const char* key : {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,
                             Constants::kUnionAPIHostKey, Constants::kImageHostKey})
         core::Settings::setOverride(key, base);
     core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
+    if (!m_kite.start(&error))
+        return fail(kServiceFailed, error);
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
@@ -288,7 +304,7 @@ bool Launcher::settle() {
         kit::settle();
         const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
                           LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-                          AppDelegate::runningTokenReports() > 0;
+                          AppDelegate::runningTokenReports() > 0 || UsageStats::busy();
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
@@ -364,6 +380,8 @@ bool Launcher::execute(const Command& command) {
                 line += " " + field.name + "=" + oneLine(field.value);
             notes.push_back(line);
         }
+        for (const auto& request : m_kite.allRequests())
+            notes.push_back("  " + KiteStandIn::describe(request));
         printStep(command.text(), notes);
         return true;
     }
@@ -374,7 +392,7 @@ bool Launcher::execute(const Command& command) {
     if (worldCommand)
         return worldDone;
     if (!m_running) {
-        if (verb != "expect" && verb != "dump" && verb != "wait")
+        if (verb != "expect" && verb != "dump" && verb != "wait" && verb != "remember-login")
             return fail(kStepFailed, "the app is not running (relaunch it): " + command.text());
     }
 
@@ -391,6 +409,8 @@ bool Launcher::execute(const Command& command) {
         return done(settle());
     }
     if (std::optional<bool> handled = executeShellStep(command))
+        return *handled;
+    if (std::optional<bool> handled = executeBookingStep(command))
         return *handled;
     if (verb == "sms" || verb == "type-sms") {
         // The phone's inbox: the last text message the embedded service sent
@@ -617,6 +637,20 @@ std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
             return fail(kStepFailed, "drag takes a start and a distance, X Y DX DY: " + command.text());
         if (!kit::dragAt({(*values)[0], (*values)[1]}, {(*values)[2], (*values)[3]}))
             return fail(kStepFailed, "nothing follows a drag at " + command.argument);
+    } else if (verb == "long-press") {
+        auto point = command.kind == Kind::Word ? numbers(command.argument, 2) : std::nullopt;
+        if (!point)
+            return fail(kStepFailed, "long-press takes a point of the screen, X Y: " + command.text());
+        if (!mapPage::longPressAt({(*point)[0], (*point)[1]}))
+            return fail(kStepFailed, "nothing takes a long press at " + command.argument);
+    } else if (verb == "tap-pin") {
+        auto number = command.kind == Kind::Word ? numbers(command.argument, 1) : std::nullopt;
+        if (!number || (*number)[0] < 1 || (*number)[0] != std::floor((*number)[0]))
+            return fail(kStepFailed,
+                        "tap-pin takes the number of a pin on the map (1 the first): " + command.text());
+        std::string reason;
+        if (!mapPage::tapPin(static_cast<std::size_t>((*number)[0]), &reason))
+            return fail(kStepFailed, "tap-pin: " + reason);
     } else if (verb == "background") {
         kit::enterBackground();
     } else if (verb == "foreground") {
@@ -692,10 +726,16 @@ void Launcher::runPrompt() {
 
 std::string Launcher::stable(std::string text) const {
     text = replaceAll(std::move(text), m_service.baseAddress(), kServicePlaceholder);
+    if (m_kite.isRunning()) {
+        text = replaceAll(std::move(text), m_kite.openApiAddress(), "<kite-open-api>");
+        text = replaceAll(std::move(text), m_kite.plainAddress(), "<kite-web>");
+    }
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-    return std::regex_replace(text, uuid, "<uuid>");
+    // So is the shared device id (40 hexadecimal digits).
+    static const std::regex deviceId("\\b[0-9A-Fa-f]{40}\\b");
+    return std::regex_replace(std::regex_replace(text, uuid, "<uuid>"), deviceId, "<device-id>");
 }
 
 void Launcher::printStep(const std::string& header, const std::vector<std::string>& notes) {
@@ -743,6 +783,8 @@ void Launcher::printScreen() {
             shown.push_back(oneLine(row));
         m_out << "rows: " << (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))) << "\n";
     }
+    for (const auto& line : mapPage::lines())
+        m_out << stable(oneLine(line)) << "\n";
     for (const auto& alert : kit::alerts()) {
         std::string text = alert.kind + ": " + oneLine(alert.title);
         if (!alert.message.empty())
@@ -775,6 +817,13 @@ void Launcher::printRequests() {
                 " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
         m_out << stable(line) << "\n";
     }
+    for (const auto& request : m_kite.takeNewRequests()) {
+        std::string line = "request: " + KiteStandIn::describe(request);
+        if (request.status != 200)
+            line +=
+                " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
+        m_out << stable(line) << "\n";
+    }
 }
 
 void Launcher::printOutsideCalls() {
@@ -784,6 +833,8 @@ void Launcher::printOutsideCalls() {
             m_out << stable(std::string("call: ") + kOutsideInterfaces[i].name + " " + calls[n]) << "\n";
         m_callsSeen[i] = calls.size();
     }
+    for (const std::string& line : m_analytics.takeNewLines())
+        m_out << stable(line) << "\n";
     // The URLs the phone's applications opened (the app's among them) and what the peers did.
     for (const std::string& line : m_world.takeNewLines())
         m_out << stable(line) << "\n";
@@ -837,6 +888,35 @@ bool Launcher::executeWorld(const Command& command, bool* handled) {
         notes.push_back("boards:");
         for (const std::string& line : m_world.boards())
             notes.push_back(line);
+        // The app's own copy of the device id and the slot it holds.
+        const core::Value own = core::UserDefaults::standard().object(SharedUDIDScheme::kDefaultsKey);
+        if (own.isDictionary() && own[SharedUDIDScheme::kIdentifierKey].isString())
+            notes.push_back("device id: " + own[SharedUDIDScheme::kIdentifierKey].asString() + " in " +
+                            (own[SharedUDIDScheme::kSlotKey].isString()
+                                 ? own[SharedUDIDScheme::kSlotKey].asString()
+                                 : std::string("no slot")));
+        else
+            notes.push_back("device id: (none yet)");
+        printStep(command.text(), notes);
+        return true;
+    }
+    if (verb == "analytics" && command.kind == Kind::None) {
+        // What waits for the next upload: settled first, so the saves are written.
+        const bool settled = m_running ? settle() : true;
+        for (const std::string& line : AnalyticsStandIn::recordLines())
+            notes.push_back(line);
+        printStep(command.text(), notes);
+        return settled;
+    }
+    if (verb == "collector") {
+        std::vector<std::string> words;
+        std::istringstream in(argument);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        const std::size_t restAt = argument.find_first_of(" \t");
+        const std::string rest = restAt == std::string::npos ? std::string() : argument.substr(restAt + 1);
+        if (command.kind != Kind::Word || !m_analytics.command(words, rest, &notes, &error))
+            return fail(kStepFailed, error.empty() ? "collector takes a command: " + command.text() : error);
         printStep(command.text(), notes);
         return true;
     }

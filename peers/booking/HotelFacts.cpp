@@ -191,7 +191,8 @@ Json HotelFacts::roomEntry(const Json& room, const Stay& stay, const ServiceStat
         p["cardrule"] = {{"romms", text(plan, "romms")}};
         p["carddesc"] = text(plan, "carddesc");
         p["jiangjin"] = text(plan, "jiangjin");
-        p["date"] = std::move(dates);
+        // A plan sold without nightly prices (an hourly room) lists no nights.
+        p["date"] = plan.value("nightly", true) ? std::move(dates) : Json::array();
         p["description"] = JsonRead::object(plan, "description");
         p["menshi"] = text(plan, "menshi");
         p["status"] = planFull(room, plan, state) ? "1" : "0";

@@ -24,6 +24,12 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withImage(ImagePtr image, BarButto
     return item;
 }
 
+std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem item) {
+    if (item == BarButtonSystemItem::Done)
+        return withTitle("Done", BarButtonItemStyle::Done);
+    return withTitle("Cancel", BarButtonItemStyle::Bordered);
+}
+
 void BarButtonItem::setTarget(std::weak_ptr<const void> target, std::string actionName, Action action) {
     m_target = std::move(target);
     m_actionName = std::move(actionName);

@@ -11,6 +11,8 @@ namespace ui {
 class View;
 
 enum class BarButtonItemStyle { Plain = 0, Bordered = 1, Done = 2 };
+// The platform's own items, titled by the system.
+enum class BarButtonSystemItem { Done = 0, Cancel = 1 };
 
 // An item of a navigation bar: a title, an image or a custom view, and the
 // action a tap sends. Screens mostly give it a custom view (a button of
@@ -23,6 +25,8 @@ public:
     static std::shared_ptr<BarButtonItem> withCustomView(std::shared_ptr<View> view);
     static std::shared_ptr<BarButtonItem> withTitle(std::string title, BarButtonItemStyle style);
     static std::shared_ptr<BarButtonItem> withImage(ImagePtr image, BarButtonItemStyle style);
+    // "Done" (done style) or "Cancel" (bordered).
+    static std::shared_ptr<BarButtonItem> withSystemItem(BarButtonSystemItem item);
 
     const std::string& title() const { return m_title; }
     void setTitle(std::string title) { m_title = std::move(title); }

@@ -1,5 +1,6 @@
 #include "ui/Device.h"
 
+#include "core/NotificationCenter.h"
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "device/DeviceFacts.h"
@@ -58,6 +59,16 @@ void Device::reset() {
                             DeviceFacts::kModelKey, DeviceFacts::kMachineKey, DeviceFacts::kNameKey}) {
         core::Settings::clearOverride(key);
     }
+    m_orientation = DeviceOrientation::Portrait;
+    m_generatingOrientation = false;
+}
+
+void Device::setOrientation(DeviceOrientation orientation) {
+    if (orientation == m_orientation)
+        return;
+    m_orientation = orientation;
+    if (m_generatingOrientation)
+        core::NotificationCenter::defaultCenter().post(kOrientationDidChangeNotification, this);
 }
 
 } // namespace ui

@@ -4,6 +4,16 @@
 
 namespace ui {
 
+enum class DeviceOrientation {
+    Unknown = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+    FaceUp = 5,
+    FaceDown = 6
+};
+
 // Facts about the phone that screens branch on: the system version, the
 // model, the machine identifier and the phone's name. They are the device
 // settings that device::DeviceFacts reads ("DeviceSystemVersion",
@@ -29,8 +39,26 @@ public:
     void setModel(std::string model);
     void setMachine(std::string machine);
     void setName(std::string name);
-    // Back to the defaults (the settings file's, else the documented ones).
+    // Back to the defaults (the settings file's, else the documented ones),
+    // upright, without orientation notifications.
     void reset();
+
+    // ---- how the phone is held (main thread) ----
+    // The screens stay upright whatever this says; it is what the motion
+    // sensors report, and only screens that ask for it follow it.
+    static constexpr const char* kOrientationDidChangeNotification =
+        "UIDeviceOrientationDidChangeNotification";
+    DeviceOrientation orientation() const { return m_orientation; }
+    // Turns the phone (tests and the launcher): posts the did-change
+    // notification while notifications are generated and the value changed.
+    void setOrientation(DeviceOrientation orientation);
+    bool isGeneratingDeviceOrientationNotifications() const { return m_generatingOrientation; }
+    void beginGeneratingDeviceOrientationNotifications() { m_generatingOrientation = true; }
+    void endGeneratingDeviceOrientationNotifications() { m_generatingOrientation = false; }
+
+private:
+    DeviceOrientation m_orientation{DeviceOrientation::Portrait};
+    bool m_generatingOrientation{false};
 };
 
 } // namespace ui

@@ -15,6 +15,10 @@ class NavigationItem final {
 public:
     const std::string& title() const { return m_title; }
     void setTitle(std::string title) { m_title = std::move(title); }
+    // A line above the title, on a bar that shows this item itself (the bar
+    // grows to hold it); empty: none.
+    const std::string& prompt() const { return m_prompt; }
+    void setPrompt(std::string prompt) { m_prompt = std::move(prompt); }
     const std::shared_ptr<View>& titleView() const { return m_titleView; }
     void setTitleView(std::shared_ptr<View> view) { m_titleView = std::move(view); }
     const std::shared_ptr<BarButtonItem>& leftBarButtonItem() const { return m_left; }
@@ -28,6 +32,7 @@ public:
 
 private:
     std::string m_title;
+    std::string m_prompt;
     std::shared_ptr<View> m_titleView;
     std::shared_ptr<BarButtonItem> m_left;
     std::shared_ptr<BarButtonItem> m_right;

@@ -41,6 +41,9 @@ const std::vector<KnownScreen>& knownScreens() {
         {"AssureForm1ViewController", {}},
         {"AssureForm2ViewController", {}},
         {"OrderViewController", {}},
+        // The booking form's guest and contact pickers.
+        {"CustomerViewController", {}},
+        {"AddressBookViewController", {}},
         {"OrderDetailsViewController", {}},
         // The location and hotel-name search, told "touchBack" by a drag.
         {"LactionAndHotelNameViewController", {}},

@@ -88,7 +88,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_EQ(first.out.rfind("== 1. launch == 2013-05-01 09:00:01\n", 0), 0u) << first.out;
     EXPECT_TRUE(hasLine(first.out, "over it: GuideView"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/AppCheckUpdate.php version=2.1.1 os_name=iphone"));
-    EXPECT_TRUE(hasLine(first.out, "call: UsageStats updateOnlineConfig"));
+    EXPECT_TRUE(hasLine(first.out, "analytics: POST /check_config_update (host 1) -> 200"));
     EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
     EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
     EXPECT_TRUE(hasLine(first.out, "screen: RootViewController"));
@@ -99,21 +99,61 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out.substr(typed, first.out.find("\n==", typed) - typed), "rows: 云溪"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/checkByCity.php ecityid=0201 os=ios "
                                    "code=00eacb9b69b24b5a038fd2221bceb678"));
-    // The home form, its hint gone, searches the booking service and opens the list with its values.
-    const std::size_t search = first.out.find(" tap [selSearchButton:] == ");
-    ASSERT_NE(search, std::string::npos) << first.out;
-    const std::string searched = first.out.substr(search, first.out.find("\n==", search) - search);
+    // The home form as it opens searches its first city; the list shows the first page's rows, the
+    // end of the table asks for the second page, a hotel opens its detail with the stay dates.
+    auto section = [&](const std::string& step, bool last = false) {
+        const std::size_t at = last ? first.out.rfind(step) : first.out.find(step);
+        EXPECT_NE(at, std::string::npos) << step;
+        return at == std::string::npos ? std::string()
+                                       : first.out.substr(at, first.out.find("\n==", at) - at);
+    };
+    const std::string opened = section(" tap [selSearchButton:] == ");
+    EXPECT_TRUE(hasLine(opened,
+                        "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 tm2=2013-05-02 "
+                        "os=ios agent_id=182"))
+        << opened;
+    EXPECT_TRUE(hasLine(opened, "screen: HotelListViewController")) << opened;
+    EXPECT_NE(
+        opened.find(
+            "\nrows: 曦湾度假(青岚松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 霁月酒店(青岚暮雪店) 458 ￥ "
+            "8.3分 高档型 暮雪商圈 | "),
+        std::string::npos)
+        << opened;
+    EXPECT_NE(opened.find("距\"青岚\"的酒店"), std::string::npos) << opened;
+    const std::string paged = section(" scroll-to-end == ", true);
+    EXPECT_TRUE(hasLine(paged,
+                        "request: GET /v20/search.php cityid=0101 page=2 tm1=2013-05-01 tm2=2013-05-02 "
+                        "os=ios agent_id=182"))
+        << paged;
+    EXPECT_NE(paged.find(" | 青岚云岫大酒店 "), std::string::npos) << "the second page's first hotel\n"
+                                                                   << paged;
+    EXPECT_TRUE(hasLine(first.out, "request: GET /e/json_app.php hid=1009 tm1=2013-05-01 tm2=2013-05-02 "
+                                   "orderfrom=182 ver=20"))
+        << "the hotel tapped on the list opens its detail for the list's dates";
+    const std::string recommended = section(" tap \"推荐\" == ");
+    EXPECT_NE(recommended.find("request: GET /v20/getRecommendHotelByCityId.php cityid=0101 tm1=2013-05-01 "
+                               "tm2=2013-05-02"),
+              std::string::npos)
+        << recommended;
+    EXPECT_NE(recommended.find("\nrows: 霁月酒店(青岚归帆店) 388 ￥ 9.5分 高档型 ￥10 归帆商圈 | "),
+              std::string::npos)
+        << recommended;
+    // The form, its city, district and stars chosen, searches again: two hotels and the closing row.
+    const std::string searched = section(" tap [selSearchButton:] == ", true);
     EXPECT_TRUE(hasLine(searched, "request: GET /v20/search.php cityid=0201 page=1 tm1=2013-05-01 "
                                   "tm2=2013-05-02 esdid=116 rank=3,4 os=ios agent_id=182"))
         << searched;
     EXPECT_TRUE(hasLine(searched,
-                        "screen: HotelListViewController (placeholder: listType = 1, searchType = 1, "
-                        "cityId = \"0201\", startTime = \"2013-05-01\", endTime = \"2013-05-02\", "
-                        "priceStartType = 2, startStr = \"3,4\", areaHotelType = 1, areaKey = \"esdid\", "
-                        "areaId = \"116\", areaType = 2, areaHotelKeyType = 3, totalHotels = 2, page = 1, "
-                        "totalPage = 1, hotelListArray = <2 hotels>, keyName = \"揽月商圈\")"))
+                        "rows: 云溪鹿鸣酒店 408 ￥ 8.1分 舒适型 揽月商圈 | 如归连锁(云溪揽月店) 318 ￥ "
+                        "7.8分 舒适型 ￥30 揽月商圈 | 没有更多酒店了!"))
         << searched;
+    EXPECT_NE(searched.find("距\"揽月商圈\"的酒店"), std::string::npos) << searched;
     EXPECT_TRUE(hasLine(searched, "tab: 0 menu_search.png (bar hidden)")) << searched;
+    // The journey ends on the favourites of a fresh home: none, the empty picture.
+    const std::string favourites = section(" dump == ", true);
+    EXPECT_TRUE(hasLine(favourites, "screen: MyStoreViewController")) << favourites;
+    EXPECT_NE(favourites.find("UIImageView (0 0; 320 406) image=null_data_640_832_1.png"), std::string::npos)
+        << favourites;
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
     EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
@@ -172,11 +212,11 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
     EXPECT_TRUE(hasLine(shaken, "request: GET /v20/search.php lng=120.155200 lat=30.274100 tm1=2013-05-01 "
                                 "tm2=2013-05-02 os=ios agent_id=182"))
         << shaken;
-    EXPECT_NE(shaken.find("screen: HotelListViewController (placeholder: listType = 2, searchType = 2, "
-                          "startTime = \"2013-05-01\", endTime = \"2013-05-02\""),
+    // The nearby list: its title, the distance tab and the nearest hotels first, with their distances.
+    EXPECT_TRUE(hasLine(shaken, "screen: HotelListViewController")) << shaken;
+    EXPECT_NE(shaken.find("\ntexts: 身边酒店 | 距离 | 评分 | 筛选  | 价格  | "), std::string::npos) << shaken;
+    EXPECT_NE(shaken.find("\nrows: 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | "),
               std::string::npos)
-        << shaken;
-    EXPECT_NE(shaken.find("userLocation = <30.274100,120.155200>, areaHotelKeyType = 5"), std::string::npos)
         << shaken;
 
     const LauncherRun call = runLauncher("--journey telephone");
@@ -211,6 +251,32 @@ TEST(LauncherTest, TheCrashJourneySendsTheRecordOnceAtTheNextLaunch) {
         }
     }
     EXPECT_EQ(posts, 1u);
+}
+
+TEST(LauncherTest, TheAnalyticsJourneyShowsUploadsTheSecondHostAndPolicySix) {
+    const LauncherRun run = runLauncher("--journey analytics");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The device id never prints as itself.
+    EXPECT_TRUE(hasLine(run.out, "device id: <device-id> in org.SharedUDID.slot.0"));
+    std::vector<std::string> uploads;
+    for (const auto& line : lines(run.out))
+        if (line.rfind("analytics: POST /app_logs", 0) == 0 || line.rfind("== ", 0) == 0)
+            uploads.push_back(line.substr(0, line.find(" == 2013")));
+    const auto at = [&](const std::string& step) {
+        return std::find(uploads.begin(), uploads.end(), step) - uploads.begin();
+    };
+    const auto upload1 = std::string("analytics: POST /app_logs (host 1) -> 200");
+    const auto upload2 = std::string("analytics: POST /app_logs (host 2) -> 200");
+    // The exit and the next launch go in one upload at the foreground.
+    EXPECT_EQ(uploads[at("== 6. foreground") + 1], upload1);
+    EXPECT_EQ(uploads[at("== 6. foreground") + 2].rfind("== 7.", 0), 0u);
+    // The first host's answer without the blank fails: the second host takes it.
+    EXPECT_EQ(uploads[at("== 9. foreground") + 1], upload1);
+    EXPECT_EQ(uploads[at("== 9. foreground") + 2], upload2);
+    // Policy 6 with 30 s: nothing at the relaunch or the quick exit, then after 31 s.
+    EXPECT_EQ(uploads[at("== 13. background") + 1].rfind("== 14.", 0), 0u);
+    EXPECT_EQ(uploads[at("== 16. background") + 1], upload1);
+    EXPECT_TRUE(hasLine(run.out, "job file: (none)"));
 }
 
 TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
@@ -294,6 +360,54 @@ TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[all.size() - 2],
               "screen: OrderDetailsViewController (placeholder: gotoType = 1, orderId = \"13030100001\")");
+}
+
+TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
+    const LauncherRun run = runLauncher("--journey booking");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The remembered login signs in at launch; the form offers the member's mobile.
+    EXPECT_NE(run.out.find("request: POST /v20/userLogin.php mobile=10012345602 password=***"),
+              std::string::npos);
+    EXPECT_TRUE(hasLine(run.out, "rows: 大床房 1间 | 到店时间 18:00前 | 入住人 姓名 | 手机号 10012345602"));
+    EXPECT_NE(run.out.find("| 共2晚 |"), std::string::npos);
+    EXPECT_NE(run.out.find("| ¥ | 返 ¥10 | 提交订单"), std::string::npos);
+    EXPECT_TRUE(hasLine(run.out,
+                        "request: POST /v20/postBook.php hid=1001 rid=100102 pid=1001021 tm1=2013-05-01 "
+                        "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=13800138000 uid=5002 agentid=182 "
+                        "unionid=2.1.1 latetime=18:00 os=ios code=1aba0fd77af9cc4ba75d2eb27340ba91"));
+    const auto all = lines(run.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 3],
+              "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
+}
+
+TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyCannotDo) {
+    const std::string toTheHotel =
+        "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [selSearchButton:]\nopen-hotel 0\n";
+    support::TempDir dir;
+    const LauncherRun run = runLauncher("--script '" + scriptFile(dir, toTheHotel + "book-plan 0\n") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "screen: LoginViewController")) << run.out;
+    struct Row {
+        const char* script;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"book-plan 99\n", "lirvo: no book button on plan row 99\n"},
+        {"book-plan x\n", "lirvo: book-plan takes a plan row of the hotel detail: book-plan x\n"},
+        {"back\nopen-hotel 10\n", "lirvo: no hotel list row 10 to open\n"},
+        {"clear\n", "lirvo: no field being edited shows its clear button\n"},
+        {"remember-login 100\n",
+         "lirvo: remember-login takes a mobile number and a password: remember-login 100\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        support::TempDir rowDir;
+        const LauncherRun refused =
+            runLauncher("--script '" + scriptFile(rowDir, toTheHotel + row.script) + "'");
+        EXPECT_EQ(refused.status, Launcher::kStepFailed);
+        EXPECT_EQ(refused.err, row.line);
+    }
 }
 
 TEST(LauncherTest, AServiceThatCannotBeReachedEndsTheRunWithOneLine) {

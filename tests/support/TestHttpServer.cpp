@@ -495,6 +495,13 @@ void TestHttpServer::serve(std::shared_ptr<Connection> connection) {
         }
         Handler handler = handlerFor(request);
         TestHttpReply reply = handler(request);
+        if (request.method == "CONNECT" && reply.openTunnel) {
+            if (m_options.allowConnectTunnel && !m_tls)
+                tunnel(*connection, request);
+            else
+                connection->send("HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
         if (!sendReply(*connection, request, std::move(reply)))
             return;
     }

@@ -55,6 +55,7 @@ struct TestHttpReply {
     std::optional<std::size_t> cutAfterBytes; // close after sending this many bytes of the reply
     bool neverAnswer{false};                  // keep the connection open and silent
     std::optional<std::string> raw;           // send exactly these bytes, then close
+    bool openTunnel{false};                   // CONNECT route: open the tunnel instead of replying
 
     static TestHttpReply text(std::string body, std::string contentType = "text/plain; charset=utf-8");
     static TestHttpReply withStatus(int status, std::string body = {});

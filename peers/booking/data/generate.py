@@ -359,6 +359,33 @@ def make_around():
     return around
 
 
+def add_booking_cases(hotels):
+    """Two plans of the first hotel's second room (it has rooms to spare) that the booking form must
+    cope with: one that asks
+    for a guarantee from 2 rooms on, with arrival options of both money rules and a cash-back of 15,
+    and one without arrival options or nightly prices ("nightly" false: the reply's "date" is empty)."""
+    room = hotels[0]["rooms"][1]
+    price = room["plans"][0]["price"]
+    late = [
+        {"garantee": "0", "key": "18:00前", "value": "18:00", "money_rule": "1"},
+        {"garantee": "1", "key": "20:00前", "value": "20:00", "money_rule": "1"},
+        {"garantee": "1", "key": "23:59前", "value": "23:59", "money_rule": "2"},
+    ]
+    room["plans"].append({
+        "planid": room["rid"] + "8", "planname": "多间担保价", "price": price + 10, "weekendDelta": 0,
+        "priceCode": "RMB", "iscard": "0", "romms": "2",
+        "carddesc": "预订2间及以上或晚于18:00到店需信用卡担保。", "jiangjin": "15",
+        "description": {"GaranteeRule": "担保规则：预订2间及以上或晚于18:00到店需信用卡担保。", "AddValues": "不含早"},
+        "menshi": str(int((price + 10) * 1.6)), "full": False, "arrivals": late,
+    })
+    room["plans"].append({
+        "planid": room["rid"] + "9", "planname": "钟点房", "price": price, "weekendDelta": 0,
+        "priceCode": "RMB", "iscard": "0", "romms": "0", "carddesc": "", "jiangjin": "0",
+        "description": {"AddValues": "不含早"},
+        "menshi": str(int(price * 1.6)), "full": False, "arrivals": [], "nightly": False,
+    })
+
+
 def plan_total(plan, nights):
     return plan["price"] * nights
 
@@ -558,6 +585,8 @@ def main():
     parser = argparse.ArgumentParser(description="Writes the booking stand-in's data files.")
     parser.add_argument("--out", default=HERE, help="folder to write to (default: next to this script)")
     OUT = parser.parse_args().out
+    # Everything random is drawn first, in one fixed order; the hand-made
+    # booking cases are added afterwards, so they change nothing else.
     areas = make_areas()
     hotels = make_hotels(areas)
     comments = make_comments(hotels)
@@ -568,6 +597,7 @@ def main():
     trains = make_trains(areas)
     # After every random draw, so that the other data stays as it was.
     make_showcase(hotels)
+    add_booking_cases(hotels)
     make_review_cases(comments, users)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
                            "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES])

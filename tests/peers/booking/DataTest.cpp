@@ -92,7 +92,10 @@ TEST_F(CatalogTest, TheCasesTheClientMustHandleOccur) {
                 guaranteeFromRooms += fromRooms;
                 noGuarantee += !always && !fromRooms;
                 otherCurrency += plan.value("priceCode", "") != "RMB";
-                EXPECT_FALSE(plan["arrivals"].empty()) << "every plan offers arrival times";
+                if (plan.value("nightly", true)) {
+                    EXPECT_FALSE(plan["arrivals"].empty())
+                        << "every plan sold by the night offers arrival times";
+                }
                 for (const auto& option : plan["arrivals"])
                     lateArrivalGuarantee += !always && option.value("garantee", "") == "1";
             }
@@ -127,6 +130,25 @@ TEST_F(CatalogTest, OneHotelHasAFullRoomAFloorWithoutTextNoPhotosAndNoRenovation
     EXPECT_TRUE(rooms[0]["img"].empty());
     EXPECT_GT(rooms[0].value("amount", 0), 0);
     EXPECT_EQ(rooms[1].value("amount", 1), 0) << "the second room is full";
+}
+
+TEST_F(CatalogTest, TheFirstHotelHoldsTheBookingFormsOddPlans) {
+    const auto& room = catalog->hotels().front()["rooms"][1];
+    bool fromTwoRooms = false, bothMoneyRules = false, cashBack15 = false, bare = false;
+    for (const auto& plan : room["plans"]) {
+        fromTwoRooms |= plan.value("romms", "") == "2";
+        cashBack15 |= plan.value("jiangjin", "") == "15";
+        std::set<std::string> rules;
+        for (const auto& option : plan["arrivals"])
+            if (option.value("garantee", "") == "1")
+                rules.insert(option.value("money_rule", ""));
+        bothMoneyRules |= rules.count("1") && rules.count("2");
+        bare |= plan["arrivals"].empty() && !plan.value("nightly", true);
+    }
+    EXPECT_TRUE(fromTwoRooms);
+    EXPECT_TRUE(bothMoneyRules);
+    EXPECT_TRUE(cashBack15);
+    EXPECT_TRUE(bare) << "a plan without arrival options or nightly prices";
 }
 
 } // namespace

@@ -127,9 +127,14 @@ TEST_F(HotelDetailServiceTest, RoomsCarryTheirPlansAsTheServiceSendsThem) {
                   "jiangjin", "date", "description", "menshi", "status", "Garantee_Details"})
                 EXPECT_TRUE(plan.contains(key)) << key;
             EXPECT_TRUE(plan["cardrule"].contains("romms"));
-            // Two nights of prices, and arrival options with their guarantee flag.
-            EXPECT_EQ(plan["date"].size(), 2u);
+            // Two nights of prices, and arrival options with their guarantee flag; the hourly
+            // plan has neither.
             ASSERT_TRUE(plan["Garantee_Details"].isArray());
+            if (plan["Garantee_Details"].empty()) {
+                EXPECT_TRUE(plan["date"].empty());
+                continue;
+            }
+            EXPECT_EQ(plan["date"].size(), 2u);
             EXPECT_TRUE(plan["Garantee_Details"].at(0).contains("garantee"));
         }
     }

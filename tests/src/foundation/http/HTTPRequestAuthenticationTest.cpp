@@ -2,6 +2,7 @@
 
 #include "foundation/http/HTTPRequestAuthenticationDelegate.h"
 #include "foundation/http/SessionStore.h"
+#include "net/TlsTrust.h"
 #include "support/TestHttpAuth.h"
 
 #include <cstdio>
@@ -322,6 +323,58 @@ TEST_F(HTTPRequestAuthenticationTest, AProxyChallengeIsAnsweredFromTheProxyCrede
     direct->startSynchronous();
     ASSERT_TRUE(server.lastRequest());
     EXPECT_FALSE(server.lastRequest()->header("Proxy-Authorization"));
+}
+
+TEST_F(HTTPRequestAuthenticationTest,
+       AProxyRefusingAnHttpsTunnelIsAnsweredAndTheCredentialsStayWithTheProxy) {
+    // One certificate for the process: the trust store keeps every anchor
+    // added, and a second one of the same name would shadow the first.
+    static const support::TestCertificate certificate = support::TestCertificate::selfSigned();
+    support::TestHttpServer::Options tls;
+    tls.tls = true;
+    tls.certificate = certificate;
+    support::TestHttpServer secure(tls);
+    ASSERT_TRUE(net::TlsTrust::addAnchorCertificate(secure.certificatePem()));
+    secure.route("/secure", [](const TestHttpRequest&) { return TestHttpReply::text("secret rooms"); });
+    support::TestHttpServer proxy;
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "gateway", "pat", "pw", true);
+    proxy.route("CONNECT", auth.protect([](const TestHttpRequest&) {
+        TestHttpReply tunnel;
+        tunnel.openTunnel = true;
+        return tunnel;
+    }));
+
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = HTTPRequest::requestWithURL(secure.url("/secure"));
+    req->setProxyHost("127.0.0.1");
+    req->setProxyPort(proxy.port());
+    req->setProxyUsername("pat");
+    req->setProxyPassword("pw");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_TRUE(delegate->has("finished")) << (delegate->errors.empty() ? "" : delegate->errors[0].message);
+    EXPECT_EQ(text(req->responseData()), "secret rooms");
+    EXPECT_EQ(req->proxyAuthenticationScheme(), "Basic");
+    EXPECT_EQ(req->proxyAuthenticationRealm(), "gateway");
+    EXPECT_EQ(auth.challenges(), 1);
+    EXPECT_EQ(auth.accepted(), 1);
+
+    // The proxy saw two CONNECTs, the second with the credentials; the
+    // server behind the tunnel saw neither kind of credentials.
+    std::vector<TestHttpRequest> connects = proxy.requests();
+    ASSERT_EQ(connects.size(), 2u);
+    for (const TestHttpRequest& connect : connects) {
+        EXPECT_EQ(connect.method, "CONNECT");
+        EXPECT_EQ(connect.target, "127.0.0.1:" + std::to_string(secure.port()));
+    }
+    EXPECT_FALSE(connects[0].header("Proxy-Authorization"));
+    EXPECT_EQ(connects[1].header("Proxy-Authorization"), "Basic cGF0OnB3"); // "pat:pw"
+    std::vector<TestHttpRequest> behind = secure.requests();
+    ASSERT_EQ(behind.size(), 1u);
+    EXPECT_EQ(behind[0].target, "/secure");
+    EXPECT_FALSE(behind[0].header("Proxy-Authorization"));
+    EXPECT_FALSE(behind[0].header("Authorization"));
 }
 
 TEST_F(HTTPRequestAuthenticationTest, PermanentCredentialsAreSavedAndFoundAgain) {

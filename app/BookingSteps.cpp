@@ -1,0 +1,249 @@
+// The launcher's steps along the booking road that the screens on the way
+// cannot take yet: a login remembered from an earlier run, a hotel opened
+// from the list and a plan booked from the hotel's detail. Where the real
+// screen is built the step taps it as a user would; where a placeholder
+// stands, the step does what the screen's tap would do.
+#include "Launcher.h"
+
+#include "KitDriver.h"
+#include "core/RunLoop.h"
+#include "service/HotelDetailService.h"
+#include "service/HotelItem.h"
+#include "service/MyLirvoObject.h"
+#include "service/RoomItem.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppNavigationController.h"
+#include "shell/MyCalendar.h"
+#include "shell/PlaceholderScreen.h"
+#include "shell/ScreenFactory.h"
+#include "storage/KeychainUtils.h"
+#include "storage/LocalFileTool.h"
+#include "ui/Control.h"
+#include "ui/TableView.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
+#include "ui/test/Tables.h"
+#include "ui/test/TextInput.h"
+#include "ui/test/Touches.h"
+#include "ui/test/ViewTree.h"
+
+#include <chrono>
+#include <sstream>
+
+namespace lirvo::launcher {
+
+namespace {
+
+using core::Value;
+
+constexpr auto kRoomReplyLimit = std::chrono::seconds(10); // real time
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+std::optional<int> rowNumber(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 10000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string text(const Value& value) {
+    return value.isNull() ? std::string() : value.stringValue();
+}
+
+// The visible placeholder standing for `className`, or nullptr.
+std::shared_ptr<PlaceholderScreen> placeholderFor(const std::string& className) {
+    auto placeholder = std::dynamic_pointer_cast<PlaceholderScreen>(kit::visibleScreen());
+    return placeholder && placeholder->className() == className ? placeholder : nullptr;
+}
+
+template <class T> std::shared_ptr<T> objectValue(const PlaceholderScreen& screen, const std::string& name) {
+    if (const ScreenValues::Entry* entry = screen.values().find(name))
+        if (const auto* object = std::any_cast<std::shared_ptr<T>>(&entry->object))
+            return *object;
+    return nullptr;
+}
+
+void push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen) {
+    if (auto* stack = dynamic_cast<AppNavigationController*>(from.navigationController()))
+        stack->pushViewController(screen);
+    else if (ui::NavigationController* plain = from.navigationController())
+        plain->pushViewController(screen, true);
+}
+
+// The detail screen's room request, answered before the step goes on.
+struct RoomReply final : ServiceFailedWithErrorDelegate {
+    bool done{false};
+    void serviceFinished(int) override { done = true; }
+    void serviceFailed(int, const std::optional<core::Error>&) override { done = true; }
+};
+
+SharedItemList<RoomItem> requestRooms(const Value& hotelId, const std::string& start,
+                                      const std::string& end) {
+    auto reply = std::make_shared<RoomReply>();
+    auto service = std::make_shared<HotelDetailService>();
+    service->setDelegate(std::weak_ptr<ServiceDelegate>(reply));
+    service->getHotelRoomDetail(
+        Value::dictionary({{"hotelId", hotelId}, {"startTime", Value(start)}, {"endTime", Value(end)}}));
+    const auto started = std::chrono::steady_clock::now();
+    while (!reply->done && std::chrono::steady_clock::now() - started < kRoomReplyLimit)
+        core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
+    return service->roomsArray();
+}
+
+// Taps the visible control of that tag whose touch sends `action`.
+bool tapTaggedAction(const std::string& action, int tag) {
+    auto window = kit::keyWindow();
+    if (!window)
+        return false;
+    for (const auto& control : ui::test::findViews<ui::Control>(*window)) {
+        if (!control->isEffectivelyVisible() || control->tag() != tag)
+            continue;
+        const auto actions = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (std::find(actions.begin(), actions.end(), action) != actions.end())
+            return ui::test::tap(*control);
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<bool> Launcher::executeBookingStep(const Command& command) {
+    using Kind = Command::ArgumentKind;
+    const std::string& verb = command.verb;
+    std::vector<std::string> notes;
+    auto done = [&](bool settled) {
+        printStep(command.text(), notes);
+        return settled;
+    };
+
+    // remember-login MOBILE PASSWORD: what a login leaves for the next launch,
+    // the login file and the keychain item.
+    if (verb == "remember-login") {
+        const std::vector<std::string> given = words(command.argument);
+        if (command.kind != Kind::Word || given.size() != 2)
+            return fail(kStepFailed,
+                        "remember-login takes a mobile number and a password: " + command.text());
+        if (!LocalFileTool::saveMutableDictonaryToFile(Value::dictionary({{"userName", Value(given[0])}}),
+                                                       AppDelegate::kLoginInfoFile,
+                                                       AppDelegate::kSavExtension) ||
+            !KeychainUtils::storeUsername(given[0], given[1], std::string(AppDelegate::kLoginServiceName),
+                                          true))
+            return fail(kStepFailed, "the login could not be kept: " + command.text());
+        notes.push_back("kept: the login of " + given[0] + " for the next launch");
+        return done(true);
+    }
+
+    // open-hotel N: the hotel list's row N.
+    if (verb == "open-hotel") {
+        const auto row = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
+        if (!row)
+            return fail(kStepFailed, "open-hotel takes a row of the hotel list: " + command.text());
+        auto list = placeholderFor("HotelListViewController");
+        if (!list) {
+            std::vector<std::shared_ptr<ui::TableView>> tables;
+            if (auto window = kit::keyWindow())
+                tables = ui::test::findViews<ui::TableView>(*window);
+            if (tables.empty() || !ui::test::tapRow(*tables.front(), ui::IndexPath::indexPathForRow(*row, 0)))
+                return fail(kStepFailed, "no hotel list row " + command.argument + " to open");
+            return done(settle());
+        }
+        auto hotels = objectValue<ItemList<HotelItem>>(*list, "hotelListArray");
+        if (!hotels || static_cast<std::size_t>(*row) >= hotels->size())
+            return fail(kStepFailed, "the hotel list has no row " + command.argument);
+        const std::shared_ptr<HotelItem>& hotel = (*hotels)[static_cast<std::size_t>(*row)];
+        push(*list, ScreenFactory::shared().create(
+                        "HotelDetailViewController",
+                        ScreenValues()
+                            .setObject("hotelItem", hotel, "<HotelItem " + text(hotel->hotelId) + ">")
+                            .set("startTime", list->values().value("startTime"))
+                            .set("endTime", list->values().value("endTime"))));
+        return done(settle());
+    }
+
+    // book-plan N: the book button of the detail's plan row N.
+    if (verb == "book-plan") {
+        const auto row = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
+        if (!row)
+            return fail(kStepFailed, "book-plan takes a plan row of the hotel detail: " + command.text());
+        auto detail = placeholderFor("HotelDetailViewController");
+        if (!detail) {
+            if (!tapTaggedAction("orderbuttonClicked:", *row))
+                return fail(kStepFailed, "no book button on plan row " + command.argument);
+            return done(settle());
+        }
+        auto hotel = objectValue<HotelItem>(*detail, "hotelItem");
+        const std::string start = text(detail->values().value("startTime"));
+        const std::string end = text(detail->values().value("endTime"));
+        if (!hotel)
+            return fail(kStepFailed, "the hotel detail holds no hotel");
+        // The plans of every room in reply order, as the detail lists them.
+        SharedItemList<RoomItem> rooms = requestRooms(hotel->hotelId, start, end);
+        std::shared_ptr<RoomItem> room;
+        int planIndex = 0;
+        int seen = 0;
+        for (const auto& item : *rooms) {
+            const int count = static_cast<int>(item->roomPlans.size());
+            if (*row < seen + count) {
+                room = item;
+                planIndex = *row - seen;
+                break;
+            }
+            seen += count;
+        }
+        if (!room)
+            return fail(kStepFailed, "the hotel has no plan row " + command.argument);
+        const Value plan = room->roomPlans.at(static_cast<std::size_t>(planIndex));
+        const int days = MyCalendar::calculateDays(start, end);
+        const std::string roomDescription = "<RoomItem " + text(room->roomId) + ">";
+        notes.push_back("plan " + text(plan["planid"]) + " " + text(plan["planname"]) + " of " +
+                        text(room->roomName));
+        if (MyLirvoObject::sharedMyLirvoObject()->loginBool()) {
+            push(*detail, ScreenFactory::shared().create("OrderFormViewController",
+                                                         ScreenValues()
+                                                             .setObject("roomTtem", room, roomDescription)
+                                                             .set("indexPlan", Value(planIndex))
+                                                             .set("startTime", Value(start))
+                                                             .set("endTime", Value(end))
+                                                             .set("hotelName", hotel->hotelName)
+                                                             .set("hotelAddress", hotel->hotelAddress)
+                                                             .set("days", Value(days))
+                                                             .set("hotelId", hotel->hotelId)
+                                                             .set("hotelPrice", plan["totalprice"])));
+        } else {
+            if (auto* stack = dynamic_cast<AppNavigationController*>(detail->navigationController()))
+                stack->addNavCount(1);
+            push(*detail, ScreenFactory::shared().create("LoginViewController",
+                                                         ScreenValues()
+                                                             .set("goIntoInt", Value(1))
+                                                             .setObject("roomItem", room, roomDescription)
+                                                             .set("indexPlan", Value(planIndex))
+                                                             .set("startTime", Value(start))
+                                                             .set("endTime", Value(end))
+                                                             .set("hotelName", hotel->hotelName)
+                                                             .set("hotelAddress", hotel->hotelAddress)
+                                                             .set("days", Value(days))
+                                                             .set("hotelId", hotel->hotelId)
+                                                             .set("hotelPrice", plan["totalprice"])));
+        }
+        return done(settle());
+    }
+
+    // clear: the clear button of the field being edited.
+    if (verb == "clear" && command.kind == Kind::None) {
+        ui::TextField* field = ui::test::editingField();
+        if (!field || !ui::test::clearText(*field))
+            return fail(kStepFailed, "no field being edited shows its clear button");
+        return done(settle());
+    }
+    return std::nullopt;
+}
+
+} // namespace lirvo::launcher

@@ -1,0 +1,87 @@
+// lirvo-kiteweb: runs the Kite vendor's web services stand-in until it is
+// interrupted (SIGINT or SIGTERM).
+//
+//   lirvo-kiteweb [--open-api-port N] [--plain-port N] [--certificate FILE] [--quiet]
+//
+// Port 0 (the default) takes any free port; the first two lines of output
+// name the addresses actually listened on. --certificate writes the TLS
+// certificate (PEM) that clients must trust as an anchor.
+
+#include "kiteweb/KiteWebServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+void usage() {
+    std::fprintf(
+        stderr, "usage: lirvo-kiteweb [--open-api-port N] [--plain-port N] [--certificate FILE] [--quiet]\n");
+}
+
+bool parsePort(const char* text, int* port) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 65535)
+        return false;
+    *port = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    kiteweb::KiteWebServer::Options options;
+    options.printRequests = true;
+    std::string certificatePath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if ((argument == "--open-api-port" || argument == "--plain-port") && hasValue) {
+            int* port = argument == "--open-api-port" ? &options.openApiPort : &options.plainPort;
+            if (!parsePort(argv[++i], port)) {
+                std::fprintf(stderr, "lirvo-kiteweb: bad port '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (argument == "--certificate" && hasValue) {
+            certificatePath = argv[++i];
+        } else if (argument == "--quiet") {
+            options.printRequests = false;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    kiteweb::KiteWebServer server(options);
+    std::string error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "lirvo-kiteweb: %s\n", error.c_str());
+        return 1;
+    }
+    if (!certificatePath.empty()) {
+        std::ofstream out(certificatePath, std::ios::binary | std::ios::trunc);
+        out << server.certificatePem();
+        if (!out) {
+            std::fprintf(stderr, "lirvo-kiteweb: cannot write %s\n", certificatePath.c_str());
+            return 1;
+        }
+    }
+    std::printf("lirvo-kiteweb open API on %s\n", server.openApiAddress().c_str());
+    std::printf("lirvo-kiteweb other hosts on %s\n", server.plainAddress().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}

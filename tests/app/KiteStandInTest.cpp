@@ -1,0 +1,49 @@
+#include "KiteStandIn.h"
+
+#include "connect/APIBase.h"
+#include "connect/KiteHosts.h"
+#include "core/Settings.h"
+#include "net/TlsTrust.h"
+#include "support/MainLoop.h"
+#include "support/ManualClock.h"
+#include "ui/test/Environment.h"
+
+#include <gtest/gtest.h>
+
+namespace lirvo::launcher {
+namespace {
+
+class Target final : public APIBaseTarget {};
+
+TEST(KiteStandIn, TrustedPointedAtAndDumpedWithSecretsMasked) {
+    support::ManualClock clock;
+    ui::test::resetKit();
+    KiteStandIn kite;
+    std::string error;
+    ASSERT_TRUE(kite.start(&error)) << error;
+    EXPECT_EQ(KiteHosts::openAPIHost(), kite.openApiAddress());
+
+    auto target = std::make_shared<Target>();
+    std::vector<std::shared_ptr<APIResponse>> answers;
+    auto api = APIBase::initWithTarget(
+        target, [&](const std::shared_ptr<APIResponse>& response) { answers.push_back(response); }, "GET");
+    HeronParams params;
+    api->openUrl(KiteHosts::openAPIBase() + "user/get_user_info", std::string("SECRET-TOKEN"),
+                 std::string("OID"), std::string("100392817"), params);
+    ASSERT_TRUE(support::spinMainUntil([&] { return !answers.empty(); }, 10));
+    EXPECT_EQ(answers[0]->retCode(), 0); // the certificate was trusted
+
+    auto fresh = kite.takeNewRequests();
+    ASSERT_EQ(fresh.size(), 1u);
+    const std::string line = KiteStandIn::describe(fresh[0]);
+    EXPECT_EQ(line.rfind("GET /user/get_user_info sdkv=1.8 ", 0), 0u) << line;
+    EXPECT_NE(line.find(" access_token=*** openid=OID"), std::string::npos) << line;
+    EXPECT_EQ(line.find("SECRET-TOKEN"), std::string::npos);
+    EXPECT_TRUE(kite.takeNewRequests().empty());
+    EXPECT_EQ(kite.allRequests().size(), 1u);
+    net::TlsTrust::resetAnchorsForTesting();
+    core::Settings::clearOverrides();
+}
+
+} // namespace
+} // namespace lirvo::launcher

@@ -1,0 +1,174 @@
+#include "kiteweb/KiteWebServer.h"
+
+#include "support/TempDir.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+namespace {
+
+// What a client of the vendor's services sends with every Open API call.
+const char* kCommon = "sdkv=1.8&sdkp=i&status_os=7.0&status_machine=iPhone6%2C1&status_version=7&format=json"
+                      "&oauth_consumer_key=100392817";
+
+class KiteWebServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        caPath = dir.file("ca.pem");
+        std::ofstream(caPath) << server.certificatePem();
+    }
+
+    // A client that trusts only the stand-in's certificate and checks the host.
+    std::unique_ptr<httplib::SSLClient> openApi() {
+        auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server.openApiPort());
+        client->set_ca_cert_path(caPath.c_str());
+        client->enable_server_certificate_verification(true);
+        client->set_connection_timeout(5);
+        client->set_read_timeout(5);
+        return client;
+    }
+
+    support::TempDir dir;
+    std::string caPath;
+    kiteweb::KiteWebServer server;
+};
+
+TEST_F(KiteWebServerTest, OpenApiAnswersOverVerifiedTlsAndMasksSecrets) {
+    auto client = openApi();
+    httplib::Headers headers = {{"Cookie", "_uin=10001;_oskey=@secret"}};
+    auto reply = client->Get(
+        std::string("/user/get_user_info?") + kCommon + "&access_token=TOKEN123&openid=OPEN1", headers);
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200);
+    const auto json = nlohmann::json::parse(reply->body);
+    EXPECT_EQ(json["ret"], 0);
+    EXPECT_EQ(json["nickname"], "小风筝");
+
+    auto logged = server.requests("/user/get_user_info");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].secure);
+    EXPECT_EQ(logged[0].param("access_token"), "***");
+    EXPECT_EQ(logged[0].param("openid"), "OPEN1");
+    EXPECT_EQ(logged[0].param("status_machine"), "iPhone6,1");
+    EXPECT_EQ(logged[0].rawQuery.find("TOKEN123"), std::string::npos);
+    EXPECT_NE(logged[0].rawQuery.find("access_token=***"), std::string::npos);
+    EXPECT_EQ(logged[0].header("Cookie"), "_uin=10001;_oskey=***");
+    EXPECT_EQ(logged[0].status, 200);
+    EXPECT_EQ(logged[0].summary().find("TOKEN123"), std::string::npos);
+}
+
+TEST_F(KiteWebServerTest, CommonParametersAreChecked) {
+    struct Case {
+        const char* name;
+        std::string query;
+        int ret;
+        std::string msg;
+    };
+    const std::vector<Case> cases = {
+        {"all there", std::string(kCommon) + "&access_token=T&openid=O", 0, ""},
+        {"login key instead of token", std::string(kCommon) + "&skey=K&uin=1", 0, ""},
+        {"no credentials", kCommon, 100001, "缺少参数access_token"},
+        {"token without open id", std::string(kCommon) + "&access_token=T", 100001, "缺少参数openid"},
+        {"no SDK information", "format=json&oauth_consumer_key=1&access_token=T&openid=O", 100001,
+         "缺少参数sdkv"},
+        {"format not json",
+         std::string("sdkv=1.8&sdkp=i&status_os=7.0&status_machine=m&status_version=7"
+                     "&format=xml&oauth_consumer_key=1&access_token=T&openid=O"),
+         100001, "缺少参数format"},
+    };
+    auto client = openApi();
+    for (const Case& c : cases) {
+        auto reply = client->Get("/photo/list_album?" + c.query);
+        ASSERT_TRUE(reply) << c.name;
+        const auto json = nlohmann::json::parse(reply->body);
+        EXPECT_EQ(json["ret"], c.ret) << c.name;
+        if (!c.msg.empty()) {
+            EXPECT_EQ(json["msg"], c.msg) << c.name;
+        }
+    }
+    auto wrongMethod = client->Post("/photo/list_album", kCommon, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(wrongMethod);
+    EXPECT_EQ(nlohmann::json::parse(wrongMethod->body)["ret"], 100002);
+    auto unknown = client->Get("/no/such_cgi");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+}
+
+TEST_F(KiteWebServerTest, Scripting) {
+    auto client = openApi();
+    const std::string path = std::string("/user/get_user_info?") + kCommon + "&access_token=T&openid=O";
+
+    server.replaceReply("/user/get_user_info", std::string("\xd6\xd0", 2), 503, 1, "text/plain");
+    auto bytes = client->Get(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->status, 503);
+    EXPECT_EQ(bytes->body, std::string("\xd6\xd0", 2));
+
+    server.answerRet("*", 100030, 1);
+    auto ret = client->Get(path);
+    ASSERT_TRUE(ret);
+    EXPECT_EQ(nlohmann::json::parse(ret->body)["ret"], 100030);
+
+    auto normal = client->Get(path); // both rules were used up
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(nlohmann::json::parse(normal->body)["ret"], 0);
+
+    server.dropConnection("/user/get_user_info", 1);
+    auto dropped = client->Get(path);
+    EXPECT_FALSE(dropped && dropped->status == 200);
+
+    server.holdReplies("/user/get_user_info");
+    int heldStatus = -1;
+    std::thread waiting([&] {
+        auto held = openApi()->Get(path);
+        heldStatus = held ? held->status : 0;
+    });
+    ASSERT_TRUE(server.waitForRequests("/user/get_user_info", 5, 5)); // logged at once
+    EXPECT_EQ(server.requests("/user/get_user_info").back().status, 0);
+    server.releaseReplies("/user/get_user_info");
+    waiting.join();
+    EXPECT_EQ(heldStatus, 200);
+}
+
+TEST_F(KiteWebServerTest, PlainListenerServesWhatIsAdded) {
+    httplib::Client plain("127.0.0.1", server.plainPort());
+    auto missing = plain.Get("/report/report");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    server.addPlain("/report/report", [](const kiteweb::KiteLoggedRequest& request) {
+        return kiteweb::KiteWebServer::PlainReply{200, "text/plain", "ok " + request.param("a")};
+    });
+    auto found = plain.Get("/report/report?a=1&skey=S");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->body, "ok 1");
+    auto logged = server.requests("/report/report");
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_FALSE(logged[1].secure);
+    EXPECT_EQ(logged[1].param("skey"), "***");
+    EXPECT_EQ(server.plainAddress(), "http://127.0.0.1:" + std::to_string(server.plainPort()));
+}
+
+TEST(KiteWebProgram, StartsAndWritesItsCertificate) {
+    support::TempDir dir;
+    int status = -1;
+    const std::string out = support::runCommand("timeout --preserve-status -s INT 1 '" LIRVO_KITEWEB_PROGRAM
+                                                "' --quiet --certificate '" +
+                                                    dir.file("cert.pem") + "'",
+                                                &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("lirvo-kiteweb open API on https://127.0.0.1:"), std::string::npos) << out;
+    EXPECT_NE(out.find("lirvo-kiteweb other hosts on http://127.0.0.1:"), std::string::npos) << out;
+    std::ifstream cert(dir.file("cert.pem"));
+    std::string first;
+    std::getline(cert, first);
+    EXPECT_EQ(first, "-----BEGIN CERTIFICATE-----");
+}
+
+} // namespace
