@@ -30,8 +30,8 @@ public:
     }
     void textViewDidEndEditing(TextView&) override { calls.push_back("didEnd"); }
     bool shouldChangeTextInRange(TextView&, TextRange range, const std::string& text) override {
-        calls.push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " '" +
-                        (text == "\n" ? std::string("\\n") : text) + "'");
+        calls.push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) +
+                        " '" + (text == "\n" ? std::string("\\n") : text) + "'");
         return text.empty() || refused.find(text) == std::string::npos;
     }
     void textViewDidChange(TextView& view) override { calls.push_back("changed '" + view.text() + "'"); }
@@ -66,8 +66,8 @@ TEST_F(TextViewTest, TypingGoesThroughTheDelegateInUtf16Units) {
     EXPECT_TRUE(test::pressDelete(*textView));
     EXPECT_TRUE(test::pressDelete(*textView));
     EXPECT_EQ(textView->text(), "a");
-    EXPECT_EQ(notes->calls, (std::vector<std::string>{"change 3,1 ''", "changed 'a\U0001F600'", "change 1,2 ''",
-                                                      "changed 'a'"}));
+    EXPECT_EQ(notes->calls, (std::vector<std::string>{"change 3,1 ''", "changed 'a\U0001F600'",
+                                                      "change 1,2 ''", "changed 'a'"}));
     // The return key types a line break through the same question.
     notes->calls.clear();
     EXPECT_TRUE(test::pressReturn(*textView));
