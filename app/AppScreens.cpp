@@ -7,10 +7,15 @@
 #include "hotel/BankViewController.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/HotelIntroduceViewController.h"
+#include "hotel/ImageViewController.h"
 #include "hotel/MapViewController.h"
 #include "hotel/OrderFormViewController.h"
 #include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
+#include "review/CommentListViewController.h"
+#include "review/MyCommentFormViewController.h"
+#include "review/MyCommentListViewController.h"
 #include "search/CityListViewController.h"
 #include "search/HotelListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
@@ -74,6 +79,11 @@ void registerBuiltScreens() {
     MyChangZhuPeopleViewController::registerScreen();
     AddPeopleViewController::registerScreen();
     ModifPeopleViewController::registerScreen();
+    ImageViewController::registerScreen();
+    HotelIntroduceViewController::registerScreen();
+    CommentListViewController::registerScreen();
+    MyCommentListViewController::registerScreen();
+    MyCommentFormViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

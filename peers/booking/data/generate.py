@@ -575,6 +575,25 @@ def add_card_cases(users, extras):
                            "holder": "张三", "identity": "110101199001011234", "cvv2": "123"}
 
 
+REVIEW_HOTEL = "1001"
+REJECTED_ORDER = "13030100011"
+
+
+def make_review_cases(comments, users):
+    """The comment screens' cases: the first hotel's list (three pages, reviews with 0, 1 and 3
+    photos) gets one review scored exactly 10 on its first page, and the first member's reviews
+    passed and pending get one rejected with a reason long enough to take two lines. The photos of
+    that first page stay in its upper half, so the rows at its end load no pictures while the next
+    page arrives."""
+    for late in comments[REVIEW_HOTEL][5:10]:
+        late["pic"] = []
+    review = next(c for c in comments[REVIEW_HOTEL][:10] if not c["pic"])
+    review.update({"zongfen": "10", "fuwu": "10", "sheshi": "10", "weisheng": "10", "huanjing": "10"})
+    order = next(o for u in users for o in u["orders"] if o["orderid"] == REJECTED_ORDER)
+    order["comment"]["shenhe"] = "-1"
+    order["comment"]["yuanyin"] = "点评内容与酒店无关，请描述您入住的真实感受后重新提交"
+
+
 def main():
     global OUT
     parser = argparse.ArgumentParser(description="Writes the booking stand-in's data files.")
@@ -594,6 +613,7 @@ def main():
     make_showcase(hotels)
     add_booking_cases(hotels)
     add_card_cases(users, extras)
+    make_review_cases(comments, users)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
                            "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES])
     write("areas.json", with_long_names(areas))
