@@ -6,11 +6,15 @@
 #include "hotel/OrderFormViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
+#include "search/DiBiaoShangQuanViewController.h"
 #include "search/HotelListViewController.h"
+#include "search/JiuDianPinPaiViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
 #include "search/MyStoreViewController.h"
+#include "search/QiTaTiaoJianViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
+#include "search/SiftViewController.h"
 #include "user/ChoosePassViewController.h"
 #include "user/LoginViewController.h"
 #include "user/RegisterViewController.h"
@@ -32,6 +36,10 @@ void registerBuiltScreens() {
     AuthenticationDialog::registerWithEngine();
     HotelListViewController::registerScreen();
     MyStoreViewController::registerScreen();
+    SiftViewController::registerScreen();
+    JiuDianPinPaiViewController::registerScreen();
+    DiBiaoShangQuanViewController::registerScreen();
+    QiTaTiaoJianViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
