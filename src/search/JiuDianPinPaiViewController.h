@@ -84,6 +84,7 @@ public:
     const std::shared_ptr<ui::TableView>& table_view() const { return m_table_view; }
     const std::shared_ptr<ui::View>& leftView0() const { return m_leftView0; }
     const std::shared_ptr<SiftService>& siftService() const { return m_siftService; }
+    const std::shared_ptr<ui::Button>& sureButton() const { return m_sureButton; }
     // The button of category `index`, or null.
     std::shared_ptr<ui::Button> categoryButton(std::size_t index) const;
 
