@@ -114,6 +114,7 @@ QiTaTiaoJianViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Inde
     } else {
         band->setBackgroundColor(ui::Color::whiteColor());
     }
+    band->setUserInteractionEnabled(false); // a touch on it selects the row
     cell->contentView().addSubview(band);
 
     const bool on = ticked(row);

@@ -239,6 +239,7 @@ std::shared_ptr<ui::TableViewCell> SiftViewController::cellForRowAtIndexPath(ui:
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto back = std::make_shared<ui::View>(ui::Rect{0, 0, 320, kRowHeight});
     back->setBackgroundColor(ui::Color::whiteColor());
+    back->setUserInteractionEnabled(false); // a touch on it selects the row
     cell->contentView().addSubview(back);
 
     auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, 150, 44});

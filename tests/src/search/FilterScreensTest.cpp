@@ -20,6 +20,7 @@
 #include "storage/SiftObject.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
+#include "ui/test/Reach.h"
 #include "ui/test/Tables.h"
 #include "ui/test/Touches.h"
 #include "ui/test/ViewTree.h"
