@@ -196,9 +196,7 @@ void SiftViewController::createPiceView() {
     setPriceFilter(type, m_SO->arrayStar());
 }
 
-void SiftViewController::push(const std::string& className,
-                              const std::shared_ptr<ui::ViewController>& screen) {
-    (void)className;
+void SiftViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->pushViewController(screen);
     else if (ui::NavigationController* plain = navigationController())
@@ -296,8 +294,7 @@ void SiftViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::Index
         ScreenValues values;
         values.setObject("delegate", std::weak_ptr<QiTaTiaoJianViewControllerDelegate>(self()),
                          "<SiftViewController>");
-        push("QiTaTiaoJianViewController",
-             ScreenFactory::shared().create("QiTaTiaoJianViewController", values));
+        push(ScreenFactory::shared().create("QiTaTiaoJianViewController", values));
     }
 }
 
@@ -440,7 +437,7 @@ void SiftViewController::serviceFinished(int handle) {
     ScreenValues values;
     values.set("keyArray", categories);
     values.setObject("delegate", delegate, "<SiftViewController>");
-    push(picker, ScreenFactory::shared().create(picker, values));
+    push(ScreenFactory::shared().create(picker, values));
 }
 
 void SiftViewController::serviceFailed(int handle, const std::optional<core::Error>& /*error*/) {

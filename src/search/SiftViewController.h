@@ -119,7 +119,7 @@ private:
     // What confirming the panel with (type, labels) files under "0".
     void setPriceFilter(std::int32_t type, const core::Value& labels);
     std::string summaryOf(const std::string& row) const;
-    void push(const std::string& className, const std::shared_ptr<ui::ViewController>& screen);
+    void push(const std::shared_ptr<ui::ViewController>& screen);
     void leave();
 
     std::int32_t m_categoryLayout{0};
