@@ -667,11 +667,18 @@ void HotelListViewController::closePricePanel() {
         return;
     const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 10 : 0;
     std::shared_ptr<PricePanelView> panel = m_pricePanel;
-    ui::ViewAnimation::animate(kPanelSeconds, [panel, s] {
-        ui::Rect frame = panel->frame();
-        frame.origin.y = s - 36;
-        panel->setFrame(frame);
-    });
+    ui::ViewAnimation::animate(
+        kPanelSeconds,
+        [panel, s] {
+            ui::Rect frame = panel->frame();
+            frame.origin.y = s - 36;
+            panel->setFrame(frame);
+        },
+        [panel, s](bool) {
+            // Closed, it lies behind the sort bar: out of sight for good.
+            if (panel->frame().y() == s - 36)
+                panel->setHidden(true);
+        });
     m_tabBarView->button0()->setSelected(false);
 }
 

@@ -461,6 +461,7 @@ TEST_F(FilterScreensTest, TheDistanceTabOpensAndClosesTheRadiusPanelAndARadiusSe
     ui::test::finishAnimations();
     EXPECT_FALSE(bar.button0()->isSelected());
     EXPECT_EQ(panel->frame().y(), -26) << "closed behind the bar";
+    EXPECT_TRUE(panel->isHidden());
     EXPECT_TRUE(searches().empty()) << "the distance tab sends nothing";
 
     ASSERT_TRUE(tapTab(bar.button0()));
