@@ -25,7 +25,9 @@
 #include "ui/test/Touches.h"
 #include "ui/test/ViewTree.h"
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace lirvo::testing {
 namespace {
@@ -859,8 +861,16 @@ TEST_F(FilterScreensTest, ABrandPickerLeftWhileItsSecondCategoryIsHeldHearsNothi
     auto picker = JiuDianPinPaiViewController::create();
     picker->setKeyArray(Value::array({Value::dictionary({{"key", "1"}, {"name", "经济连锁"}}),
                                       Value::dictionary({{"key", "2"}, {"name", "中端连锁"}})}));
-    stack->pushViewController(picker);
-    ASSERT_TRUE(support::spinMainUntil([&] { return !picker->tableArray0().isNull(); }, 5));
+    server.holdReplies(kBrandsPath);
+    stack->pushViewController(picker); // the view loads and asks for the first category
+    ASSERT_TRUE(server.waitForRequests(kBrandsPath, 1, 5));
+    server.releaseReplies(kBrandsPath);
+    // The first reply is written before the main loop runs again; the second
+    // request, sent while that reply is handled, meets the hold.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.requests(kBrandsPath).at(0).status == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(server.requests(kBrandsPath).at(0).status, 200);
     server.holdReplies(kBrandsPath);
     ASSERT_TRUE(support::spinMainUntil(
         [&] {
@@ -868,6 +878,7 @@ TEST_F(FilterScreensTest, ABrandPickerLeftWhileItsSecondCategoryIsHeldHearsNothi
             return server.requestCount(kBrandsPath) == 2;
         },
         10));
+    EXPECT_FALSE(picker->tableArray0().isNull());
     EXPECT_EQ(picker->responseInt(), 1);
     picker->back();
     ui::test::finishAnimations();
