@@ -17,11 +17,15 @@
 #include "review/MyCommentFormViewController.h"
 #include "review/MyCommentListViewController.h"
 #include "search/CityListViewController.h"
+#include "search/DiBiaoShangQuanViewController.h"
 #include "search/HotelListViewController.h"
+#include "search/JiuDianPinPaiViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
 #include "search/MyStoreViewController.h"
+#include "search/QiTaTiaoJianViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
+#include "search/SiftViewController.h"
 #include "user/AboutAppBanQuanViewController.h"
 #include "user/AboutAppSecondViewController.h"
 #include "user/AboutAppViewController.h"
@@ -84,6 +88,10 @@ void registerBuiltScreens() {
     CommentListViewController::registerScreen();
     MyCommentListViewController::registerScreen();
     MyCommentFormViewController::registerScreen();
+    SiftViewController::registerScreen();
+    JiuDianPinPaiViewController::registerScreen();
+    DiBiaoShangQuanViewController::registerScreen();
+    QiTaTiaoJianViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

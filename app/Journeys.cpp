@@ -8,7 +8,9 @@ const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
-         "search and the hotel list (a further page, a hotel, the recommended tab), the stay calendar, the "
+         "search and the hotel list (a further page, a hotel, a price sort, a filter, the recommended tab), "
+         "the "
+         "stay calendar, the "
          "tabs, the camera button's login and photos, the side menu and the favourites",
          {
              "expect \"GuideView\"",
@@ -28,6 +30,23 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"青禾精选(青岚云岫店)\"",
              "expect \"HotelDetailViewController\"",
              "back",
+             // The list sorted by price twice (cheapest first, then dearest first), then filtered: a
+             // brand, breakfast, full hotels left out; the confirmed filter searches the list again.
+             "tap \"价格 \"",
+             "tap \"价格 \"",
+             "tap \"筛选 \"",
+             "expect \"SiftViewController\"",
+             "tap \"酒店品牌\"",
+             "expect \"JiuDianPinPaiViewController\"",
+             "tap \"如归连锁\"",
+             "tap [sure]",
+             "tap \"其他条件\"",
+             "expect \"QiTaTiaoJianViewController\"",
+             "tap \"含早餐\"",
+             "tap [sure:]",
+             "tap \"[on]\"",
+             "tap [sure]",
+             "expect \"HotelListViewController\"",
              "tap \"推荐\"",
              "back",
              "expect \"RootViewController\"",
@@ -270,13 +289,17 @@ const std::vector<Journey>& Journeys::all() {
          }},
         {"nearby",
          "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
-         "the nearby hotel list with its values",
+         "the nearby hotel list with its values, searched again within 3 km",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
              "tap [MengZhaoAction:]",
              "expect \"RootViewController\"",
              "shake",
+             "expect \"HotelListViewController\"",
+             // The distance tab opens the radius panel; its "3公里内" step searches within 3 km.
+             "tap \"距离\"",
+             "tap-at 160 127",
              "expect \"HotelListViewController\"",
          }},
         {"telephone",

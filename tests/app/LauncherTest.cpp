@@ -130,6 +130,25 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "request: GET /e/json_app.php hid=1009 tm1=2013-05-01 tm2=2013-05-02 "
                                    "orderfrom=182 ver=20"))
         << "the hotel tapped on the list opens its detail for the list's dates";
+    // The price tab sorts cheapest first, then dearest first; the filter screen's brand, breakfast and
+    // full-hotel switch search the list again in the last order.
+    const std::string cheapest = section(" tap \"价格 \" == ");
+    const std::string dearest = section(" tap \"价格 \" == ", true);
+    EXPECT_TRUE(hasLine(cheapest, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
+                                  "tm2=2013-05-02 px=1 os=ios agent_id=182"))
+        << cheapest;
+    EXPECT_TRUE(hasLine(dearest, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
+                                 "tm2=2013-05-02 px=2 os=ios agent_id=182"))
+        << dearest;
+    EXPECT_TRUE(hasLine(
+        first.out, "rows: 价格/星级 不限 | 酒店品牌 如归连锁 | 商圈地标 不限 | 其他条件 含早餐 | 显示满房"));
+    const std::string filtered = section(" tap [sure] == ", true);
+    EXPECT_TRUE(hasLine(filtered,
+                        "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
+                        "tm2=2013-05-02 lsid=22 services=breakfast roomType=1 px=2 os=ios agent_id=182"))
+        << filtered;
+    EXPECT_TRUE(hasLine(filtered, "screen: HotelListViewController")) << filtered;
+    EXPECT_NE(filtered.find("\nrows: 如归连锁(青岚暮雪店) 418 "), std::string::npos) << filtered;
     const std::string recommended = section(" tap \"推荐\" == ");
     EXPECT_NE(recommended.find("request: GET /v20/getRecommendHotelByCityId.php cityid=0101 tm1=2013-05-01 "
                                "tm2=2013-05-02"),
@@ -237,6 +256,12 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
     EXPECT_NE(shaken.find("\nrows: 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | "),
               std::string::npos)
         << shaken;
+
+    // The distance tab's radius panel: "3公里内" searches around the same position within 3 km.
+    EXPECT_TRUE(hasLine(nearby.out,
+                        "request: GET /v20/search.php lng=120.155200 lat=30.274100 juli=3000 page=1 "
+                        "tm1=2013-05-01 tm2=2013-05-02 os=ios agent_id=182"))
+        << nearby.out;
 
     const LauncherRun call = runLauncher("--journey telephone");
     ASSERT_EQ(call.status, 0) << call.err;

@@ -386,6 +386,22 @@ def add_booking_cases(hotels):
     })
 
 
+LONG_CHAIN = ("31", "栖云快捷青岚火车站旗舰店", "qiyunkuaijieqinglanhuochezhanqijiandian", "1")
+LONG_CHAIN_HOTEL = "1054"
+
+
+def add_filter_cases(hotels, chains):
+    """A brand whose name is long enough to be shortened in the brand picker (12 characters), in the
+    first category: one independent hotel of the first city joins it, so that the city's first
+    category lists one brand more than the other cities' do."""
+    cid, name, pinyin, category = LONG_CHAIN
+    chains["chains"].append({"id": cid, "name": name, "category": category, "pinyin": pinyin,
+                             "abcd": letter(pinyin), "suoxie": abbreviation([pinyin])})
+    hotel = next(h for h in hotels if h["id"] == LONG_CHAIN_HOTEL)
+    assert hotel["lsid"] == ""
+    hotel["lsid"] = cid
+
+
 def plan_total(plan, nights):
     return plan["price"] * nights
 
@@ -614,6 +630,7 @@ def main():
     add_booking_cases(hotels)
     add_card_cases(users, extras)
     make_review_cases(comments, users)
+    add_filter_cases(hotels, chains)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
                            "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES])
     write("areas.json", with_long_names(areas))
