@@ -123,6 +123,11 @@ struct StrategyCase {
     const char* logLine;
 };
 
+// The case's name in test listings.
+void PrintTo(const StrategyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MHAStrategyTest : public MHATest, public ::testing::WithParamInterface<StrategyCase> {};
 
 TEST_P(MHAStrategyTest, DecidesBetweenSendingAndStoring) {
