@@ -17,14 +17,6 @@ namespace {
 class MHAStoreTest : public MHATestBase {
 protected:
     MHAStore& store() { return MHAStore::getInstance(); }
-
-    // Makes the store's file with the sqlite3 tool before the store opens it.
-    void prepareDatabase(const std::string& rows) {
-        const std::string sql = std::string(MHAStore::kCreateEventsTable) + ";\n" +
-                                MHAStore::kCreateUserTable + ";\n" + MHAStore::kCreateConfigTable +
-                                ";\nBEGIN;\n" + rows + "COMMIT;";
-        ASSERT_EQ(sqlite(sql), "");
-    }
 };
 
 std::string removeIfNotExists(std::string statement) {

@@ -327,3 +327,27 @@ TEST_F(MHATest, TerminationWhileABatchIsHeld) {
     EXPECT_EQ(collector.batchCount(), 1u);
     EXPECT_EQ(storedEvents().size(), 0u);
 }
+
+// Strategy 3 keeps events for the next start, which sends them all.
+TEST_F(MHATest, TheStartSendsStoredEventsUnderStrategyThree) {
+    prepareDatabase("insert into events(content, status, send_count, ts) values('{\"kept\":1}', 1, 0, 5);\n");
+    MHA::startWithAppkey(std::string("key"));
+    drain(true);
+    ASSERT_EQ(collector.batchCount(), 1u);
+    EXPECT_EQ(collector.batches()[0].json, "[{\"kept\":1}]");
+    EXPECT_EQ(storedEvents().size(), 0u);
+}
+
+// A stored configuration is applied before that decision: here strategy 2,
+// so the waiting event stays.
+TEST_F(MHATest, TheStartAppliesTheStoredConfiguration) {
+    prepareDatabase("insert into events(content, status, send_count, ts) values('{\"kept\":1}', 1, 0, 5);\n"
+                    "insert into config values(1, '{\"rs\":2}', 'x', 5);\n"
+                    "insert into config values(2, '{\"theme\":\"dark\"}', 'y', 3);\n");
+    MHA::startWithAppkey(std::string("key"));
+    drain(true);
+    EXPECT_EQ(MHAConfig::getInstance().reportStrategy(), 2);
+    EXPECT_EQ(collector.batchCount(), 0u);
+    EXPECT_EQ(MHAConfig::getInstance().getCustomProperty("theme", core::Value("light")), core::Value("dark"));
+    EXPECT_EQ(MHAConfig::getInstance().getCustomProperty("font", core::Value("serif")), core::Value("serif"));
+}

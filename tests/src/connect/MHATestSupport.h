@@ -92,6 +92,14 @@ protected:
         return path;
     }
 
+    // Makes the store's file with the sqlite3 tool before the store opens it.
+    void prepareDatabase(const std::string& rows) {
+        const std::string sql = std::string(MHAStore::kCreateEventsTable) + ";\n" +
+                                MHAStore::kCreateUserTable + ";\n" + MHAStore::kCreateConfigTable +
+                                ";\nBEGIN;\n" + rows + "COMMIT;";
+        ASSERT_EQ(sqlite(sql), "");
+    }
+
     static std::shared_ptr<MHACustomEvent> customEvent(const std::string& id, core::Value args = {}) {
         auto event = std::make_shared<MHACustomEvent>();
         event->setEventID(id);
