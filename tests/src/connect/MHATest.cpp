@@ -2,9 +2,11 @@
 
 #include "connect/HXJSONDecoder.h"
 #include "connect/MHADataConfigHolder.h"
+#include "connect/MHAHelper.h"
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
+#include "device/DeviceFacts.h"
 #include "ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -350,4 +352,20 @@ TEST_F(MHATest, TheStartAppliesTheStoredConfiguration) {
     EXPECT_EQ(collector.batchCount(), 0u);
     EXPECT_EQ(MHAConfig::getInstance().getCustomProperty("theme", core::Value("light")), core::Value("dark"));
     EXPECT_EQ(MHAConfig::getInstance().getCustomProperty("font", core::Value("serif")), core::Value("serif"));
+}
+
+// An older phone without a SIM: "ui" is the shared device id, no "op".
+TEST_F(MHATest, SessionRecordsOfAnOlderPhoneWithoutACarrier) {
+    ui::test::useSystemVersion("5.1");
+    core::Settings::setOverride(device::DeviceFacts::kHasCellularProviderKey, core::Value(false));
+    network = flags::kNone;
+    MHA::trackCustomEvent(std::string("a"), {});
+    drain(true);
+    const std::vector<std::string> events = storedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(has(events[0], "\"ui\":\"" + MHAHelper::getInstance().getEnv().deviceid + "\""));
+    EXPECT_EQ(MHAHelper::getInstance().getEnv().deviceid.size(), 40u);
+    EXPECT_TRUE(has(events[0], "\"ov\":\"5.1\""));
+    EXPECT_FALSE(has(events[0], "\"op\""));
+    EXPECT_FALSE(has(events[0], "\"ky\"")); // tracked before any start: no app key
 }
