@@ -163,9 +163,11 @@ int MHAStore::updateDatabase(const std::string& sql, const std::vector<SqlArgume
 }
 
 std::vector<MHAStore::Row> MHAStore::readRows(const std::string& sql,
-                                              const std::vector<SqlArgument>& arguments) {
+                                              const std::vector<SqlArgument>& arguments, bool* ok) {
     std::lock_guard lock(m_dbLock);
     std::vector<Row> rows;
+    if (ok)
+        *ok = false;
     if (m_db == nullptr && !openLocked())
         return rows;
     sqlite3_stmt* statement = nullptr;
@@ -195,6 +197,8 @@ std::vector<MHAStore::Row> MHAStore::readRows(const std::string& sql,
         core::Log::line("Failed to execute sql:" + sql + " for reason:" + sqlite3_errmsg(m_db));
         return {};
     }
+    if (ok)
+        *ok = true;
     return rows;
 }
 
@@ -367,7 +371,10 @@ std::shared_ptr<User> MHAStore::loadUserNow() {
     std::lock_guard lock(m_dbLock);
     if (m_db == nullptr && !openLocked())
         return nullptr;
-    const std::vector<Row> rows = readRows(kLoadUser);
+    bool read = false;
+    const std::vector<Row> rows = readRows(kLoadUser, {}, &read);
+    if (!read)
+        return nullptr;
     if (rows.empty()) {
         const Env& env = MHAHelper::getInstance().getEnv();
         auto user = std::make_shared<User>();

@@ -70,8 +70,9 @@ public:
     // corrupt database (11) is replaced by a fresh empty one.
     int updateDatabase(const std::string& sql, const std::vector<SqlArgument>& arguments = {});
     // The rows of a query (a row whose first column is NULL is skipped);
-    // none when it fails.
-    std::vector<Row> readRows(const std::string& sql, const std::vector<SqlArgument>& arguments = {});
+    // none when it fails (then *ok is false).
+    std::vector<Row> readRows(const std::string& sql, const std::vector<SqlArgument>& arguments = {},
+                              bool* ok = nullptr);
     std::uint32_t getStoredEventsNum();
 
     // ---- queued on "StatStore" ----
