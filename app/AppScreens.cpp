@@ -13,8 +13,11 @@
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
 #include "user/ChoosePassViewController.h"
+#include "user/HotelOrderHistoryViewController.h"
 #include "user/LoginViewController.h"
+#include "user/MyChangZhuHotelViewController.h"
 #include "user/RegisterViewController.h"
+#include "user/UserInfoViewController.h"
 
 namespace lirvo::launcher {
 
@@ -34,6 +37,9 @@ void registerBuiltScreens() {
     AuthenticationDialog::registerWithEngine();
     HotelListViewController::registerScreen();
     MyStoreViewController::registerScreen();
+    UserInfoViewController::registerScreen();
+    HotelOrderHistoryViewController::registerScreen();
+    MyChangZhuHotelViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
