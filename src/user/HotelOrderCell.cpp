@@ -67,7 +67,12 @@ std::string HotelOrderCell::amountText(const core::Value& order) {
 void HotelOrderCell::fill(const core::Value& order) {
     m_pictureView->setHidden(false);
     m_statusLabel->setText(textOf(order["orderstatus"]));
-    m_pictureView->setImageFromUrl(false, textOf(order["pic153"]));
+    // A row filled again with its own order (a reload) keeps the picture it shows or is loading.
+    const std::string picture = textOf(order["pic153"]);
+    if (!m_pictureAsked || *m_pictureAsked != picture) {
+        m_pictureAsked = picture;
+        m_pictureView->setImageFromUrl(false, picture);
+    }
     m_nameLabel->setText(textOf(order["hotelname"]));
     m_checkinLabel->setText(textOf(order["rzTm1"]));
     m_checkoutLabel->setText(textOf(order["rzTm2"]));
@@ -80,6 +85,7 @@ void HotelOrderCell::fill(const core::Value& order) {
 void HotelOrderCell::fill(const HotelOrderModel& order) {
     m_pictureView->cancelCurrentImageLoad();
     m_pictureView->setImage(nullptr);
+    m_pictureAsked.reset();
     m_pictureView->setHidden(true);
     m_statusLabel->setText(order.orderstatus);
     m_nameLabel->setText(order.hotelName);

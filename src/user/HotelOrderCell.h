@@ -6,6 +6,7 @@
 #include "ui/TableViewCell.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lirvo {
@@ -47,6 +48,7 @@ public:
 private:
     std::shared_ptr<ui::Label> addLabel(const ui::Rect& frame, double fontSize, const std::string& text = {});
 
+    std::optional<std::string> m_pictureAsked; // the picture address last given to the picture view
     std::shared_ptr<ui::Label> m_statusLabel;
     std::shared_ptr<UrlImageView> m_pictureView;
     std::shared_ptr<ui::Label> m_nameLabel;

@@ -154,7 +154,8 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(favourites, "screen: MyStoreViewController")) << favourites;
     EXPECT_NE(favourites.find("UIImageView (0 0; 320 406) image=null_data_640_832_1.png"), std::string::npos)
         << favourites;
-    EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController"));
+    EXPECT_TRUE(hasLine(first.out, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码")) << "the road ends signed in";
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
     EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
     EXPECT_TRUE(hasLine(first.out, "screen: LoginViewController"));
@@ -592,8 +593,8 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
          "lirvo: act: the screen RootViewController is no placeholder with test actions\n"},
         // The first-launch hint covers the home form until it is tapped away.
         {"tap [selSearchButton:]\n", "lirvo: nothing to tap on the screen for tap [selSearchButton:]\n"},
-        {"tap-tab 3\nact dates 2013-05-02\n",
-         "lirvo: act: UserInfoViewController has no action dates (it has: back)\n"},
+        {"tap-tab 1\nact dates 2013-05-02\n",
+         "lirvo: act: GuideViewController has no action dates (it has: back)\n"},
         {"sms 10012345601\n", "lirvo: the service sent no text message to 10012345601\n"},
         {"act hotel 1003\n", "lirvo: act: hotel: the hotel list is not on the screen\n"},
         {"tap [MengZhaoAction:]\ntap [selSearchButton:]\nact hotel 1129\n",
