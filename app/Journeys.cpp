@@ -110,7 +110,8 @@ const std::vector<Journey>& Journeys::all() {
          }},
         {"account",
          "the user centre: signed out (three rows), a stand-in member's login, the order history (its "
-         "second page, the finished orders, an order's detail), the frequent hotels (one opened for tonight), "
+         "second page, the finished orders, an order's detail), the frequent hotels (one opened for "
+         "tonight), "
          "the frequent guests, the password change, then the logout",
          {
              "scroll-to-end",
