@@ -158,8 +158,9 @@ void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Valu
     }
     const bool cashBack = hotel["fanxian"].intValue() >= 1;
     cell.backLabel().setText(cashBack ? "￥" + textOf(hotel["fanxian"]) : "￥0");
-    const bool wifi = hotel.contains("wifi");
-    const bool carpark = hotel.contains("carpark");
+    // The service marks a facility with "1" and its absence with "0" (or no key).
+    const bool wifi = hotel["wifi"].intValue() == 1;
+    const bool carpark = hotel["carpark"].intValue() == 1;
     cell.statusView().setStyle(wifi && carpark ? 3 : wifi ? 1 : carpark ? 2 : 0);
 }
 

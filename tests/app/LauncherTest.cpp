@@ -623,8 +623,8 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
          "lirvo: act: the screen RootViewController is no placeholder with test actions\n"},
         // The first-launch hint covers the home form until it is tapped away.
         {"tap [selSearchButton:]\n", "lirvo: nothing to tap on the screen for tap [selSearchButton:]\n"},
-        {"tap-tab 1\nact dates 2013-05-02\n",
-         "lirvo: act: GuideViewController has no action dates (it has: back)\n"},
+        {"tap-tab 3\nact dates 2013-05-02\n",
+         "lirvo: act: the screen UserInfoViewController is no placeholder with test actions\n"},
         {"sms 10012345601\n", "lirvo: the service sent no text message to 10012345601\n"},
         {"act hotel 1003\n", "lirvo: act: hotel: the hotel list is not on the screen\n"},
         {"tap [MengZhaoAction:]\ntap [selSearchButton:]\nact hotel 1129\n",

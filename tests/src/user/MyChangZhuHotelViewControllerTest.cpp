@@ -127,12 +127,14 @@ TEST_F(MyChangZhuHotelViewControllerTest, ARowShowsTheHotelByTheListsRules) {
                 {"min_jiage", Value("388")},
                 {"fanxian", Value("0")},
                 {"eareaname", Value("松涛区")},
-                {"wifi", Value("0")}}),
+                {"wifi", Value("1")}}),
          "", "￥", "388", "￥0", "松涛区", 1},
         {"a 3201 city: the price bare; car park only",
          hotel({{"ecityid", Value("3201")}, {"min_jiage", Value("268")}, {"carpark", Value("1")}}), "", "",
          "268", "￥0", "", 2},
-        {"no price below 1", hotel({{"min_jiage", Value("0")}}), "", "", "", "￥0", "", 0},
+        {"no price below 1; a facility marked \"0\" is none",
+         hotel({{"min_jiage", Value("0")}, {"wifi", Value("0")}, {"carpark", Value("0")}}), "", "", "", "￥0",
+         "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
