@@ -6,10 +6,12 @@
 #include "Launcher.h"
 
 #include "KitDriver.h"
+#include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "service/HotelDetailService.h"
 #include "service/HotelItem.h"
 #include "service/MyLirvoObject.h"
+#include "service/MyLirvoService.h"
 #include "service/RoomItem.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
@@ -233,6 +235,32 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
                                                              .set("hotelId", hotel->hotelId)
                                                              .set("hotelPrice", plan["totalprice"])));
         }
+        return done(settle());
+    }
+
+    // open-guests: the user centre's frequent-guests row: the member's guests
+    // from the service, then their list with them (the user centre is still
+    // to come; a signed-in member is needed).
+    if (verb == "open-guests" && command.kind == Kind::None) {
+        auto from = kit::visibleScreen();
+        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+        if (!from || !MyLirvoObject::sharedMyLirvoObject()->loginBool())
+            return fail(kStepFailed, "open-guests needs a signed-in member on the screen");
+        auto reply = std::make_shared<RoomReply>();
+        auto service = std::make_shared<MyLirvoService>();
+        service->setDelegate(std::weak_ptr<ServiceDelegate>(reply));
+        service->userGetCommonGuest(
+            Value::dictionary({{"userid", Value(user.userid)}, {"key", Value(user.key)}}));
+        const auto started = std::chrono::steady_clock::now();
+        while (!reply->done && std::chrono::steady_clock::now() - started < kRoomReplyLimit)
+            core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
+        const Value guests = service->userGetCommonGuestArray();
+        if (guests.isNull())
+            return fail(kStepFailed, "the service gave no frequent guests");
+        core::NotificationCenter::defaultCenter().post("hiddenTabBar");
+        push(*from, ScreenFactory::shared().create(
+                        "MyChangZhuPeopleViewController",
+                        ScreenValues().set("cellArray", guests).set("gotoInt", Value(0))));
         return done(settle());
     }
 

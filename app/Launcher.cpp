@@ -8,11 +8,14 @@
 #include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
 #include "connect/SharedUDIDScheme.h"
+#include "contacts/AddressBook.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
+#include "core/GlobalQueue.h"
 #include "core/Log.h"
 #include "core/OperationQueue.h"
+#include "core/RandomSource.h"
 #include "core/RunLoop.h"
 #include "core/Settings.h"
 #include "core/UserDefaults.h"
@@ -42,6 +45,9 @@
 #include "ui/UncaughtExceptionHandler.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/TextInput.h"
+#include "user/FeedBackViewController.h"
+#include "user/InPageLink.h"
+#include "web/WebView.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,8 +69,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Invented people of the launcher's phone: Latin and Chinese names, numbers
+// written with brackets, blanks and dashes.
+std::vector<contacts::Person> phonePeople() {
+    return {
+        {1, "Zhang Wei", "Wei", "Zhang", {"(010) 8765-4321"}, {"zhang.wei@example.test"}},
+        {2, "王小明", "小明", "王", {"139 0000 1111"}, {}},
+        {3, "Anna Berg", "Anna", "Berg", {"+86 138-0013-8000"}, {}},
+        {4, "赵磊", "磊", "赵", {"137-0000-2222"}, {}},
+        {5, "Ozhan Kaya", "Ozhan", "Kaya", {"021 5555 0101"}, {}},
+    };
+}
+
 constexpr const char* kTimeZone = "Asia/Shanghai";
 constexpr const char* kNowPattern = "yyyy-MM-dd HH:mm";
+constexpr std::uint64_t kRandomSeed = 20130501;
 constexpr const char* kServicePlaceholder = "<service>";
 // How many animation ends one step may move the clock through.
 constexpr int kMaxAnimationSteps = 1000;
@@ -224,6 +243,8 @@ bool Launcher::prepare() {
     if (!now)
         return fail(kUsage, "--now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), not \"" + m_options.now + "\"");
     core::Clock::useManual(*now);
+    // Codes drawn on the phone (the feedback's check code) are the same on every run.
+    core::RandomSource::useSeed(kRandomSeed);
 
     std::string error;
     if (m_options.service.empty() ? !m_service.startEmbedded(&error)
@@ -239,6 +260,7 @@ bool Launcher::prepare() {
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
     if (!m_kite.start(&error))
         return fail(kServiceFailed, error);
+    core::Settings::setOverride(InPageLink::kMobileWebHostKey, base);
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
@@ -262,6 +284,10 @@ bool Launcher::prepare() {
     // The phone is where --position puts it, allowed to say so, for the whole run.
     location::LocationSimulator::shared().reset();
     location::LocationSimulator::shared().setPosition({m_options.latitude, m_options.longitude});
+    // The phone's address book: a few invented people, and the user says yes when asked.
+    contacts::AddressBook::resetForTesting();
+    contacts::AddressBook::setAccessAnswer(true);
+    contacts::AddressBook::setPeople(phonePeople());
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
                        m_options.appSwitching, &error))
@@ -300,10 +326,16 @@ bool Launcher::settle() {
     const auto start = Clock::now();
     int animationSteps = 0;
     for (;;) {
+        // The address book answers and reads on threads of its own; they end
+        // before the main thread takes what they handed back.
+        contacts::AddressBook::waitForAnswers();
+        core::GlobalQueue::waitUntilIdle();
         kit::settle();
-        const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
+        const bool busy = contacts::AddressBook::answersInFlight() > 0 ||
+                          HTTPRequest::sharedQueue().operationCount() > 0 ||
                           LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-                          AppDelegate::runningTokenReports() > 0 || UsageStats::busy();
+                          AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
+                          web::WebView::loadsInFlight() > 0;
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
@@ -428,6 +460,15 @@ bool Launcher::execute(const Command& command) {
         }
         if (!kit::typeText(code))
             return fail(kStepFailed, "nothing on the screen takes the typing of " + command.text());
+        return done(settle());
+    }
+    if (verb == "type-code") {
+        // The feedback screen's check code, as the user reads it off the screen.
+        auto feedback = std::dynamic_pointer_cast<FeedBackViewController>(kit::visibleScreen());
+        if (!feedback)
+            return fail(kStepFailed, "no check code is shown on " + kit::visibleScreenName());
+        if (!kit::typeText(feedback->YanZhengMa()))
+            return fail(kStepFailed, "nothing on the screen takes the typing of the check code");
         return done(settle());
     }
     if (verb == "type") {
@@ -649,6 +690,12 @@ std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
         std::string reason;
         if (!mapPage::tapPin(static_cast<std::size_t>((*number)[0]), &reason))
             return fail(kStepFailed, "tap-pin: " + reason);
+    } else if (verb == "swipe-row") {
+        auto row = command.kind == Kind::Word ? numbers(command.argument, 1) : std::nullopt;
+        if (!row)
+            return fail(kStepFailed, "swipe-row takes a row of the table in view, N: " + command.text());
+        if (!kit::swipeRow(static_cast<int>((*row)[0])))
+            return fail(kStepFailed, "no row " + command.argument + " can be swiped");
     } else if (verb == "background") {
         kit::enterBackground();
     } else if (verb == "foreground") {
@@ -728,6 +775,10 @@ std::string Launcher::stable(std::string text) const {
         text = replaceAll(std::move(text), m_kite.openApiAddress(), "<kite-open-api>");
         text = replaceAll(std::move(text), m_kite.plainAddress(), "<kite-web>");
     }
+    // The same service under another host name (a page's link elsewhere).
+    std::string otherName = m_service.baseAddress();
+    if (const std::size_t at = otherName.find("127.0.0.1"); at != std::string::npos)
+        text = replaceAll(std::move(text), otherName.replace(at, 9, "localhost"), "<service-by-name>");
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
@@ -771,6 +822,8 @@ void Launcher::printScreen() {
         m_out << "title: " << stable(title) << "\n";
     printNavigationBar();
     printRemotePictures();
+    for (const std::string& line : kit::webPageLines())
+        m_out << stable(oneLine(line)) << "\n";
     std::vector<std::string> texts;
     for (const auto& text : kit::visibleTexts())
         texts.push_back(oneLine(text));
@@ -806,6 +859,8 @@ void Launcher::printRemotePictures() {
 }
 
 void Launcher::printRequests() {
+    for (const std::string& line : kit::newPageLoads())
+        m_out << stable(line) << "\n";
     for (const auto& request : m_service.takeNewRequests()) {
         std::string line = "request: " + request.method + " " + request.path;
         for (const auto& field : request.params().items())

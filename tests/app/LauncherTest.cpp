@@ -207,8 +207,11 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     EXPECT_TRUE(hasLine(run.out,
                         "request: GET /e/json_app.php hid=1034 tm1=2013-05-01 tm2=2013-05-02 orderfrom=182 "
                         "ver=20"));
-    EXPECT_NE(run.out.find("screen: MyChangZhuPeopleViewController (placeholder: cellArray = ("),
+    const std::string guest = "userid=5001 key=*** ";
+    EXPECT_NE(run.out.find("request: POST /v20/userAddCommonGuest.php " + guest + "name=张伟 "),
               std::string::npos);
+    EXPECT_NE(run.out.find("request: POST /v20/userModifyCommonGuest.php " + guest), std::string::npos);
+    EXPECT_NE(run.out.find("request: POST /v20/userDelCommonGuest.php " + guest), std::string::npos);
     EXPECT_TRUE(hasLine(run.out, "screen: ChoosePassViewController"));
     // The logout brings the three rows back.
     const std::string last = run.out.substr(run.out.rfind("\n== "));
@@ -231,6 +234,25 @@ TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
         EXPECT_EQ(again.out, run.out) << name;
         EXPECT_EQ(again.err, run.err) << name;
     }
+}
+
+// The guide tab's page commands and the side menu's pages, end to end.
+TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
+    const LauncherRun run = runLauncher("--journey extras");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string& out = run.out;
+    EXPECT_TRUE(
+        hasLine(out, "links: 曦湾度假(青岚松涛店) | 全屏浏览 | 退出全屏 | 分享给好友 | 周末特惠 | 合作酒店"));
+    EXPECT_TRUE(hasLine(out, "request: GET /e/json_app.php hid=1001 tm1=2013-05-01 tm2=2013-05-02 "
+                             "orderfrom=182 ver=20"));
+    EXPECT_TRUE(hasLine(out, "tab: 1 menu_guide.png (bar hidden)"));
+    // The hotel link on another host name is a page, fetched from the service.
+    EXPECT_NE(out.find("load: <service-by-name>/topic/index_bak.php?jump=1&id=1001"), std::string::npos);
+    EXPECT_TRUE(hasLine(out, "rows: 入住提醒 2013-05-01 09:00:00")) << "one of the two messages stays";
+    EXPECT_TRUE(hasLine(out, "alert: 提示 / 清除缓存成功！ [确定]"));
+    EXPECT_TRUE(hasLine(out, "alert: 提示 / 感谢您的反馈，我们会尽快处理 [确定]"));
+    EXPECT_TRUE(
+        hasLine(out, "url: com.lirvo.client -> com.phone.browser <service>/store/piao: YES, handled YES"));
 }
 
 TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHotline) {
@@ -368,7 +390,7 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     ASSERT_NE(recommend, std::string::npos) << menu;
     EXPECT_NE(menu.find(" 关于我们 | ", recommend), std::string::npos) << menu;
     EXPECT_TRUE(hasLine(out, "request: GET /v20/AppList.php os=ios code=7ffd7733c29f9515e90a339262f77a27"));
-    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController (placeholder: allDictionary = (null))"));
+    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController"));
     // The touch on the cover closes the menu and takes the cover away.
     const std::size_t close = out.find(" tap-at 260 300 == ");
     ASSERT_NE(close, std::string::npos);
@@ -410,6 +432,59 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(all[all.size() - 3],
               "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
+}
+
+TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
+    const LauncherRun run = runLauncher("--journey guarantee");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // A member without saved cards: the card request, then the new-card form with its rows and total.
+    EXPECT_TRUE(hasLine(run.out, "request: GET /v20/getUserCards.php uid=5002 key=*** os=ios "
+                                 "code=27fa778eefb3b3c613380a2970436695"));
+    EXPECT_TRUE(hasLine(run.out, "screen: AssureForm1ViewController")) << run.out;
+    EXPECT_NE(run.out.find("UILabel (0 10; 194 30) text=\"担保总额 ¥788\""), std::string::npos);
+    EXPECT_TRUE(hasLine(run.out,
+                        "rows: 所属银行 招商银行 | 信用卡有效期 2013-7 | 信用卡卡号 | CVV2码 "
+                        "位于信用卡签名区后三位数 | 身份证号码 | 姓名 | 保持信用卡信息 "
+                        "选择保存信用卡信息，将该卡保存为常用信用卡，下次预订时只需要选择银行并输入信用卡后四"
+                        "位。 | 担保规则：超过最晚到店时间或预订3间及以上需信用卡担保。"));
+    // The card goes after the booking's fields; number, CVV2 and identity number masked in the dump.
+    EXPECT_TRUE(hasLine(
+        run.out, "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
+                 "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=13800138000 uid=5002 agentid=182 "
+                 "unionid=2.1.1 latetime=18:00 ishold=1 pucardno=************0019 puyear=2013 pumonth=07 "
+                 "puname=张三 puidtype=0 puidno=*** pucode=*** bank=CMB has_card=0 os=ios "
+                 "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
+        << run.out;
+    for (const std::string& line : lines(run.out)) {
+        if (line.rfind("request:", 0) == 0) {
+            EXPECT_EQ(line.find("6225880000000019"), std::string::npos) << line;
+            EXPECT_EQ(line.find("110101199001011234"), std::string::npos) << line;
+            EXPECT_EQ(line.find("pucode=123"), std::string::npos) << line;
+        }
+    }
+    auto all = lines(run.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 3],
+              "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
+
+    const LauncherRun saved = runLauncher("--journey saved-card");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(hasLine(saved.out, "rows: 招商银行 信用卡 | 工商银行 信用卡")) << saved.out;
+    EXPECT_TRUE(hasLine(saved.out,
+                        "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
+                        "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=13800138000 uid=5005 agentid=182 "
+                        "unionid=2.1.1 latetime=18:00 last_four=0019 bank=CMB has_card=1 os=ios "
+                        "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
+        << saved.out;
+    EXPECT_TRUE(
+        hasLine(saved.out, "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)"));
+    // Another card: the new-card form without the rule, then back on the saved-card form.
+    const std::size_t other = saved.out.find(" tap-at 160 183 == ");
+    ASSERT_NE(other, std::string::npos);
+    EXPECT_NE(saved.out.find("screen: AssureForm1ViewController", other), std::string::npos);
+    all = lines(saved.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 6], "screen: AssureForm2ViewController");
 }
 
 TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyCannotDo) {

@@ -562,13 +562,27 @@ def make_showcase(hotels):
     assert hotel["min_jiage"] == str(min(p["price"] for r in hotel["rooms"] for p in r["plans"]))
 
 
+def add_card_cases(users, extras):
+    """The card guarantee cases: a member whose saved cards are of CMB and
+    then ICBC, and two invented card numbers, one the stand-in accepts (it
+    passes the check digit) and one it refuses (it does not)."""
+    users.append({
+        "userid": "5005", "mobile": "10012345605", "username": "10012345605", "password": "lirvo1238",
+        "nickname": "远行客", "money": "0", "guests": [],
+        "cards": [{"bank": "CMB", "last_four": "0019"}, {"bank": "ICBC", "last_four": "0027"}],
+        "orders": [],
+    })
+    extras["testCards"] = {"accepted": "6225880000000019", "refused": "6225880000000018",
+                           "holder": "张三", "identity": "110101199001011234", "cvv2": "123"}
+
+
 # The member area's paged lists. Made by hand after every other draw (the one
 # hotel's rooms from a generator of their own), so that no other data moves:
 # - a city whose code holds "3201" (amounts there show without "￥") with one hotel;
 # - the first member gets ten more running orders, one of them in that city, so
 #   that the running orders fill more than one page (no stay among them: the
 #   comment and photo lists stay as they were);
-# - a fifth member with more than ten running orders, finished ones, and stays
+# - a sixth member with more than ten running orders, finished ones, and stays
 #   in more than ten hotels (the frequent hotels page), one of them in that city.
 PAGED_CITY = ("3201", "澄湖", "chenghu", "ch", 28.2282, 112.9388)
 PAGED_HOTEL = "9201"
@@ -645,9 +659,9 @@ def add_paged_orders(users, hotels):
         order(first, hotel, "2013-07-%02d" % (1 + k * 2), 1 + k % 2, running[k % 4], GUEST_NAMES[k % 3])
 
     member = {
-        "userid": "5005", "mobile": "10012345605", "username": "10012345605", "password": "lirvo1238",
+        "userid": "5006", "mobile": "10012345606", "username": "10012345606", "password": "lirvo1239",
         "nickname": NICKS[4], "money": "56",
-        "guests": [{"id": "340", "name": GUEST_NAMES[4], "phone": "10098765440"}],
+        "guests": [{"id": "350", "name": GUEST_NAMES[4], "phone": "10098765450"}],
         "cards": [], "orders": [],
     }
     stays = [city_hotel] + [bookable[(5 + k * 9) % len(bookable)] for k in range(11)]
@@ -678,6 +692,7 @@ def main():
     # After every random draw, so that the other data stays as it was.
     make_showcase(hotels)
     add_booking_cases(hotels)
+    add_card_cases(users, extras)
     paged_city = add_paged_city(areas, hotels)
     add_paged_orders(users, hotels)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],

@@ -199,6 +199,12 @@ TEST_F(CrashCaptureTest, AnotherVersionDropsTheCrashRecordAndKeepsTheMark) {
 }
 
 TEST_F(CrashCaptureTest, AFatalSignalIsNotedTheProcessDiesOfItAndTheNextStartRecordsIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The child is forked from a process with a dozen threads; under the
+    // address sanitizer its allocator can be left locked in the child, which
+    // then hangs. The plain build runs this test.
+    GTEST_SKIP() << "a fork of this threaded process can hang under the address sanitizer";
+#endif
     // The child is a fork of this process: the same home, so its note is found here.
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(

@@ -510,6 +510,9 @@ TEST_F(HotelListViewControllerTest, TheNextPageFetchesOnlyThePicturesOfRowsNewIn
     openList();
     ASSERT_TRUE(photosShown());
     EXPECT_GT(server.requestCount("/interface/hotelpic.php"), 0u);
+    // Every picture load has ended: a page asked while one still runs would
+    // wait out the service's hold and could be dropped on a slow machine.
+    ASSERT_TRUE(settleApp());
     scrollToEnd();
     settleApp();
     ASSERT_TRUE(photosShown());

@@ -33,7 +33,7 @@ namespace lirvo::testing {
 inline constexpr const char* kMember = "10012345601";
 inline constexpr const char* kMemberPassword = "lirvo1234";
 // The member with twelve hotels stayed in (one in the city "3201").
-inline constexpr const char* kFrequentGuest = "10012345605";
+inline constexpr const char* kFrequentGuest = "10012345606";
 
 inline constexpr const char* kOrderListPath = "/v20/userOrderList.php";
 inline constexpr const char* kOrderInfoPath = "/v20/getOrderinfoById.php";
