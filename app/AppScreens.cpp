@@ -38,12 +38,15 @@
 #include "user/FeedBackViewController.h"
 #include "user/GuideViewController.h"
 #include "user/HelpCenterViewController.h"
+#include "user/HotelOrderHistoryViewController.h"
 #include "user/LoginViewController.h"
 #include "user/ModifPeopleViewController.h"
+#include "user/MyChangZhuHotelViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
 #include "user/NotificationViewController.h"
 #include "user/PreferencesViewController.h"
 #include "user/RegisterViewController.h"
+#include "user/UserInfoViewController.h"
 
 namespace lirvo::launcher {
 
@@ -92,6 +95,9 @@ void registerBuiltScreens() {
     JiuDianPinPaiViewController::registerScreen();
     DiBiaoShangQuanViewController::registerScreen();
     QiTaTiaoJianViewController::registerScreen();
+    UserInfoViewController::registerScreen();
+    HotelOrderHistoryViewController::registerScreen();
+    MyChangZhuHotelViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -173,7 +173,9 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(favourites, "screen: MyStoreViewController")) << favourites;
     EXPECT_NE(favourites.find("UIImageView (0 0; 320 406) image=null_data_640_832_1.png"), std::string::npos)
         << favourites;
-    EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController"));
+    EXPECT_TRUE(hasLine(first.out, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码"))
+        << "the road ends signed in";
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
     EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
     EXPECT_TRUE(hasLine(first.out, "screen: LoginViewController"));
@@ -202,6 +204,38 @@ TEST(LauncherTest, TheNewAccountJourneyReadsItsCodeFromTheTextMessage) {
     EXPECT_TRUE(hasLine(run.out, "screen: CameraHotelListViewController (placeholder)"));
     for (const char* secret : {"first123", "second12"})
         EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
+}
+
+TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
+    const LauncherRun run = runLauncher("--journey account");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Signed out, then the member's header and four rows at once.
+    EXPECT_TRUE(hasLine(run.out, "rows: 酒店订单 | 我的常住酒店 | 常用入住人"));
+    EXPECT_TRUE(hasLine(
+        run.out, "texts: 我的Lirvo | 登出 | 100****5601 | 余额 ￥120 | 酒店订单 | 常住酒店 | 常用入住人 | "
+                 "修改密码"));
+    // The history's second running page, the first finished page, an order's detail.
+    const std::string list = "request: GET /v20/userOrderList.php userid=5001 key=*** os=ios "
+                             "code=c9f60156613043aafdeeeb02245e03dc ";
+    EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=1"));
+    EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=2"));
+    EXPECT_TRUE(hasLine(run.out, list + "status=off pagesize=10 page=1"));
+    EXPECT_NE(run.out.find("screen: OrderDetailsViewController (placeholder: detailDic = {"),
+              std::string::npos);
+    // A frequent hotel opens for tonight; the guests and the password change.
+    EXPECT_TRUE(hasLine(run.out,
+                        "request: GET /e/json_app.php hid=1034 tm1=2013-05-01 tm2=2013-05-02 orderfrom=182 "
+                        "ver=20"));
+    const std::string guest = "userid=5001 key=*** ";
+    EXPECT_NE(run.out.find("request: POST /v20/userAddCommonGuest.php " + guest + "name=张伟 "),
+              std::string::npos);
+    EXPECT_NE(run.out.find("request: POST /v20/userModifyCommonGuest.php " + guest), std::string::npos);
+    EXPECT_NE(run.out.find("request: POST /v20/userDelCommonGuest.php " + guest), std::string::npos);
+    EXPECT_TRUE(hasLine(run.out, "screen: ChoosePassViewController"));
+    // The logout brings the three rows back.
+    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    EXPECT_TRUE(hasLine(last, "rows: 酒店订单 | 我的常住酒店 | 常用入住人")) << last;
+    EXPECT_EQ(run.out.find("lirvo1234"), std::string::npos);
 }
 
 TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
@@ -690,7 +724,7 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         // The first-launch hint covers the home form until it is tapped away.
         {"tap [selSearchButton:]\n", "lirvo: nothing to tap on the screen for tap [selSearchButton:]\n"},
         {"tap-tab 3\nact dates 2013-05-02\n",
-         "lirvo: act: UserInfoViewController has no action dates (it has: back)\n"},
+         "lirvo: act: the screen UserInfoViewController is no placeholder with test actions\n"},
         {"sms 10012345601\n", "lirvo: the service sent no text message to 10012345601\n"},
         {"act hotel 1003\n", "lirvo: act: hotel: the hotel list is not on the screen\n"},
         {"tap [MengZhaoAction:]\ntap [selSearchButton:]\nact hotel 1129\n",
