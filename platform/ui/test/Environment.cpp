@@ -1,6 +1,8 @@
 #include "ui/test/Environment.h"
 
 #include "core/Clock.h"
+#include "device/compose/MailComposeViewController.h"
+#include "device/compose/MessageComposeViewController.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
 #include "ui/Application.h"
@@ -59,6 +61,8 @@ void resetKit() {
     Application::resetForTesting();
     ImageManifest::shared().resetForTesting();
     ViewAnimation::resetForTesting();
+    device::MessageComposeViewController::resetForTesting();
+    device::MailComposeViewController::resetForTesting();
     unsettled().clear();
 }
 

@@ -57,17 +57,16 @@ TEST_F(UrlAndShakeTest, UrlDispatchTable) {
     }
 }
 
-// The share panel is the receiver of the Robin answers.
+// The share panel is the receiver of the Robin answers: a failed share shows its alert.
 TEST_F(UrlAndShakeTest, TheSharePanelReceivesRobinsAnswers) {
-    auto app = launch();
+    launch();
     RBSendMessageToRobinResponse response;
     response.statusCode = -2;
     device::Pasteboard::generalPasteboard()->setItems(*response.transferObjectsForPasteboard());
     EXPECT_TRUE(ui::test::openURLFromApplication(
         "rb381920457://response?id=" + response.responseID() + "&sdkversion=2.2", "com.robin.microblog"));
-    EXPECT_EQ(
-        app->shareView()->receivedAnswers(),
-        (std::vector<std::string>{"didReceiveRobinResponse: RBSendMessageToRobinResponse statusCode -2"}));
+    ASSERT_EQ(ui::test::alerts().size(), 1u);
+    EXPECT_EQ(ui::test::alerts()[0].message, ShareView::kRobinFailed);
 }
 
 class Listener final : public ui::Responder {};
