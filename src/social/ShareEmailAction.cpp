@@ -13,7 +13,8 @@ bool ShareEmailAction::sendAction(const ShareObject& object) {
     composer->setMailComposeDelegate(weak_from_this());
     if (const auto* image = std::get_if<ui::ImagePtr>(&object)) {
         // A picture goes as the one attachment, with neither subject nor body.
-        if (std::optional<core::Bytes> jpeg = ui::ImageRepresentation::JPEGRepresentation(*image, kImageQuality))
+        if (std::optional<core::Bytes> jpeg =
+                ui::ImageRepresentation::JPEGRepresentation(*image, kImageQuality))
             composer->addAttachmentData(std::move(*jpeg), kImageMimeType, kImageFileName);
     } else {
         composer->setSubject(m_title);

@@ -145,7 +145,8 @@ ShareView::ShareView(const ui::Rect& frame)
 
     // The panel owns its buttons, so their actions may hold it by address.
     m_cancelButton = std::make_shared<ui::Button>(ui::Rect{5, 5, 44, 44});
-    m_cancelButton->setBackgroundImage(ui::Image::imageNamed("pop_window_cancel.png"), ui::controlState::kNormal);
+    m_cancelButton->setBackgroundImage(ui::Image::imageNamed("pop_window_cancel.png"),
+                                       ui::controlState::kNormal);
     m_cancelButton->addAction(
         "cancelButtonClicked:", [this](ui::Control&, const ui::Event*) { cancelButtonClicked(); },
         ui::controlEvent::kTouchUpInside);
@@ -303,8 +304,8 @@ void ShareView::didReceiveRobinResponse(const std::shared_ptr<RBBaseResponse>& r
         // token is never shown.
         char status[32];
         std::snprintf(status, sizeof status, "%d", static_cast<int>(authorize->statusCode));
-        const std::string message = std::string("响应状态: ") + status + "\nresponse.userId: " +
-                                    orNull(authorize->userID) +
+        const std::string message = std::string("响应状态: ") + status +
+                                    "\nresponse.userId: " + orNull(authorize->userID) +
                                     "\n响应UserInfo数据: " + response->userInfo().description() +
                                     "\n原请求UserInfo数据: " + response->requestUserInfo.description();
         alert(std::string(kAuthorizeTitle), message, "确定", false);

@@ -56,7 +56,9 @@ public:
     static constexpr const char* kSendResultTitle = "发送结果";
 
     explicit ShareView(const ui::Rect& frame);
-    static std::shared_ptr<ShareView> create(const ui::Rect& frame) { return std::make_shared<ShareView>(frame); }
+    static std::shared_ptr<ShareView> create(const ui::Rect& frame) {
+        return std::make_shared<ShareView>(frame);
+    }
 
     // ---- what a screen shares ----
     std::shared_ptr<ShareViewDelegate> delegate() const { return m_delegate.lock(); }

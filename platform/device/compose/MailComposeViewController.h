@@ -57,7 +57,9 @@ public:
     void addAttachmentData(core::Bytes data, std::string mimeType, std::string fileName) {
         m_attachments.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
     }
-    std::shared_ptr<MailComposeViewControllerDelegate> mailComposeDelegate() const { return m_delegate.lock(); }
+    std::shared_ptr<MailComposeViewControllerDelegate> mailComposeDelegate() const {
+        return m_delegate.lock();
+    }
     void setMailComposeDelegate(std::weak_ptr<MailComposeViewControllerDelegate> delegate) {
         m_delegate = std::move(delegate);
     }

@@ -62,7 +62,8 @@ TEST_F(UrlAndShakeTest, UrlDispatchTable) {
                                                          {"returnFromApp", Value("0")},
                                                          {"result", Value("0")},
                                                          {"sdkver", Value("1.4.2")}}));
-        device::Pasteboard::generalPasteboard()->setData(*apps::PropertyListCodec::writeBinary(all), "content");
+        device::Pasteboard::generalPasteboard()->setData(*apps::PropertyListCodec::writeBinary(all),
+                                                         "content");
         HeronOAuth::setHandleOpenURLAnswer(row.heron);
         EXPECT_EQ(ui::test::openURLFromApplication(row.url, "com.robin.microblog"), row.handled);
         EXPECT_EQ(offered(), row.asked);

@@ -55,7 +55,8 @@ TEST_F(ShareActionTest, WithoutTheComposerTheSmsAddressCarriesTheEscapedText) {
     auto action = ShareSMSAction::create();
     action->setRootViewController(screen);
     EXPECT_TRUE(action->sendAction(std::string("看看 酒店&房间?")));
-    EXPECT_EQ(opened(), std::vector<std::string>{"sms:%E7%9C%8B%E7%9C%8B%20%E9%85%92%E5%BA%97%26%E6%88%BF%E9%97%B4%3F"});
+    EXPECT_EQ(opened(), std::vector<std::string>{
+                            "sms:%E7%9C%8B%E7%9C%8B%20%E9%85%92%E5%BA%97%26%E6%88%BF%E9%97%B4%3F"});
     EXPECT_FALSE(ui::test::composer());
     EXPECT_TRUE(ui::test::alerts().empty());
 }

@@ -1,3 +1,4 @@
+#include "social/ShareView.h"
 #include "apps/PropertyListCodec.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
@@ -19,7 +20,6 @@
 #include "social/RBAuthorizeResponse.h"
 #include "social/RobinSDK.h"
 #include "social/ShareButton.h"
-#include "social/ShareView.h"
 #include "social/ShareViewDelegate.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
@@ -90,7 +90,8 @@ protected:
         entry->panel = panel;
         screen->view()->addSubview(panel);
         panel->setFrame({0, 568 - 226, 320, ShareView::kPanelHeight});
-        fill("我发现曦湾度假不错哦", "我在Lirvo上向你分享曦湾度假", "http://m.lirvo.example/hotel-1001.html?agent=182");
+        fill("我发现曦湾度假不错哦", "我在Lirvo上向你分享曦湾度假",
+             "http://m.lirvo.example/hotel-1001.html?agent=182");
     }
     void TearDown() override {
         phone::InterAppWorld::tearDown();
@@ -157,7 +158,7 @@ TEST_F(ShareViewTest, TheLayoutOnBothScreens) {
         EXPECT_EQ(built.cancelButton()->actionsForControlEvent(ui::controlEvent::kTouchUpInside),
                   std::vector<std::string>{"cancelButtonClicked:"});
         const std::vector<std::string> labels = {"云雀知更", "雀信好友", "朋友圈", "Kite", "短信", "E-MAIL"};
-        const std::vector<ui::Rect> frames = {{10, 65, 60, 60},  {90, 65, 60, 60}, {170, 65, 60, 60},
+        const std::vector<ui::Rect> frames = {{10, 65, 60, 60},  {90, 65, 60, 60},  {170, 65, 60, 60},
                                               {250, 65, 60, 60}, {10, 150, 60, 60}, {90, 150, 60, 60}};
         for (int i = 0; i < ShareView::kChannelCount; ++i) {
             const ShareButton& button = *built.shareButton(i);
@@ -259,7 +260,8 @@ TEST_F(ShareViewTest, TheChannelTable) {
         }
         // The answer (0) came back through the URL entry from the messenger: nothing shows.
         ASSERT_FALSE(entry->arrived.empty());
-        EXPECT_EQ(entry->arrived.back(), std::string(kFinchAppId) + " from " + finch::FinchApp::kBundleIdentifier);
+        EXPECT_EQ(entry->arrived.back(),
+                  std::string(kFinchAppId) + " from " + finch::FinchApp::kBundleIdentifier);
         entry->arrived.clear();
     }
     // Robin's request carried the panel's user info and did not ask for the install page.
@@ -271,9 +273,10 @@ TEST_F(ShareViewTest, TheChannelTable) {
 
 TEST_F(ShareViewTest, KiteGoesToItsChannel) {
     press(ShareView::kKite);
-    EXPECT_EQ(KiteShareChannel::recordedCalls(),
-              std::vector<std::string>{"share: title=我发现曦湾度假不错哦 content=我在Lirvo上向你分享曦湾度假 "
-                                       "link=http://m.lirvo.example/hotel-1001.html?agent=182 image=yes"});
+    EXPECT_EQ(
+        KiteShareChannel::recordedCalls(),
+        std::vector<std::string>{"share: title=我发现曦湾度假不错哦 content=我在Lirvo上向你分享曦湾度假 "
+                                 "link=http://m.lirvo.example/hotel-1001.html?agent=182 image=yes"});
     EXPECT_TRUE(ui::test::alerts().empty());
 }
 
@@ -378,7 +381,8 @@ TEST_F(ShareViewTest, TheShowAlertAndTheAuthorizeAlertWithoutToken) {
     panel->didReceiveRobinResponse(authorize);
     ASSERT_EQ(ui::test::alerts().size(), 1u);
     EXPECT_EQ(ui::test::alerts()[0].title, "认证结果");
-    EXPECT_NE(ui::test::alerts()[0].message.find("响应状态: 0\nresponse.userId: 2875431\n"), std::string::npos);
+    EXPECT_NE(ui::test::alerts()[0].message.find("响应状态: 0\nresponse.userId: 2875431\n"),
+              std::string::npos);
     EXPECT_EQ(ui::test::alerts()[0].message.find("secret"), std::string::npos);
     EXPECT_EQ(ui::test::alerts()[0].message.find("accessToken"), std::string::npos);
     EXPECT_EQ(ui::test::alerts()[0].buttons, std::vector<std::string>{"确定"});
