@@ -230,6 +230,11 @@ TEST_F(ShareViewTest, TheChannelTable) {
         }
         if (row.index == 0) {
             ASSERT_EQ(robin->requests().size(), robinBefore + (row.robinInstalled ? 1 : 0));
+            if (!row.robinInstalled) { // no message was built, so no board was written
+                EXPECT_FALSE(
+                    device::Pasteboard::generalPasteboard()->dataForPasteboardType("transferObject"));
+                EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+            }
             if (row.robinInstalled) {
                 const Value& request = robin->requests().back();
                 EXPECT_EQ(request["message"]["text"], Value("我在Lirvo上向你分享曦湾度假"));
