@@ -1,7 +1,9 @@
 #include "social/ShareView.h"
 #include "apps/PropertyListCodec.h"
+#include "core/Bundle.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
+#include "core/FileSystem.h"
 #include "core/RandomSource.h"
 #include "core/Settings.h"
 #include "device/DeviceFacts.h"
@@ -441,4 +443,52 @@ TEST_F(ShareViewTest, AScreenThatWentIsNeitherKeptNorTold) {
     pump();
     ASSERT_TRUE(ui::test::tap(*panel->cancelButton()));
     EXPECT_EQ(screen->closed, 1);
+}
+
+// The further Finch messages go to the target of the last Finch press (or of
+// changeScene), with their fixed contents and the bundle's pictures.
+TEST_F(ShareViewTest, TheFurtherFinchMessagesFollowTheLastFinchPress) {
+    press(ShareView::kFinchMoments);
+    panel->sendNewsContent();
+    pump();
+    const Value news = finch->commands().back();
+    EXPECT_EQ(news["command"], Value("1010"));
+    EXPECT_EQ(news["scene"], Value("1"));
+    EXPECT_EQ(news["objectType"], Value("5"));
+    EXPECT_EQ(news["mediaUrl"], Value("URL"));
+    EXPECT_EQ(news["title"], Value("标题"));
+    EXPECT_EQ(news["description"], Value("描述"));
+    ASSERT_TRUE(news["thumbData"].isData());
+    EXPECT_TRUE(ui::Image::imageWithData(news["thumbData"].asData()));
+
+    panel->changeScene(0);
+    panel->sendGifContent();
+    pump();
+    const Value gif = finch->commands().back();
+    EXPECT_EQ(gif["scene"], Value("0"));
+    EXPECT_EQ(gif["objectType"], Value("8"));
+    const std::optional<core::Bytes> file =
+        core::FileSystem::readFile(core::Bundle::pathForResource("res6", "gif"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::string(file->begin(), file->begin() + 6), "GIF89a");
+    EXPECT_EQ(gif["fileData"], Value(*file));
+
+    panel->sendAppContent();
+    pump();
+    const Value app = finch->commands().back();
+    EXPECT_EQ(app["objectType"], Value("7"));
+    EXPECT_EQ(app["extInfo"], Value("XML"));
+    EXPECT_EQ(app["mediaUrl"], Value("URL"));
+    ASSERT_TRUE(app["fileData"].isData());
+    EXPECT_EQ(app["fileData"].asData(), core::Bytes(102400, 0));
+
+    panel->sendTextContent("你好");
+    pump();
+    EXPECT_EQ(finch->commands().back()["command"], Value("1020"));
+    EXPECT_EQ(finch->commands().back()["title"], Value("你好"));
+
+    panel->onSentMediaMessage(true);
+    ASSERT_EQ(ui::test::alerts().size(), 1u);
+    EXPECT_EQ(ui::test::alerts()[0].title, "发送结果");
+    EXPECT_EQ(ui::test::alerts()[0].message, "发送媒体消息结果:1");
 }
