@@ -34,6 +34,7 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/AppEvents.h"
+#include "ui/test/Composers.h"
 #include "ui/test/Environment.h"
 #include "ui/test/NotificationRecorder.h"
 #include "ui/test/Screens.h"
@@ -187,6 +188,23 @@ std::vector<std::vector<std::string>> tableRowsInView() {
 
 std::vector<ui::test::AlertInfo> alerts() {
     return ui::test::alerts();
+}
+
+std::vector<std::string> composerLines() {
+    return ui::test::composerLines();
+}
+
+bool finishComposer(const std::string& result, std::string* reason) {
+    device::ComposeResult how{};
+    if (!device::composeResultNamed(result, &how)) {
+        *reason = "compose takes sent, cancelled or failed";
+        return false;
+    }
+    if (!ui::test::finishComposer(how)) {
+        *reason = "no composer is open";
+        return false;
+    }
+    return true;
 }
 
 std::string dump() {

@@ -65,6 +65,11 @@ std::vector<std::string> uncontrolledViews();
 // Per table in view, the rows in view as "row texts".
 std::vector<std::vector<std::string>> tableRowsInView();
 std::vector<ui::test::AlertInfo> alerts();
+// The SMS or mail composer on show: "composer: TITLE", then what it holds.
+std::vector<std::string> composerLines();
+// The user leaves it as "sent", "cancelled" or "failed"; false and the reason
+// for another word or without a composer.
+bool finishComposer(const std::string& result, std::string* reason);
 
 // ---- the screen's own bar and its remote pictures ----
 // The title on the visible screen's MyNavigationBar; empty without one.

@@ -15,6 +15,7 @@
 #include "core/FileSystem.h"
 #include "core/GlobalQueue.h"
 #include "core/Log.h"
+#include "core/NotificationCenter.h"
 #include "core/OperationQueue.h"
 #include "core/RandomSource.h"
 #include "core/RunLoop.h"
@@ -33,6 +34,7 @@
 #include "shell/SingletonState.h"
 #include "shell/SmailActivity.h"
 #include "social/FNApi.h"
+#include "social/KiteShareChannel.h"
 #include "social/RobinSDK.h"
 #include "storage/CityObject.h"
 #include "storage/DataFactory.h"
@@ -61,6 +63,7 @@
 #include <iostream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -98,6 +101,7 @@ struct OutsideInterface {
 const OutsideInterface kOutsideInterfaces[] = {
     {"HeronOAuth", &HeronOAuth::recordedCalls},
     {"Maps", &mapPage::handOffs},
+    {"KiteShare", &KiteShareChannel::recordedCalls},
 };
 
 // What a new process of the app would start without: every shared object
@@ -117,6 +121,7 @@ void forgetSharedState() {
     RobinSDK::resetForTesting();
     FNApi::resetForTesting();
     HeronOAuth::resetForTesting();
+    KiteShareChannel::resetForTesting();
     SingletonState::resetSharedForTesting();
     SmailActivity::resetSharedForTesting();
     core::UserDefaults::resetStandardForTesting();
@@ -297,6 +302,14 @@ bool Launcher::prepare() {
 }
 
 bool Launcher::launchApp() {
+    m_backgroundObserver = core::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kDidEnterBackgroundNotification, nullptr, [](const core::Notification&) {
+            const auto until = Clock::now() + std::chrono::seconds(2);
+            while ((UsageStatsInternal::creatQueue().operationCount() > 0 ||
+                    UsageStatsInternal::savesPending()) &&
+                   Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
     m_app = AppDelegate::create();
     kit::finishLaunching(m_app);
     m_running = true;
@@ -532,6 +545,14 @@ bool Launcher::execute(const Command& command) {
             start = end + 1;
         }
         return done(true);
+    }
+    if (verb == "compose") {
+        // The user leaves the SMS or mail composer on show.
+        std::string reason;
+        if (command.kind != Kind::Word || !kit::finishComposer(argument, &reason))
+            return fail(kStepFailed, (reason.empty() ? "compose takes sent, cancelled or failed" : reason) +
+                                         ": " + command.text());
+        return done(settle());
     }
     if (verb == "expect") {
         if (command.kind != Kind::Text)
@@ -837,6 +858,8 @@ void Launcher::printScreen() {
         m_out << "rows: " << (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))) << "\n";
     }
     for (const auto& line : mapPage::lines())
+        m_out << stable(oneLine(line)) << "\n";
+    for (const auto& line : kit::composerLines())
         m_out << stable(oneLine(line)) << "\n";
     for (const auto& alert : kit::alerts()) {
         std::string text = alert.kind + ": " + oneLine(alert.title);

@@ -19,6 +19,10 @@ namespace lirvo {
 class AppDelegate;
 }
 
+namespace core {
+class NotificationObserver;
+}
+
 namespace lirvo::launcher {
 
 // Runs the client headless: the booking stand-in, a home folder, the phone,
@@ -108,6 +112,10 @@ private:
     AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home
     std::shared_ptr<AppDelegate> m_app;
+    // Lets the usage records of a trip to the background be written before
+    // the app comes back (a round trip through another app happens within
+    // one step), so every run prints the same uploads.
+    std::shared_ptr<core::NotificationObserver> m_backgroundObserver;
     bool m_running{false};
     int m_step{0};
     int m_exitCode{kSuccess};

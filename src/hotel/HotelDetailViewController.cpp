@@ -697,7 +697,7 @@ void HotelDetailViewController::shareButtonClicked() {
     makeMaskIfNeeded(0.8);
     m_shareView = app->shareView();
     m_shareView->setDelegate(std::static_pointer_cast<ShareViewDelegate>(self()));
-    m_shareView->setRootViewController(std::static_pointer_cast<void>(self()));
+    m_shareView->setRootViewController(std::static_pointer_cast<ui::ViewController>(self()));
     const std::string name = hotelText(&HotelItem::hotelName);
     const std::string link = shareLink(hotelText(&HotelItem::hotelId));
     m_shareView->setTitle("我发现" + name + "不错哦");

@@ -274,6 +274,45 @@ TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
         hasLine(out, "url: com.lirvo.client -> com.phone.browser <service>/store/piao: YES, handled YES"));
 }
 
+// The share panel's channels on the default journey's hotel, then the guide's share: each answer
+// comes back through the URL entry from its app.
+TEST(LauncherTest, TheShareJourneyGoesThroughEveryChannel) {
+    const LauncherRun run = runLauncher("--journey share");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string& out = run.out;
+    EXPECT_NE(out.find("想告诉谁 | 588"), std::string::npos);
+    EXPECT_NE(out.find("| 云雀知更 | 雀信好友 | 朋友圈 | Kite | 短信 | E-MAIL"), std::string::npos);
+    EXPECT_TRUE(
+        hasLine(out, "peer robin: userInfo {\"ShareMessageFrom\": \"ViewController\", \"Other_Info_1\": 123, "
+                     "\"Other_Info_2\": [\"obj1\", \"obj2\"], \"Other_Info_3\": {\"key1\": \"obj1\", "
+                     "\"key2\": \"obj2\"}}"));
+    EXPECT_TRUE(hasLine(out, "url: com.robin.microblog -> com.lirvo.client "
+                             "rb381920457://response?id=<uuid>&sdkversion=2.2: YES, handled YES"));
+    EXPECT_TRUE(hasLine(out, "peer robin: answers RBSendMessageToRobinResponse status -1"));
+    EXPECT_TRUE(hasLine(out, "alert:  / 分享失败 [OK]"));
+    EXPECT_TRUE(hasLine(out,
+                        "url: com.finch.messenger -> com.lirvo.client fn8a2c6e0b4d9f1357://platformId=finch: "
+                        "YES, handled YES"));
+    EXPECT_NE(out.find("\"mediaUrl\": \"<service>/hotel-1009.html?agent=182\", \"scene\": \"0\"}"),
+              std::string::npos);
+    EXPECT_NE(out.find("\"mediaUrl\": \"<service>/hotel-1009.html?agent=182\", \"scene\": \"1\"}"),
+              std::string::npos);
+    EXPECT_NE(out.find("\"thumbData\": <"), std::string::npos);
+    EXPECT_NE(out.find("call: KiteShare share: title=我发现青禾精选(青岚云岫店)不错哦"), std::string::npos);
+    EXPECT_TRUE(hasLine(out, "composer: 新信息"));
+    EXPECT_TRUE(hasLine(out, "alert:  / 短信发送成功 [确定]"));
+    EXPECT_TRUE(hasLine(out, "  subject: 我发现青禾精选(青岚云岫店)不错哦"));
+    // The guide's share: its page with the image of the guide.
+    EXPECT_NE(out.find("\"title\": \"专题活动\", \"description\": \"本周推荐的酒店与特惠活动 "
+                       "http://m.lirvo.example/topic/spring.php\""),
+              std::string::npos);
+    // No composer is left open, and "compose" refuses without one.
+    support::TempDir dir;
+    const LauncherRun none = runLauncher("--script '" + scriptFile(dir, "compose sent\n") + "'");
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(none.err.find("no composer is open: compose sent"), std::string::npos) << none.err;
+}
+
 TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHotline) {
     const LauncherRun nearby = runLauncher("--journey nearby --position 30.2741,120.1552");
     ASSERT_EQ(nearby.status, 0) << nearby.err;

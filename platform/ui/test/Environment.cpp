@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
+#include "device/compose/MailComposeViewController.h"
+#include "device/compose/MessageComposeViewController.h"
 #include "ui/Application.h"
 #include "ui/DelayedPerform.h"
 #include "ui/Device.h"
@@ -59,6 +61,8 @@ void resetKit() {
     Application::resetForTesting();
     ImageManifest::shared().resetForTesting();
     ViewAnimation::resetForTesting();
+    device::MessageComposeViewController::resetForTesting();
+    device::MailComposeViewController::resetForTesting();
     unsettled().clear();
 }
 

@@ -13,12 +13,15 @@
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
 #include "shell/UrlImageView.h"
+#include "social/SendMessageToFNResp.h"
 #include "social/ShareView.h"
+#include "social/ShareViewDelegate.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelDetailModel.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
 #include "ui/SwipeGestureRecognizer.h"
+#include "ui/test/Composers.h"
 #include "ui/test/Tables.h"
 #include "ui/test/Touches.h"
 
@@ -451,6 +454,38 @@ TEST_F(HotelDetailTest, SharingHandsThePanelTheHotel) {
 }
 
 // ---- lifetime ----
+
+// The detail goes while the messenger holds its answer: the panel (the
+// application's, for the whole run) keeps neither the screen nor its
+// mask's hold, shows the late answer, and tells the gone screen nothing.
+TEST_F(HotelDetailTest, LeavingWhileAShareIsAnsweredLaterKeepsNothingAlive) {
+    auto app = launch();
+    open();
+    detail->shareButtonClicked();
+    ui::test::advance(1);
+    std::shared_ptr<ShareView> panel = app->shareView();
+    ASSERT_EQ(panel->delegate().get(), static_cast<ShareViewDelegate*>(detail.get()));
+    std::weak_ptr<HotelDetailViewController> gone = detail;
+    detail.reset();
+    stack->popViewControllerAnimated(false);
+    ui::test::settle();
+    ui::test::advance(1);
+    EXPECT_TRUE(gone.expired());
+    EXPECT_FALSE(panel->delegate());
+    EXPECT_FALSE(panel->rootViewController());
+
+    auto late = std::make_shared<SendMessageToFNResp>();
+    late->errCode = -1;
+    panel->onResp(late);
+    ASSERT_EQ(ui::test::alerts().size(), 1u);
+    EXPECT_EQ(ui::test::alerts()[0].message, ShareView::kFinchFailed);
+    ASSERT_TRUE(ui::test::pressAlertButton("OK"));
+    panel->cancelButtonClicked();                // nobody is told
+    panel->shareThroughChannel(ShareView::kSMS); // nobody to present from
+    ui::test::settle();
+    EXPECT_FALSE(ui::test::composer());
+    EXPECT_TRUE(ui::test::alerts().empty());
+}
 
 TEST_F(HotelDetailTest, LeavingWhileTheRoomReplyIsHeldCallsNothingBack) {
     server.holdReplies(kRoomPath);

@@ -1,10 +1,12 @@
 #include "ShellTestSupport.h"
 
+#include "apps/PropertyListCodec.h"
 #include "device/Pasteboard.h"
 #include "shell/MotionRecognizer.h"
 #include "shell/MyWindow.h"
 #include "social/RBSendMessageToRobinResponse.h"
 #include "social/ShareView.h"
+#include "ui/test/Alerts.h"
 #include "ui/test/NotificationRecorder.h"
 #include "ui/test/Touches.h"
 
@@ -40,34 +42,44 @@ TEST_F(UrlAndShakeTest, UrlDispatchTable) {
     };
     const std::string robin = "rb381920457://response?id=1&sdkversion=2.2";
     const std::string other = "lirvo381920457://platformId=robin";
+    const std::string finch = "fn8a2c6e0b4d9f1357://platformId=finch";
     const std::vector<Row> rows = {
         // The Finch interface takes only its own answers (tested with it).
         {"nobody takes it", other, false, false, {"Heron HandleOpenURL: " + other}},
         {"Robin takes its answer", robin, true, true, {}},
         {"Kite takes it", other, true, true, {"Heron HandleOpenURL: " + other}},
+        {"Finch takes its answer", finch, false, true, {"Heron HandleOpenURL: " + finch}},
     };
     launch();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HeronOAuth::resetForTesting();
         FNApi::resetForTesting();
+        FNApi::registerApp(std::string("fn8a2c6e0b4d9f1357"));
+        // The messenger's answer to a send, as it leaves it on the general board.
+        Value all = Value::dictionary();
+        all.set("fn8a2c6e0b4d9f1357", Value::dictionary({{"command", Value("2020")},
+                                                         {"returnFromApp", Value("0")},
+                                                         {"result", Value("0")},
+                                                         {"sdkver", Value("1.4.2")}}));
+        device::Pasteboard::generalPasteboard()->setData(*apps::PropertyListCodec::writeBinary(all),
+                                                         "content");
         HeronOAuth::setHandleOpenURLAnswer(row.heron);
         EXPECT_EQ(ui::test::openURLFromApplication(row.url, "com.robin.microblog"), row.handled);
         EXPECT_EQ(offered(), row.asked);
     }
 }
 
-// The share panel is the receiver of the Robin answers.
+// The share panel is the receiver of the Robin answers: a failed share shows its alert.
 TEST_F(UrlAndShakeTest, TheSharePanelReceivesRobinsAnswers) {
-    auto app = launch();
+    launch();
     RBSendMessageToRobinResponse response;
     response.statusCode = -2;
     device::Pasteboard::generalPasteboard()->setItems(*response.transferObjectsForPasteboard());
     EXPECT_TRUE(ui::test::openURLFromApplication(
         "rb381920457://response?id=" + response.responseID() + "&sdkversion=2.2", "com.robin.microblog"));
-    EXPECT_EQ(
-        app->shareView()->receivedAnswers(),
-        (std::vector<std::string>{"didReceiveRobinResponse: RBSendMessageToRobinResponse statusCode -2"}));
+    ASSERT_EQ(ui::test::alerts().size(), 1u);
+    EXPECT_EQ(ui::test::alerts()[0].message, ShareView::kRobinFailed);
 }
 
 class Listener final : public ui::Responder {};
