@@ -10,6 +10,9 @@
 #include "hotel/OrderFormViewController.h"
 #include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
+#include "review/CameraHotelListViewController.h"
+#include "review/PUFirstViewController.h"
+#include "review/PhotoTitleViewController.h"
 #include "search/CityListViewController.h"
 #include "search/HotelListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
@@ -64,6 +67,9 @@ void registerBuiltScreens() {
     SafetyViewController::registerScreen();
     AssureForm1ViewController::registerScreen();
     AssureForm2ViewController::registerScreen();
+    CameraHotelListViewController::registerScreen();
+    PUFirstViewController::registerScreen();
+    PhotoTitleViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
