@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include "CameraPicture.h"
 #include "HotelSteps.h"
 #include "Journeys.h"
 #include "KitDriver.h"
@@ -22,6 +23,7 @@
 #include "foundation/json/Json.h"
 #include "location/LocationSimulator.h"
 #include "net/NetworkReachability.h"
+#include "photos/ImagePickerController.h"
 #include "service/Constants.h"
 #include "service/LirvoVersionManager.h"
 #include "service/MyLirvoObject.h"
@@ -270,6 +272,10 @@ bool Launcher::prepare() {
     // The phone is where --position puts it, allowed to say so, for the whole run.
     location::LocationSimulator::shared().reset();
     location::LocationSimulator::shared().setPosition({m_options.latitude, m_options.longitude});
+    // The phone has a camera; the `camera` command takes its picture.
+    photos::ImagePickerController::resetForTesting();
+    photos::ImagePickerController::setSourceTypeAvailable(photos::ImagePickerController::SourceType::Camera,
+                                                          true);
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
                        m_options.appSwitching, &error))
@@ -481,6 +487,11 @@ bool Launcher::execute(const Command& command) {
         if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0' || !(seconds >= 0))
             return fail(kStepFailed, "wait takes seconds: " + command.text());
         kit::advance(seconds);
+        return done(settle());
+    }
+    if (verb == "camera") {
+        if (!CameraPicture::take())
+            return fail(kStepFailed, "no camera is open");
         return done(settle());
     }
     if (verb == "shake") {
@@ -840,8 +851,14 @@ void Launcher::printRequests() {
         m_out << stable(line) << "\n";
     for (const auto& request : m_service.takeNewRequests()) {
         std::string line = "request: " + request.method + " " + request.path;
+        // An upload's query and files: names, types and sizes, never the bytes.
+        if (!request.files.empty() && !request.rawQuery.empty())
+            line += "?" + request.rawQuery;
         for (const auto& field : request.params().items())
             line += " " + field.name + "=" + oneLine(field.value);
+        for (const auto& file : request.files)
+            line += " " + file.field + "=<" + oneLine(file.fileName) + " " + file.contentType + " " +
+                    std::to_string(file.size) + " bytes>";
         if (request.status != 200)
             line +=
                 " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));

@@ -190,6 +190,7 @@ CameraHotelListViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*
     auto background = std::make_shared<ui::View>();
     background->setFrame({0, 0, 320, kRowHeight});
     background->setBackgroundColor(ui::Color::whiteColor());
+    background->setUserInteractionEnabled(false);
     cell->contentView().addSubview(background);
     auto arrow = std::make_shared<ui::ImageView>(ui::Image::imageNamed("home_indicator_icon.png"));
     arrow->setFrame({304, 27, 7, 10});
