@@ -141,3 +141,31 @@ TEST_F(CameraHotelListTest, LeavingWhileUploadingKeepsTheUploadAndTheListWaitsFo
 
 } // namespace
 } // namespace lirvo::testing
+
+namespace lirvo::testing {
+namespace {
+
+// The list leaves while its page is held: the late answer reaches no screen.
+TEST_F(CameraHotelListTest, AListThatLeftHearsNothingOfItsHeldPage) {
+    signIn();
+    server.holdReplies(kStaysPath);
+    std::weak_ptr<CameraHotelListViewController> weak;
+    {
+        auto list = CameraHotelListViewController::create();
+        weak = list;
+        stack->pushViewController(list);
+        ui::test::advance(1);
+        ui::test::settle();
+        ASSERT_TRUE(server.waitForRequests(kStaysPath, 1, 10));
+        stack->popViewController();
+    }
+    ui::test::advance(1);
+    ui::test::settle();
+    server.releaseReplies(kStaysPath);
+    ASSERT_TRUE(settleApp());
+    EXPECT_FALSE(weak.lock());
+    EXPECT_TRUE(alertMessages().empty());
+}
+
+} // namespace
+} // namespace lirvo::testing

@@ -77,6 +77,16 @@ TEST_F(CustomUploadViewTest, TheUploadCarriesItsQueryPartsAndFieldsAsPythonReads
                                         "\ncomefrom|iphone\nphotos|" + userid() + "__221__13030100002__" +
                                         seconds + "|image/png|800x800");
     EXPECT_EQ(request.files.at(0).contentType, "image/png");
+    // The log keeps the body as sent but for the login key and the file's bytes,
+    // which only the test store holds.
+    const std::string key = MyLirvoObject::sharedMyLirvoObject()->key();
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(request.multipartBody.find(key), std::string::npos);
+    EXPECT_EQ(request.multipartBody.find("\x89PNG"), std::string::npos);
+    const auto bytes = server.uploadedFileBytes(request.sequence);
+    ASSERT_EQ(bytes.size(), 1u);
+    EXPECT_EQ(bytes[0].size(), request.files.at(0).size);
+    EXPECT_EQ(bytes[0].rfind("\x89PNG", 0), 0u);
 }
 
 TEST_F(CustomUploadViewTest, MetadataCannotAddParametersAndNoGpsOrTimeGivesZeros) {
