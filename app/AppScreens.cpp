@@ -13,9 +13,12 @@
 #include "hotel/OrderFormViewController.h"
 #include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
+#include "review/CameraHotelListViewController.h"
 #include "review/CommentListViewController.h"
 #include "review/MyCommentFormViewController.h"
 #include "review/MyCommentListViewController.h"
+#include "review/PUFirstViewController.h"
+#include "review/PhotoTitleViewController.h"
 #include "search/CityListViewController.h"
 #include "search/DiBiaoShangQuanViewController.h"
 #include "search/HotelListViewController.h"
@@ -98,6 +101,9 @@ void registerBuiltScreens() {
     UserInfoViewController::registerScreen();
     HotelOrderHistoryViewController::registerScreen();
     MyChangZhuHotelViewController::registerScreen();
+    CameraHotelListViewController::registerScreen();
+    PUFirstViewController::registerScreen();
+    PhotoTitleViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

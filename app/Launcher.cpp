@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include "CameraPicture.h"
 #include "HotelSteps.h"
 #include "Journeys.h"
 #include "KitDriver.h"
@@ -26,6 +27,7 @@
 #include "foundation/json/Json.h"
 #include "location/LocationSimulator.h"
 #include "net/NetworkReachability.h"
+#include "photos/ImagePickerController.h"
 #include "service/Constants.h"
 #include "service/LirvoVersionManager.h"
 #include "service/MyLirvoObject.h"
@@ -294,6 +296,10 @@ bool Launcher::prepare() {
     contacts::AddressBook::resetForTesting();
     contacts::AddressBook::setAccessAnswer(true);
     contacts::AddressBook::setPeople(phonePeople());
+    // The phone has a camera; the `camera` command takes its picture.
+    photos::ImagePickerController::resetForTesting();
+    photos::ImagePickerController::setSourceTypeAvailable(photos::ImagePickerController::SourceType::Camera,
+                                                          true);
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
                        m_options.appSwitching, &error))
@@ -345,11 +351,10 @@ bool Launcher::settle() {
         contacts::AddressBook::waitForAnswers();
         core::GlobalQueue::waitUntilIdle();
         kit::settle();
-        const bool busy = contacts::AddressBook::answersInFlight() > 0 ||
-                          HTTPRequest::sharedQueue().operationCount() > 0 ||
-                          LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-                          AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
-                          web::WebView::loadsInFlight() > 0;
+        const bool busy =
+            contacts::AddressBook::answersInFlight() > 0 || HTTPRequest::sharedQueue().operationCount() > 0 ||
+            LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
+            AppDelegate::runningTokenReports() > 0 || UsageStats::busy() || web::WebView::loadsInFlight() > 0;
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
@@ -518,6 +523,11 @@ bool Launcher::execute(const Command& command) {
         if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0' || !(seconds >= 0))
             return fail(kStepFailed, "wait takes seconds: " + command.text());
         kit::advance(seconds);
+        return done(settle());
+    }
+    if (verb == "camera") {
+        if (!CameraPicture::take())
+            return fail(kStepFailed, "no camera is open");
         return done(settle());
     }
     if (verb == "shake") {
@@ -888,8 +898,14 @@ void Launcher::printRequests() {
         m_out << stable(line) << "\n";
     for (const auto& request : m_service.takeNewRequests()) {
         std::string line = "request: " + request.method + " " + request.path;
+        // An upload's query and files: names, types and sizes, never the bytes.
+        if (!request.files.empty() && !request.rawQuery.empty())
+            line += "?" + request.rawQuery;
         for (const auto& field : request.params().items())
             line += " " + field.name + "=" + oneLine(field.value);
+        for (const auto& file : request.files)
+            line += " " + file.field + "=<" + oneLine(file.fileName) + " " + file.contentType + " " +
+                    std::to_string(file.size) + " bytes>";
         if (request.status != 200)
             line +=
                 " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));

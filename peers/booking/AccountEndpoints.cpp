@@ -1,6 +1,7 @@
 #include "booking/AccountEndpoints.h"
 
 #include "booking/HotelFacts.h"
+#include "booking/MemberContentEndpoints.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -243,7 +244,8 @@ Reply stays(Call& call) {
         entry["hotelname"] = F::text(*hotel, "hotelname");
         entry["xinghao"] = room ? F::text(*room, "title") : std::string();
         entry["rztm"] = order->tm1;
-        entry["picnums"] = std::to_string(order->photos.size());
+        // How many photos the stay may still take.
+        entry["picnums"] = std::to_string(MemberContentEndpoints::photosStillAllowed(*order));
         hotels.push_back(std::move(entry));
     }
     return pagedList(call, hotels, "hotels", 10);

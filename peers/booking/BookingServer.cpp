@@ -116,6 +116,25 @@ FormFields maskedFields(const std::string& path, const FormFields& fields) {
     return masked;
 }
 
+// A multipart body as sent, but with the values of secret fields masked and
+// the bytes of files left out (tests find those in the log's file store).
+std::string maskedMultipartBody(const IncomingRequest& incoming) {
+    std::optional<std::string> boundary = MultipartBody::boundaryOf(incoming.contentType);
+    std::optional<std::string> masked;
+    if (boundary) {
+        masked = MultipartBody::rewrite(incoming.body, *boundary,
+                                        [&](const UploadedFile& part) -> std::optional<std::string> {
+                                            if (!part.fileName.empty() || !part.contentType.empty())
+                                                return std::string();
+                                            if (SecretMask::isSecret(incoming.path, part.field))
+                                                return SecretMask::mask(part.field, part.data);
+                                            return std::nullopt;
+                                        });
+    }
+    // A body we cannot read is kept out entirely: it could hide anything.
+    return masked.value_or(std::string());
+}
+
 // What the request log keeps of a request: everything but its secrets.
 LoggedRequest loggedRequest(const IncomingRequest& incoming, bool multipart) {
     LoggedRequest logged;
@@ -128,7 +147,7 @@ LoggedRequest loggedRequest(const IncomingRequest& incoming, bool multipart) {
     if (!multipart)
         logged.rawBody = SecretMask::maskEncoded(incoming.path, incoming.body);
     else
-        logged.multipartBody = incoming.body;
+        logged.multipartBody = maskedMultipartBody(incoming);
     for (const auto& file : incoming.files)
         logged.files.push_back({file.field, file.fileName, file.contentType, file.data.size()});
     for (const auto& [name, value] : incoming.headers) {
@@ -277,6 +296,12 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
                           std::string body, std::vector<UploadedFile> files, bool multipart) {
     const IncomingRequest incoming = readRequest(request, std::move(body), std::move(files), multipart);
     const std::size_t sequence = m_log.append(loggedRequest(incoming, multipart));
+    if (!incoming.files.empty()) {
+        std::vector<std::string> bytes;
+        for (const auto& file : incoming.files)
+            bytes.push_back(file.data);
+        m_log.keepFileBytes(sequence, std::move(bytes));
+    }
 
     ReplyScript::Decision decision = m_script.decide(incoming.path);
     m_script.waitWhileHeld(incoming.path);
@@ -440,6 +465,10 @@ std::vector<LoggedRequest> BookingServer::requests() const {
 std::vector<LoggedRequest> BookingServer::requests(const std::string& path) const {
     return m_log.entries(path);
 }
+std::vector<std::string> BookingServer::uploadedFileBytes(std::size_t sequence) const {
+    return m_log.fileBytes(sequence);
+}
+
 std::size_t BookingServer::requestCount(const std::string& path) const {
     return m_log.count(path);
 }

@@ -99,6 +99,9 @@ public:
     std::vector<LoggedRequest> requests() const;
     std::vector<LoggedRequest> requests(const std::string& path) const;
     std::size_t requestCount(const std::string& path) const;
+    // Test-only: the bytes of the files a logged request uploaded, in the
+    // order of its `files` (the log itself keeps none).
+    std::vector<std::string> uploadedFileBytes(std::size_t sequence) const;
     bool waitForRequests(const std::string& path, std::size_t count, double timeoutSeconds) const;
     void clearRequests();
 

@@ -230,6 +230,8 @@ Reply uploadStayPhoto(Call& call) {
     Order* order = call.state().order(call.value("orderid"));
     if (order == nullptr || order->userid != user->userid || !stayed(*order))
         return Reply::fail("该订单不能上传图片");
+    if (MemberContentEndpoints::photosStillAllowed(*order) == 0)
+        return Reply::fail(MemberContentEndpoints::kStayFullMessage);
     const UploadedFile* file = fileOf(call, "photos");
     std::string problem = pictureProblem(file);
     if (!problem.empty())
@@ -282,6 +284,10 @@ Reply plainImagePost(Call& call) {
 }
 
 } // namespace
+
+std::size_t MemberContentEndpoints::photosStillAllowed(const Order& order) {
+    return order.photos.size() >= kMaxStayPhotos ? 0 : kMaxStayPhotos - order.photos.size();
+}
 
 void MemberContentEndpoints::addTo(EndpointTable& table) {
     table.get("/v20/userCommentList.php", {"userid", "key"}, Signature::code({"userid"}), commentList);

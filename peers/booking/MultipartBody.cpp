@@ -66,10 +66,18 @@ std::optional<std::string> MultipartBody::boundaryOf(std::string_view contentTyp
     return boundary;
 }
 
-std::optional<std::vector<UploadedFile>> MultipartBody::parse(std::string_view body,
-                                                              std::string_view boundary) {
+namespace {
+
+// A part and where its bytes lie in the body.
+struct PlacedPart {
+    UploadedFile part;
+    std::size_t dataStart{0};
+    std::size_t dataEnd{0};
+};
+
+std::optional<std::vector<PlacedPart>> placedParts(std::string_view body, std::string_view boundary) {
     const std::string delimiter = "--" + std::string(boundary);
-    std::vector<UploadedFile> parts;
+    std::vector<PlacedPart> parts;
     std::size_t at = body.find(delimiter);
     if (at == std::string_view::npos)
         return std::nullopt;
@@ -112,9 +120,42 @@ std::optional<std::vector<UploadedFile>> MultipartBody::parse(std::string_view b
         if (next == std::string_view::npos)
             return std::nullopt;
         part.data = std::string(body.substr(dataStart, next - dataStart));
-        parts.push_back(std::move(part));
+        parts.push_back({std::move(part), dataStart, next});
         at = next + 2 + delimiter.size();
     }
+}
+
+} // namespace
+
+std::optional<std::vector<UploadedFile>> MultipartBody::parse(std::string_view body,
+                                                              std::string_view boundary) {
+    std::optional<std::vector<PlacedPart>> placed = placedParts(body, boundary);
+    if (!placed)
+        return std::nullopt;
+    std::vector<UploadedFile> parts;
+    for (auto& each : *placed)
+        parts.push_back(std::move(each.part));
+    return parts;
+}
+
+std::optional<std::string> MultipartBody::rewrite(
+    std::string_view body, std::string_view boundary,
+    const std::function<std::optional<std::string>(const UploadedFile& part)>& replacement) {
+    std::optional<std::vector<PlacedPart>> placed = placedParts(body, boundary);
+    if (!placed)
+        return std::nullopt;
+    std::string out;
+    std::size_t copied = 0;
+    for (const auto& each : *placed) {
+        std::optional<std::string> bytes = replacement(each.part);
+        if (!bytes)
+            continue;
+        out.append(body.substr(copied, each.dataStart - copied));
+        out.append(*bytes);
+        copied = each.dataEnd;
+    }
+    out.append(body.substr(copied));
+    return out;
 }
 
 } // namespace booking

@@ -2,6 +2,7 @@
 
 #include "booking/IncomingRequest.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ public:
     static std::optional<std::string> boundaryOf(std::string_view contentType);
     // The parts of the body, or nullopt when it is not well formed.
     static std::optional<std::vector<UploadedFile>> parse(std::string_view body, std::string_view boundary);
+    // The body with the bytes of some parts replaced, everything else kept as
+    // sent: `replacement` sees each part (its bytes too) and returns the new
+    // bytes, or none to keep them. None when the body is not well formed.
+    static std::optional<std::string>
+    rewrite(std::string_view body, std::string_view boundary,
+            const std::function<std::optional<std::string>(const UploadedFile& part)>& replacement);
 };
 
 } // namespace booking

@@ -13,6 +13,17 @@ std::size_t RequestLog::append(LoggedRequest request) {
     return sequence;
 }
 
+void RequestLog::keepFileBytes(std::size_t sequence, std::vector<std::string> bytes) {
+    std::lock_guard lock(m_mutex);
+    m_fileBytes[sequence] = std::move(bytes);
+}
+
+std::vector<std::string> RequestLog::fileBytes(std::size_t sequence) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_fileBytes.find(sequence);
+    return it == m_fileBytes.end() ? std::vector<std::string>() : it->second;
+}
+
 void RequestLog::setStatus(std::size_t sequence, int status) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
@@ -58,6 +69,7 @@ std::size_t RequestLog::count(const std::string& path) const {
 void RequestLog::clear() {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
+    m_fileBytes.clear();
 }
 
 bool RequestLog::waitFor(const std::string& path, std::size_t count, double timeoutSeconds) const {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ public:
     std::size_t append(LoggedRequest request);
     // Records the reply status of the entry with the given sequence.
     void setStatus(std::size_t sequence, int status);
+
+    // Test-only store of the bytes of uploaded files, by the entry's sequence,
+    // in the order of its `files` (the entries themselves keep no file bytes).
+    void keepFileBytes(std::size_t sequence, std::vector<std::string> bytes);
+    std::vector<std::string> fileBytes(std::size_t sequence) const;
 
     std::vector<LoggedRequest> entries() const;
     // The entries whose path is `path`.
@@ -35,6 +41,7 @@ private:
     mutable std::condition_variable m_changed;
     std::vector<LoggedRequest> m_entries;
     std::size_t m_nextSequence{1};
+    std::map<std::size_t, std::vector<std::string>> m_fileBytes;
 };
 
 } // namespace booking

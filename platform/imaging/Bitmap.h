@@ -19,6 +19,10 @@ public:
     static std::optional<Bitmap> filled(int width, int height, std::uint8_t red, std::uint8_t green,
                                         std::uint8_t blue, std::uint8_t alpha);
 
+    // The given pixels (4 bytes each, row by row); none when their count does
+    // not match the size or the size is 0 or beyond kMaxPixelsPerSide.
+    static std::optional<Bitmap> withPixels(int width, int height, std::vector<std::uint8_t> pixels);
+
     int width() const { return m_width; }
     int height() const { return m_height; }
     // 4 bytes per pixel, width() × 4 bytes per row.

@@ -1,6 +1,7 @@
 #include "ui/Image.h"
 
 #include "core/Log.h"
+#include "imaging/Bitmap.h"
 #include "ui/ImageManifest.h"
 #include "ui/Screen.h"
 
@@ -78,6 +79,17 @@ ImagePtr Image::imageWithData(const core::Bytes& data, double scale) {
 ImagePtr Image::imageWithColor(Color color, Size size, double scale) {
     double s = scale > 0 ? scale : Screen::mainScreen().scale();
     return drawnImage(size, s, "solid " + color.description(), color);
+}
+
+ImagePtr Image::imageWithBitmap(std::shared_ptr<const imaging::Bitmap> bitmap, double scale) {
+    if (!bitmap || bitmap->width() > kMaxPixelsPerSide || bitmap->height() > kMaxPixelsPerSide)
+        return nullptr;
+    const double s = scale > 0 ? scale : 1;
+    auto image = std::make_shared<Image>(Kind::Drawn, Size{bitmap->width() / s, bitmap->height() / s}, s);
+    image->m_what =
+        "bitmap " + std::to_string(bitmap->width()) + "x" + std::to_string(bitmap->height()) + " pixels";
+    image->m_bitmap = std::move(bitmap);
+    return image;
 }
 
 ImagePtr Image::drawnImage(Size size, double scale, std::string what, std::optional<Color> solidColor,

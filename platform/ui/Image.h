@@ -10,6 +10,10 @@
 #include <string_view>
 #include <utility>
 
+namespace imaging {
+class Bitmap;
+}
+
 namespace ui {
 
 class Image;
@@ -40,6 +44,10 @@ public:
     static std::optional<std::pair<int, int>> pixelSizeOfData(const core::Bytes& data);
     // A plain image of a colour (as an image context filled with it makes).
     static ImagePtr imageWithColor(Color color, Size size = {1, 1}, double scale = 0);
+    // A picture with pixels (a camera's photo, a decoded or scaled one): the
+    // image is that bitmap, so what is shown and what is encoded are the same
+    // pixels. nullptr for no bitmap or one larger than kMaxPixelsPerSide.
+    static ImagePtr imageWithBitmap(std::shared_ptr<const imaging::Bitmap> bitmap, double scale = 1);
     // What an image context produced; `what` says what was drawn.
     static ImagePtr drawnImage(Size size, double scale, std::string what,
                                std::optional<Color> solidColor = {}, ImagePtr source = nullptr);
@@ -53,6 +61,8 @@ public:
     const std::optional<Color>& solidColor() const { return m_solidColor; }
     // The image a stretchable or scaled copy was made from.
     const ImagePtr& source() const { return m_source; }
+    // The pixels of an image made from a bitmap; null for every other image.
+    const std::shared_ptr<const imaging::Bitmap>& bitmap() const { return m_bitmap; }
     const EdgeInsets& capInsets() const { return m_capInsets; }
     double leftCapWidth() const { return m_capInsets.left; }
     double topCapHeight() const { return m_capInsets.top; }
@@ -81,6 +91,7 @@ private:
     std::optional<Color> m_solidColor;
     ImagePtr m_source;
     EdgeInsets m_capInsets;
+    std::shared_ptr<const imaging::Bitmap> m_bitmap;
 };
 
 } // namespace ui

@@ -30,6 +30,8 @@ std::uint8_t component(double value) {
 std::optional<imaging::Bitmap> ImageRepresentation::bitmapOfImage(const ImagePtr& image) {
     if (!image)
         return std::nullopt;
+    if (image->bitmap())
+        return *image->bitmap();
     const double scale = image->scale() > 0 ? image->scale() : 1;
     const double width = std::round(image->size().width * scale);
     const double height = std::round(image->size().height * scale);

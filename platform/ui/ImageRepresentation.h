@@ -9,7 +9,8 @@
 namespace ui {
 
 // The encoded forms of an image (the kit's PNG and JPEG representations).
-// The kit's images carry no pixels, so an image is encoded as a bitmap of its
+// An image made from a bitmap is encoded from its own pixels. Other images
+// carry no pixels, so such an image is encoded as a bitmap of its
 // pixel size (points × scale) filled as the image describes itself: its own
 // solid colour, the colour of the image it was made from, or a neutral grey.
 // The bytes therefore always decode, at the size the image claims.

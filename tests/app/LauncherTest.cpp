@@ -185,7 +185,8 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "request: POST /v20/userLogin.php mobile=10012345601 password=*** "
                                    "code=5edc534126534b6dc603b35d4029dcca os=ios"));
     EXPECT_EQ(first.out.find("lirvo1234"), std::string::npos) << "the password shows nowhere";
-    EXPECT_TRUE(hasLine(first.out, "screen: CameraHotelListViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(first.out, "screen: CameraHotelListViewController"));
+    EXPECT_TRUE(hasLine(first.out, "title: 选择酒店"));
     EXPECT_TRUE(hasLine(first.out, "posted: HandlePanFromEnd"));
 }
 
@@ -201,7 +202,7 @@ TEST(LauncherTest, TheNewAccountJourneyReadsItsCodeFromTheTextMessage) {
     EXPECT_NE(run.out.find(" verifyCode=" + code + " os=ios"), std::string::npos);
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 密码重置成功，请使用新密码登录 [确定]"));
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 登录成功 [确定]"));
-    EXPECT_TRUE(hasLine(run.out, "screen: CameraHotelListViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(run.out, "screen: CameraHotelListViewController"));
     for (const char* secret : {"first123", "second12"})
         EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
 }
@@ -236,6 +237,27 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     const std::string last = run.out.substr(run.out.rfind("\n== "));
     EXPECT_TRUE(hasLine(last, "rows: 酒店订单 | 我的常住酒店 | 常用入住人")) << last;
     EXPECT_EQ(run.out.find("lirvo1234"), std::string::npos);
+}
+
+// Stay photos: the camera's picture sent at its sending size as PNG, the query
+// and the parts shown without bytes and with the login key masked.
+TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
+    const LauncherRun run = runLauncher("--journey photos");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(hasLine(
+        run.out, "texts: 青禾精选(青岚归帆店) |  发布  | 标准间 | 入住:2013-03-07 | 上传照片可获 | 9元 | "
+                 "奖金 | 已上传 | 0/9"));
+    EXPECT_NE(run.out.find("request: POST /v20/postUserImage.php?x=120.1552&y=30.2741&devicename=LirvoCam2 "
+                           "userid=5001 sid=221 orderid=13030100003 key=*** os=ios "
+                           "code=c9f60156613043aafdeeeb02245e03dc comefrom=iphone "
+                           "photos=<5001__221__13030100003__1367317800.000000 image/png "),
+              std::string::npos);
+    EXPECT_NE(run.out.find("image=bitmap 750x500 pixels 750x500@1"), std::string::npos)
+        << "the photo as sent";
+    EXPECT_NE(run.out.find("| 1/9 | 客房全景"), std::string::npos);
+    const auto all = lines(run.out);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 1].rfind("texts: 酒店搜索", 0), 0u) << "the flow closed";
 }
 
 TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
