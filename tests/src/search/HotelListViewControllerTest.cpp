@@ -853,6 +853,32 @@ TEST_F(HotelListMapTest, TheLocateButtonNeedsTheServiceAndTheMapFailureIsSaid) {
     ui::test::pressAlertButton("确定");
 }
 
+TEST_F(HotelListMapTest, TheSideButtonsCentreOnThePointAndOpenTheFilterThatCentresOnTheFirstHotel) {
+    openList();
+    showMap();
+    ASSERT_TRUE(longPress());
+    settleApp();
+    const location::Coordinate point = list->location_center();
+    list->mapButtons_Sel(*list->pressButton());
+    EXPECT_EQ(mapView().region(), (map::CoordinateRegion{point, {0.05, 0.05}}));
+    EXPECT_TRUE(mapView().regionChanges().back().animated);
+
+    list->mapButtons_Sel(*list->mapSiftButton());
+    settleApp();
+    ui::test::finishAnimations();
+    ASSERT_EQ(stack->topViewController()->className(), "SiftViewController");
+    stack->popViewController();
+    ui::test::finishAnimations();
+    settleApp();
+    // The filter's answer first moves the map to the first hotel, then searches again.
+    const auto& first = *list->hotelListArray().front();
+    list->selsectSure(core::Value::dictionary());
+    EXPECT_EQ(mapView().region().center.latitude, first.hotelLat.doubleValue());
+    EXPECT_EQ(mapView().region().center.longitude, first.hotelLng.doubleValue());
+    EXPECT_EQ(mapView().region().span.latitudeDelta, 0.05);
+    settleApp();
+}
+
 TEST_F(HotelListMapTest, ADeniedAppCountsAsLocatableOnlyBeforeSystem42) {
     openList();
     location::LocationSimulator::shared().setAuthorizationStatus(location::AuthorizationStatus::Denied);
