@@ -801,6 +801,45 @@ TEST_F(HotelListMapTest, PinsTakeThePictureAndLabelsOfTheZoom) {
     }
 }
 
+TEST_F(HotelListMapTest, PinsOfNanjingAndHangzhouHotelsShowNoCurrencySign) {
+    ItemList<HotelItem> hotels;
+    for (const char* city : {"3201", "0101", "3301"}) {
+        auto hotel = std::make_shared<HotelItem>();
+        hotel->hotelShortName = core::Value(std::string("店") + city);
+        hotel->hotelPrice = core::Value(std::string("299"));
+        hotel->hotelScores = core::Value(std::string("4.6"));
+        hotel->hotelXingji = core::Value(std::string("舒适型"));
+        hotel->hotelEcityId = core::Value(std::string(city));
+        hotel->hotelLat = core::Value(std::string("31.23"));
+        hotel->hotelLng = core::Value(std::string("121.47"));
+        hotels.push_back(hotel);
+    }
+    auto screen = HotelListViewController::create();
+    screen->setHotelListArray(hotels);
+    stack->pushViewController(screen);
+    ui::test::finishAnimations();
+    settleApp();
+    screen->mapView()->setRegion({{31.23, 121.47}, {0.01, 0.01373291015625}}); // zoom 15
+    screen->getMoreMap();
+    std::vector<std::string> seen;
+    for (const auto& annotation : screen->locationArray()) {
+        auto pin = std::dynamic_pointer_cast<MyMKAnnotationView>(
+            screen->mapViewViewForAnnotation(*screen->mapView(), annotation));
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(pin->image()->name(), "mappin_bg2.png");
+        seen.push_back(pin->hotelName()->text() + " " + (pin->fuhao()->isHidden() ? "" : "¥") +
+                       pin->jiage()->text() + " " + pin->hotelComment()->text() + " " +
+                       pin->hotelXingji()->text() + (pin->hotelName()->isHidden() ? " (hidden)" : ""));
+        auto button = std::dynamic_pointer_cast<ui::Control>(pin->rightCalloutAccessoryView());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->tag(), annotation->index());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"店3201 299 4.6分 舒适型", "店0101 ¥299 4.6分 舒适型",
+                                              "店3301 299 4.6分 舒适型"}));
+    stack->popViewController();
+    ui::test::finishAnimations();
+}
+
 TEST_F(HotelListMapTest, APinsCalloutOpensItsHotelWithTheStayDates) {
     openList();
     showMap();
