@@ -8,7 +8,8 @@ const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
-         "search and the hotel list (a further page, a hotel, a price sort, a filter, the recommended tab), "
+         "search and the hotel list (a further page, a hotel, a price sort, a filter, the map with a long "
+         "press and a pin's hotel, the recommended tab), "
          "the "
          "stay calendar, the "
          "tabs, the camera button's login and photos, the side menu and the favourites",
@@ -47,6 +48,15 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"[on]\"",
              "tap [sure]",
              "expect \"HotelListViewController\"",
+             // The list turned over to its map: a long press sets a search point and searches around
+             // it; a pin of the new hotels opens its callout, whose button opens the hotel.
+             "tap [mapButtonClicked:]",
+             "long-press 120 400",
+             "tap-pin 2",
+             "tap [pin_button:]",
+             "expect \"HotelDetailViewController\"",
+             "back",
+             "tap [catButtonClicked:]",
              "tap \"推荐\"",
              "back",
              "expect \"RootViewController\"",

@@ -2,6 +2,8 @@
 
 #include "core/Value.h"
 #include "location/Location.h"
+#include "location/LocationManagerDelegate.h"
+#include "map/MapViewDelegate.h"
 #include "search/PricePanelViewDelegate.h"
 #include "search/SearchWordDelegate.h"
 #include "search/SiftViewControllerDelegate.h"
@@ -17,12 +19,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 class ActivityIndicatorView;
 class Button;
+class Control;
+class GestureRecognizer;
+class ImageView;
 class Label;
 } // namespace ui
+
+namespace location {
+class LocationManager;
+} // namespace location
+
+namespace map {
+class MapView;
+class PointAnnotation;
+} // namespace map
 
 namespace lirvo {
 
@@ -30,6 +45,7 @@ class HomeService;
 class LactionService;
 class LocationPanelView;
 class MyListTabView;
+class MyMKAnnotation;
 class MySearchView;
 class MySelectView;
 class MyTabBarView;
@@ -55,7 +71,9 @@ class HotelListViewController final : public ui::ViewController,
                                       public PricePanelViewDelegate,
                                       public SearchWordDelegate,
                                       public SiftViewControllerDelegate,
-                                      public LirvoVersionManagerDelegate {
+                                      public LirvoVersionManagerDelegate,
+                                      public map::MapViewDelegate,
+                                      public location::LocationManagerDelegate {
 public:
     static constexpr const char* kClassName = "HotelListViewController";
     static constexpr const char* kDeallocLine = "<<<<<HotelListViewController dealloc<<<<<";
@@ -73,6 +91,17 @@ public:
     static constexpr double kPanelSeconds = 0.5;
     static constexpr int kPriceUpTag = 31;   // the last price sort was 1
     static constexpr int kPriceDownTag = 32; // the last price sort was 2
+    static constexpr const char* kMapHint = "长按地图设定搜索地点";
+    static constexpr const char* kLocationOffMessage = "请确认已经打开手机定位功能,当前不可用";
+    static constexpr const char* kMapFailedMessage = "地图加载失败";
+    static constexpr const char* kUserLocationTitle = "当前位置";
+    static constexpr const char* kPinIdentifier = "MyAnnotation";
+    static constexpr double kCentreSpan = 0.05;  // degrees, the map buttons' region
+    static constexpr double kPressSeconds = 1.0; // the long press that sets the search point
+    static constexpr int kPressButtonTag = 1;    // centre on the search point
+    static constexpr int kLocateButtonTag = 2;   // centre on the user
+    static constexpr int kMapSiftButtonTag = 3;  // the filter screen
+    static constexpr int kMapMoreButtonTag = 4;  // the next page
 
     static std::shared_ptr<HotelListViewController> create();
     // Registers the screen with the screen factory; the maker applies the
@@ -141,11 +170,38 @@ public:
     void SearchClick(const core::Value& dic, std::int32_t kind) override;
     // The radius panel's choice, in metres.
     void priceSelectResult(const std::string& value) override;
-    // The map page's operations; they come with the map.
-    void getMoreMap(bool /*refresh*/) {}
-    void startLocation() {}
-    void searchHotelByLocation() {}
-    void refreshButtonClicked() {}
+    // ---- the map page ----
+    // Pins for the loaded hotels not yet on the map (each hotel once).
+    void getMoreMap(std::int32_t unused = 0);
+    // Checks the location service and asks for one position.
+    void startLocation();
+    // Page 1 around the user's last position.
+    void searchHotelByLocation();
+    void refreshButtonClicked();
+    // The four map buttons, by tag (1 to 4).
+    void mapButtons_Sel(ui::Button& button);
+    // Sets the search point and searches around it (as the press begins).
+    void pressMapView(ui::GestureRecognizer& recognizer);
+    double getZoomLevel() const;
+    void allMapViewToFitAnnotations(map::MapView& mapView, bool animated);
+    // A pin's callout button: the detail of the hotel at the button's tag.
+    void pin_button(ui::Control& button);
+
+    // ---- map and location delegates ----
+    std::shared_ptr<map::AnnotationView>
+    mapViewViewForAnnotation(map::MapView& mapView,
+                             const std::shared_ptr<map::Annotation>& annotation) override;
+    void
+    mapViewDidAddAnnotationViews(map::MapView& mapView,
+                                 const std::vector<std::shared_ptr<map::AnnotationView>>& views) override;
+    void mapViewDidSelectAnnotationView(map::MapView& mapView, map::AnnotationView& view) override;
+    void mapViewRegionDidChangeAnimated(map::MapView& mapView, bool animated) override;
+    void mapViewDidFailLoadingMap(map::MapView& mapView, const core::Error& error) override;
+    void locationManagerDidUpdateToLocation(location::LocationManager& manager,
+                                            const location::Location& newLocation,
+                                            const std::optional<location::Location>& oldLocation) override;
+    void locationManagerDidFailWithError(location::LocationManager& manager,
+                                         const core::Error& error) override;
 
     void getMoreHotel();
     // Sends the last search dictionary again (and takes its page as `page`).
@@ -215,6 +271,19 @@ public:
     const std::shared_ptr<MyListTabView>& listTabView() const { return m_listTabView; }
     const std::shared_ptr<MyTabBarView>& tabBarView() const { return m_tabBarView; }
     const std::shared_ptr<ui::Label>& mapTitleLabel() const { return m_mapTitleLabel; }
+    const std::shared_ptr<map::MapView>& mapView() const { return m_mapView; }
+    const std::shared_ptr<ui::ImageView>& mapTopImg() const { return m_mapTopImg; }
+    const std::shared_ptr<ui::Button>& pressButton() const { return m_pressButton; }
+    const std::shared_ptr<ui::Button>& locateButton() const { return m_locateButton; }
+    const std::shared_ptr<ui::Button>& mapSiftButton() const { return m_mapSiftButton; }
+    const std::vector<std::shared_ptr<MyMKAnnotation>>& locationArray() const { return m_locationArray; }
+    const std::shared_ptr<map::PointAnnotation>& pointAnnotation() const { return m_pointAnnotation; }
+    const std::optional<location::Location>& userLocation() const { return m_userLocation; }
+    location::Coordinate location_center() const { return m_locationCenter; }
+    bool pressBool() const { return m_pressBool; }
+    bool locationBool() const { return m_locationBool; }
+    bool loactionBool() const { return m_loactionBool; }
+    std::int32_t areaHotelKeyType() const { return m_areaHotelKeyType; }
 
 private:
     std::shared_ptr<HotelListViewController> self();
@@ -234,7 +303,16 @@ private:
     void openPricePanel();
     void closePricePanel();
     // The map mode moves the map to the first hotel of a filtered list.
-    void centreMapOnFirstHotel() {}
+    void centreMapOnFirstHotel();
+    void centreMapOn(location::Coordinate coordinate);
+    void buildMap(double t);
+    // The filter screen, laid out for the list's kind.
+    void pushSift();
+    // The map's search around a point: page 1 and the list's filters.
+    core::Value coordinateDictionary(location::Coordinate coordinate) const;
+    // The map's next page (`page` already counted up); null: nothing to send.
+    core::Value nextPageDictionary() const;
+    void removeHotelPins();
     void showFailureAlert(const std::optional<core::Error>& error);
 
     // ---- criteria ----
@@ -304,7 +382,15 @@ private:
     std::shared_ptr<ui::View> m_noNetView;
     std::shared_ptr<ui::Label> m_noHotelLabel;
     std::shared_ptr<ui::Button> m_pressButton;
+    std::shared_ptr<ui::Button> m_locateButton;
+    std::shared_ptr<ui::Button> m_mapSiftButton;
     std::shared_ptr<ui::Button> m_mapMoreButton;
+    std::shared_ptr<map::MapView> m_mapView;
+    std::shared_ptr<ui::ImageView> m_mapTopImg;
+    std::vector<std::shared_ptr<MyMKAnnotation>> m_locationArray;
+    std::vector<std::shared_ptr<MyMKAnnotation>> m_MyMKAnnotationArrs;
+    std::shared_ptr<map::PointAnnotation> m_pointAnnotation;
+    std::shared_ptr<location::LocationManager> m_locationManager;
     std::shared_ptr<MyListTabView> m_listTabView;
     std::shared_ptr<MyTabBarView> m_tabBarView;
     std::shared_ptr<MySearchView> m_searchView;

@@ -149,6 +149,27 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
         << filtered;
     EXPECT_TRUE(hasLine(filtered, "screen: HotelListViewController")) << filtered;
     EXPECT_NE(filtered.find("\nrows: 如归连锁(青岚暮雪店) 418 "), std::string::npos) << filtered;
+    // The filtered list on its map: the hotels' pins fitted; a long press searches around its point
+    // with the list's filters; a new hotel's pin opens its callout, whose button opens the hotel.
+    const std::string mapped = section(" tap [mapButtonClicked:] == ");
+    EXPECT_TRUE(hasLine(mapped, "map: center 31.235471,121.463744 span 0.044913x0.044929 zoom 13")) << mapped;
+    EXPECT_TRUE(hasLine(mapped, "pin 1: place \"如归连锁(青岚暮雪店)\" / \"青岚市青萝区松涛路208号\" "
+                                "image=mappin_bg.png"))
+        << mapped;
+    const std::string pressed = section(" long-press 120 400 == ");
+    EXPECT_TRUE(hasLine(pressed, "request: GET /v20/search.php lng=121.458127 lat=31.228186 page=1 "
+                                 "tm1=2013-05-01 tm2=2013-05-02 lsid=22 services=breakfast roomType=1 px=2 "
+                                 "os=ios agent_id=182"))
+        << pressed;
+    EXPECT_TRUE(hasLine(pressed, "pin 1: point \"\" red pin")) << pressed;
+    const std::string pinned = section(" tap-pin 2 == ");
+    EXPECT_TRUE(hasLine(pinned, "callout: 如归连锁(青岚暮雪店) 青岚市青萝区松涛路208号 [pin_button:]"))
+        << pinned;
+    const std::string opened2 = section(" tap [pin_button:] == ");
+    EXPECT_TRUE(hasLine(opened2, "screen: HotelDetailViewController")) << opened2;
+    EXPECT_TRUE(hasLine(opened2, "request: GET /e/json_app.php hid=1051 tm1=2013-05-01 tm2=2013-05-02 "
+                                 "orderfrom=182 ver=20"))
+        << opened2;
     const std::string recommended = section(" tap \"推荐\" == ");
     EXPECT_NE(recommended.find("request: GET /v20/getRecommendHotelByCityId.php cityid=0101 tm1=2013-05-01 "
                                "tm2=2013-05-02"),

@@ -3,10 +3,17 @@
 #include "booking/LoggedRequest.h"
 #include "core/Log.h"
 #include "location/Location.h"
+#include "location/LocationManager.h"
+#include "location/LocationSimulator.h"
+#include "map/MapGeometry.h"
+#include "map/MapView.h"
+#include "map/PointAnnotation.h"
 #include "search/HotelListViewCell.h"
 #include "search/HotelListViewController.h"
 #include "search/LocationPanelView.h"
 #include "search/MyListTabView.h"
+#include "search/MyMKAnnotation.h"
+#include "search/MyMKAnnotationView.h"
 #include "search/MyTabBarView.h"
 #include "search/RootViewController.h"
 #include "service/HomeService.h"
@@ -18,10 +25,12 @@
 #include "shell/UrlImageView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/LongPressGestureRecognizer.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
 #include "ui/test/Alerts.h"
 #include "ui/test/Tables.h"
+#include "ui/test/Touches.h"
 #include "ui/test/ViewTree.h"
 
 #include <map>
@@ -560,6 +569,423 @@ TEST_F(HotelListViewControllerTest, BeforeSystem7TheBarAndTheListSitHigher) {
     }
     EXPECT_EQ(tops["7.0"].first - tops["6.1"].first, 20);
     EXPECT_EQ(tops["7.0"].second - tops["6.1"].second, 10);
+}
+
+// ===================================================================
+// The map page
+
+constexpr const char* kAddressPath = "/v20/getAddressByLatLng.php";
+
+std::string degrees(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+class HotelListMapTest : public HotelListViewControllerTest {
+protected:
+    void SetUp() override {
+        HotelListViewControllerTest::SetUp();
+        location::LocationSimulator::shared().reset();
+    }
+    void TearDown() override {
+        HotelListViewControllerTest::TearDown();
+        location::LocationSimulator::shared().reset();
+    }
+
+    map::MapView& mapView() { return *list->mapView(); }
+    void showMap() {
+        list->mapButtonClicked();
+        ui::test::finishAnimations();
+        settleApp();
+    }
+    ui::GestureRecognizer& press() { return *mapView().gestureRecognizers().front(); }
+    // A finger on the map's point (160, 300), held for `changes` moves.
+    bool longPress(int changes = 0) {
+        const ui::Point at = mapView().convertPointToView({160, 300}, nullptr);
+        if (!ui::test::fire(press(), ui::GestureRecognizerState::Began, {}, at))
+            return false;
+        for (int i = 0; i < changes; ++i)
+            ui::test::fire(press(), ui::GestureRecognizerState::Changed, {}, at);
+        ui::test::fire(press(), ui::GestureRecognizerState::Ended, {}, at);
+        return true;
+    }
+    std::vector<std::shared_ptr<MyMKAnnotation>> hotelPins() {
+        std::vector<std::shared_ptr<MyMKAnnotation>> pins;
+        for (const auto& annotation : mapView().annotations())
+            if (auto pin = std::dynamic_pointer_cast<MyMKAnnotation>(annotation))
+                pins.push_back(pin);
+        return pins;
+    }
+    std::set<std::int32_t> pinIndexes() {
+        std::set<std::int32_t> indexes;
+        for (const auto& pin : hotelPins())
+            indexes.insert(pin->index());
+        return indexes;
+    }
+};
+
+TEST_F(HotelListMapTest, TheMapIsBuiltWithItsHintAndFourButtons) {
+    openList();
+    EXPECT_EQ(mapView().frame(), (ui::Rect{0, 0, 320, ui::Screen::mainScreen().bounds().height() - 38}));
+    EXPECT_EQ(mapView().superview(), nullptr) << "the map joins its page on the first switch";
+    const auto* recognizer = dynamic_cast<ui::LongPressGestureRecognizer*>(&press());
+    ASSERT_NE(recognizer, nullptr);
+    EXPECT_EQ(recognizer->minimumPressDuration(), 1.0);
+    EXPECT_NE(ui::test::findVisibleViewWithText(*list->mapTopImg(), HotelListViewController::kMapHint),
+              nullptr);
+    const std::vector<std::pair<ui::Button*, double>> buttons{{list->pressButton().get(), 51},
+                                                              {list->locateButton().get(), 110},
+                                                              {list->mapSiftButton().get(), 169},
+                                                              {list->mapMoreButton().get(), 228}};
+    for (const auto& [button, y] : buttons) {
+        EXPECT_EQ(button->frame(), (ui::Rect{260, y, 49, 49}));
+        EXPECT_EQ(button->superview(), list->mapView().get());
+    }
+    EXPECT_TRUE(list->pressButton()->isHidden());
+    EXPECT_FALSE(list->locateButton()->isHidden());
+    EXPECT_FALSE(list->mapMoreButton()->isHidden()) << "64 hotels: more pages";
+
+    showMap();
+    EXPECT_EQ(mapView().superview(), list->mapViews().get());
+    EXPECT_TRUE(mapView().showsUserLocation());
+    EXPECT_EQ(mapView().userLocation()->title(), std::optional<std::string>("当前位置"));
+    EXPECT_EQ(pinIndexes().size(), 10u);
+    // The switch back and again adds no pin twice.
+    list->catButtonClicked();
+    ui::test::finishAnimations();
+    showMap();
+    EXPECT_EQ(hotelPins().size(), 10u);
+}
+
+TEST_F(HotelListMapTest, ALongPressSearchesOnceAroundItsPointAndTheNextPageKeepsIt) {
+    openList();
+    list->setHotelServices("wifi");
+    showMap();
+    ASSERT_TRUE(longPress(3)); // held: only the beginning counts
+    const location::Coordinate point = list->location_center();
+    EXPECT_TRUE(list->pressBool());
+    EXPECT_FALSE(list->pressButton()->isHidden());
+    EXPECT_EQ(list->areaHotelKeyType(), 1);
+    EXPECT_EQ(list->searchType(), 2);
+    ASSERT_NE(list->pointAnnotation(), nullptr);
+    EXPECT_EQ(list->pointAnnotation()->coordinate().latitude, point.latitude);
+    EXPECT_TRUE(hotelPins().empty()) << "the old pins go with the press";
+    settleApp();
+    ASSERT_EQ(searches().size(), 2u);
+    auto pressed = queryOf(searches()[1]);
+    EXPECT_EQ(pressed["lat"], degrees(point.latitude));
+    EXPECT_EQ(pressed["lng"], degrees(point.longitude));
+    EXPECT_EQ(pressed["page"], "1");
+    EXPECT_EQ(pressed["services"], "wifi");
+    EXPECT_EQ(pressed["tm1"], "2013-05-01");
+    EXPECT_EQ(pressed.count("cityid"), 0u);
+    EXPECT_EQ(hotelPins().size(), list->hotelListArray().size());
+
+    // Button 4, tapped twice while the page travels: one request.
+    const std::size_t firstPage = list->hotelListArray().size();
+    server.holdReplies(kSearchPath);
+    list->mapButtons_Sel(*list->mapMoreButton());
+    list->mapButtons_Sel(*list->mapMoreButton());
+    ASSERT_TRUE(server.waitForRequests(kSearchPath, 3, 5));
+    EXPECT_EQ(list->page(), 2);
+    server.releaseReplies(kSearchPath);
+    settleApp();
+    ASSERT_EQ(searches().size(), 3u);
+    auto next = queryOf(searches()[2]);
+    EXPECT_EQ(next["page"], "2");
+    EXPECT_EQ(next["lat"], degrees(point.latitude));
+    EXPECT_EQ(next["lng"], degrees(point.longitude));
+    EXPECT_EQ(next["services"], "wifi");
+    // Each hotel of both pages once.
+    EXPECT_GT(list->hotelListArray().size(), firstPage);
+    EXPECT_EQ(hotelPins().size(), list->hotelListArray().size());
+    EXPECT_EQ(pinIndexes().size(), list->hotelListArray().size());
+
+    // The radius then searches around the press point.
+    list->priceSelectResult("3000");
+    settleApp();
+    auto radius = queryOf(searches().back());
+    EXPECT_EQ(radius["lat"], degrees(point.latitude));
+    EXPECT_EQ(radius["juli"], "3000");
+    EXPECT_EQ(radius["page"], "1");
+    EXPECT_EQ(hotelPins().size(), list->hotelListArray().size()) << "page 1 replaced every pin";
+}
+
+TEST_F(HotelListMapTest, TheCityListsNextMapPageKeepsItsFacilities) {
+    openList();
+    list->setHotelServices("wifi");
+    showMap();
+    list->mapButtons_Sel(*list->mapMoreButton());
+    settleApp();
+    ASSERT_EQ(searches().size(), 2u);
+    auto next = queryOf(searches()[1]);
+    EXPECT_EQ(next["page"], "2");
+    EXPECT_EQ(next["services"], "wifi");
+    EXPECT_FALSE(next["cityid"].empty());
+    EXPECT_EQ(next.count("juli"), 0u);
+    EXPECT_EQ(next.count("lat"), 0u);
+    EXPECT_EQ(pinIndexes().size(), list->hotelListArray().size());
+    EXPECT_EQ(hotelPins().size(), 20u);
+}
+
+TEST_F(HotelListMapTest, FittingNeedsThreeAnnotationsOfAnyKind) {
+    openList();
+    map::MapView& map = mapView();
+    const auto before = map.regionChanges().size();
+    std::vector<map::MapPoint> points;
+    for (double lat : {31.20, 31.25}) {
+        auto pin = MyMKAnnotation::create();
+        pin->setCoordinate({lat, 121.40 + lat - 31});
+        map.addAnnotation(pin);
+        points.push_back(map::mercator::pointForCoordinate(pin->coordinate()));
+    }
+    list->allMapViewToFitAnnotations(map, true);
+    EXPECT_EQ(map.regionChanges().size(), before) << "two pins: the region stays";
+    auto marker = map::PointAnnotation::create();
+    marker->setCoordinate({40, 116});
+    map.addAnnotation(marker);
+    list->allMapViewToFitAnnotations(map, true);
+    ASSERT_EQ(map.regionChanges().size(), before + 1);
+    const auto fitted = map::mercator::regionForMapRect(map::mercator::boundingRectForPoints(points));
+    EXPECT_EQ(map.region().center.latitude, fitted.center.latitude);
+    EXPECT_EQ(map.region().span.longitudeDelta, fitted.span.longitudeDelta);
+    EXPECT_TRUE(map.regionChanges().back().animated);
+}
+
+TEST_F(HotelListMapTest, AMapWithoutHotelsAddsNoPinsAndKeepsItsRegion) {
+    auto empty = HotelListViewController::create();
+    stack->pushViewController(empty);
+    ui::test::finishAnimations();
+    settleApp();
+    empty->mapButtonClicked();
+    ui::test::finishAnimations();
+    settleApp();
+    EXPECT_TRUE(empty->locationArray().empty());
+    EXPECT_TRUE(empty->mapView()->regionChanges().empty());
+    stack->popViewController();
+    ui::test::finishAnimations();
+}
+
+TEST_F(HotelListMapTest, PinsTakeThePictureAndLabelsOfTheZoom) {
+    openList();
+    showMap();
+    const auto centre = list->locationArray().front()->coordinate();
+    struct Case {
+        double span;
+        const char* image;
+        bool labels;
+    };
+    for (const Case& c :
+         {Case{0.0274658203125, "mappin_bg.png", false}, Case{0.01373291015625, "mappin_bg2.png", true}}) {
+        SCOPED_TRACE(c.image);
+        mapView().setRegion({centre, {c.span, c.span}});
+        settleApp();
+        int seen = 0;
+        for (const auto& pin : hotelPins()) {
+            auto view = std::dynamic_pointer_cast<MyMKAnnotationView>(mapView().viewForAnnotation(pin.get()));
+            if (!view)
+                continue;
+            ++seen;
+            EXPECT_EQ(view->image()->name(), c.image);
+            EXPECT_EQ(!view->hotelName()->isHidden(), c.labels);
+            const auto& hotel = *list->hotelListArray()[static_cast<std::size_t>(pin->index())];
+            EXPECT_EQ(view->jiage()->text(), hotel.hotelPrice.description());
+            const std::string city = hotel.hotelEcityId.description();
+            if (c.labels) {
+                EXPECT_EQ(view->fuhao()->isHidden(),
+                          city.find("3201") != std::string::npos || city.find("3301") != std::string::npos);
+            }
+        }
+        EXPECT_GT(seen, 0);
+    }
+}
+
+TEST_F(HotelListMapTest, PinsOfNanjingAndHangzhouHotelsShowNoCurrencySign) {
+    ItemList<HotelItem> hotels;
+    for (const char* city : {"3201", "0101", "3301"}) {
+        auto hotel = std::make_shared<HotelItem>();
+        hotel->hotelShortName = core::Value(std::string("店") + city);
+        hotel->hotelPrice = core::Value(std::string("299"));
+        hotel->hotelScores = core::Value(std::string("4.6"));
+        hotel->hotelXingji = core::Value(std::string("舒适型"));
+        hotel->hotelEcityId = core::Value(std::string(city));
+        hotel->hotelLat = core::Value(std::string("31.23"));
+        hotel->hotelLng = core::Value(std::string("121.47"));
+        hotels.push_back(hotel);
+    }
+    auto screen = HotelListViewController::create();
+    screen->setHotelListArray(hotels);
+    stack->pushViewController(screen);
+    ui::test::finishAnimations();
+    settleApp();
+    screen->mapView()->setRegion({{31.23, 121.47}, {0.01, 0.01373291015625}}); // zoom 15
+    screen->getMoreMap();
+    std::vector<std::string> seen;
+    for (const auto& annotation : screen->locationArray()) {
+        auto pin = std::dynamic_pointer_cast<MyMKAnnotationView>(
+            screen->mapViewViewForAnnotation(*screen->mapView(), annotation));
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(pin->image()->name(), "mappin_bg2.png");
+        seen.push_back(pin->hotelName()->text() + " " + (pin->fuhao()->isHidden() ? "" : "¥") +
+                       pin->jiage()->text() + " " + pin->hotelComment()->text() + " " +
+                       pin->hotelXingji()->text() + (pin->hotelName()->isHidden() ? " (hidden)" : ""));
+        auto button = std::dynamic_pointer_cast<ui::Control>(pin->rightCalloutAccessoryView());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->tag(), annotation->index());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"店3201 299 4.6分 舒适型", "店0101 ¥299 4.6分 舒适型",
+                                              "店3301 299 4.6分 舒适型"}));
+    stack->popViewController();
+    ui::test::finishAnimations();
+}
+
+TEST_F(HotelListMapTest, APinsCalloutOpensItsHotelWithTheStayDates) {
+    openList();
+    showMap();
+    auto views = mapView().annotationViews();
+    std::shared_ptr<MyMKAnnotationView> pin;
+    for (const auto& view : views)
+        if ((pin = std::dynamic_pointer_cast<MyMKAnnotationView>(view)))
+            break;
+    ASSERT_NE(pin, nullptr);
+    EXPECT_TRUE(pin->canShowCallout());
+    auto button = std::dynamic_pointer_cast<ui::Control>(pin->rightCalloutAccessoryView());
+    ASSERT_NE(button, nullptr);
+    const auto index = static_cast<std::size_t>(button->tag());
+    const auto item = list->hotelListArray()[index];
+    button->sendActionsForControlEvents(ui::controlEvent::kTouchUpInside);
+    settleApp();
+    auto detail = std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->className(), "HotelDetailViewController");
+    EXPECT_EQ(detail->values().value("startTime").stringValue(), "2013-05-01");
+    EXPECT_EQ(detail->values().value("endTime").stringValue(), "2013-05-02");
+    const auto* given =
+        std::any_cast<std::shared_ptr<HotelItem>>(&detail->values().find("hotelItem")->object);
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(*given, item);
+}
+
+TEST_F(HotelListMapTest, TheLocateButtonNeedsTheServiceAndTheMapFailureIsSaid) {
+    openList();
+    showMap();
+    location::LocationSimulator::shared().setServicesEnabled(false);
+    const auto region = mapView().region();
+    list->mapButtons_Sel(*list->locateButton());
+    settleApp();
+    // The home screen below hears of the switch too and says so in its own words.
+    auto said = [](const char* message) {
+        for (const auto& alert : ui::test::alerts())
+            if (alert.message == message)
+                return alert.buttons;
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(said(HotelListViewController::kLocationOffMessage), std::vector<std::string>{"确定"});
+    EXPECT_EQ(mapView().region().center.latitude, region.center.latitude);
+    EXPECT_EQ(mapView().region().span.latitudeDelta, region.span.latitudeDelta);
+    while (ui::test::pressAlertButton("确定"))
+        settleApp();
+
+    mapView().failLoadingMap(map::MapView::loadingError());
+    EXPECT_EQ(said(HotelListViewController::kMapFailedMessage), std::vector<std::string>{"确定"});
+    ui::test::pressAlertButton("确定");
+}
+
+TEST_F(HotelListMapTest, TheSideButtonsCentreOnThePointAndOpenTheFilterThatCentresOnTheFirstHotel) {
+    openList();
+    showMap();
+    ASSERT_TRUE(longPress());
+    settleApp();
+    const location::Coordinate point = list->location_center();
+    list->mapButtons_Sel(*list->pressButton());
+    EXPECT_EQ(mapView().region(), (map::CoordinateRegion{point, {0.05, 0.05}}));
+    EXPECT_TRUE(mapView().regionChanges().back().animated);
+
+    list->mapButtons_Sel(*list->mapSiftButton());
+    settleApp();
+    ui::test::finishAnimations();
+    ASSERT_EQ(stack->topViewController()->className(), "SiftViewController");
+    stack->popViewController();
+    ui::test::finishAnimations();
+    settleApp();
+    // The filter's answer first moves the map to the first hotel, then searches again.
+    const auto& first = *list->hotelListArray().front();
+    list->selsectSure(core::Value::dictionary());
+    EXPECT_EQ(mapView().region().center.latitude, first.hotelLat.doubleValue());
+    EXPECT_EQ(mapView().region().center.longitude, first.hotelLng.doubleValue());
+    EXPECT_EQ(mapView().region().span.latitudeDelta, 0.05);
+    settleApp();
+}
+
+TEST_F(HotelListMapTest, ADeniedAppCountsAsLocatableOnlyBeforeSystem42) {
+    openList();
+    location::LocationSimulator::shared().setAuthorizationStatus(location::AuthorizationStatus::Denied);
+    for (const auto& [system, usable] : {std::pair{"4.1", true}, std::pair{"4.2", false}}) {
+        SCOPED_TRACE(system);
+        ui::test::useSystemVersion(system);
+        list->startLocation();
+        EXPECT_EQ(list->locationBool(), usable);
+    }
+    settleApp();
+}
+
+TEST_F(HotelListMapTest, BeforeSystem5ALongPressMarksNoPoint) {
+    ui::test::useSystemVersion("4.3");
+    openList();
+    showMap();
+    ASSERT_TRUE(longPress());
+    EXPECT_EQ(list->pointAnnotation(), nullptr);
+    settleApp();
+    EXPECT_EQ(searches().size(), 2u);
+}
+
+TEST_F(HotelListMapTest, ARefreshWhileTheMapShowsOnlyMovesThePosition) {
+    location::LocationSimulator::shared().setPosition({31.2304, 121.4737});
+    openList();
+    showMap();
+    ASSERT_TRUE(longPress()); // the search point: searchType 2
+    settleApp();
+    const auto before = searches().size();
+    const auto lookups = server.requestCount(kAddressPath); // the home screen's
+    list->refreshButtonClicked();
+    settleApp();
+    ASSERT_TRUE(list->userLocation().has_value());
+    EXPECT_EQ(list->userLocation()->coordinate().latitude, 31.2304);
+    EXPECT_EQ(server.requestCount(kAddressPath), lookups);
+    EXPECT_EQ(searches().size(), before);
+}
+
+// One request at a time: the address lookup waits behind the held search.
+TEST_F(HotelListMapTest, AListGoneWhileItsPressSearchAndAddressAreHeldHearsNothing) {
+    location::LocationSimulator::shared().setPosition({31.2304, 121.4737});
+    openList();
+    showMap();
+    server.holdReplies(kSearchPath);
+    ASSERT_TRUE(longPress());
+    ASSERT_TRUE(server.waitForRequests(kSearchPath, 2, 5));
+    list->catButtonClicked(); // the list again: a new position asks for its address
+    ui::test::finishAnimations();
+    location::LocationSimulator::shared().setPosition({31.3, 121.5});
+    list->refreshButtonClicked();
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] { return list->userLocation() && list->userLocation()->coordinate().latitude == 31.3; }, 5));
+    EXPECT_TRUE(list->loactionBool());
+    core::Log::Capture log;
+    std::weak_ptr<map::MapView> map = list->mapView();
+    list->backButtonClicked();
+    ui::test::finishAnimations();
+    std::weak_ptr<HotelListViewController> gone = list;
+    list.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(log.contains(HotelListViewController::kDeallocLine));
+    server.releaseReplies(kSearchPath);
+    EXPECT_TRUE(map.expired()) << "the map goes with its list";
+    ui::test::advance(4); // past the hold the lookup waited in
+    location::LocationSimulator::shared().setPosition({31.4, 121.6});
+    EXPECT_TRUE(settleApp());
+    EXPECT_EQ(stack->topViewController(), root);
+    EXPECT_TRUE(ui::Popup::openPopups().empty());
 }
 
 } // namespace
