@@ -1,6 +1,6 @@
 #include "search/QiTaTiaoJianViewController.h"
 
-#include "shell/AppNavigationController.h"
+#include "search/FilterPicker.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "storage/SiftObject.h"
@@ -162,18 +162,11 @@ void QiTaTiaoJianViewController::sure() {
             labels.append(kLabels[row]);
     if (auto delegate = m_delegate.lock())
         delegate->selsectCell(labels);
-    leave();
+    filterPicker::leave(*this);
 }
 
 void QiTaTiaoJianViewController::back() {
-    leave();
-}
-
-void QiTaTiaoJianViewController::leave() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    filterPicker::leave(*this);
 }
 
 } // namespace lirvo

@@ -1,5 +1,6 @@
 #include "search/SiftViewController.h"
 
+#include "search/FilterPicker.h"
 #include "search/PriceViewController.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
@@ -120,16 +121,7 @@ void SiftViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
-    m_navigationBar->addRightItemWithStyle(7, weak, "navigationAction",
-                                           [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->navigationAction();
-                                           });
+    filterPicker::addBackAndClear(*m_navigationBar, 7, weak);
     view()->addSubview(m_navigationBar);
 
     createTableView();
@@ -201,13 +193,6 @@ void SiftViewController::push(const std::shared_ptr<ui::ViewController>& screen)
         stack->pushViewController(screen);
     else if (ui::NavigationController* plain = navigationController())
         plain->pushViewController(screen, true);
-}
-
-void SiftViewController::leave() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
 }
 
 // ===================================================================
@@ -454,7 +439,7 @@ void SiftViewController::sure() {
         request.set("categoryLayout", std::to_string(m_categoryLayout));
         delegate->selsectSure(request);
     }
-    leave();
+    filterPicker::leave(*this);
 }
 
 void SiftViewController::back() {
@@ -466,7 +451,7 @@ void SiftViewController::back() {
     m_SO->setArrayStar(std::move(arrayStar));
     m_SO->setStringStar(std::move(stringStar));
     m_SO->setStringTaype(std::move(stringTaype));
-    leave();
+    filterPicker::leave(*this);
 }
 
 void SiftViewController::navigationAction() {
