@@ -2,7 +2,6 @@
 
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "ui/Device.h"
@@ -10,6 +9,7 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
+#include "user/StackMoves.h"
 
 namespace lirvo {
 
@@ -74,13 +74,7 @@ void GuestFormViewController::finishForm() {
 }
 
 void GuestFormViewController::back() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
-        stack->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 int GuestFormViewController::numberOfRowsInSection(ui::TableView&, int) {
