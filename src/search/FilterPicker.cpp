@@ -52,6 +52,14 @@ std::shared_ptr<ui::Button> categoryButton(const std::shared_ptr<ui::View>& colu
     return std::dynamic_pointer_cast<ui::Button>(column->viewWithTag(firstTag + static_cast<int>(index)));
 }
 
+std::shared_ptr<ui::Button> sureButton(const ui::View& view) {
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame({10, view.frame().height() - 70, 300, 48});
+    button->setBackgroundColor(ui::Color::clearColor());
+    button->setBackgroundImage(ui::Image::imageNamed("submit_button_20x469.png"), ui::controlState::kNormal);
+    return button;
+}
+
 void leave(ui::ViewController& screen) {
     if (auto* stack = dynamic_cast<AppNavigationController*>(screen.navigationController()))
         stack->popViewController();

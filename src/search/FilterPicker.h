@@ -40,6 +40,26 @@ void addBackAndClear(MyNavigationBar& bar, int clearStyle, const std::weak_ptr<S
     });
 }
 
+// The submit button along the bottom of `view`, not yet added.
+std::shared_ptr<ui::Button> sureButton(const ui::View& view);
+
+// The submit button added along the bottom of `view`; its touch runs the
+// screen's `sure`.
+template <class Screen>
+std::shared_ptr<ui::Button> addSureButton(ui::View& view, const std::weak_ptr<Screen>& weak,
+                                          const char* actionName) {
+    auto button = sureButton(view);
+    button->addTarget(
+        weak, actionName,
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto alive = weak.lock())
+                alive->sure();
+        },
+        ui::controlEvent::kTouchUpInside);
+    view.addSubview(button);
+    return button;
+}
+
 // Back to the screen below on the navigation stack.
 void leave(ui::ViewController& screen);
 
