@@ -5,7 +5,6 @@
 #include "hotel/DateStyleViewCell.h"
 #include "hotel/ExpiryDateView.h"
 #include "hotel/GuaranteeFormParts.h"
-#include "service/Constants.h"
 #include "service/MyLirvoObject.h"
 #include "service/OrderDetailService.h"
 #include "shell/CustomUITextField.h"
@@ -432,10 +431,7 @@ void AssureForm1ViewController::serviceStarted(int) {
 
 void AssureForm1ViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (handle != ServiceBase::kOrderDetailServiceHandle || !m_orderDetailService ||
-        m_orderDetailService->orderDetailState() != OrderDetailService::kBookingState)
-        return;
-    GuaranteeFormParts::push(*this, GuaranteeFormParts::resultScreen(*m_orderDetailService));
+    GuaranteeFormParts::bookingFinished(*this, handle, m_orderDetailService);
 }
 
 void AssureForm1ViewController::serviceFailed(int) {
@@ -450,19 +446,12 @@ void AssureForm1ViewController::navLeftItemClicked() {
 }
 
 void AssureForm1ViewController::navRightItemClicked() {
-    auto sheet =
-        ui::ActionSheet::create(std::string("电话预订"), std::weak_ptr<ui::ActionSheetDelegate>(self()),
-                                std::string("取消"), Constants::bookingHotline());
-    if (ui::Window* window = view()->window())
-        sheet->showInView(*window);
-    else
-        sheet->showInView(*view());
+    GuaranteeFormParts::showHotlineSheet(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
 }
 
 void AssureForm1ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
                                                                      int buttonIndex) {
-    if (buttonIndex == sheet.destructiveButtonIndex())
-        ui::Application::shared().openURL(GuaranteeFormParts::hotlineAddress());
+    GuaranteeFormParts::hotlineSheetAnswered(sheet, buttonIndex);
 }
 
 // ===================================================================
@@ -471,14 +460,11 @@ void AssureForm1ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionS
 void AssureForm1ViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     tapClicked();
-    const bool didShow = ui::Device::currentDevice().systemVersionNumber() >= 3.2;
     std::weak_ptr<AssureForm1ViewController> weak = self();
-    m_keyboardObserver = core::NotificationCenter::defaultCenter().addObserver(
-        didShow ? ui::Keyboard::kDidShowNotification : ui::Keyboard::kWillShowNotification, nullptr,
-        [weak](const core::Notification&) {
-            if (auto alive = weak.lock())
-                alive->keyboardwillshow();
-        });
+    m_keyboardObserver = GuaranteeFormParts::observeKeyboard([weak] {
+        if (auto alive = weak.lock())
+            alive->keyboardwillshow();
+    });
 }
 
 void AssureForm1ViewController::viewWillDisappear(bool animated) {
@@ -487,22 +473,15 @@ void AssureForm1ViewController::viewWillDisappear(bool animated) {
 }
 
 void AssureForm1ViewController::putDoneKey(ui::TextField& field) {
-    auto* custom = dynamic_cast<CustomUITextField*>(&field);
-    if (!custom || field.tag() != kNumberPadTag)
-        return;
     std::weak_ptr<AssureForm1ViewController> weak = self();
-    custom->updateKeyboardButtonFor(kDoneKeyTitle, weak,
-                                    "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
-                                        if (auto alive = weak.lock())
-                                            alive->doneButtonPressed();
-                                    });
+    GuaranteeFormParts::putDoneKey(field, weak, [weak](ui::Control&, const ui::Event*) {
+        if (auto alive = weak.lock())
+            alive->doneButtonPressed();
+    });
 }
 
 void AssureForm1ViewController::keyboardwillshow() {
-    ui::Window* window = view()->window();
-    if (!window)
-        return;
-    if (auto responder = std::dynamic_pointer_cast<ui::TextField>(windowEditing::findFirstResponder(*window)))
+    if (auto responder = GuaranteeFormParts::editedField(*this))
         putDoneKey(*responder);
 }
 
@@ -512,19 +491,18 @@ void AssureForm1ViewController::textFieldDidBeginEditing(ui::TextField& field) {
         moveTable(kIdentityRaise);
     else if (m_nameCell && &field == &m_nameCell->valueTextField())
         moveTable(kNameRaise);
-    attachTap();
+    GuaranteeFormParts::attachTap(*this, m_tap);
 }
 
 void AssureForm1ViewController::textFieldDidEndEditing(ui::TextField& field) {
     putDoneKey(field);
-    if (auto* custom = dynamic_cast<CustomUITextField*>(&field); custom && field.tag() == kNumberPadTag)
-        custom->updatedeleteDonn();
+    GuaranteeFormParts::fieldEnded(field);
 }
 
 bool AssureForm1ViewController::textFieldShouldReturn(ui::TextField& field) {
     moveTable(54 + m_top);
     field.resignFirstResponder();
-    detachTap();
+    GuaranteeFormParts::detachTap(*this, m_tap);
     return true;
 }
 
@@ -539,7 +517,7 @@ void AssureForm1ViewController::tapClicked() {
     for (const auto& cell : {m_cardNumberCell, m_cardCvv2Cell, m_identityCell, m_nameCell})
         if (cell)
             cell->valueTextField().resignFirstResponder();
-    detachTap();
+    GuaranteeFormParts::detachTap(*this, m_tap);
 }
 
 void AssureForm1ViewController::moveTable(double y) {
@@ -549,17 +527,6 @@ void AssureForm1ViewController::moveTable(double y) {
     frame.origin.y = y;
     auto table = m_tableView;
     ui::ViewAnimation::animate(kMoveSeconds, [table, frame] { table->setFrame(frame); });
-}
-
-void AssureForm1ViewController::attachTap() {
-    const auto& attached = view()->gestureRecognizers();
-    if (std::find(attached.begin(), attached.end(), m_tap) == attached.end())
-        view()->addGestureRecognizer(m_tap);
-}
-
-void AssureForm1ViewController::detachTap() {
-    if (m_tap && isViewLoaded())
-        view()->removeGestureRecognizer(m_tap.get());
 }
 
 } // namespace lirvo

@@ -4,6 +4,7 @@
 #include "core/Value.h"
 #include "hotel/BankViewControllerDelegate.h"
 #include "hotel/ExpiryDateViewDelegate.h"
+#include "hotel/GuaranteeFormParts.h"
 #include "service/ServiceDelegate.h"
 #include "ui/ActionSheet.h"
 #include "ui/TableViewDataSource.h"
@@ -57,8 +58,8 @@ class AssureForm1ViewController final : public ui::ViewController,
 public:
     static constexpr const char* kClassName = "AssureForm1ViewController";
     static constexpr const char* kCellIdentifier = "AssureIdentifier";
-    static constexpr const char* kDoneKeyTitle = "DONE";
-    static constexpr int kNumberPadTag = 111;
+    static constexpr const char* kDoneKeyTitle = GuaranteeFormParts::kDoneKeyTitle;
+    static constexpr int kNumberPadTag = GuaranteeFormParts::kNumberPadTag;
     static constexpr double kMoveSeconds = 0.3;
     static constexpr double kPickerSeconds = 0.2;
     static constexpr double kPickerHeight = 246;
@@ -140,8 +141,6 @@ private:
     bool signedIn() const;
     std::shared_ptr<DateStyleViewCell> makeRow(int row);
     void moveTable(double y);
-    void attachTap();
-    void detachTap();
     void putDoneKey(ui::TextField& field);
     static std::string fieldText(const std::shared_ptr<DateStyleViewCell>& cell);
     static std::string valueText(const std::shared_ptr<DateStyleViewCell>& cell);

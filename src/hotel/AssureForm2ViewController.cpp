@@ -3,7 +3,6 @@
 #include "hotel/BookingGuarantee.h"
 #include "hotel/DateStyleViewCell.h"
 #include "hotel/GuaranteeFormParts.h"
-#include "service/Constants.h"
 #include "service/OrderDetailService.h"
 #include "shell/AppNavigationController.h"
 #include "shell/CustomUITextField.h"
@@ -265,10 +264,7 @@ void AssureForm2ViewController::serviceStarted(int) {
 
 void AssureForm2ViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (handle != ServiceBase::kOrderDetailServiceHandle || !m_orderDetailService ||
-        m_orderDetailService->orderDetailState() != OrderDetailService::kBookingState)
-        return;
-    GuaranteeFormParts::push(*this, GuaranteeFormParts::resultScreen(*m_orderDetailService));
+    GuaranteeFormParts::bookingFinished(*this, handle, m_orderDetailService);
 }
 
 void AssureForm2ViewController::serviceFailed(int) {
@@ -280,31 +276,21 @@ void AssureForm2ViewController::navLeftItemClicked() {
 }
 
 void AssureForm2ViewController::navRightItemClicked() {
-    auto sheet =
-        ui::ActionSheet::create(std::string("电话预订"), std::weak_ptr<ui::ActionSheetDelegate>(self()),
-                                std::string("取消"), Constants::bookingHotline());
-    if (ui::Window* window = view()->window())
-        sheet->showInView(*window);
-    else
-        sheet->showInView(*view());
+    GuaranteeFormParts::showHotlineSheet(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
 }
 
 void AssureForm2ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
                                                                      int buttonIndex) {
-    if (buttonIndex == sheet.destructiveButtonIndex())
-        ui::Application::shared().openURL(GuaranteeFormParts::hotlineAddress());
+    GuaranteeFormParts::hotlineSheetAnswered(sheet, buttonIndex);
 }
 
 void AssureForm2ViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    const bool didShow = ui::Device::currentDevice().systemVersionNumber() >= 3.2;
     std::weak_ptr<AssureForm2ViewController> weak = self();
-    m_keyboardObserver = core::NotificationCenter::defaultCenter().addObserver(
-        didShow ? ui::Keyboard::kDidShowNotification : ui::Keyboard::kWillShowNotification, nullptr,
-        [weak](const core::Notification&) {
-            if (auto alive = weak.lock())
-                alive->keyboardwillshow();
-        });
+    m_keyboardObserver = GuaranteeFormParts::observeKeyboard([weak] {
+        if (auto alive = weak.lock())
+            alive->keyboardwillshow();
+    });
     tapClicked();
 }
 
@@ -314,46 +300,38 @@ void AssureForm2ViewController::viewWillDisappear(bool animated) {
 }
 
 void AssureForm2ViewController::putDoneKey(ui::TextField& field) {
-    auto* custom = dynamic_cast<CustomUITextField*>(&field);
-    if (!custom || field.tag() != kNumberPadTag)
-        return;
     std::weak_ptr<AssureForm2ViewController> weak = self();
-    custom->updateKeyboardButtonFor(kDoneKeyTitle, weak,
-                                    "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
-                                        if (auto alive = weak.lock())
-                                            alive->doneButtonPressed();
-                                    });
+    GuaranteeFormParts::putDoneKey(field, weak, [weak](ui::Control&, const ui::Event*) {
+        if (auto alive = weak.lock())
+            alive->doneButtonPressed();
+    });
 }
 
 void AssureForm2ViewController::keyboardwillshow() {
-    ui::Window* window = view()->window();
-    if (!window)
-        return;
-    if (auto responder = std::dynamic_pointer_cast<ui::TextField>(windowEditing::findFirstResponder(*window)))
+    if (auto responder = GuaranteeFormParts::editedField(*this))
         putDoneKey(*responder);
 }
 
 void AssureForm2ViewController::textFieldDidBeginEditing(ui::TextField& field) {
     putDoneKey(field);
-    attachTap();
+    GuaranteeFormParts::attachTap(*this, m_tap);
 }
 
 void AssureForm2ViewController::textFieldDidEndEditing(ui::TextField& field) {
     putDoneKey(field);
-    if (auto* custom = dynamic_cast<CustomUITextField*>(&field); custom && field.tag() == kNumberPadTag)
-        custom->updatedeleteDonn();
+    GuaranteeFormParts::fieldEnded(field);
 }
 
 bool AssureForm2ViewController::textFieldShouldReturn(ui::TextField& field) {
     field.resignFirstResponder();
-    detachTap();
+    GuaranteeFormParts::detachTap(*this, m_tap);
     return true;
 }
 
 void AssureForm2ViewController::tapClicked() {
     if (m_cardLastNub)
         m_cardLastNub->valueTextField().resignFirstResponder();
-    detachTap();
+    GuaranteeFormParts::detachTap(*this, m_tap);
 }
 
 void AssureForm2ViewController::doneButtonPressed() {
@@ -365,17 +343,6 @@ void AssureForm2ViewController::doneButtonPressed() {
     }
     if (auto window = ui::Application::shared().keyWindow())
         window->endEditing(true);
-}
-
-void AssureForm2ViewController::attachTap() {
-    const auto& attached = view()->gestureRecognizers();
-    if (std::find(attached.begin(), attached.end(), m_tap) == attached.end())
-        view()->addGestureRecognizer(m_tap);
-}
-
-void AssureForm2ViewController::detachTap() {
-    if (m_tap && isViewLoaded())
-        view()->removeGestureRecognizer(m_tap.get());
 }
 
 } // namespace lirvo

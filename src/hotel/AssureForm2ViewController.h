@@ -3,6 +3,7 @@
 #include "core/NotificationCenter.h"
 #include "core/Value.h"
 #include "hotel/BankViewControllerDelegate.h"
+#include "hotel/GuaranteeFormParts.h"
 #include "service/ItemList.h"
 #include "service/ServiceDelegate.h"
 #include "service/UserCardsItem.h"
@@ -46,9 +47,9 @@ class AssureForm2ViewController final : public ui::ViewController,
                                         public ui::TableViewDelegate {
 public:
     static constexpr const char* kClassName = "AssureForm2ViewController";
-    static constexpr const char* kDoneKeyTitle = "DONE";
+    static constexpr const char* kDoneKeyTitle = GuaranteeFormParts::kDoneKeyTitle;
     static constexpr const char* kOtherCardTitle = "使用其他银行信用卡";
-    static constexpr int kNumberPadTag = 111;
+    static constexpr int kNumberPadTag = GuaranteeFormParts::kNumberPadTag;
     static constexpr double kMoveSeconds = 0.3;
 
     static std::shared_ptr<AssureForm2ViewController> create();
@@ -110,8 +111,6 @@ private:
     std::shared_ptr<ui::TableViewCell> makeRow(int row);
     double ruleHeight() const;
     void putDoneKey(ui::TextField& field);
-    void attachTap();
-    void detachTap();
 
     core::Value m_orderDic;
     SharedItemList<UserCardsItem> m_userCardsArray{makeItemList<UserCardsItem>()};

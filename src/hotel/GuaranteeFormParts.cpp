@@ -1,17 +1,31 @@
 #include "hotel/GuaranteeFormParts.h"
 
 #include "core/Log.h"
+#include "core/NotificationCenter.h"
 #include "core/Url.h"
 #include "hotel/BookingGuarantee.h"
 #include "service/Constants.h"
 #include "service/OrderDetailService.h"
+#include "service/ServiceBase.h"
 #include "shell/AppNavigationController.h"
+#include "shell/CustomUITextField.h"
 #include "shell/ScreenFactory.h"
+#include "shell/WindowEditing.h"
+#include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/Device.h"
 #include "ui/ImageView.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/TextField.h"
 #include "ui/View.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+#include <algorithm>
 
 namespace lirvo {
 
@@ -78,6 +92,69 @@ std::shared_ptr<ui::ViewController> GuaranteeFormParts::resultScreen(const Order
     }
     return ScreenFactory::shared().create("OrderViewController",
                                           ScreenValues().setObject("orderArray", orders, description));
+}
+
+void GuaranteeFormParts::bookingFinished(ui::ViewController& form, int handle,
+                                         const std::shared_ptr<OrderDetailService>& service) {
+    if (handle != ServiceBase::kOrderDetailServiceHandle || !service ||
+        service->orderDetailState() != OrderDetailService::kBookingState)
+        return;
+    push(form, resultScreen(*service));
+}
+
+void GuaranteeFormParts::showHotlineSheet(ui::ViewController& form,
+                                          std::weak_ptr<ui::ActionSheetDelegate> delegate) {
+    auto sheet = ui::ActionSheet::create(std::string("电话预订"), std::move(delegate), std::string("取消"),
+                                         Constants::bookingHotline());
+    if (ui::Window* window = form.view()->window())
+        sheet->showInView(*window);
+    else
+        sheet->showInView(*form.view());
+}
+
+void GuaranteeFormParts::hotlineSheetAnswered(ui::ActionSheet& sheet, int buttonIndex) {
+    if (buttonIndex == sheet.destructiveButtonIndex())
+        ui::Application::shared().openURL(hotlineAddress());
+}
+
+std::shared_ptr<core::NotificationObserver> GuaranteeFormParts::observeKeyboard(std::function<void()> shown) {
+    const bool didShow = ui::Device::currentDevice().systemVersionNumber() >= 3.2;
+    return core::NotificationCenter::defaultCenter().addObserver(
+        didShow ? ui::Keyboard::kDidShowNotification : ui::Keyboard::kWillShowNotification, nullptr,
+        [shown = std::move(shown)](const core::Notification&) { shown(); });
+}
+
+void GuaranteeFormParts::putDoneKey(ui::TextField& field, std::weak_ptr<const void> target,
+                                    ui::Control::Action done) {
+    auto* custom = dynamic_cast<CustomUITextField*>(&field);
+    if (!custom || field.tag() != kNumberPadTag)
+        return;
+    custom->updateKeyboardButtonFor(kDoneKeyTitle, std::move(target), "doneButtonPressed:", std::move(done));
+}
+
+std::shared_ptr<ui::TextField> GuaranteeFormParts::editedField(ui::ViewController& form) {
+    ui::Window* window = form.view()->window();
+    if (!window)
+        return nullptr;
+    return std::dynamic_pointer_cast<ui::TextField>(windowEditing::findFirstResponder(*window));
+}
+
+void GuaranteeFormParts::fieldEnded(ui::TextField& field) {
+    if (auto* custom = dynamic_cast<CustomUITextField*>(&field); custom && field.tag() == kNumberPadTag)
+        custom->updatedeleteDonn();
+}
+
+void GuaranteeFormParts::attachTap(ui::ViewController& form,
+                                   const std::shared_ptr<ui::TapGestureRecognizer>& tap) {
+    const auto& attached = form.view()->gestureRecognizers();
+    if (std::find(attached.begin(), attached.end(), tap) == attached.end())
+        form.view()->addGestureRecognizer(tap);
+}
+
+void GuaranteeFormParts::detachTap(ui::ViewController& form,
+                                   const std::shared_ptr<ui::TapGestureRecognizer>& tap) {
+    if (tap && form.isViewLoaded())
+        form.view()->removeGestureRecognizer(tap.get());
 }
 
 void GuaranteeFormParts::push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen) {

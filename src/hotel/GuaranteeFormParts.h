@@ -3,10 +3,20 @@
 #include "core/Value.h"
 #include "ui/Control.h"
 
+#include <functional>
+
 #include <memory>
 #include <string>
 
+namespace core {
+class NotificationObserver;
+} // namespace core
+
 namespace ui {
+class ActionSheet;
+class TapGestureRecognizer;
+class TextField;
+class ActionSheetDelegate;
 class Label;
 class View;
 class ViewController;
@@ -26,6 +36,8 @@ public:
     static constexpr double kBarHeight = 50;   // points
     static constexpr double kTotalWidth = 194; // points
     static constexpr const char* kSubmitTitle = "提交订单";
+    static constexpr const char* kDoneKeyTitle = "DONE";
+    static constexpr int kNumberPadTag = 111;
 
     // "担保总额 ¥600" for "RMB", else "担保总额 HKD600" (code, then amount).
     static std::string totalText(const core::Value& orderDic);
@@ -41,8 +53,30 @@ public:
     static core::Value merged(const core::Value& cardKeys, const core::Value& orderDic);
     // The order result screen for the service's booking reply (accepted or refused alike).
     static std::shared_ptr<ui::ViewController> resultScreen(const OrderDetailService& service);
+    // After a reply of `service`: the result screen pushed over `form` for a
+    // booking reply; nothing for any other.
+    static void bookingFinished(ui::ViewController& form, int handle,
+                                const std::shared_ptr<OrderDetailService>& service);
+    // The sheet "电话预订" with "取消" and the hotline, over the form's window
+    // (over its view while it has none).
+    static void showHotlineSheet(ui::ViewController& form, std::weak_ptr<ui::ActionSheetDelegate> delegate);
+    // The hotline's button of that sheet dials the hotline.
+    static void hotlineSheetAnswered(ui::ActionSheet& sheet, int buttonIndex);
     static void push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen);
     static void pop(ui::ViewController& screen);
+    // Runs `shown` each time the keyboard has shown (is about to, before
+    // system 3.2) while the returned observer lives.
+    static std::shared_ptr<core::NotificationObserver> observeKeyboard(std::function<void()> shown);
+    // The number pad's done key on `field` when it is a number pad field (a
+    // CustomUITextField tagged kNumberPadTag); its touch runs `done`.
+    static void putDoneKey(ui::TextField& field, std::weak_ptr<const void> target, ui::Control::Action done);
+    // The text field editing in the form's window; null for none.
+    static std::shared_ptr<ui::TextField> editedField(ui::ViewController& form);
+    // A field's editing ended: a number pad field's extra keys go.
+    static void fieldEnded(ui::TextField& field);
+    // The tap that ends editing, on the form's view at most once / off it.
+    static void attachTap(ui::ViewController& form, const std::shared_ptr<ui::TapGestureRecognizer>& tap);
+    static void detachTap(ui::ViewController& form, const std::shared_ptr<ui::TapGestureRecognizer>& tap);
     // The alert of a failed check: "提示", the message, "确定".
     static void alert(const std::string& message);
 };

@@ -90,7 +90,6 @@ private:
     // The areas of the shown kind (null for none).
     const core::Value& shownList() const;
     void createLeftView(double top);
-    void leave();
 
     core::Value m_keyArray;
     core::Value m_allArray{core::Value::array()};

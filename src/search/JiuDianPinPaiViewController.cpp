@@ -1,8 +1,8 @@
 #include "search/JiuDianPinPaiViewController.h"
 
+#include "search/FilterPicker.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "storage/CityObject.h"
@@ -14,7 +14,6 @@
 #include "ui/TableViewCell.h"
 
 #include <any>
-#include <cmath>
 
 namespace lirvo {
 
@@ -22,14 +21,6 @@ namespace {
 
 bool fromSeven() {
     return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-ui::ImagePtr stretchedFromCentre(const char* name) {
-    ui::ImagePtr image = ui::Image::imageNamed(name);
-    if (!image)
-        return image;
-    return image->stretchableImageWithLeftCapWidth(std::floor(image->size().width / 2),
-                                                   std::floor(image->size().height / 2));
 }
 
 // Marks sized to the list: new rows unmarked, the marks of existing rows kept.
@@ -93,16 +84,7 @@ void JiuDianPinPaiViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
-    m_navigationBar->addRightItemWithStyle(8, weak, "navigationAction",
-                                           [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->navigationAction();
-                                           });
+    filterPicker::addBackAndClear(*m_navigationBar, 8, weak);
     view()->addSubview(m_navigationBar);
 
     createLeftView(top);
@@ -114,63 +96,22 @@ void JiuDianPinPaiViewController::viewDidLoad() {
     m_table_view->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
     view()->addSubview(m_table_view);
 
-    m_sureButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    m_sureButton->setFrame({10, h - 70, 300, 48});
-    m_sureButton->setBackgroundColor(ui::Color::clearColor());
-    m_sureButton->setBackgroundImage(ui::Image::imageNamed("submit_button_20x469.png"),
-                                     ui::controlState::kNormal);
-    m_sureButton->addTarget(
-        weak, "sure",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->sure();
-        },
-        ui::controlEvent::kTouchUpInside);
-    view()->addSubview(m_sureButton);
+    m_sureButton = filterPicker::addSureButton(*view(), weak, "sure");
 }
 
 void JiuDianPinPaiViewController::createLeftView(double top) {
     std::weak_ptr<JiuDianPinPaiViewController> weak = self();
-    m_leftView0 = std::make_shared<ui::View>(ui::Rect{0, top, 116, 132});
-    m_leftView0->setBackgroundColor(ui::Color::clearColor());
-    const ui::ImagePtr normal = stretchedFromCentre("table_left_buuton_normal.png");
-    const ui::ImagePtr high = stretchedFromCentre("table_left_buuton_high.png");
-    for (std::size_t i = 0; i < m_keyArray.size(); ++i) {
-        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        button->setFrame({0, 44.0 * static_cast<double>(i), 116, 44});
-        button->setTag(kFirstCategoryTag + static_cast<int>(i));
-        button->titleLabel().setFont(ui::Font::systemFontOfSize(15));
-        button->setTitle(siftSummary::textOf(m_keyArray.at(i)["name"]), ui::controlState::kNormal);
-        button->setTitleColor(ui::Color::blackColor(), ui::controlState::kNormal);
-        button->setTitleColor(ui::Color::blackColor(), ui::controlState::kSelected);
-        button->setTitleColor(ui::Color::whiteColor(), ui::controlState::kHighlighted);
-        button->setBackgroundImage(normal, ui::controlState::kNormal);
-        button->setBackgroundImage(high, ui::controlState::kSelected);
-        button->addTarget(
-            weak, "leftButtonSEL:",
-            [weak](ui::Control& sender, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->leftButtonSEL(static_cast<ui::Button&>(sender));
-            },
-            ui::controlEvent::kTouchUpInside);
-        button->setSelected(true);
-        m_leftView0->addSubview(button);
-    }
+    m_leftView0 =
+        filterPicker::categoryColumn(m_keyArray, {0, top, 116, 132}, ui::Color::clearColor(),
+                                     kFirstCategoryTag, weak, [weak](ui::Control& sender, const ui::Event*) {
+                                         if (auto alive = weak.lock())
+                                             alive->leftButtonSEL(static_cast<ui::Button&>(sender));
+                                     });
     view()->addSubview(m_leftView0);
 }
 
 std::shared_ptr<ui::Button> JiuDianPinPaiViewController::categoryButton(std::size_t index) const {
-    if (!m_leftView0)
-        return nullptr;
-    return std::dynamic_pointer_cast<ui::Button>(
-        m_leftView0->viewWithTag(kFirstCategoryTag + static_cast<int>(index)));
-}
-
-void JiuDianPinPaiViewController::leave() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    return filterPicker::categoryButton(m_leftView0, kFirstCategoryTag, index);
 }
 
 // ===================================================================
@@ -335,7 +276,7 @@ void JiuDianPinPaiViewController::sure() {
     }
     if (auto delegate = m_delegate.lock())
         delegate->selsectSureJ(groups);
-    leave();
+    filterPicker::leave(*this);
 }
 
 void JiuDianPinPaiViewController::navigationAction() {
@@ -349,11 +290,11 @@ void JiuDianPinPaiViewController::navigationAction() {
     m_table_view->reloadData();
     if (auto delegate = m_delegate.lock())
         delegate->selsectSureJ(core::Value::array());
-    leave();
+    filterPicker::leave(*this);
 }
 
 void JiuDianPinPaiViewController::back() {
-    leave();
+    filterPicker::leave(*this);
 }
 
 } // namespace lirvo

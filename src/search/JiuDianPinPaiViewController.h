@@ -97,7 +97,6 @@ private:
     const core::Value& shownList() const;
     std::optional<std::vector<std::uint8_t>>* shownMarks();
     void createLeftView(double top);
-    void leave();
 
     core::Value m_keyArray;
     std::weak_ptr<JiuDianPinPaiViewControllerDelegate> m_delegate;

@@ -1,6 +1,6 @@
 #include "search/QiTaTiaoJianViewController.h"
 
-#include "shell/AppNavigationController.h"
+#include "search/FilterPicker.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "storage/SiftObject.h"
@@ -78,19 +78,7 @@ void QiTaTiaoJianViewController::viewDidLoad() {
     m_table_view->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
     view()->addSubview(m_table_view);
 
-    m_sureButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    m_sureButton->setFrame({10, view()->frame().height() - 70, 300, 48});
-    m_sureButton->setBackgroundColor(ui::Color::clearColor());
-    m_sureButton->setBackgroundImage(ui::Image::imageNamed("submit_button_20x469.png"),
-                                     ui::controlState::kNormal);
-    m_sureButton->addTarget(
-        weak, "sure:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->sure();
-        },
-        ui::controlEvent::kTouchUpInside);
-    view()->addSubview(m_sureButton);
+    m_sureButton = filterPicker::addSureButton(*view(), weak, "sure:");
 }
 
 bool QiTaTiaoJianViewController::ticked(std::size_t row) const {
@@ -162,18 +150,11 @@ void QiTaTiaoJianViewController::sure() {
             labels.append(kLabels[row]);
     if (auto delegate = m_delegate.lock())
         delegate->selsectCell(labels);
-    leave();
+    filterPicker::leave(*this);
 }
 
 void QiTaTiaoJianViewController::back() {
-    leave();
-}
-
-void QiTaTiaoJianViewController::leave() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    filterPicker::leave(*this);
 }
 
 } // namespace lirvo

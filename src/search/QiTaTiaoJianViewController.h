@@ -62,7 +62,6 @@ public:
 private:
     std::shared_ptr<QiTaTiaoJianViewController> self();
     bool ticked(std::size_t row) const;
-    void leave();
 
     std::weak_ptr<QiTaTiaoJianViewControllerDelegate> m_delegate;
     std::shared_ptr<SiftObject> m_SO;

@@ -1,5 +1,6 @@
 #include "search/SiftViewController.h"
 
+#include "search/FilterPicker.h"
 #include "search/PriceViewController.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
@@ -120,33 +121,12 @@ void SiftViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
-    m_navigationBar->addRightItemWithStyle(7, weak, "navigationAction",
-                                           [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->navigationAction();
-                                           });
+    filterPicker::addBackAndClear(*m_navigationBar, 7, weak);
     view()->addSubview(m_navigationBar);
 
     createTableView();
 
-    m_sureButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    m_sureButton->setFrame({10, view()->frame().height() - 70, 300, 48});
-    m_sureButton->setBackgroundColor(ui::Color::clearColor());
-    m_sureButton->setBackgroundImage(ui::Image::imageNamed("submit_button_20x469.png"),
-                                     ui::controlState::kNormal);
-    m_sureButton->addTarget(
-        weak, "sure",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->sure();
-        },
-        ui::controlEvent::kTouchUpInside);
-    view()->addSubview(m_sureButton);
+    m_sureButton = filterPicker::addSureButton(*view(), weak, "sure");
 
     createPiceView();
 }
@@ -201,13 +181,6 @@ void SiftViewController::push(const std::shared_ptr<ui::ViewController>& screen)
         stack->pushViewController(screen);
     else if (ui::NavigationController* plain = navigationController())
         plain->pushViewController(screen, true);
-}
-
-void SiftViewController::leave() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
 }
 
 // ===================================================================
@@ -454,7 +427,7 @@ void SiftViewController::sure() {
         request.set("categoryLayout", std::to_string(m_categoryLayout));
         delegate->selsectSure(request);
     }
-    leave();
+    filterPicker::leave(*this);
 }
 
 void SiftViewController::back() {
@@ -466,7 +439,7 @@ void SiftViewController::back() {
     m_SO->setArrayStar(std::move(arrayStar));
     m_SO->setStringStar(std::move(stringStar));
     m_SO->setStringTaype(std::move(stringTaype));
-    leave();
+    filterPicker::leave(*this);
 }
 
 void SiftViewController::navigationAction() {

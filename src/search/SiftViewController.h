@@ -120,7 +120,6 @@ private:
     void setPriceFilter(std::int32_t type, const core::Value& labels);
     std::string summaryOf(const std::string& row) const;
     void push(const std::shared_ptr<ui::ViewController>& screen);
-    void leave();
 
     std::int32_t m_categoryLayout{0};
     std::weak_ptr<SiftViewControllerDelegate> m_delegate;

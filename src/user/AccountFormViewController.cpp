@@ -250,4 +250,20 @@ std::size_t AccountFormViewController::lengthOf(const std::string& text) {
     return core::text::utf16Length(text);
 }
 
+const char* AccountFormViewController::mobileAndPasswordProblem(const std::string& mobile,
+                                                                const std::string& password,
+                                                                const std::string& again) {
+    if (mobile.empty())
+        return "手机号不能为空";
+    if (password.empty() || again.empty())
+        return "密码不能为空";
+    if (hasSpace(mobile))
+        return "手机号有误 不能有空格符号";
+    if (hasSpace(password) || hasSpace(again))
+        return "密码有误 不能有空格符号";
+    if (password != again)
+        return "两次密码输入不一致！";
+    return nullptr;
+}
+
 } // namespace lirvo

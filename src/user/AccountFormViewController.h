@@ -79,6 +79,11 @@ public:
     static bool hasSpace(const std::string& text);
     // The text's length in characters (UTF-16 units, as the checks count).
     static std::size_t lengthOf(const std::string& text);
+    // What is wrong with a mobile and a password typed twice, checked in
+    // the order the registration and new-password forms share (empty mobile,
+    // empty password, spaces, the two passwords differ); null for nothing.
+    static const char* mobileAndPasswordProblem(const std::string& mobile, const std::string& password,
+                                                const std::string& again);
 
 protected:
     // One row of the form: its height, background picture, label ("" for

@@ -157,20 +157,10 @@ void ChoosePassViewController::choosePass() {
     const std::string& password = m_textField1->text();
     const std::string& again = m_textField2->text();
     const std::string& code = m_textField3->text();
-    const char* problem = nullptr;
-    if (mobile.empty())
-        problem = "手机号不能为空";
-    else if (password.empty() || again.empty())
-        problem = "密码不能为空";
-    else if (hasSpace(mobile))
-        problem = "手机号有误 不能有空格符号";
-    else if (hasSpace(password) || hasSpace(again))
-        problem = "密码有误 不能有空格符号";
-    else if (password != again)
-        problem = "两次密码输入不一致！";
-    else if (code.empty())
+    const char* problem = mobileAndPasswordProblem(mobile, password, again);
+    if (problem == nullptr && code.empty())
         problem = "验证码不能为空";
-    else if (lengthOf(mobile) >= 12)
+    else if (problem == nullptr && lengthOf(mobile) >= 12)
         problem = "您输入的手机号有误！";
     if (problem != nullptr) {
         showAlert(problem, false);

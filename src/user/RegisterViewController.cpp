@@ -75,18 +75,8 @@ void RegisterViewController::register1() {
     const std::string& mobile = m_textField0->text();
     const std::string& password = m_textField1->text();
     const std::string& again = m_textField2->text();
-    const char* problem = nullptr;
-    if (mobile.empty())
-        problem = "手机号不能为空";
-    else if (password.empty() || again.empty())
-        problem = "密码不能为空";
-    else if (hasSpace(mobile))
-        problem = "手机号有误 不能有空格符号";
-    else if (hasSpace(password) || hasSpace(again))
-        problem = "密码有误 不能有空格符号";
-    else if (password != again)
-        problem = "两次密码输入不一致！";
-    else if (lengthOf(mobile) != 11)
+    const char* problem = mobileAndPasswordProblem(mobile, password, again);
+    if (problem == nullptr && lengthOf(mobile) != 11)
         problem = "您输入的手机号有误！";
     if (problem != nullptr) {
         showAlert(problem, false);

@@ -1,0 +1,128 @@
+#include "user/GuestFormViewController.h"
+
+#include "service/MyLirvoService.h"
+#include "service/ServiceBase.h"
+#include "shell/LoadingAnimation.h"
+#include "shell/MyNavigationBar.h"
+#include "ui/Device.h"
+#include "ui/ImageView.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TextField.h"
+#include "user/StackMoves.h"
+
+namespace lirvo {
+
+namespace {
+
+constexpr double kRowWidth = 300; // points
+
+} // namespace
+
+GuestFormViewController::GuestFormViewController(double firstRowHeight)
+    : m_firstRowHeight(firstRowHeight) {}
+
+GuestFormViewController::~GuestFormViewController() {
+    if (m_myLirvoService)
+        m_myLirvoService->setDelegate({});
+    if (m_table_view) {
+        m_table_view->setDataSource({});
+        m_table_view->setDelegate({});
+    }
+}
+
+std::string GuestFormViewController::textOf(const core::Value& value) {
+    if (value.isNull())
+        return {};
+    return value.isString() ? value.stringValue() : value.description();
+}
+
+void GuestFormViewController::checkAlert(const char* message) {
+    ui::AlertView::create(std::string("提示"), message, {}, std::string("确定"))->show();
+}
+
+void GuestFormViewController::startForm(const char* title) {
+    auto me = std::static_pointer_cast<GuestFormViewController>(shared_from_this());
+    std::weak_ptr<GuestFormViewController> weak = me;
+    m_myLirvoService = std::make_shared<MyLirvoService>();
+    m_myLirvoService->setDelegate(
+        std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
+
+    view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
+    m_navigationBar = MyNavigationBar::initWithBgImage();
+    m_navigationBar->setTitle(title);
+    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
+                                          action(weak, &GuestFormViewController::back));
+
+    const double y = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 78 : 58;
+    m_table_view = std::make_shared<ui::TableView>(ui::Rect{10, y, kRowWidth, 88});
+    m_table_view->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
+    m_table_view->setScrollEnabled(false);
+    m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
+    m_table_view->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
+
+    m_textField0 = std::make_shared<ui::TextField>(ui::Rect{10, 0, 280, 44});
+    m_textField1 = std::make_shared<ui::TextField>(ui::Rect{10, 0, 280, 44});
+    for (const auto& field : {m_textField0, m_textField1})
+        field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+}
+
+void GuestFormViewController::finishForm() {
+    view()->addSubview(m_navigationBar);
+    view()->addSubview(m_table_view);
+}
+
+void GuestFormViewController::back() {
+    stackMoves::pop(*this);
+}
+
+int GuestFormViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return 2;
+}
+
+std::optional<double> GuestFormViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                       const ui::IndexPath& indexPath) {
+    return indexPath.row == 0 ? m_firstRowHeight : 45.0;
+}
+
+std::shared_ptr<ui::TableViewCell>
+GuestFormViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    const bool first = indexPath.row == 0;
+    auto background =
+        std::make_shared<ui::ImageView>(ui::Rect{0, 0, kRowWidth, first ? m_firstRowHeight : 45.0});
+    background->setImage(ui::Image::imageNamed(first ? "cell_top.png" : "cell_bottom.png"));
+    cell->contentView().addSubview(background);
+    cell->contentView().addSubview(first ? m_textField0 : m_textField1);
+    return cell;
+}
+
+bool GuestFormViewController::textFieldShouldReturn(ui::TextField& textField) {
+    textField.resignFirstResponder();
+    return true;
+}
+
+void GuestFormViewController::serviceStarted(int) {
+    loadingAnimation::startLoadingAnimation(*view());
+}
+
+void GuestFormViewController::serviceFailed(int, const std::optional<core::Error>&) {
+    loadingAnimation::stopLoadingAnimation(*view());
+}
+
+void GuestFormViewController::serviceFinished(int handle) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle)
+        return;
+    const core::Value reply = sentReply();
+    if (reply.isNull() || reply.empty())
+        return;
+    ui::AlertView::create(std::string("提示"), textOf(reply["msg"]),
+                          std::weak_ptr<ui::AlertViewDelegate>(
+                              std::static_pointer_cast<GuestFormViewController>(shared_from_this())),
+                          std::string("确定"))
+        ->show();
+}
+
+} // namespace lirvo

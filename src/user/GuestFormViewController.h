@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/Value.h"
+#include "service/ServiceDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "ui/TextFieldDelegate.h"
+#include "ui/ViewController.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class TableView;
+class TextField;
+} // namespace ui
+
+namespace lirvo {
+
+class MyLirvoService;
+class MyNavigationBar;
+
+// What the new-guest and edit-guest forms share: a bar with back on the
+// left, a two-row table of text fields on the card images, the loading
+// animation while the server works, and the server's message in an alert
+// whose "确定" comes to `alertViewClickedButtonAtIndex`. Main thread only.
+class GuestFormViewController : public ui::ViewController,
+                                public ServiceFailedWithErrorDelegate,
+                                public ui::AlertViewDelegate,
+                                public ui::TableViewDataSource,
+                                public ui::TableViewDelegate,
+                                public ui::TextFieldDelegate {
+public:
+    static constexpr const char* kNoMobileMessage = "请输入入住人手机号!";
+    static constexpr const char* kNoNameMessage = "请输入入住人姓名!";
+
+    ~GuestFormViewController() override;
+
+    ui::TextField& textField0() { return *m_textField0; }
+    ui::TextField& textField1() { return *m_textField1; }
+    ui::TableView& tableView() { return *m_table_view; }
+
+    void back();
+    virtual void submit() = 0;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+
+    void serviceStarted(int handle) override;
+    void serviceFinished(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+
+protected:
+    // `firstRowHeight`: the top row's height (the bottom one is 45).
+    explicit GuestFormViewController(double firstRowHeight);
+
+    // Makes the service, the bar titled `title` with back on its left, the
+    // table and the two empty fields; the caller adds the bar's right item,
+    // fills the fields and then calls `finishForm`.
+    void startForm(const char* title);
+    void finishForm();
+    // The server's reply to this form's request; null for any other.
+    virtual core::Value sentReply() = 0;
+    // An alert with `message` and "确定" only, answered by nobody.
+    static void checkAlert(const char* message);
+    static std::string textOf(const core::Value& value);
+
+    // An action that runs `method` while the form lives.
+    template <class Form>
+    static ui::Control::Action action(const std::weak_ptr<Form>& weak, void (Form::*method)()) {
+        return [weak, method](ui::Control&, const ui::Event*) {
+            if (auto alive = weak.lock())
+                ((*alive).*method)();
+        };
+    }
+
+    std::shared_ptr<MyNavigationBar> m_navigationBar;
+    std::shared_ptr<ui::TableView> m_table_view;
+    std::shared_ptr<ui::TextField> m_textField0;
+    std::shared_ptr<ui::TextField> m_textField1;
+    std::shared_ptr<MyLirvoService> m_myLirvoService;
+
+private:
+    double m_firstRowHeight;
+};
+
+} // namespace lirvo
