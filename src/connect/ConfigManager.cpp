@@ -19,7 +19,9 @@ namespace lirvo {
 namespace {
 
 std::mutex gInstanceLock;
-std::shared_ptr<ConfigManager> gInstance;
+// Lives until the process ends (never destroyed, so a refresh is not
+// cancelled during the exit).
+std::shared_ptr<ConfigManager>* gInstance = nullptr;
 
 // The reply keys, the type they must have and the policy key they fill.
 struct ReplyKey {
@@ -48,8 +50,8 @@ ConfigManager::ConfigManager(ConstructorKey)
 ConfigManager& ConfigManager::GetInstance() {
     std::lock_guard lock(gInstanceLock);
     if (!gInstance)
-        gInstance = std::make_shared<ConfigManager>(ConstructorKey{});
-    return *gInstance;
+        gInstance = new std::shared_ptr<ConfigManager>(std::make_shared<ConfigManager>(ConstructorKey{}));
+    return **gInstance;
 }
 
 core::Value ConfigManager::defaults() {

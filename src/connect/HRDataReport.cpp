@@ -16,9 +16,10 @@ namespace {
 
 // Reports have no delegate and nobody looks at their outcome; they are kept
 // here until they finish so that the exchange is not cancelled on the way.
+// Never destroyed: a request must not be cancelled during the exit.
 std::vector<std::shared_ptr<HeronRequest>>& inFlight() {
-    static std::vector<std::shared_ptr<HeronRequest>> requests;
-    return requests;
+    static auto* requests = new std::vector<std::shared_ptr<HeronRequest>>();
+    return *requests;
 }
 
 } // namespace
