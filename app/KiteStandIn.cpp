@@ -31,6 +31,9 @@ bool KiteStandIn::start(std::string* error) {
     core::Settings::setOverride(KiteHosts::kOpenAPIHostSetting, core::Value(server->openApiAddress()));
     m_collector.attach(*server);
     core::Settings::setOverride(MHADispatcher::kCollectorHostSetting, core::Value(server->plainAddress()));
+    for (const char* host :
+         {KiteHosts::kConnectCGIHostSetting, KiteHosts::kReportHostSetting, KiteHosts::kStaticWebHostSetting})
+        core::Settings::setOverride(host, core::Value(server->plainAddress()));
     m_server = std::move(server);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "kiteweb/KiteWebServer.h"
 
+#include "kiteweb/ConnectEndpoints.h"
+
 #include "kiteweb/KiteCertificate.h"
 
 #include <httplib.h>
@@ -130,7 +132,9 @@ KiteWebServer::KiteWebServer()
     : KiteWebServer(Options{}) {}
 
 KiteWebServer::KiteWebServer(Options options)
-    : m_options(std::move(options)) {}
+    : m_options(std::move(options)) {
+    ConnectEndpoints::install(*this);
+}
 
 KiteWebServer::~KiteWebServer() {
     stop();

@@ -257,11 +257,16 @@ void WebView::closeStream() {
 }
 
 double WebView::scrollHeight() const {
-    std::string answer = stringByEvaluatingJavaScriptFromString(kScrollHeightScript);
+    std::string answer = scriptAnswer(kScrollHeightScript);
     return std::atof(answer.c_str());
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
+    m_evaluatedScripts.push_back(script);
+    return scriptAnswer(script);
+}
+
+std::string WebView::scriptAnswer(const std::string& script) const {
     auto set = m_scriptAnswers.find(script);
     if (set != m_scriptAnswers.end())
         return set->second;

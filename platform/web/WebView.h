@@ -82,6 +82,9 @@ public:
     const ui::ScrollView& scrollView() const { return *m_scrollView; }
     // What the page answers to a script: only the scroll height is known; "" for anything else.
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script) const;
+    // Every script callers handed to stringByEvaluatingJavaScriptFromString,
+    // in order (none of them is run).
+    const std::vector<std::string>& evaluatedScripts() const { return m_evaluatedScripts; }
     // A test's own answer to a script, for every page from now on.
     void setScriptAnswer(const std::string& script, const std::string& answer);
 
@@ -111,6 +114,7 @@ private:
     void fail(core::Error error);
     void closeStream();
     double scrollHeight() const;
+    std::string scriptAnswer(const std::string& script) const;
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::shared_ptr<ui::ScrollView> m_scrollView;
@@ -122,6 +126,7 @@ private:
     std::string m_requestURL;
     WebPage m_page;
     std::map<std::string, std::string> m_scriptAnswers;
+    mutable std::vector<std::string> m_evaluatedScripts;
     std::vector<LogEntry> m_log;
 };
 

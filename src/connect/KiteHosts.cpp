@@ -4,11 +4,31 @@
 
 namespace lirvo {
 
-std::string KiteHosts::openAPIHost() {
-    std::string host = core::Settings::string(kOpenAPIHostSetting, kDefaultOpenAPIHost);
+namespace {
+
+std::string hostSetting(const char* key, const char* fallback) {
+    std::string host = core::Settings::string(key, fallback);
     while (!host.empty() && host.back() == '/')
         host.pop_back();
     return host;
+}
+
+} // namespace
+
+std::string KiteHosts::openAPIHost() {
+    return hostSetting(kOpenAPIHostSetting, kDefaultOpenAPIHost);
+}
+
+std::string KiteHosts::connectCGIHost() {
+    return hostSetting(kConnectCGIHostSetting, kDefaultConnectCGIHost);
+}
+
+std::string KiteHosts::reportHost() {
+    return hostSetting(kReportHostSetting, kDefaultReportHost);
+}
+
+std::string KiteHosts::staticWebHost() {
+    return hostSetting(kStaticWebHostSetting, kDefaultStaticWebHost);
 }
 
 std::string KiteHosts::openAPIBase() {

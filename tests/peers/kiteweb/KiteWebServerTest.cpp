@@ -139,16 +139,16 @@ TEST_F(KiteWebServerTest, Scripting) {
 
 TEST_F(KiteWebServerTest, PlainListenerServesWhatIsAdded) {
     httplib::Client plain("127.0.0.1", server.plainPort());
-    auto missing = plain.Get("/report/report");
+    auto missing = plain.Get("/added/page");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
-    server.addPlain("/report/report", [](const kiteweb::KiteLoggedRequest& request) {
+    server.addPlain("/added/page", [](const kiteweb::KiteLoggedRequest& request) {
         return kiteweb::KiteWebServer::PlainReply{200, "text/plain", "ok " + request.param("a"), {}};
     });
-    auto found = plain.Get("/report/report?a=1&skey=S");
+    auto found = plain.Get("/added/page?a=1&skey=S");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->body, "ok 1");
-    auto logged = server.requests("/report/report");
+    auto logged = server.requests("/added/page");
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_FALSE(logged[1].secure);
     EXPECT_EQ(logged[1].param("skey"), "***");
