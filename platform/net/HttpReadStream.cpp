@@ -213,6 +213,10 @@ bool HttpReadStream::open() {
 }
 
 void HttpReadStream::close() {
+    // An idle stream (no client, no run loop) kept for its connection may be
+    // closed by whichever thread finds it expired or takes its connection
+    // over, even if a thread read its last state after unscheduling it.
+    releaseThreadIfIdle();
     m_threadCheck.assertCurrent();
     if (m_state == State::Closed)
         return;
