@@ -3,7 +3,9 @@
 #include "foundation/http/AuthenticationDialog.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderFormViewController.h"
+#include "hotel/OrderViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
@@ -27,6 +29,8 @@ void registerBuiltScreens() {
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
+    OrderViewController::registerScreen();
+    OrderDetailsViewController::registerScreen();
     AuthenticationDialog::registerWithEngine();
 }
 

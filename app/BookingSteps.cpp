@@ -10,6 +10,7 @@
 #include "service/HotelDetailService.h"
 #include "service/HotelItem.h"
 #include "service/MyLirvoObject.h"
+#include "service/OrderDetailService.h"
 #include "service/RoomItem.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
@@ -233,6 +234,53 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
                                                              .set("hotelId", hotel->hotelId)
                                                              .set("hotelPrice", plan["totalprice"])));
         }
+        return done(settle());
+    }
+
+    // tap-bar TAG: the order detail's bottom-bar button of that tag.
+    if (verb == "tap-bar") {
+        const auto tag = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
+        if (!tag || !tapTaggedAction("buttonAction:", *tag))
+            return fail(kStepFailed, "no bottom-bar button " + command.argument + " on the screen");
+        return done(settle());
+    }
+
+    // submit-card NUMBER: the new-card form submits the booking with that
+    // card (the rest of the card invented and valid), then the result shows.
+    if (verb == "submit-card") {
+        auto form = placeholderFor("AssureForm1ViewController");
+        if (command.kind != Kind::Word || command.argument.empty())
+            return fail(kStepFailed, "submit-card takes a card number: " + command.text());
+        if (!form)
+            return fail(kStepFailed, "no new-card form stands in on the screen");
+        Value order = form->values().value("orderDic").mutableCopy();
+        if (!order.isDictionary())
+            return fail(kStepFailed, "the new-card form holds no booking");
+        for (const auto& [key, value] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"ishold", "0"},
+                                                                        {"YCard", "2016"},
+                                                                        {"MCard", "12"},
+                                                                        {"guestName", "张三"},
+                                                                        {"CFIndex", "0"},
+                                                                        {"guestNmber", "110101199001011237"},
+                                                                        {"ccv2", "123"},
+                                                                        {"bank", "ICBC"}})
+            order.set(key, Value(value));
+        order.set("numberCard", Value(command.argument));
+        auto reply = std::make_shared<RoomReply>();
+        auto service = std::make_shared<OrderDetailService>();
+        service->setDelegate(std::weak_ptr<ServiceDelegate>(reply));
+        service->getOrderDetailList(order);
+        const auto started = std::chrono::steady_clock::now();
+        while (!reply->done && std::chrono::steady_clock::now() - started < kRoomReplyLimit)
+            core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
+        const auto orders = service->orderArray();
+        if (orders->empty())
+            return fail(kStepFailed, "the booking got no answer");
+        notes.push_back("card ending " + command.argument.substr(
+                                             command.argument.size() > 4 ? command.argument.size() - 4 : 0));
+        push(*form, ScreenFactory::shared().create(
+                        "OrderViewController", ScreenValues().setObject("orderArray", orders, "<orders>")));
         return done(settle());
     }
 

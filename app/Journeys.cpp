@@ -211,8 +211,52 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"完成\"",
              "tap \"提交订单\"",
              "expect \"OrderViewController\"",
+             // The result, stored locally; its detail fetched and shown with the four-button bar.
+             "expect \"您的订单已提交!\"",
+             "tap \"订单详情\"",
+             "expect \"OrderDetailsViewController\"",
+             // The pass: downloaded, offered by the phone's add screen, added.
+             "tap-bar 1000",
+             "expect \"PKAddPassesViewController\"",
+             "tap \"添加\"",
+             "expect \"OrderDetailsViewController\"",
+             // Share (the panel still stands in), then directions handed to the maps application.
+             "tap-bar 1002",
+             "tap [closeMaskView:]",
+             "tap-bar 1001",
+             // Cancelled at once; the service's message.
+             "tap \"取消订单\"",
+             "expect \"订单已取消\"",
+             "press \"确定\"",
          },
          // What an earlier login left on the phone: the launch signs in by itself.
+         {"remember-login 10012345602 lirvo1235"}},
+        {"booking-refused",
+         "the same member books a plan that needs a card guarantee; the service refuses the card, the result "
+         "says why and \"重新预订\" returns to the hotel list",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "open-hotel 0",
+             "expect \"HotelDetailViewController\"",
+             "book-plan 2", // the first room's guarantee plan
+             "expect \"提交订单\"",
+             "tap \"姓名\"",
+             "type \"张三\"",
+             "tap \"10012345602\"",
+             "clear",
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "tap \"提交订单\"",
+             "expect \"AssureForm1ViewController\"",
+             "submit-card 4111111111111112", // fails the check digit
+             "expect \"您的订单提交失败...\"",
+             "tap \"重新预订\"",
+             "expect \"HotelListViewController\"",
+         },
          {"remember-login 10012345602 lirvo1235"}},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",

@@ -16,8 +16,11 @@
 #include "device/Keychain.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/json/Json.h"
+#include "hotel/DirectionsHandOff.h"
 #include "location/LocationSimulator.h"
 #include "net/NetworkReachability.h"
+#include "net/URLConnection.h"
+#include "passes/PassLibrary.h"
 #include "service/Constants.h"
 #include "service/LirvoVersionManager.h"
 #include "service/MyLirvoObject.h"
@@ -72,9 +75,22 @@ struct OutsideInterface {
     std::vector<std::string> (*calls)();
 };
 
+std::vector<std::string> mapsCalls() {
+    std::vector<std::string> calls;
+    for (const DirectionsHandOff& handOff : DirectionsHandOff::recorded())
+        calls.push_back(handOff.description());
+    return calls;
+}
+
+std::vector<std::string> passLibraryCalls() {
+    return passes::PassLibrary::shared().recordedCalls();
+}
+
 const OutsideInterface kOutsideInterfaces[] = {
     {"UsageStats", &UsageStats::recordedCalls},
     {"HeronOAuth", &HeronOAuth::recordedCalls},
+    {"Maps", &mapsCalls},
+    {"PassLibrary", &passLibraryCalls},
 };
 
 // What a new process of the app would start without: every shared object
@@ -96,6 +112,8 @@ void forgetSharedState() {
     HeronOAuth::resetForTesting();
     SingletonState::resetSharedForTesting();
     SmailActivity::resetSharedForTesting();
+    DirectionsHandOff::resetForTesting();
+    passes::PassLibrary::shared().clearRecord();
     core::UserDefaults::resetStandardForTesting();
     device::Keychain::setDefaultKeychain(nullptr);
 }
@@ -298,7 +316,7 @@ bool Launcher::settle() {
         kit::settle();
         const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
                           LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-                          AppDelegate::runningTokenReports() > 0;
+                          AppDelegate::runningTokenReports() > 0 || net::URLConnection::runningCount() > 0;
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
