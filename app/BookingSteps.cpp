@@ -17,6 +17,7 @@
 #include "shell/MyCalendar.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/ScreenFactory.h"
+#include "social/ShareView.h"
 #include "storage/KeychainUtils.h"
 #include "storage/LocalFileTool.h"
 #include "ui/Control.h"
@@ -242,7 +243,14 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
         const auto tag = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
         if (!tag || !tapTaggedAction("buttonAction:", *tag))
             return fail(kStepFailed, "no bottom-bar button " + command.argument + " on the screen");
-        return done(settle());
+        const bool settled = settle();
+        // The share panel stands in without a face: what it was given.
+        auto app = AppDelegate::shared();
+        if (app && app->shareView() && app->shareView()->superview() != nullptr &&
+            (*tag == 1002 || *tag == 2001))
+            notes.push_back("share panel (placeholder): " + app->shareView()->title() + " / " +
+                            app->shareView()->content());
+        return done(settled);
     }
 
     // submit-card NUMBER: the new-card form submits the booking with that

@@ -242,15 +242,16 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"HotelListViewController\"",
              "open-hotel 0",
              "expect \"HotelDetailViewController\"",
+             "scroll-to-end",
              "book-plan 2", // the first room's guarantee plan
-             "expect \"提交订单\"",
+             "expect \"需担保\"",
              "tap \"姓名\"",
              "type \"张三\"",
              "tap \"10012345602\"",
              "clear",
              "type \"13800138000\"",
              "tap \"完成\"",
-             "tap \"提交订单\"",
+             "tap \"担保\"",
              "expect \"AssureForm1ViewController\"",
              "submit-card 4111111111111112", // fails the check digit
              "expect \"您的订单提交失败...\"",

@@ -490,7 +490,9 @@ bool Launcher::execute(const Command& command) {
         const core::Value userInfo = json::JSONValue(argument);
         if (!userInfo.isDictionary())
             return fail(kStepFailed, "push takes a JSON object: " + command.text());
-        kit::receiveRemoteNotification(userInfo);
+        // What the notification starts (an order lookup) ends before the app
+        // becomes active, so the version check that follows meets an idle network.
+        kit::receiveRemoteNotification(userInfo, [this] { settle(); });
         return done(settle());
     }
     if (verb == "dump") {

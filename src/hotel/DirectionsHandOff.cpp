@@ -23,9 +23,8 @@ HandOffs& handOffs() {
 std::string DirectionsHandOff::description() const {
     char where[64];
     std::snprintf(where, sizeof where, "%f, %f", destination.latitude, destination.longitude);
-    return std::string("maps: ") + (fromCurrentLocation ? "current location" : "?") + " -> " +
-           destinationName + " (" + where + "), " + directionsMode +
-           (showsTraffic ? ", traffic" : ", no traffic");
+    return std::string(fromCurrentLocation ? "current location" : "?") + " -> " + destinationName + " (" +
+           where + "), " + directionsMode + (showsTraffic ? ", traffic" : ", no traffic");
 }
 
 void DirectionsHandOff::setOpener(Opener opener) {
@@ -37,7 +36,7 @@ bool DirectionsHandOff::open(const DirectionsHandOff& handOff) {
     state.recorded.push_back(handOff);
     if (state.opener)
         return state.opener(handOff);
-    core::Log::line(handOff.description());
+    core::Log::line("maps: " + handOff.description());
     return true;
 }
 

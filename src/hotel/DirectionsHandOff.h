@@ -20,7 +20,7 @@ struct DirectionsHandOff {
     std::string directionsMode{"driving"};
     bool showsTraffic{true};
 
-    // "maps: current location -> NAME (LAT, LNG), driving, traffic".
+    // "current location -> NAME (LAT, LNG), driving, traffic".
     std::string description() const;
 
     using Opener = std::function<bool(const DirectionsHandOff&)>;
