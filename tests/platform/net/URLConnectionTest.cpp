@@ -126,7 +126,7 @@ TEST(URLConnectionTest, CancelledConnectionsTellNothingMore) {
     // A third one shows the loop went on long enough for both to have answered.
     auto witness = std::make_shared<Recorder>();
     auto third = URLConnection::create(post(server.url("/now"), "x"), witness);
-    ASSERT_TRUE(support::spinMainUntil([&] { return witness->ended(); }, 10));
+    ASSERT_TRUE(support::spinMainUntil([&] { return witness->ended() && !early->calls.empty(); }, 10));
     EXPECT_TRUE(held->calls.empty());
     EXPECT_EQ(early->calls, std::vector<std::string>{"response"});
     EXPECT_TRUE(first->isCancelled());
