@@ -4,6 +4,7 @@
 #include "booking/StoredZip.h"
 #include "core/FileSystem.h"
 #include "hotel/DirectionsHandOff.h"
+#include "location/LocationError.h"
 #include "location/LocationSimulator.h"
 #include "passes/AddPassesViewController.h"
 #include "passes/PassLibrary.h"
@@ -421,6 +422,33 @@ TEST_F(OrderDetailsTest, DirectionsHandTheTripToTheMapsApplication) {
     EXPECT_EQ(handOff.directionsMode, "driving");
     EXPECT_TRUE(handOff.showsTraffic);
     EXPECT_EQ(location::LocationSimulator::shared().updatingManagerCount(), 0u);
+}
+
+TEST_F(OrderDetailsTest, ALocationFailureStartsNoDirections) {
+    openRecord(record("4"));
+    const std::size_t opened = ui::Application::shared().openedURLs().size();
+    ASSERT_TRUE(tapBarButton(OrderDetailsViewController::kDirectionsTag2));
+    idle();
+    ASSERT_EQ(location::LocationSimulator::shared().updatingManagerCount(), 1u);
+    location::LocationSimulator::shared().failWithCode(location::error::kNetwork);
+    idle();
+    EXPECT_EQ(location::LocationSimulator::shared().updatingManagerCount(), 0u);
+    EXPECT_TRUE(DirectionsHandOff::recorded().empty());
+    EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened);
+    EXPECT_TRUE(ui::test::alerts().empty());
+}
+
+TEST_F(OrderDetailsTest, AnOrderTheServiceDoesNotKnowLeavesTheScreenEmpty) {
+    buildStack(2);
+    detail = std::static_pointer_cast<OrderDetailsViewController>(ScreenFactory::shared().create(
+        "OrderDetailsViewController", ScreenValues().set("gotoType", Value(1)).set("orderId", Value("99"))));
+    pushScreen(detail);
+    ASSERT_TRUE(server.waitForRequests(kInfoPath, 1, 10));
+    waitForQuiet();
+    EXPECT_FALSE(detail->tableView());
+    EXPECT_EQ(server.requestCount(kPassStatePath), 0u);
+    EXPECT_EQ(shownBar(), 0);
+    EXPECT_TRUE(ui::test::alerts().empty()); // the lookup tells nobody
 }
 
 TEST_F(OrderDetailsTest, OlderSystemsOpenTheWebDirectionsAfterTheFix) {
