@@ -1,18 +1,41 @@
 #include "AppScreens.h"
 
 #include "foundation/http/AuthenticationDialog.h"
+#include "hotel/AddressBookViewController.h"
+#include "hotel/AssureForm1ViewController.h"
+#include "hotel/AssureForm2ViewController.h"
+#include "hotel/BankViewController.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/MapViewController.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderFormViewController.h"
 #include "hotel/OrderViewController.h"
+#include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "search/CityListViewController.h"
+#include "search/HotelListViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
+#include "search/MyStoreViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
+#include "user/AboutAppBanQuanViewController.h"
+#include "user/AboutAppSecondViewController.h"
+#include "user/AboutAppViewController.h"
+#include "user/AddPeopleViewController.h"
+#include "user/AppListActivityViewController.h"
+#include "user/AppRecommendViewController.h"
+#include "user/AppSetViewController.h"
 #include "user/ChoosePassViewController.h"
+#include "user/CustomerViewController.h"
+#include "user/FeedBackViewController.h"
+#include "user/GuideViewController.h"
+#include "user/HelpCenterViewController.h"
 #include "user/LoginViewController.h"
+#include "user/ModifPeopleViewController.h"
+#include "user/MyChangZhuPeopleViewController.h"
+#include "user/NotificationViewController.h"
+#include "user/PreferencesViewController.h"
 #include "user/RegisterViewController.h"
 
 namespace lirvo::launcher {
@@ -29,9 +52,32 @@ void registerBuiltScreens() {
     SearchWordViewController::registerScreen();
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
+    MapViewController::registerScreen();
     OrderViewController::registerScreen();
     OrderDetailsViewController::registerScreen();
     AuthenticationDialog::registerWithEngine();
+    HotelListViewController::registerScreen();
+    MyStoreViewController::registerScreen();
+    GuideViewController::registerScreen();
+    HelpCenterViewController::registerScreen();
+    AppListActivityViewController::registerScreen();
+    NotificationViewController::registerScreen();
+    AppSetViewController::registerScreen();
+    PreferencesViewController::registerScreen();
+    AboutAppViewController::registerScreen();
+    AboutAppSecondViewController::registerScreen();
+    AboutAppBanQuanViewController::registerScreen();
+    AppRecommendViewController::registerScreen();
+    FeedBackViewController::registerScreen();
+    BankViewController::registerScreen();
+    SafetyViewController::registerScreen();
+    AssureForm1ViewController::registerScreen();
+    AssureForm2ViewController::registerScreen();
+    CustomerViewController::registerScreen();
+    AddressBookViewController::registerScreen();
+    MyChangZhuPeopleViewController::registerScreen();
+    AddPeopleViewController::registerScreen();
+    ModifPeopleViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -6,11 +6,12 @@
 #include "Launcher.h"
 
 #include "KitDriver.h"
+#include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "service/HotelDetailService.h"
 #include "service/HotelItem.h"
 #include "service/MyLirvoObject.h"
-#include "service/OrderDetailService.h"
+#include "service/MyLirvoService.h"
 #include "service/RoomItem.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
@@ -253,42 +254,29 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
         return done(settled);
     }
 
-    // submit-card NUMBER: the new-card form submits the booking with that
-    // card (the rest of the card invented and valid), then the result shows.
-    if (verb == "submit-card") {
-        auto form = placeholderFor("AssureForm1ViewController");
-        if (command.kind != Kind::Word || command.argument.empty())
-            return fail(kStepFailed, "submit-card takes a card number: " + command.text());
-        if (!form)
-            return fail(kStepFailed, "no new-card form stands in on the screen");
-        Value order = form->values().value("orderDic").mutableCopy();
-        if (!order.isDictionary())
-            return fail(kStepFailed, "the new-card form holds no booking");
-        for (const auto& [key, value] :
-             std::initializer_list<std::pair<const char*, const char*>>{{"ishold", "0"},
-                                                                        {"YCard", "2016"},
-                                                                        {"MCard", "12"},
-                                                                        {"guestName", "张三"},
-                                                                        {"CFIndex", "0"},
-                                                                        {"guestNmber", "110101199001011237"},
-                                                                        {"ccv2", "123"},
-                                                                        {"bank", "ICBC"}})
-            order.set(key, Value(value));
-        order.set("numberCard", Value(command.argument));
+    // open-guests: the user centre's frequent-guests row: the member's guests
+    // from the service, then their list with them (the user centre is still
+    // to come; a signed-in member is needed).
+    if (verb == "open-guests" && command.kind == Kind::None) {
+        auto from = kit::visibleScreen();
+        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+        if (!from || !MyLirvoObject::sharedMyLirvoObject()->loginBool())
+            return fail(kStepFailed, "open-guests needs a signed-in member on the screen");
         auto reply = std::make_shared<RoomReply>();
-        auto service = std::make_shared<OrderDetailService>();
+        auto service = std::make_shared<MyLirvoService>();
         service->setDelegate(std::weak_ptr<ServiceDelegate>(reply));
-        service->getOrderDetailList(order);
+        service->userGetCommonGuest(
+            Value::dictionary({{"userid", Value(user.userid)}, {"key", Value(user.key)}}));
         const auto started = std::chrono::steady_clock::now();
         while (!reply->done && std::chrono::steady_clock::now() - started < kRoomReplyLimit)
             core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
-        const auto orders = service->orderArray();
-        if (orders->empty())
-            return fail(kStepFailed, "the booking got no answer");
-        notes.push_back("card ending " + command.argument.substr(
-                                             command.argument.size() > 4 ? command.argument.size() - 4 : 0));
-        push(*form, ScreenFactory::shared().create(
-                        "OrderViewController", ScreenValues().setObject("orderArray", orders, "<orders>")));
+        const Value guests = service->userGetCommonGuestArray();
+        if (guests.isNull())
+            return fail(kStepFailed, "the service gave no frequent guests");
+        core::NotificationCenter::defaultCenter().post("hiddenTabBar");
+        push(*from, ScreenFactory::shared().create(
+                        "MyChangZhuPeopleViewController",
+                        ScreenValues().set("cellArray", guests).set("gotoInt", Value(0))));
         return done(settle());
     }
 

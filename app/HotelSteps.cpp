@@ -1,19 +1,19 @@
 #include "HotelSteps.h"
 
 #include "KitDriver.h"
+#include "search/HotelListViewController.h"
 #include "service/HotelItem.h"
 #include "service/ItemList.h"
-#include "shell/AppNavigationController.h"
-#include "shell/PlaceholderScreen.h"
-#include "shell/ScreenFactory.h"
+#include "ui/TableView.h"
+#include "ui/test/Tables.h"
 
-#include <any>
+#include <optional>
 
 namespace lirvo::launcher {
 
 bool openHotelFromList(const std::vector<std::string>& arguments, std::string* note) {
-    auto list = std::dynamic_pointer_cast<PlaceholderScreen>(kit::visibleScreen());
-    if (!list || list->className() != "HotelListViewController") {
+    auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
+    if (!list) {
         *note = "hotel: the hotel list is not on the screen";
         return false;
     }
@@ -21,33 +21,26 @@ bool openHotelFromList(const std::vector<std::string>& arguments, std::string* n
         *note = "hotel takes the hotel's id";
         return false;
     }
-    const ScreenValues::Entry* entry = list->values().find("hotelListArray");
-    const auto* hotels = entry ? std::any_cast<SharedItemList<HotelItem>>(&entry->object) : nullptr;
-    std::shared_ptr<HotelItem> item;
+    std::optional<std::size_t> row;
     std::string shown;
-    if (hotels && *hotels) {
-        for (const auto& hotel : **hotels) {
-            shown += (shown.empty() ? "" : " ") + hotel->hotelId.stringValue();
-            if (!item && hotel->hotelId.stringValue() == arguments.front())
-                item = hotel;
-        }
+    const ItemList<HotelItem>& hotels = list->hotelListArray();
+    for (std::size_t i = 0; i < hotels.size(); ++i) {
+        shown += (shown.empty() ? "" : " ") + hotels[i]->hotelId.stringValue();
+        if (!row && hotels[i]->hotelId.stringValue() == arguments.front())
+            row = i;
     }
-    if (!item) {
+    if (!row) {
         *note = "hotel: the list shows no hotel " + arguments.front() + " (it shows: " + shown + ")";
         return false;
     }
-    auto* stack = dynamic_cast<AppNavigationController*>(list->navigationController());
-    if (stack == nullptr) {
-        *note = "hotel: the list is in no stack";
+    // The user scrolls the row into sight and taps it.
+    ui::TableView& table = *list->tableview_();
+    const ui::IndexPath path = ui::IndexPath::indexPathForRow(static_cast<int>(*row), 0);
+    table.scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Middle, false);
+    if (!ui::test::tapRow(table, path)) {
+        *note = "hotel: the row of hotel " + arguments.front() + " cannot be tapped";
         return false;
     }
-    auto detail = ScreenFactory::shared().create(
-        "HotelDetailViewController",
-        ScreenValues()
-            .setObject("hotelItem", item, "<HotelItem " + arguments.front() + ">")
-            .set("startTime", list->values().value("startTime"))
-            .set("endTime", list->values().value("endTime")));
-    stack->pushViewController(detail);
     *note = "hotel " + arguments.front() + " tapped on the list";
     return true;
 }

@@ -8,7 +8,8 @@ const std::vector<Journey>& Journeys::all() {
     static const std::vector<Journey> journeys = {
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
-         "search and the hotel list, the stay calendar, the tabs and the camera button's login and photos",
+         "search and the hotel list (a further page, a hotel, the recommended tab), the stay calendar, the "
+         "tabs, the camera button's login and photos, the side menu and the favourites",
          {
              "expect \"GuideView\"",
              "scroll-to-end",
@@ -19,6 +20,17 @@ const std::vector<Journey>& Journeys::all() {
              // with the form's values.
              "tap [MengZhaoAction:]",
              "expect \"位置/酒店关键字\"",
+             // The form as it opens searches the first city: its hotel list, scrolled to the end, asks
+             // for the second page; a hotel opens its detail with the stay dates; the recommended tab.
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "scroll-to-end",
+             "tap \"青禾精选(青岚云岫店)\"",
+             "expect \"HotelDetailViewController\"",
+             "back",
+             "tap \"推荐\"",
+             "back",
+             "expect \"RootViewController\"",
              // The city picker finds 云溪 by its pinyin; the keyword picker offers its districts.
              "tap [loadCityListViewControllerHandler:]",
              "expect \"CityListViewController\"",
@@ -88,6 +100,10 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "tap-at 260 300",
              "expect \"RootViewController\"",
+             // The favourites tab of a fresh home: none yet, its empty picture.
+             "tap-tab 2",
+             "expect \"收  藏\"",
+             "dump",
          }},
         {"account-new",
          "a new account: registered from the login, a reset code asked for and read from the text message, "
@@ -160,6 +176,32 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "expect \"HotelListViewController\"",
          }},
+        {"surroundings",
+         "a hotel's surroundings map from the detail's address row: the hotel's pin and callout, the places "
+         "of the food button, a place called from its callout, and driving directions from the hotel's "
+         "callout handed to the maps application",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "act hotel 1001",
+             "wait 2",
+             "expect \"酒店详情\"",
+             "tap [areaButtonClicked:]",
+             "expect \"酒店周边\"",
+             "tap-at 290 101", // the food button, a picture
+             "tap-pin 5",
+             "tap [callPhone:]",
+             "expect \"拨打电话\"",
+             "press \"0000-51874343\"",
+             "front",
+             "tap-pin 1",
+             "tap [pinMap_button:]",
+             "back",
+             "expect \"酒店详情\"",
+         }},
         {"nearby",
          "a shake at the home screen: one vibration, a search around the phone's position (--position) and "
          "the nearby hotel list with its values",
@@ -231,9 +273,9 @@ const std::vector<Journey>& Journeys::all() {
          },
          // What an earlier login left on the phone: the launch signs in by itself.
          {"remember-login 10012345602 lirvo1235"}},
-        {"booking-refused",
-         "the same member books a plan that needs a card guarantee; the service refuses the card, the result "
-         "says why and \"重新预订\" returns to the hotel list",
+        {"booking-guests",
+         "a member with frequent guests books: the guest picker, a guest added by name and picked; the "
+         "contacts (access granted), searched for \"zh\" and one picked for the mobile",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -243,7 +285,93 @@ const std::vector<Journey>& Journeys::all() {
              "open-hotel 0",
              "expect \"HotelDetailViewController\"",
              "scroll-to-end",
-             "book-plan 2", // the first room's guarantee plan
+             "book-plan 3",
+             "expect \"提交订单\"",
+             "tap \"入住人\"",
+             "expect \"CustomerViewController\"",
+             "tap \"姓名\"",
+             "type \"张伟\"",
+             "tap-at 290 96", // the add button of the first row
+             "expect \"张伟\"",
+             "tap-at 29 226", // the new guest's radio button (row 3)
+             "expect \"OrderFormViewController\"",
+             "expect \"张伟\"",
+             "tap [addressButtonClicked:]",
+             "expect \"AddressBookViewController\"",
+             "tap-at 160 86", // the search bar
+             "type \"zh\"",
+             "tap \"Zhang Wei\"",
+             "expect \"OrderFormViewController\"",
+             "expect \"01087654321\"",
+         },
+         {"remember-login 10012345601 lirvo1234"}},
+        {"frequent-guests",
+         "a member's frequent guests as the user centre opens them: one added, renamed and deleted",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "open-guests",
+             "expect \"我的入住人\"",
+             "tap \"新增入住人\"",
+             "expect \"AddPeopleViewController\"",
+             "tap \"手机号\"",
+             "type \"13800138000\"",
+             "tap \"姓名\"",
+             "type \"张伟\"",
+             "tap [submit]",
+             "press \"确定\"",
+             "expect \"张伟\"",
+             "tap [btn0Action:]", // the last guest's edit button
+             "expect \"编辑入住人\"",
+             "tap \"张伟\"",
+             "clear",
+             "type \"张大伟\"",
+             "tap [submit]",
+             "press \"确定\"",
+             "expect \"张大伟\"",
+             "tap [btn1Action:]", // the last guest's delete button
+             "press \"确定\"",
+             "expect \"MyChangZhuPeopleViewController\"",
+         },
+         {"remember-login 10012345603 lirvo1236"}},
+        {"analytics",
+         "usage analytics: the launch's upload, an exit and the next launch in one upload, the first host "
+         "failing, a configuration reply setting policy 6 (send when 30 s have passed)",
+         {
+             "boards",
+             "analytics",
+             "background",
+             "analytics",
+             "foreground",
+             "collector fail 1",
+             "background",
+             "foreground",
+             "collector config {\"config_update\": \"Yes\", \"report_policy\": 6, \"report_interval\": 30, "
+             "\"online_params\": {\"banner\": \"on\"}}",
+             "relaunch",
+             "analytics",
+             "background",
+             "foreground",
+             "wait 31",
+             "background",
+             "foreground",
+             "analytics",
+         }},
+        {"guarantee",
+         "a member without saved cards books a plan that needs a guarantee: the new-card form, its bank and "
+         "expiry pickers, card, CVV2, identity number and holder typed, the order submitted",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap \"住1晚\"",
+             "tap \"1\"",
+             "tap \"3\"",
+             "tap [selSearchButton:]",
+             "open-hotel 0",
+             "scroll-to-end",
+             "book-plan 2", // the first room's guaranteed plan
              "expect \"需担保\"",
              "tap \"姓名\"",
              "type \"张三\"",
@@ -253,7 +381,107 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"完成\"",
              "tap \"担保\"",
              "expect \"AssureForm1ViewController\"",
-             "submit-card 4111111111111112", // fails the check digit
+             "dump",
+             "expect \"担保总额 ¥788\"",
+             "tap-at 160 96", // the bank's row
+             "expect \"BankViewController\"",
+             "scroll-to-end",
+             "tap \"招商银行\"",
+             "expect \"招商银行\"",
+             "tap-at 160 139",           // the expiry's row
+             "tap [doneButtonClicked:]", // the picker's first entry
+             "expect \"2013-7\"",
+             "tap-at 205 184", // the card number's field
+             "type \"6225880000000019\"",
+             "tap \"完成\"",
+             "tap \"位于信用卡签名区后三位数\"",
+             "type \"123\"",
+             "tap \"完成\"",
+             "tap-at 205 270", // the identity number's field: the form moves up
+             "type \"110101199001011234\"",
+             "tap-at 205 195", // the holder's field, further up
+             "type \"张三\"",
+             "tap-at 100 40", // beside the fields: the keyboard goes, the form comes back down
+             "tap \"提交订单\"",
+             "expect \"OrderViewController\"",
+         },
+         {"remember-login 10012345602 lirvo1235"}},
+        {"saved-card",
+         "a member with saved cards of two banks books a plan that needs a guarantee: the saved-card form, "
+         "the bank among the saved ones and the last four digits, the order submitted; then the row to "
+         "another card opens the new-card form and back",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap \"住1晚\"",
+             "tap \"1\"",
+             "tap \"3\"",
+             "tap [selSearchButton:]",
+             "open-hotel 0",
+             "scroll-to-end",
+             "book-plan 2", // the first room's guaranteed plan
+             "tap \"姓名\"",
+             "type \"李四\"",
+             "tap \"10012345605\"",
+             "clear",
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "tap \"担保\"",
+             "expect \"AssureForm2ViewController\"",
+             "tap-at 160 96", // the bank's row: only the saved cards' banks
+             "expect \"BankViewController\"",
+             "tap \"招商银行\"",
+             "tap \"后四位\"",
+             "type \"0019\"",
+             "tap \"完成\"",
+             "tap \"提交订单\"",
+             "expect \"OrderViewController\"",
+             "back",
+             "expect \"AssureForm2ViewController\"",
+             "tap-at 160 183", // 使用其他银行信用卡
+             "expect \"AssureForm1ViewController\"",
+             "back",
+             "expect \"AssureForm2ViewController\"",
+         },
+         {"remember-login 10012345605 lirvo1238"}},
+        {"booking-refused",
+         "a member without saved cards books a plan that needs a guarantee; the service refuses the card "
+         "(its check digit is wrong), the result says why and \"重新预订\" returns to the hotel list",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "open-hotel 0",
+             "scroll-to-end",
+             "book-plan 2", // the first room's guaranteed plan
+             "expect \"需担保\"",
+             "tap \"姓名\"",
+             "type \"张三\"",
+             "tap \"10012345602\"",
+             "clear",
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "tap \"担保\"",
+             "expect \"AssureForm1ViewController\"",
+             "tap-at 160 96", // the bank's row
+             "scroll-to-end",
+             "tap \"招商银行\"",
+             "tap-at 160 139",           // the expiry's row
+             "tap [doneButtonClicked:]", // the picker's first entry
+             "tap-at 205 184",           // the card number's field
+             "type \"6225880000000018\"",
+             "tap \"完成\"",
+             "tap \"位于信用卡签名区后三位数\"",
+             "type \"123\"",
+             "tap \"完成\"",
+             "tap-at 205 270", // the identity number's field: the form moves up
+             "type \"110101199001011234\"",
+             "tap-at 205 195", // the holder's field, further up
+             "type \"张三\"",
+             "tap-at 100 40", // beside the fields: the keyboard goes, the form comes back down
+             "tap \"提交订单\"",
              "expect \"您的订单提交失败...\"",
              "tap \"重新预订\"",
              "expect \"HotelListViewController\"",
@@ -312,6 +540,83 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"查看\"",
              "press \"查看\"",
              "expect \"OrderDetailsViewController\"",
+         }},
+        {"extras",
+         "the guide tab's topics page and its link commands (a hotel, the tab bar, a link elsewhere, "
+         "sharing), "
+         "then the side menu's pages: the message centre with two pushed messages and an activity, settings, "
+         "help, feedback, about and the recommended apps",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             // Two order messages with one timer, stored as they arrive.
+             "background",
+             R"(push {"aps":{"alert":"您的订单已确认","type":"2","orderid":"13030100002","title":"订单确认","timer1":"2013-05-01T09:00:00"}})",
+             "expect \"OrderDetailsViewController\"",
+             "back",
+             R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001","title":"入住提醒","timer1":"2013-05-01T09:00:00"}})",
+             "press \"查看\"",
+             "back",
+             // The topics page: a hotel opens without loading, the tab bar hides and shows, the same
+             // hotel link on another host name loads as a page, the share link fills the panel.
+             "tap-tab 1",
+             "expect \"专题活动\"",
+             "tap \"曦湾度假(青岚松涛店)\"",
+             "expect \"HotelDetailViewController\"",
+             "back",
+             "tap \"全屏浏览\"",
+             "tap \"退出全屏\"",
+             "tap \"合作酒店\"",
+             "tap \"分享给好友\"",
+             "tap-at 160 100",
+             // The side menu's pages.
+             "tap-tab 0",
+             "drag 60 300 120 0",
+             "tap \"消息中心\"",
+             // The menu's cover still lies over the page's right side: a touch there takes it away.
+             "tap-at 300 500",
+             "expect \"订单确认\"",
+             "swipe-row 0",
+             "tap \"删除\"",
+             "expect \"入住提醒\"",
+             "tap \"活动\"",
+             "tap \"周末特惠\"",
+             "expect \"AppListActivityViewController\"",
+             "back",
+             "back",
+             "drag 60 300 120 0",
+             "tap \"软件设置\"",
+             "tap-at 300 500",
+             "tap \"清除缓存\"",
+             "press \"确定\"",
+             "back",
+             "drag 60 300 120 0",
+             "tap \"帮助中心\"",
+             "tap-at 300 500",
+             "expect \"HelpCenterViewController\"",
+             "back",
+             "drag 60 300 120 0",
+             "tap \"意见反馈\"",
+             "tap-at 300 500",
+             "tap-at 160 150",
+             "type \"房间很干净，服务也好。\"",
+             "tap \"请输入验证码\"",
+             "type-code",
+             "tap \"完成\"",
+             "tap [surefeedback]",
+             "press \"确定\"",
+             "drag 60 300 120 0",
+             "tap \"关于我们\"",
+             "tap-at 300 500",
+             "tap \"关于Lirvo\"",
+             "back",
+             "back",
+             "drag 60 300 120 0",
+             "tap \"应用推荐\"",
+             "tap-at 300 500",
+             "tap [dowload:]",
+             "expect \"AppRecommendViewController\"",
          }},
         {"inter-app",
          "the phone around the app: a test app opened and answering, the app going to the background and "

@@ -40,6 +40,7 @@
 #include "ui/test/TextInput.h"
 #include "ui/test/Touches.h"
 #include "ui/test/ViewTree.h"
+#include "web/WebView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,17 +175,10 @@ std::vector<std::vector<std::string>> tableRowsInView() {
     for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
         if (!table->isEffectivelyVisible())
             continue;
+        // The rows in view of a scrolled table start past its first rows.
         std::vector<std::string> rows;
-        int section = -1;
-        std::vector<std::string> sectionRows;
-        for (const ui::IndexPath& path : table->indexPathsForVisibleRows()) {
-            if (path.section != section) {
-                section = path.section;
-                sectionRows = ui::test::rowTexts(*table, section);
-            }
-            if (path.row >= 0 && static_cast<std::size_t>(path.row) < sectionRows.size())
-                rows.push_back(sectionRows[static_cast<std::size_t>(path.row)]);
-        }
+        for (const ui::test::RowText& row : ui::test::visibleRows(*table))
+            rows.push_back(row.text);
         tables.push_back(std::move(rows));
     }
     return tables;
@@ -277,9 +271,64 @@ bool remotePicturesLoading() {
     return images.cacheLookupCount() > 0 || images.runningDownloadCount() > 0;
 }
 
+namespace {
+
+std::shared_ptr<web::WebView> visibleWebView() {
+    auto window = keyWindow();
+    return window ? frontMostVisible<web::WebView>(*window) : nullptr;
+}
+
+} // namespace
+
+std::vector<std::string> webPageLines() {
+    std::shared_ptr<web::WebView> page = visibleWebView();
+    if (!page || page->requestURL().empty())
+        return {};
+    std::vector<std::string> lines{"page: " + page->page().title};
+    std::string links;
+    for (const web::WebLink& link : page->page().links)
+        links += (links.empty() ? "" : " | ") + link.text;
+    if (!links.empty())
+        lines.push_back("links: " + links);
+    return lines;
+}
+
+std::vector<std::string> newPageLoads() {
+    // Each web view's entries printed so far; a view that is gone drops out.
+    static std::vector<std::pair<std::weak_ptr<web::WebView>, std::size_t>> seen;
+    std::vector<std::string> lines;
+    auto window = keyWindow();
+    if (!window)
+        return lines;
+    std::erase_if(seen, [](const auto& entry) { return entry.first.expired(); });
+    for (const auto& view : ui::test::findViews<web::WebView>(*window)) {
+        auto known = std::find_if(seen.begin(), seen.end(),
+                                  [&](const auto& entry) { return entry.first.lock() == view; });
+        if (known == seen.end()) {
+            seen.emplace_back(view, 0);
+            known = seen.end() - 1;
+        }
+        const auto& log = view->loadLog();
+        for (std::size_t i = known->second; i < log.size(); ++i)
+            lines.push_back("load: " + log[i].description());
+        known->second = log.size();
+    }
+    return lines;
+}
+
 bool tapText(const std::string& text, std::size_t index) {
+    if (index == 0) {
+        if (std::shared_ptr<web::WebView> page = visibleWebView(); page && page->tapLinkWithText(text))
+            return true;
+    }
     // A printed widget form ("[off]", the done key drawn as a picture) is tapped on its widget.
     return ui::test::tapText(text, index) || (index == 0 && widgetForms::tap(text));
+}
+
+bool swipeRow(int row) {
+    auto window = keyWindow();
+    std::shared_ptr<ui::TableView> table = window ? frontMostVisible<ui::TableView>(*window) : nullptr;
+    return table && row >= 0 && ui::test::swipeToDelete(*table, {0, row});
 }
 
 bool tapAction(const std::string& actionName) {

@@ -79,8 +79,19 @@ std::vector<std::string> remotePictures();
 bool remotePicturesLoading();
 std::string dump();
 
+// ---- web pages ----
+// The page of the front-most visible web view: "page: TITLE" and
+// "links: A | B"; nothing without one.
+std::vector<std::string> webPageLines();
+// The loads of every web view on screen not printed before, one line each:
+// "load: ADDRESS TYPE DECISION OUTCOME".
+std::vector<std::string> newPageLoads();
+
 // ---- touching ----
+// A link of the visible page with that text is followed first; then any text on screen.
 bool tapText(const std::string& text, std::size_t index = 0);
+// A finger across row N of the front-most table in view: its delete button shows.
+bool swipeRow(int row);
 // A control that shows no text, by the name of its touch-up action.
 bool tapAction(const std::string& actionName);
 // A button of the tab bar (0 the first tab).

@@ -3,20 +3,25 @@
 #include "HotelSteps.h"
 #include "Journeys.h"
 #include "KitDriver.h"
+#include "MapPage.h"
 #include "analytics/UsageStats.h"
+#include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
+#include "connect/SharedUDIDScheme.h"
+#include "contacts/AddressBook.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
+#include "core/GlobalQueue.h"
 #include "core/Log.h"
 #include "core/OperationQueue.h"
+#include "core/RandomSource.h"
 #include "core/RunLoop.h"
 #include "core/Settings.h"
 #include "core/UserDefaults.h"
 #include "device/Keychain.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/json/Json.h"
-#include "hotel/DirectionsHandOff.h"
 #include "location/LocationSimulator.h"
 #include "net/NetworkReachability.h"
 #include "net/URLConnection.h"
@@ -42,6 +47,9 @@
 #include "ui/UncaughtExceptionHandler.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/TextInput.h"
+#include "user/FeedBackViewController.h"
+#include "user/InPageLink.h"
+#include "web/WebView.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,8 +71,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Invented people of the launcher's phone: Latin and Chinese names, numbers
+// written with brackets, blanks and dashes.
+std::vector<contacts::Person> phonePeople() {
+    return {
+        {1, "Zhang Wei", "Wei", "Zhang", {"(010) 8765-4321"}, {"zhang.wei@example.test"}},
+        {2, "王小明", "小明", "王", {"139 0000 1111"}, {}},
+        {3, "Anna Berg", "Anna", "Berg", {"+86 138-0013-8000"}, {}},
+        {4, "赵磊", "磊", "赵", {"137-0000-2222"}, {}},
+        {5, "Ozhan Kaya", "Ozhan", "Kaya", {"021 5555 0101"}, {}},
+    };
+}
+
 constexpr const char* kTimeZone = "Asia/Shanghai";
 constexpr const char* kNowPattern = "yyyy-MM-dd HH:mm";
+constexpr std::uint64_t kRandomSeed = 20130501;
 constexpr const char* kServicePlaceholder = "<service>";
 // How many animation ends one step may move the clock through.
 constexpr int kMaxAnimationSteps = 1000;
@@ -75,21 +96,13 @@ struct OutsideInterface {
     std::vector<std::string> (*calls)();
 };
 
-std::vector<std::string> mapsCalls() {
-    std::vector<std::string> calls;
-    for (const DirectionsHandOff& handOff : DirectionsHandOff::recorded())
-        calls.push_back(handOff.description());
-    return calls;
-}
-
 std::vector<std::string> passLibraryCalls() {
     return passes::PassLibrary::shared().recordedCalls();
 }
 
 const OutsideInterface kOutsideInterfaces[] = {
-    {"UsageStats", &UsageStats::recordedCalls},
     {"HeronOAuth", &HeronOAuth::recordedCalls},
-    {"Maps", &mapsCalls},
+    {"Maps", &mapPage::handOffs},
     {"PassLibrary", &passLibraryCalls},
 };
 
@@ -112,7 +125,6 @@ void forgetSharedState() {
     HeronOAuth::resetForTesting();
     SingletonState::resetSharedForTesting();
     SmailActivity::resetSharedForTesting();
-    DirectionsHandOff::resetForTesting();
     passes::PassLibrary::shared().clearRecord();
     core::UserDefaults::resetStandardForTesting();
     device::Keychain::setDefaultKeychain(nullptr);
@@ -239,10 +251,14 @@ bool Launcher::prepare() {
     if (!now)
         return fail(kUsage, "--now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), not \"" + m_options.now + "\"");
     core::Clock::useManual(*now);
+    // Codes drawn on the phone (the feedback's check code) are the same on every run.
+    core::RandomSource::useSeed(kRandomSeed);
 
     std::string error;
     if (m_options.service.empty() ? !m_service.startEmbedded(&error)
                                   : !m_service.useRunning(m_options.service, &error))
+        return fail(kServiceFailed, error);
+    if (!m_analytics.start(&error))
         return fail(kServiceFailed, error);
     const core::Value base(m_service.baseAddress());
     for (const char* key : {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,
@@ -252,6 +268,7 @@ bool Launcher::prepare() {
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
     if (!m_kite.start(&error))
         return fail(kServiceFailed, error);
+    core::Settings::setOverride(InPageLink::kMobileWebHostKey, base);
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
@@ -275,6 +292,10 @@ bool Launcher::prepare() {
     // The phone is where --position puts it, allowed to say so, for the whole run.
     location::LocationSimulator::shared().reset();
     location::LocationSimulator::shared().setPosition({m_options.latitude, m_options.longitude});
+    // The phone's address book: a few invented people, and the user says yes when asked.
+    contacts::AddressBook::resetForTesting();
+    contacts::AddressBook::setAccessAnswer(true);
+    contacts::AddressBook::setPeople(phonePeople());
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
                        m_options.appSwitching, &error))
@@ -313,10 +334,16 @@ bool Launcher::settle() {
     const auto start = Clock::now();
     int animationSteps = 0;
     for (;;) {
+        // The address book answers and reads on threads of its own; they end
+        // before the main thread takes what they handed back.
+        contacts::AddressBook::waitForAnswers();
+        core::GlobalQueue::waitUntilIdle();
         kit::settle();
-        const bool busy = HTTPRequest::sharedQueue().operationCount() > 0 ||
+        const bool busy = contacts::AddressBook::answersInFlight() > 0 ||
+                          HTTPRequest::sharedQueue().operationCount() > 0 ||
                           LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-                          AppDelegate::runningTokenReports() > 0 || net::URLConnection::runningCount() > 0;
+                          AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
+                          web::WebView::loadsInFlight() > 0 || net::URLConnection::runningCount() > 0;
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
@@ -441,6 +468,15 @@ bool Launcher::execute(const Command& command) {
         }
         if (!kit::typeText(code))
             return fail(kStepFailed, "nothing on the screen takes the typing of " + command.text());
+        return done(settle());
+    }
+    if (verb == "type-code") {
+        // The feedback screen's check code, as the user reads it off the screen.
+        auto feedback = std::dynamic_pointer_cast<FeedBackViewController>(kit::visibleScreen());
+        if (!feedback)
+            return fail(kStepFailed, "no check code is shown on " + kit::visibleScreenName());
+        if (!kit::typeText(feedback->YanZhengMa()))
+            return fail(kStepFailed, "nothing on the screen takes the typing of the check code");
         return done(settle());
     }
     if (verb == "type") {
@@ -650,6 +686,26 @@ std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
             return fail(kStepFailed, "drag takes a start and a distance, X Y DX DY: " + command.text());
         if (!kit::dragAt({(*values)[0], (*values)[1]}, {(*values)[2], (*values)[3]}))
             return fail(kStepFailed, "nothing follows a drag at " + command.argument);
+    } else if (verb == "long-press") {
+        auto point = command.kind == Kind::Word ? numbers(command.argument, 2) : std::nullopt;
+        if (!point)
+            return fail(kStepFailed, "long-press takes a point of the screen, X Y: " + command.text());
+        if (!mapPage::longPressAt({(*point)[0], (*point)[1]}))
+            return fail(kStepFailed, "nothing takes a long press at " + command.argument);
+    } else if (verb == "tap-pin") {
+        auto number = command.kind == Kind::Word ? numbers(command.argument, 1) : std::nullopt;
+        if (!number || (*number)[0] < 1 || (*number)[0] != std::floor((*number)[0]))
+            return fail(kStepFailed,
+                        "tap-pin takes the number of a pin on the map (1 the first): " + command.text());
+        std::string reason;
+        if (!mapPage::tapPin(static_cast<std::size_t>((*number)[0]), &reason))
+            return fail(kStepFailed, "tap-pin: " + reason);
+    } else if (verb == "swipe-row") {
+        auto row = command.kind == Kind::Word ? numbers(command.argument, 1) : std::nullopt;
+        if (!row)
+            return fail(kStepFailed, "swipe-row takes a row of the table in view, N: " + command.text());
+        if (!kit::swipeRow(static_cast<int>((*row)[0])))
+            return fail(kStepFailed, "no row " + command.argument + " can be swiped");
     } else if (verb == "background") {
         kit::enterBackground();
     } else if (verb == "foreground") {
@@ -729,10 +785,16 @@ std::string Launcher::stable(std::string text) const {
         text = replaceAll(std::move(text), m_kite.openApiAddress(), "<kite-open-api>");
         text = replaceAll(std::move(text), m_kite.plainAddress(), "<kite-web>");
     }
+    // The same service under another host name (a page's link elsewhere).
+    std::string otherName = m_service.baseAddress();
+    if (const std::size_t at = otherName.find("127.0.0.1"); at != std::string::npos)
+        text = replaceAll(std::move(text), otherName.replace(at, 9, "localhost"), "<service-by-name>");
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-    return std::regex_replace(text, uuid, "<uuid>");
+    // So is the shared device id (40 hexadecimal digits).
+    static const std::regex deviceId("\\b[0-9A-Fa-f]{40}\\b");
+    return std::regex_replace(std::regex_replace(text, uuid, "<uuid>"), deviceId, "<device-id>");
 }
 
 void Launcher::printStep(const std::string& header, const std::vector<std::string>& notes) {
@@ -770,6 +832,8 @@ void Launcher::printScreen() {
         m_out << "title: " << stable(title) << "\n";
     printNavigationBar();
     printRemotePictures();
+    for (const std::string& line : kit::webPageLines())
+        m_out << stable(oneLine(line)) << "\n";
     std::vector<std::string> texts;
     for (const auto& text : kit::visibleTexts())
         texts.push_back(oneLine(text));
@@ -780,6 +844,8 @@ void Launcher::printScreen() {
             shown.push_back(oneLine(row));
         m_out << "rows: " << (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))) << "\n";
     }
+    for (const auto& line : mapPage::lines())
+        m_out << stable(oneLine(line)) << "\n";
     for (const auto& alert : kit::alerts()) {
         std::string text = alert.kind + ": " + oneLine(alert.title);
         if (!alert.message.empty())
@@ -803,6 +869,8 @@ void Launcher::printRemotePictures() {
 }
 
 void Launcher::printRequests() {
+    for (const std::string& line : kit::newPageLoads())
+        m_out << stable(line) << "\n";
     for (const auto& request : m_service.takeNewRequests()) {
         std::string line = "request: " + request.method + " " + request.path;
         for (const auto& field : request.params().items())
@@ -828,6 +896,8 @@ void Launcher::printOutsideCalls() {
             m_out << stable(std::string("call: ") + kOutsideInterfaces[i].name + " " + calls[n]) << "\n";
         m_callsSeen[i] = calls.size();
     }
+    for (const std::string& line : m_analytics.takeNewLines())
+        m_out << stable(line) << "\n";
     // The URLs the phone's applications opened (the app's among them) and what the peers did.
     for (const std::string& line : m_world.takeNewLines())
         m_out << stable(line) << "\n";
@@ -881,6 +951,35 @@ bool Launcher::executeWorld(const Command& command, bool* handled) {
         notes.push_back("boards:");
         for (const std::string& line : m_world.boards())
             notes.push_back(line);
+        // The app's own copy of the device id and the slot it holds.
+        const core::Value own = core::UserDefaults::standard().object(SharedUDIDScheme::kDefaultsKey);
+        if (own.isDictionary() && own[SharedUDIDScheme::kIdentifierKey].isString())
+            notes.push_back("device id: " + own[SharedUDIDScheme::kIdentifierKey].asString() + " in " +
+                            (own[SharedUDIDScheme::kSlotKey].isString()
+                                 ? own[SharedUDIDScheme::kSlotKey].asString()
+                                 : std::string("no slot")));
+        else
+            notes.push_back("device id: (none yet)");
+        printStep(command.text(), notes);
+        return true;
+    }
+    if (verb == "analytics" && command.kind == Kind::None) {
+        // What waits for the next upload: settled first, so the saves are written.
+        const bool settled = m_running ? settle() : true;
+        for (const std::string& line : AnalyticsStandIn::recordLines())
+            notes.push_back(line);
+        printStep(command.text(), notes);
+        return settled;
+    }
+    if (verb == "collector") {
+        std::vector<std::string> words;
+        std::istringstream in(argument);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        const std::size_t restAt = argument.find_first_of(" \t");
+        const std::string rest = restAt == std::string::npos ? std::string() : argument.substr(restAt + 1);
+        if (command.kind != Kind::Word || !m_analytics.command(words, rest, &notes, &error))
+            return fail(kStepFailed, error.empty() ? "collector takes a command: " + command.text() : error);
         printStep(command.text(), notes);
         return true;
     }

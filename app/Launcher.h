@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyticsStandIn.h"
 #include "Command.h"
 #include "KiteStandIn.h"
 #include "LauncherOptions.h"
@@ -63,8 +64,9 @@ private:
     // tap-tab N | camera, drag-back [POINTS], act NAME ARGS; nullopt for other verbs.
     std::optional<bool> executeShellStep(const Command& command);
 
-    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `background`,
-    // `foreground`. nullopt for any other verb.
+    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `long-press X Y`,
+    // `tap-pin N` (the N-th pin of the map on show), `background`, `foreground`.
+    // nullopt for any other verb.
     std::optional<bool> executePhoneCommand(const Command& command);
     // The booking road's steps (BookingSteps.cpp): remember-login, open-hotel, book-plan, clear.
     std::optional<bool> executeBookingStep(const Command& command);
@@ -103,6 +105,7 @@ private:
     ServiceStandIn m_service;
     KiteStandIn m_kite; // the Kite vendor's web services
     PhoneWorld m_world;
+    AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home
     std::shared_ptr<AppDelegate> m_app;
     bool m_running{false};

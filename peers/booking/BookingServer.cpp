@@ -1,4 +1,5 @@
 #include "booking/BookingServer.h"
+#include "booking/MultipartBody.h"
 
 #include "booking/AccountEndpoints.h"
 #include "booking/Call.h"
@@ -91,6 +92,7 @@ IncomingRequest readRequest(const httplib::Request& request, std::string body,
         incoming.headers.emplace_back(name, value);
     }
     if (multipart) {
+        incoming.body = std::move(body);
         for (auto& file : files) {
             if (file.fileName.empty() && file.contentType.empty())
                 incoming.form.add(file.field, file.data);
@@ -125,6 +127,8 @@ LoggedRequest loggedRequest(const IncomingRequest& incoming, bool multipart) {
     logged.contentType = incoming.contentType;
     if (!multipart)
         logged.rawBody = SecretMask::maskEncoded(incoming.path, incoming.body);
+    else
+        logged.multipartBody = incoming.body;
     for (const auto& file : incoming.files)
         logged.files.push_back({file.field, file.fileName, file.contentType, file.data.size()});
     for (const auto& [name, value] : incoming.headers) {
@@ -242,23 +246,31 @@ void BookingServer::serveWithBody(Impl& impl, const httplib::Request& request, h
         serve(impl, request, response, std::move(body), {}, false);
         return;
     }
-    std::vector<UploadedFile> parts;
-    bool read = reader(
-        [&](const httplib::MultipartFormData& part) {
-            parts.push_back({part.name, part.filename, part.content_type, {}});
-            return true;
-        },
-        [&](const char* data, std::size_t length) {
-            if (!parts.empty())
-                parts.back().data.append(data, length);
-            return true;
-        });
-    if (!read) {
+    // The raw body, read whole, so the log can keep what the client sent.
+    // The server library hands a multipart body only to its own parser; for
+    // the time of the read the request (the library's own object, handed to
+    // us as const) names a plain type, and gets its own back after.
+    const std::string contentType = request.get_header_value("Content-Type");
+    auto& headers = const_cast<httplib::Request&>(request).headers;
+    auto typeHeader = headers.find("Content-Type");
+    if (typeHeader != headers.end())
+        typeHeader->second = "application/octet-stream";
+    std::string raw;
+    reader([&](const char* data, std::size_t length) {
+        raw.append(data, length);
+        return true;
+    });
+    if (typeHeader != headers.end())
+        typeHeader->second = contentType;
+    std::optional<std::string> boundary = MultipartBody::boundaryOf(contentType);
+    std::optional<std::vector<UploadedFile>> parts =
+        boundary ? MultipartBody::parse(raw, *boundary) : std::nullopt;
+    if (!parts) {
         response.status = 400;
         response.set_content("malformed multipart body", "text/plain");
         return;
     }
-    serve(impl, request, response, {}, std::move(parts), true);
+    serve(impl, request, response, std::move(raw), std::move(*parts), true);
 }
 
 void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::Response& response,

@@ -23,7 +23,7 @@ struct IncomingRequest {
     std::string rawQuery;
     FormFields query;
     std::string contentType;
-    std::string body; // URL-encoded or other plain bodies; empty for multipart
+    std::string body; // the body as sent (a multipart one too)
     FormFields form;  // form fields of either encoding, in order
     std::vector<UploadedFile> files;
     std::vector<std::pair<std::string, std::string>> headers;

@@ -25,11 +25,12 @@ struct LoggedRequest {
     std::size_t sequence{0}; // 1 for the first request of the run
     std::string method;
     std::string path;
-    std::string rawQuery;    // the query as sent (secrets masked), without "?"
-    FormFields query;        // decoded query parameters, in order
-    std::string contentType; // of the body, as sent
-    std::string rawBody;     // a URL-encoded body as sent (secrets masked); empty otherwise
-    FormFields form;         // decoded form fields (URL-encoded or multipart), in order
+    std::string rawQuery;      // the query as sent (secrets masked), without "?"
+    FormFields query;          // decoded query parameters, in order
+    std::string contentType;   // of the body, as sent
+    std::string rawBody;       // a URL-encoded body as sent (secrets masked); empty otherwise
+    std::string multipartBody; // a multipart body as sent, files and all; empty otherwise
+    FormFields form;           // decoded form fields (URL-encoded or multipart), in order
     std::vector<UploadedFileInfo> files;
     std::vector<std::pair<std::string, std::string>> headers; // as sent, by name (credentials masked)
     int status{0}; // reply status; 0 while pending or when the connection was dropped

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace booking {
 
@@ -47,6 +48,57 @@ Reply page(Call& call, const std::string& title, const std::string& text) {
     return Reply::data("text/html;charset=utf-8", html);
 }
 
+// Percent-encodes every byte but ASCII letters, digits and "-._~".
+std::string percentEncoded(const std::string& text) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The topics page of the guide tab: its links carry the app's commands in
+// their query ("jump=1" a hotel, "jump=0"/"jump=2" the tab bar, "jump=3"
+// sharing), beside a hotel link whose command stands second and one on
+// another host name of this server, which the app must treat as pages.
+// Where a shared topic leads: the public site, not this stand-in.
+constexpr const char* kPublicSpringPage = "http://m.lirvo.example/topic/spring.php";
+
+Reply topicPage(Call& call) {
+    const std::string base = call.serverBase();
+    std::string otherHost = base;
+    if (auto at = otherHost.find("127.0.0.1"); at != std::string::npos)
+        otherHost.replace(at, 9, "localhost");
+    const std::string page = "/topic/index_bak.php";
+    const std::string hotel = "id=1001&hotelname=" + percentEncoded("曦湾度假(青岚松涛店)") +
+                              "&cityname=" + percentEncoded("青岚") + "&xingji=" + percentEncoded("豪华型") +
+                              "&min_jiage=788&baidu_lat=31.224682&baidu_lng=121.503598";
+    const std::string share = "title=" + percentEncoded("专题活动") +
+                              "&content=" + percentEncoded("本周推荐的酒店与特惠活动") +
+                              "&link=" + percentEncoded(kPublicSpringPage);
+    auto link = [](const std::string& href, const std::string& text) {
+        return "<p><a href=\"" + href + "\">" + text + "</a></p>";
+    };
+    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>专题活动</title>"
+                       "<script>document.title = \"<p>脚本</p>\";</script></head><body><h1>专题活动</h1>"
+                       "<p>本周推荐的酒店与特惠活动。</p>";
+    html += link(base + page + "?jump=1&" + hotel, "曦湾度假(青岚松涛店)");
+    html += link(base + page + "?jump=0", "全屏浏览");
+    html += link(base + page + "?jump=2", "退出全屏");
+    html += link(base + page + "?jump=3&" + share, "分享给好友");
+    html += link(base + "/topic/weekend.php?id=1001&jump=1", "周末特惠");
+    html += link(otherHost + page + "?jump=1&" + hotel, "合作酒店");
+    html += "</body></html>";
+    return Reply::data("text/html;charset=utf-8", html);
+}
+
 } // namespace
 
 void MediaEndpoints::addTo(EndpointTable& table, std::shared_ptr<PictureMaker> pictures) {
@@ -60,7 +112,6 @@ void MediaEndpoints::addTo(EndpointTable& table, std::shared_ptr<PictureMaker> p
     };
     static const Page kPages[] = {
         {"/helper/index.php", "帮助中心", "如何预订、如何取消订单、如何获得奖金。"},
-        {"/topic/index_bak.php", "专题活动", "本周推荐的酒店与特惠活动。"},
         {"/topic/spring.php", "春季住店返现活动", "活动期间入住指定酒店可获返现。"},
         {"/topic/weekend.php", "周末特惠", "周五、周六入住享特别价格。"},
         {"/topic/comment.php", "点评送奖金", "入住后发表点评，审核通过即返奖金。"},
@@ -70,6 +121,7 @@ void MediaEndpoints::addTo(EndpointTable& table, std::shared_ptr<PictureMaker> p
         {"/store/piao", "票小二", "火车票余票提醒。"},
         {"/", "Lirvo旅行", "酒店预订服务。"},
     };
+    table.add({"ANY", "/topic/index_bak.php", {}, std::nullopt, topicPage});
     for (const auto& p : kPages) {
         std::string title = p.title;
         std::string text = p.text;

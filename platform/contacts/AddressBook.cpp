@@ -21,6 +21,8 @@ struct State {
     std::size_t requests{0};
     std::vector<AddressBook::AccessCompletion> waiting;
     std::vector<std::thread> answering; // joined by waitForAnswers
+    std::vector<Person> people;
+    std::size_t reads{0};
 };
 
 // Made on first use and never destroyed: answers may still run at exit.
@@ -66,6 +68,32 @@ void AddressBook::requestAccess(AccessCompletion completion) {
     s.waiting.push_back(std::move(completion));
 }
 
+std::vector<Person> AddressBook::copyArrayOfAllPeople() {
+    const bool needsAuthorization = hasAuthorization();
+    State& s = state();
+    std::lock_guard guard(s.lock);
+    ++s.reads;
+    if (needsAuthorization && s.status != AuthorizationStatus::Authorized)
+        return {};
+    return s.people;
+}
+
+std::optional<std::string> AddressBook::copyCompositeName(const Person& person) {
+    return person.compositeName;
+}
+
+void AddressBook::setPeople(std::vector<Person> people) {
+    State& s = state();
+    std::lock_guard guard(s.lock);
+    s.people = std::move(people);
+}
+
+std::size_t AddressBook::peopleReadCount() {
+    State& s = state();
+    std::lock_guard guard(s.lock);
+    return s.reads;
+}
+
 void AddressBook::setAuthorizationStatus(AuthorizationStatus status) {
     State& s = state();
     std::lock_guard guard(s.lock);
@@ -99,6 +127,12 @@ void AddressBook::answerAccessRequests(bool granted) {
     deliver(s, std::exchange(s.waiting, {}), granted);
 }
 
+std::size_t AddressBook::answersInFlight() {
+    State& s = state();
+    std::lock_guard guard(s.lock);
+    return s.answering.size();
+}
+
 void AddressBook::waitForAnswers() {
     State& s = state();
     std::vector<std::thread> threads;
@@ -118,6 +152,8 @@ void AddressBook::resetForTesting() {
     s.answer.reset();
     s.requests = 0;
     s.waiting.clear();
+    s.people.clear();
+    s.reads = 0;
 }
 
 } // namespace contacts

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "contacts/Person.h"
 #include "core/Error.h"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace contacts {
 
@@ -17,9 +19,9 @@ enum class AuthorizationStatus {
     Authorized = 3,
 };
 
-// The phone's address book, as far as the app asks it today: its
-// authorisation status and the request for access, which shows the system's
-// prompt and answers later.
+// The phone's address book: its authorisation status, the request for
+// access, which shows the system's prompt and answers later, and the people
+// it holds (read all at once, as copies).
 //
 // On this stand-in the status is a setting of the phone that tests and the
 // launcher set (not determined at first), and the user's answer to the prompt
@@ -50,7 +52,18 @@ public:
     // Either way the completion runs on another thread.
     static void requestAccess(AccessCompletion completion);
 
+    // Copies of every person, in the address book's order. Empty while the
+    // app may not read it (from 6.0: unless authorised). Counts as a read.
+    static std::vector<Person> copyArrayOfAllPeople();
+    // What the phone shows for a person's whole name: the stored composite
+    // name, else none.
+    static std::optional<std::string> copyCompositeName(const Person& person);
+
     // ---- the phone's side, for tests and the launcher ----
+    // The people the phone holds (none at first).
+    static void setPeople(std::vector<Person> people);
+    // How often the people were read since the reset (refused reads included).
+    static std::size_t peopleReadCount();
     static void setAuthorizationStatus(AuthorizationStatus status);
     // How the user will answer the next prompts; nullopt (the default): the
     // prompt waits for `answerAccessRequests`.
@@ -60,9 +73,11 @@ public:
     static std::size_t waitingAccessRequests();
     // The user answers every waiting prompt.
     static void answerAccessRequests(bool granted);
+    // Answers started and not yet waited for.
+    static std::size_t answersInFlight();
     // Waits until every completion started so far has returned.
     static void waitForAnswers();
-    // Not determined, no scripted answer, nothing recorded (waits for running answers first).
+    // Not determined, no scripted answer, no people, nothing recorded (waits for running answers first).
     static void resetForTesting();
 };
 

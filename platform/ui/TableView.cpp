@@ -60,8 +60,10 @@ void TableView::reloadData() {
     m_loaded = true;
     hideDeleteConfirmation();
     m_touchedRow.reset();
-    for (auto& [indexPath, cell] : m_visible) {
-        recycle(cell);
+    // Last row first: the pool hands cells out from its end, so each row
+    // that stays in view gets its own cell back (and keeps what it loads).
+    for (auto it = m_visible.rbegin(); it != m_visible.rend(); ++it) {
+        recycle(it->second);
     }
     m_visible.clear();
     m_selected.reset();

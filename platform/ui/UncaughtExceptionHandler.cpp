@@ -63,6 +63,10 @@ bool UncaughtExceptionHandler::isSet() {
     return static_cast<bool>(installed());
 }
 
+UncaughtExceptionHandler::Handler UncaughtExceptionHandler::current() {
+    return installed();
+}
+
 bool UncaughtExceptionHandler::report(const UncaughtException& exception) {
     auto handler = installed();
     if (!handler) {

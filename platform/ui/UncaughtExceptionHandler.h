@@ -27,6 +27,8 @@ public:
     // the terminate handler once.
     static void set(Handler handler);
     static bool isSet();
+    // The installed handler (empty when none), so a later one can hand on to it.
+    static Handler current();
     // Hands a failure to the installed handler; false when there is none.
     static bool report(const UncaughtException& exception);
     // The current call stack, one symbol line per frame.

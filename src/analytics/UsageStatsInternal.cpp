@@ -1,6 +1,9 @@
 #include "analytics/UsageStatsInternal.h"
 
+#include "analytics/USTError.h"
 #include "analytics/USTUtil.h"
+#include "analytics/USTWorker.h"
+#include "analytics/UsageStats.h"
 #include "analytics/UsageStatsState.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
@@ -293,9 +296,41 @@ void UsageStatsInternal::markJobDone() {
     defaults.setDouble(kLastPostIntervalKey, now.timeIntervalSince1970());
     defaults.synchronize();
     removeInstanceDataInJobData();
-    if (UsageStatsState::shared()->jobPolicy() == kSendOnExitPolicy &&
-        core::FileSystem::exists(jobFilePath()))
-        core::FileSystem::removeItem(jobFilePath());
+    if (UsageStatsState::shared()->jobPolicy() == kSendOnExitPolicy) {
+        if (core::FileSystem::exists(jobFilePath()))
+            core::FileSystem::removeItem(jobFilePath());
+    }
+}
+
+void UsageStatsInternal::removeSentFromJobFile(const Lists& sent) {
+    waitForSaves(); // a save queued with the exit that started the job writes first
+    std::lock_guard guard(m_lock);
+    const std::string path = jobFilePath();
+    if (!core::FileSystem::exists(path))
+        return;
+    core::Value file = core::DictionaryFile::dictionaryWithContentsOfFile(path);
+    if (!file.isDictionary() || !file["body"].isDictionary())
+        return;
+    core::Value lists[] = {
+        file["body"]["launch"].isArray() ? file["body"]["launch"].mutableCopy() : core::Value::array(),
+        file["body"]["terminate"].isArray() ? file["body"]["terminate"].mutableCopy() : core::Value::array(),
+        file["body"]["event"].isArray() ? file["body"]["event"].mutableCopy() : core::Value::array(),
+        file["body"]["ekv"].isArray() ? file["body"]["ekv"].mutableCopy() : core::Value::array(),
+        file["body"]["error"].isArray() ? file["body"]["error"].mutableCopy() : core::Value::array()};
+    removeSent(lists[0], sent.launches);
+    removeSent(lists[1], sent.terminates);
+    removeSent(lists[2], sent.events);
+    removeSent(lists[3], sent.ekv);
+    removeSent(lists[4], sent.errors);
+    if (lists[0].empty() && lists[1].empty() && lists[2].empty() && lists[3].empty() && lists[4].empty()) {
+        core::FileSystem::removeItem(path);
+        return;
+    }
+    core::Value dictionary = core::Value::dictionary();
+    dictionary.set("body", USTJob::body(lists[0], lists[1], lists[2], lists[3], lists[4]));
+    core::Error error;
+    if (!core::DictionaryFile::writeToFile(dictionary, path, &error))
+        UsageStatsLog("the job file could not be written: " + error.message);
 }
 
 void UsageStatsInternal::removeInstanceDataInJobData() {
@@ -377,6 +412,103 @@ void UsageStatsInternal::waitForSaves() {
     }
     for (auto& queue : queues)
         queue->waitUntilAllOperationsAreFinished();
+}
+
+bool UsageStatsInternal::savesPending() {
+    std::lock_guard guard(saveQueues().lock);
+    for (const auto& queue : saveQueues().queues)
+        if (queue->operationCount() > 0)
+            return true;
+    return false;
+}
+
+core::OperationQueue& UsageStatsInternal::creatQueue() {
+    static auto* queue = [] {
+        auto* made = new core::OperationQueue("creatQueue"); // never destroyed: work may run at exit
+        made->setMaxConcurrentOperationCount(1);
+        return made;
+    }();
+    return *queue;
+}
+
+core::OperationQueue& UsageStatsInternal::sendQueue() {
+    static auto* queue = [] {
+        auto* made = new core::OperationQueue("sendQueue"); // never destroyed: work may run at exit
+        made->setMaxConcurrentOperationCount(1);
+        return made;
+    }();
+    return *queue;
+}
+
+void UsageStatsInternal::beginPerformJob() {
+    fillJobData();
+    if (jobHasTask()) {
+        commitJob();
+        return;
+    }
+    clearJobData();
+    UsageStatsState::shared()->setJobRunning(false);
+}
+
+void UsageStatsInternal::commitJob() {
+    std::shared_ptr<UsageStatsInternal> self = sharedInternal();
+    if (self.get() != this) {
+        // Not the process's records object any more: nothing goes out for it.
+        clearJobData();
+        return;
+    }
+    auto state = UsageStatsState::shared();
+    auto worker = std::make_shared<USTWorker>(self, state);
+    std::optional<std::string> text = jobJsonWithHeader(header());
+    if (!text) {
+        clearJobData();
+        state->setJobRunning(false);
+        return;
+    }
+    UsageStatsLog("(Request  Applog) content=" + *text);
+    worker->setJson("content=" + USTUtil::urlEncode(*text));
+    sendQueue().addOperationWithBlock([worker] { worker->main(); });
+}
+
+core::Value UsageStatsInternal::errorSupportInfo() const {
+    std::lock_guard guard(m_lock);
+    return m_errorSupportInfo.isNull() ? core::Value() : m_errorSupportInfo.mutableCopy();
+}
+
+void UsageStatsInternal::updateErrorSupportInfo(const core::Value& info) {
+    if (!info.isDictionary())
+        return;
+    std::lock_guard guard(m_lock);
+    m_errorSupportInfo = info.mutableCopy();
+}
+
+std::optional<std::string> UsageStatsInternal::errorContext(const std::string& text) const {
+    const core::Value info = errorSupportInfo();
+    if (!info.isDictionary())
+        return std::nullopt;
+    auto field = [&info](const char* key) {
+        return info[key].isNull() ? std::string("(null)") : info[key].description();
+    };
+    return text + "\n\ndSYM UUID: " + field("binary_uuid") + "\nCPU Type: " + field("cpu_arch") +
+           "\nSlide Address: " + field("slide_address") + "\nBinary Image: " + field("image_name") +
+           "\nBase Address: " + field("image_base_address") + "\n";
+}
+
+void UsageStatsInternal::error(const std::optional<std::string>& text) {
+    if (!text)
+        return;
+    auto internal = sharedInternal();
+    std::optional<std::string> context = internal->errorContext(*text);
+    if (!context) {
+        UsageStatsLog("Read binary image info failed!");
+        return;
+    }
+    UsageStatsLog(*context);
+    USTError record(*context);
+    record.setSession_id(UsageStatsState::shared()->currentSessionId());
+    internal->addError(record.attributes());
+    UsageStatsState::shared()->setCrashed(true);
+    UsageStats::stopSession();
 }
 
 } // namespace lirvo

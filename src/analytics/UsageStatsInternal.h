@@ -3,6 +3,7 @@
 #include "analytics/USTEkv.h"
 #include "analytics/USTEvent.h"
 #include "analytics/USTJob.h"
+#include "core/OperationQueue.h"
 #include "core/Value.h"
 
 #include <map>
@@ -86,6 +87,10 @@ public:
     bool jobHasTask() const;
     std::optional<std::string> jobJsonWithHeader(const core::Value& header);
     void markJobDone();
+    // Records sent leave the job file too (one entry per record sent): an
+    // exit that started a job also saved them there, and the next launch
+    // would send them again.
+    void removeSentFromJobFile(const Lists& sent);
     void removeInstanceDataInJobData();
     void clearJobData();
     void clearInstanceData();
@@ -98,6 +103,28 @@ public:
     void internalSaveJobToFileAndClean(bool clean);
     // Waits for every save queued so far.
     static void waitForSaves();
+    static bool savesPending();
+
+    // The job filled from the instance lists goes to the send queue; an empty
+    // one lowers the job-running flag at once.
+    void beginPerformJob();
+    void commitJob();
+
+    // The app image's identity for crash records (`USTImageInfo`); null
+    // until an image of the app was seen.
+    core::Value errorSupportInfo() const;
+    void updateErrorSupportInfo(const core::Value& info);
+    // A crash: an error record with the text and the image's identity, then
+    // the exit handling (which saves the job file and sends nothing).
+    static void error(const std::optional<std::string>& text);
+    // The record's context: the text and the image's identity; nullopt
+    // without image information.
+    std::optional<std::string> errorContext(const std::string& text) const;
+
+    // One operation at a time each, for the whole process: launch handling,
+    // the online configuration and the update check; uploads.
+    static core::OperationQueue& creatQueue();
+    static core::OperationQueue& sendQueue();
 
 private:
     void jobToFileLocked();
@@ -117,6 +144,7 @@ private:
     std::map<std::string, std::vector<std::shared_ptr<USTEvent>>> m_eventBeginTimes;
     double m_lastLaunchTime{0};
     std::optional<std::string> m_lastSessionId;
+    core::Value m_errorSupportInfo;
 };
 
 } // namespace lirvo

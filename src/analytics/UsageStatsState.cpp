@@ -139,6 +139,14 @@ void UsageStatsState::setJobRunning(bool running) {
     m_jobRunning = running;
 }
 
+bool UsageStatsState::tryBeginJob() {
+    std::lock_guard guard(m_lock);
+    if (m_jobRunning)
+        return false;
+    m_jobRunning = true;
+    return true;
+}
+
 int UsageStatsState::jobPolicy() const {
     std::lock_guard guard(m_lock);
     return m_jobPolicy;

@@ -48,6 +48,8 @@ public:
     void setCrashed(bool crashed);
     bool jobRunning() const;
     void setJobRunning(bool running);
+    // Sets the job-running flag when it is down: true when this call set it.
+    bool tryBeginJob();
     int jobPolicy() const;
     void setJobPolicy(int policy);
 

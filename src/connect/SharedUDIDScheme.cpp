@@ -123,6 +123,7 @@ void SharedUDIDScheme::setOptOut(bool optOut) {
     else
         dictionary.remove(kOptOutKey);
     defaults.setObject(kDefaultsKey, dictionary);
+    defaults.synchronize(); // on disk at once: another process of the app may write the file next
     m_held.reset();
 }
 
@@ -205,8 +206,10 @@ std::string SharedUDIDScheme::workOut(core::Error* error) {
             }
         }
     }
-    if (local.isDictionary() && save)
+    if (local.isDictionary() && save) {
         defaults.setObject(kDefaultsKey, local);
+        defaults.synchronize();
+    }
 
     if (optedOut) {
         fill(error, kCodeOptedOut,

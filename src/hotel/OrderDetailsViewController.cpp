@@ -3,8 +3,9 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/Settings.h"
-#include "hotel/DirectionsHandOff.h"
+#include "hotel/MapViewController.h"
 #include "location/LocationManager.h"
+#include "map/MapsApp.h"
 #include "net/HttpMessage.h"
 #include "passes/Pass.h"
 #include "passes/PassLibrary.h"
@@ -450,15 +451,15 @@ void OrderDetailsViewController::openHotel() {
 }
 
 void OrderDetailsViewController::openMap() {
-    const location::Coordinate hotel{m_detailDic.isDictionary() ? m_detailDic["lat"].doubleValue() : 0,
-                                     m_detailDic.isDictionary() ? m_detailDic["lng"].doubleValue() : 0};
-    char where[64];
-    std::snprintf(where, sizeof where, "{%f, %f}", hotel.latitude, hotel.longitude);
-    push(ScreenFactory::shared().create("MapViewController",
-                                        ScreenValues()
-                                            .set("hotelName", core::Value(field("hotelname")))
-                                            .set("hotelAddress", core::Value(field("address")))
-                                            .setObject("map_coor", hotel, where)));
+    const core::Value record = m_detailDic.isDictionary() ? m_detailDic : core::Value::dictionary({});
+    push(ScreenFactory::shared().create(
+        "MapViewController",
+        ScreenValues()
+            .set("hotelName", core::Value(field("hotelname")))
+            .set("hotelAddress", core::Value(field("address")))
+            .set("map_coor",
+                 core::Value::dictionary({{"latitude", core::Value(record["lat"].doubleValue())},
+                                          {"longitude", core::Value(record["lng"].doubleValue())}}))));
 }
 
 void OrderDetailsViewController::back() {
@@ -598,19 +599,22 @@ std::string OrderDetailsViewController::webDirectionsAddress(const location::Coo
     char path[160];
     std::snprintf(path, sizeof path, "/maps?saddr=%f,%f&daddr=%f,%f&dirfl=d", from.latitude, from.longitude,
                   to.latitude, to.longitude);
-    return core::Settings::string(kWebMapsHostKey, kDefaultWebMapsHost) + path;
+    return core::Settings::string(MapViewController::kWebMapsHostKey,
+                                  MapViewController::kDefaultWebMapsHost) +
+           path;
 }
 
 void OrderDetailsViewController::goToHotel() {
     m_mapCoor = {m_detailDic.isDictionary() ? m_detailDic["lat"].doubleValue() : 0,
                  m_detailDic.isDictionary() ? m_detailDic["lng"].doubleValue() : 0};
     if (ui::Device::currentDevice().systemVersionNumber() >= 6.0) {
-        DirectionsHandOff handOff;
-        handOff.destination = m_mapCoor;
-        handOff.destinationName = field("hotelname");
-        handOff.directionsMode = "driving";
-        handOff.showsTraffic = true;
-        DirectionsHandOff::open(handOff);
+        map::MapsLaunchOptions options;
+        options.directionsMode = map::MapsLaunchOptions::kDirectionsModeDriving;
+        options.showsTraffic = true;
+        map::MapsApp::shared().openMapsWithItems(
+            {map::MapItem::mapItemForCurrentLocation(),
+             map::MapItem::forPlacemark({m_mapCoor.latitude, m_mapCoor.longitude}, field("hotelname"))},
+            options);
         return;
     }
     ui::Application::shared().openURL(webDirectionsAddress(m_mapUser, m_mapCoor));

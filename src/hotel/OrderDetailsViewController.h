@@ -62,8 +62,6 @@ public:
     static constexpr const char* kPassFileName = "pk.pkpass";
     static constexpr const char* kPassExtension = ".pkpass";
     static constexpr const char* kPassPath = "/v20/passBook.php";
-    static constexpr const char* kWebMapsHostKey = "WebMapsHost";
-    static constexpr const char* kDefaultWebMapsHost = "http://maps.lirvo.example";
     static constexpr double kBarHeight = 48;
     static constexpr double kSlideSeconds = 0.5;
     // Bar buttons.

@@ -30,6 +30,15 @@ void ShareView::onResp(const std::shared_ptr<BaseResp>& response) {
                          (response ? std::to_string(response->errCode) : std::string("nil")));
 }
 
+std::vector<std::string> ShareView::shownTexts() const {
+    std::vector<std::string> texts;
+    for (const std::string* text : {&m_title, &m_content}) {
+        if (!text->empty())
+            texts.push_back(*text);
+    }
+    return texts;
+}
+
 void ShareView::cancelButtonClicked() {
     if (auto delegate = m_delegate.lock())
         delegate->closePicker(*this);

@@ -49,6 +49,9 @@ public:
     // The cancel button: the delegate hears closePicker.
     void cancelButtonClicked();
 
+    // The title and the text to share, while set.
+    std::vector<std::string> shownTexts() const override;
+
 private:
     std::vector<std::string> m_received;
     std::weak_ptr<ShareViewDelegate> m_delegate;

@@ -88,7 +88,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_EQ(first.out.rfind("== 1. launch == 2013-05-01 09:00:01\n", 0), 0u) << first.out;
     EXPECT_TRUE(hasLine(first.out, "over it: GuideView"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/AppCheckUpdate.php version=2.1.1 os_name=iphone"));
-    EXPECT_TRUE(hasLine(first.out, "call: UsageStats updateOnlineConfig"));
+    EXPECT_TRUE(hasLine(first.out, "analytics: POST /check_config_update (host 1) -> 200"));
     EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
     EXPECT_NE(first.out.find("== 4. tap [onStartButton:] =="), std::string::npos);
     EXPECT_TRUE(hasLine(first.out, "screen: RootViewController"));
@@ -99,21 +99,61 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out.substr(typed, first.out.find("\n==", typed) - typed), "rows: 云溪"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/checkByCity.php ecityid=0201 os=ios "
                                    "code=00eacb9b69b24b5a038fd2221bceb678"));
-    // The home form, its hint gone, searches the booking service and opens the list with its values.
-    const std::size_t search = first.out.find(" tap [selSearchButton:] == ");
-    ASSERT_NE(search, std::string::npos) << first.out;
-    const std::string searched = first.out.substr(search, first.out.find("\n==", search) - search);
+    // The home form as it opens searches its first city; the list shows the first page's rows, the
+    // end of the table asks for the second page, a hotel opens its detail with the stay dates.
+    auto section = [&](const std::string& step, bool last = false) {
+        const std::size_t at = last ? first.out.rfind(step) : first.out.find(step);
+        EXPECT_NE(at, std::string::npos) << step;
+        return at == std::string::npos ? std::string()
+                                       : first.out.substr(at, first.out.find("\n==", at) - at);
+    };
+    const std::string opened = section(" tap [selSearchButton:] == ");
+    EXPECT_TRUE(hasLine(opened,
+                        "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 tm2=2013-05-02 "
+                        "os=ios agent_id=182"))
+        << opened;
+    EXPECT_TRUE(hasLine(opened, "screen: HotelListViewController")) << opened;
+    EXPECT_NE(
+        opened.find(
+            "\nrows: 曦湾度假(青岚松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 霁月酒店(青岚暮雪店) 458 ￥ "
+            "8.3分 高档型 暮雪商圈 | "),
+        std::string::npos)
+        << opened;
+    EXPECT_NE(opened.find("距\"青岚\"的酒店"), std::string::npos) << opened;
+    const std::string paged = section(" scroll-to-end == ", true);
+    EXPECT_TRUE(hasLine(paged,
+                        "request: GET /v20/search.php cityid=0101 page=2 tm1=2013-05-01 tm2=2013-05-02 "
+                        "os=ios agent_id=182"))
+        << paged;
+    EXPECT_NE(paged.find(" | 青岚云岫大酒店 "), std::string::npos) << "the second page's first hotel\n"
+                                                                   << paged;
+    EXPECT_TRUE(hasLine(first.out, "request: GET /e/json_app.php hid=1009 tm1=2013-05-01 tm2=2013-05-02 "
+                                   "orderfrom=182 ver=20"))
+        << "the hotel tapped on the list opens its detail for the list's dates";
+    const std::string recommended = section(" tap \"推荐\" == ");
+    EXPECT_NE(recommended.find("request: GET /v20/getRecommendHotelByCityId.php cityid=0101 tm1=2013-05-01 "
+                               "tm2=2013-05-02"),
+              std::string::npos)
+        << recommended;
+    EXPECT_NE(recommended.find("\nrows: 霁月酒店(青岚归帆店) 388 ￥ 9.5分 高档型 ￥10 归帆商圈 | "),
+              std::string::npos)
+        << recommended;
+    // The form, its city, district and stars chosen, searches again: two hotels and the closing row.
+    const std::string searched = section(" tap [selSearchButton:] == ", true);
     EXPECT_TRUE(hasLine(searched, "request: GET /v20/search.php cityid=0201 page=1 tm1=2013-05-01 "
                                   "tm2=2013-05-02 esdid=116 rank=3,4 os=ios agent_id=182"))
         << searched;
     EXPECT_TRUE(hasLine(searched,
-                        "screen: HotelListViewController (placeholder: listType = 1, searchType = 1, "
-                        "cityId = \"0201\", startTime = \"2013-05-01\", endTime = \"2013-05-02\", "
-                        "priceStartType = 2, startStr = \"3,4\", areaHotelType = 1, areaKey = \"esdid\", "
-                        "areaId = \"116\", areaType = 2, areaHotelKeyType = 3, totalHotels = 2, page = 1, "
-                        "totalPage = 1, hotelListArray = <2 hotels>, keyName = \"揽月商圈\")"))
+                        "rows: 云溪鹿鸣酒店 408 ￥ 8.1分 舒适型 揽月商圈 | 如归连锁(云溪揽月店) 318 ￥ "
+                        "7.8分 舒适型 ￥30 揽月商圈 | 没有更多酒店了!"))
         << searched;
+    EXPECT_NE(searched.find("距\"揽月商圈\"的酒店"), std::string::npos) << searched;
     EXPECT_TRUE(hasLine(searched, "tab: 0 menu_search.png (bar hidden)")) << searched;
+    // The journey ends on the favourites of a fresh home: none, the empty picture.
+    const std::string favourites = section(" dump == ", true);
+    EXPECT_TRUE(hasLine(favourites, "screen: MyStoreViewController")) << favourites;
+    EXPECT_NE(favourites.find("UIImageView (0 0; 320 406) image=null_data_640_832_1.png"), std::string::npos)
+        << favourites;
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
     EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
@@ -162,6 +202,25 @@ TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
     }
 }
 
+// The guide tab's page commands and the side menu's pages, end to end.
+TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
+    const LauncherRun run = runLauncher("--journey extras");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string& out = run.out;
+    EXPECT_TRUE(
+        hasLine(out, "links: 曦湾度假(青岚松涛店) | 全屏浏览 | 退出全屏 | 分享给好友 | 周末特惠 | 合作酒店"));
+    EXPECT_TRUE(hasLine(out, "request: GET /e/json_app.php hid=1001 tm1=2013-05-01 tm2=2013-05-02 "
+                             "orderfrom=182 ver=20"));
+    EXPECT_TRUE(hasLine(out, "tab: 1 menu_guide.png (bar hidden)"));
+    // The hotel link on another host name is a page, fetched from the service.
+    EXPECT_NE(out.find("load: <service-by-name>/topic/index_bak.php?jump=1&id=1001"), std::string::npos);
+    EXPECT_TRUE(hasLine(out, "rows: 入住提醒 2013-05-01 09:00:00")) << "one of the two messages stays";
+    EXPECT_TRUE(hasLine(out, "alert: 提示 / 清除缓存成功！ [确定]"));
+    EXPECT_TRUE(hasLine(out, "alert: 提示 / 感谢您的反馈，我们会尽快处理 [确定]"));
+    EXPECT_TRUE(
+        hasLine(out, "url: com.lirvo.client -> com.phone.browser <service>/store/piao: YES, handled YES"));
+}
+
 TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHotline) {
     const LauncherRun nearby = runLauncher("--journey nearby --position 30.2741,120.1552");
     ASSERT_EQ(nearby.status, 0) << nearby.err;
@@ -172,11 +231,11 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
     EXPECT_TRUE(hasLine(shaken, "request: GET /v20/search.php lng=120.155200 lat=30.274100 tm1=2013-05-01 "
                                 "tm2=2013-05-02 os=ios agent_id=182"))
         << shaken;
-    EXPECT_NE(shaken.find("screen: HotelListViewController (placeholder: listType = 2, searchType = 2, "
-                          "startTime = \"2013-05-01\", endTime = \"2013-05-02\""),
+    // The nearby list: its title, the distance tab and the nearest hotels first, with their distances.
+    EXPECT_TRUE(hasLine(shaken, "screen: HotelListViewController")) << shaken;
+    EXPECT_NE(shaken.find("\ntexts: 身边酒店 | 距离 | 评分 | 筛选  | 价格  | "), std::string::npos) << shaken;
+    EXPECT_NE(shaken.find("\nrows: 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | "),
               std::string::npos)
-        << shaken;
-    EXPECT_NE(shaken.find("userLocation = <30.274100,120.155200>, areaHotelKeyType = 5"), std::string::npos)
         << shaken;
 
     const LauncherRun call = runLauncher("--journey telephone");
@@ -211,6 +270,32 @@ TEST(LauncherTest, TheCrashJourneySendsTheRecordOnceAtTheNextLaunch) {
         }
     }
     EXPECT_EQ(posts, 1u);
+}
+
+TEST(LauncherTest, TheAnalyticsJourneyShowsUploadsTheSecondHostAndPolicySix) {
+    const LauncherRun run = runLauncher("--journey analytics");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The device id never prints as itself.
+    EXPECT_TRUE(hasLine(run.out, "device id: <device-id> in org.SharedUDID.slot.0"));
+    std::vector<std::string> uploads;
+    for (const auto& line : lines(run.out))
+        if (line.rfind("analytics: POST /app_logs", 0) == 0 || line.rfind("== ", 0) == 0)
+            uploads.push_back(line.substr(0, line.find(" == 2013")));
+    const auto at = [&](const std::string& step) {
+        return std::find(uploads.begin(), uploads.end(), step) - uploads.begin();
+    };
+    const auto upload1 = std::string("analytics: POST /app_logs (host 1) -> 200");
+    const auto upload2 = std::string("analytics: POST /app_logs (host 2) -> 200");
+    // The exit and the next launch go in one upload at the foreground.
+    EXPECT_EQ(uploads[at("== 6. foreground") + 1], upload1);
+    EXPECT_EQ(uploads[at("== 6. foreground") + 2].rfind("== 7.", 0), 0u);
+    // The first host's answer without the blank fails: the second host takes it.
+    EXPECT_EQ(uploads[at("== 9. foreground") + 1], upload1);
+    EXPECT_EQ(uploads[at("== 9. foreground") + 2], upload2);
+    // Policy 6 with 30 s: nothing at the relaunch or the quick exit, then after 31 s.
+    EXPECT_EQ(uploads[at("== 13. background") + 1].rfind("== 14.", 0), 0u);
+    EXPECT_EQ(uploads[at("== 16. background") + 1], upload1);
+    EXPECT_TRUE(hasLine(run.out, "job file: (none)"));
 }
 
 TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
@@ -271,7 +356,7 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     ASSERT_NE(recommend, std::string::npos) << menu;
     EXPECT_NE(menu.find(" 关于我们 | ", recommend), std::string::npos) << menu;
     EXPECT_TRUE(hasLine(out, "request: GET /v20/AppList.php os=ios code=7ffd7733c29f9515e90a339262f77a27"));
-    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController (placeholder: allDictionary = (null))"));
+    EXPECT_TRUE(hasLine(out, "screen: AboutAppViewController"));
     // The touch on the cover closes the menu and takes the cover away.
     const std::size_t close = out.find(" tap-at 260 300 == ");
     ASSERT_NE(close, std::string::npos);
@@ -353,6 +438,59 @@ TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
         << all.back();
 }
 
+TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
+    const LauncherRun run = runLauncher("--journey guarantee");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // A member without saved cards: the card request, then the new-card form with its rows and total.
+    EXPECT_TRUE(hasLine(run.out, "request: GET /v20/getUserCards.php uid=5002 key=*** os=ios "
+                                 "code=27fa778eefb3b3c613380a2970436695"));
+    EXPECT_TRUE(hasLine(run.out, "screen: AssureForm1ViewController")) << run.out;
+    EXPECT_NE(run.out.find("UILabel (0 10; 194 30) text=\"担保总额 ¥788\""), std::string::npos);
+    EXPECT_TRUE(hasLine(run.out,
+                        "rows: 所属银行 招商银行 | 信用卡有效期 2013-7 | 信用卡卡号 | CVV2码 "
+                        "位于信用卡签名区后三位数 | 身份证号码 | 姓名 | 保持信用卡信息 "
+                        "选择保存信用卡信息，将该卡保存为常用信用卡，下次预订时只需要选择银行并输入信用卡后四"
+                        "位。 | 担保规则：超过最晚到店时间或预订3间及以上需信用卡担保。"));
+    // The card goes after the booking's fields; number, CVV2 and identity number masked in the dump.
+    EXPECT_TRUE(hasLine(
+        run.out, "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
+                 "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=13800138000 uid=5002 agentid=182 "
+                 "unionid=2.1.1 latetime=18:00 ishold=1 pucardno=************0019 puyear=2013 pumonth=07 "
+                 "puname=张三 puidtype=0 puidno=*** pucode=*** bank=CMB has_card=0 os=ios "
+                 "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
+        << run.out;
+    for (const std::string& line : lines(run.out)) {
+        if (line.rfind("request:", 0) == 0) {
+            EXPECT_EQ(line.find("6225880000000019"), std::string::npos) << line;
+            EXPECT_EQ(line.find("110101199001011234"), std::string::npos) << line;
+            EXPECT_EQ(line.find("pucode=123"), std::string::npos) << line;
+        }
+    }
+    auto all = lines(run.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 3],
+              "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
+
+    const LauncherRun saved = runLauncher("--journey saved-card");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(hasLine(saved.out, "rows: 招商银行 信用卡 | 工商银行 信用卡")) << saved.out;
+    EXPECT_TRUE(hasLine(saved.out,
+                        "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
+                        "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=13800138000 uid=5005 agentid=182 "
+                        "unionid=2.1.1 latetime=18:00 last_four=0019 bank=CMB has_card=1 os=ios "
+                        "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
+        << saved.out;
+    EXPECT_TRUE(
+        hasLine(saved.out, "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)"));
+    // Another card: the new-card form without the rule, then back on the saved-card form.
+    const std::size_t other = saved.out.find(" tap-at 160 183 == ");
+    ASSERT_NE(other, std::string::npos);
+    EXPECT_NE(saved.out.find("screen: AssureForm1ViewController", other), std::string::npos);
+    all = lines(saved.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 6], "screen: AssureForm2ViewController");
+}
+
 TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyCannotDo) {
     const std::string toTheHotel =
         "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [selSearchButton:]\nopen-hotel 0\n";
@@ -367,7 +505,7 @@ TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyC
     const Row rows[] = {
         {"book-plan 99\n", "lirvo: no book button on plan row 99\n"},
         {"book-plan x\n", "lirvo: book-plan takes a plan row of the hotel detail: book-plan x\n"},
-        {"back\nopen-hotel 10\n", "lirvo: the hotel list has no row 10\n"},
+        {"back\nopen-hotel 10\n", "lirvo: no hotel list row 10 to open\n"},
         {"clear\n", "lirvo: no field being edited shows its clear button\n"},
         {"remember-login 100\n",
          "lirvo: remember-login takes a mobile number and a password: remember-login 100\n"},

@@ -561,6 +561,20 @@ def make_showcase(hotels):
     assert hotel["min_jiage"] == str(min(p["price"] for r in hotel["rooms"] for p in r["plans"]))
 
 
+def add_card_cases(users, extras):
+    """The card guarantee cases: a member whose saved cards are of CMB and
+    then ICBC, and two invented card numbers, one the stand-in accepts (it
+    passes the check digit) and one it refuses (it does not)."""
+    users.append({
+        "userid": "5005", "mobile": "10012345605", "username": "10012345605", "password": "lirvo1238",
+        "nickname": "远行客", "money": "0", "guests": [],
+        "cards": [{"bank": "CMB", "last_four": "0019"}, {"bank": "ICBC", "last_four": "0027"}],
+        "orders": [],
+    })
+    extras["testCards"] = {"accepted": "6225880000000019", "refused": "6225880000000018",
+                           "holder": "张三", "identity": "110101199001011234", "cvv2": "123"}
+
+
 def main():
     global OUT
     parser = argparse.ArgumentParser(description="Writes the booking stand-in's data files.")
@@ -579,6 +593,7 @@ def main():
     # After every random draw, so that the other data stays as it was.
     make_showcase(hotels)
     add_booking_cases(hotels)
+    add_card_cases(users, extras)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
                            "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES])
     write("areas.json", with_long_names(areas))

@@ -1781,7 +1781,9 @@ bool HTTPRequest::retryUsingNewConnection() {
 void HTTPRequest::scheduleReadStream() {
     if (!m_readStream || m_readStreamIsScheduled)
         return;
-    NetworkActivity::shared().streamScheduled();
+    m_activityCounted = m_countsAsNetworkActivity.load();
+    if (m_activityCounted)
+        NetworkActivity::shared().streamScheduled();
     {
         std::lock_guard guard(m_fieldLock);
         m_lastActivityTime = core::Clock::now();
@@ -1798,7 +1800,8 @@ void HTTPRequest::scheduleReadStream() {
 void HTTPRequest::unscheduleReadStream() {
     if (!m_readStream || !m_readStreamIsScheduled)
         return;
-    NetworkActivity::shared().streamUnscheduled();
+    if (m_activityCounted)
+        NetworkActivity::shared().streamUnscheduled();
     m_readStream->setClient(0, {});
     if (std::shared_ptr<core::RunLoop> loop = m_requestRunLoop.lock())
         m_readStream->unscheduleFromRunLoop(*loop, runLoopMode());

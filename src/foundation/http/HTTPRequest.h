@@ -124,6 +124,10 @@ public:
     // A text that is not a URL makes a request without one, which fails with
     // code 5 when started.
     static std::shared_ptr<HTTPRequest> requestWithURL(std::string_view url);
+    // Off: the request is not the app's own traffic (an outside library's
+    // report) and neither shows the activity indicator nor counts for
+    // isNetworkInUse(). Set before starting.
+    void setCountsAsNetworkActivity(bool counts) { m_countsAsNetworkActivity = counts; }
     static std::shared_ptr<HTTPRequest>
     requestWithURL(std::optional<core::Url> url, std::shared_ptr<CacheDelegate> cache, int cachePolicy = 0);
 
@@ -834,6 +838,8 @@ private:
     // A kept method after a redirect: the next send takes the cookies of the
     // new URL. Request thread only.
     bool m_reapplyCookieHeader{false};
+    std::atomic<bool> m_countsAsNetworkActivity{true};
+    bool m_activityCounted{false}; // whether the scheduled stream was counted; the request's thread
 
     // ---- the exchange (request thread; readers elsewhere take the request lock) ----
     std::optional<unsigned> m_requestID;

@@ -257,6 +257,51 @@ TEST_F(StateFlowTest, GuaranteeWithANewCardThenWithTheSavedOne) {
     EXPECT_EQ(refused.json["result"].value("b", ""), "2");
 }
 
+// The card cases the data names for the client's card forms and the launcher's journeys.
+TEST_F(StateFlowTest, TheDataNamesACardItAcceptsOneItRefusesAndAMemberWithTwoSavedCards) {
+    GuaranteedPlan plan = findGuaranteedPlan(server.catalog());
+    const Json& cases = server.catalog().extras()["testCards"];
+    const std::string accepted = cases.value("accepted", "");
+    const std::string refused = cases.value("refused", "");
+    ASSERT_FALSE(accepted.empty());
+    ASSERT_NE(accepted, refused);
+    auto card = [&](const std::string& number) {
+        return Params{{"ishold", "0"},
+                      {"pucardno", number},
+                      {"puyear", "2031"},
+                      {"pumonth", "05"},
+                      {"puname", cases.value("holder", "")},
+                      {"puidtype", "0"},
+                      {"puidno", cases.value("identity", "")},
+                      {"pucode", cases.value("cvv2", "")},
+                      {"bank", "CMB"},
+                      {"has_card", "0"}};
+    };
+    EXPECT_TRUE(
+        client.post("/v20/postBook.php", booking("", plan.rid, plan.guaranteePid, card(accepted))).ok());
+    Answer no = client.post("/v20/postBook.php", booking("", plan.rid, plan.guaranteePid, card(refused)));
+    EXPECT_TRUE(no.refused());
+    EXPECT_EQ(no.json["result"].value("b", ""), "2");
+
+    struct Member {
+        const char* mobile;
+        const char* password;
+        std::vector<std::string> banks;
+    };
+    for (const Member& m :
+         {Member{"10012345605", "lirvo1238", {"CMB", "ICBC"}}, Member{"10012345602", "lirvo1235", {}}}) {
+        SCOPED_TRACE(m.mobile);
+        auto [userid, key] = logIn(client, m.mobile, m.password);
+        Answer cards =
+            client.get("/v20/getUserCards.php",
+                       {{"uid", userid}, {"key", key}, {"os", "ios"}, {"code", client.code({userid})}});
+        std::vector<std::string> banks;
+        for (const auto& saved : cards.json["result"])
+            banks.push_back(saved.value("bank", ""));
+        EXPECT_EQ(banks, m.banks);
+    }
+}
+
 TEST_F(StateFlowTest, RefusedBookingsUseTheDocumentedShapes) {
     GuaranteedPlan plan = findGuaranteedPlan(server.catalog());
     struct Case {

@@ -6,6 +6,7 @@
 #include "ui/test/Tables.h"
 #include "ui/test/ViewTree.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,6 +137,21 @@ TEST_F(TableViewTest, ATableOfTwoHundredRowsBuildsOnlyTheVisibleRowsAndReusesThe
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 199})->textLabel().text(), "hotel 199");
     std::set<IndexPath> distinct(rows->asked.begin(), rows->asked.end());
     EXPECT_EQ(distinct.size(), 200u) << "every row was asked for once it came into view";
+}
+
+// A reload (a further page appended) hands each row in view its own cell
+// again, so a cell keeps what it shows or loads for its row.
+TEST_F(TableViewTest, AReloadGivesEachRowInViewItsOwnCellBack) {
+    table->reloadData();
+    test::dragTo(*table, {0, 44 * 5});
+    std::map<IndexPath, TableViewCell*> before;
+    for (const auto& path : table->indexPathsForVisibleRows())
+        before[path] = table->cellForRowAtIndexPath(path).get();
+    rows->sections[0].push_back("hotel 200");
+    table->reloadData();
+    ASSERT_EQ(table->indexPathsForVisibleRows().size(), before.size());
+    for (const auto& [path, cell] : before)
+        EXPECT_EQ(table->cellForRowAtIndexPath(path).get(), cell) << path.row;
 }
 
 TEST_F(TableViewTest, ContentSizeCountsTheTableHeaderSectionHeadersRowsAndTheFooterView) {

@@ -3,9 +3,10 @@
 #include "booking/LoggedRequest.h"
 #include "booking/StoredZip.h"
 #include "core/FileSystem.h"
-#include "hotel/DirectionsHandOff.h"
+#include "hotel/MapViewController.h"
 #include "location/LocationError.h"
 #include "location/LocationSimulator.h"
+#include "map/MapsApp.h"
 #include "passes/AddPassesViewController.h"
 #include "passes/PassLibrary.h"
 #include "service/HotelItem.h"
@@ -69,13 +70,13 @@ protected:
     void SetUp() override {
         OrderScreenTest::SetUp();
         passes::PassLibrary::resetForTesting();
-        DirectionsHandOff::resetForTesting();
+        map::MapsApp::shared().reset();
         location::LocationSimulator::shared().reset();
     }
     void TearDown() override {
         server.releaseReplies(kPassPath);
         passes::PassLibrary::resetForTesting();
-        DirectionsHandOff::resetForTesting();
+        map::MapsApp::shared().reset();
         location::LocationSimulator::shared().reset();
         OrderScreenTest::TearDown();
     }
@@ -413,14 +414,15 @@ TEST_F(OrderDetailsTest, DirectionsHandTheTripToTheMapsApplication) {
     location::LocationSimulator::shared().setPosition({31.23, 121.47});
     openRecord(record("4")); // the three-button bar
     ASSERT_TRUE(tapBarButton(OrderDetailsViewController::kDirectionsTag2));
-    ASSERT_TRUE(support::spinMainUntil([] { return !DirectionsHandOff::recorded().empty(); }, 10));
-    const DirectionsHandOff& handOff = DirectionsHandOff::recorded().at(0);
-    EXPECT_TRUE(handOff.fromCurrentLocation);
-    EXPECT_DOUBLE_EQ(handOff.destination.latitude, 31.218682);
-    EXPECT_DOUBLE_EQ(handOff.destination.longitude, 121.497098);
-    EXPECT_EQ(handOff.destinationName, "曦湾度假(青岚松涛店)");
-    EXPECT_EQ(handOff.directionsMode, "driving");
-    EXPECT_TRUE(handOff.showsTraffic);
+    ASSERT_TRUE(support::spinMainUntil([] { return !map::MapsApp::shared().handOffs().empty(); }, 10));
+    const map::MapsApp::HandOff handOff = map::MapsApp::shared().handOffs().at(0);
+    ASSERT_EQ(handOff.items.size(), 2u);
+    EXPECT_TRUE(handOff.items[0].isCurrentLocation);
+    EXPECT_DOUBLE_EQ(handOff.items[1].coordinate.latitude, 31.218682);
+    EXPECT_DOUBLE_EQ(handOff.items[1].coordinate.longitude, 121.497098);
+    EXPECT_EQ(handOff.items[1].name.value_or(""), "曦湾度假(青岚松涛店)");
+    EXPECT_EQ(handOff.options.directionsMode.value_or(""), map::MapsLaunchOptions::kDirectionsModeDriving);
+    EXPECT_TRUE(handOff.options.showsTraffic);
     EXPECT_EQ(location::LocationSimulator::shared().updatingManagerCount(), 0u);
 }
 
@@ -433,7 +435,7 @@ TEST_F(OrderDetailsTest, ALocationFailureStartsNoDirections) {
     location::LocationSimulator::shared().failWithCode(location::error::kNetwork);
     idle();
     EXPECT_EQ(location::LocationSimulator::shared().updatingManagerCount(), 0u);
-    EXPECT_TRUE(DirectionsHandOff::recorded().empty());
+    EXPECT_TRUE(map::MapsApp::shared().handOffs().empty());
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened);
     EXPECT_TRUE(ui::test::alerts().empty());
 }
@@ -463,9 +465,9 @@ TEST_F(OrderDetailsTest, OlderSystemsOpenTheWebDirectionsAfterTheFix) {
     ASSERT_TRUE(
         support::spinMainUntil([&] { return ui::Application::shared().openedURLs().size() > opened; }, 10));
     EXPECT_EQ(ui::Application::shared().openedURLs().back().url,
-              std::string(OrderDetailsViewController::kDefaultWebMapsHost) +
+              std::string(MapViewController::kDefaultWebMapsHost) +
                   "/maps?saddr=31.230000,121.470000&daddr=31.218682,121.497098&dirfl=d");
-    EXPECT_TRUE(DirectionsHandOff::recorded().empty());
+    EXPECT_TRUE(map::MapsApp::shared().handOffs().empty());
 }
 
 TEST_F(OrderDetailsTest, TheHotelAndTheMapOpenWithTheRecordsValues) {
@@ -493,6 +495,8 @@ TEST_F(OrderDetailsTest, TheHotelAndTheMapOpenWithTheRecordsValues) {
     ASSERT_TRUE(map);
     EXPECT_EQ(map->className(), "MapViewController");
     EXPECT_EQ(map->values().value("hotelAddress").stringValue(), "青岚市青萝区望舒路169号");
+    EXPECT_DOUBLE_EQ(map->values().value("map_coor")["latitude"].doubleValue(), 31.218682);
+    EXPECT_DOUBLE_EQ(map->values().value("map_coor")["longitude"].doubleValue(), 121.497098);
 }
 
 TEST_F(OrderDetailsTest, TheShareTextNamesTheStay) {

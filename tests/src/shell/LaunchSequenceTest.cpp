@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "analytics/UncaughtExceptionHandler.h"
+#include "analytics/UsageStatsState.h"
 #include "device/Pasteboard.h"
 
 #include "shell/AppNavigationController.h"
@@ -214,11 +216,13 @@ TEST_F(LaunchSequenceTest, LaunchTable) {
 TEST_F(LaunchSequenceTest, OutsideInterfacesAreStartedWithTheKeysOfTheSettings) {
     core::Settings::setOverride("RobinAppKey", Value("robin-key"));
     launch();
-    EXPECT_EQ(
-        UsageStats::recordedCalls(),
-        (std::vector<std::string>{"setCrashReportEnabled: NO", "setLogEnabled: NO",
-                                  "startWithAppkey:reportPolicy:channelId: 5f3c2a91d0e84b7c6a1e9d20 0 nil",
-                                  "updateOnlineConfig"}));
+    // Usage analytics: crash capture and the log off, the app key of the settings, policy 0 (send at
+    // each launch).
+    EXPECT_FALSE(UsageStats::crashReportEnabled());
+    EXPECT_FALSE(UsageStatsState::shared()->logEnabled());
+    EXPECT_FALSE(UncaughtExceptionHandler::isInstalled());
+    EXPECT_EQ(UsageStatsState::shared()->appKey(), "5f3c2a91d0e84b7c6a1e9d20");
+    EXPECT_EQ(UsageStats::reportPolicy(), 1);
     EXPECT_EQ(RobinSDK::registeredAppKey(), std::optional<std::string>("robin-key"));
     auto registered = device::Pasteboard::pasteboardWithName(RobinSDK::kRegisteredAppsPasteboardName, false);
     ASSERT_TRUE(registered);

@@ -5,6 +5,7 @@
 #include "shell/HomeTabBarController.h"
 #include "storage/KeychainUtils.h"
 #include "storage/LocalFileTool.h"
+#include "support/MainLoop.h"
 #include "ui/Window.h"
 #include "ui/test/Alerts.h"
 #include "ui/test/NotificationRecorder.h"
@@ -38,6 +39,8 @@ TEST_F(ShellTest, ARelaunchWhileTheLoginIsHeldLeavesNothingToCallBack) {
     first.reset();
 
     // The old process ends: nothing but files survives.
+    // Usage analytics' queues first: they use the defaults the old process leaves.
+    ASSERT_TRUE(support::spinMainUntil([] { return !UsageStats::busy(); }, 10));
     core::UserDefaults::standard().synchronize();
     ui::test::resetKit();
     ui::test::useTallScreen();
@@ -85,6 +88,8 @@ TEST_F(ShellTest, ARelaunchWhileThePushAndMenuRequestsAreHeldLeavesNothingToCall
     menu.reset();
 
     // The old process ends: only files survive.
+    // Usage analytics' queues first: they use the defaults the old process leaves.
+    ASSERT_TRUE(support::spinMainUntil([] { return !UsageStats::busy(); }, 10));
     core::UserDefaults::standard().synchronize();
     ui::test::resetKit();
     ui::test::useTallScreen();
@@ -108,13 +113,13 @@ TEST_F(ShellTest, ARelaunchWhileThePushAndMenuRequestsAreHeldLeavesNothingToCall
             .empty());
 }
 
-TEST_F(ShellTest, TheOnlineConfigurationArrivesOneTurnLater) {
+TEST_F(ShellTest, TheOnlineConfigurationArrivesLaterOnTheMainThread) {
     ui::test::NotificationRecorder arrived({UsageStats::kOnlineConfigDidFinishedNotification});
     UsageStats::updateOnlineConfig();
     EXPECT_EQ(arrived.count(UsageStats::kOnlineConfigDidFinishedNotification), 0u);
-    ui::test::settle();
-    EXPECT_EQ(arrived.count(UsageStats::kOnlineConfigDidFinishedNotification), 1u);
-    EXPECT_EQ(UsageStats::recordedCalls(), (std::vector<std::string>{"updateOnlineConfig"}));
+    // Its hosts answer nothing here; the notification comes all the same.
+    EXPECT_TRUE(support::spinMainUntil(
+        [&] { return arrived.count(UsageStats::kOnlineConfigDidFinishedNotification) == 1u; }, 10));
 }
 
 } // namespace

@@ -104,6 +104,8 @@ protected:
         EXPECT_TRUE(ui::test::launch(app));
         settleApp();
         ui::test::advance(AppDelegate::kSplashFadeSeconds);
+        // Usage analytics writes the defaults file from its own queues: done before the test goes on.
+        EXPECT_TRUE(support::spinMainUntil([] { return !UsageStats::busy(); }, 10));
         return app;
     }
 
@@ -126,7 +128,7 @@ protected:
             [] {
                 ui::test::settle();
                 return HTTPRequest::sharedQueue().operationCount() == 0 &&
-                       LirvoVersionManager::runningJobs() == 0;
+                       LirvoVersionManager::runningJobs() == 0 && !UsageStats::busy();
             },
             limitSeconds);
         ui::test::settle();

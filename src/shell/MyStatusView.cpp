@@ -1,4 +1,4 @@
-#include "hotel/MyStatusView.h"
+#include "shell/MyStatusView.h"
 
 namespace lirvo {
 

@@ -1,4 +1,4 @@
-#include "hotel/MyStatusView.h"
+#include "shell/MyStatusView.h"
 #include "core/DateFormat.h"
 #include "support/ManualClock.h"
 #include "ui/test/Environment.h"

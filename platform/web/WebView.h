@@ -1,0 +1,128 @@
+#pragma once
+
+#include "WebPage.h"
+#include "WebViewDelegate.h"
+
+#include "ui/ScrollView.h"
+#include "ui/View.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace net {
+class HttpReadStream;
+}
+
+namespace web {
+
+// The phone's web view, without an HTML engine: it loads pages over HTTP
+// and HTTPS (certificates always validated, redirects followed) on the main
+// run loop, keeps what a reader makes of each page (`WebPage`: title,
+// visible lines, links) and shows the visible lines as its texts. It runs no
+// scripts: `stringByEvaluatingJavaScriptFromString` answers only
+// "document.body.scrollHeight;" (from the page's lines, or as a test sets it).
+//
+// Every load, whoever starts it, is asked of the delegate first and goes in
+// the load log with the delegate's decision and, later, its outcome.
+//
+// Main thread only. The delegate is held weakly; a view that goes away
+// closes its load and calls nobody.
+class WebView final : public ui::View {
+public:
+    static constexpr const char* kScrollHeightScript = "document.body.scrollHeight;";
+    static constexpr double kLineHeight = 24; // points per visible line, for the scroll height
+    static constexpr double kPageMargin = 16; // points above and below the lines
+    static constexpr int kMaxRedirects = 10;
+    static constexpr const char* kErrorDomain = "NSURLErrorDomain";
+    static constexpr std::int64_t kCancelledCode = -999;
+    static constexpr std::int64_t kBadURLCode = -1000;
+    static constexpr std::int64_t kUnsupportedURLCode = -1002;
+    static constexpr std::int64_t kTooManyRedirectsCode = -1007;
+
+    enum class Decision { Allowed, Refused };
+    enum class Outcome { Loading, Finished, Failed, Stopped, NotLoaded };
+
+    struct LogEntry {
+        std::string url;
+        NavigationType type{NavigationType::Other};
+        Decision decision{Decision::Allowed};
+        Outcome outcome{Outcome::Loading};
+        int statusCode{0};   // the final answer's status, when finished
+        std::string failure; // the error, when failed
+
+        // "http://…/x.php link allowed finished 200"
+        std::string description() const;
+    };
+
+    explicit WebView(const ui::Rect& frame);
+    ~WebView() override;
+
+    std::string className() const override { return "UIWebView"; }
+
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
+
+    // ---- loading ----
+    // A plain request for the address (navigation type "other").
+    void loadRequest(const WebRequest& request);
+    // The last requested page again (navigation type "reload").
+    void reload();
+    // Ends the load in progress; the delegate hears of it as a cancelled load.
+    void stopLoading();
+    bool isLoading() const { return m_stream != nullptr || m_pendingFailure; }
+    // The address of the page shown or being loaded; "" before any load.
+    const std::string& requestURL() const { return m_requestURL; }
+
+    // ---- the page ----
+    const WebPage& page() const { return m_page; }
+    ui::ScrollView& scrollView() { return *m_scrollView; }
+    const ui::ScrollView& scrollView() const { return *m_scrollView; }
+    // What the page answers to a script: only the scroll height is known; "" for anything else.
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script) const;
+    // A test's own answer to a script, for every page from now on.
+    void setScriptAnswer(const std::string& script, const std::string& answer);
+
+    // ---- what happened ----
+    const std::vector<LogEntry>& loadLog() const { return m_log; }
+
+    // ---- driver events (a user's finger, the network failing) ----
+    // Follows the page's first link whose text is `text`; false when there is none.
+    bool tapLinkWithText(const std::string& text);
+    // Follows an address as if the page had a link to it.
+    void navigateAsLink(const std::string& url);
+    // Ends the load in progress with the error, as a network failure would;
+    // false when nothing loads.
+    bool failLoad(const core::Error& error);
+
+    // Loads in progress in the process, for drivers that wait for pages.
+    static int loadsInFlight();
+
+    std::vector<std::string> shownTexts() const override;
+    std::vector<std::string> dumpFields() const override;
+
+private:
+    void startNavigation(const std::string& url, NavigationType type);
+    void fetch(const std::string& url, int redirects);
+    void onStreamEvent(unsigned event);
+    void finish();
+    void fail(core::Error error);
+    void closeStream();
+    double scrollHeight() const;
+
+    std::weak_ptr<WebViewDelegate> m_delegate;
+    std::shared_ptr<ui::ScrollView> m_scrollView;
+    std::shared_ptr<net::HttpReadStream> m_stream; // the load in progress; owned
+    std::string m_streamURL;                       // its address (after redirects)
+    int m_redirects{0};
+    std::string m_body;
+    bool m_pendingFailure{false}; // a failure handed to the next loop turn
+    std::string m_requestURL;
+    WebPage m_page;
+    std::map<std::string, std::string> m_scriptAnswers;
+    std::vector<LogEntry> m_log;
+};
+
+} // namespace web

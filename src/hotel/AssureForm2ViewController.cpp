@@ -1,0 +1,381 @@
+#include "hotel/AssureForm2ViewController.h"
+
+#include "hotel/BookingGuarantee.h"
+#include "hotel/DateStyleViewCell.h"
+#include "hotel/GuaranteeFormParts.h"
+#include "service/Constants.h"
+#include "service/OrderDetailService.h"
+#include "shell/AppNavigationController.h"
+#include "shell/CustomUITextField.h"
+#include "shell/LoadingAnimation.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/ScreenFactory.h"
+#include "shell/WindowEditing.h"
+#include "ui/Application.h"
+#include "ui/Device.h"
+#include "ui/ImageView.h"
+#include "ui/Keyboard.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/TextMetrics.h"
+#include "ui/ViewAnimation.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+
+namespace lirvo {
+
+namespace {
+
+constexpr double kRowHeights[] = {44, 43, 44};
+constexpr double kRuleWidth = 290;  // points
+constexpr double kRuleLimit = 2000; // points
+constexpr double kRuleMargin = 20;  // points below the rule text
+
+enum Row { kBankRow = 0, kLastFourRow, kOtherCardRow, kRuleRow };
+
+void hide(ui::View& view) {
+    view.setAlpha(0);
+}
+
+} // namespace
+
+std::shared_ptr<AssureForm2ViewController> AssureForm2ViewController::create() {
+    return std::make_shared<AssureForm2ViewController>();
+}
+
+void AssureForm2ViewController::registerScreen() {
+    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
+        auto form = create();
+        for (const ScreenValues::Entry& entry : values.entries()) {
+            if (entry.name == "orderDic") {
+                form->setOrderDic(entry.value);
+            } else if (entry.name == "guaranteeContent" && !entry.value.isNull()) {
+                form->setGuaranteeContent(entry.value.stringValue());
+            } else if (entry.name == "userCardsArray") {
+                if (auto* cards = std::any_cast<SharedItemList<UserCardsItem>>(&entry.object))
+                    form->setUserCardsArray(*cards);
+            }
+        }
+        return std::static_pointer_cast<ui::ViewController>(form);
+    });
+}
+
+AssureForm2ViewController::AssureForm2ViewController() = default;
+
+AssureForm2ViewController::~AssureForm2ViewController() {
+    m_keyboardObserver.reset();
+    if (m_tableView) {
+        m_tableView->setDataSource({});
+        m_tableView->setDelegate({});
+    }
+}
+
+std::shared_ptr<AssureForm2ViewController> AssureForm2ViewController::self() {
+    return std::static_pointer_cast<AssureForm2ViewController>(shared_from_this());
+}
+
+void AssureForm2ViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    std::shared_ptr<AssureForm2ViewController> me = self();
+    std::weak_ptr<AssureForm2ViewController> weak = me;
+    auto action = [weak](void (AssureForm2ViewController::*method)()) {
+        return [weak, method](ui::Control&, const ui::Event*) {
+            if (auto alive = weak.lock())
+                ((*alive).*method)();
+        };
+    };
+    const ui::Rect bounds = view()->bounds();
+    m_top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+
+    // 1. Background, the tap that ends editing, the order service.
+    view()->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
+    m_tap = std::make_shared<ui::TapGestureRecognizer>();
+    m_tap->addTarget(weak, "tapClicked:", [weak](ui::GestureRecognizer&) {
+        if (auto alive = weak.lock())
+            alive->tapClicked();
+    });
+    m_orderDetailService = std::make_shared<OrderDetailService>();
+    m_orderDetailService->setDelegate(
+        std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
+
+    // 2. The top bar.
+    m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
+    m_navigationBar->setTitle("担保");
+    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
+                                          action(&AssureForm2ViewController::navLeftItemClicked));
+    m_navigationBar->addRightItemWithStyle(
+        6, weak, "navRightItemClicked:", action(&AssureForm2ViewController::navRightItemClicked));
+    view()->addSubview(m_navigationBar);
+
+    // 3. The form table.
+    m_tableView = std::make_shared<ui::TableView>(
+        ui::Rect{10, 54 + m_top, bounds.size.width - 20, bounds.size.height - 104 - m_top});
+    m_tableView->setBackgroundColor(ui::Color::clearColor());
+    m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
+    m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
+    view()->addSubview(m_tableView);
+
+    // 4. The total and the submit button.
+    GuaranteeFormParts::addBottomBar(*view(), m_orderDic, weak,
+                                     action(&AssureForm2ViewController::orderButtonClicked));
+}
+
+double AssureForm2ViewController::ruleHeight() const {
+    if (!m_guaranteeContent || m_guaranteeContent->empty())
+        return 0;
+    return ui::TextMetrics::sizeOfText(*m_guaranteeContent, ui::Font::fontWithName("Helvetica", 14),
+                                       {kRuleWidth, kRuleLimit}, ui::LineBreakMode::WordWrap)
+        .height;
+}
+
+int AssureForm2ViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return 4;
+}
+
+std::optional<double> AssureForm2ViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                         const ui::IndexPath& indexPath) {
+    if (indexPath.row >= kBankRow && indexPath.row < kRuleRow)
+        return kRowHeights[indexPath.row];
+    return ruleHeight() + kRuleMargin;
+}
+
+std::shared_ptr<ui::TableViewCell>
+AssureForm2ViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const int row = std::clamp(indexPath.row, 0, 3);
+    auto& cell = m_rows[static_cast<std::size_t>(row)];
+    if (!cell)
+        cell = makeRow(row);
+    if (row == kBankRow)
+        m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> AssureForm2ViewController::makeRow(int row) {
+    auto cell = DateStyleViewCell::create(std::string());
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    const double width = m_tableView->frame().size.width;
+    CustomUITextField& field = cell->valueTextField();
+    hide(cell->messageView());
+    hide(cell->saveTextView());
+    switch (row) {
+    case kBankRow:
+        cell->titleLabel().setText("所属银行");
+        cell->bgView().setImage(ui::Image::imageNamed("cell_top.png"));
+        cell->bgView().setFrame({0, 0, width, kRowHeights[kBankRow]});
+        hide(field);
+        m_bankCell = cell;
+        break;
+    case kLastFourRow:
+        cell->titleLabel().setText("信用卡卡号");
+        cell->bgView().setImage(ui::Image::imageNamed("cell_middle.png"));
+        cell->bgView().setFrame({0, 0, width, kRowHeights[kLastFourRow]});
+        field.setTag(kNumberPadTag);
+        field.setPlaceholder("后四位");
+        field.setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+        field.setKeyboardType(ui::KeyboardType::NumberPad);
+        field.setDelegate(
+            std::weak_ptr<ui::TextFieldDelegate>(std::static_pointer_cast<ui::TextFieldDelegate>(self())));
+        hide(cell->valueLabel());
+        hide(cell->arrowView());
+        m_cardLastNub = cell;
+        break;
+    case kOtherCardRow:
+        cell->titleLabel().setText(kOtherCardTitle);
+        cell->bgView().setImage(ui::Image::imageNamed("cell_bottom.png"));
+        cell->bgView().setFrame({0, 0, width, kRowHeights[kOtherCardRow]});
+        hide(cell->valueLabel());
+        hide(field);
+        break;
+    default: {
+        cell->setBackgroundColor(ui::Color::clearColor());
+        hide(cell->arrowView());
+        hide(cell->titleLabel());
+        hide(cell->valueLabel());
+        hide(field);
+        auto rule = std::make_shared<ui::Label>(ui::Rect{5, 5, kRuleWidth, ruleHeight()});
+        rule->setFont(ui::Font::fontWithName("Helvetica", 14));
+        rule->setBackgroundColor(ui::Color::clearColor());
+        rule->setTextColor(ui::Color::colorWithRGB255(81, 81, 81));
+        rule->setNumberOfLines(0);
+        rule->setLineBreakMode(ui::LineBreakMode::CharacterWrap);
+        rule->setText(m_guaranteeContent.value_or(std::string()));
+        cell->contentView().addSubview(rule);
+        break;
+    }
+    }
+    return cell;
+}
+
+void AssureForm2ViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                        const ui::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, false);
+    if (indexPath.row == kBankRow)
+        openBankPicker();
+    else if (indexPath.row == kOtherCardRow)
+        openNewCardForm();
+}
+
+void AssureForm2ViewController::openBankPicker() {
+    // A new picker every time, cut down to the banks of the saved cards.
+    auto picker = ScreenFactory::shared().create(
+        "BankViewController",
+        ScreenValues()
+            .setObject("delegate", std::weak_ptr<BankViewControllerDelegate>(self()),
+                       "<AssureForm2ViewController>")
+            .setObject("barkArrays", m_userCardsArray,
+                       "<" + std::to_string(m_userCardsArray ? m_userCardsArray->size() : 0) + " cards>"));
+    GuaranteeFormParts::push(*this, picker);
+}
+
+void AssureForm2ViewController::openNewCardForm() {
+    // The rule text is not handed on.
+    auto form = ScreenFactory::shared().create("AssureForm1ViewController",
+                                               ScreenValues().set("orderDic", m_orderDic));
+    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
+        stack->addNavCount(4);
+    GuaranteeFormParts::push(*this, form);
+}
+
+void AssureForm2ViewController::bankViewController(BankViewController&, const core::Value& result) {
+    m_bankDictionary = result;
+    if (m_bankCell)
+        m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+    m_tableView->reloadData();
+}
+
+void AssureForm2ViewController::orderButtonClicked() {
+    core::Value card = core::Value::dictionary();
+    if (!m_bankCell || m_bankCell->valueLabel().text().empty())
+        return GuaranteeFormParts::alert("请选择银行");
+    card.set("bank", core::Value(BookingGuarantee::textOf(m_bankDictionary["code"])));
+    const std::string lastFour = m_cardLastNub ? m_cardLastNub->valueTextField().text() : std::string();
+    if (lastFour.empty())
+        return GuaranteeFormParts::alert("请填写银行后四位");
+    card.set("last_four", core::Value(lastFour)); // as typed: the service checks it
+    m_orderDetailService->getOrderDetailList(GuaranteeFormParts::merged(card, m_orderDic));
+}
+
+void AssureForm2ViewController::serviceStarted(int) {
+    loadingAnimation::startLoadingAnimation(*view());
+}
+
+void AssureForm2ViewController::serviceFinished(int handle) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kOrderDetailServiceHandle || !m_orderDetailService ||
+        m_orderDetailService->orderDetailState() != OrderDetailService::kBookingState)
+        return;
+    GuaranteeFormParts::push(*this, GuaranteeFormParts::resultScreen(*m_orderDetailService));
+}
+
+void AssureForm2ViewController::serviceFailed(int) {
+    loadingAnimation::stopLoadingAnimation(*view());
+}
+
+void AssureForm2ViewController::navLeftItemClicked() {
+    GuaranteeFormParts::pop(*this);
+}
+
+void AssureForm2ViewController::navRightItemClicked() {
+    auto sheet =
+        ui::ActionSheet::create(std::string("电话预订"), std::weak_ptr<ui::ActionSheetDelegate>(self()),
+                                std::string("取消"), Constants::bookingHotline());
+    if (ui::Window* window = view()->window())
+        sheet->showInView(*window);
+    else
+        sheet->showInView(*view());
+}
+
+void AssureForm2ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
+                                                                     int buttonIndex) {
+    if (buttonIndex == sheet.destructiveButtonIndex())
+        ui::Application::shared().openURL(GuaranteeFormParts::hotlineAddress());
+}
+
+void AssureForm2ViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    const bool didShow = ui::Device::currentDevice().systemVersionNumber() >= 3.2;
+    std::weak_ptr<AssureForm2ViewController> weak = self();
+    m_keyboardObserver = core::NotificationCenter::defaultCenter().addObserver(
+        didShow ? ui::Keyboard::kDidShowNotification : ui::Keyboard::kWillShowNotification, nullptr,
+        [weak](const core::Notification&) {
+            if (auto alive = weak.lock())
+                alive->keyboardwillshow();
+        });
+    tapClicked();
+}
+
+void AssureForm2ViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    m_keyboardObserver.reset();
+}
+
+void AssureForm2ViewController::putDoneKey(ui::TextField& field) {
+    auto* custom = dynamic_cast<CustomUITextField*>(&field);
+    if (!custom || field.tag() != kNumberPadTag)
+        return;
+    std::weak_ptr<AssureForm2ViewController> weak = self();
+    custom->updateKeyboardButtonFor(kDoneKeyTitle, weak,
+                                    "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
+                                        if (auto alive = weak.lock())
+                                            alive->doneButtonPressed();
+                                    });
+}
+
+void AssureForm2ViewController::keyboardwillshow() {
+    ui::Window* window = view()->window();
+    if (!window)
+        return;
+    if (auto responder = std::dynamic_pointer_cast<ui::TextField>(windowEditing::findFirstResponder(*window)))
+        putDoneKey(*responder);
+}
+
+void AssureForm2ViewController::textFieldDidBeginEditing(ui::TextField& field) {
+    putDoneKey(field);
+    attachTap();
+}
+
+void AssureForm2ViewController::textFieldDidEndEditing(ui::TextField& field) {
+    putDoneKey(field);
+    if (auto* custom = dynamic_cast<CustomUITextField*>(&field); custom && field.tag() == kNumberPadTag)
+        custom->updatedeleteDonn();
+}
+
+bool AssureForm2ViewController::textFieldShouldReturn(ui::TextField& field) {
+    field.resignFirstResponder();
+    detachTap();
+    return true;
+}
+
+void AssureForm2ViewController::tapClicked() {
+    if (m_cardLastNub)
+        m_cardLastNub->valueTextField().resignFirstResponder();
+    detachTap();
+}
+
+void AssureForm2ViewController::doneButtonPressed() {
+    if (m_tableView) {
+        ui::Rect frame = m_tableView->frame();
+        frame.origin.y = 54 + m_top;
+        auto table = m_tableView;
+        ui::ViewAnimation::animate(kMoveSeconds, [table, frame] { table->setFrame(frame); });
+    }
+    if (auto window = ui::Application::shared().keyWindow())
+        window->endEditing(true);
+}
+
+void AssureForm2ViewController::attachTap() {
+    const auto& attached = view()->gestureRecognizers();
+    if (std::find(attached.begin(), attached.end(), m_tap) == attached.end())
+        view()->addGestureRecognizer(m_tap);
+}
+
+void AssureForm2ViewController::detachTap() {
+    if (m_tap && isViewLoaded())
+        view()->removeGestureRecognizer(m_tap.get());
+}
+
+} // namespace lirvo

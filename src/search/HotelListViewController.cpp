@@ -1,0 +1,881 @@
+#include "search/HotelListViewController.h"
+
+#include "core/Log.h"
+#include "core/NotificationCenter.h"
+#include "search/HotelListViewCell.h"
+#include "search/LocationPanelView.h"
+#include "search/MyListTabView.h"
+#include "search/MySearchView.h"
+#include "search/MySelectView.h"
+#include "search/MyTabBarView.h"
+#include "search/PricePanelView.h"
+#include "service/Constants.h"
+#include "service/HomeService.h"
+#include "service/LactionService.h"
+#include "service/LirvoVersionManager.h"
+#include "shell/AppNavigationController.h"
+#include "shell/LoadingAnimation.h"
+#include "shell/ScreenFactory.h"
+#include "storage/CityObject.h"
+#include "storage/SearchWord.h"
+#include "storage/SiftObject.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "ui/Font.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/ViewAnimation.h"
+
+#include <any>
+#include <cstdio>
+
+namespace lirvo {
+
+namespace {
+
+std::string formatDegrees(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+std::string number(std::int32_t value) {
+    return std::to_string(value);
+}
+
+ui::Color rgb(int red, int green, int blue) {
+    return ui::Color::colorWithRGB255(red, green, blue);
+}
+
+} // namespace
+
+std::shared_ptr<HotelListViewController> HotelListViewController::create() {
+    return std::make_shared<HotelListViewController>();
+}
+
+void HotelListViewController::registerScreen() {
+    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
+        auto screen = create();
+        screen->applyValues(values);
+        return std::static_pointer_cast<ui::ViewController>(screen);
+    });
+}
+
+void HotelListViewController::applyValues(const ScreenValues& values) {
+    for (const ScreenValues::Entry& entry : values.entries()) {
+        const std::string& name = entry.name;
+        const core::Value& value = entry.value;
+        if (name == "hotelListArray") {
+            if (const auto* list = std::any_cast<SharedItemList<HotelItem>>(&entry.object); list && *list)
+                setHotelListArray(**list);
+        } else if (name == "userLocation") {
+            if (const auto* position = std::any_cast<location::Location>(&entry.object))
+                setUserLocation(*position);
+        } else if (name == "listType") {
+            setListType(value.intValue());
+        } else if (name == "searchType") {
+            setSearchType(value.intValue());
+        } else if (name == "cityId") {
+            setCityId(value.stringValue());
+        } else if (name == "cityName") {
+            setCityName(value.stringValue());
+        } else if (name == "startTime") {
+            setStartTime(value.stringValue());
+        } else if (name == "endTime") {
+            setEndTime(value.stringValue());
+        } else if (name == "priceStartType") {
+            setPriceStartType(value.intValue());
+        } else if (name == "minPrice") {
+            setMinPrice(value.stringValue());
+        } else if (name == "maxPrice") {
+            setMaxPrice(value.stringValue());
+        } else if (name == "startStr") {
+            setStartStr(value.stringValue());
+        } else if (name == "areaHotelType") {
+            setAreaHotelType(value.intValue());
+        } else if (name == "areaHotelKeyType") {
+            setAreaHotelKeyType(value.intValue());
+        } else if (name == "areaType") {
+            setAreaType(value.intValue());
+        } else if (name == "areaId") {
+            setAreaId(value.stringValue());
+        } else if (name == "areaKey") {
+            setAreaKey(value.stringValue());
+        } else if (name == "areaName") {
+            setAreaName(value.stringValue());
+        } else if (name == "hotelType") {
+            setHotelType(value.intValue());
+        } else if (name == "hotelId") {
+            setHotelId(value.stringValue());
+        } else if (name == "hotelKey") {
+            setHotelKey(value.stringValue());
+        } else if (name == "hotelName") {
+            setHotelName(value.stringValue());
+        } else if (name == "totalHotels") {
+            setTotalHotels(value.intValue());
+        } else if (name == "page") {
+            setPage(value.intValue());
+        } else if (name == "totalPage") {
+            setTotalPage(value.intValue());
+        } else if (name == "keyName") {
+            setKeyName(value.stringValue());
+        } else if (name == "loactionName") {
+            setLoactionName(value.stringValue());
+        }
+    }
+}
+
+HotelListViewController::HotelListViewController() = default;
+
+HotelListViewController::~HotelListViewController() {
+    core::Log::line(kDeallocLine);
+    if (m_commendTableview) {
+        m_commendTableview->setDelegate({});
+        m_commendTableview->setDataSource({});
+    }
+    if (m_tableview) {
+        m_tableview->setDelegate({});
+        m_tableview->setDataSource({});
+    }
+    if (m_homeService)
+        m_homeService->setDelegate({});
+    if (m_lactionService)
+        m_lactionService->setDelegate({});
+    if (m_activityView)
+        m_activityView->stopAnimating();
+}
+
+std::shared_ptr<HotelListViewController> HotelListViewController::self() {
+    return std::static_pointer_cast<HotelListViewController>(shared_from_this());
+}
+
+// ===================================================================
+// Building the screen
+
+void HotelListViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    const double systemVersion = ui::Device::currentDevice().systemVersionNumber();
+    const double s = systemVersion >= 7.0 ? 10 : 0;
+    const double t = systemVersion >= 7.0 ? 20 : 0;
+    const double w = view()->frame().width();
+    const double h = view()->frame().height();
+    auto me = self();
+
+    view()->setBackgroundColor(ui::Color::blackColor());
+    m_homeService = std::make_shared<HomeService>();
+    m_homeService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
+    m_lactionService = std::make_shared<LactionService>();
+    m_lactionService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
+
+    m_getMoreBool = false;
+    m_pressBool = false;
+    m_selButton = false;
+    m_mapViewBool = false;
+    m_commendSel = true;
+    m_sequence = 0;
+    m_page = 1;
+    m_areaBool = false;
+    m_hotelBool = false;
+    m_addMapView = false;
+    m_loactionBool = false;
+    sifiObject();
+
+    m_containerView = std::make_shared<ui::View>(ui::Rect{0, 49, w, h - 49});
+    m_containerView->setBackgroundColor(ui::Color::blackColor());
+    view()->addSubview(m_containerView);
+    const double ch = h - 49;
+
+    // The map page; its map, pins and buttons come with the map.
+    m_mapViews = std::make_shared<ui::View>(ui::Rect{0, 0, w, ch});
+    m_mapViews->setBackgroundColor(ui::Color::whiteColor());
+    m_pressButton = std::make_shared<ui::Button>(ui::Rect{260, 31 + t, 49, 49});
+    m_pressButton->setHidden(true);
+    m_mapMoreButton = std::make_shared<ui::Button>(ui::Rect{260, 208 + t, 49, 49});
+    m_mapMoreButton->setBackgroundImage(ui::Image::imageNamed("mapMore.png"), ui::controlState::kNormal);
+    m_containerView->addSubview(m_mapViews);
+
+    m_listView = std::make_shared<ui::View>(ui::Rect{0, 0, w, ch});
+    m_listView->setBackgroundColor(ui::Color::whiteColor());
+    m_listView->setUserInteractionEnabled(true);
+
+    m_hotelListView = std::make_shared<ui::View>(ui::Rect{0, s, w, ch - s});
+    m_listView->addSubview(m_hotelListView);
+
+    m_tableview = std::make_shared<ui::TableView>(ui::Rect{0, 37 + s, w, ch - 37});
+    m_tableview->setBackgroundColor(ui::Color::clearColor());
+    m_tableview->setTag(kAllTableTag);
+    m_tableview->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_footerView = std::make_shared<ui::View>(ui::Rect{0, 0, w, 30});
+    m_footerView->setBackgroundColor(ui::Color::whiteColor());
+    auto loading = std::make_shared<ui::Label>(ui::Rect{0, 2, w, 28});
+    loading->setText(kLoadingText);
+    loading->setTextAlignment(ui::TextAlignment::Center);
+    loading->setFont(ui::Font::fontWithName("Helvetica", 15));
+    loading->setTextColor(rgb(103, 103, 103));
+    loading->setBackgroundColor(ui::Color::clearColor());
+    m_footerView->addSubview(loading);
+    m_activityView = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
+    m_activityView->setFrame({50, 5, 20, 20});
+    m_footerView->addSubview(m_activityView);
+    m_footerView->setHidden(true);
+    m_tableview->setTableFooterView(m_footerView);
+    m_hotelListView->addSubview(m_tableview);
+
+    m_commendListView = std::make_shared<ui::View>(ui::Rect{0, s, w, ch});
+    m_commendListView->setHidden(true);
+    m_commendTableview = std::make_shared<ui::TableView>(ui::Rect{0, s, w, ch - s});
+    m_commendTableview->setBackgroundColor(ui::Color::clearColor());
+    m_commendTableview->setTag(kRecommendTableTag);
+    m_commendTableview->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_commendTableview->setHidden(true);
+    m_commendListView->addSubview(m_commendTableview);
+    m_listView->addSubview(m_commendListView);
+
+    m_locationPanel =
+        std::make_shared<LocationPanelView>(ui::Rect{0, m_hotelListView->frame().height() - 35, w, 35});
+    m_locationPanel->refreshButton()->addTarget(me, &HotelListViewController::refreshButtonClicked,
+                                                "refreshButtonClicked:", ui::controlEvent::kTouchUpInside);
+    m_hotelListView->addSubview(m_locationPanel);
+    if (m_listType == 2) {
+        m_locationPanel->setHidden(false);
+        m_pricePanel = PricePanelView::create({0, s - 36, w, 72});
+        m_pricePanel->setHidden(true);
+        m_pricePanel->setDelegate(std::static_pointer_cast<PricePanelViewDelegate>(me));
+        m_pricePanel->setValue("5000");
+        m_hotelListView->addSubview(m_pricePanel);
+    } else {
+        m_locationPanel->setHidden(true);
+    }
+
+    m_tabBarView = std::make_shared<MyTabBarView>(ui::Rect{0, s, 320, 37});
+    m_tabBarView->setImage(ui::Image::imageNamed("list_tab_bg_0x214.png"));
+    m_tabBarView->button0()->setTitle(std::string(m_listType == 2 ? "距离" : "默认"),
+                                      ui::controlState::kNormal);
+    if (m_listType != 2)
+        m_tabBarView->button0()->setSelected(true);
+    m_tabBarView->button1()->setTitle(std::string("评分"), ui::controlState::kNormal);
+    m_tabBarView->button2()->setTitle(std::string("筛选 "), ui::controlState::kNormal);
+    m_tabBarView->button3()->setTitle(std::string("价格 "), ui::controlState::kNormal);
+    m_tabBarView->button0()->addTarget(me, &HotelListViewController::tabBarViewNormalButtonClicked,
+                                       "tabBarViewNormalButtonClicked:", ui::controlEvent::kTouchUpInside);
+    m_tabBarView->button1()->addTarget(me, &HotelListViewController::tabBarViewGradeButtonClicked,
+                                       "tabBarViewGradeButtonClicked:", ui::controlEvent::kTouchUpInside);
+    m_tabBarView->button2()->addTarget(me, &HotelListViewController::tabBarViewSiftButtonClicked,
+                                       "tabBarViewSiftButtonClicked:", ui::controlEvent::kTouchUpInside);
+    m_tabBarView->button3()->addTarget(me, &HotelListViewController::tabBarViewPriceButtonClicked,
+                                       "tabBarViewPriceButtonClicked:", ui::controlEvent::kTouchUpInside);
+    m_hotelListView->addSubview(m_tabBarView);
+
+    m_containerView->addSubview(m_listView);
+
+    buildTopBar(t);
+
+    if (m_listType == 2) {
+        startLocation();
+    } else if (!m_keyName.empty()) {
+        showLocationPanelTitle();
+    } else {
+        m_locationPanel->setHidden(true);
+    }
+}
+
+void HotelListViewController::buildTopBar(double t) {
+    const double w = view()->frame().width();
+    auto me = self();
+    auto top = std::make_shared<ui::ImageView>(ui::Rect{0, -59, w, 108 + t});
+    top->setBackgroundColor(ui::Color::whiteColor());
+    top->setImage(ui::Image::imageNamed(t > 0 ? "list_top_bg_0x0_7.png" : "list_top_bg_0x0.png"));
+    view()->addSubview(top);
+
+    m_backButton = std::make_shared<ui::Button>(ui::Rect{0, 3 + t, 44, 44});
+    m_backButton->setImage(ui::Image::imageNamed("nav_back_btn@2x.png"), ui::controlState::kNormal);
+    m_backButton->addTarget(me, &HotelListViewController::backButtonClicked,
+                            "backButtonClicked:", ui::controlEvent::kTouchUpInside);
+    view()->addSubview(m_backButton);
+
+    if (m_listType == 2) {
+        m_titleLabel = std::make_shared<ui::Label>(ui::Rect{83, 9 + t, 153, 31});
+        m_titleLabel->setTextAlignment(ui::TextAlignment::Center);
+        m_titleLabel->setFont(ui::Font::systemFontOfSize(18));
+        m_titleLabel->setBackgroundColor(ui::Color::clearColor());
+        m_titleLabel->setText("身边酒店");
+        view()->addSubview(m_titleLabel);
+    } else {
+        m_listTabView = std::make_shared<MyListTabView>(ui::Rect{83, 9 + t, 153, 31});
+        m_listTabView->setImage(ui::Image::imageNamed("nav_tab_0_167x58.png"));
+        m_listTabView->tabButton0()->addTarget(me, &HotelListViewController::tabAllButtonClicked,
+                                               "tabAllButtonClicked:", ui::controlEvent::kTouchUpInside);
+        m_listTabView->tabButton0()->setSelected(true);
+        m_listTabView->tabButton1()->addTarget(
+            me, &HotelListViewController::tabRecommendButton1Clicked,
+            "tabRecommendButton1Clicked:", ui::controlEvent::kTouchUpInside);
+        view()->addSubview(m_listTabView);
+
+        m_searchButton = std::make_shared<ui::Button>(ui::Rect{240, 2 + t, 44, 44});
+        m_searchButton->setImage(ui::Image::imageNamed("search_btn_501x69.png"), ui::controlState::kNormal);
+        m_searchButton->setSelected(false);
+        m_searchButton->addTarget(me, &HotelListViewController::searchButtonClicked,
+                                  "searchButtonClicked:", ui::controlEvent::kTouchUpInside);
+        view()->addSubview(m_searchButton);
+    }
+
+    m_mapTitleLabel = std::make_shared<ui::Label>(ui::Rect{83, 9 + t, 153, 31});
+    m_mapTitleLabel->setTextAlignment(ui::TextAlignment::Center);
+    m_mapTitleLabel->setFont(ui::Font::systemFontOfSize(18));
+    m_mapTitleLabel->setBackgroundColor(ui::Color::clearColor());
+    m_mapTitleLabel->setHidden(true);
+    view()->addSubview(m_mapTitleLabel);
+
+    m_mapButton = std::make_shared<ui::Button>(ui::Rect{276, 1 + t, 44, 44});
+    m_mapButton->setImage(ui::Image::imageNamed("map_btn_571x69.png"), ui::controlState::kNormal);
+    m_mapButton->setSelected(false);
+    m_mapButton->addTarget(me, &HotelListViewController::mapButtonClicked,
+                           "mapButtonClicked:", ui::controlEvent::kTouchUpInside);
+    view()->addSubview(m_mapButton);
+    m_catButton = std::make_shared<ui::Button>(ui::Rect{276, 1 + t, 44, 44});
+    m_catButton->setImage(ui::Image::imageNamed("hotel_list_category_579x75.png"), ui::controlState::kNormal);
+    m_catButton->setHidden(true);
+    m_catButton->addTarget(me, &HotelListViewController::catButtonClicked,
+                           "catButtonClicked:", ui::controlEvent::kTouchUpInside);
+    view()->addSubview(m_catButton);
+
+    m_searchView = MySearchView::create({11, 49 + t, 299, 29});
+    m_searchView->setHidden(true);
+    m_searchView->listButton()->addTarget(me, &HotelListViewController::searchViewlistButtonClicked,
+                                          "searchViewlistButtonClicked:", ui::controlEvent::kTouchUpInside);
+    view()->addSubview(m_searchView);
+    m_selectView = std::make_shared<MySelectView>(ui::Rect{8, 80 + t, 75, 71});
+    m_selectView->setHidden(true);
+    m_selectView->button0()->addTarget(me, &HotelListViewController::selectViewLocationButtonClicked,
+                                       "selectViewLocationButtonClicked:", ui::controlEvent::kTouchUpInside);
+    m_selectView->button1()->addTarget(me, &HotelListViewController::selectViewNameButtonClicked,
+                                       "selectViewNameButtonClicked:", ui::controlEvent::kTouchUpInside);
+    view()->addSubview(m_selectView);
+}
+
+void HotelListViewController::showLocationPanelTitle() {
+    m_locationPanel->setHidden(false);
+    m_locationPanel->titleLabel()->setText("距\"" + m_keyName + "\"的酒店");
+    m_locationPanel->iconView()->setHidden(true);
+    m_locationPanel->refreshButton()->setHidden(true);
+}
+
+void HotelListViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    m_tabBarView->icon2()->setImage(ui::Image::imageNamed("sift_up_icon_427x240.png"));
+    auto me = self();
+    m_tableview->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+    m_tableview->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
+    if (!m_hotelListArray.empty()) {
+        removeNoHotelLabel();
+        m_tableview->setHidden(false);
+    } else {
+        m_tableview->setHidden(true);
+        removeNoHotelLabel();
+        noHotelView();
+    }
+}
+
+// ===================================================================
+// Actions
+
+void HotelListViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
+    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
+        stack->pushViewController(screen);
+    else if (ui::NavigationController* plain = navigationController())
+        plain->pushViewController(screen, true);
+}
+
+void HotelListViewController::backButtonClicked() {
+    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
+        stack->popViewController();
+    else if (ui::NavigationController* plain = navigationController())
+        plain->popViewControllerAnimated(true);
+}
+
+void HotelListViewController::searchButtonClicked() {
+    ScreenValues values;
+    values.setObject("delegate", std::weak_ptr<SearchWordDelegate>(self()), "<HotelListViewController>");
+    values.set("inChannel", core::Value(m_searchType - 1));
+    push(ScreenFactory::shared().create("SearchWordViewController", values));
+}
+
+void HotelListViewController::tabRecommendButton1Clicked() {
+    m_hotelListView->setHidden(true);
+    m_searchButton->setHidden(true);
+    m_mapButton->setHidden(true);
+    m_searchView->setHidden(true);
+    m_selectView->setHidden(true);
+    m_commendListView->setHidden(false);
+    m_listTabView->tabButton1()->setSelected(true);
+    m_listTabView->tabButton0()->setSelected(false);
+    m_listTabView->setImage(ui::Image::imageNamed("nav_tab_1_167x58.png"));
+    m_searchType = 3;
+    auto me = self();
+    m_commendTableview->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+    m_commendTableview->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
+    if (m_commendSel) {
+        makeHomeServiceIfNeeded();
+        core::Value dic = core::Value::dictionary();
+        dic.set("cityId", m_cityId);
+        dic.set("startTime", m_startTime);
+        dic.set("endTime", m_endTime);
+        m_homeService->searchCommendHotelList(dic);
+    }
+}
+
+void HotelListViewController::tabAllButtonClicked() {
+    m_hotelListView->setHidden(false);
+    m_searchButton->setHidden(false);
+    m_mapButton->setHidden(false);
+    m_commendListView->setHidden(true);
+    m_searchView->setHidden(true);
+    m_selectView->setHidden(true);
+    m_listTabView->tabButton0()->setSelected(true);
+    m_listTabView->tabButton1()->setSelected(false);
+    m_listTabView->setImage(ui::Image::imageNamed("nav_tab_0_167x58.png"));
+    m_searchType = 1;
+}
+
+void HotelListViewController::flipPages() {
+    ui::ViewAnimation::beginAnimations("");
+    ui::ViewAnimation::setAnimationDuration(kFlipSeconds);
+    ui::ViewAnimation::setAnimationTransition(ui::AnimationTransition::FlipFromLeft, *m_containerView, true);
+    ui::ViewAnimation::setAnimationCurve(ui::AnimationCurve::EaseInOut);
+    const auto& pages = m_containerView->subviews();
+    std::size_t map = pages.size();
+    std::size_t list = pages.size();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i] == m_mapViews)
+            map = i;
+        else if (pages[i] == m_listView)
+            list = i;
+    }
+    if (map < pages.size() && list < pages.size())
+        m_containerView->exchangeSubviewAtIndex(map, list);
+    ui::ViewAnimation::commitAnimations();
+}
+
+void HotelListViewController::mapButtonClicked() {
+    // The map itself is put on the page with the map mode; until then the
+    // page stays empty.
+    m_addMapView = true;
+    m_selButton = !m_selButton;
+    m_mapViewBool = m_selButton;
+    getMoreMap(true);
+    m_backButton->setHidden(true);
+    if (m_listTabView)
+        m_listTabView->setHidden(true);
+    if (m_titleLabel)
+        m_titleLabel->setHidden(true);
+    if (m_searchButton)
+        m_searchButton->setHidden(true);
+    m_mapButton->setHidden(true);
+    m_mapTitleLabel->setHidden(false);
+    m_mapTitleLabel->setText("全部（" + number(m_totalHotels) + "）");
+    m_catButton->setHidden(false);
+    if (m_page >= m_totalPage)
+        m_mapMoreButton->setHidden(true);
+    flipPages();
+}
+
+void HotelListViewController::catButtonClicked() {
+    m_selButton = false;
+    m_mapViewBool = false;
+    m_backButton->setHidden(false);
+    if (m_listTabView)
+        m_listTabView->setHidden(false);
+    if (m_titleLabel)
+        m_titleLabel->setHidden(false);
+    if (m_searchButton)
+        m_searchButton->setHidden(false);
+    m_mapButton->setHidden(false);
+    m_mapTitleLabel->setHidden(true);
+    m_catButton->setHidden(true);
+    flipPages();
+}
+
+void HotelListViewController::searchViewlistButtonClicked() {
+    m_selectView->setHidden(!m_selectView->isHidden());
+}
+
+void HotelListViewController::selectViewLocationButtonClicked() {
+    m_searchView->listButton()->setTitle(std::string("位置"), ui::controlState::kNormal);
+    m_selectView->setHidden(true);
+}
+
+void HotelListViewController::selectViewNameButtonClicked() {
+    m_searchView->listButton()->setTitle(std::string("名称"), ui::controlState::kNormal);
+    m_selectView->setHidden(true);
+}
+
+// The filters start afresh with each list; the price and star choice of the
+// home screen stays.
+void HotelListViewController::sifiObject() {
+    auto sift = SiftObject::sharedSiftObject();
+    core::Value arrayStar = sift->arrayStar();
+    std::string stringStar = sift->stringStar();
+    std::string stringTaype = sift->stringTaype();
+    sift->initializationAll();
+    sift->setArrayStar(std::move(arrayStar));
+    sift->setStringStar(std::move(stringStar));
+    sift->setStringTaype(std::move(stringTaype));
+}
+
+void HotelListViewController::initSearchWord() {
+    SearchWord::sharedSearchWord()->initializationAllSearchWord();
+}
+
+void HotelListViewController::myLoaction(const core::Value& dic) {
+    core::Value position = core::Value::dictionary();
+    position.set("lat", dic["lat"]);
+    position.set("lng", dic["lng"]);
+    LirvoVersionManager::shared(std::static_pointer_cast<LirvoVersionManagerDelegate>(self()))
+        ->getMyLoaction(position);
+}
+
+void HotelListViewController::getMyLoactionFinish(const core::Value& result) {
+    auto city = CityObject::sharedCityObject();
+    city->setLactionDic(result);
+    city->setCityId(result["ecityid"].isNull() ? std::string() : result["ecityid"].stringValue());
+    const std::string name = result["name"].isNull() ? std::string() : result["name"].stringValue();
+    city->setName(name);
+    if (!name.empty()) {
+        m_locationPanel->setHidden(false);
+        m_locationPanel->titleLabel()->setText(name);
+    }
+}
+
+// ===================================================================
+// Searches
+
+void HotelListViewController::makeHomeServiceIfNeeded() {
+    if (!m_homeService)
+        m_homeService = std::make_shared<HomeService>();
+    m_homeService->setDelegate(std::static_pointer_cast<ServiceDelegate>(self()));
+}
+
+core::Value HotelListViewController::searchDictionary() const {
+    const bool cityForm = m_listType == 1 && m_searchType == 1;
+    core::Value dic = core::Value::dictionary();
+    if (cityForm)
+        dic.set("cityId", m_cityId);
+    dic.set("startTime", m_startTime);
+    dic.set("endTime", m_endTime);
+    dic.set("page", number(m_page));
+    if (m_sequence >= 1)
+        dic.set("sequence", number(m_sequence));
+    if (m_priceStartType == 2 && !m_startStr.empty()) {
+        dic.set("rank", m_startStr);
+    } else if (m_priceStartType == 1 && !m_minPrice.empty()) {
+        dic.set("minprice", m_minPrice);
+        dic.set("maxprice", m_maxPrice);
+    }
+    if (!m_roomType.empty() && std::atoi(m_roomType.c_str()) >= 1)
+        dic.set("roomType", m_roomType);
+    if (cityForm) {
+        if (m_areaType == 2 && !m_areaId.empty()) {
+            dic.set("areaId", m_areaId);
+            dic.set("areaKey", m_areaKey);
+        } else if (m_areaType == 1 && !m_areaName.empty()) {
+            dic.set("key", m_areaName);
+        }
+    }
+    if (m_hotelType == 2 && !m_hotelId.empty()) {
+        dic.set("hotelid", m_hotelId);
+        dic.set("hotelKey", m_hotelKey);
+    } else if (m_hotelType == 1 && !m_hotelName.empty()) {
+        dic.set("hotelname", m_hotelName);
+    }
+    if (!m_hotelServices.empty())
+        dic.set("services", m_hotelServices);
+    if (!cityForm) {
+        double lat = 0;
+        double lng = 0;
+        if (m_pressBool) {
+            lat = m_locationCenter.latitude;
+            lng = m_locationCenter.longitude;
+        } else if (m_userLocation) {
+            lat = m_userLocation->coordinate().latitude;
+            lng = m_userLocation->coordinate().longitude;
+        }
+        dic.set("lat", formatDegrees(lat));
+        dic.set("lng", formatDegrees(lng));
+        if (m_banjing)
+            dic.set("juli", *m_banjing);
+    }
+    return dic;
+}
+
+void HotelListViewController::sendSearch() {
+    makeHomeServiceIfNeeded();
+    m_seachHotelDic = searchDictionary();
+    m_homeService->searchHotelList(m_seachHotelDic);
+}
+
+void HotelListViewController::getMoreHotel() {
+    makeHomeServiceIfNeeded();
+    if (m_totalPage <= m_page || m_searchType == 3)
+        return;
+    m_page += 1;
+    sendSearch();
+}
+
+void HotelListViewController::reloadData() {
+    makeHomeServiceIfNeeded();
+    if (m_seachHotelDic.isNull())
+        return;
+    // The answer is read as the page the dictionary asks for.
+    const std::int32_t asked = m_seachHotelDic["page"].intValue();
+    if (asked >= 1)
+        m_page = asked;
+    m_homeService->searchHotelList(m_seachHotelDic);
+}
+
+// ===================================================================
+// Empty views
+
+void HotelListViewController::removeNoHotelLabel() {
+    if (m_noHotelLabel) {
+        m_noHotelLabel->removeFromSuperview();
+        m_noHotelLabel.reset();
+    }
+}
+
+void HotelListViewController::noHotelView() {
+    m_noHotelLabel = std::make_shared<ui::Label>(ui::Rect{0, 184, 320, 20});
+    m_noHotelLabel->setFont(ui::Font::fontWithName("Helvetica", 16));
+    m_noHotelLabel->setBackgroundColor(ui::Color::clearColor());
+    m_noHotelLabel->setTextColor(rgb(81, 81, 81));
+    m_noHotelLabel->setTextAlignment(ui::TextAlignment::Center);
+    m_noHotelLabel->setText(kNoHotelText);
+    m_hotelListView->addSubview(m_noHotelLabel);
+}
+
+void HotelListViewController::noNetWork() {
+    m_tableview->setHidden(true);
+    m_noNetView = std::make_shared<ui::View>(ui::Rect{18, 100, 283, 180});
+    m_noNetView->setBackgroundColor(ui::Color::clearColor());
+    auto picture = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 283, 180});
+    picture->setImage(ui::Image::imageNamed("noNetWork.png"));
+    m_noNetView->addSubview(picture);
+    auto reload = std::make_shared<ui::Button>(ui::Rect{90, 135, 115, 32});
+    reload->setBackgroundImage(ui::Image::imageNamed("reload_noNet.png"), ui::controlState::kNormal);
+    reload->setBackgroundImage(ui::Image::imageNamed("reload_noNet.png"), ui::controlState::kHighlighted);
+    reload->addTarget(self(), &HotelListViewController::reloadData, "reloadData",
+                      ui::controlEvent::kTouchUpInside);
+    m_noNetView->addSubview(reload);
+    m_hotelListView->addSubview(m_noNetView);
+}
+
+// ===================================================================
+// Table
+
+int HotelListViewController::numberOfRowsInSection(ui::TableView& tableView, int /*section*/) {
+    if (tableView.tag() == kAllTableTag)
+        return static_cast<int>(m_hotelListArray.size()) + 1;
+    if (tableView.tag() == kRecommendTableTag)
+        return static_cast<int>(m_commendHotelsArray.size());
+    return 0;
+}
+
+std::optional<double> HotelListViewController::heightForRowAtIndexPath(ui::TableView& /*tableView*/,
+                                                                       const ui::IndexPath& /*indexPath*/) {
+    return kRowHeight;
+}
+
+std::shared_ptr<ui::TableViewCell>
+HotelListViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (tableView.tag() == kRecommendTableTag && row < m_commendHotelsArray.size())
+        return HotelListViewCell::rowFor(tableView, *m_commendHotelsArray[row],
+                                         HotelListViewCell::List::Recommended);
+    if (row < m_hotelListArray.size())
+        return HotelListViewCell::rowFor(tableView, *m_hotelListArray[row],
+                                         HotelListViewCell::List::AllHotels);
+
+    // The closing row, made anew each time.
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "moreCell");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    auto more = std::make_shared<ui::Button>(ui::Rect{0, 0, 320, 38});
+    more->setBackgroundColor(ui::Color::clearColor());
+    more->setTitle(std::string(kNoMoreText), ui::controlState::kNormal);
+    more->setTitle(std::string(kNoMoreText), ui::controlState::kHighlighted);
+    more->setTitleColor(rgb(127, 127, 127), ui::controlState::kNormal);
+    more->setTitleColor(rgb(127, 127, 127), ui::controlState::kHighlighted);
+    more->setBackgroundImage(ui::Image::imageNamed("cellmore_bg.png"), ui::controlState::kNormal);
+    more->setBackgroundImage(ui::Image::imageNamed("cellmore_bg.png"), ui::controlState::kHighlighted);
+    more->setHidden(!m_footerView->isHidden());
+    cell->contentView().addSubview(more);
+    m_moreButton = more;
+    return cell;
+}
+
+void HotelListViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                      const ui::IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    const ItemList<HotelItem>& items =
+        tableView.tag() == kRecommendTableTag ? m_commendHotelsArray : m_hotelListArray;
+    if (row >= items.size())
+        return; // the closing row
+    ScreenValues values;
+    values.set("startTime", m_startTime).set("endTime", m_endTime);
+    values.setObject("hotelItem", items[row], "<" + items[row]->hotelName.description() + ">");
+    push(ScreenFactory::shared().create("HotelDetailViewController", values));
+}
+
+void HotelListViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (scrollView.tag() != kAllTableTag)
+        return;
+    const double left =
+        scrollView.contentSize().height - scrollView.contentOffset().y - scrollView.bounds().height();
+    if (left < kMoreDistance && !m_getMoreBool) {
+        m_getMoreBool = true;
+        getMoreHotel();
+    }
+}
+
+void HotelListViewController::setFooterShown(bool shown) {
+    m_footerView->setHidden(!shown);
+    if (auto more = m_moreButton.lock())
+        more->setHidden(shown);
+}
+
+// ===================================================================
+// Services
+
+void HotelListViewController::serviceStarted(int handle) {
+    if (handle == ServiceBase::kHomeServiceHandle) {
+        if (m_homeService && m_homeService->homeServiceState() == HomeService::kSearchState && m_page >= 2) {
+            setFooterShown(true);
+            m_activityView->startAnimating();
+        } else {
+            loadingAnimation::startLoadingAnimation(*view());
+        }
+    } else if (handle == ServiceBase::kLactionServiceHandle && m_loactionBool) {
+        loadingAnimation::startLoadingAnimation(*view());
+    }
+}
+
+void HotelListViewController::serviceFinished(int handle) {
+    if (handle == ServiceBase::kLactionServiceHandle) {
+        if (!m_lactionService || m_lactionService->lactionServiceState() != 2)
+            return;
+        const core::Value& place = m_lactionService->loction_city_dic();
+        m_loactionName = place["name"].isNull() ? std::string() : place["name"].stringValue();
+        m_locationPanel->titleLabel()->setText(m_loactionName);
+        m_locationPanel->iconView()->setHidden(false);
+        m_locationPanel->refreshButton()->setHidden(false);
+        if (m_loactionBool) {
+            loadingAnimation::stopLoadingAnimation(*view());
+            searchHotelByLocation();
+            m_loactionBool = false;
+        }
+        return;
+    }
+    if (handle != ServiceBase::kHomeServiceHandle || !m_homeService)
+        return;
+    const HomeService& service = *m_homeService;
+    if (service.homeServiceState() == HomeService::kCommendState) {
+        loadingAnimation::stopLoadingAnimation(*view());
+        const auto& found = *service.commendHotelsArray();
+        if (!found.empty()) {
+            m_commendTableview->setHidden(false);
+            m_commendHotelsArray = found;
+            m_commendSel = false;
+        }
+        m_commendTableview->reloadData();
+        return;
+    }
+
+    m_tableview->setHidden(false);
+    if (m_page == 1) {
+        loadingAnimation::stopLoadingAnimation(*view());
+        m_hotelListArray.clear();
+        m_tableview->setContentOffset({0, 0}, false);
+    }
+    const auto& found = *service.hotelsArray();
+    if (!found.empty()) {
+        removeNoHotelLabel();
+        m_tableview->setHidden(false);
+        m_hotelListArray.insert(m_hotelListArray.end(), found.begin(), found.end());
+    } else {
+        removeNoHotelLabel();
+        noHotelView();
+        m_tableview->setHidden(true);
+    }
+    m_totalPage = service.totalPage();
+    setFooterShown(m_page < m_totalPage);
+    m_mapMoreButton->setHidden(m_page >= m_totalPage);
+    m_activityView->stopAnimating();
+    m_tableview->reloadData();
+    m_getMoreBool = false;
+    if (m_addMapView && m_selButton)
+        getMoreMap(true);
+    m_totalHotels = service.totalHotel();
+    m_mapTitleLabel->setText("全部（" + number(m_totalHotels) + "）");
+    if (m_listType == 1) {
+        m_keyName = service.keyName();
+        if (!m_keyName.empty())
+            showLocationPanelTitle();
+        else
+            m_locationPanel->setHidden(true);
+    }
+}
+
+void HotelListViewController::serviceFailed(int handle) {
+    if (handle != ServiceBase::kLactionServiceHandle)
+        return;
+    if (m_loactionBool)
+        loadingAnimation::stopLoadingAnimation(*view());
+    m_loactionBool = false;
+}
+
+void HotelListViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
+    if (handle != ServiceBase::kHomeServiceHandle || !m_homeService)
+        return;
+    if (m_homeService->homeServiceState() == HomeService::kCommendState) {
+        loadingAnimation::stopLoadingAnimation(*view());
+        return;
+    }
+    if (m_page >= 2) {
+        setFooterShown(false);
+        m_activityView->stopAnimating();
+        // The page did not arrive: the next request asks for it again.
+        m_page -= 1;
+    }
+    loadingAnimation::stopLoadingAnimation(*view());
+    showFailureAlert(error);
+}
+
+void HotelListViewController::showFailureAlert(const std::optional<core::Error>& error) {
+    std::weak_ptr<ui::AlertViewDelegate> delegate = std::static_pointer_cast<ui::AlertViewDelegate>(self());
+    std::shared_ptr<ui::AlertView> alert;
+    if (error && error->code == 1) {
+        alert =
+            ui::AlertView::create(std::nullopt,
+                                  std::string(ServiceBase::kConnectionFailedMessageStart) +
+                                      Constants::bookingHotline() + ServiceBase::kConnectionFailedMessageEnd,
+                                  delegate, std::string("确定"));
+        alert->setTag(kConnectionAlertTag);
+    } else {
+        alert =
+            ui::AlertView::create(std::nullopt, kReloadMessage, delegate, std::string("取消"), {"重新加载"});
+        alert->setTag(kReloadAlertTag);
+    }
+    alert->show();
+}
+
+void HotelListViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (alert.tag() == kReloadAlertTag) {
+        if (buttonIndex != alert.cancelButtonIndex())
+            reloadData(); // the answer clears getMoreBool
+        else
+            m_getMoreBool = false;
+    } else if (alert.tag() == kConnectionAlertTag) {
+        m_getMoreBool = false;
+    }
+}
+
+} // namespace lirvo

@@ -1,0 +1,299 @@
+#pragma once
+
+#include "core/Value.h"
+#include "location/Location.h"
+#include "search/PricePanelViewDelegate.h"
+#include "search/SearchWordDelegate.h"
+#include "service/HotelItem.h"
+#include "service/ItemList.h"
+#include "service/LirvoVersionManagerDelegate.h"
+#include "service/ServiceDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/TableView.h"
+#include "ui/ViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+class ActivityIndicatorView;
+class Button;
+class Label;
+} // namespace ui
+
+namespace lirvo {
+
+class HomeService;
+class LactionService;
+class LocationPanelView;
+class MyListTabView;
+class MySearchView;
+class MySelectView;
+class MyTabBarView;
+class PricePanelView;
+class ScreenValues;
+
+// The hotels a search of the home screen found, a page at a time: the
+// search list (`listType` 1: a city, with the all and recommended tabs) or
+// the nearby list (`listType` 2: around the phone). The home screen hands
+// over the criteria, the dates and the first page; the screen asks for the
+// next page 160 points before the end of the table, shows the recommended
+// hotels of the city, flips to the map page and opens a hotel's detail.
+//
+// A failed further page puts `page` back to the last page that arrived, so
+// the next near-end scroll (or "重新加载") asks for the missing page again.
+// Made with `create` (services, tables and alerts reach it weakly).
+class HotelListViewController final : public ui::ViewController,
+                                      public ui::TableViewDataSource,
+                                      public ui::TableViewDelegate,
+                                      public ui::AlertViewDelegate,
+                                      public ServiceFailedDelegate,
+                                      public ServiceFailedWithErrorDelegate,
+                                      public PricePanelViewDelegate,
+                                      public SearchWordDelegate,
+                                      public LirvoVersionManagerDelegate {
+public:
+    static constexpr const char* kClassName = "HotelListViewController";
+    static constexpr const char* kDeallocLine = "<<<<<HotelListViewController dealloc<<<<<";
+    static constexpr const char* kNoHotelText = "抱歉 没有找到符合您要求的酒店！";
+    static constexpr const char* kNoMoreText = "没有更多酒店了!";
+    static constexpr const char* kLoadingText = "正在加载...";
+    static constexpr const char* kReloadMessage = "数据加载失败，是否重新加载";
+    static constexpr int kAllTableTag = 1;
+    static constexpr int kRecommendTableTag = 2;
+    static constexpr int kReloadAlertTag = 77;
+    static constexpr int kConnectionAlertTag = 773;
+    static constexpr double kRowHeight = 74;     // points
+    static constexpr double kMoreDistance = 160; // points before the end that ask for the next page
+    static constexpr double kFlipSeconds = 1.0;
+
+    static std::shared_ptr<HotelListViewController> create();
+    // Registers the screen with the screen factory; the maker applies the
+    // values the home screen sets, in its order.
+    static void registerScreen();
+
+    HotelListViewController();
+    ~HotelListViewController() override;
+
+    std::string className() const override { return kClassName; }
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // ---- what the creator sets ----
+    void applyValues(const ScreenValues& values);
+    void setListType(std::int32_t type) { m_listType = type; }
+    void setSearchType(std::int32_t type) { m_searchType = type; }
+    void setCityId(std::string id) { m_cityId = std::move(id); }
+    void setCityName(std::string name) { m_cityName = std::move(name); }
+    void setStartTime(std::string day) { m_startTime = std::move(day); }
+    void setEndTime(std::string day) { m_endTime = std::move(day); }
+    void setPriceStartType(std::int32_t type) { m_priceStartType = type; }
+    void setMinPrice(std::string price) { m_minPrice = std::move(price); }
+    void setMaxPrice(std::string price) { m_maxPrice = std::move(price); }
+    void setStartStr(std::string ranks) { m_startStr = std::move(ranks); }
+    void setAreaHotelType(std::int32_t type) { m_areaHotelType = type; }
+    void setAreaHotelKeyType(std::int32_t type) { m_areaHotelKeyType = type; }
+    void setAreaType(std::int32_t type) { m_areaType = type; }
+    void setAreaId(std::string id) { m_areaId = std::move(id); }
+    void setAreaKey(std::string key) { m_areaKey = std::move(key); }
+    void setAreaName(std::string name) { m_areaName = std::move(name); }
+    void setHotelType(std::int32_t type) { m_hotelType = type; }
+    void setHotelId(std::string id) { m_hotelId = std::move(id); }
+    void setHotelKey(std::string key) { m_hotelKey = std::move(key); }
+    void setHotelName(std::string name) { m_hotelName = std::move(name); }
+    void setTotalHotels(std::int32_t total) { m_totalHotels = total; }
+    void setPage(std::int32_t page) { m_page = page; }
+    void setTotalPage(std::int32_t pages) { m_totalPage = pages; }
+    // The first page; the screen keeps its own list of the items.
+    void setHotelListArray(const ItemList<HotelItem>& hotels) { m_hotelListArray = hotels; }
+    void setKeyName(std::string name) { m_keyName = std::move(name); }
+    void setUserLocation(std::optional<location::Location> position) { m_userLocation = std::move(position); }
+    void setLoactionName(std::string name) { m_loactionName = std::move(name); }
+    void setRoomType(std::string type) { m_roomType = std::move(type); }
+    void setHotelServices(std::string codes) { m_hotelServices = std::move(codes); }
+    void setBanjing(std::optional<std::string> metres) { m_banjing = std::move(metres); }
+
+    // ---- actions ----
+    void backButtonClicked();
+    void searchButtonClicked();
+    void tabAllButtonClicked();
+    void tabRecommendButton1Clicked();
+    void mapButtonClicked();
+    void catButtonClicked();
+    // Sorting and filters; they come with the sorting and filter tabs.
+    void tabBarViewNormalButtonClicked() {}
+    void tabBarViewGradeButtonClicked() {}
+    void tabBarViewSiftButtonClicked() {}
+    void tabBarViewPriceButtonClicked() {}
+    void selsectSure(const core::Value& /*dic*/) {}
+    void SearchClick(const core::Value& /*dic*/, std::int32_t /*kind*/) override {}
+    void priceSelectResult(const std::string& /*value*/) override {}
+    // The map page's operations; they come with the map.
+    void getMoreMap(bool /*refresh*/) {}
+    void startLocation() {}
+    void searchHotelByLocation() {}
+    void refreshButtonClicked() {}
+
+    void getMoreHotel();
+    // Sends the last search dictionary again (and takes its page as `page`).
+    void reloadData();
+    void noHotelView();
+    void noNetWork();
+    void searchViewlistButtonClicked();
+    void selectViewLocationButtonClicked();
+    void selectViewNameButtonClicked();
+    void sifiObject();
+    void initSearchWord();
+    void myLoaction(const core::Value& dic);
+    void getMyLoactionFinish(const core::Value& result) override;
+
+    // ---- table ----
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+    // ---- services and alerts ----
+    void serviceStarted(int handle) override;
+    void serviceFinished(int handle) override;
+    void serviceFailed(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    // ---- state, for tests ----
+    std::int32_t listType() const { return m_listType; }
+    std::int32_t searchType() const { return m_searchType; }
+    std::int32_t page() const { return m_page; }
+    std::int32_t totalPage() const { return m_totalPage; }
+    std::int32_t totalHotels() const { return m_totalHotels; }
+    bool getMoreBool() const { return m_getMoreBool; }
+    bool commendSel() const { return m_commendSel; }
+    bool selButton() const { return m_selButton; }
+    bool addMapView() const { return m_addMapView; }
+    const std::string& startTime() const { return m_startTime; }
+    const std::string& endTime() const { return m_endTime; }
+    const std::string& keyName() const { return m_keyName; }
+    const core::Value& seachHotelDic() const { return m_seachHotelDic; }
+    const ItemList<HotelItem>& hotelListArray() const { return m_hotelListArray; }
+    const ItemList<HotelItem>& commendHotelsArray() const { return m_commendHotelsArray; }
+    const std::shared_ptr<ui::TableView>& tableview_() const { return m_tableview; }
+    const std::shared_ptr<ui::TableView>& commendTableview_() const { return m_commendTableview; }
+    const std::shared_ptr<ui::View>& footerView() const { return m_footerView; }
+    const std::shared_ptr<ui::Label>& noHotelLabel() const { return m_noHotelLabel; }
+    const std::shared_ptr<ui::View>& noNetView() const { return m_noNetView; }
+    const std::shared_ptr<ui::View>& containerView() const { return m_containerView; }
+    const std::shared_ptr<ui::View>& listView() const { return m_listView; }
+    const std::shared_ptr<ui::View>& mapViews() const { return m_mapViews; }
+    const std::shared_ptr<ui::View>& hotelListView() const { return m_hotelListView; }
+    const std::shared_ptr<ui::View>& commendListView() const { return m_commendListView; }
+    const std::shared_ptr<ui::Button>& mapMoreButton() const { return m_mapMoreButton; }
+    const std::shared_ptr<ui::ActivityIndicatorView>& activityView() const { return m_activityView; }
+    const std::shared_ptr<HomeService>& homeService() const { return m_homeService; }
+    const std::shared_ptr<LocationPanelView>& locationPanel() const { return m_locationPanel; }
+    const std::shared_ptr<MyListTabView>& listTabView() const { return m_listTabView; }
+    const std::shared_ptr<MyTabBarView>& tabBarView() const { return m_tabBarView; }
+    const std::shared_ptr<ui::Label>& mapTitleLabel() const { return m_mapTitleLabel; }
+
+private:
+    std::shared_ptr<HotelListViewController> self();
+    void buildTopBar(double t);
+    void makeHomeServiceIfNeeded();
+    // Builds the search dictionary of the screen's kind, keeps it in
+    // `seachHotelDic` and sends it.
+    void sendSearch();
+    core::Value searchDictionary() const;
+    void setFooterShown(bool shown);
+    void showLocationPanelTitle();
+    void removeNoHotelLabel();
+    void flipPages();
+    void push(const std::shared_ptr<ui::ViewController>& screen);
+    void showFailureAlert(const std::optional<core::Error>& error);
+
+    // ---- criteria ----
+    std::int32_t m_listType{1};
+    std::int32_t m_searchType{1};
+    std::string m_startTime;
+    std::string m_endTime;
+    std::string m_cityId;
+    std::string m_cityName;
+    std::int32_t m_page{1};
+    std::int32_t m_totalPage{0};
+    bool m_getMoreBool{false};
+    std::int32_t m_sequence{0};
+    std::int32_t m_priceStartType{0};
+    std::string m_minPrice;
+    std::string m_maxPrice;
+    std::string m_startStr;
+    std::int32_t m_areaHotelType{0};
+    std::int32_t m_areaHotelKeyType{0};
+    std::int32_t m_areaType{0};
+    std::string m_areaId;
+    std::string m_areaKey;
+    std::string m_areaName;
+    bool m_areaBool{false};
+    std::int32_t m_hotelType{0};
+    std::string m_hotelId;
+    std::string m_hotelKey;
+    std::string m_hotelName;
+    bool m_hotelBool{false};
+    std::string m_areaHotelStr;
+    std::string m_hotelServices;
+    std::string m_roomType;
+    std::optional<location::Location> m_userLocation;
+    std::optional<std::string> m_banjing;
+    location::Coordinate m_locationCenter{};
+    bool m_pressBool{false};
+    bool m_selButton{false};
+    bool m_mapViewBool{false};
+    bool m_locationBool{false};
+    bool m_commendSel{true};
+    std::string m_loactionName;
+    std::int32_t m_totalHotels{0};
+    std::string m_keyName;
+    core::Value m_seachHotelDic;
+    bool m_addMapView{false};
+    bool m_loactionBool{false};
+
+    // ---- rows ----
+    ItemList<HotelItem> m_hotelListArray;
+    ItemList<HotelItem> m_commendHotelsArray;
+
+    // ---- services ----
+    std::shared_ptr<HomeService> m_homeService;
+    std::shared_ptr<LactionService> m_lactionService;
+
+    // ---- views ----
+    std::shared_ptr<ui::View> m_containerView;
+    std::shared_ptr<ui::View> m_listView;
+    std::shared_ptr<ui::View> m_mapViews;
+    std::shared_ptr<ui::View> m_hotelListView;
+    std::shared_ptr<ui::View> m_commendListView;
+    std::shared_ptr<ui::TableView> m_tableview;
+    std::shared_ptr<ui::TableView> m_commendTableview;
+    std::shared_ptr<ui::View> m_footerView;
+    std::shared_ptr<ui::ActivityIndicatorView> m_activityView;
+    std::weak_ptr<ui::Button> m_moreButton; // the closing row's, while it is in the table
+    std::shared_ptr<ui::View> m_noNetView;
+    std::shared_ptr<ui::Label> m_noHotelLabel;
+    std::shared_ptr<ui::Button> m_pressButton;
+    std::shared_ptr<ui::Button> m_mapMoreButton;
+    std::shared_ptr<MyListTabView> m_listTabView;
+    std::shared_ptr<MyTabBarView> m_tabBarView;
+    std::shared_ptr<MySearchView> m_searchView;
+    std::shared_ptr<MySelectView> m_selectView;
+    std::shared_ptr<ui::Button> m_backButton;
+    std::shared_ptr<ui::Button> m_searchButton;
+    std::shared_ptr<ui::Button> m_mapButton;
+    std::shared_ptr<ui::Button> m_catButton;
+    std::shared_ptr<ui::Label> m_titleLabel;
+    std::shared_ptr<ui::Label> m_mapTitleLabel;
+    std::shared_ptr<PricePanelView> m_pricePanel;
+    std::shared_ptr<LocationPanelView> m_locationPanel;
+};
+
+} // namespace lirvo

@@ -1,0 +1,520 @@
+#include "user/CustomerViewController.h"
+
+#include "core/Text.h"
+#include "service/MyLirvoObject.h"
+#include "service/MyLirvoService.h"
+#include "service/ServiceBase.h"
+#include "shell/AppNavigationController.h"
+#include "shell/LoadingAnimation.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/ScreenFactory.h"
+#include "storage/DataFactory.h"
+#include "storage/HotelContactModel.h"
+#include "ui/AlertView.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TextField.h"
+#include "ui/ViewAnimation.h"
+#include "user/CustomerCell.h"
+
+namespace lirvo {
+
+namespace {
+
+constexpr const char* kAddNormalImage = "add_normal_559x184.png";
+constexpr const char* kAddSelectedImage = "add_selected_559x184.png";
+constexpr const char* kAddRowIdentifier = "CustomerAddCell";
+constexpr const char* kGuestRowIdentifier = "CustomerCell";
+
+ui::Color grey(double white) {
+    return ui::Color::colorWithRGBA(white, white, white, 1);
+}
+
+std::string textOf(const core::Value& value) {
+    if (value.isNull())
+        return {};
+    return value.isString() ? value.stringValue() : value.description();
+}
+
+} // namespace
+
+std::shared_ptr<CustomerViewController> CustomerViewController::create() {
+    return std::make_shared<CustomerViewController>();
+}
+
+void CustomerViewController::registerScreen() {
+    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
+        auto picker = create();
+        for (const ScreenValues::Entry& entry : values.entries()) {
+            if (entry.name == "delegate") {
+                if (auto* delegate =
+                        std::any_cast<std::weak_ptr<CustomerViewControllerDelegate>>(&entry.object))
+                    picker->setDelegate(*delegate);
+            } else if (entry.name == "index") {
+                picker->setIndex(static_cast<std::int32_t>(entry.value.intValue()));
+            }
+        }
+        return std::static_pointer_cast<ui::ViewController>(picker);
+    });
+}
+
+CustomerViewController::CustomerViewController() = default;
+
+CustomerViewController::~CustomerViewController() {
+    if (m_customerTableView) {
+        m_customerTableView->setDataSource({});
+        m_customerTableView->setDelegate({});
+    }
+}
+
+std::shared_ptr<CustomerViewController> CustomerViewController::self() {
+    return std::static_pointer_cast<CustomerViewController>(shared_from_this());
+}
+
+bool CustomerViewController::signedIn() const {
+    return MyLirvoObject::sharedMyLirvoObject()->loginBool();
+}
+
+void CustomerViewController::setIndex(std::int32_t index) {
+    m_index = index;
+    if (m_customerTableView)
+        m_customerTableView->reloadData();
+}
+
+// ===================================================================
+// Building the screen
+
+void CustomerViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    std::shared_ptr<CustomerViewController> me = self();
+    std::weak_ptr<CustomerViewController> weak = me;
+    const ui::Rect bounds = view()->bounds();
+
+    view()->setBackgroundColor(ui::Color::whiteColor());
+    m_navigationBar = MyNavigationBar::initWithBgImage();
+    m_navigationBar->setTitle("常用入住人");
+    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
+                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
+                                              if (auto alive = weak.lock())
+                                                  alive->navLeftItemClicked();
+                                          });
+    view()->addSubview(m_navigationBar);
+
+    const double y = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 74 : 54;
+    m_customerTableView =
+        std::make_shared<ui::TableView>(ui::Rect{10, y, bounds.size.width - 20, bounds.size.height - y});
+    m_customerTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_customerTableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
+    m_customerTableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
+    view()->addSubview(m_customerTableView);
+    m_rect = m_customerTableView->frame();
+}
+
+void CustomerViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    loadList();
+}
+
+void CustomerViewController::navLeftItemClicked() {
+    ui::NavigationController* navigation = navigationController();
+    if (navigation == nullptr || navigation->topViewController().get() != this)
+        return;
+    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
+        stack->popViewController();
+    else
+        navigation->popViewControllerAnimated(true);
+}
+
+void CustomerViewController::alert(const std::string& message) {
+    ui::AlertView::create(std::nullopt, message, {}, std::string("确定"))->show();
+}
+
+// ===================================================================
+// The list
+
+void CustomerViewController::loadList() {
+    m_dataArray.clear();
+    if (signedIn()) {
+        // A new client each time the list is shown.
+        m_myLirvoService.reset();
+        requestServerList();
+        return;
+    }
+    searchLocalList();
+    if (m_customerTableView)
+        m_customerTableView->reloadData();
+}
+
+void CustomerViewController::ensureService() {
+    if (m_myLirvoService)
+        return;
+    m_myLirvoService = std::make_shared<MyLirvoService>();
+    m_myLirvoService->setDelegate(
+        std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(self())));
+}
+
+void CustomerViewController::requestServerList() {
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    ensureService();
+    m_myLirvoService->userGetCommonGuest(
+        core::Value::dictionary({{"userid", core::Value(user.userid)}, {"key", core::Value(user.key)}}));
+}
+
+void CustomerViewController::searchLocalList() {
+    std::vector<std::shared_ptr<HotelContactModel>> found;
+    DataFactory::shardDataFactory()->searchWhere(
+        core::Value(), {}, 0, kLocalGuestLimit, DataFactory::kHotelContact, [&found](const auto& models) {
+            for (const auto& model : models)
+                if (auto guest = std::dynamic_pointer_cast<HotelContactModel>(model))
+                    found.push_back(guest);
+        });
+    m_dataArray = std::move(found);
+}
+
+// ===================================================================
+// The table
+
+int CustomerViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(m_dataArray.size()) + 1;
+}
+
+std::optional<double> CustomerViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                      const ui::IndexPath& indexPath) {
+    const int count = static_cast<int>(m_dataArray.size());
+    if (indexPath.row == 0)
+        return count >= 2 ? 44.0 : 45.0;
+    return indexPath.row == count ? 45.0 : 43.0;
+}
+
+std::shared_ptr<ui::TableViewCell>
+CustomerViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    std::shared_ptr<CustomerViewController> me = self();
+    std::weak_ptr<CustomerViewController> weak = me;
+    auto action = [weak](void (CustomerViewController::*method)(ui::Control&)) {
+        return [weak, method](ui::Control& sender, const ui::Event*) {
+            if (auto alive = weak.lock())
+                ((*alive).*method)(sender);
+        };
+    };
+    const double width = tableView.frame().size.width;
+    const int count = static_cast<int>(m_dataArray.size());
+    const int row = indexPath.row;
+
+    if (row == 0) {
+        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kAddRowIdentifier);
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+        const bool any = count > 0;
+        auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, width, any ? 44.0 : 45.0});
+        background->setImage(ui::Image::imageNamed(any ? "cell_top.png" : "cell_bottom.png"));
+        background->setUserInteractionEnabled(true);
+        cell->contentView().addSubview(background);
+        auto label = std::make_shared<ui::Label>(ui::Rect{10, 15, width / 2, 15});
+        label->setFont(ui::Font::systemFontOfSize(15));
+        label->setTextColor(grey(0.2));
+        label->setBackgroundColor(ui::Color::clearColor());
+        label->setText("新增入住人");
+        cell->contentView().addSubview(label);
+        // A fresh field on every reload: a reload empties it.
+        m_customerLabel = std::make_shared<ui::TextField>(ui::Rect{90, 13, 180, 20});
+        m_customerLabel->setFont(ui::Font::systemFontOfSize(15));
+        m_customerLabel->setBackgroundColor(ui::Color::clearColor());
+        m_customerLabel->setPlaceholder("姓名");
+        m_customerLabel->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+        m_customerLabel->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(me));
+        cell->contentView().addSubview(m_customerLabel);
+        m_addAccessoryView = std::make_shared<ui::Button>(ui::Rect{0, 0, 20, 20});
+        m_addAccessoryView->setBackgroundImage(ui::Image::imageNamed(kAddNormalImage),
+                                               ui::controlState::kNormal);
+        m_addAccessoryView->addTarget(
+            weak, "deleteButtonClicked:", action(&CustomerViewController::deleteButtonClicked),
+            ui::controlEvent::kTouchUpInside);
+        cell->setAccessoryView(m_addAccessoryView);
+        return cell;
+    }
+
+    auto cell = std::make_shared<CustomerCell>(kGuestRowIdentifier);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    const bool last = row == count;
+    const double height = last ? 45 : 43;
+    cell->layoutForRow(width, height);
+    cell->bgImageView().setImage(ui::Image::imageNamed(last ? "cell_bottom.png" : "cell_middle.png"));
+    cell->selectButton().setSelected(row == m_index);
+    cell->selectButton().addTarget(
+        weak, "selectButtonClicked:", action(&CustomerViewController::selectButtonClicked),
+        ui::controlEvent::kTouchUpInside);
+    if (static_cast<std::size_t>(row - 1) < m_dataArray.size()) {
+        const HotelContactModel& guest = *m_dataArray[static_cast<std::size_t>(row - 1)];
+        cell->valueTextField().setText(guest.name);
+        cell->phoneLabel().setText(guest.phone);
+    }
+    cell->valueTextField().setDelegate(std::weak_ptr<ui::TextFieldDelegate>(me));
+    cell->editButton().addTarget(weak,
+                                 "editButtonClicked:", action(&CustomerViewController::editButtonClicked),
+                                 ui::controlEvent::kTouchUpInside);
+    cell->deleteButton().addTarget(
+        weak, "deleteButtonClicked:", action(&CustomerViewController::deleteButtonClicked),
+        ui::controlEvent::kTouchUpInside);
+    cell->doneButton().addTarget(weak,
+                                 "doneButtonClicked:", action(&CustomerViewController::doneButtonClicked),
+                                 ui::controlEvent::kTouchUpInside);
+    return cell;
+}
+
+void CustomerViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (indexPath.row >= 1)
+        pick(indexPath.row);
+}
+
+std::shared_ptr<CustomerCell> CustomerViewController::cellForRow(int row) {
+    if (!m_customerTableView)
+        return nullptr;
+    return std::dynamic_pointer_cast<CustomerCell>(m_customerTableView->cellForRowAtIndexPath({0, row}));
+}
+
+int CustomerViewController::rowOf(const ui::View& view) {
+    for (const ui::View* at = &view; at != nullptr; at = at->superview()) {
+        if (const auto* cell = dynamic_cast<const ui::TableViewCell*>(at)) {
+            if (auto path = m_customerTableView->indexPathForCell(*cell))
+                return path->row;
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// ===================================================================
+// Picking
+
+void CustomerViewController::selectButtonClicked(ui::Control& sender) {
+    sender.setSelected(true);
+    pick(rowOf(sender));
+}
+
+void CustomerViewController::pick(int row) {
+    if (row < 1 || static_cast<std::size_t>(row - 1) >= m_dataArray.size())
+        return;
+    // The screen may go while the delegate hears of it.
+    std::shared_ptr<CustomerViewController> keep = self();
+    const HotelContactModel guest = *m_dataArray[static_cast<std::size_t>(row - 1)];
+    if (auto delegate = m_delegate.lock())
+        delegate->customerPicker(*this, guest.name, guest.phone, row);
+    navLeftItemClicked();
+}
+
+// ===================================================================
+// Adding and deleting (one action: row 0 adds)
+
+void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
+    const int row = rowOf(sender);
+    if (row < 0)
+        return;
+    auto factory = DataFactory::shardDataFactory();
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    if (row == 0) {
+        const std::string name = m_customerLabel ? m_customerLabel->text() : std::string();
+        if (name.empty()) {
+            alert(kNoNameMessage);
+            return;
+        }
+        if (signedIn()) {
+            ensureService();
+            m_myLirvoService->userAddCommonGuest(
+                core::Value::dictionary({{"userid", core::Value(user.userid)},
+                                         {"key", core::Value(user.key)},
+                                         {"name", core::Value(name)}}));
+            return;
+        }
+        bool exists = false;
+        factory->searchWhere(core::Value::dictionary({{"name", core::Value(name)}}), {}, 0, kLocalGuestLimit,
+                             DataFactory::kHotelContact,
+                             [&exists](const auto& models) { exists = !models.empty(); });
+        if (exists) {
+            alert(kExistsMessage);
+        } else {
+            HotelContactModel guest;
+            guest.name = name;
+            factory->insertToDB(guest, DataFactory::kHotelContact);
+        }
+        searchLocalList();
+        m_customerTableView->reloadData();
+        return;
+    }
+
+    if (static_cast<std::size_t>(row - 1) >= m_dataArray.size())
+        return;
+    const std::shared_ptr<HotelContactModel> guest = m_dataArray[static_cast<std::size_t>(row - 1)];
+    if (signedIn()) {
+        ensureService();
+        m_myLirvoService->userDelCommonGuest(
+            core::Value::dictionary({{"gid", core::Value(core::text::formatD(guest->rowid()))},
+                                     {"key", core::Value(user.key)},
+                                     {"userid", core::Value(user.userid)}}));
+        m_dataArray.erase(m_dataArray.begin() + (row - 1));
+    } else {
+        factory->deleteToDB(*guest, DataFactory::kHotelContact);
+        searchLocalList();
+    }
+    // The mark follows the guests on both paths.
+    if (row == m_index)
+        m_index = 0;
+    else if (row < m_index)
+        --m_index;
+    m_customerTableView->reloadData();
+}
+
+// ===================================================================
+// Renaming
+
+void CustomerViewController::editButtonClicked(ui::Control& sender) {
+    auto cell = cellForRow(rowOf(sender));
+    if (!cell)
+        return;
+    cell->valueTextField().setEnabled(true);
+    cell->valueTextField().becomeFirstResponder();
+    cell->editButton().setAlpha(0);
+    cell->deleteButton().setAlpha(0);
+    cell->showDoneButton();
+}
+
+void CustomerViewController::doneButtonClicked(ui::Control& sender) {
+    const int row = rowOf(sender);
+    auto cell = cellForRow(row);
+    if (!cell || static_cast<std::size_t>(row - 1) >= m_dataArray.size())
+        return;
+    const std::shared_ptr<HotelContactModel> guest = m_dataArray[static_cast<std::size_t>(row - 1)];
+    const std::string name = cell->valueTextField().text();
+    if (name.empty()) {
+        alert(kNoNameMessage);
+        return;
+    }
+    if (signedIn()) {
+        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+        ensureService();
+        m_myLirvoService->userModifyCommonGuest(
+            core::Value::dictionary({{"userid", core::Value(user.userid)},
+                                     {"key", core::Value(user.key)},
+                                     {"gid", core::Value(core::text::formatD(guest->rowid()))},
+                                     {"newname", core::Value(name)},
+                                     {"mobile", core::Value(guest->phone)}}));
+        guest->name = name;
+    } else {
+        guest->name = name;
+        DataFactory::shardDataFactory()->updateToDB(*guest, DataFactory::kHotelContact);
+        searchLocalList();
+    }
+    cell->valueTextField().setEnabled(false);
+    cell->valueTextField().resignFirstResponder();
+    cell->editButton().setAlpha(1);
+    cell->deleteButton().setAlpha(1);
+    cell->hideDoneButton();
+    m_customerTableView->reloadData();
+}
+
+// ===================================================================
+// Text fields and the keyboard
+
+void CustomerViewController::moveTable(double y) {
+    ui::ViewAnimation::beginAnimations(kKeyboardAnimation);
+    ui::ViewAnimation::setAnimationDuration(kKeyboardSeconds);
+    ui::Rect frame = m_customerTableView->frame();
+    frame.origin.y = y;
+    m_customerTableView->setFrame(frame);
+    ui::ViewAnimation::commitAnimations();
+}
+
+void CustomerViewController::textFieldDidBeginEditing(ui::TextField& textField) {
+    const int row = rowOf(textField);
+    if (row >= 4)
+        moveTable(m_rect.origin.y - (44.0 * row - 132));
+}
+
+void CustomerViewController::textFieldDidEndEditing(ui::TextField&) {
+    moveTable(m_rect.origin.y);
+}
+
+bool CustomerViewController::shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
+                                                           const std::string& replacement) {
+    const std::string& text = textField.text();
+    const std::size_t length = core::text::utf16Length(text);
+    const auto start = std::min(static_cast<std::size_t>(std::max(range.location, 0)), length);
+    const auto end = std::min(start + static_cast<std::size_t>(std::max(range.length, 0)), length);
+    const std::string result = core::text::utf16Substring(text, 0, start) + replacement +
+                               core::text::utf16Substring(text, end, length - end);
+    if (m_addAccessoryView)
+        m_addAccessoryView->setBackgroundImage(
+            ui::Image::imageNamed(result.empty() ? kAddNormalImage : kAddSelectedImage),
+            ui::controlState::kNormal);
+    return true;
+}
+
+bool CustomerViewController::textFieldShouldReturn(ui::TextField& textField) {
+    textField.resignFirstResponder();
+    return false;
+}
+
+// ===================================================================
+// Replies
+
+void CustomerViewController::serviceStarted(int) {
+    loadingAnimation::startLoadingAnimation(*view());
+}
+
+void CustomerViewController::serviceFailed(int, const std::optional<core::Error>&) {
+    loadingAnimation::stopLoadingAnimation(*view());
+}
+
+void CustomerViewController::serviceFinished(int handle) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService)
+        return;
+    switch (m_myLirvoService->myLirvoServiceState()) {
+    case MyLirvoService::kUserGetCommonGuest: {
+        const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
+        if (guests.isNull())
+            return;
+        std::vector<std::shared_ptr<HotelContactModel>> list;
+        for (std::size_t i = 0; i < guests.size(); ++i) {
+            const core::Value entry = guests.at(i);
+            auto guest = std::make_shared<HotelContactModel>();
+            guest->setRowid(static_cast<std::int32_t>(entry["id"].intValue()));
+            guest->name = textOf(entry["name"]);
+            guest->phone = textOf(entry["phone"]);
+            list.push_back(std::move(guest));
+        }
+        m_dataArray = std::move(list);
+        m_customerTableView->reloadData();
+        break;
+    }
+    case MyLirvoService::kUserAddCommonGuest:
+        if (m_myLirvoService->userAddCommonGuest().isNull())
+            return;
+        if (m_index != 0)
+            ++m_index;
+        requestServerList();
+        break;
+    case MyLirvoService::kUserDelCommonGuest: {
+        const core::Value reply = m_myLirvoService->userDelCommonGuest();
+        if (reply.isNull()) {
+            // Refused: the guest shown as gone may still be there.
+            requestServerList();
+            return;
+        }
+        ui::AlertView::create(std::string("提示"), textOf(reply["msg"]), {}, std::string("确定"))->show();
+        break;
+    }
+    case MyLirvoService::kUserModifyCommonGuest:
+        // Refused: the new name shown at once did not stick.
+        if (m_myLirvoService->userModifyCommonGuest().isNull())
+            requestServerList();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace lirvo

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "service/ServiceDelegate.h"
+#include "shell/CustomerViewControllerDelegate.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "ui/TextFieldDelegate.h"
+#include "ui/ViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Button;
+class Control;
+class TableView;
+class TextField;
+} // namespace ui
+
+namespace lirvo {
+
+class CustomerCell;
+class HotelContactModel;
+class MyLirvoService;
+class MyNavigationBar;
+class ScreenValues;
+
+// The booking form's guest picker: the frequent guests (the member's on the
+// server when signed in, the phone's "HotelContact" table otherwise) under an
+// add row. A guest is added by name, renamed in place (the green "确定"
+// slides in) or deleted without confirmation; tapping a guest or its radio
+// button hands the guest back with its row (1 = the first guest) and the
+// picker leaves. `index` marks the row the form last took (0: none).
+//
+// A server rename or deletion shows at once; when the reply comes back
+// refused, the list is asked from the server again so the refused change
+// does not stay on screen.
+//
+// The form makes it through the screen factory with "delegate"
+// (std::weak_ptr<CustomerViewControllerDelegate>) and "index", and may set
+// the index again after the view loaded. Main thread only; made with
+// `create` (the service reaches it weakly: a picker that has gone is not
+// called).
+class CustomerViewController final : public ui::ViewController,
+                                     public ServiceFailedWithErrorDelegate,
+                                     public ui::TableViewDataSource,
+                                     public ui::TableViewDelegate,
+                                     public ui::TextFieldDelegate {
+public:
+    static constexpr const char* kClassName = "CustomerViewController";
+    static constexpr const char* kKeyboardAnimation = "ResizeForKeyBoard";
+    static constexpr double kKeyboardSeconds = 0.3;
+    static constexpr int kLocalGuestLimit = 100;
+    static constexpr const char* kNoNameMessage = "请输入入住人姓名";
+    static constexpr const char* kExistsMessage = "该入住人已存在";
+
+    static std::shared_ptr<CustomerViewController> create();
+    static void registerScreen();
+
+    CustomerViewController();
+    ~CustomerViewController() override;
+
+    std::string className() const override { return kClassName; }
+
+    void setDelegate(const std::weak_ptr<CustomerViewControllerDelegate>& delegate) { m_delegate = delegate; }
+    std::int32_t index() const { return m_index; }
+    // Stores the row to mark and reloads the list (also after the view loaded).
+    void setIndex(std::int32_t index);
+
+    // ---- what tests read ----
+    ui::TableView& customerTableView() { return *m_customerTableView; }
+    const ui::Rect& restingFrame() const { return m_rect; }
+    const std::vector<std::shared_ptr<HotelContactModel>>& dataArray() const { return m_dataArray; }
+    ui::TextField* customerLabel() const { return m_customerLabel.get(); }
+    ui::Button* addAccessoryView() const { return m_addAccessoryView.get(); }
+    // The guest row's cell when it is on the screen.
+    std::shared_ptr<CustomerCell> cellForRow(int row);
+
+    // ---- lifecycle and actions ----
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void navLeftItemClicked();
+    void selectButtonClicked(ui::Control& sender);
+    void deleteButtonClicked(ui::Control& sender);
+    void editButtonClicked(ui::Control& sender);
+    void doneButtonClicked(ui::Control& sender);
+
+    // ---- table ----
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // ---- text fields ----
+    void textFieldDidBeginEditing(ui::TextField& textField) override;
+    void textFieldDidEndEditing(ui::TextField& textField) override;
+    bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
+                                       const std::string& replacement) override;
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+
+    // ---- service ----
+    void serviceStarted(int handle) override;
+    void serviceFinished(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+
+private:
+    std::shared_ptr<CustomerViewController> self();
+    bool signedIn() const;
+    void loadList();
+    void ensureService();
+    void requestServerList();
+    void searchLocalList();
+    void pick(int row);
+    // The table row of the cell holding the view; -1 when none.
+    int rowOf(const ui::View& view);
+    void moveTable(double y);
+    static void alert(const std::string& message);
+
+    std::weak_ptr<CustomerViewControllerDelegate> m_delegate;
+    std::shared_ptr<MyNavigationBar> m_navigationBar;
+    std::shared_ptr<ui::TableView> m_customerTableView;
+    std::vector<std::shared_ptr<HotelContactModel>> m_dataArray;
+    std::shared_ptr<ui::Button> m_addAccessoryView;
+    std::shared_ptr<ui::TextField> m_customerLabel;
+    ui::Rect m_rect;
+    std::shared_ptr<MyLirvoService> m_myLirvoService;
+    std::int32_t m_index{0};
+};
+
+} // namespace lirvo

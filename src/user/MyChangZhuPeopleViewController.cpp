@@ -1,0 +1,330 @@
+#include "user/MyChangZhuPeopleViewController.h"
+
+#include "service/MyLirvoObject.h"
+#include "service/MyLirvoService.h"
+#include "service/ServiceBase.h"
+#include "shell/AppNavigationController.h"
+#include "shell/LoadingAnimation.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/ScreenFactory.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+
+#include <algorithm>
+
+namespace lirvo {
+
+namespace {
+
+constexpr double kRowWidth = 300;      // points
+constexpr double kGuestTableTop = 116; // points, also the height's limit
+
+ui::Color grey255(int white) {
+    return ui::Color::colorWithRGB255(white, white, white);
+}
+
+std::string textOf(const core::Value& value) {
+    if (value.isNull())
+        return {};
+    return value.isString() ? value.stringValue() : value.description();
+}
+
+bool systemSeven() {
+    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+}
+
+} // namespace
+
+std::shared_ptr<MyChangZhuPeopleViewController> MyChangZhuPeopleViewController::create() {
+    return std::make_shared<MyChangZhuPeopleViewController>();
+}
+
+void MyChangZhuPeopleViewController::registerScreen() {
+    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
+        auto screen = create();
+        for (const ScreenValues::Entry& entry : values.entries()) {
+            if (entry.name == "cellArray")
+                screen->setCellArray(entry.value);
+            else if (entry.name == "gotoInt")
+                screen->setGotoInt(entry.value.intValue());
+        }
+        return std::static_pointer_cast<ui::ViewController>(screen);
+    });
+}
+
+MyChangZhuPeopleViewController::MyChangZhuPeopleViewController() = default;
+
+MyChangZhuPeopleViewController::~MyChangZhuPeopleViewController() {
+    if (m_myLirvoService)
+        m_myLirvoService->setDelegate({});
+    for (const auto& table : {m_table_view, m_table_view1}) {
+        if (table) {
+            table->setDataSource({});
+            table->setDelegate({});
+        }
+    }
+}
+
+std::shared_ptr<MyChangZhuPeopleViewController> MyChangZhuPeopleViewController::self() {
+    return std::static_pointer_cast<MyChangZhuPeopleViewController>(shared_from_this());
+}
+
+std::size_t MyChangZhuPeopleViewController::guestCount() const {
+    return m_cellArray.isArray() ? m_cellArray.size() : 0;
+}
+
+// ===================================================================
+// Building the screen
+
+void MyChangZhuPeopleViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    std::shared_ptr<MyChangZhuPeopleViewController> me = self();
+    std::weak_ptr<MyChangZhuPeopleViewController> weak = me;
+
+    m_myLirvoService = std::make_shared<MyLirvoService>();
+    m_myLirvoService->setDelegate(
+        std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
+
+    view()->setBackgroundColor(grey255(247));
+    m_navigationBar = MyNavigationBar::initWithBgImage();
+    m_navigationBar->setTitle("我的入住人");
+    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
+                                          [weak](ui::Control&, const ui::Event*) {
+                                              if (auto alive = weak.lock())
+                                                  alive->back();
+                                          });
+    view()->addSubview(m_navigationBar);
+
+    const double lift = systemSeven() ? 20 : 0;
+    m_table_view = std::make_shared<ui::TableView>(ui::Rect{10, 58 + lift, kRowWidth, 44});
+    m_table_view->setBackgroundColor(grey255(242));
+    m_table_view->setScrollEnabled(false);
+    m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
+    m_table_view->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
+    view()->addSubview(m_table_view);
+
+    m_table_view1 = std::make_shared<ui::TableView>();
+    m_table_view1->setBackgroundColor(grey255(242));
+    m_table_view1->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_table_view1->setScrollEnabled(true);
+    m_table_view1->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
+    m_table_view1->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
+    view()->addSubview(m_table_view1);
+    sizeGuestTable();
+}
+
+void MyChangZhuPeopleViewController::sizeGuestTable() {
+    const double y = kGuestTableTop + (systemSeven() ? 20 : 0);
+    const double wanted = 44.0 * static_cast<double>(guestCount());
+    const double limit = view()->bounds().size.height - kGuestTableTop;
+    m_table_view1->setFrame({10, y, kRowWidth, std::min(wanted, limit)});
+}
+
+void MyChangZhuPeopleViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    // The user centre brought the list for the first appearance.
+    if (!m_fistGoto) {
+        m_fistGoto = true;
+        return;
+    }
+    requestList();
+}
+
+void MyChangZhuPeopleViewController::requestList() {
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    m_myLirvoService->userGetCommonGuest(
+        core::Value::dictionary({{"userid", core::Value(user.userid)}, {"key", core::Value(user.key)}}));
+}
+
+void MyChangZhuPeopleViewController::ModifSucssionAction() {
+    requestList();
+}
+
+void MyChangZhuPeopleViewController::back() {
+    ui::NavigationController* navigation = navigationController();
+    if (navigation == nullptr || navigation->topViewController().get() != this)
+        return;
+    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
+        stack->popViewController();
+    else
+        navigation->popViewControllerAnimated(true);
+}
+
+// ===================================================================
+// The tables
+
+int MyChangZhuPeopleViewController::numberOfRowsInSection(ui::TableView& tableView, int) {
+    if (&tableView == m_table_view.get())
+        return 1;
+    return static_cast<int>(guestCount());
+}
+
+std::optional<double>
+MyChangZhuPeopleViewController::heightForRowAtIndexPath(ui::TableView& tableView,
+                                                        const ui::IndexPath& indexPath) {
+    if (&tableView == m_table_view.get())
+        return 45.0;
+    const int count = static_cast<int>(guestCount());
+    if (count == 1)
+        return 45.0;
+    if (indexPath.row == 0)
+        return 44.0;
+    return indexPath.row == count - 1 ? 45.0 : 43.0;
+}
+
+std::shared_ptr<ui::TableViewCell>
+MyChangZhuPeopleViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                      const ui::IndexPath& indexPath) {
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    if (&tableView == m_table_view.get()) {
+        auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kRowWidth, 45});
+        background->setImage(ui::Image::imageNamed("cell_bottom.png"));
+        cell->contentView().addSubview(background);
+        auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, 150, 44});
+        label->setTextColor(ui::Color::grayColor());
+        label->setText("新增入住人");
+        cell->contentView().addSubview(label);
+        auto indicator = std::make_shared<ui::ImageView>(ui::Rect{284, 17, 7, 10});
+        indicator->setImage(ui::Image::imageNamed("home_indicator_icon.png"));
+        cell->contentView().addSubview(indicator);
+        return cell;
+    }
+
+    std::weak_ptr<MyChangZhuPeopleViewController> weak = self();
+    const int count = static_cast<int>(guestCount());
+    const int row = indexPath.row;
+    const double height = *heightForRowAtIndexPath(tableView, indexPath);
+    std::string image = "cell_middle.png";
+    if (row == 0)
+        image = count == 1 ? "cell_bottom.png" : "cell_top.png";
+    else if (row == count - 1)
+        image = "cell_bottom.png";
+    auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kRowWidth, height});
+    background->setImage(ui::Image::imageNamed(image));
+    cell->contentView().addSubview(background);
+
+    const core::Value guest = m_cellArray.at(static_cast<std::size_t>(row));
+    auto name = std::make_shared<ui::Label>(ui::Rect{10, 2, 90, 41});
+    auto phone = std::make_shared<ui::Label>(ui::Rect{100, 2, 120, 41});
+    name->setText(textOf(guest["name"]));
+    phone->setText(textOf(guest["phone"]));
+    for (const auto& label : {name, phone}) {
+        label->setBackgroundColor(ui::Color::whiteColor());
+        label->setTextColor(ui::Color::grayColor());
+        cell->contentView().addSubview(label);
+    }
+    auto edit = std::make_shared<ui::Button>(ui::Rect{212, 0, 44, 44});
+    edit->setBackgroundImage(ui::Image::imageNamed("MyLirvo_modfiy_44_44.png"), ui::controlState::kNormal);
+    edit->setTag(kEditTagBase + row);
+    edit->addTarget(
+        weak, "btn0Action:",
+        [weak](ui::Control& sender, const ui::Event*) {
+            if (auto alive = weak.lock())
+                alive->btn0Action(sender);
+        },
+        ui::controlEvent::kTouchUpInside);
+    cell->contentView().addSubview(edit);
+    auto remove = std::make_shared<ui::Button>(ui::Rect{256, 0, 44, 44});
+    remove->setBackgroundImage(ui::Image::imageNamed("MyLirvo_delegate_44_44.png"),
+                               ui::controlState::kNormal);
+    remove->setTag(kDeleteTagBase + row);
+    remove->addTarget(
+        weak, "btn1Action:",
+        [weak](ui::Control& sender, const ui::Event*) {
+            if (auto alive = weak.lock())
+                alive->btn1Action(sender);
+        },
+        ui::controlEvent::kTouchUpInside);
+    cell->contentView().addSubview(remove);
+    return cell;
+}
+
+void MyChangZhuPeopleViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath&) {
+    // A guest row does nothing (gotoInt 0); the add row opens the add form.
+    if (&tableView != m_table_view.get())
+        return;
+    auto form = ScreenFactory::shared().create("AddPeopleViewController");
+    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
+        stack->pushViewController(form);
+    else if (navigationController())
+        navigationController()->pushViewController(form, true);
+}
+
+// ===================================================================
+// Edit and delete
+
+void MyChangZhuPeopleViewController::btn0Action(ui::Control& sender) {
+    const auto row = static_cast<std::size_t>(sender.tag() - kEditTagBase);
+    if (row >= guestCount())
+        return;
+    auto form = ScreenFactory::shared().create(
+        "ModifPeopleViewController",
+        ScreenValues()
+            .set("beforeDictionary", m_cellArray.at(row))
+            .setObject(
+                "delegate",
+                std::weak_ptr<ModifPeopleDelegate>(std::static_pointer_cast<ModifPeopleDelegate>(self())),
+                "<MyChangZhuPeopleViewController>"));
+    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
+        stack->pushViewController(form);
+    else if (navigationController())
+        navigationController()->pushViewController(form, true);
+}
+
+void MyChangZhuPeopleViewController::btn1Action(ui::Control& sender) {
+    const auto row = static_cast<std::size_t>(sender.tag() - kDeleteTagBase);
+    if (row >= guestCount())
+        return;
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    m_myLirvoService->userDelCommonGuest(
+        core::Value::dictionary({{"gid", core::Value(textOf(m_cellArray.at(row)["id"]))},
+                                 {"key", core::Value(user.key)},
+                                 {"userid", core::Value(user.userid)}}));
+}
+
+void MyChangZhuPeopleViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int) {
+    requestList();
+}
+
+// ===================================================================
+// Replies
+
+void MyChangZhuPeopleViewController::serviceStarted(int) {
+    loadingAnimation::startLoadingAnimation(*view());
+}
+
+void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core::Error>&) {
+    loadingAnimation::stopLoadingAnimation(*view());
+}
+
+void MyChangZhuPeopleViewController::serviceFinished(int handle) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle)
+        return;
+    if (m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserDelCommonGuest) {
+        const core::Value reply = m_myLirvoService->userDelCommonGuest();
+        if (!reply.isNull() && !reply.empty())
+            ui::AlertView::create(
+                std::string("提示"), textOf(reply["msg"]),
+                std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self())),
+                std::string("确定"))
+                ->show();
+        return;
+    }
+    if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserGetCommonGuest)
+        return;
+    // An empty list counts too: after the last guest is deleted none is left to show.
+    const core::Value guests = m_myLirvoService->userGetCommonGuestArray();
+    if (guests.isNull())
+        return;
+    m_cellArray = guests;
+    sizeGuestTable();
+    m_table_view1->reloadData();
+}
+
+} // namespace lirvo

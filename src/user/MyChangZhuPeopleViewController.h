@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/Value.h"
+#include "service/ServiceDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "ui/ViewController.h"
+#include "user/ModifPeopleDelegate.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class Control;
+class TableView;
+} // namespace ui
+
+namespace lirvo {
+
+class MyLirvoService;
+class MyNavigationBar;
+
+// The user centre's list of the member's frequent guests ("我的入住人"): an
+// add row that opens the add form, and one row per guest (name, phone, an
+// edit and a delete button). The user centre sets `cellArray` (the guests as
+// the server gave them: "id", "name", "phone") and `gotoInt` 0 before the
+// push; the first appearance shows that list, every later one asks the
+// server again. A deletion goes at once; the list comes again after the
+// user presses "确定" on the server's message.
+//
+// Made through the screen factory ("cellArray", "gotoInt"). Main thread
+// only; made with `create`.
+class MyChangZhuPeopleViewController final : public ui::ViewController,
+                                             public ServiceFailedWithErrorDelegate,
+                                             public ModifPeopleDelegate,
+                                             public ui::AlertViewDelegate,
+                                             public ui::TableViewDataSource,
+                                             public ui::TableViewDelegate {
+public:
+    static constexpr const char* kClassName = "MyChangZhuPeopleViewController";
+    static constexpr int kEditTagBase = 1000;
+    static constexpr int kDeleteTagBase = 100000;
+
+    static std::shared_ptr<MyChangZhuPeopleViewController> create();
+    static void registerScreen();
+
+    MyChangZhuPeopleViewController();
+    ~MyChangZhuPeopleViewController() override;
+
+    std::string className() const override { return kClassName; }
+
+    const core::Value& cellArray() const { return m_cellArray; }
+    void setCellArray(core::Value guests) { m_cellArray = std::move(guests); }
+    int gotoInt() const { return m_gotoInt; }
+    void setGotoInt(int gotoInt) { m_gotoInt = gotoInt; }
+
+    ui::TableView& addTableView() { return *m_table_view; }
+    ui::TableView& guestTableView() { return *m_table_view1; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void back();
+    void btn0Action(ui::Control& sender);
+    void btn1Action(ui::Control& sender);
+    void ModifSucssionAction() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    void serviceStarted(int handle) override;
+    void serviceFinished(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+
+private:
+    std::shared_ptr<MyChangZhuPeopleViewController> self();
+    void requestList();
+    void sizeGuestTable();
+    std::size_t guestCount() const;
+
+    core::Value m_cellArray;
+    int m_gotoInt{0};
+    bool m_fistGoto{false};
+    std::shared_ptr<MyNavigationBar> m_navigationBar;
+    std::shared_ptr<ui::TableView> m_table_view;
+    std::shared_ptr<ui::TableView> m_table_view1;
+    std::shared_ptr<MyLirvoService> m_myLirvoService;
+};
+
+} // namespace lirvo

@@ -1,0 +1,503 @@
+#include "analytics/UsageStats.h"
+#include "analytics/USTUtil.h"
+#include "analytics/UncaughtExceptionHandler.h"
+#include "analytics/UsageStatsInternal.h"
+#include "analytics/UsageStatsSharedUDID.h"
+#include "analytics/UsageStatsState.h"
+
+#include "core/Clock.h"
+#include "core/DateFormat.h"
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/NotificationCenter.h"
+#include "core/Settings.h"
+#include "core/UserDefaults.h"
+#include "device/DeviceFacts.h"
+#include "device/PasteboardServer.h"
+#include "support/MainLoop.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+#include "support/TempHome.h"
+#include "support/TestHttpServer.h"
+#include "ui/Application.h"
+#include "ui/test/Alerts.h"
+#include "ui/test/Environment.h"
+#include "usagestats/Collector.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using lirvo::UsageStats;
+using lirvo::UsageStatsInternal;
+using lirvo::UsageStatsState;
+using usagestats::Collector;
+
+constexpr const char* kAppKey = "5f3c2a91d0e84b7c6a1e9d20";
+
+class UsageStatsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device::PasteboardServer::resetForTesting();
+        lirvo::UsageStatsSharedUDID::resetForTesting();
+        UsageStats::resetForTesting();
+        core::dates::setTimeZone("Asia/Shanghai");
+        core::Settings::setOverride(device::DeviceFacts::kSystemVersionKey, core::Value("7.0"));
+        ASSERT_TRUE(first.start());
+        ASSERT_TRUE(second.start());
+        pointAt(UsageStats::kLogHostKey, first.hostAddress());
+        pointAt(UsageStats::kLogSecondHostKey, second.hostAddress());
+        pointAt(UsageStats::kConfigHostKey, first.hostAddress());
+        pointAt(UsageStats::kConfigSecondHostKey, second.hostAddress());
+        pointAt(UsageStats::kUpdateHostKey, first.hostAddress());
+        pointAt(UsageStats::kUpdateSecondHostKey, second.hostAddress());
+    }
+    void TearDown() override {
+        first.release();
+        second.release();
+        idle();
+        UsageStatsInternal::waitForSaves();
+        core::Settings::clearOverrides();
+        core::dates::resetTimeZone();
+    }
+    static void pointAt(const char* key, const std::string& host) {
+        core::Settings::setOverride(key, core::Value(host));
+    }
+    static void idle() {
+        ASSERT_TRUE(support::spinMainUntil([] { return !UsageStats::busy(); }, 10));
+    }
+    static void post(const char* name) { core::NotificationCenter::defaultCenter().post(name); }
+    // The app's start: policy 0, then active.
+    void startAndActivate(int policy = 0) {
+        UsageStats::setCrashReportEnabled(false);
+        UsageStats::startWithAppkey(kAppKey, policy, std::nullopt);
+        post(ui::Application::kDidBecomeActiveNotification);
+        idle();
+    }
+    static core::Value& defaultsObject(const char* key, core::Value& out) {
+        out = core::UserDefaults::standard().object(key);
+        return out;
+    }
+
+    support::ManualClock clock;
+    support::TempHome home;
+    Collector first;
+    Collector second;
+};
+
+// ---- upload ----
+
+TEST_F(UsageStatsTest, TheLaunchIsPostedDeflatedWithTheSdkHeaderAndPythonReadsIt) {
+    support::TestHttpServer raw;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    raw.route("/app_logs", [&](const support::TestHttpRequest& request) {
+        body = request.body;
+        headers = request.headers;
+        return support::TestHttpReply::text(Collector::kSuccessText);
+    });
+    pointAt(UsageStats::kLogHostKey, "127.0.0.1:" + std::to_string(raw.port()));
+    startAndActivate();
+
+    ASSERT_FALSE(body.empty());
+    std::map<std::string, std::string> seen;
+    for (const auto& [name, value] : headers)
+        seen[name] = value;
+    EXPECT_EQ(seen["Content-encoding"], "deflate");
+    EXPECT_EQ(seen["Content-Type"], "application/x-www-form-urlencoded");
+    EXPECT_EQ(seen["X-UsageStats-Sdk"],
+              "iOS/2.2.0.SharedUDID " + lirvo::USTUtil::urlEncode(lirvo::USTUtil::appDisplayNameString()) +
+                  "/" + lirvo::USTUtil::urlEncode(lirvo::USTUtil::appVersionString()) + " iPhone6,1/7.0 " +
+                  lirvo::USTUtil::md5Value(kAppKey));
+    support::TempDir scratch;
+    const std::string path = scratch.path() + "/body";
+    std::ofstream(path, std::ios::binary) << body;
+    const std::string script =
+        "import zlib,json,sys;from urllib.parse import parse_qs;"
+        "c=json.loads(parse_qs(zlib.decompress(open(sys.argv[1],'rb').read()).decode())"
+        "['content'][0]);l=c['body']['launch'];"
+        "print(c['header']['appkey'],len(l),l[0]['date'],l[0]['time'],sorted(c['body']))";
+    // The manual clock's start is 2024-01-15 00:00 in Asia/Shanghai.
+    EXPECT_EQ(support::runCommand("python3 -c \"" + script + "\" " + path),
+              std::string(kAppKey) + " 1 2024-01-15 00:00:00 ['launch']\n");
+    EXPECT_TRUE(second.requests().size() <= 1u); // only the configuration may go there: it is not asked here
+    EXPECT_TRUE(second.requests(Collector::kAppLogsPath).empty());
+}
+
+TEST_F(UsageStatsTest, OnlyTheExactSuccessTextCountsAndFailuresTryTheSecondHost) {
+    struct Case {
+        const char* name;
+        Collector::Scripted reply;
+        bool success;
+    };
+    const Case cases[] = {
+        {"exact", Collector::Scripted::text("{\"success\": \"ok\"}"), true},
+        {"exact with status 500", Collector::Scripted::text("{\"success\": \"ok\"}", 500), true},
+        {"no blank after the colon", Collector::Scripted::text("{\"success\":\"ok\"}"), false},
+        {"trailing blank", Collector::Scripted::text("{\"success\": \"ok\"} "), false},
+        {"empty body", Collector::Scripted::text(""), false},
+        {"dropped", Collector::Scripted::drop(), false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        support::TempHome fresh;
+        UsageStats::resetForTesting();
+        first.clearLog();
+        second.clearLog();
+        // Standing, not once: the engine tries a dropped kept-alive connection once more on a fresh one.
+        first.setStandingAnswer(Collector::kAppLogsPath, row.reply);
+        second.setStandingAnswer(Collector::kAppLogsPath, Collector::Scripted::text("no"));
+        startAndActivate();
+        ASSERT_GE(first.requests(Collector::kAppLogsPath).size(), 1u);
+        EXPECT_EQ(second.requests(Collector::kAppLogsPath).size(), row.success ? 0u : 1u);
+        auto& defaults = core::UserDefaults::standard();
+        EXPECT_EQ(defaults.object("lastPostDate").isNull(), !row.success);
+        EXPECT_EQ(defaults.object("lastPostInterval").isNull(), !row.success);
+        if (row.success) {
+            EXPECT_EQ(defaults.stringForKey("lastPostDate"), "2024-01-15");
+        }
+        EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().launches.size(),
+                  row.success ? 0u : 1u);
+        EXPECT_FALSE(UsageStats::hasUsageStatsJobRunning());
+    }
+    const std::string defaultsFile = core::UserDefaults::standardPath();
+    EXPECT_FALSE(defaultsFile.empty());
+}
+
+TEST_F(UsageStatsTest, TheDefaultsFileKeepsTheLastPostForPython) {
+    startAndActivate();
+    core::UserDefaults::standard().synchronize();
+    EXPECT_EQ(
+        support::runCommand("python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                            "print(d['lastPostDate'], d['lastPostInterval'])\" " +
+                            core::UserDefaults::standardPath()),
+        "2024-01-15 1705248000.0\n");
+}
+
+// ---- policy ----
+
+TEST_F(UsageStatsTest, ReportPolicyTable) {
+    struct Case {
+        int given;
+        const char* system;
+        int job;
+    };
+    const Case cases[] = {{4, "7.0", 3}, {6, "7.0", 6}, {7, "3.1.3", 1}, {7, "4.0", 2}, {0, "7.0", 1},
+                          {1, "7.0", 1}, {2, "7.0", 1}, {3, "7.0", 1},   {5, "7.0", 1}, {9, "7.0", 1}};
+    for (const Case& row : cases) {
+        core::Settings::setOverride(device::DeviceFacts::kSystemVersionKey, core::Value(row.system));
+        UsageStats::setReportPolicy(row.given);
+        EXPECT_EQ(UsageStats::reportPolicy(), row.job) << row.given << " on " << row.system;
+    }
+    // A stored "report_policy" wins over the one the app gives.
+    core::UserDefaults::standard().setInteger("report_policy", 4);
+    UsageStats::startWithAppkey(kAppKey, 0, std::nullopt);
+    EXPECT_EQ(UsageStats::reportPolicy(), 3);
+}
+
+TEST_F(UsageStatsTest, TheDecisionByKindAndPolicy) {
+    startAndActivate(); // launched, and one post made now
+    auto& defaults = core::UserDefaults::standard();
+    struct Case {
+        int policy;
+        int kind;
+        bool send;
+    };
+    const Case cases[] = {{1, 0, true}, {1, 1, false}, {1, 2, false}, {7, 0, false},
+                          {7, 1, true}, {7, 2, false}, {4, 1, false}, {4, 2, false}};
+    for (const Case& row : cases) {
+        UsageStats::setReportPolicy(row.policy);
+        EXPECT_EQ(UsageStats::shouldCommitJob(row.kind), row.send) << row.policy << " kind " << row.kind;
+    }
+    // Policy 3: the day's first launch sends, the second not.
+    UsageStats::setReportPolicy(4);
+    EXPECT_FALSE(UsageStats::shouldCommitJob(0));
+    clock.advance(86400);
+    EXPECT_TRUE(UsageStats::shouldCommitJob(0));
+    defaults.removeObject("lastPostDate");
+    EXPECT_TRUE(UsageStats::shouldCommitJob(0));
+
+    // Policy 6, interval 10: 11 s after the last post sends, 10 s not.
+    UsageStats::setReportPolicy(6);
+    UsageStats::setLogSendInterval(10);
+    const double last = core::Clock::now().timeIntervalSince1970();
+    defaults.setDouble("lastPostInterval", last);
+    clock.advance(10);
+    EXPECT_FALSE(UsageStats::shouldCommitJob(2));
+    clock.advance(1);
+    EXPECT_TRUE(UsageStats::shouldCommitJob(2));
+    // A stored interval of 30 wins.
+    defaults.setInteger("usagestats_report_interval", 30);
+    EXPECT_FALSE(UsageStats::shouldCommitJob(2));
+    clock.advance(20);
+    EXPECT_TRUE(UsageStats::shouldCommitJob(2));
+    defaults.removeObject("lastPostInterval");
+    EXPECT_TRUE(UsageStats::shouldCommitJob(1));
+
+    // No IPv4 interface: no job.
+    core::Settings::setOverride(device::DeviceFacts::kMachineKey, core::Value("iPhone6,1"));
+    core::Settings::setOverride(device::DeviceFacts::kNetworkInterfacesKey,
+                                core::Value::array({core::Value::dictionary({{"name", core::Value("lo0")},
+                                                                             {"ipv4", core::Value(true)},
+                                                                             {"loopback", core::Value(true)},
+                                                                             {"up", core::Value(true)}})}));
+    EXPECT_TRUE(lirvo::USTUtil::accessString().empty());
+    EXPECT_FALSE(UsageStats::shouldCommitJob(1));
+}
+
+TEST_F(UsageStatsTest, SetLogSendIntervalBounds) {
+    for (double given : {5.0, 100000.0, 9.99}) {
+        UsageStats::setLogSendInterval(given);
+        EXPECT_EQ(UsageStats::logSendInterval(), 10.0) << given;
+    }
+    UsageStats::setLogSendInterval(86400);
+    EXPECT_EQ(UsageStats::logSendInterval(), 86400.0);
+}
+
+// ---- sessions ----
+
+TEST_F(UsageStatsTest, OneLaunchWhetherActivationComesFirstOrNever) {
+    first.setStandingAnswer(Collector::kAppLogsPath, Collector::Scripted::text("busy"));
+    second.setStandingAnswer(Collector::kAppLogsPath, Collector::Scripted::text("busy"));
+    startAndActivate();
+    clock.advance(1.5);
+    support::spinMainFor(0.05);
+    idle();
+    EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().launches.size(), 1u);
+
+    // Never active: the 1-second fallback makes the one launch.
+    support::TempHome fresh;
+    UsageStats::resetForTesting();
+    UsageStats::startWithAppkey(kAppKey, 0, std::nullopt);
+    support::spinMainFor(0.05);
+    idle();
+    EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().launches.size(), 0u);
+    clock.advance(1.0);
+    support::spinMainFor(0.05);
+    idle();
+    EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().launches.size(), 1u);
+}
+
+TEST_F(UsageStatsTest, AnExitGoesToTheJobFileAndWithTheNextLaunch) {
+    startAndActivate();
+    clock.advance(3 * 3600);
+    post(ui::Application::kWillResignActiveNotification);
+    UsageStatsInternal::waitForSaves();
+    core::Value file = UsageStatsInternal::sharedInternal()->loadJobDataFromFile();
+    ASSERT_EQ(file["body"]["terminate"].size(), 1u);
+    EXPECT_EQ(file["body"]["terminate"].at(0)["duration"].intValue(), 60); // over 2 hours: 60
+    // Put back, as it was: the next launch sends it.
+    UsageStatsInternal::sharedInternal()->fillJobDataFromDictionary(file);
+    UsageStatsInternal::sharedInternal()->jobToFile();
+    UsageStatsInternal::sharedInternal()->clearInstanceData();
+    first.clearLog();
+    post(ui::Application::kDidBecomeActiveNotification);
+    idle();
+    auto sent = first.requests(Collector::kAppLogsPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].content["body"]["terminate"].size(), 1u);
+    EXPECT_EQ(sent[0].content["body"]["launch"].size(), 1u);
+    EXPECT_FALSE(core::FileSystem::exists(UsageStatsInternal::jobFilePath()));
+}
+
+// ---- events ----
+
+TEST_F(UsageStatsTest, EventIdsUpTo128BytesAreRecordedOthersWarnEvenWithTheLogOff) {
+    UsageStats::setLogEnabled(false);
+    core::Log::Capture log;
+    UsageStats::event(std::string(128, 'e'));
+    EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().events.size(), 1u);
+    for (const std::string& bad : {std::string(129, 'e'), std::string(), std::string(" \t ")}) {
+        UsageStats::event(bad);
+        EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().events.size(), 1u);
+    }
+    EXPECT_NE(log.text().find("(Warning) UsageStats event_id (" + std::string(129, 'e') +
+                              ") max bytes length > 128"),
+              std::string::npos);
+    EXPECT_EQ(log.text().find("UsageStats: "), std::string::npos); // the switch keeps the rest quiet
+}
+
+TEST_F(UsageStatsTest, TimedEventsNestLastInFirstOutAndSixHoursAreDropped) {
+    UsageStats::beginEvent("load", std::optional<std::string>("a"));
+    clock.advance(1);
+    UsageStats::beginEvent("load", std::optional<std::string>("a"));
+    clock.advance(2);
+    UsageStats::endEvent("load", std::optional<std::string>("a")); // the inner: 2 s
+    clock.advance(3);
+    UsageStats::endEvent("load", std::optional<std::string>("a")); // the outer: 6 s
+    UsageStats::endEvent("load", std::optional<std::string>("a")); // none left
+    auto events = UsageStatsInternal::sharedInternal()->instanceLists().events;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.at(0)["du"].intValue(), 2000);
+    EXPECT_EQ(events.at(1)["du"].intValue(), 6000);
+
+    UsageStats::beginEvent("long");
+    clock.advance(6 * 3600);
+    UsageStats::endEvent("long");
+    EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().events.size(), 2u);
+}
+
+TEST_F(UsageStatsTest, EventsDuringAHeldUploadStayAndStartNoSecondJob) {
+    first.script(Collector::kAppLogsPath, Collector::Scripted::hold());
+    UsageStats::setCrashReportEnabled(false);
+    UsageStats::startWithAppkey(kAppKey, 6, std::nullopt); // policy 6: events may send
+    post(ui::Application::kDidBecomeActiveNotification);
+    ASSERT_TRUE(support::spinMainUntil([&] { return first.heldCount() == 1; }, 10));
+    EXPECT_TRUE(UsageStats::hasUsageStatsJobRunning());
+    UsageStats::event("tap");
+    UsageStats::preparePerformJob(2);
+    first.release();
+    idle();
+    EXPECT_EQ(first.requests(Collector::kAppLogsPath).size(), 1u);
+    auto lists = UsageStatsInternal::sharedInternal()->instanceLists();
+    EXPECT_EQ(lists.launches.size(), 0u);
+    ASSERT_EQ(lists.events.size(), 1u);
+    EXPECT_EQ(lists.events.at(0)["tag"].asString(), "tap");
+}
+
+TEST_F(UsageStatsTest, AResetWhileAnUploadIsHeldLetsTheLateAnswerChangeNothing) {
+    first.script(Collector::kAppLogsPath, Collector::Scripted::hold());
+    UsageStats::setCrashReportEnabled(false);
+    UsageStats::startWithAppkey(kAppKey, 0, std::nullopt);
+    post(ui::Application::kDidBecomeActiveNotification);
+    ASSERT_TRUE(support::spinMainUntil([&] { return first.heldCount() == 1; }, 10));
+    UsageStats::resetForTesting();
+    UsageStats::event("after");
+    first.release();
+    idle();
+    EXPECT_TRUE(core::UserDefaults::standard().object("lastPostDate").isNull());
+    EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().events.size(), 1u);
+    EXPECT_FALSE(UsageStats::hasUsageStatsJobRunning());
+}
+
+// ---- online configuration ----
+
+TEST_F(UsageStatsTest, ConfigurationRepliesAreStoredAsTheyAllow) {
+    struct Case {
+        const char* reply;
+        int storedInterval;
+        bool paramsStored;
+    };
+    const Case cases[] = {
+        {R"({"config_update": "Yes", "report_interval": 5, "online_params": {"a": 1}, "last_config_time": "t1"})",
+         10, true},
+        {R"({"config_update": "YES", "report_interval": 86400, "online_params": {"a": 1}})", 86400, false},
+        {R"({"config_update": "Yes", "report_interval": 86401, "online_params": {"b": "x"}})", 10, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.reply);
+        support::TempHome fresh;
+        UsageStats::resetForTesting();
+        first.script(Collector::kConfigPath, Collector::Scripted::text(row.reply));
+        int notified = 0;
+        core::Value carried;
+        auto observer = core::NotificationCenter::defaultCenter().addObserver(
+            UsageStats::kOnlineConfigDidFinishedNotification, UsageStats::notificationSender(),
+            [&](const core::Notification& n) {
+                ++notified;
+                carried = n.userInfo;
+            });
+        UsageStats::updateOnlineConfig();
+        ASSERT_TRUE(support::spinMainUntil([&] { return notified == 1; }, 10));
+        auto& defaults = core::UserDefaults::standard();
+        EXPECT_EQ(defaults.integerForKey("usagestats_report_interval"), row.storedInterval);
+        EXPECT_EQ(UsageStats::logSendInterval(), row.storedInterval);
+        EXPECT_EQ(!defaults.object("online_params").isNull(), row.paramsStored);
+        EXPECT_EQ(carried.isNull(), !row.paramsStored);
+        if (!row.paramsStored) {
+            EXPECT_FALSE(UsageStats::getConfigParams("a"));
+        } else {
+            EXPECT_TRUE(UsageStats::getConfigParams("a") || UsageStats::getConfigParams("b") == "x");
+        }
+    }
+}
+
+TEST_F(UsageStatsTest, PolicySixAppliesAtOnceAndIsSentBackAndDownHostsStillNotify) {
+    first.script(Collector::kConfigPath,
+                 Collector::Scripted::text(
+                     R"({"config_update": "Yes", "report_policy": 6, "online_params": {"k": "v"}})"));
+    int notified = 0;
+    auto observer = core::NotificationCenter::defaultCenter().addObserver(
+        UsageStats::kOnlineConfigDidFinishedNotification, nullptr,
+        [&](const core::Notification&) { ++notified; });
+    UsageStats::updateOnlineConfig();
+    ASSERT_TRUE(support::spinMainUntil([&] { return notified == 1; }, 10));
+    EXPECT_EQ(UsageStats::reportPolicy(), 6);
+    EXPECT_TRUE(second.requests(Collector::kConfigPath).empty());
+
+    // Both hosts down: the notification comes with the parameters stored before.
+    first.stop();
+    second.stop();
+    core::Value carried;
+    auto second_observer = core::NotificationCenter::defaultCenter().addObserver(
+        UsageStats::kOnlineConfigDidFinishedNotification, nullptr,
+        [&](const core::Notification& n) { carried = n.userInfo; });
+    UsageStats::updateOnlineConfig();
+    ASSERT_TRUE(support::spinMainUntil([&] { return notified == 2; }, 10));
+    EXPECT_EQ(carried["k"].asString(), "v");
+
+    first.clearLog();
+    ASSERT_TRUE(first.start(nullptr, 0));
+    pointAt(UsageStats::kConfigHostKey, first.hostAddress());
+    UsageStats::updateOnlineConfig();
+    ASSERT_TRUE(support::spinMainUntil([&] { return notified == 3; }, 10));
+    auto asked = first.requests(Collector::kConfigPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].content["report_policy"], "6");
+    EXPECT_EQ(asked[0].content["type"], "online_config");
+    EXPECT_EQ(asked[0].content["appkey"], "");
+}
+
+// ---- update check ----
+
+class UpdateDelegate : public lirvo::UsageStatsDelegate {};
+
+TEST_F(UsageStatsTest, AnUpdateShowsTheAlertAndOpensOnlyWebAddresses) {
+    ui::test::resetKit();
+    struct Case {
+        const char* path;
+        bool opens;
+    };
+    for (const Case& row : {Case{"https://store.example/lirvo", true}, Case{"lirvo-store://x", false}}) {
+        SCOPED_TRACE(row.path);
+        UsageStats::resetForTesting();
+        nlohmann::json reply = {
+            {"update", "YES"}, {"version", "2.2"}, {"update_log", "faster"}, {"path", row.path}};
+        first.script(Collector::kUpdatePath, Collector::Scripted::text(reply.dump()));
+        const std::size_t openedBefore = ui::Application::shared().openedURLs().size();
+        UsageStats::checkUpdate();
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        const auto alert = ui::test::alerts().back();
+        EXPECT_EQ(alert.title, "有可用的新版本2.2");
+        EXPECT_EQ(alert.message, "faster");
+        ASSERT_TRUE(ui::test::pressAlertButton("访问 Store"));
+        EXPECT_EQ(ui::Application::shared().openedURLs().size(), openedBefore + (row.opens ? 1 : 0));
+        EXPECT_EQ(first.requests(Collector::kUpdatePath).back().content["type"], "update");
+    }
+    // Anything but "YES": no alert.
+    first.script(Collector::kUpdatePath, Collector::Scripted::text(R"({"update": "Yes"})"));
+    const std::size_t asked = first.requests(Collector::kUpdatePath).size();
+    UsageStats::checkUpdate();
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] { return first.requests(Collector::kUpdatePath).size() == asked + 1; }, 10));
+    idle();
+    support::spinMainFor(0.02);
+    EXPECT_TRUE(ui::test::alerts().empty());
+}
+
+TEST_F(UsageStatsTest, TheUpdateSelectorIsNotCalledWhenItsDelegateIsGone) {
+    first.script(Collector::kUpdatePath, Collector::Scripted::hold());
+    int called = 0;
+    auto delegate = std::make_shared<UpdateDelegate>();
+    UsageStats::checkUpdateWithDelegate(delegate, [&](const core::Value&) { ++called; });
+    ASSERT_TRUE(support::spinMainUntil([&] { return first.heldCount() == 1; }, 10));
+    delegate.reset();
+    first.release();
+    idle();
+    support::spinMainFor(0.02);
+    EXPECT_EQ(called, 0);
+}
+
+} // namespace

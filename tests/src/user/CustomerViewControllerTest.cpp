@@ -1,0 +1,297 @@
+#include "src/user/GuestTestSupport.h"
+
+#include "user/CustomerCell.h"
+
+#include <tuple>
+
+namespace lirvo::testing {
+namespace {
+
+// The booking form's side of the picker: what it was handed.
+struct PickRecorder : CustomerViewControllerDelegate {
+    std::vector<std::tuple<std::string, std::string, int>> picks;
+    void customerPicker(ui::ViewController&, const std::string& name, const std::string& phone,
+                        int index) override {
+        picks.emplace_back(name, phone, index);
+    }
+};
+
+class CustomerPickerTest : public GuestScreenTest {
+protected:
+    // What the booking form does: the factory with itself as delegate and the last row, then the push.
+    std::shared_ptr<CustomerViewController> openPicker(int index = 0) {
+        auto picker = pushScreen<CustomerViewController>(
+            CustomerViewController::kClassName,
+            ScreenValues()
+                .setObject("delegate", std::weak_ptr<CustomerViewControllerDelegate>(recorder), "<form>")
+                .set("index", core::Value(index)));
+        EXPECT_NE(picker, nullptr);
+        return picker;
+    }
+
+    std::vector<std::string> shownNames(CustomerViewController& picker) {
+        std::vector<std::string> names;
+        for (int row = 1; row <= static_cast<int>(picker.dataArray().size()); ++row)
+            if (auto cell = picker.cellForRow(row))
+                names.push_back(cell->valueTextField().text());
+        return names;
+    }
+
+    // The delete key until the field is empty (the name field has no clear button).
+    static void eraseAll(ui::TextField& field) {
+        while (!field.text().empty())
+            ASSERT_TRUE(ui::test::pressDelete(field));
+    }
+
+    std::shared_ptr<PickRecorder> recorder = std::make_shared<PickRecorder>();
+};
+
+TEST_F(CustomerPickerTest, RowHeightsAndBackgroundsFollowTheNumberOfGuests) {
+    const struct {
+        std::vector<std::string> guests;
+        std::vector<double> heights;
+        std::vector<std::string> backgrounds;
+    } cases[] = {
+        {{}, {45}, {"cell_bottom.png"}},
+        {{"李明"}, {45, 45}, {"cell_top.png", "cell_bottom.png"}},
+        {{"李明", "王芳", "张伟"},
+         {44, 43, 43, 45},
+         {"cell_top.png", "cell_middle.png", "cell_middle.png", "cell_bottom.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guests.size());
+        DataFactory::shardDataFactory()->clearTableData(DataFactory::kHotelContact);
+        storeLocalGuests(c.guests);
+        auto picker = openPicker();
+        ui::TableView& table = picker->customerTableView();
+        ASSERT_EQ(table.numberOfRowsInSection(0), static_cast<int>(c.heights.size()));
+        for (std::size_t row = 0; row < c.heights.size(); ++row) {
+            const int r = static_cast<int>(row);
+            EXPECT_EQ(table.rectForRowAtIndexPath({0, r}).size.height, c.heights[row]) << row;
+            auto cell = table.cellForRowAtIndexPath({0, r});
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(backgroundOf(*cell), c.backgrounds[row]) << row;
+        }
+        EXPECT_EQ(table.frame(), (ui::Rect{10, 74, 300, 568 - 74}));
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+}
+
+TEST_F(CustomerPickerTest, TheIndexMarksItsRowAlsoWhenSetAfterTheViewLoaded) {
+    storeLocalGuests({"李明", "王芳", "张伟"});
+    auto picker = openPicker(2);
+    auto marked = [&] {
+        std::vector<int> rows;
+        for (int row = 1; row <= 3; ++row)
+            if (picker->cellForRow(row)->selectButton().isSelected())
+                rows.push_back(row);
+        return rows;
+    };
+    EXPECT_EQ(marked(), std::vector<int>{2});
+    picker->setIndex(3);
+    EXPECT_EQ(marked(), std::vector<int>{3});
+    picker->setIndex(0);
+    EXPECT_TRUE(marked().empty());
+}
+
+TEST_F(CustomerPickerTest, PickingAGuestTellsTheFormItsRowAndLeaves) {
+    storeLocalGuests({"李明", "王芳", "张伟"});
+    auto picker = openPicker();
+    ASSERT_TRUE(ui::test::tapRow(picker->customerTableView(), {0, 3})) << ui::test::lastRefusal();
+    finishSlides();
+    ASSERT_EQ(recorder->picks.size(), 1u);
+    EXPECT_EQ(std::get<0>(recorder->picks[0]), "张伟");
+    EXPECT_EQ(std::get<2>(recorder->picks[0]), 3);
+    EXPECT_EQ(top(), root);
+
+    // The radio button picks too; a form that is gone still sees the picker leave.
+    picker = openPicker();
+    recorder.reset();
+    ASSERT_TRUE(ui::test::tap(picker->cellForRow(2)->selectButton()));
+    finishSlides();
+    EXPECT_EQ(top(), root);
+}
+
+TEST_F(CustomerPickerTest, SignedOutAddingRefusesAnEmptyOrKnownNameAndStoresANewOne) {
+    storeLocalGuests({"李明", "王芳"});
+    const std::string before = storedGuestNames();
+    auto picker = openPicker();
+
+    ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"请输入入住人姓名"});
+    acknowledgeAlerts();
+
+    fill(*picker->customerLabel(), "王芳");
+    EXPECT_EQ(picker->addAccessoryView()->currentBackgroundImage()->name(), "add_selected_559x184.png");
+    ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"该入住人已存在"});
+    acknowledgeAlerts();
+    EXPECT_EQ(storedGuestNames(), before);
+    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+
+    fill(*picker->customerLabel(), "张伟");
+    ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
+    EXPECT_TRUE(ui::test::alerts().empty());
+    EXPECT_EQ(storedGuestNames(), "李明\n王芳\n张伟\n");
+    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳", "张伟"}));
+    EXPECT_EQ(picker->customerLabel()->text(), ""); // the reload made a fresh field
+    EXPECT_TRUE(server.requests().empty() || server.requestCount(kGuestListPath) == 0);
+}
+
+TEST_F(CustomerPickerTest, SignedOutRenameAndDeleteChangeTheTableAndTheMarkFollows) {
+    storeLocalGuests({"李明", "王芳", "张伟"});
+    auto picker = openPicker(3);
+    auto cell = picker->cellForRow(1);
+    ASSERT_TRUE(ui::test::tap(cell->editButton()));
+    ui::test::finishAnimations();
+    EXPECT_TRUE(cell->valueTextField().isEnabled());
+    EXPECT_EQ(cell->doneButton().frame().origin.x, 300 - 44);
+    EXPECT_EQ(cell->editButton().alpha(), 0);
+    eraseAll(cell->valueTextField());
+    ui::test::typeText(cell->valueTextField(), "李小明");
+    ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    ui::test::finishAnimations();
+    EXPECT_EQ(storedGuestNames(), "李小明\n王芳\n张伟\n");
+    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李小明", "王芳", "张伟"}));
+
+    // Deleting a row above the mark lowers it; deleting the marked row clears it.
+    ASSERT_TRUE(ui::test::tap(picker->cellForRow(1)->deleteButton()));
+    EXPECT_TRUE(ui::test::alerts().empty());
+    EXPECT_EQ(storedGuestNames(), "王芳\n张伟\n");
+    EXPECT_EQ(picker->index(), 2);
+    ASSERT_TRUE(ui::test::tap(picker->cellForRow(2)->deleteButton()));
+    EXPECT_EQ(picker->index(), 0);
+    EXPECT_EQ(shownNames(*picker), std::vector<std::string>{"王芳"});
+}
+
+TEST_F(CustomerPickerTest, RenamingToNothingIsRefusedAndTheRowStaysEditable) {
+    storeLocalGuests({"李明", "王芳"});
+    auto picker = openPicker();
+    auto cell = picker->cellForRow(2);
+    ASSERT_TRUE(ui::test::tap(cell->editButton()));
+    ui::test::finishAnimations();
+    eraseAll(cell->valueTextField());
+    ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"请输入入住人姓名"});
+    EXPECT_EQ(ui::test::alerts()[0].title, "");
+    acknowledgeAlerts();
+    EXPECT_TRUE(cell->valueTextField().isEnabled());
+    EXPECT_EQ(cell->doneButton().frame().origin.x, 300 - 44);
+    EXPECT_EQ(storedGuestNames(), "李明\n王芳\n");
+}
+
+TEST_F(CustomerPickerTest, EditingInRowFiveLiftsTheTableBy88AndEndingPutsItBack) {
+    storeLocalGuests({"甲", "乙", "丙", "丁", "戊"});
+    auto picker = openPicker();
+    const ui::Rect rest = picker->restingFrame();
+    auto cell = picker->cellForRow(5);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(ui::test::tap(cell->editButton()));
+    ui::test::finishAnimations();
+    EXPECT_EQ(picker->customerTableView().frame().origin.y, rest.origin.y - 88);
+    EXPECT_EQ(picker->customerTableView().frame().size, rest.size);
+    cell->valueTextField().resignFirstResponder();
+    ui::test::finishAnimations();
+    EXPECT_EQ(picker->customerTableView().frame(), rest);
+
+    // Rows above 4 leave the table where it is.
+    auto third = picker->cellForRow(3);
+    ASSERT_TRUE(ui::test::tap(third->editButton()));
+    ui::test::finishAnimations();
+    EXPECT_EQ(picker->customerTableView().frame(), rest);
+}
+
+TEST_F(CustomerPickerTest, SignedInTheListAddAndDeleteGoToTheServer) {
+    signIn();
+    auto picker = openPicker(2);
+    ASSERT_EQ(server.requestCount(kGuestListPath), 1u);
+    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+    EXPECT_EQ(picker->dataArray()[0]->rowid(), 300);
+
+    fill(*picker->customerLabel(), "张伟");
+    ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
+    settleApp();
+    const auto added = sent(kAddGuestPath);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].form.value("name"), "张伟");
+    EXPECT_FALSE(added[0].form.has("mobile"));
+    EXPECT_EQ(picker->index(), 3); // the mark moves down with the add
+    EXPECT_EQ(server.requestCount(kGuestListPath), 2u);
+    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳", "张伟"}));
+
+    // A row above the mark lowers it by one; the marked row clears it.
+    ASSERT_TRUE(ui::test::tap(picker->cellForRow(1)->deleteButton()));
+    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"王芳", "张伟"})); // at once
+    EXPECT_EQ(picker->index(), 2);
+    settleApp();
+    ASSERT_EQ(sent(kDeleteGuestPath).size(), 1u);
+    EXPECT_EQ(sent(kDeleteGuestPath)[0].form.value("gid"), "300");
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"删除成功"});
+    acknowledgeAlerts();
+    ASSERT_TRUE(ui::test::tap(picker->cellForRow(2)->deleteButton()));
+    EXPECT_EQ(picker->index(), 0);
+    settleApp();
+    acknowledgeAlerts();
+    EXPECT_EQ(shownNames(*picker), std::vector<std::string>{"王芳"});
+}
+
+TEST_F(CustomerPickerTest, SignedInARefusedRenameAsksForTheListAgainAndShowsTheOldName) {
+    signIn();
+    auto picker = openPicker();
+    server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"修改失败"})", 1);
+    auto cell = picker->cellForRow(1);
+    ASSERT_TRUE(ui::test::tap(cell->editButton()));
+    ui::test::finishAnimations();
+    eraseAll(cell->valueTextField());
+    ui::test::typeText(cell->valueTextField(), "李小明");
+    ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    EXPECT_EQ(shownNames(*picker)[0], "李小明"); // shown at once
+    settleApp();
+    const auto renamed = sent(kModifyGuestPath);
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0].form.value("gid"), "300");
+    EXPECT_EQ(renamed[0].form.value("newname"), "李小明");
+    EXPECT_EQ(renamed[0].form.value("mobile"), "10098765400");
+    EXPECT_EQ(server.requestCount(kGuestListPath), 2u);
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"修改失败"}); // the service's own alert
+    acknowledgeAlerts();
+    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+}
+
+TEST_F(CustomerPickerTest, SignedInARefusedDeleteBringsTheGuestBack) {
+    signIn();
+    auto picker = openPicker();
+    server.replaceReply(kDeleteGuestPath, R"({"isok":0,"msg":"删除失败"})", 1);
+    ASSERT_TRUE(ui::test::tap(picker->cellForRow(2)->deleteButton()));
+    EXPECT_EQ(shownNames(*picker), std::vector<std::string>{"李明"});
+    settleApp();
+    acknowledgeAlerts();
+    EXPECT_EQ(server.requestCount(kGuestListPath), 2u);
+    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+}
+
+TEST_F(CustomerPickerTest, LeavingWhileTheListIsHeldTouchesNothingLater) {
+    signIn();
+    server.holdReplies(kGuestListPath);
+    std::weak_ptr<CustomerViewController> gone;
+    {
+        auto picker = CustomerViewController::create();
+        picker->setDelegate(recorder);
+        stack->pushViewController(picker);
+        ui::test::advance(1);
+        ASSERT_TRUE(server.waitForRequests(kGuestListPath, 1, 5));
+        picker->navLeftItemClicked(); // the back button, under the loading overlay
+        ui::test::advance(1);
+        gone = picker;
+    }
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(top(), root);
+    server.releaseReplies(kGuestListPath);
+    settleApp();
+    EXPECT_TRUE(recorder->picks.empty());
+    EXPECT_TRUE(ui::test::alerts().empty());
+}
+
+} // namespace
+} // namespace lirvo::testing

@@ -1,0 +1,280 @@
+#include "src/user/GuestTestSupport.h"
+
+#include "service/ServiceBase.h"
+#include "ui/test/Environment.h"
+#include "ui/test/Screens.h"
+
+namespace lirvo::testing {
+namespace {
+
+using core::Value;
+
+class FrequentGuestsTest : public GuestScreenTest {
+protected:
+    void SetUp() override {
+        GuestScreenTest::SetUp();
+        signIn();
+    }
+
+    // What the user centre does: the guests from the server, then the list with them.
+    std::shared_ptr<MyChangZhuPeopleViewController> openList() { return openListWith(serverGuests()); }
+    std::shared_ptr<MyChangZhuPeopleViewController> openListWith(const Value& guests) {
+        auto list = pushScreen<MyChangZhuPeopleViewController>(
+            MyChangZhuPeopleViewController::kClassName,
+            ScreenValues().set("cellArray", guests).set("gotoInt", Value(0)));
+        EXPECT_NE(list, nullptr);
+        return list;
+    }
+
+    Value serverGuests() {
+        auto waiter = std::make_shared<Waiter>();
+        auto service = std::make_shared<MyLirvoService>();
+        service->setDelegate(std::weak_ptr<ServiceDelegate>(waiter));
+        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+        service->userGetCommonGuest(
+            Value::dictionary({{"userid", Value(user.userid)}, {"key", Value(user.key)}}));
+        support::spinMainUntil([&] { return waiter->finished || waiter->failed; }, 10);
+        server.clearRequests();
+        return service->userGetCommonGuestArray();
+    }
+
+    static std::vector<std::string> guestRows(MyChangZhuPeopleViewController& list) {
+        return ui::test::rowTexts(list.guestTableView(), 0);
+    }
+
+    static ui::Button& buttonWithTag(ui::ViewController& screen, int tag) {
+        auto views = ui::test::findViewsWithTag(*screen.view(), tag);
+        EXPECT_EQ(views.size(), 1u) << tag;
+        return dynamic_cast<ui::Button&>(*views.at(0));
+    }
+};
+
+TEST_F(FrequentGuestsTest, TheListShowsTheGuestsItWasGivenWithoutAskingAgain) {
+    auto list = openList();
+    EXPECT_EQ(server.requestCount(kGuestListPath), 0u);
+    EXPECT_EQ(guestRows(*list), (std::vector<std::string>{"李明 10098765400", "王芳 10098765401"}));
+    EXPECT_EQ(list->guestTableView().frame(), (ui::Rect{10, 136, 300, 88}));
+    EXPECT_EQ(list->addTableView().frame(), (ui::Rect{10, 78, 300, 44}));
+    EXPECT_EQ(backgroundOf(*list->guestTableView().cellForRowAtIndexPath({0, 0})), "cell_top.png");
+    EXPECT_EQ(backgroundOf(*list->guestTableView().cellForRowAtIndexPath({0, 1})), "cell_bottom.png");
+    EXPECT_TRUE(screenShowsText("我的入住人"));
+
+    // Back from the add form, the list asks the server again.
+    ASSERT_TRUE(ui::test::tapRow(list->addTableView(), {0, 0})) << ui::test::lastRefusal();
+    finishSlides();
+    ASSERT_EQ(ui::test::screenName(*top()), "AddPeopleViewController");
+    ASSERT_TRUE(tapAction(*top(), "back"));
+    finishSlides();
+    EXPECT_EQ(server.requestCount(kGuestListPath), 1u);
+}
+
+TEST_F(FrequentGuestsTest, TheGuestTableIsAsHighAsItsRowsButNoHigherThanTheScreenAllows) {
+    ui::test::useShortScreen(); // 320 x 480
+    window->setFrame(ui::Screen::mainScreen().bounds());
+    stack->view()->setFrame(ui::Screen::mainScreen().bounds());
+    Value many = Value::array();
+    for (int i = 0; i < 20; ++i)
+        many.append(Value::dictionary({{"id", Value(std::to_string(400 + i))},
+                                       {"name", Value("客人" + std::to_string(i))},
+                                       {"phone", Value("1380013" + std::to_string(8000 + i))}}));
+    auto list = openListWith(many);
+    EXPECT_EQ(list->view()->bounds().size.height, 480);
+    EXPECT_EQ(list->guestTableView().frame().size.height, 364);
+    EXPECT_TRUE(list->guestTableView().isScrollEnabled());
+    EXPECT_GT(list->guestTableView().contentSize().height, 364);
+    stack->popViewControllerAnimated(false);
+    finishSlides();
+
+    auto empty = openListWith(Value::array());
+    EXPECT_EQ(empty->guestTableView().frame().size.height, 0);
+}
+
+TEST_F(FrequentGuestsTest, AddingChecksTheMobileFirstThenSendsBoth) {
+    auto list = openList();
+    auto form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
+    const struct {
+        std::string mobile, name, message;
+    } checks[] = {
+        {"", "", "请输入入住人手机号!"},
+        {"", "张伟", "请输入入住人手机号!"},
+        {"13800138000", "", "请输入入住人姓名!"},
+    };
+    for (const auto& c : checks) {
+        form->textField0().setText(c.mobile);
+        form->textField1().setText(c.name);
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message}) << c.mobile << "/" << c.name;
+        EXPECT_EQ(ui::test::alerts().at(0).title, "提示");
+        acknowledgeAlerts();
+    }
+    EXPECT_EQ(server.requestCount(kAddGuestPath), 0u);
+
+    form->textField0().setText("");
+    form->textField1().setText("");
+    fill(form->textField0(), "abc"); // any text is sent
+    fill(form->textField1(), "张伟");
+    ASSERT_TRUE(tapAction(*form, "submit"));
+    settleApp();
+    const auto added = sent(kAddGuestPath);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].form.value("name"), "张伟");
+    EXPECT_EQ(added[0].form.value("mobile"), "abc");
+    EXPECT_EQ(added[0].form.value("userid"), "5001");
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"添加成功"});
+    pressOk();
+    EXPECT_EQ(top(), list);
+    settleApp();
+    EXPECT_EQ(guestRows(*list).back(), "张伟 abc");
+}
+
+TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsksAgain) {
+    auto list = openList();
+    ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kEditTagBase + 1)));
+    finishSlides();
+    auto form = std::dynamic_pointer_cast<ModifPeopleViewController>(top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->textField0().text(), "王芳");
+    EXPECT_EQ(form->textField1().text(), "10098765401");
+
+    form->textField0().setText("");
+    form->textField1().setText("");
+    ASSERT_TRUE(tapAction(*form, "submit"));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"请输入入住人姓名!"});
+    acknowledgeAlerts();
+    form->textField0().setText("王小芳");
+    ASSERT_TRUE(tapAction(*form, "submit"));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"请输入入住人手机号!"});
+    acknowledgeAlerts();
+    EXPECT_EQ(server.requestCount(kModifyGuestPath), 0u);
+
+    form->textField1().setText("13900001111");
+    ASSERT_TRUE(tapAction(*form, "submit"));
+    settleApp();
+    const auto changed = sent(kModifyGuestPath);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].form.value("gid"), "301");
+    EXPECT_EQ(changed[0].form.value("newname"), "王小芳");
+    EXPECT_EQ(changed[0].form.value("mobile"), "13900001111");
+    EXPECT_EQ(server.requestCount(kGuestListPath), 0u);
+    pressOk();
+    // The delegate and the list's reappearing each ask; the second waits out the first.
+    ui::test::advance(ServiceBase::kBusyHoldSeconds);
+    settleApp();
+    EXPECT_EQ(top(), list);
+    EXPECT_GE(server.requestCount(kGuestListPath), 1u);
+    EXPECT_EQ(guestRows(*list), (std::vector<std::string>{"李明 10098765400", "王小芳 13900001111"}));
+}
+
+TEST_F(FrequentGuestsTest, ARefusedEditKeepsTheFormOpenWithItsInput) {
+    auto list = openList();
+    ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kEditTagBase)));
+    finishSlides();
+    auto form = std::dynamic_pointer_cast<ModifPeopleViewController>(top());
+    ASSERT_NE(form, nullptr);
+    server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"修改失败"})", 1);
+    form->textField0().setText("李小明");
+    ASSERT_TRUE(tapAction(*form, "submit"));
+    settleApp();
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"修改失败"});
+    acknowledgeAlerts();
+    EXPECT_EQ(top(), form);
+    EXPECT_EQ(form->textField0().text(), "李小明");
+}
+
+TEST_F(FrequentGuestsTest, DeletingAsksNothingAndTheListComesAgainAfterTheMessage) {
+    auto list = openList();
+    ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
+    settleApp();
+    const auto deleted = sent(kDeleteGuestPath);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].form.value("gid"), "300");
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"删除成功"});
+    EXPECT_EQ(server.requestCount(kGuestListPath), 0u);
+    EXPECT_EQ(guestRows(*list).size(), 2u);
+    pressOk();
+    settleApp();
+    EXPECT_EQ(server.requestCount(kGuestListPath), 1u);
+    EXPECT_EQ(guestRows(*list), std::vector<std::string>{"王芳 10098765401"});
+    EXPECT_EQ(list->guestTableView().frame().size.height, 44);
+
+    // Deleting the last one leaves an empty list on the screen.
+    ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
+    settleApp();
+    pressOk();
+    settleApp();
+    EXPECT_TRUE(guestRows(*list).empty());
+    EXPECT_EQ(list->guestTableView().frame().size.height, 0);
+}
+
+TEST_F(FrequentGuestsTest, LeavingWhileTheListIsHeldTouchesNothingLater) {
+    auto list = openList();
+    ASSERT_TRUE(ui::test::tapRow(list->addTableView(), {0, 0}));
+    finishSlides();
+    server.holdReplies(kGuestListPath);
+    std::weak_ptr<MyChangZhuPeopleViewController> gone = list;
+    ASSERT_TRUE(tapAction(*top(), "back"));
+    ui::test::advance(1);
+    ASSERT_TRUE(server.waitForRequests(kGuestListPath, 1, 5));
+    list->back();
+    ui::test::advance(1);
+    list.reset();
+    EXPECT_TRUE(gone.expired());
+    server.releaseReplies(kGuestListPath);
+    settleApp();
+    EXPECT_EQ(top(), root);
+}
+
+} // namespace
+} // namespace lirvo::testing
+
+namespace lirvo::testing {
+namespace {
+
+TEST_F(FrequentGuestsTest, FormsThatLeaveWhileTheirRequestIsHeldHearNothingLater) {
+    auto list = openList();
+    const struct {
+        const char* path;
+        std::function<std::shared_ptr<ui::ViewController>()> open;
+    } forms[] = {
+        {kAddGuestPath,
+         [&] {
+             auto form = AddPeopleViewController::create();
+             stack->pushViewController(form);
+             ui::test::advance(1);
+             form->textField0().setText("13800138000");
+             form->textField1().setText("张伟");
+             return std::static_pointer_cast<ui::ViewController>(form);
+         }},
+        {kModifyGuestPath,
+         [&] {
+             auto form = ModifPeopleViewController::create();
+             form->setBeforeDictionary(list->cellArray().at(0));
+             form->setDelegate(std::weak_ptr<ModifPeopleDelegate>(list));
+             stack->pushViewController(form);
+             ui::test::advance(1);
+             return std::static_pointer_cast<ui::ViewController>(form);
+         }},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.path);
+        server.holdReplies(f.path);
+        std::weak_ptr<ui::ViewController> gone;
+        {
+            auto form = f.open();
+            ASSERT_TRUE(tapAction(*form, "submit"));
+            ASSERT_TRUE(server.waitForRequests(f.path, 1, 5));
+            stack->popViewControllerAnimated(false);
+            ui::test::advance(1);
+            gone = form;
+        }
+        EXPECT_TRUE(gone.expired());
+        server.releaseReplies(f.path);
+        settleApp();
+        EXPECT_TRUE(ui::test::alerts().empty());
+        EXPECT_EQ(top(), list);
+        server.clearRequests();
+    }
+}
+
+} // namespace
+} // namespace lirvo::testing
