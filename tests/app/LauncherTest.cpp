@@ -413,9 +413,10 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     // Share hands the booking text to the panel; directions go to the maps application.
     EXPECT_NE(run.out.find("share panel (placeholder): Lirvo网】曦湾度假(青岚松涛店)订单 / 【Lirvo网】您于"),
               std::string::npos);
-    EXPECT_TRUE(hasLine(run.out,
-                        "call: Maps current location -> 曦湾度假(青岚松涛店) (31.218682, 121.497098), "
-                        "driving, traffic"));
+    const std::size_t maps = run.out.find("\ncall: Maps from current location");
+    ASSERT_NE(maps, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" to 曦湾度假(青岚松涛店) (31.218682,121.497098) mode=driving traffic=yes", maps),
+              std::string::npos);
     // Cancelled with the masked key; the service's message; the button gone.
     EXPECT_TRUE(hasLine(run.out, "request: GET /v20/CancelOrder.php orderid=13050100001 key=***"));
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 订单已取消 [确定]"));
@@ -429,13 +430,12 @@ TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 "),
               std::string::npos);
-    EXPECT_NE(run.out.find(" pucardno=************1112 "), std::string::npos);
+    EXPECT_NE(run.out.find(" pucardno=************0018 "), std::string::npos);
     EXPECT_TRUE(hasLine(
         run.out, "texts: 订单结果 | 您的订单提交失败... | 信用卡信息有误，请核对后重新提交 | 重新预订"));
-    const auto all = lines(run.out);
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(all[all.size() - 3].rfind("screen: HotelListViewController (placeholder:", 0), 0u)
-        << all.back();
+    // "重新预订" kept the first two screens.
+    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    EXPECT_TRUE(hasLine(last, "screen: HotelListViewController")) << last;
 }
 
 TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
@@ -466,10 +466,15 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
             EXPECT_EQ(line.find("pucode=123"), std::string::npos) << line;
         }
     }
+    // The submission ends on the result: the order taken.
+    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    EXPECT_TRUE(hasLine(last, "screen: OrderViewController")) << last;
+    EXPECT_NE(
+        last.find(
+            "您的订单已提交! | 我们会在30分钟内将相关信息通过短信与您联系确认。 | 订单ID: | 13050100001"),
+        std::string::npos)
+        << last;
     auto all = lines(run.out);
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(all[all.size() - 3],
-              "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
 
     const LauncherRun saved = runLauncher("--journey saved-card");
     ASSERT_EQ(saved.status, 0) << saved.err;
@@ -480,8 +485,8 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
                         "unionid=2.1.1 latetime=18:00 last_four=0019 bank=CMB has_card=1 os=ios "
                         "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
         << saved.out;
-    EXPECT_TRUE(
-        hasLine(saved.out, "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)"));
+    EXPECT_TRUE(hasLine(saved.out, "screen: OrderViewController"));
+    EXPECT_NE(saved.out.find("| 订单ID: | 13050100001 |"), std::string::npos);
     // Another card: the new-card form without the rule, then back on the saved-card form.
     const std::size_t other = saved.out.find(" tap-at 160 183 == ");
     ASSERT_NE(other, std::string::npos);
