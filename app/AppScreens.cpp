@@ -7,18 +7,27 @@
 #include "hotel/BankViewController.h"
 #include "hotel/CalendarViewController.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/HotelIntroduceViewController.h"
+#include "hotel/ImageViewController.h"
 #include "hotel/MapViewController.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderFormViewController.h"
 #include "hotel/OrderViewController.h"
 #include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
+#include "review/CommentListViewController.h"
+#include "review/MyCommentFormViewController.h"
+#include "review/MyCommentListViewController.h"
 #include "search/CityListViewController.h"
+#include "search/DiBiaoShangQuanViewController.h"
 #include "search/HotelListViewController.h"
+#include "search/JiuDianPinPaiViewController.h"
 #include "search/LactionAndHotelNameViewController.h"
 #include "search/MyStoreViewController.h"
+#include "search/QiTaTiaoJianViewController.h"
 #include "search/RootViewController.h"
 #include "search/SearchWordViewController.h"
+#include "search/SiftViewController.h"
 #include "user/AboutAppBanQuanViewController.h"
 #include "user/AboutAppSecondViewController.h"
 #include "user/AboutAppViewController.h"
@@ -31,12 +40,15 @@
 #include "user/FeedBackViewController.h"
 #include "user/GuideViewController.h"
 #include "user/HelpCenterViewController.h"
+#include "user/HotelOrderHistoryViewController.h"
 #include "user/LoginViewController.h"
 #include "user/ModifPeopleViewController.h"
+#include "user/MyChangZhuHotelViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
 #include "user/NotificationViewController.h"
 #include "user/PreferencesViewController.h"
 #include "user/RegisterViewController.h"
+#include "user/UserInfoViewController.h"
 
 namespace lirvo::launcher {
 
@@ -78,6 +90,18 @@ void registerBuiltScreens() {
     MyChangZhuPeopleViewController::registerScreen();
     AddPeopleViewController::registerScreen();
     ModifPeopleViewController::registerScreen();
+    ImageViewController::registerScreen();
+    HotelIntroduceViewController::registerScreen();
+    CommentListViewController::registerScreen();
+    MyCommentListViewController::registerScreen();
+    MyCommentFormViewController::registerScreen();
+    SiftViewController::registerScreen();
+    JiuDianPinPaiViewController::registerScreen();
+    DiBiaoShangQuanViewController::registerScreen();
+    QiTaTiaoJianViewController::registerScreen();
+    UserInfoViewController::registerScreen();
+    HotelOrderHistoryViewController::registerScreen();
+    MyChangZhuHotelViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

@@ -30,6 +30,7 @@
 #include "ui/SearchBar.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/AppEvents.h"
@@ -388,6 +389,8 @@ bool typeText(const std::string& text) {
         return ui::test::typeText(*field, text) > 0 || text.empty();
     if (auto* bar = dynamic_cast<ui::SearchBar*>(editing))
         return ui::test::typeText(*bar, text) > 0 || text.empty();
+    if (auto* textView = dynamic_cast<ui::TextView*>(editing))
+        return ui::test::typeText(*textView, text) > 0 || text.empty();
     return false;
 }
 

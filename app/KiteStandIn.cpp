@@ -1,8 +1,11 @@
 #include "KiteStandIn.h"
 
 #include "connect/KiteHosts.h"
+#include "connect/MHADispatcher.h"
 #include "core/Settings.h"
 #include "net/TlsTrust.h"
+
+#include <regex>
 
 namespace lirvo::launcher {
 
@@ -26,6 +29,8 @@ bool KiteStandIn::start(std::string* error) {
         return false;
     }
     core::Settings::setOverride(KiteHosts::kOpenAPIHostSetting, core::Value(server->openApiAddress()));
+    m_collector.attach(*server);
+    core::Settings::setOverride(MHADispatcher::kCollectorHostSetting, core::Value(server->plainAddress()));
     m_server = std::move(server);
     return true;
 }
@@ -49,6 +54,19 @@ std::vector<kiteweb::KiteLoggedRequest> KiteStandIn::allRequests() const {
 
 std::string KiteStandIn::describe(const kiteweb::KiteLoggedRequest& request) {
     std::string line = request.method + " " + request.path;
+    if (request.path == kiteweb::KiteStatsCollector::kPath) {
+        const std::string encoding = request.header("Content-Encoding");
+        std::string why;
+        std::optional<std::string> json = kiteweb::KiteStatsCollector::decodeBody(
+            request.body, encoding, kiteweb::KiteStatsCollector::kDefaultRC4Key, nullptr, &why);
+        if (!json)
+            return line + " " + encoding + " <" + why + ">";
+        static const std::regex sessionId("\"si\":[0-9]+");
+        static const std::regex vendorId("\"ui\":\"[^\"]*\"");
+        return line + " " + encoding + " " +
+               std::regex_replace(std::regex_replace(*json, sessionId, "\"si\":<session-id>"), vendorId,
+                                  "\"ui\":\"<vendor-id>\"");
+    }
     for (const auto& [name, value] : request.params())
         line += " " + name + "=" + value;
     for (const auto& file : request.files)

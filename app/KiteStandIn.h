@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiteweb/KiteLoggedRequest.h"
+#include "kiteweb/KiteStatsCollector.h"
 #include "kiteweb/KiteWebServer.h"
 
 #include <cstddef>
@@ -12,7 +13,8 @@ namespace lirvo::launcher {
 
 // The Kite vendor's web services beside the booking stand-in: started in this
 // process on free loopback ports, its certificate trusted as an anchor and
-// the Kite hosts pointed at it. Its log masks "access_token" and "skey".
+// the Kite hosts pointed at it (the analytics collector's too). Its log masks
+// "access_token" and "skey".
 class KiteStandIn final {
 public:
     KiteStandIn() = default;
@@ -31,11 +33,14 @@ public:
     std::vector<kiteweb::KiteLoggedRequest> takeNewRequests();
     std::vector<kiteweb::KiteLoggedRequest> allRequests() const;
     // "GET /user/get_user_info format=json access_token=***": the request as the dumps show it.
+    // An analytics batch shows its encoding and the events as JSON, session
+    // and vendor ids as "<session-id>" and "<vendor-id>".
     static std::string describe(const kiteweb::KiteLoggedRequest& request);
 
 private:
     std::unique_ptr<kiteweb::KiteWebServer> m_server;
-    std::size_t m_seen{0}; // sequence number of the last request handed out
+    kiteweb::KiteStatsCollector m_collector; // on m_server's plain listener
+    std::size_t m_seen{0};                   // sequence number of the last request handed out
 };
 
 } // namespace lirvo::launcher

@@ -4,6 +4,7 @@
 #include "Journeys.h"
 #include "KitDriver.h"
 #include "MapPage.h"
+#include "ReviewSteps.h"
 #include "analytics/UsageStats.h"
 #include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
@@ -622,8 +623,9 @@ std::optional<bool> Launcher::executeShellStep(const Command& command) {
         const std::string action = words.front();
         words.erase(words.begin());
         std::string note;
-        const bool acted =
-            action == "hotel" ? openHotelFromList(words, &note) : kit::act(action, words, &note);
+        const bool acted = action == "hotel"         ? openHotelFromList(words, &note)
+                           : action == "my-comments" ? openMyCommentsFromUserCentre(words, &note)
+                                                     : kit::act(action, words, &note);
         if (!acted)
             return fail(kStepFailed, "act: " + note);
         notes.push_back("act: " + note);

@@ -63,7 +63,7 @@ private:
     Json m_users;
     Json m_extras;
     Json m_trains;
-    Json m_empty{Json::array()};
+    Json m_empty = Json::array(); // braces would make a list holding one empty list
 };
 
 } // namespace booking

@@ -31,8 +31,9 @@ struct KiteLoggedRequest {
     std::string contentType;
     Fields form; // decoded form fields (URL-encoded or multipart text parts), in order
     std::vector<KiteUploadedFile> files;
-    Fields headers; // as sent (the cookie's secret masked)
-    int status{0};  // reply status; 0 while pending or when dropped
+    Fields headers;   // as sent (the cookie's secret masked)
+    std::string body; // the raw body when it is no form (forms are in `form`, masked)
+    int status{0};    // reply status; 0 while pending or when dropped
 
     // The query of a GET, the form of anything else.
     const Fields& params() const { return method == "GET" ? query : form; }

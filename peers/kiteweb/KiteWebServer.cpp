@@ -255,6 +255,8 @@ KiteLoggedRequest KiteWebServer::readRequest(bool secure, const httplib::Request
         }
     } else if (logged.contentType.find("application/x-www-form-urlencoded") != std::string::npos) {
         logged.form = decodeFields(request.body);
+    } else {
+        logged.body = request.body;
     }
     maskFields(logged.query);
     maskFields(logged.form);
@@ -312,8 +314,10 @@ void KiteWebServer::serve(bool secure, const httplib::Request& request, httplib:
                 handler = found->second;
         }
         PlainReply reply =
-            handler ? handler(incoming) : PlainReply{404, "text/plain; charset=utf-8", "not found"};
+            handler ? handler(incoming) : PlainReply{404, "text/plain; charset=utf-8", "not found", {}};
         response.status = reply.status;
+        for (const auto& [name, value] : reply.headers)
+            response.set_header(name, value);
         response.set_content(reply.body, reply.contentType);
         status = reply.status;
     }

@@ -48,6 +48,7 @@ public:
         int status{200};
         std::string contentType{"text/plain; charset=utf-8"};
         std::string body;
+        Fields headers; // further reply headers
     };
     using PlainHandler = std::function<PlainReply(const KiteLoggedRequest& request)>;
 

@@ -371,6 +371,11 @@ void UsageStats::markAppLaunchedTime() {
     auto s = state();
     if (s->jobPolicy() == UsageStatsInternal::kSendOnExitPolicy)
         records->clearInstanceData();
+    // The save queued by the last exit writes the job file (and clears what it
+    // wrote from memory) before this launch reads it back: read first, that
+    // exit's records would be cleared from memory after the file was taken,
+    // and lost.
+    UsageStatsInternal::waitForSaves();
     UsageStatsInternal::loadJobFromFileAndInstance();
     records->setLastLaunchTime(nowSeconds());
     records->setLastSessionId(s->currentSessionId());

@@ -4,6 +4,7 @@
 #include "location/Location.h"
 #include "search/PricePanelViewDelegate.h"
 #include "search/SearchWordDelegate.h"
+#include "search/SiftViewControllerDelegate.h"
 #include "service/HotelItem.h"
 #include "service/ItemList.h"
 #include "service/LirvoVersionManagerDelegate.h"
@@ -53,6 +54,7 @@ class HotelListViewController final : public ui::ViewController,
                                       public ServiceFailedWithErrorDelegate,
                                       public PricePanelViewDelegate,
                                       public SearchWordDelegate,
+                                      public SiftViewControllerDelegate,
                                       public LirvoVersionManagerDelegate {
 public:
     static constexpr const char* kClassName = "HotelListViewController";
@@ -68,6 +70,9 @@ public:
     static constexpr double kRowHeight = 74;     // points
     static constexpr double kMoreDistance = 160; // points before the end that ask for the next page
     static constexpr double kFlipSeconds = 1.0;
+    static constexpr double kPanelSeconds = 0.5;
+    static constexpr int kPriceUpTag = 31;   // the last price sort was 1
+    static constexpr int kPriceDownTag = 32; // the last price sort was 2
 
     static std::shared_ptr<HotelListViewController> create();
     // Registers the screen with the screen factory; the maker applies the
@@ -122,14 +127,20 @@ public:
     void tabRecommendButton1Clicked();
     void mapButtonClicked();
     void catButtonClicked();
-    // Sorting and filters; they come with the sorting and filter tabs.
-    void tabBarViewNormalButtonClicked() {}
-    void tabBarViewGradeButtonClicked() {}
-    void tabBarViewSiftButtonClicked() {}
-    void tabBarViewPriceButtonClicked() {}
-    void selsectSure(const core::Value& /*dic*/) {}
-    void SearchClick(const core::Value& /*dic*/, std::int32_t /*kind*/) override {}
-    void priceSelectResult(const std::string& /*value*/) override {}
+    // The sort bar: default order (distance on the nearby list, where it
+    // opens and closes the radius panel), rating, filter, price (1 and 2 in
+    // turn, the direction kept in `button3`'s tag: 30 neutral, 31, 32).
+    void tabBarViewNormalButtonClicked();
+    void tabBarViewGradeButtonClicked();
+    void tabBarViewSiftButtonClicked();
+    void tabBarViewPriceButtonClicked();
+    // The filter screen's result: the shared filter state's request
+    // dictionary, turned into the list's criteria and searched again.
+    void selsectSure(const core::Value& dic) override;
+    // The keyword screen's choice: 0 a location, 1 a hotel.
+    void SearchClick(const core::Value& dic, std::int32_t kind) override;
+    // The radius panel's choice, in metres.
+    void priceSelectResult(const std::string& value) override;
     // The map page's operations; they come with the map.
     void getMoreMap(bool /*refresh*/) {}
     void startLocation() {}
@@ -167,6 +178,12 @@ public:
 
     // ---- state, for tests ----
     std::int32_t listType() const { return m_listType; }
+    std::int32_t sequence() const { return m_sequence; }
+    std::int32_t priceStartType() const { return m_priceStartType; }
+    const std::string& roomType() const { return m_roomType; }
+    const std::string& hotelServices() const { return m_hotelServices; }
+    const std::optional<std::string>& banjing() const { return m_banjing; }
+    const std::shared_ptr<PricePanelView>& pricePanel() const { return m_pricePanel; }
     std::int32_t searchType() const { return m_searchType; }
     std::int32_t page() const { return m_page; }
     std::int32_t totalPage() const { return m_totalPage; }
@@ -212,6 +229,12 @@ private:
     void removeNoHotelLabel();
     void flipPages();
     void push(const std::shared_ptr<ui::ViewController>& screen);
+    // What every tab but the filter tab does to the bar first.
+    void resetTabIcons();
+    void openPricePanel();
+    void closePricePanel();
+    // The map mode moves the map to the first hotel of a filtered list.
+    void centreMapOnFirstHotel() {}
     void showFailureAlert(const std::optional<core::Error>& error);
 
     // ---- criteria ----

@@ -2,6 +2,7 @@
 
 #include "connect/APIBase.h"
 #include "connect/KiteHosts.h"
+#include "connect/MHADispatcher.h"
 #include "core/Settings.h"
 #include "net/TlsTrust.h"
 #include "support/MainLoop.h"
@@ -41,6 +42,35 @@ TEST(KiteStandIn, TrustedPointedAtAndDumpedWithSecretsMasked) {
     EXPECT_EQ(line.find("SECRET-TOKEN"), std::string::npos);
     EXPECT_TRUE(kite.takeNewRequests().empty());
     EXPECT_EQ(kite.allRequests().size(), 1u);
+    net::TlsTrust::resetAnchorsForTesting();
+    core::Settings::clearOverrides();
+}
+
+// Analytics batches reach the stand-in's collector and dump as the JSON the
+// client built, with the ids that change from run to run replaced.
+TEST(KiteStandIn, AnalyticsBatchesDumpDecoded) {
+    support::ManualClock clock;
+    ui::test::resetKit();
+    KiteStandIn kite;
+    std::string error;
+    ASSERT_TRUE(kite.start(&error)) << error;
+    EXPECT_EQ(MHADispatcher::collectorAddress(), kite.plainAddress() + "/kiteconnectutil/sdk");
+
+    const std::string event =
+        R"({"ts":1367370001,"si":2215830437,"ui":"6F9619FF-8B86-D011-B42D-00C04FC964FF","et":1000,"ei":"open"})";
+    std::vector<bool> answers;
+    MHADispatcher::getInstance().send({event}, [&](bool ok) { answers.push_back(ok); });
+    MHADispatcher::getInstance().send({event, event, event}, [&](bool ok) { answers.push_back(ok); });
+    MHADispatcher::getInstance().waitForQueue();
+    EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+
+    const std::string shown =
+        R"({"ts":1367370001,"si":<session-id>,"ui":"<vendor-id>","et":1000,"ei":"open"})";
+    auto fresh = kite.takeNewRequests();
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(KiteStandIn::describe(fresh[0]), "POST /kiteconnectutil/sdk rc4 [" + shown + "]");
+    EXPECT_EQ(KiteStandIn::describe(fresh[1]),
+              "POST /kiteconnectutil/sdk rc4,gzip [" + shown + "," + shown + "," + shown + "]");
     net::TlsTrust::resetAnchorsForTesting();
     core::Settings::clearOverrides();
 }

@@ -130,6 +130,25 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "request: GET /e/json_app.php hid=1009 tm1=2013-05-01 tm2=2013-05-02 "
                                    "orderfrom=182 ver=20"))
         << "the hotel tapped on the list opens its detail for the list's dates";
+    // The price tab sorts cheapest first, then dearest first; the filter screen's brand, breakfast and
+    // full-hotel switch search the list again in the last order.
+    const std::string cheapest = section(" tap \"价格 \" == ");
+    const std::string dearest = section(" tap \"价格 \" == ", true);
+    EXPECT_TRUE(hasLine(cheapest, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
+                                  "tm2=2013-05-02 px=1 os=ios agent_id=182"))
+        << cheapest;
+    EXPECT_TRUE(hasLine(dearest, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
+                                 "tm2=2013-05-02 px=2 os=ios agent_id=182"))
+        << dearest;
+    EXPECT_TRUE(hasLine(
+        first.out, "rows: 价格/星级 不限 | 酒店品牌 如归连锁 | 商圈地标 不限 | 其他条件 含早餐 | 显示满房"));
+    const std::string filtered = section(" tap [sure] == ", true);
+    EXPECT_TRUE(hasLine(filtered,
+                        "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
+                        "tm2=2013-05-02 lsid=22 services=breakfast roomType=1 px=2 os=ios agent_id=182"))
+        << filtered;
+    EXPECT_TRUE(hasLine(filtered, "screen: HotelListViewController")) << filtered;
+    EXPECT_NE(filtered.find("\nrows: 如归连锁(青岚暮雪店) 418 "), std::string::npos) << filtered;
     const std::string recommended = section(" tap \"推荐\" == ");
     EXPECT_NE(recommended.find("request: GET /v20/getRecommendHotelByCityId.php cityid=0101 tm1=2013-05-01 "
                                "tm2=2013-05-02"),
@@ -154,7 +173,9 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(favourites, "screen: MyStoreViewController")) << favourites;
     EXPECT_NE(favourites.find("UIImageView (0 0; 320 406) image=null_data_640_832_1.png"), std::string::npos)
         << favourites;
-    EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController (placeholder)"));
+    EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController"));
+    EXPECT_TRUE(hasLine(first.out, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码"))
+        << "the road ends signed in";
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
     EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
     EXPECT_TRUE(hasLine(first.out, "screen: LoginViewController"));
@@ -183,6 +204,38 @@ TEST(LauncherTest, TheNewAccountJourneyReadsItsCodeFromTheTextMessage) {
     EXPECT_TRUE(hasLine(run.out, "screen: CameraHotelListViewController (placeholder)"));
     for (const char* secret : {"first123", "second12"})
         EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
+}
+
+TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
+    const LauncherRun run = runLauncher("--journey account");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Signed out, then the member's header and four rows at once.
+    EXPECT_TRUE(hasLine(run.out, "rows: 酒店订单 | 我的常住酒店 | 常用入住人"));
+    EXPECT_TRUE(hasLine(
+        run.out, "texts: 我的Lirvo | 登出 | 100****5601 | 余额 ￥120 | 酒店订单 | 常住酒店 | 常用入住人 | "
+                 "修改密码"));
+    // The history's second running page, the first finished page, an order's detail.
+    const std::string list = "request: GET /v20/userOrderList.php userid=5001 key=*** os=ios "
+                             "code=c9f60156613043aafdeeeb02245e03dc ";
+    EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=1"));
+    EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=2"));
+    EXPECT_TRUE(hasLine(run.out, list + "status=off pagesize=10 page=1"));
+    EXPECT_NE(run.out.find("screen: OrderDetailsViewController (placeholder: detailDic = {"),
+              std::string::npos);
+    // A frequent hotel opens for tonight; the guests and the password change.
+    EXPECT_TRUE(hasLine(run.out,
+                        "request: GET /e/json_app.php hid=1034 tm1=2013-05-01 tm2=2013-05-02 orderfrom=182 "
+                        "ver=20"));
+    const std::string guest = "userid=5001 key=*** ";
+    EXPECT_NE(run.out.find("request: POST /v20/userAddCommonGuest.php " + guest + "name=张伟 "),
+              std::string::npos);
+    EXPECT_NE(run.out.find("request: POST /v20/userModifyCommonGuest.php " + guest), std::string::npos);
+    EXPECT_NE(run.out.find("request: POST /v20/userDelCommonGuest.php " + guest), std::string::npos);
+    EXPECT_TRUE(hasLine(run.out, "screen: ChoosePassViewController"));
+    // The logout brings the three rows back.
+    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    EXPECT_TRUE(hasLine(last, "rows: 酒店订单 | 我的常住酒店 | 常用入住人")) << last;
+    EXPECT_EQ(run.out.find("lirvo1234"), std::string::npos);
 }
 
 TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
@@ -237,6 +290,12 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
     EXPECT_NE(shaken.find("\nrows: 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | "),
               std::string::npos)
         << shaken;
+
+    // The distance tab's radius panel: "3公里内" searches around the same position within 3 km.
+    EXPECT_TRUE(hasLine(nearby.out,
+                        "request: GET /v20/search.php lng=120.155200 lat=30.274100 juli=3000 page=1 "
+                        "tm1=2013-05-01 tm2=2013-05-02 os=ios agent_id=182"))
+        << nearby.out;
 
     const LauncherRun call = runLauncher("--journey telephone");
     ASSERT_EQ(call.status, 0) << call.err;
@@ -708,7 +767,7 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         // The first-launch hint covers the home form until it is tapped away.
         {"tap [selSearchButton:]\n", "lirvo: nothing to tap on the screen for tap [selSearchButton:]\n"},
         {"tap-tab 3\nact dates 2013-05-02\n",
-         "lirvo: act: UserInfoViewController has no action dates (it has: back)\n"},
+         "lirvo: act: the screen UserInfoViewController is no placeholder with test actions\n"},
         {"sms 10012345601\n", "lirvo: the service sent no text message to 10012345601\n"},
         {"act hotel 1003\n", "lirvo: act: hotel: the hotel list is not on the screen\n"},
         {"tap [MengZhaoAction:]\ntap [selSearchButton:]\nact hotel 1129\n",

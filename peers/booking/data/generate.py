@@ -11,6 +11,7 @@ is replaced by the stand-in's own base address when it answers.
 """
 
 import argparse
+import hashlib
 import json
 import math
 import os
@@ -386,6 +387,22 @@ def add_booking_cases(hotels):
     })
 
 
+LONG_CHAIN = ("31", "栖云快捷青岚火车站旗舰店", "qiyunkuaijieqinglanhuochezhanqijiandian", "1")
+LONG_CHAIN_HOTEL = "1054"
+
+
+def add_filter_cases(hotels, chains):
+    """A brand whose name is long enough to be shortened in the brand picker (12 characters), in the
+    first category: one independent hotel of the first city joins it, so that the city's first
+    category lists one brand more than the other cities' do."""
+    cid, name, pinyin, category = LONG_CHAIN
+    chains["chains"].append({"id": cid, "name": name, "category": category, "pinyin": pinyin,
+                             "abcd": letter(pinyin), "suoxie": abbreviation([pinyin])})
+    hotel = next(h for h in hotels if h["id"] == LONG_CHAIN_HOTEL)
+    assert hotel["lsid"] == ""
+    hotel["lsid"] = cid
+
+
 def plan_total(plan, nights):
     return plan["price"] * nights
 
@@ -575,6 +592,121 @@ def add_card_cases(users, extras):
                            "holder": "张三", "identity": "110101199001011234", "cvv2": "123"}
 
 
+REVIEW_HOTEL = "1001"
+REJECTED_ORDER = "13030100011"
+
+
+def make_review_cases(comments, users):
+    """The comment screens' cases: the first hotel's list (three pages, reviews with 0, 1 and 3
+    photos) gets one review scored exactly 10 on its first page, and the first member's reviews
+    passed and pending get one rejected with a reason long enough to take two lines. The photos of
+    that first page stay in its upper half, so the rows at its end load no pictures while the next
+    page arrives."""
+    for late in comments[REVIEW_HOTEL][5:10]:
+        late["pic"] = []
+    review = next(c for c in comments[REVIEW_HOTEL][:10] if not c["pic"])
+    review.update({"zongfen": "10", "fuwu": "10", "sheshi": "10", "weisheng": "10", "huanjing": "10"})
+    order = next(o for u in users for o in u["orders"] if o["orderid"] == REJECTED_ORDER)
+    order["comment"]["shenhe"] = "-1"
+    order["comment"]["yuanyin"] = "点评内容与酒店无关，请描述您入住的真实感受后重新提交"
+# The member area's paged lists. Made by hand after every other draw (the one
+# hotel's rooms from a generator of their own), so that no other data moves:
+# - a city whose code holds "3201" (amounts there show without "￥") with one hotel;
+# - the first member gets ten more running orders, one of them in that city, so
+#   that the running orders fill more than one page (no stay among them: the
+#   comment and photo lists stay as they were);
+# - a sixth member with more than ten running orders, finished ones, and stays
+#   in more than ten hotels (the frequent hotels page), one of them in that city.
+PAGED_CITY = ("3201", "澄湖", "chenghu", "ch", 28.2282, 112.9388)
+PAGED_HOTEL = "9201"
+PAGED_ORDER_FIRST = 13030150001
+
+
+def add_paged_city(areas, hotels):
+    cid, cname, cpinyin, _, lat, lng = PAGED_CITY
+    district = {"id": "9101", "name": "澄湖商圈", "pinyin": "chenghushangquan", "abcd": "C",
+                "suoxie": "csq", "lat": coord(lat + 0.004), "lng": coord(lng + 0.004)}
+    admin = {"id": "9102", "name": "湖滨区", "pinyin": "hubinqu", "abcd": "H", "suoxie": "hq",
+             "lat": coord(lat - 0.006), "lng": coord(lng + 0.002)}
+    areas[cid] = {"shangyequ": [district], "xingzhengqu": [admin], "jingdianzhoubian": [], "huochejichang": [],
+                  "subway": []}
+    global rng
+    shared, rng = rng, random.Random(3201)
+    try:
+        rooms = make_rooms(PAGED_HOTEL, "3", 258, False, False, "RMB")
+    finally:
+        rng = shared
+    h_lat, h_lng = lat + 0.003, lng + 0.005
+    b_lat, b_lng = second_datum(h_lat, h_lng)
+    hotels.append({
+        "id": PAGED_HOTEL, "hotelname": "澄湖揽月酒店", "shortname": "揽月酒店",
+        "address": "澄湖市湖滨区望舒路8号", "telephone": "0000-32010001",
+        "ecityid": cid, "cityname": cname,
+        "esdid": district["id"], "esdname": district["name"],
+        "eareaid": admin["id"], "eareaname": admin["name"],
+        "mapbarid": [], "lsid": "", "rank": "3", "xingji": "舒适型",
+        "min_jiage": str(min(p["price"] for r in rooms for p in r["plans"])),
+        "lat": coord(h_lat), "lng": coord(h_lng), "baidu_lat": coord(b_lat), "baidu_lng": coord(b_lng),
+        "wifi": "1", "carpark": "0", "breakfast": "1", "decoration": "1", "fanxian": "20", "isfull": "1",
+        "zhuangxiu": "2011年开业，2012年装修",
+        "picture": pic("h%s" % PAGED_HOTEL, 500), "pic153": pic("h%s" % PAGED_HOTEL, 153),
+        "pictures": [{"title": "外观", "id": "h%s_1" % PAGED_HOTEL}, {"title": "客房", "id": "h%s_2" % PAGED_HOTEL}],
+        "services": ["无线上网", "餐厅", "行李寄存", "叫醒服务"],
+        "content": "澄湖揽月酒店位于澄湖澄湖商圈，临湖而建，交通便利。",
+        "traffics": [], "rooms": rooms,
+        "scores": {"zongfen": "0", "fuwu": "0", "sheshi": "0", "weisheng": "0", "huanjing": "0"},
+        "comment_scores": "0", "comment_count": "0",
+    })
+    return {"ecityid": cid, "cname": cname, "pinyin": cpinyin, "abcd": letter(cpinyin), "suoxie": PAGED_CITY[3],
+            "lat": coord(lat), "lng": coord(lng)}
+
+
+def paged_order(orderid, user, hotel, tm1, nights, status, guest):
+    room = hotel["rooms"][0]
+    plan = room["plans"][0]
+    day = int(tm1[8:10])
+    return {
+        "orderid": str(orderid), "userid": user["userid"], "hid": hotel["id"], "rid": room["rid"],
+        "pid": plan["planid"], "rooms": "1", "tm1": tm1, "tm2": tm1[:8] + "%02d" % (day + nights),
+        "guest": guest, "mobile": user["mobile"], "latetime": "18:00", "iscard": "0", "status": status,
+        "z_price": str(plan_total(plan, nights)), "jiangjin": str(int(plan["jiangjin"]) * nights),
+        "formtime": "%s 08:%02d:00" % (tm1, (orderid % 60)),
+        "key": hashlib.md5(str(orderid).encode()).hexdigest(),
+    }
+
+
+def add_paged_orders(users, hotels):
+    bookable = [h for h in hotels if h["isfull"] == "1" and h["id"] != PAGED_HOTEL]
+    city_hotel = next(h for h in hotels if h["id"] == PAGED_HOTEL)
+    next_id = [PAGED_ORDER_FIRST]
+
+    def order(user, hotel, tm1, nights, status, guest):
+        made = paged_order(next_id[0], user, hotel, tm1, nights, status, guest)
+        next_id[0] += 1
+        user["orders"].append(made)
+
+    running = [1, 2, 3, 5]
+    first = users[0]
+    for k in range(10):
+        hotel = city_hotel if k == 4 else bookable[(11 + k * 7) % len(bookable)]
+        order(first, hotel, "2013-07-%02d" % (1 + k * 2), 1 + k % 2, running[k % 4], GUEST_NAMES[k % 3])
+
+    member = {
+        "userid": "5006", "mobile": "10012345606", "username": "10012345606", "password": "lirvo1239",
+        "nickname": NICKS[4], "money": "56",
+        "guests": [{"id": "350", "name": GUEST_NAMES[4], "phone": "10098765450"}],
+        "cards": [], "orders": [],
+    }
+    stays = [city_hotel] + [bookable[(5 + k * 9) % len(bookable)] for k in range(11)]
+    assert len({h["id"] for h in stays}) == len(stays)
+    for k, hotel in enumerate(stays):
+        order(member, hotel, "2013-%02d-%02d" % (1 + k % 4, 2 + k * 2), 1 + k % 3, 7, GUEST_NAMES[(k + 4) % 10])
+    for k in range(11):
+        hotel = city_hotel if k == 0 else bookable[(7 + k * 13) % len(bookable)]
+        order(member, hotel, "2013-08-%02d" % (1 + k * 2), 1 + k % 2, running[k % 4], GUEST_NAMES[(k + 2) % 10])
+    users.append(member)
+
+
 def main():
     global OUT
     parser = argparse.ArgumentParser(description="Writes the booking stand-in's data files.")
@@ -594,8 +726,12 @@ def main():
     make_showcase(hotels)
     add_booking_cases(hotels)
     add_card_cases(users, extras)
+    make_review_cases(comments, users)
+    add_filter_cases(hotels, chains)
+    paged_city = add_paged_city(areas, hotels)
+    add_paged_orders(users, hotels)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
-                           "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES])
+                           "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES] + [paged_city])
     write("areas.json", with_long_names(areas))
     write("chains.json", chains)
     write("hotels.json", hotels)

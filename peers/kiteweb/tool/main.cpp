@@ -7,6 +7,7 @@
 // name the addresses actually listened on. --certificate writes the TLS
 // certificate (PEM) that clients must trust as an anchor.
 
+#include "kiteweb/KiteStatsCollector.h"
 #include "kiteweb/KiteWebServer.h"
 
 #include <csignal>
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     kiteweb::KiteWebServer server(options);
+    kiteweb::KiteStatsCollector collector; // the analytics collector on the plain listener
+    collector.attach(server);
     std::string error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "lirvo-kiteweb: %s\n", error.c_str());

@@ -75,6 +75,9 @@ TextField* editingField() {
 }
 
 std::size_t typeText(const std::string& text) {
+    if (auto* textView = editingTextView()) {
+        return typeText(*textView, text);
+    }
     auto* field = editingField();
     if (!field) {
         refuse("typeText", "no field is being edited");
@@ -135,6 +138,58 @@ bool pressCancel(SearchBar& bar) {
     }
     layOutWindowOf(bar);
     return tap(bar.cancelButton());
+}
+
+bool paste(TextView& textView, const std::string& text) {
+    if (!textView.isEditing()) {
+        return refuse("paste", "the text view is not being edited: " + textView.description());
+    }
+    auto keep = textView.sharedView();
+    return textView.insertText(text) ? done() : refuse("paste", "the text view refused the change");
+}
+
+bool tapInto(TextView& textView) {
+    if (textView.isEditing()) {
+        return true;
+    }
+    layOutWindowOf(textView);
+    return tap(textView) && textView.isEditing();
+}
+
+std::size_t typeText(TextView& textView, const std::string& text) {
+    if (!textView.isEditing()) {
+        return 0;
+    }
+    auto keep = textView.sharedView();
+    std::size_t accepted = 0;
+    for (const auto& character : characters(text)) {
+        if (!textView.isEditing()) {
+            break;
+        }
+        if (textView.insertText(character)) {
+            ++accepted;
+        }
+    }
+    return accepted;
+}
+
+bool pressReturn(TextView& textView) {
+    if (!textView.isEditing()) {
+        return refuse("pressReturn", "the text view is not being edited: " + textView.description());
+    }
+    // The key is pressed whatever the delegate makes of its line break.
+    auto keep = textView.sharedView();
+    textView.userPressedReturn();
+    return done();
+}
+
+bool pressDelete(TextView& textView) {
+    return textView.deleteBackward();
+}
+
+TextView* editingTextView() {
+    auto* textView = dynamic_cast<TextView*>(Responder::currentFirstResponder());
+    return textView && textView->isEditing() ? textView : nullptr;
 }
 
 } // namespace ui::test

@@ -2,6 +2,7 @@
 
 #include "ui/SearchBar.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 
 #include <cstddef>
 #include <string>
@@ -18,8 +19,8 @@ bool tapInto(SearchBar& bar);
 // editing).
 std::size_t typeText(TextField& field, const std::string& text);
 std::size_t typeText(SearchBar& bar, const std::string& text);
-// The same into the current first responder (the field the keyboard types
-// into); 0 when no field is editing.
+// The same into the current first responder (the field or text view the
+// keyboard types into); 0 when nothing is editing.
 std::size_t typeText(const std::string& text);
 // A paste: the whole text at the cursor as one change (one should-change).
 bool paste(TextField& field, const std::string& text);
@@ -33,6 +34,19 @@ bool pressDelete(TextField& field);
 bool pressDelete();
 // The text field that is first responder, or nullptr.
 TextField* editingField();
+
+// The same for a multi-line text view: a tap starts editing (when it is
+// editable and the delegate agrees); typing goes one character at a time
+// through should-change, "\n" included; the return key types "\n" (true
+// when the view was editing, whether or not its delegate took the line break).
+bool tapInto(TextView& textView);
+std::size_t typeText(TextView& textView, const std::string& text);
+// A paste into the text view: the whole text at the cursor as one change.
+bool paste(TextView& textView, const std::string& text);
+bool pressReturn(TextView& textView);
+bool pressDelete(TextView& textView);
+// The text view that is first responder and editing, or nullptr.
+TextView* editingTextView();
 // The clear button, when the field shows it (a search bar's while editing).
 bool clearText(TextField& field);
 bool clearText(SearchBar& bar);

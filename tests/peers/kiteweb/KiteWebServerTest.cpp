@@ -143,7 +143,7 @@ TEST_F(KiteWebServerTest, PlainListenerServesWhatIsAdded) {
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
     server.addPlain("/report/report", [](const kiteweb::KiteLoggedRequest& request) {
-        return kiteweb::KiteWebServer::PlainReply{200, "text/plain", "ok " + request.param("a")};
+        return kiteweb::KiteWebServer::PlainReply{200, "text/plain", "ok " + request.param("a"), {}};
     });
     auto found = plain.Get("/report/report?a=1&skey=S");
     ASSERT_TRUE(found);

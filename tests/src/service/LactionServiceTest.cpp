@@ -27,7 +27,7 @@ TEST_F(LactionServiceTest, TheCityListIsAskedWithOsAndTheCodeOfTheSaltAlone) {
     EXPECT_EQ(log->back(), "finished 11 state 0");
 
     const Value& cities = service->city_arrs();
-    ASSERT_EQ(cities.size(), 8u);
+    ASSERT_EQ(cities.size(), 9u);
     EXPECT_EQ(cities.at(0)["ecityid"].description(), "0101");
     for (const char* key : {"cname", "ecityid", "abcd", "pinyin", "suoxie"})
         EXPECT_FALSE(cities.at(0)[key].description().empty()) << key;

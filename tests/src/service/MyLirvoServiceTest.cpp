@@ -480,9 +480,10 @@ TEST_F(MyLirvoServiceTest, TheMembersOrdersAndHotelsComePageByPageFromTheService
     EXPECT_EQ(first["total"].intValue(), 11);
     EXPECT_EQ(page("off", 2)["orders"].size(), 1u);
     EXPECT_TRUE(page("off", 3).isNull());
-    // The three running orders with the keys the list screen reads.
+    // Thirteen running orders: a full first page, with the keys the list screen reads.
     Value running = page("on", 1);
-    ASSERT_EQ(running["orders"].size(), 3u);
+    ASSERT_EQ(running["orders"].size(), 10u);
+    EXPECT_EQ(running["total"].intValue(), 13);
     for (const char* key :
          {"orderid", "hotelname", "orderstatus", "z_price", "fanxian", "rzTm1", "rzTm2", "pic153", "ecityid"})
         EXPECT_TRUE(running["orders"].at(0).contains(key)) << key;

@@ -98,7 +98,7 @@ TEST_F(LaunchSequenceTest, LaunchTable) {
         {"no cityList: the bundled list is used, nothing fetched", &LaunchSequenceTest::secondRun,
          [](LaunchSequenceTest&, AppDelegate&, booking::BookingServer& server) {
              EXPECT_EQ(server.requestCount(kCityListPath), 0u);
-             EXPECT_EQ(LocalFileStorage::sharedLocalFileStorage()->cityList().size(), 8u);
+             EXPECT_EQ(LocalFileStorage::sharedLocalFileStorage()->cityList().size(), 9u);
          }},
         {"an empty cityList is fetched as a missing one",
          [] {
@@ -107,7 +107,7 @@ TEST_F(LaunchSequenceTest, LaunchTable) {
          },
          [](LaunchSequenceTest& test, AppDelegate&, booking::BookingServer& server) {
              EXPECT_EQ(server.requestCount(kCityListPath), 1u);
-             EXPECT_EQ(LocalFileStorage::sharedLocalFileStorage()->cityList().size(), 8u);
+             EXPECT_EQ(LocalFileStorage::sharedLocalFileStorage()->cityList().size(), 9u);
              const std::string written = test.plistAsJson("cityList.sav");
              EXPECT_NE(written.find("\"ecityid\": \"0101\""), std::string::npos) << written;
          }},
@@ -303,7 +303,7 @@ TEST_F(LaunchSequenceTest, AFailedCityFetchLeavesNoListAndTheNextLaunchTriesAgai
     EXPECT_EQ(plistAsJson("cityList.sav"), "[]");
     relaunch();
     EXPECT_EQ(server.requestCount(kCityListPath), 2u);
-    EXPECT_EQ(LocalFileStorage::sharedLocalFileStorage()->cityList().size(), 8u);
+    EXPECT_EQ(LocalFileStorage::sharedLocalFileStorage()->cityList().size(), 9u);
 }
 
 TEST_F(LaunchSequenceTest, AFetchedListThatCannotBeSavedIsNotUsed) {

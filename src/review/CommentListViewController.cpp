@@ -1,0 +1,287 @@
+#include "review/CommentListViewController.h"
+
+#include "hotel/CommentImgView.h"
+#include "hotel/MyPercentView.h"
+#include "review/CommentRowView.h"
+#include "review/MyRatingView.h"
+#include "review/ScoreText.h"
+#include "service/HotelDetailService.h"
+#include "service/ServiceBase.h"
+#include "shell/AppNavigationController.h"
+#include "shell/HexColor.h"
+#include "shell/LoadingAnimation.h"
+#include "shell/MeasuredText.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/ScreenFactory.h"
+#include "shell/StretchedImage.h"
+#include "shell/UrlImageButton.h"
+#include "ui/Device.h"
+
+#include <algorithm>
+
+namespace lirvo {
+
+namespace {
+
+constexpr double kTextFontSize = 12;    // points
+constexpr double kTextMaxHeight = 2000; // points
+
+void pushOn(ui::ViewController& screen, std::shared_ptr<ui::ViewController> next) {
+    if (auto* stack = dynamic_cast<AppNavigationController*>(screen.navigationController()))
+        stack->pushViewController(std::move(next));
+    else if (ui::NavigationController* plain = screen.navigationController())
+        plain->pushViewController(std::move(next), true);
+}
+
+} // namespace
+
+std::shared_ptr<CommentListViewController> CommentListViewController::create() {
+    return std::make_shared<CommentListViewController>();
+}
+
+void CommentListViewController::registerScreen() {
+    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
+        auto screen = create();
+        if (!values.value("hotelId").isNull())
+            screen->setHotelId(values.value("hotelId").stringValue());
+        if (!values.value("zongfen").isNull())
+            screen->setZongfen(values.value("zongfen").stringValue());
+        return std::static_pointer_cast<ui::ViewController>(screen);
+    });
+}
+
+CommentListViewController::~CommentListViewController() {
+    if (m_commentTableView) {
+        m_commentTableView->setDelegate({});
+        m_commentTableView->setDataSource({});
+    }
+    if (m_hotelDetailService)
+        m_hotelDetailService->setDelegate({});
+    if (m_percentView)
+        m_percentView->stopCounting();
+}
+
+void CommentListViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    auto me = std::static_pointer_cast<CommentListViewController>(shared_from_this());
+    std::weak_ptr<CommentListViewController> weak = me;
+    view()->setBackgroundColor(ui::Color::whiteColor());
+    m_page = 1;
+    m_getMoreBool = false;
+    m_hotelDetailService = std::make_shared<HotelDetailService>();
+    m_hotelDetailService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
+    m_hotelCommentArray.clear();
+
+    m_navigationBar = MyNavigationBar::initWithBgImage();
+    m_navigationBar->setTitle(kTitle);
+    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
+                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
+                                              if (auto alive = weak.lock())
+                                                  alive->navLeftItemClicked();
+                                          });
+    view()->addSubview(m_navigationBar);
+
+    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+    const double top = seven ? 20 : 0;
+    const ui::Rect bounds = view()->bounds();
+    m_headerView = std::make_shared<ui::View>(ui::Rect{0, seven ? 64.0 : 44.0, bounds.width(), 77});
+    m_headerView->setBackgroundColor(hexColor::colorWithHexString("E9E9E9"));
+    view()->addSubview(m_headerView);
+
+    m_percentView = std::make_shared<MyPercentView>(ui::Rect{8, 12, 52, 52}, 26);
+    m_percentView->percentLabel().setFont(ui::Font::systemFontOfSize(16));
+    m_headerView->addSubview(m_percentView);
+    auto bar = [this](double x, double y, const char* title) {
+        auto rating = std::make_shared<MyRatingView>(ui::Rect{x, y, 123, 15});
+        rating->titleLabel().setText(title);
+        m_headerView->addSubview(rating);
+        return rating;
+    };
+    m_environmentView = bar(75, 19, "性价比");
+    m_facilityView = bar(199, 19, "设   施");
+    m_serviceView = bar(75, 42, "交   通");
+    m_sanitationView = bar(199, 42, "卫   生");
+
+    m_commentTableView =
+        std::make_shared<ui::TableView>(ui::Rect{0, 121 + top, bounds.width(), bounds.height() - 111 - top});
+    m_commentTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_commentTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
+    m_commentTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+    view()->addSubview(m_commentTableView);
+
+    reloadView();
+}
+
+void CommentListViewController::reloadView() {
+    if (!m_hotelDetailService)
+        m_hotelDetailService = std::make_shared<HotelDetailService>();
+    m_hotelDetailService->setDelegate(std::static_pointer_cast<ServiceDelegate>(
+        std::static_pointer_cast<CommentListViewController>(shared_from_this())));
+    m_hotelDetailService->getHotelComment(core::Value::dictionary(
+        {{"hotelId", core::Value(m_hotelId)}, {"page", core::Value(std::to_string(m_page))}}));
+}
+
+void CommentListViewController::navLeftItemClicked() {
+    ui::NavigationController* navigation = navigationController();
+    if (navigation == nullptr)
+        return;
+    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
+        appNavigation->popViewController();
+    else
+        navigation->popViewControllerAnimated(true);
+}
+
+// ===================================================================
+// Service
+
+void CommentListViewController::serviceStarted(int) {
+    loadingAnimation::startLoadingAnimation(*view());
+}
+
+void CommentListViewController::serviceFinished(int handle) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kHotelDetailServiceHandle || !m_hotelDetailService ||
+        m_hotelDetailService->detailServiceState() != HotelDetailService::kCommentState)
+        return;
+    const auto& reviews = *m_hotelDetailService->hotelCommentArray();
+    if (reviews.empty())
+        return;
+    m_hotelCommentArray.insert(m_hotelCommentArray.end(), reviews.begin(), reviews.end());
+    m_getMoreBool = m_page >= m_hotelDetailService->totalPage().intValue();
+    reloadTableView();
+}
+
+// The request's own flag stays: after a failed further page no more are asked for.
+void CommentListViewController::serviceFailed(int, const std::optional<core::Error>&) {
+    loadingAnimation::stopLoadingAnimation(*view());
+}
+
+void CommentListViewController::reloadTableView() {
+    const core::Value& score = m_hotelDetailService->zongfen();
+    const double gauge =
+        !score.isNull() && score.intValue() >= 1 ? score.floatValue() : core::Value(m_zongfen).floatValue();
+    m_percentView->setPercent(gauge, false);
+    m_environmentView->setValue(scoreText::text(m_hotelDetailService->huanjing()));
+    m_facilityView->setValue(scoreText::text(m_hotelDetailService->sheshi()));
+    m_serviceView->setValue(scoreText::text(m_hotelDetailService->fuwu()));
+    m_sanitationView->setValue(scoreText::text(m_hotelDetailService->weisheng()));
+    m_commentTableView->reloadData();
+}
+
+// ===================================================================
+// Table
+
+double CommentListViewController::textHeight(const CommentItem& item) {
+    return measuredText::heightOfText(item.content.description(), ui::Font::systemFontOfSize(kTextFontSize),
+                                      CommentRowView::kTextWidth, kTextMaxHeight);
+}
+
+bool CommentListViewController::hasPhotos(const CommentItem& item) {
+    return item.pic && !item.pic->empty();
+}
+
+int CommentListViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(m_hotelCommentArray.size());
+}
+
+std::optional<double> CommentListViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                         const ui::IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_hotelCommentArray.size())
+        return std::nullopt;
+    const CommentItem& item = *m_hotelCommentArray[static_cast<std::size_t>(indexPath.row)];
+    const double h = textHeight(item);
+    const double photos = hasPhotos(item) ? kPhotoHeight : 0;
+    return h >= kOneLineLimit ? h + 65 + photos : 104 + photos;
+}
+
+std::shared_ptr<ui::TableViewCell>
+CommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<CommentRowView>(
+        tableView.dequeueReusableCellWithIdentifier(CommentRowView::kReuseIdentifier));
+    if (!cell)
+        cell = std::make_shared<CommentRowView>(ui::TableViewCellStyle::Default,
+                                                CommentRowView::kReuseIdentifier);
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_hotelCommentArray.size())
+        return cell;
+    const CommentItem& item = *m_hotelCommentArray[static_cast<std::size_t>(indexPath.row)];
+    const double h = textHeight(item);
+    const bool photos = hasPhotos(item);
+    const double p = photos ? kPhotoHeight : 0;
+    const double big = h > kOneLineLimit ? h : kOneLineLimit;
+
+    ui::ImageView& container = cell->containerView();
+    container.setImage(stretchedImage("hotel_comment_bg.png", 0, 30));
+    ui::Rect frame = container.frame();
+    frame.size.height = big + 35 + p;
+    container.setFrame(frame);
+    ui::Rect text = cell->commentView().frame();
+    text.size.height = h;
+    cell->commentView().setFrame(text);
+    ui::Rect strip = cell->bottomView().frame();
+    strip.origin.y = big + 13 + p;
+    cell->bottomView().setFrame(strip);
+    ui::Rect tile = cell->imageContainer().frame();
+    tile.origin.y = big + 40;
+    cell->imageContainer().setFrame(tile);
+    cell->imageContainer().setHidden(!photos);
+
+    cell->commentView().setText(item.content.description());
+    cell->phoneLabel().setText(item.user.description());
+    cell->dateLabel().setText(item.time.description());
+    cell->iconButton().setTitle(scoreText::text(item.zongfen), ui::controlState::kNormal);
+    cell->environmentLabel().setText(scoreText::text("性价比:", item.huanjing));
+    cell->facilityLabel().setText(scoreText::text("设施:", item.sheshi));
+    cell->serviceLabel().setText(scoreText::text("交通:", item.fuwu));
+    cell->sanitationLabel().setText(scoreText::text("卫生:", item.weisheng));
+
+    if (photos) {
+        CommentImgView& tileView = cell->imageContainer();
+        UrlImageButton& button = tileView.imageButton();
+        const core::Value& small = item.pic->front()->image_pic160;
+        const std::string address = small.isNull() ? std::string() : small.stringValue();
+        if (address != cell->thumbnailAddress()) {
+            button.setImageFromUrl(false, address);
+            cell->setThumbnailAddress(address);
+        }
+        button.setTag(indexPath.row);
+        std::weak_ptr<CommentListViewController> weak =
+            std::static_pointer_cast<CommentListViewController>(shared_from_this());
+        button.removeTarget(nullptr, "imageButtonClicked:", ui::controlEvent::kTouchUpInside);
+        button.addTarget(
+            weak, "imageButtonClicked:",
+            [weak](ui::Control& sender, const ui::Event*) {
+                if (auto alive = weak.lock())
+                    alive->imageButtonClicked(sender.tag());
+            },
+            ui::controlEvent::kTouchUpInside);
+        tileView.titleLabel().setText(std::to_string(item.pic->size()) + "张客人实拍");
+        cell->setUserInteractionEnabled(true);
+        tileView.setUserInteractionEnabled(true);
+        tileView.imageBgView().setUserInteractionEnabled(true);
+    }
+    return cell;
+}
+
+void CommentListViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    const double remaining =
+        scrollView.contentSize().height - scrollView.contentOffset().y - scrollView.frame().height();
+    if (remaining < kPagingDistance && !m_getMoreBool) {
+        m_getMoreBool = true;
+        ++m_page;
+        reloadView();
+    }
+}
+
+void CommentListViewController::imageButtonClicked(int tag) {
+    if (tag < 0 || static_cast<std::size_t>(tag) >= m_hotelCommentArray.size())
+        return;
+    const CommentItem& item = *m_hotelCommentArray[static_cast<std::size_t>(tag)];
+    pushOn(*this, ScreenFactory::shared().create(
+                      "ImageViewController",
+                      ScreenValues()
+                          .set("type", core::Value(1))
+                          .setObject("imageArray", item.pic,
+                                     "<" + std::to_string(item.pic ? item.pic->size() : 0) + " photos>")));
+}
+
+} // namespace lirvo

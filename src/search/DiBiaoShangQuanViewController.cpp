@@ -1,0 +1,297 @@
+#include "search/DiBiaoShangQuanViewController.h"
+
+#include "search/SiftSummary.h"
+#include "service/SiftService.h"
+#include "shell/AppNavigationController.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/ScreenFactory.h"
+#include "storage/CityObject.h"
+#include "storage/SiftObject.h"
+#include "ui/Device.h"
+#include "ui/Font.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableViewCell.h"
+
+#include <any>
+#include <cmath>
+
+namespace lirvo {
+
+namespace {
+
+bool fromSeven() {
+    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+}
+
+ui::ImagePtr stretchedFromCentre(const char* name) {
+    ui::ImagePtr image = ui::Image::imageNamed(name);
+    if (!image)
+        return image;
+    return image->stretchableImageWithLeftCapWidth(std::floor(image->size().width / 2),
+                                                   std::floor(image->size().height / 2));
+}
+
+} // namespace
+
+std::shared_ptr<DiBiaoShangQuanViewController> DiBiaoShangQuanViewController::create() {
+    return std::make_shared<DiBiaoShangQuanViewController>();
+}
+
+void DiBiaoShangQuanViewController::registerScreen() {
+    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
+        auto screen = create();
+        screen->setKeyArray(values.value("keyArray"));
+        if (const auto* entry = values.find("delegate"))
+            if (const auto* weak =
+                    std::any_cast<std::weak_ptr<DiBiaoShangQuanViewControllerDelegate>>(&entry->object))
+                screen->setDelegate(*weak);
+        return std::static_pointer_cast<ui::ViewController>(screen);
+    });
+}
+
+DiBiaoShangQuanViewController::DiBiaoShangQuanViewController()
+    : m_SO(SiftObject::sharedSiftObject())
+    , m_CO(CityObject::sharedCityObject()) {}
+
+DiBiaoShangQuanViewController::~DiBiaoShangQuanViewController() {
+    if (m_siftService)
+        m_siftService->setDelegate({});
+    if (m_table_view) {
+        m_table_view->setDelegate({});
+        m_table_view->setDataSource({});
+    }
+}
+
+std::shared_ptr<DiBiaoShangQuanViewController> DiBiaoShangQuanViewController::self() {
+    return std::static_pointer_cast<DiBiaoShangQuanViewController>(shared_from_this());
+}
+
+// ===================================================================
+// Building the screen
+
+void DiBiaoShangQuanViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    auto me = self();
+    std::weak_ptr<DiBiaoShangQuanViewController> weak = me;
+    const double top = fromSeven() ? 64 : 44;
+    view()->setBackgroundColor(ui::Color::whiteColor());
+    m_siftService = std::make_shared<SiftService>();
+    m_siftService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
+    m_SO = SiftObject::sharedSiftObject();
+    m_CO = CityObject::sharedCityObject();
+    m_allArray = core::Value::array();
+    for (std::size_t i = 0; i < m_keyArray.size(); ++i)
+        m_allArray.append(core::Value::array());
+
+    m_navigationBar = MyNavigationBar::initWithBgImage();
+    m_navigationBar->setTitle(kTitle);
+    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
+                                          [weak](ui::Control&, const ui::Event*) {
+                                              if (auto alive = weak.lock())
+                                                  alive->back();
+                                          });
+    m_navigationBar->addRightItemWithStyle(8, weak, "navigationAction",
+                                           [weak](ui::Control&, const ui::Event*) {
+                                               if (auto alive = weak.lock())
+                                                   alive->navigationAction();
+                                           });
+    view()->addSubview(m_navigationBar);
+
+    createLeftView(top);
+
+    m_table_view = std::make_shared<ui::TableView>(ui::Rect{116, top, 204, view()->frame().height() - 44});
+    m_table_view->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
+    m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
+    m_table_view->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
+    view()->addSubview(m_table_view);
+
+    chooseKind(m_SO->ShangQuanDiBiao());
+}
+
+void DiBiaoShangQuanViewController::createLeftView(double top) {
+    std::weak_ptr<DiBiaoShangQuanViewController> weak = self();
+    m_leftView0 = std::make_shared<ui::View>(ui::Rect{0, top, 116, 300});
+    m_leftView0->setBackgroundColor(ui::Color::whiteColor());
+    const ui::ImagePtr normal = stretchedFromCentre("table_left_buuton_normal.png");
+    const ui::ImagePtr high = stretchedFromCentre("table_left_buuton_high.png");
+    for (std::size_t i = 0; i < m_keyArray.size(); ++i) {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setFrame({0, 44.0 * static_cast<double>(i), 116, 44});
+        button->setTag(kFirstKindTag + static_cast<int>(i));
+        button->titleLabel().setFont(ui::Font::systemFontOfSize(15));
+        button->setTitle(siftSummary::textOf(m_keyArray.at(i)["name"]), ui::controlState::kNormal);
+        button->setTitleColor(ui::Color::blackColor(), ui::controlState::kNormal);
+        button->setTitleColor(ui::Color::blackColor(), ui::controlState::kSelected);
+        button->setTitleColor(ui::Color::whiteColor(), ui::controlState::kHighlighted);
+        button->setBackgroundImage(normal, ui::controlState::kNormal);
+        button->setBackgroundImage(high, ui::controlState::kSelected);
+        button->addTarget(
+            weak, "leftButtonSEL:",
+            [weak](ui::Control& sender, const ui::Event*) {
+                if (auto alive = weak.lock())
+                    alive->leftButtonSEL(static_cast<ui::Button&>(sender));
+            },
+            ui::controlEvent::kTouchUpInside);
+        button->setSelected(true);
+        m_leftView0->addSubview(button);
+    }
+    view()->addSubview(m_leftView0);
+}
+
+std::shared_ptr<ui::Button> DiBiaoShangQuanViewController::kindButton(std::size_t index) const {
+    if (!m_leftView0)
+        return nullptr;
+    return std::dynamic_pointer_cast<ui::Button>(
+        m_leftView0->viewWithTag(kFirstKindTag + static_cast<int>(index)));
+}
+
+void DiBiaoShangQuanViewController::leave() {
+    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
+        stack->popViewController();
+    else if (ui::NavigationController* plain = navigationController())
+        plain->popViewControllerAnimated(true);
+}
+
+// ===================================================================
+// Kinds
+
+void DiBiaoShangQuanViewController::chooseKind(std::int32_t index) {
+    if (m_keyArray.empty()) {
+        // No kind to show or fetch: an empty list.
+        m_table_view->reloadData();
+        return;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= m_keyArray.size()) {
+        index = 0;
+        m_SO->setShangQuanDiBiao1(-1);
+    }
+    if (auto button = kindButton(static_cast<std::size_t>(index)))
+        leftButtonSEL(*button);
+}
+
+void DiBiaoShangQuanViewController::leftButtonSEL(ui::Button& button) {
+    for (std::size_t i = 0; i < m_keyArray.size(); ++i)
+        if (auto other = kindButton(i))
+            other->setSelected(false);
+    button.setSelected(true);
+    const std::int32_t kind = button.tag() - kFirstKindTag;
+    if (kind != m_SO->ShangQuanDiBiao())
+        m_SO->setShangQuanDiBiao1(-1);
+    m_SO->setShangQuanDiBiao(kind);
+    if (kind < 0 || static_cast<std::size_t>(kind) >= m_keyArray.size())
+        return;
+    if (m_allArray.at(static_cast<std::size_t>(kind)).empty())
+        requestKind(static_cast<std::size_t>(kind));
+    // Redrawn either way: the list of the kind shown before does not stay
+    // under this kind's button while its areas are on their way.
+    m_table_view->reloadData();
+}
+
+void DiBiaoShangQuanViewController::requestKind(std::size_t kind) {
+    if (m_kindAsked)
+        return; // asked for once the reply on its way is in
+    m_kindAsked = kind;
+    core::Value dic = core::Value::dictionary();
+    dic.set("cityid", m_CO->cityId());
+    dic.set("type", m_keyArray.at(kind)["key"]);
+    m_siftService->getSaixuan(dic);
+}
+
+void DiBiaoShangQuanViewController::serviceFinished(int handle) {
+    if (handle != ServiceBase::kSiftServiceHandle || !m_siftService ||
+        m_siftService->siftServiceState() != SiftService::kGetSaixuan || !m_kindAsked)
+        return;
+    const std::size_t kind = *m_kindAsked;
+    m_kindAsked.reset();
+    core::Value reply = m_siftService->arrayGetSaixuan();
+    m_allArray.setAt(kind, reply.isArray() ? reply : core::Value::array());
+    const auto shown = static_cast<std::size_t>(m_SO->ShangQuanDiBiao());
+    if (shown == kind) {
+        m_table_view->reloadData();
+    } else if (shown < m_keyArray.size() && m_allArray.at(shown).empty()) {
+        // The kind chosen while this reply was on its way.
+        requestKind(shown);
+    }
+}
+
+void DiBiaoShangQuanViewController::serviceFailed(int handle, const std::optional<core::Error>& /*error*/) {
+    if (handle == ServiceBase::kSiftServiceHandle)
+        m_kindAsked.reset();
+}
+
+// ===================================================================
+// Rows
+
+const core::Value& DiBiaoShangQuanViewController::shownList() const {
+    return m_allArray.at(static_cast<std::size_t>(std::max(0, m_SO->ShangQuanDiBiao())));
+}
+
+int DiBiaoShangQuanViewController::numberOfRowsInSection(ui::TableView&, int) {
+    if (m_SO->ShangQuanDiBiao() < 0)
+        return 0;
+    return static_cast<int>(shownList().size());
+}
+
+std::shared_ptr<ui::TableViewCell>
+DiBiaoShangQuanViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Identifier");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    const bool chosen = m_SO->ShangQuanDiBiao1() != -1 && indexPath.row == m_SO->ShangQuanDiBiao1();
+    auto label = std::make_shared<ui::Label>(ui::Rect{20, 0, 200, 44});
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setTextAlignment(ui::TextAlignment::Left);
+    label->setFont(ui::Font::systemFontOfSize(15));
+    label->setTag(kLabelTag);
+    label->setText(siftSummary::shortened(
+        siftSummary::textOf(shownList().at(static_cast<std::size_t>(indexPath.row))["name"])));
+    label->setTextColor(chosen ? ui::Color::colorWithRGB255(31, 208, 3) : ui::Color::blackColor());
+    label->setAlpha(chosen ? 0.8 : 1.0);
+    cell->contentView().addSubview(label);
+
+    auto check = std::make_shared<ui::ImageView>(ui::Rect{150, 9, 31, 22});
+    check->setImage(ui::Image::imageNamed("chark_31_22.png"));
+    check->setTag(kCheckTag);
+    check->setHidden(!chosen);
+    cell->contentView().addSubview(check);
+    return cell;
+}
+
+void DiBiaoShangQuanViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (m_SO->ShangQuanDiBiao() < 0 || row >= shownList().size())
+        return;
+    m_SO->setShangQuanDiBiao1(indexPath.row);
+    m_table_view->reloadData();
+    const core::Value& area = shownList().at(row);
+    core::Value result = core::Value::dictionary();
+    if (!m_keyArray.empty())
+        result.set("key", m_keyArray.at(static_cast<std::size_t>(m_SO->ShangQuanDiBiao()))["key"]);
+    result.set("id", area["id"]);
+    result.set("name", area["name"]);
+    if (auto delegate = m_delegate.lock())
+        delegate->DBSQselsectSure(result);
+    leave();
+}
+
+// ===================================================================
+// Endings
+
+void DiBiaoShangQuanViewController::navigationAction() {
+    m_SO->setDicShangQuanDiBiao(core::Value());
+    m_SO->setStringShangQuanDiBiao("");
+    m_SO->setShangQuanDiBiao(0);
+    m_SO->setShangQuanDiBiao1(-1);
+    chooseKind(0);
+    m_table_view->reloadData();
+    if (auto delegate = m_delegate.lock())
+        delegate->DBSQselsectSure(core::Value::dictionary());
+    leave();
+}
+
+void DiBiaoShangQuanViewController::back() {
+    leave();
+}
+
+} // namespace lirvo

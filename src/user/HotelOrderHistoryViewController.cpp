@@ -1,0 +1,411 @@
+#include "user/HotelOrderHistoryViewController.h"
+
+#include "core/NotificationCenter.h"
+#include "service/MyLirvoObject.h"
+#include "service/MyLirvoService.h"
+#include "shell/AppTabBarController.h"
+#include "shell/LoadingAnimation.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/ScreenFactory.h"
+#include "storage/DataFactory.h"
+#include "storage/HotelOrderModel.h"
+#include "ui/Device.h"
+#include "ui/Font.h"
+#include "user/HotelOrderCell.h"
+#include "user/LoginViewController.h"
+#include "user/PagingFooter.h"
+#include "user/StackMoves.h"
+
+namespace lirvo {
+
+namespace {
+
+using core::Value;
+
+constexpr const char* kOrderDetailScreen = "OrderDetailsViewController";
+constexpr const char* kStatusOf[2] = {"on", "off"};
+
+bool systemSevenOrLater() {
+    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+}
+
+double statusBarOffset() {
+    return systemSevenOrLater() ? 20 : 0;
+}
+
+} // namespace
+
+std::shared_ptr<HotelOrderHistoryViewController> HotelOrderHistoryViewController::create() {
+    return std::make_shared<HotelOrderHistoryViewController>();
+}
+
+std::shared_ptr<HotelOrderHistoryViewController>
+HotelOrderHistoryViewController::createWithValues(const ScreenValues& values) {
+    auto screen = create();
+    for (const ScreenValues::Entry& entry : values.entries()) {
+        if (entry.name == "interArrayOn") {
+            screen->setInterArrayOn(entry.value);
+        } else if (entry.name == "interArrayOff") {
+            screen->setInterArrayOff(entry.value);
+        } else if (entry.name == "logoutArray") {
+            if (const auto* orders =
+                    std::any_cast<std::vector<std::shared_ptr<HotelOrderModel>>>(&entry.object))
+                screen->setLogoutArray(*orders);
+        }
+    }
+    return screen;
+}
+
+void HotelOrderHistoryViewController::registerScreen() {
+    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
+        return std::static_pointer_cast<ui::ViewController>(createWithValues(values));
+    });
+}
+
+HotelOrderHistoryViewController::HotelOrderHistoryViewController()
+    : m_myLirvoService(std::make_shared<MyLirvoService>()) {}
+
+HotelOrderHistoryViewController::~HotelOrderHistoryViewController() {
+    m_myLirvoService->setDelegate({});
+    if (m_tableView) {
+        m_tableView->setDelegate({});
+        m_tableView->setDataSource({});
+    }
+    if (m_footer)
+        m_footer->spinner()->stopAnimating();
+}
+
+std::shared_ptr<HotelOrderHistoryViewController> HotelOrderHistoryViewController::self() {
+    return std::static_pointer_cast<HotelOrderHistoryViewController>(shared_from_this());
+}
+
+void HotelOrderHistoryViewController::setInterArrayOn(const Value& orders) {
+    m_tabs[0].orders = orders.isArray() ? orders.mutableCopy() : Value::array();
+}
+
+void HotelOrderHistoryViewController::setInterArrayOff(const Value& orders) {
+    m_tabs[1].orders = orders.isArray() ? orders.mutableCopy() : Value::array();
+}
+
+void HotelOrderHistoryViewController::setLogoutArray(std::vector<std::shared_ptr<HotelOrderModel>> orders) {
+    m_logoutArray = std::move(orders);
+}
+
+bool HotelOrderHistoryViewController::signedIn() const {
+    return MyLirvoObject::sharedMyLirvoObject()->loginBool();
+}
+
+bool HotelOrderHistoryViewController::footerShown() const {
+    return m_footer && m_footer->isShown();
+}
+
+// ===================================================================
+// Building the screen
+
+std::shared_ptr<ui::Button> HotelOrderHistoryViewController::makeTabButton(double x, const char* title,
+                                                                           int tag, const char* normal,
+                                                                           const char* selected) {
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame({x, systemSevenOrLater() ? 26.0 : 6.0, 77, 31});
+    button->setTitle(std::string(title), ui::controlState::kNormal);
+    button->setTag(tag);
+    button->setBackgroundImage(ui::Image::imageNamed(normal), ui::controlState::kNormal);
+    button->setBackgroundImage(ui::Image::imageNamed(selected), ui::controlState::kSelected);
+    button->titleLabel().setFont(ui::Font::fontWithName("Helvetica", 14));
+    button->setTitleColor(ui::Color::blackColor(), ui::controlState::kNormal);
+    button->setTitleColor(ui::Color::whiteColor(), ui::controlState::kSelected);
+    button->setTitleColor(ui::Color::whiteColor(), ui::controlState::kHighlighted);
+    std::weak_ptr<HotelOrderHistoryViewController> weak = self();
+    button->addTarget(
+        weak, "segmentedSEL:",
+        [weak, tag](ui::Control&, const ui::Event*) {
+            if (auto alive = weak.lock())
+                alive->segmentedSEL(tag);
+        },
+        ui::controlEvent::kTouchUpInside);
+    m_navigationBar->addSubview(button);
+    return button;
+}
+
+void HotelOrderHistoryViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    auto me = self();
+    std::weak_ptr<HotelOrderHistoryViewController> weak = me;
+    m_myLirvoService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
+    view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
+
+    m_navigationBar = MyNavigationBar::initWithBgImage();
+    m_navigationBar->setTitle(kTitle);
+    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
+                                          [weak](ui::Control&, const ui::Event*) {
+                                              if (auto alive = weak.lock())
+                                                  alive->back();
+                                          });
+    m_segmentBut1 = makeTabButton(83, "进行中", kFirstTabTag, "left_N_154_62.png", "left_G_154_62.png");
+    m_segmentBut1->setSelected(true);
+    m_segmentBut2 =
+        makeTabButton(160, "已结束", kFirstTabTag + 1, "right_N_154_62.png", "right_G_154_62.png");
+    view()->addSubview(m_navigationBar);
+
+    createTableView();
+
+    const double s = statusBarOffset();
+    m_backgroundNull = std::make_shared<ui::ImageView>(ui::Rect{0, s, 320, 406});
+    m_backgroundNull->setImage(ui::Image::imageNamed(kEmptyImage));
+    m_backgroundNull->setHidden(true);
+    view()->addSubview(m_backgroundNull);
+
+    m_banner = std::make_shared<ui::ImageView>(ui::Rect{0, 44 + s, 320, 34});
+    m_banner->setImage(ui::Image::imageNamed(kBannerImage));
+    view()->addSubview(m_banner);
+}
+
+void HotelOrderHistoryViewController::createTableView() {
+    const double top = systemSevenOrLater() ? 64 : 44;
+    const double height = view()->frame().height() - top;
+    m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, height});
+    m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
+    if (systemSevenOrLater())
+        m_tableView->setSeparatorInset({0, 0, 0, 0});
+    m_footer = std::make_unique<PagingFooter>(320);
+    m_tableView->setTableFooterView(m_footer->view());
+    auto me = self();
+    m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
+    m_tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+    view()->addSubview(m_tableView);
+}
+
+void HotelOrderHistoryViewController::readLocalOrders() {
+    m_logoutArray.clear();
+    DataFactory::shardDataFactory()->searchWhere(
+        Value(), "rowid desc", 0, kMostLocalOrders, DataFactory::kHotelOrder,
+        [this](const DAOBase::ModelList& models) {
+            for (const auto& model : models)
+                if (auto order = std::dynamic_pointer_cast<HotelOrderModel>(model))
+                    m_logoutArray.push_back(order);
+        });
+}
+
+void HotelOrderHistoryViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    const double viewHeight = view()->frame().height();
+    const bool member = signedIn();
+    const bool backFromLogin = member && m_shownSignedOut.value_or(false);
+    m_shownSignedOut = !member;
+    if (member) {
+        const double top = systemSevenOrLater() ? 64 : 44;
+        m_tableView->setFrame({0, top, 320, viewHeight - top});
+        m_banner->setHidden(true);
+        m_navigationBar->removeRightItem();
+        m_segmentBut1->setHidden(false);
+        m_segmentBut2->setHidden(false);
+        Tab& tab = m_tabs[m_operationLevel];
+        m_backgroundNull->setHidden(!tab.orders.empty());
+        // Back from the login with nothing listed: the tab starts over at its first page.
+        if (backFromLogin && tab.orders.empty()) {
+            tab.page = 1;
+            tab.getMore = false;
+            askPage(m_operationLevel);
+        }
+    } else {
+        const double top = m_banner->frame().maxY();
+        m_tableView->setFrame({0, top, 320, viewHeight - top});
+        std::weak_ptr<HotelOrderHistoryViewController> weak = self();
+        m_navigationBar->addRightItemWithTitle(kLoginTitle, weak, "login",
+                                               [weak](ui::Control&, const ui::Event*) {
+                                                   if (auto alive = weak.lock())
+                                                       alive->login();
+                                               });
+        m_segmentBut1->setHidden(true);
+        m_segmentBut2->setHidden(true);
+        m_banner->setHidden(false);
+        readLocalOrders();
+        m_backgroundNull->setHidden(!m_logoutArray.empty());
+    }
+    m_tableView->reloadData();
+}
+
+// ===================================================================
+// Actions
+
+void HotelOrderHistoryViewController::back() {
+    stackMoves::pop(*this);
+}
+
+void HotelOrderHistoryViewController::login() {
+    core::NotificationCenter::defaultCenter().post(AppTabBarController::kHiddenTabBarNotification);
+    stackMoves::push(*this, ScreenFactory::shared().create(LoginViewController::kClassName,
+                                                           ScreenValues().set("goIntoInt", Value(0))));
+}
+
+void HotelOrderHistoryViewController::askPage(int tab) {
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    m_requestTab = tab;
+    m_myLirvoService->userOrderList(Value::dictionary({{"userid", Value(user.userid)},
+                                                       {"key", Value(user.key)},
+                                                       {"status", Value(kStatusOf[tab])},
+                                                       {"pagesize", Value(kPageSize)},
+                                                       {"page", Value(std::to_string(m_tabs[tab].page))}}));
+}
+
+void HotelOrderHistoryViewController::segmentedSEL(int tag) {
+    const int tab = tag - kFirstTabTag;
+    if (tab == m_operationLevel || tab < 0 || tab > 1)
+        return;
+    m_operationLevel = tab;
+    m_segmentBut1->setSelected(tab == 0);
+    m_segmentBut2->setSelected(tab == 1);
+    if (m_tabs[tab].orders.empty()) {
+        askPage(tab);
+    } else {
+        m_backgroundNull->setHidden(true);
+        m_tableView->reloadData();
+    }
+}
+
+void HotelOrderHistoryViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    const double left =
+        scrollView.contentSize().height - scrollView.contentOffset().y - scrollView.bounds().height();
+    if (left >= kMoreDistance)
+        return;
+    Tab& tab = m_tabs[m_operationLevel];
+    if (tab.getMore)
+        return;
+    ++tab.page;
+    tab.getMore = true;
+    if (signedIn())
+        askPage(m_operationLevel);
+}
+
+// ===================================================================
+// Table
+
+int HotelOrderHistoryViewController::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*section*/) {
+    if (signedIn())
+        return static_cast<int>(m_tabs[m_operationLevel].orders.size());
+    return static_cast<int>(m_logoutArray.size());
+}
+
+std::optional<double>
+HotelOrderHistoryViewController::heightForRowAtIndexPath(ui::TableView& /*tableView*/,
+                                                         const ui::IndexPath& /*indexPath*/) {
+    return HotelOrderCell::kHeight;
+}
+
+std::shared_ptr<ui::TableViewCell>
+HotelOrderHistoryViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                       const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<HotelOrderCell>(
+        tableView.dequeueReusableCellWithIdentifier(HotelOrderCell::kReuseIdentifier));
+    if (!cell)
+        cell = std::make_shared<HotelOrderCell>();
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (signedIn()) {
+        const Value& orders = m_tabs[m_operationLevel].orders;
+        if (row < orders.size())
+            cell->fill(orders.at(row));
+    } else if (row < m_logoutArray.size()) {
+        cell->fill(*m_logoutArray[row]);
+    }
+    return cell;
+}
+
+void HotelOrderHistoryViewController::didSelectRowAtIndexPath(ui::TableView& /*tableView*/,
+                                                              const ui::IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    std::string orderId;
+    if (signedIn()) {
+        const Value& orders = m_tabs[m_operationLevel].orders;
+        if (row >= orders.size())
+            return;
+        orderId =
+            orders.at(row)["orderid"].isNull() ? std::string() : orders.at(row)["orderid"].stringValue();
+    } else {
+        if (row >= m_logoutArray.size())
+            return;
+        orderId = m_logoutArray[row]->orderId;
+    }
+    m_selectIndex = indexPath.row;
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    m_myLirvoService->getOrderinfoById(Value::dictionary(
+        {{"userid", Value(user.userid)}, {"key", Value(user.key)}, {"orderid", Value(orderId)}}));
+}
+
+// ===================================================================
+// Service
+
+void HotelOrderHistoryViewController::showEmptyPicture() {
+    m_backgroundNull->setHidden(!m_tabs[m_operationLevel].orders.empty());
+}
+
+void HotelOrderHistoryViewController::serviceStarted(int handle) {
+    if (handle != ServiceBase::kMyLirvoServiceHandle)
+        return;
+    const unsigned state = m_myLirvoService->myLirvoServiceState();
+    if (state == MyLirvoService::kUserOrderList && requestTab().page >= 2)
+        m_footer->show(true);
+    else if (state == MyLirvoService::kGetOrderinfoById)
+        loadingAnimation::startLoadingAnimation(*view());
+}
+
+void HotelOrderHistoryViewController::serviceFailed(int handle, const std::optional<core::Error>& /*error*/) {
+    if (handle != ServiceBase::kMyLirvoServiceHandle)
+        return;
+    const unsigned state = m_myLirvoService->myLirvoServiceState();
+    // A failed page leaves its tab's flag set: no further pages for it.
+    if (state == MyLirvoService::kUserOrderList && requestTab().page >= 2)
+        m_footer->show(false);
+    else if (state == MyLirvoService::kGetOrderinfoById)
+        loadingAnimation::stopLoadingAnimation(*view());
+}
+
+void HotelOrderHistoryViewController::serviceFinished(int handle) {
+    if (handle != ServiceBase::kMyLirvoServiceHandle)
+        return;
+    const MyLirvoService& service = *m_myLirvoService;
+    const unsigned state = service.myLirvoServiceState();
+    if (state == MyLirvoService::kUserOrderList) {
+        Tab& tab = requestTab();
+        if (tab.page >= 2)
+            m_footer->show(false);
+        const Value& reply = service.userOrderList();
+        if (!reply.isNull()) {
+            // A page without orders leaves the flag as it was: set after a
+            // scroll, which ends paging for the tab.
+            for (const Value& order : reply["orders"].items()) {
+                tab.orders.append(order);
+                tab.getMore = false;
+            }
+        }
+        showEmptyPicture();
+        m_tableView->reloadData();
+        return;
+    }
+    if (state != MyLirvoService::kGetOrderinfoById)
+        return;
+    loadingAnimation::stopLoadingAnimation(*view());
+    const Value detail = service.getOrderinfoById();
+    if (detail.isNull())
+        return;
+    stackMoves::push(
+        *this, ScreenFactory::shared().create(kOrderDetailScreen, ScreenValues().set("detailDic", detail)));
+    if (signedIn())
+        return;
+    // The order kept on the phone shows its current status next time.
+    const std::string orderId = detail["orderId"].isNull() ? std::string() : detail["orderId"].stringValue();
+    std::vector<std::shared_ptr<HotelOrderModel>> stored;
+    DataFactory::shardDataFactory()->searchWhere(
+        Value::dictionary({{"orderId", Value(orderId)}}), {}, 0, 1, DataFactory::kHotelOrder,
+        [&stored](const DAOBase::ModelList& models) {
+            for (const auto& model : models)
+                if (auto order = std::dynamic_pointer_cast<HotelOrderModel>(model))
+                    stored.push_back(order);
+        });
+    if (stored.empty())
+        return;
+    stored.front()->orderstatus =
+        detail["orderstatus"].isNull() ? std::string() : detail["orderstatus"].stringValue();
+    DataFactory::shardDataFactory()->updateToDB(*stored.front(), DataFactory::kHotelOrder);
+}
+
+} // namespace lirvo

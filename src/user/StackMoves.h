@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/ViewController.h"
+
+#include <memory>
+
+namespace lirvo::stackMoves {
+
+// Pushes `screen` on the stack of `from`: with the app's slide on the app's
+// own stack, animated on a plain one; logged and dropped when `from` is in
+// no stack.
+void push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen);
+
+// Pops `screen` when it is the top of its stack (the app's slide on the
+// app's own stack); nothing otherwise.
+void pop(ui::ViewController& screen);
+
+} // namespace lirvo::stackMoves

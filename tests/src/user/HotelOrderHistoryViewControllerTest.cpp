@@ -1,0 +1,247 @@
+#include "src/user/UserCentreTestSupport.h"
+
+#include "service/MyLirvoService.h"
+#include "shell/LoadingAnimation.h"
+#include "shell/MyNavigationBar.h"
+#include "ui/test/TextInput.h"
+#include "user/HotelOrderCell.h"
+
+namespace lirvo::testing {
+namespace {
+
+using core::Value;
+
+class HotelOrderHistoryViewControllerTest : public UserCentreTest {
+protected:
+    // Signed in, the user centre's orders row: the history with the first running page.
+    void openHistory(const std::string& mobile = kMember) {
+        signIn(mobile);
+        showCentre();
+        tapRow(*centre->table_view(), 0);
+        history = topAs<HotelOrderHistoryViewController>();
+        ASSERT_NE(history, nullptr);
+    }
+    ui::TableView& table() { return *history->table_view(); }
+
+    // Holds the next page, scrolls for it and waits until it is asked.
+    void askHeldPage() {
+        server.holdReplies(kOrderListPath);
+        const std::size_t before = server.requestCount(kOrderListPath);
+        scrollToEnd(table());
+        ASSERT_TRUE(server.waitForRequests(kOrderListPath, before + 1, 5));
+        ASSERT_TRUE(support::spinMainUntil([&] { return history->footerShown(); }, 5));
+    }
+
+    std::shared_ptr<HotelOrderHistoryViewController> history;
+};
+
+TEST_F(HotelOrderHistoryViewControllerTest,
+       SignedOutTheStoredOrdersShowNewestFirstAndATapUpdatesTheirStatus) {
+    struct Stored {
+        const char* id;
+        const char* status;
+        const char* amount;
+        const char* bonus;
+    };
+    // The second is a real order of the service, cancelled since it was kept.
+    for (const Stored& s :
+         {Stored{"13030100001", "已确认", "808", "0"}, Stored{"13030100004", "待确认", "178", "15"}}) {
+        HotelOrderModel model;
+        model.orderId = s.id;
+        model.orderstatus = s.status;
+        model.hotelName = std::string("酒店") + s.id;
+        model.z_price = s.amount;
+        model.jiangJin = s.bonus;
+        model.startTime = "2013-04-10";
+        model.endTime = "2013-04-11";
+        DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder);
+    }
+    showCentre();
+    tapRow(*centre->table_view(), 0);
+    history = topAs<HotelOrderHistoryViewController>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(server.requestCount(kOrderListPath), 0u);
+    EXPECT_TRUE(history->banner()->isEffectivelyVisible());
+    EXPECT_FALSE(history->segmentBut1()->isEffectivelyVisible());
+    EXPECT_EQ(history->navigationBar()->rightBtn()->currentTitle(), "登录");
+    EXPECT_EQ(table().frame().y(), 98) << "below the banner";
+    EXPECT_EQ(rowsOf(table()),
+              (std::vector<std::string>{
+                  "待确认 酒店13030100004 入住： 2013-04-10 离店： 2013-04-11 金额： ￥178 返现： 15",
+                  "已确认 酒店13030100001 入住： 2013-04-10 离店： 2013-04-11 金额： ￥808"}));
+
+    tapRow(table(), 0);
+    ASSERT_EQ(server.requestCount(kOrderInfoPath), 1u);
+    EXPECT_EQ(queryOf(server.requests(kOrderInfoPath)[0])["orderid"], "13030100004");
+    auto detail = topAs<PlaceholderScreen>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->className(), "OrderDetailsViewController");
+    EXPECT_EQ(detail->values().value("detailDic")["orderId"], Value("13030100004"));
+    EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+
+    int status = -1;
+    const std::string stored = support::runCommand("sqlite3 '" + DataFactory::databasePath() +
+                                                       "' \"select orderId, orderstatus, hotelName, z_price, "
+                                                       "jiangJin from HotelOrder order by orderId\"",
+                                                   &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(stored,
+              "13030100001|已确认|酒店13030100001|808|0\n13030100004|已取消|酒店13030100004|178|15\n");
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, ScrollingAsksTheNextPageOfTheCurrentTabUntilItIsPastTheLast) {
+    openHistory();
+    EXPECT_EQ(history->interArrayOn().size(), 10u);
+    EXPECT_FALSE(history->background_null()->isEffectivelyVisible());
+    scrollToEnd(table());
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2"}));
+    EXPECT_EQ(history->interArrayOn().size(), 13u);
+    EXPECT_FALSE(history->footerShown());
+    // Page 3 lies past the last: no further page for this tab.
+    scrollToEnd(table());
+    settleApp();
+    scrollToEnd(table());
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2", "on 3"}));
+    EXPECT_TRUE(history->getMoreBool(0));
+    EXPECT_EQ(history->interArrayOn().size(), 13u);
+
+    // The finished orders start at their own first page; coming back asks nothing.
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut2()));
+    settleApp();
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut1()));
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2", "on 3", "off 1"}));
+    EXPECT_EQ(history->interArrayOff().size(), 10u);
+    EXPECT_EQ(history->operationLevel(), 0);
+    EXPECT_TRUE(history->segmentBut1()->isSelected());
+    EXPECT_FALSE(history->segmentBut2()->isSelected());
+    EXPECT_EQ(table().numberOfRowsInSection(0), 13);
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, AmountsFollowTheCityAndAReusedRowKeepsNothingOfItsOrder) {
+    // A page whose first rows have amounts and cash back, then rows without them.
+    server.replaceReply(
+        kOrderListPath,
+        R"({"isok":1,"result":{"curpage":1,"pages":1,"total":7,"orders":[{"orderid":"90","hotelname":"酒店90","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"91","hotelname":"酒店91","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"3201"},{"orderid":"92","hotelname":"酒店92","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"93","hotelname":"酒店93","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"95","hotelname":"酒店95","orderstatus":"已确认","z_price":"0","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"96","hotelname":"酒店96","orderstatus":"已确认","z_price":"300","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"33010"},{"orderid":"97","hotelname":"酒店97","orderstatus":"已确认","z_price":"0.5","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"}]}})",
+        1);
+    openHistory();
+    std::map<std::string, std::string> amounts; // order id -> "amount|cash-back title|cash back"
+    for (int row = 0; row < 7; ++row) {
+        table().scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Bottom, false);
+        ui::test::settle();
+        auto cell = std::dynamic_pointer_cast<HotelOrderCell>(table().cellForRowAtIndexPath({0, row}));
+        ASSERT_NE(cell, nullptr);
+        amounts[cell->nameLabel().text()] = cell->amountLabel().text() + "|" +
+                                            cell->cashBackTitleLabel().text() + "|" +
+                                            cell->cashBackLabel().text();
+    }
+    EXPECT_EQ(amounts["酒店90"], "￥500|返现：|￥20");
+    EXPECT_EQ(amounts["酒店91"], "500|返现：|￥20") << "bare in a 3201 city";
+    EXPECT_EQ(amounts["酒店95"], "||") << "a reused row shows no amount of its earlier order";
+    EXPECT_EQ(amounts["酒店96"], "300||") << "bare in a 3301 city";
+    EXPECT_EQ(amounts["酒店97"], "||") << "below 1";
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, TheStandInsOrderInThe3201CityShowsItsAmountBare) {
+    openHistory();
+    const Value& orders = history->interArrayOn();
+    bool found = false;
+    for (const Value& o : orders.items()) {
+        if (o["ecityid"].stringValue() != "3201")
+            continue;
+        found = true;
+        EXPECT_EQ(HotelOrderCell::amountText(o), o["z_price"].stringValue());
+    }
+    EXPECT_TRUE(found) << "one running order of the member lies in the city 3201";
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, AnEmptyFirstPageShowsThePictureAndOneFurtherPageIsAskedOnce) {
+    openHistory("10012345602"); // a member without orders
+    EXPECT_TRUE(history->background_null()->isEffectivelyVisible());
+    EXPECT_FALSE(history->getMoreBool(0)) << "the first page sets no flag";
+    history->scrollViewDidScroll(table());
+    settleApp();
+    history->scrollViewDidScroll(table());
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2"}));
+    EXPECT_TRUE(history->background_null()->isEffectivelyVisible());
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, ComingBackSignedInFromItsLoginAsksTheFirstRunningPage) {
+    showCentre();
+    tapRow(*centre->table_view(), 0);
+    history = topAs<HotelOrderHistoryViewController>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(ui::test::tap(*history->navigationBar()->rightBtn()));
+    finishSlides();
+    auto login = topAs<LoginViewController>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(ui::test::tapInto(login->textField0()));
+    ui::test::typeText(login->textField0(), kMember);
+    ASSERT_TRUE(ui::test::tapInto(login->textField1()));
+    ui::test::typeText(login->textField1(), kMemberPassword);
+    login->login();
+    settleApp();
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    finishSlides();
+    ASSERT_EQ(top(), history);
+    EXPECT_EQ(pagesAsked(), std::vector<std::string>{"on 1"});
+    EXPECT_EQ(history->interArrayOn().size(), 10u);
+    EXPECT_FALSE(history->banner()->isEffectivelyVisible());
+    EXPECT_TRUE(history->segmentBut1()->isEffectivelyVisible());
+    EXPECT_EQ(table().frame().y(), 64);
+    scrollToEnd(table());
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2"})) << "paging goes on from there";
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, APageLandsInTheTabThatAskedForIt) {
+    openHistory();
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut2()));
+    settleApp();
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut1()));
+    settleApp();
+    askHeldPage();
+    // The finished orders are shown while the running orders' page 2 is on its way.
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut2()));
+    server.releaseReplies(kOrderListPath);
+    settleApp();
+    EXPECT_EQ(history->interArrayOn().size(), 13u);
+    EXPECT_EQ(history->interArrayOff().size(), 10u);
+    EXPECT_FALSE(history->footerShown());
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, AFailedPageHidesTheFooterAndEndsPagingForTheTab) {
+    openHistory();
+    server.failWithStatus(kOrderListPath, 503, 1);
+    scrollToEnd(table());
+    settleApp();
+    while (!ui::test::alerts().empty()) {
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        settleApp();
+    }
+    EXPECT_FALSE(history->footerShown());
+    EXPECT_TRUE(history->getMoreBool(0));
+    scrollToEnd(table());
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2"}));
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, PoppedWhileAPageIsHeldItIsReleasedAndHearsNothing) {
+    openHistory();
+    askHeldPage();
+    std::weak_ptr<HotelOrderHistoryViewController> gone = history;
+    history.reset();
+    stack->popViewController();
+    finishSlides();
+    EXPECT_TRUE(gone.expired());
+    server.releaseReplies(kOrderListPath);
+    settleApp();
+    EXPECT_EQ(top(), centre);
+    EXPECT_TRUE(ui::test::alerts().empty());
+}
+
+} // namespace
+} // namespace lirvo::testing
