@@ -220,8 +220,8 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=1"));
     EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=2"));
     EXPECT_TRUE(hasLine(run.out, list + "status=off pagesize=10 page=1"));
-    EXPECT_NE(run.out.find("screen: OrderDetailsViewController (placeholder: detailDic = {"),
-              std::string::npos);
+    EXPECT_TRUE(hasLine(run.out, "screen: OrderDetailsViewController"));
+    EXPECT_NE(run.out.find("texts: 订单详情 | 订单ID：13030100002 | 已离店 |"), std::string::npos);
     // A frequent hotel opens for tonight; the guests and the password change.
     EXPECT_TRUE(hasLine(run.out,
                         "request: GET /e/json_app.php hid=1034 tm1=2013-05-01 tm2=2013-05-02 orderfrom=182 "
