@@ -10,7 +10,9 @@
 #include "hotel/HotelIntroduceViewController.h"
 #include "hotel/ImageViewController.h"
 #include "hotel/MapViewController.h"
+#include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderFormViewController.h"
+#include "hotel/OrderViewController.h"
 #include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
 #include "review/CameraHotelListViewController.h"
@@ -66,6 +68,8 @@ void registerBuiltScreens() {
     HotelDetailViewController::registerScreen();
     OrderFormViewController::registerScreen();
     MapViewController::registerScreen();
+    OrderViewController::registerScreen();
+    OrderDetailsViewController::registerScreen();
     AuthenticationDialog::registerWithEngine();
     HotelListViewController::registerScreen();
     MyStoreViewController::registerScreen();

@@ -18,6 +18,7 @@
 #include "shell/MyCalendar.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/ScreenFactory.h"
+#include "social/ShareView.h"
 #include "storage/KeychainUtils.h"
 #include "storage/LocalFileTool.h"
 #include "ui/Control.h"
@@ -236,6 +237,21 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
                                                              .set("hotelPrice", plan["totalprice"])));
         }
         return done(settle());
+    }
+
+    // tap-bar TAG: the order detail's bottom-bar button of that tag.
+    if (verb == "tap-bar") {
+        const auto tag = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
+        if (!tag || !tapTaggedAction("buttonAction:", *tag))
+            return fail(kStepFailed, "no bottom-bar button " + command.argument + " on the screen");
+        const bool settled = settle();
+        // The share panel stands in without a face: what it was given.
+        auto app = AppDelegate::shared();
+        if (app && app->shareView() && app->shareView()->superview() != nullptr &&
+            (*tag == 1002 || *tag == 2001))
+            notes.push_back("share panel (placeholder): " + app->shareView()->title() + " / " +
+                            app->shareView()->content());
+        return done(settled);
     }
 
     // open-guests: the user centre's frequent-guests row: the member's guests

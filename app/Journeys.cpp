@@ -458,6 +458,23 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"完成\"",
              "tap \"提交订单\"",
              "expect \"OrderViewController\"",
+             // The result, stored locally; its detail fetched and shown with the four-button bar.
+             "expect \"您的订单已提交!\"",
+             "tap \"订单详情\"",
+             "expect \"OrderDetailsViewController\"",
+             // The pass: downloaded, offered by the phone's add screen, added.
+             "tap-bar 1000",
+             "expect \"PKAddPassesViewController\"",
+             "tap \"添加\"",
+             "expect \"OrderDetailsViewController\"",
+             // Share (the panel still stands in), then directions handed to the maps application.
+             "tap-bar 1002",
+             "tap [closeMaskView:]",
+             "tap-bar 1001",
+             // Cancelled at once; the service's message.
+             "tap \"取消订单\"",
+             "expect \"订单已取消\"",
+             "press \"确定\"",
          },
          // What an earlier login left on the phone: the launch signs in by itself.
          {"remember-login 10012345602 lirvo1235"}},
@@ -633,6 +650,48 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"AssureForm2ViewController\"",
          },
          {"remember-login 10012345605 lirvo1238"}},
+        {"booking-refused",
+         "a member without saved cards books a plan that needs a guarantee; the service refuses the card "
+         "(its check digit is wrong), the result says why and \"重新预订\" returns to the hotel list",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "open-hotel 0",
+             "scroll-to-end",
+             "book-plan 2", // the first room's guaranteed plan
+             "expect \"需担保\"",
+             "tap \"姓名\"",
+             "type \"张三\"",
+             "tap \"10012345602\"",
+             "clear",
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "tap \"担保\"",
+             "expect \"AssureForm1ViewController\"",
+             "tap-at 160 96", // the bank's row
+             "scroll-to-end",
+             "tap \"招商银行\"",
+             "tap-at 160 139",           // the expiry's row
+             "tap [doneButtonClicked:]", // the picker's first entry
+             "tap-at 205 184",           // the card number's field
+             "type \"6225880000000018\"",
+             "tap \"完成\"",
+             "tap \"位于信用卡签名区后三位数\"",
+             "type \"123\"",
+             "tap \"完成\"",
+             "tap-at 205 270", // the identity number's field: the form moves up
+             "type \"110101199001011234\"",
+             "tap-at 205 195", // the holder's field, further up
+             "type \"张三\"",
+             "tap-at 100 40", // beside the fields: the keyboard goes, the form comes back down
+             "tap \"提交订单\"",
+             "expect \"您的订单提交失败...\"",
+             "tap \"重新预订\"",
+             "expect \"HotelListViewController\"",
+         },
+         {"remember-login 10012345602 lirvo1235"}},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",
          {

@@ -466,9 +466,9 @@ bool openURL(const std::string& url) {
     return ui::test::openURLFromApplication(url, kSourceApplication);
 }
 
-void receiveRemoteNotification(const core::Value& userInfo) {
+void receiveRemoteNotification(const core::Value& userInfo, const std::function<void()>& whileInactive) {
     // In the background it is the user's tap on the notification that opens the app.
-    ui::test::deliverRemoteNotification(userInfo);
+    ui::test::deliverRemoteNotification(userInfo, whileInactive);
 }
 
 // ===================================================================

@@ -112,7 +112,8 @@ bool scrollToEnd();
 bool pull();
 void shake();
 bool openURL(const std::string& url);
-void receiveRemoteNotification(const core::Value& userInfo);
+// `whileInactive`: run after the app heard it and before it becomes active.
+void receiveRemoteNotification(const core::Value& userInfo, const std::function<void()>& whileInactive = {});
 
 // ---- the navigation shell ----
 // The tab shown now: its position, its icon and whether the bar is hidden.

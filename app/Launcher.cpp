@@ -27,6 +27,8 @@
 #include "foundation/json/Json.h"
 #include "location/LocationSimulator.h"
 #include "net/NetworkReachability.h"
+#include "net/URLConnection.h"
+#include "passes/PassLibrary.h"
 #include "photos/ImagePickerController.h"
 #include "service/Constants.h"
 #include "service/LirvoVersionManager.h"
@@ -100,10 +102,15 @@ struct OutsideInterface {
     std::vector<std::string> (*calls)();
 };
 
+std::vector<std::string> passLibraryCalls() {
+    return passes::PassLibrary::shared().recordedCalls();
+}
+
 const OutsideInterface kOutsideInterfaces[] = {
     {"HeronOAuth", &HeronOAuth::recordedCalls},
     {"Maps", &mapPage::handOffs},
     {"KiteShare", &KiteShareChannel::recordedCalls},
+    {"PassLibrary", &passLibraryCalls},
 };
 
 // What a new process of the app would start without: every shared object
@@ -126,6 +133,7 @@ void forgetSharedState() {
     KiteShareChannel::resetForTesting();
     SingletonState::resetSharedForTesting();
     SmailActivity::resetSharedForTesting();
+    passes::PassLibrary::shared().clearRecord();
     core::UserDefaults::resetStandardForTesting();
     device::Keychain::setDefaultKeychain(nullptr);
 }
@@ -351,10 +359,11 @@ bool Launcher::settle() {
         contacts::AddressBook::waitForAnswers();
         core::GlobalQueue::waitUntilIdle();
         kit::settle();
-        const bool busy =
-            contacts::AddressBook::answersInFlight() > 0 || HTTPRequest::sharedQueue().operationCount() > 0 ||
-            LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-            AppDelegate::runningTokenReports() > 0 || UsageStats::busy() || web::WebView::loadsInFlight() > 0;
+        const bool busy = contacts::AddressBook::answersInFlight() > 0 ||
+                          HTTPRequest::sharedQueue().operationCount() > 0 ||
+                          LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
+                          AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
+                          web::WebView::loadsInFlight() > 0 || net::URLConnection::runningCount() > 0;
         if (busy) {
             if (Clock::now() - start > kRequestLimit)
                 return fail(kServiceFailed, "a request got no answer within 10 s");
@@ -542,7 +551,9 @@ bool Launcher::execute(const Command& command) {
         const core::Value userInfo = json::JSONValue(argument);
         if (!userInfo.isDictionary())
             return fail(kStepFailed, "push takes a JSON object: " + command.text());
-        kit::receiveRemoteNotification(userInfo);
+        // What the notification starts (an order lookup) ends before the app
+        // becomes active, so the version check that follows meets an idle network.
+        kit::receiveRemoteNotification(userInfo, [this] { settle(); });
         return done(settle());
     }
     if (verb == "dump") {

@@ -178,9 +178,10 @@ Reply userCards(Call& call) {
     return Reply::ok(result);
 }
 
+// The pass state is kept per the id the client sends (the order record's
+// "id", which is the hotel's): "1" once the pass call made a pass for it.
 Reply passStatus(Call& call) {
-    const Order* order = call.state().order(call.value("orderid"));
-    bool added = order && order->passAdded;
+    bool added = call.state().passesMade.count(call.value("orderid")) != 0;
     return Reply::ok({{"status", added ? "1" : "0"}}, added ? "已添加到Passbook" : "尚未添加到Passbook");
 }
 
@@ -188,8 +189,7 @@ Reply passFile(Call& call) {
     std::string serial = call.value("orderid");
     if (serial.empty())
         return Reply::fail("缺少订单号");
-    if (Order* order = call.state().order(serial))
-        order->passAdded = true;
+    call.state().passesMade.insert(serial);
     Json pass = Json::object();
     pass["formatVersion"] = 1;
     pass["passTypeIdentifier"] = "pass.example.lirvo.hotel";

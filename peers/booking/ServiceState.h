@@ -73,7 +73,6 @@ struct Order {
     std::string key; // the order's own key, returned by the booking
     std::optional<OrderComment> comment;
     std::vector<StayPhoto> photos;
-    bool passAdded{false};
     bool seeded{false}; // part of the data files, not booked during this run
 };
 
@@ -133,6 +132,7 @@ public:
     std::vector<FormFields> legacyPosts;             // older calls that only answer "ok"
     std::map<std::string, std::string> deviceTokens; // token -> device name
     std::vector<std::string> badgeClears;            // tokens whose badge was cleared
+    std::set<std::string> passesMade;                // ids the pass call made a pass for
     std::map<std::string, std::vector<std::uint8_t>> uploadedPictures; // picture id -> bytes
 
 private:

@@ -146,7 +146,8 @@ void Application::receiveRemoteNotification(const core::Value& userInfo) {
     }
 }
 
-void Application::deliverRemoteNotification(const core::Value& userInfo) {
+void Application::deliverRemoteNotification(const core::Value& userInfo,
+                                            const std::function<void()>& whileInactive) {
     if (m_state == ApplicationState::Active) {
         receiveRemoteNotification(userInfo);
         return;
@@ -155,6 +156,8 @@ void Application::deliverRemoteNotification(const core::Value& userInfo) {
         leaveBackground();
     }
     receiveRemoteNotification(userInfo);
+    if (whileInactive)
+        whileInactive();
     becomeActive();
 }
 

@@ -109,7 +109,10 @@ public:
     // once; otherwise the user's tap on it opens the app, which comes to the
     // foreground (will-enter-foreground when it was in the background),
     // hears the notification while still inactive, then becomes active.
-    void deliverRemoteNotification(const core::Value& userInfo);
+    // `whileInactive` runs just before it becomes active (a driver settles
+    // the app's work there, so what becoming active starts meets it done).
+    void deliverRemoteNotification(const core::Value& userInfo,
+                                   const std::function<void()>& whileInactive = {});
     void registerDeviceToken(const core::Bytes& token);
     void failToRegisterForRemoteNotifications(const core::Error& error);
     // A URL another application handed over. In the background the

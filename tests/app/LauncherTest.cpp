@@ -242,8 +242,8 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=1"));
     EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=2"));
     EXPECT_TRUE(hasLine(run.out, list + "status=off pagesize=10 page=1"));
-    EXPECT_NE(run.out.find("screen: OrderDetailsViewController (placeholder: detailDic = {"),
-              std::string::npos);
+    EXPECT_TRUE(hasLine(run.out, "screen: OrderDetailsViewController"));
+    EXPECT_NE(run.out.find("texts: 订单详情 | 订单ID：13030100002 | 已离店 |"), std::string::npos);
     // A frequent hotel opens for tonight; the guests and the password change.
     EXPECT_TRUE(hasLine(run.out,
                         "request: GET /e/json_app.php hid=1034 tm1=2013-05-01 tm2=2013-05-02 orderfrom=182 "
@@ -509,17 +509,16 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
 TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
     const LauncherRun run = runLauncher("--journey push");
     ASSERT_EQ(run.status, 0) << run.err;
-    // From the background the notification opens the app at its order.
-    EXPECT_TRUE(
-        hasLine(run.out,
-                "screen: OrderDetailsViewController (placeholder: gotoType = 1, orderId = \"13030100002\")"));
+    // From the background the notification opens the app at its order, loaded by its id.
+    EXPECT_TRUE(hasLine(run.out, "request: GET /v20/getOrderinfoById.php os=ios "
+                                 "code=561b509d67e18abdb3c50f793c81ae4e orderid=13030100002"));
+    EXPECT_NE(run.out.find("texts: 订单详情 | 订单ID：13030100002 | 已离店 |"), std::string::npos) << run.out;
     // While the app is in use it asks first, and clears the badge on the service.
     EXPECT_TRUE(hasLine(run.out, "alert:  / 您的订单已入住 [关闭] [查看]"));
     EXPECT_TRUE(hasLine(run.out, "request: POST /utf-8/push/clear_badge.php apitag=clearBadgeApi"));
-    const auto all = lines(run.out);
-    ASSERT_GE(all.size(), 2u);
-    EXPECT_EQ(all[all.size() - 2],
-              "screen: OrderDetailsViewController (placeholder: gotoType = 1, orderId = \"13030100001\")");
+    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
+    EXPECT_NE(last.find("\nrows: 订单ID：13030100001 已离店 |"), std::string::npos) << last;
 }
 
 TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
@@ -535,10 +534,49 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
                         "request: POST /v20/postBook.php hid=1001 rid=100102 pid=1001021 tm1=2013-05-01 "
                         "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=13800138000 uid=5002 agentid=182 "
                         "unionid=2.1.1 latetime=18:00 os=ios code=1aba0fd77af9cc4ba75d2eb27340ba91"));
-    const auto all = lines(run.out);
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(all[all.size() - 3],
-              "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
+    // The result: the order taken, stored, and its detail fetched.
+    EXPECT_NE(
+        run.out.find("texts: 订单结果 | 您的订单已提交! | 我们会在30分钟内将相关信息通过短信与您联系确认。 | "
+                     "订单ID: | 13050100001 | 待确认 | 曦湾度假(青岚松涛店) | 大床房 | 订单金额: | 1736 | "
+                     "¥10 | 订单详情 | 继续预订"),
+        std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("rows: 订单ID：13050100001 待确认 | 曦湾度假(青岚松涛店) 大床房  1间 | "
+                           "青岚市青萝区望舒路169号 | 订单金额： ￥1736 返： ￥10 |"),
+              std::string::npos);
+    // The pass: made for the record's "id" (the hotel's), offered by the phone and added.
+    EXPECT_NE(run.out.find("request: POST /v20/passBook.php orderid=1001 guest=张三 mobile=13800138000 "
+                           "price=1736 room=大床房 indate=2013-05-01 outdate=2013-05-03 "),
+              std::string::npos);
+    EXPECT_TRUE(hasLine(run.out, "screen: PKAddPassesViewController"));
+    EXPECT_TRUE(hasLine(run.out, "call: PassLibrary offer 1001"));
+    EXPECT_TRUE(hasLine(run.out, "call: PassLibrary add 1001"));
+    // Share hands the booking text to the panel; directions go to the maps application.
+    EXPECT_NE(run.out.find("share panel (placeholder): Lirvo网】曦湾度假(青岚松涛店)订单 / 【Lirvo网】您于"),
+              std::string::npos);
+    const std::size_t maps = run.out.find("\ncall: Maps from current location");
+    ASSERT_NE(maps, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" to 曦湾度假(青岚松涛店) (31.218682,121.497098) mode=driving traffic=yes", maps),
+              std::string::npos);
+    // Cancelled with the masked key; the service's message; the button gone.
+    EXPECT_TRUE(hasLine(run.out, "request: GET /v20/CancelOrder.php orderid=13050100001 key=***"));
+    EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 订单已取消 [确定]"));
+    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
+    EXPECT_NE(last.find("\ntexts: 订单详情 | 订单ID：13050100001 |"), std::string::npos) << last;
+}
+
+TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
+    const LauncherRun run = runLauncher("--journey booking-refused");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 "),
+              std::string::npos);
+    EXPECT_NE(run.out.find(" pucardno=************0018 "), std::string::npos);
+    EXPECT_TRUE(hasLine(
+        run.out, "texts: 订单结果 | 您的订单提交失败... | 信用卡信息有误，请核对后重新提交 | 重新预订"));
+    // "重新预订" kept the first two screens.
+    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    EXPECT_TRUE(hasLine(last, "screen: HotelListViewController")) << last;
 }
 
 TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
@@ -569,10 +607,15 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
             EXPECT_EQ(line.find("pucode=123"), std::string::npos) << line;
         }
     }
+    // The submission ends on the result: the order taken.
+    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    EXPECT_TRUE(hasLine(last, "screen: OrderViewController")) << last;
+    EXPECT_NE(
+        last.find(
+            "您的订单已提交! | 我们会在30分钟内将相关信息通过短信与您联系确认。 | 订单ID: | 13050100001"),
+        std::string::npos)
+        << last;
     auto all = lines(run.out);
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(all[all.size() - 3],
-              "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)");
 
     const LauncherRun saved = runLauncher("--journey saved-card");
     ASSERT_EQ(saved.status, 0) << saved.err;
@@ -583,8 +626,8 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
                         "unionid=2.1.1 latetime=18:00 last_four=0019 bank=CMB has_card=1 os=ios "
                         "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
         << saved.out;
-    EXPECT_TRUE(
-        hasLine(saved.out, "screen: OrderViewController (placeholder: orderArray = <order 13050100001>)"));
+    EXPECT_TRUE(hasLine(saved.out, "screen: OrderViewController"));
+    EXPECT_NE(saved.out.find("| 订单ID: | 13050100001 |"), std::string::npos);
     // Another card: the new-card form without the rule, then back on the saved-card form.
     const std::size_t other = saved.out.find(" tap-at 160 183 == ");
     ASSERT_NE(other, std::string::npos);

@@ -30,8 +30,8 @@ void receiveRemoteNotification(const core::Value& userInfo) {
     Application::shared().receiveRemoteNotification(userInfo);
 }
 
-void deliverRemoteNotification(const core::Value& userInfo) {
-    Application::shared().deliverRemoteNotification(userInfo);
+void deliverRemoteNotification(const core::Value& userInfo, const std::function<void()>& whileInactive) {
+    Application::shared().deliverRemoteNotification(userInfo, whileInactive);
 }
 
 void deliverDeviceToken(const core::Bytes& token) {

@@ -5,6 +5,7 @@
 #include "core/Value.h"
 #include "ui/Application.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ void receiveRemoteNotification(const core::Value& userInfo);
 // A notification as the phone hands it over: at once to an active app, else
 // through the user's tap that opens the app (see
 // Application::deliverRemoteNotification).
-void deliverRemoteNotification(const core::Value& userInfo);
+void deliverRemoteNotification(const core::Value& userInfo, const std::function<void()>& whileInactive = {});
 void deliverDeviceToken(const core::Bytes& token);
 void failDeviceTokenRegistration(const core::Error& error);
 bool openURLFromApplication(const std::string& url, const std::string& sourceApplication,

@@ -653,5 +653,16 @@ TEST_F(StateFlowTest, WalletPassCarriesTheOrderAsSerial) {
     EXPECT_EQ(serial, "1001\n");
 }
 
+// The pass state is kept per id sent: "0" until a pass was made for that id.
+TEST_F(StateFlowTest, PassStateFollowsThePassMadeForTheId) {
+    auto state = [&](const std::string& id) {
+        return client.post("/v20/is_addToPassbook.php", {{"orderid", id}}).json["result"].value("status", "");
+    };
+    EXPECT_EQ(state("1001"), "0");
+    ASSERT_EQ(client.post("/v20/passBook.php", {{"orderid", "1001"}}).status, 200);
+    EXPECT_EQ(state("1001"), "1");
+    EXPECT_EQ(state("1002"), "0");
+}
+
 } // namespace
 } // namespace booking::test

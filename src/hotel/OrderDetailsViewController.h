@@ -1,0 +1,198 @@
+#pragma once
+
+#include "core/Bytes.h"
+#include "location/Coordinate.h"
+#include "location/LocationManagerDelegate.h"
+#include "net/URLConnection.h"
+#include "passes/AddPassesViewController.h"
+#include "service/ServiceDelegate.h"
+#include "social/ShareViewDelegate.h"
+#include "ui/TableView.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "ui/ViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace location {
+class LocationManager;
+}
+
+namespace ui {
+class Button;
+class View;
+} // namespace ui
+
+namespace lirvo {
+
+class MyLirvoService;
+class MyNavigationBar;
+class OrderDetailService;
+class ShareView;
+struct HotelItem;
+
+// One booked order: number and state, hotel and room, address, amount and
+// cash-back, the stay and the guest. From here the user cancels the order
+// (no confirmation; the local order's state follows), adds the stay's pass
+// to the phone's pass library, gets driving directions in the maps
+// application, shares the booking text, opens the hotel or its
+// surroundings map. Which bottom bar shows (four buttons with the pass, three
+// without) is decided when the pass state arrives.
+//
+// Made with `create`, then either `setDetailDic` (the order record) or
+// `setGotoType(1)` and `setOrderId` (the record is loaded). Main thread
+// only; services, the location manager, the pass download and the share
+// panel reach it weakly, and leaving cancels the pass download.
+class OrderDetailsViewController final : public ui::ViewController,
+                                         public ServiceFailedDelegate,
+                                         public ShareViewDelegate,
+                                         public ui::TableViewDataSource,
+                                         public ui::TableViewDelegate,
+                                         public location::LocationManagerDelegate,
+                                         public net::URLConnectionDelegate,
+                                         public passes::AddPassesViewControllerDelegate {
+public:
+    static constexpr const char* kClassName = "OrderDetailsViewController";
+    static constexpr const char* kTitle = "订单详情";
+    static constexpr const char* kCancelTitle = "取消订单";
+    static constexpr int kCancelButtonTag = 1000;
+    static constexpr const char* kCellIdentifier = "Identifier";
+    static constexpr const char* kPassFileName = "pk.pkpass";
+    static constexpr const char* kPassExtension = ".pkpass";
+    static constexpr const char* kPassPath = "/v20/passBook.php";
+    static constexpr double kBarHeight = 48;
+    static constexpr double kSlideSeconds = 0.5;
+    // Bar buttons.
+    static constexpr int kPassTag = 1000;
+    static constexpr int kDirectionsTag = 1001;
+    static constexpr int kShareTag = 1002;
+    static constexpr int kHotelTag = 1003;
+    static constexpr int kDirectionsTag2 = 2000;
+    static constexpr int kShareTag2 = 2001;
+    static constexpr int kHotelTag2 = 2002;
+
+    static std::shared_ptr<OrderDetailsViewController> create();
+    // Registers the screen with the screen factory: "detailDic" (a
+    // dictionary value), "gotoType", "orderId".
+    static void registerScreen();
+
+    OrderDetailsViewController();
+    ~OrderDetailsViewController() override;
+
+    std::string className() const override { return kClassName; }
+
+    // ---- set by the caller before the view loads ----
+    int gotoType() const { return m_gotoType; }
+    void setGotoType(int type) { m_gotoType = type; }
+    const core::Value& orderId() const { return m_orderId; }
+    void setOrderId(core::Value orderId) { m_orderId = std::move(orderId); }
+    const core::Value& detailDic() const { return m_detailDic; }
+    void setDetailDic(core::Value record) { m_detailDic = std::move(record); }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // ---- actions ----
+    void back();
+    void rightAction();
+    void buttonAction(int tag);
+    void startLocation();
+    void goToHotel();
+    void addPassBook();
+    void openHotel();
+    void openMap();
+    void shareOrder();
+    void closeMaskView();
+
+    // ---- delegates ----
+    void serviceStarted(int handle) override;
+    void serviceFinished(int handle) override;
+    void serviceFailed(int handle) override;
+    void closePicker(ShareView& panel) override;
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void locationManagerDidUpdateToLocation(location::LocationManager& manager,
+                                            const location::Location& newLocation,
+                                            const std::optional<location::Location>& oldLocation) override;
+    void locationManagerDidFailWithError(location::LocationManager& manager,
+                                         const core::Error& error) override;
+    void connectionDidReceiveResponse(net::URLConnection& connection,
+                                      const net::HttpMessage& response) override;
+    void connectionDidReceiveData(net::URLConnection& connection, const core::Bytes& data) override;
+    void connectionDidFinishLoading(net::URLConnection& connection) override;
+    void connectionDidFailWithError(net::URLConnection& connection, const core::Error& error) override;
+    void addPassesViewControllerDidFinish(passes::AddPassesViewController& controller) override;
+
+    // ---- state, for tests and the launcher ----
+    bool PK_bool() const { return m_PKBool; }
+    const std::shared_ptr<ui::View>& view1() const { return m_view1; }
+    const std::shared_ptr<ui::View>& view2() const { return m_view2; }
+    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
+    const std::shared_ptr<ui::Button>& cancelButton() const { return m_cancelButton; }
+    const std::shared_ptr<net::URLConnection>& connection() const { return m_connection; }
+    const std::shared_ptr<ShareView>& shareView() const { return m_shareView; }
+    const std::shared_ptr<ui::Button>& maskView() const { return m_maskView; }
+    const location::Coordinate& map_coor() const { return m_mapCoor; }
+    const location::Coordinate& map_user() const { return m_mapUser; }
+    const std::vector<std::string>& passFiles() const { return m_passes; }
+
+    // The form body of the pass download for a record: every value
+    // percent-encoded as a form field.
+    static std::string passBody(const core::Value& record);
+    // The booking text the share panel gets.
+    static std::string shareContent(const core::Value& record);
+    static std::string shareTitle(const core::Value& record);
+    // The hotel the order is at, as the hotel screen wants it.
+    static std::shared_ptr<HotelItem> hotelItemOf(const core::Value& record);
+    // The web directions address (before system 6).
+    static std::string webDirectionsAddress(const location::Coordinate& from, const location::Coordinate& to);
+    static std::string passFilePath();
+
+private:
+    std::shared_ptr<OrderDetailsViewController> self();
+    std::string field(const char* key) const;
+    void createTableView();
+    void createTabBar();
+    void chooseBar();
+    void loactionPassbook();
+    void requestPassState();
+    void removeCancelButtonUnlessCancellable();
+    void cancelFinished();
+    void addPassBookView(bool downloaded);
+    void openPassWithName(const std::string& name);
+    std::vector<std::string> storedPassNames() const;
+    void cancelDownload();
+    void push(const std::shared_ptr<ui::ViewController>& screen);
+    void alert(const std::string& title, const std::string& message, const std::string& button);
+
+    int m_gotoType{0};
+    core::Value m_orderId;
+    core::Value m_detailDic;
+    location::Coordinate m_mapCoor;
+    location::Coordinate m_mapUser;
+
+    std::shared_ptr<location::LocationManager> m_locationManager;
+    bool m_PKBool{false};
+    std::shared_ptr<net::URLConnection> m_connection;
+    core::Bytes m_connectionData;
+    int m_responseStatus{0};
+    std::vector<std::string> m_passes;
+    std::shared_ptr<OrderDetailService> m_orderDetailService;
+    std::shared_ptr<MyLirvoService> m_myLirvoService;
+    std::shared_ptr<MyNavigationBar> m_navigationBar;
+    std::shared_ptr<ui::Button> m_cancelButton;
+    std::shared_ptr<ui::View> m_view1;
+    std::shared_ptr<ui::View> m_view2;
+    std::shared_ptr<ui::Button> m_maskView;
+    std::shared_ptr<ShareView> m_shareView; // the application's panel, while shared
+    std::shared_ptr<ui::View> m_tableBacking;
+    std::shared_ptr<ui::TableView> m_tableView;
+};
+
+} // namespace lirvo

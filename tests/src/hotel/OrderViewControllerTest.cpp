@@ -1,0 +1,256 @@
+#include "src/hotel/OrderTestSupport.h"
+
+#include "booking/LoggedRequest.h"
+#include "service/MyLirvoService.h"
+#include "shell/LoadingAnimation.h"
+#include "ui/Application.h"
+
+namespace lirvo::testing {
+namespace {
+
+using core::Value;
+
+constexpr const char* kBookPath = "/v20/postBook.php";
+
+// Waits for the order service's answer.
+struct Waiter : ServiceFailedDelegate {
+    bool done{false};
+    void serviceFinished(int) override { done = true; }
+    void serviceFailed(int) override { done = true; }
+};
+
+class OrderViewTest : public OrderScreenTest {
+protected:
+    // The order list a submission answered with `reply` leaves in the order service.
+    SharedItemList<OrderItem> submit(const std::string& reply) {
+        server.replaceReply(kBookPath, reply, 1);
+        auto waiter = std::make_shared<Waiter>();
+        service = std::make_shared<OrderDetailService>();
+        service->setDelegate(std::weak_ptr<ServiceDelegate>(waiter));
+        service->getOrderDetailList(Value::dictionary({{"hid", "1001"},
+                                                       {"rid", "100102"},
+                                                       {"pid", "1001021"},
+                                                       {"tm1", "2013-05-01"},
+                                                       {"tm2", "2013-05-03"},
+                                                       {"rm", "1"},
+                                                       {"guest", "张三"},
+                                                       {"mobile", "13800138000"},
+                                                       {"end", "18"}}));
+        EXPECT_TRUE(support::spinMainUntil([&] { return waiter->done; }, 10));
+        return service->orderArray();
+    }
+
+    static std::string success(const std::string& orderId, const std::string& bonus) {
+        return R"J({"isok":1,"msg":"预订成功","result":{"order_id":")J" + orderId +
+               R"J(","hotelname":"曦湾度假(青岚松涛店)","xinghao":"标准间","rooms":"1","formtime":"2013-05-01 09:00",)J"
+               R"J("orderstatus":"待确认","z_price":"602","Jiangjin":")J" +
+               bonus + R"J(","key":"k","tm1":"2013-05-01","tm2":"2013-05-03"}})J";
+    }
+
+    static SharedItemList<OrderItem> refusal(const Value& type, const std::string& reason = "房量不足") {
+        auto item = std::make_shared<OrderItem>();
+        item->orderError = Value(reason);
+        item->orderErrorType = type;
+        auto list = makeItemList<OrderItem>();
+        list->push_back(item);
+        return list;
+    }
+
+    std::shared_ptr<OrderViewController> show(SharedItemList<OrderItem> orders) {
+        auto screen = std::static_pointer_cast<OrderViewController>(ScreenFactory::shared().create(
+            "OrderViewController", ScreenValues().setObject("orderArray", orders, "<orders>")));
+        pushScreen(screen);
+        return screen;
+    }
+
+    std::shared_ptr<OrderDetailService> service;
+};
+
+TEST_F(OrderViewTest, EachSuccessDisplayShowsTheOrderAndStoresOneRecord) {
+    buildStack(3);
+    auto orders = submit(success("13050100001", "15"));
+    auto screen = show(orders);
+    for (const char* part :
+         {OrderViewController::kSuccessTitle, "订单ID:", "13050100001", "待确认", "曦湾度假(青岚松涛店)",
+          "标准间", "订单金额:", "602", "¥15", "订单详情", "继续预订"})
+        EXPECT_TRUE(screenShows(part)) << part;
+    EXPECT_FALSE(screenShows(OrderViewController::kRetryTitle));
+    EXPECT_EQ(storedOrders(), "13050100001|待确认\n");
+
+    // A second order, without a bonus: one more row, no cash-back figure.
+    stack->popViewControllerAnimated(false);
+    idle();
+    show(submit(success("13050100002", "0")));
+    EXPECT_FALSE(screenShows("¥0"));
+    EXPECT_EQ(storedOrders(), "13050100001|待确认\n13050100002|待确认\n");
+}
+
+TEST_F(OrderViewTest, ARefusalShowsTheReasonAndStoresNothing) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the result's c", R"({"isok":0,"msg":"失败","result":{"a":"a text","b":"2","c":"该房型已满房"}})",
+         "该房型已满房"},
+        {"no result: the msg", R"({"isok":0,"msg":"系统繁忙，请稍后再试"})", "系统繁忙，请稍后再试"},
+    };
+    buildStack(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(submit(c.reply));
+        EXPECT_TRUE(screenShows(OrderViewController::kFailureTitle));
+        EXPECT_TRUE(screenShows(c.reason));
+        EXPECT_TRUE(screenShows(OrderViewController::kRetryTitle));
+        EXPECT_FALSE(screenShows("订单详情"));
+        stack->popViewControllerAnimated(false);
+        idle();
+    }
+    EXPECT_EQ(storedOrders(), "");
+}
+
+// "重新预订" over a stack of six screens: where it lands and the counter after.
+TEST_F(OrderViewTest, RetryUnwindsByKindMarkerAndCounter) {
+    struct Case {
+        Value type;
+        int infoType;
+        int count;
+        const char* landing; // the screen on top afterwards
+        int countAfter;
+    };
+    const Case cases[] = {
+        {Value("2"), 1, 0, "Screen1", 0},  {Value("2"), 0, 0, "Screen2", 0},
+        {Value("12"), 0, 1, "Screen5", 1}, {Value("15"), 0, 2, "Screen4", 0},
+        {Value("25"), 0, 3, "Screen5", 1}, {Value("35"), 0, 6, "Screen4", 0},
+        {Value("37"), 0, 7, "Screen5", 1}, {Value("13"), 0, 4, "Screen6", 4}, // drifted: one back
+        {Value("29"), 0, 0, "Screen2", 0}, {Value("32"), 1, 0, "Screen2", 0},
+        {Value("38"), 0, 0, "Screen3", 0}, {Value("7"), 0, 0, "Screen6", 0},
+        {Value(), 0, 0, "Screen6", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + c.type.description() + ", marker " + std::to_string(c.infoType) +
+                     ", counter " + std::to_string(c.count));
+        buildStack(6);
+        stack->addInfoType(c.infoType);
+        stack->addNavCount(c.count);
+        show(refusal(c.type));
+        ASSERT_TRUE(ui::test::tapText(OrderViewController::kRetryTitle));
+        idle();
+        EXPECT_EQ(topName(), c.landing);
+        EXPECT_EQ(stack->getIndexCount(), c.countAfter);
+        // Everything above the landing screen left.
+        EXPECT_EQ(depth(), std::stoi(std::string(c.landing).substr(6)));
+        stack->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(OrderViewTest, AShortRoadGoesOneScreenBackInsteadOfKeepingItselfTwice) {
+    // A booking begun from the favourites: three screens below the result.
+    buildStack(3);
+    show(refusal(Value("38")));
+    ASSERT_EQ(depth(), 4);
+    ASSERT_TRUE(ui::test::tapText(OrderViewController::kRetryTitle));
+    idle();
+    EXPECT_EQ(topName(), "Screen3");
+    EXPECT_EQ(depth(), 3);
+}
+
+TEST_F(OrderViewTest, TheBackButtonLandsExactlyOnItsTarget) {
+    struct Case {
+        const char* name;
+        bool failed;
+        int infoType;
+        const char* landing;
+    };
+    const Case cases[] = {
+        {"success", false, 0, "Screen1"},
+        {"failure, marker 1", true, 1, "Screen2"},
+        {"failure, marker 0", true, 0, "Screen3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildStack(5);
+        stack->addInfoType(c.infoType);
+        auto orders = c.failed ? refusal(Value("2")) : submit(success("13050100009", "0"));
+        auto screen = show(orders);
+        screen->navLeftItemClicked();
+        idle();
+        EXPECT_EQ(topName(), c.landing);
+        EXPECT_EQ(depth(), std::stoi(std::string(c.landing).substr(6)));
+        stack->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(OrderViewTest, ContinueKeepsThreeScreensAndAnEmptyListOnlyGoesBack) {
+    buildStack(5);
+    show(submit(success("13050100003", "0")));
+    ASSERT_TRUE(ui::test::tapText(OrderViewController::kContinueTitle));
+    idle();
+    EXPECT_EQ(topName(), "Screen3");
+    EXPECT_EQ(depth(), 3);
+
+    auto screen = show(makeItemList<OrderItem>());
+    EXPECT_FALSE(screenShows(OrderViewController::kSuccessTitle));
+    EXPECT_FALSE(screenShows(OrderViewController::kFailureTitle));
+    EXPECT_TRUE(screenShows(OrderViewController::kTitle));
+    screen->navLeftItemClicked();
+    idle();
+    EXPECT_EQ(topName(), "Screen3");
+}
+
+TEST_F(OrderViewTest, TheDetailButtonFetchesTheOrderAndOpensItsDetail) {
+    buildStack(3);
+    show(submit(success("13030100012", "0")));
+    ASSERT_TRUE(ui::test::tapText(OrderViewController::kDetailTitle));
+    ASSERT_TRUE(support::spinMainUntil([&] { return topName() == "OrderDetailsViewController"; }, 10));
+    const auto sent = server.requests("/v20/getOrderinfoById.php");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].query.value("orderid"), "13030100012");
+    auto detail = std::dynamic_pointer_cast<OrderDetailsViewController>(stack->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->detailDic()["orderid"].stringValue(), "13030100012");
+}
+
+TEST_F(OrderViewTest, AnUnknownOrderStaysOnTheResult) {
+    buildStack(3);
+    show(submit(success("99999999999", "0")));
+    ASSERT_TRUE(ui::test::tapText(OrderViewController::kDetailTitle));
+    ASSERT_TRUE(server.waitForRequests("/v20/getOrderinfoById.php", 1, 10));
+    idle();
+    support::spinMainUntil([&] { return !loadingAnimation::isLoadingAnimationShown(); }, 5);
+    EXPECT_EQ(topName(), "OrderViewController");
+}
+
+TEST_F(OrderViewTest, LeavingWhileTheDetailIsFetchedOpensNothing) {
+    buildStack(3);
+    std::weak_ptr<OrderViewController> weak = show(submit(success("13030100012", "0")));
+    server.holdReplies("/v20/getOrderinfoById.php");
+    ASSERT_TRUE(ui::test::tapText(OrderViewController::kDetailTitle));
+    ASSERT_TRUE(server.waitForRequests("/v20/getOrderinfoById.php", 1, 10));
+    stack->popViewControllerAnimated(false);
+    idle();
+    EXPECT_TRUE(weak.expired());
+    server.releaseReplies("/v20/getOrderinfoById.php");
+    support::spinMainUntil([] { return false; }, 0.3);
+    idle();
+    EXPECT_EQ(topName(), "Screen3");
+    EXPECT_EQ(depth(), 3);
+}
+
+TEST_F(OrderViewTest, TheTelephoneSheetCallsTheHotline) {
+    buildStack(2);
+    show(refusal(Value("2")));
+    auto screen = std::dynamic_pointer_cast<OrderViewController>(stack->topViewController());
+    screen->navRightItemClicked();
+    settleApp();
+    auto open = ui::test::alerts();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].title, "电话预订");
+    ASSERT_TRUE(ui::test::pressAlertButton(Constants::bookingHotline()));
+    ASSERT_FALSE(ui::Application::shared().openedURLs().empty());
+    EXPECT_EQ(ui::Application::shared().openedURLs().back().url, "tel:" + Constants::bookingHotline());
+}
+
+} // namespace
+} // namespace lirvo::testing
