@@ -1,10 +1,12 @@
 #pragma once
 
 #include "connect/KiteApiDatastore.h"
+#include "connect/KiteApiLog.h"
 #include "connect/KiteApiObjectCoderImpl.h"
 #include "connect/KitePasteboardMgr.h"
 #include "core/Bytes.h"
 #include "support/TempDir.h"
+#include "support/TempHome.h"
 #include "ui/test/Environment.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +24,12 @@ protected:
         KitePasteboardMgr::instance().resetForTesting();
         KiteApiDatastore::instance().resetForTesting();
         KiteApiObjectCoderImpl::registerClasses();
+        KiteApiLogCloseForTesting();
     }
     void TearDown() override {
         KitePasteboardMgr::instance().resetForTesting();
         KiteApiDatastore::instance().resetForTesting();
+        KiteApiLogCloseForTesting();
     }
 
     // Runs a python program with the bytes written to a file as its argument;
@@ -58,6 +62,8 @@ protected:
         "    return o, ref(o, a['$top']['root'])\n"
         "def cls(objs, obj):\n"
         "    return ref(objs, obj['$class'])['$classname']\n";
+
+    support::TempHome home;
 
 private:
     support::TempDir m_dir;
