@@ -49,7 +49,8 @@ std::optional<std::string> KiteApp::base64Text(const std::string& text) {
                 return std::nullopt;
             }
         }
-        unsigned group = (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
+        unsigned group =
+            (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
         out += char(group >> 16);
         if (pad < 2)
             out += char((group >> 8) & 0xff);
@@ -122,14 +123,16 @@ std::vector<std::string> KiteApp::describe(const Share& share) {
             lines.push_back(std::string("  ") + key + "=" + share.query.get(key).asString());
     if (share.largeData.isDictionary())
         for (const auto& [key, value] : share.largeData.entries())
-            lines.push_back("  board " + key + ": " +
-                            (value.isData() ? std::to_string(value.asData().size()) + " bytes" : value.stringValue()));
+            lines.push_back(
+                "  board " + key + ": " +
+                (value.isData() ? std::to_string(value.asData().size()) + " bytes" : value.stringValue()));
     for (const auto& record : share.registeredSchemes)
         lines.push_back("  registered " + record);
     return lines;
 }
 
-bool KiteApp::command(const std::vector<std::string>& words, std::vector<std::string>* output, std::string* error) {
+bool KiteApp::command(const std::vector<std::string>& words, std::vector<std::string>* output,
+                      std::string* error) {
     if (words.size() == 1 && words[0] == "old") {
         becomeOld();
         return true;

@@ -29,7 +29,7 @@ public:
         core::Value query;   // raw key -> raw value
         core::Value decoded; // Base64 fields as text: title, description, url, file_data, previewimageUrl
         bool fromGeneralBoard{false};
-        core::Value largeData; // the large-data dictionary (null when none)
+        core::Value largeData;                      // the large-data dictionary (null when none)
         std::vector<std::string> registeredSchemes; // bundle id ":" scheme, per record
     };
 
