@@ -98,7 +98,11 @@ void KiteApiLogV(const char* file, int line, const char* in_format, va_list argu
     core::Date date = core::Clock::now();
     core::dates::Components now = core::dates::components(date);
     double whole = std::floor(date.timeIntervalSince1970());
-    int millisecond = static_cast<int>((date.timeIntervalSince1970() - whole) * 1000.0);
+    // Rounded to the microsecond first, so a clock value a hair below a whole
+    // millisecond still names it.
+    int millisecond = static_cast<int>(std::llround((date.timeIntervalSince1970() - whole) * 1e6) / 1000);
+    if (millisecond > 999)
+        millisecond = 999;
     std::string stamp = format("%.4lld-%.2d-%.2d:%.2d:%.2d:%.2d:%.3d", now.year, now.month, now.day, now.hour,
                                now.minute, static_cast<int>(now.second), millisecond);
 
