@@ -16,4 +16,11 @@ std::optional<Bitmap> Bitmap::filled(int width, int height, std::uint8_t red, st
     return Bitmap(width, height, std::move(pixels));
 }
 
+std::optional<Bitmap> Bitmap::withPixels(int width, int height, std::vector<std::uint8_t> pixels) {
+    if (width <= 0 || height <= 0 || width > kMaxPixelsPerSide || height > kMaxPixelsPerSide ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return std::nullopt;
+    return Bitmap(width, height, std::move(pixels));
+}
+
 } // namespace imaging

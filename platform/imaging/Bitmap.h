@@ -19,6 +19,10 @@ public:
     static std::optional<Bitmap> filled(int width, int height, std::uint8_t red, std::uint8_t green,
                                         std::uint8_t blue, std::uint8_t alpha);
 
+    // A bitmap of those pixels (4 bytes each, rows top first); none when the
+    // size is out of range or the pixels do not fill it exactly.
+    static std::optional<Bitmap> withPixels(int width, int height, std::vector<std::uint8_t> pixels);
+
     int width() const { return m_width; }
     int height() const { return m_height; }
     // 4 bytes per pixel, width() × 4 bytes per row.

@@ -39,7 +39,8 @@ TEST_F(KiteShareLogTest, LinesGoToTheSystemLogAndTheFile) {
     KiteApiLog("/src/connect/Sender.cpp", 42, "param error: %s", "title is too long");
     KiteApiLog("no/slash/", 7, "no name");
     KiteApiLog(std::string(70, 'n').c_str(), 3, "long");
-    EXPECT_TRUE(log.contains("2024-01-15:00:00:00:250 -KITEAPI- Sender.cpp:42 param error: title is too long"))
+    EXPECT_TRUE(
+        log.contains("2024-01-15:00:00:00:250 -KITEAPI- Sender.cpp:42 param error: title is too long"))
         << log.text();
     EXPECT_TRUE(log.contains("-KITEAPI- no name"));
     EXPECT_TRUE(log.contains("-KITEAPI- " + std::string(63, 'n') + ":3 long"));
