@@ -1,12 +1,23 @@
 #include "KiteTestSupport.h"
 
 #include "connect/HeronParams.h"
+#include "connect/KiteApi.h"
+#include "connect/KiteApiDatastore.h"
+#include "connect/KiteApiInterface.h"
+#include "connect/KiteApiInterfaceDelegate.h"
 #include "connect/KiteApiMessage.h"
 #include "connect/KiteApiNewsObject.h"
 #include "connect/KiteApiTaskDownloadURLObjectPreviewData.h"
 #include "connect/KiteApiTaskUploadURLObjectPreviewData.h"
+#include "connect/KiteBaseResp.h"
 #include "connect/KiteShareHosts.h"
+#include "core/Url.h"
+#include "device/Browser.h"
+#include "device/InstalledApps.h"
 #include "kiteweb/KiteShareEndpoints.h"
+#include "phone/InterAppWorld.h"
+
+#include <httplib.h>
 
 namespace lirvo::testing {
 namespace {
@@ -56,6 +67,65 @@ TEST_F(KiteShareWebTest, PreviewBytesThatAreNoPicture) {
         },
         10));
     EXPECT_FALSE(news->previewImageData);
+}
+
+// The browser fetches the http page it is given and follows a redirect to
+// another scheme by opening it.
+device::Browser::PageScript fetchingBrowser() {
+    return [](const std::string& url) -> std::optional<std::string> {
+        auto parsed = core::Url::parse(url);
+        if (!parsed || parsed->scheme() != "http")
+            return std::nullopt;
+        httplib::Client client(parsed->host(), parsed->port().value_or(80));
+        auto reply = client.Get(parsed->requestTarget());
+        if (!reply || reply->status < 300 || reply->status >= 400 || !reply->has_header("Location"))
+            return std::nullopt;
+        std::string location = reply->get_header_value("Location");
+        if (location.rfind("http:", 0) == 0 || location.rfind("https:", 0) == 0)
+            return std::nullopt;
+        return location;
+    };
+}
+
+class Answers final : public KiteApiInterfaceDelegate {
+public:
+    std::vector<std::shared_ptr<KiteBaseResp>> responses;
+    void onReq(const std::shared_ptr<KiteBaseReq>&) override {}
+    void onResp(const std::shared_ptr<KiteBaseResp>& resp) override { responses.push_back(resp); }
+};
+
+TEST_F(KiteShareWebTest, WebSharePageReturnsToTheApplication) {
+    phone::InterAppWorld::Options options;
+    options.appSwitching = false;
+    ASSERT_TRUE(phone::InterAppWorld::setUp(options));
+    kiteweb::KiteShareEndpoints::install(server, "auth.kite.example",
+                                         kiteweb::KiteShareEndpoints::Outcome::Cancel);
+    core::Settings::setOverride(KiteShareHosts::kOpenMobileHostSetting, core::Value(server.plainAddress()));
+    device::Browser::shared()->setPageScript(fetchingBrowser());
+    KiteApi::registerKiteConnectAppId(kKiteAppId);
+    auto news =
+        KiteApiNewsObject::objectWithURL("http://h.example/hotel/7", "上海外滩酒店", "近外滩", std::nullopt);
+    EXPECT_EQ(KiteApi::sendMessage(KiteApiMessage::messageWithObject(news)), 0);
+    ui::test::settle();
+    auto checks = server.requests(kiteweb::KiteShareEndpoints::kCheckPath);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].param("title"), "上海外滩酒店");
+    EXPECT_EQ(checks[0].param("targeturl"), "http://h.example/hotel/7");
+    EXPECT_EQ(checks[0].param("appId"), kKiteAppId);
+    std::optional<std::string> back;
+    for (const auto& opened : device::InstalledApps::openedURLs())
+        if (opened.opener == device::Browser::kBundleIdentifier)
+            back = opened.url;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, std::string("heron") + kKiteAppId +
+                         "://auth.kite.example/share?#action=shareToKite&result=cancel");
+    Answers answers;
+    EXPECT_TRUE(KiteApiInterface::handleOpenURL(*back, &answers));
+    ASSERT_EQ(answers.responses.size(), 1u);
+    EXPECT_EQ(answers.responses[0]->result, "-4");
+    core::Settings::clearOverride(KiteShareHosts::kOpenMobileHostSetting);
+    KiteApiDatastore::instance().resetForTesting();
+    phone::InterAppWorld::tearDown();
 }
 
 } // namespace
