@@ -11,6 +11,7 @@
 #include "device/InstalledApps.h"
 #include "device/PasteboardServer.h"
 #include "finch/FinchApp.h"
+#include "kite/KiteApp.h"
 #include "phone/InterAppWorld.h"
 #include "robin/RobinApp.h"
 
@@ -144,6 +145,8 @@ const std::vector<PhoneWorld::Peer>& PhoneWorld::catalogue() {
          [] { return std::make_shared<finch::FinchApp>(); }},
         {"robin", "the microblog: takes the client's requests off its transfer boards and answers them", true,
          [] { return std::make_shared<robin::RobinApp>(); }},
+        {"kite", "the Kite messenger: takes the client's shares off the Kite boards and records them", true,
+         [] { return std::make_shared<kite::KiteApp>(); }},
     };
     return peers;
 }

@@ -118,7 +118,7 @@ TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {
     const WorldRun bad = runLauncher("--installed testapp,nothing");
     EXPECT_EQ(bad.status, Launcher::kUsage);
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
-              "lirvo: no peer app named \"nothing\" (known: testapp, finch, robin; or none)");
+              "lirvo: no peer app named \"nothing\" (known: testapp, finch, robin, kite; or none)");
 }
 
 // The messenger is on the phone unless the run says otherwise, and its
@@ -202,7 +202,7 @@ TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
         const char* line;
     };
     const Row rows[] = {
-        {"install bogus\n", "lirvo: no peer app named \"bogus\" (known: testapp, finch, robin; or none)\n"},
+        {"install bogus\n", "lirvo: no peer app named \"bogus\" (known: testapp, finch, robin, kite; or none)\n"},
         {"uninstall testapp\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"peer testapp open x://\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"install testapp\npeer testapp frobnicate\n",

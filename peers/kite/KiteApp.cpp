@@ -1,0 +1,154 @@
+#include "kite/KiteApp.h"
+
+#include "apps/KeyedArchive.h"
+#include "device/Pasteboard.h"
+
+namespace kite {
+
+namespace {
+
+constexpr const char* kSharePrefix = "mkiteapi://share/to_fri?";
+
+int valueOf(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+// The field of a keyed-archive object read by apps::KeyedArchive.
+const core::Value& field(const core::Value& object, const char* key) {
+    return object.get(key);
+}
+
+} // namespace
+
+KiteApp::KiteApp()
+    : PeerApp(kBundleIdentifier, "Kite", {"mkite", "mkiteapi", "mkiteapiwallet"}) {}
+
+std::optional<std::string> KiteApp::base64Text(const std::string& text) {
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int j = 0; j < 4; ++j) {
+            char c = text[i + j];
+            if (c == '=' && i + 4 == text.size() && j >= 2) {
+                v[j] = 0;
+                ++pad;
+            } else if ((v[j] = valueOf(c)) < 0 || pad > 0) {
+                return std::nullopt;
+            }
+        }
+        unsigned group =
+            (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
+        out += char(group >> 16);
+        if (pad < 2)
+            out += char((group >> 8) & 0xff);
+        if (pad < 1)
+            out += char(group & 0xff);
+    }
+    return out;
+}
+
+bool KiteApp::handleURL(const Received& received) {
+    if (received.url.rfind(kSharePrefix, 0) != 0)
+        return true;
+    Share share;
+    share.url = received.url;
+    share.query = core::Value::dictionary();
+    share.decoded = core::Value::dictionary();
+    std::string query = received.url.substr(std::string(kSharePrefix).size());
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = query.find('&', start);
+        std::string part = query.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::size_t equals = part.find('=');
+        if (equals != std::string::npos)
+            share.query.set(part.substr(0, equals), core::Value(part.substr(equals + 1)));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    for (const char* key : {"title", "description", "url", "file_data", "previewimageUrl"})
+        if (share.query.get(key).isString()) {
+            auto text = base64Text(share.query.get(key).asString());
+            share.decoded.set(key, text ? core::Value(*text) : core::Value("<not Base64>"));
+        }
+
+    share.fromGeneralBoard = share.query.get("generalpastboard").stringValue() == "1";
+    auto board = share.fromGeneralBoard ? device::Pasteboard::generalPasteboard()
+                                        : pasteboardWithName(kLargeDataBoard, false);
+    if (board)
+        if (auto data = board->dataForPasteboardType(kLargeDataBoard); data && !data->empty())
+            share.largeData = apps::KeyedArchive::readRoot(*data);
+
+    if (auto registry = pasteboardWithName(kRegisterBoard, false))
+        if (auto data = registry->dataForPasteboardType(kRegisterBoard)) {
+            core::Value array = apps::KeyedArchive::readRoot(*data);
+            const core::Value& elements = field(field(array, "array"), "NS.objects").isArray()
+                                              ? field(field(array, "array"), "NS.objects")
+                                              : field(array, "array");
+            for (const auto& element : elements.items()) {
+                if (!element.isData())
+                    continue;
+                core::Value record = apps::KeyedArchive::readRoot(element.asData());
+                share.registeredSchemes.push_back(field(record, "bundleIdentifier").stringValue() + ":" +
+                                                  field(record, "scheme").stringValue());
+            }
+        }
+    for (const auto& line : describe(share))
+        note(line);
+    m_shares.push_back(std::move(share));
+    return true;
+}
+
+std::vector<std::string> KiteApp::describe(const Share& share) {
+    std::vector<std::string> lines;
+    lines.push_back("share " + share.query.get("file_type").stringValue() + " from " +
+                    share.query.get("callback_name").stringValue());
+    for (const auto& [key, value] : share.decoded.entries())
+        lines.push_back("  " + key + ": " + value.stringValue());
+    for (const char* key : {"objectlocation", "openId", "generalpastboard", "messagetype"})
+        if (share.query.get(key).isString())
+            lines.push_back(std::string("  ") + key + "=" + share.query.get(key).asString());
+    if (share.largeData.isDictionary())
+        for (const auto& [key, value] : share.largeData.entries())
+            lines.push_back(
+                "  board " + key + ": " +
+                (value.isData() ? std::to_string(value.asData().size()) + " bytes" : value.stringValue()));
+    for (const auto& record : share.registeredSchemes)
+        lines.push_back("  registered " + record);
+    return lines;
+}
+
+bool KiteApp::command(const std::vector<std::string>& words, std::vector<std::string>* output,
+                      std::string* error) {
+    if (words.size() == 1 && words[0] == "old") {
+        becomeOld();
+        return true;
+    }
+    if (words.size() == 1 && words[0] == "general") {
+        useGeneralBoard();
+        return true;
+    }
+    if (words.size() == 1 && words[0] == "shares") {
+        for (const auto& share : m_shares)
+            for (auto& line : describe(share))
+                if (output)
+                    output->push_back(line);
+        return true;
+    }
+    return PeerApp::command(words, output, error);
+}
+
+} // namespace kite

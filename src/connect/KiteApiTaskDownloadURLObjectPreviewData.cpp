@@ -1,0 +1,68 @@
+#include "connect/KiteApiTaskDownloadURLObjectPreviewData.h"
+
+#include "connect/HeronParams.h"
+#include "connect/HeronRequest.h"
+#include "connect/KiteApiMessage.h"
+#include "connect/KiteApiURLObject.h"
+#include "ui/Image.h"
+
+namespace lirvo {
+
+KiteApiTaskDownloadURLObjectPreviewData::~KiteApiTaskDownloadURLObjectPreviewData() {
+    dropRequest();
+    if (m_timer)
+        m_timer->invalidate();
+}
+
+void KiteApiTaskDownloadURLObjectPreviewData::dropRequest() {
+    if (!m_request)
+        return;
+    m_request->setDelegate({});
+    m_request->cancel();
+    m_request.reset();
+}
+
+void KiteApiTaskDownloadURLObjectPreviewData::main() {
+    auto link = urlMsg() ? std::dynamic_pointer_cast<KiteApiURLObject>(urlMsg()->object) : nullptr;
+    if (!link || !link->previewImageURL) {
+        resendShareMessage();
+        return;
+    }
+    keepAlive();
+    dropRequest();
+    auto self = std::static_pointer_cast<KiteApiTaskDownloadURLObjectPreviewData>(shared_from_this());
+    m_request = HeronRequest::getRequestWithParams(HeronParams{}, "GET", self, *link->previewImageURL);
+    m_request->connect();
+    std::weak_ptr<KiteApiTaskDownloadURLObjectPreviewData> weak = self;
+    m_timer = core::Timer::scheduledSingleShot(kTimeOutSeconds, [weak](core::Timer&) {
+        if (auto task = weak.lock())
+            task->onTimeout();
+    });
+}
+
+void KiteApiTaskDownloadURLObjectPreviewData::cancel() {
+    if (m_timer)
+        m_timer->invalidate();
+}
+
+void KiteApiTaskDownloadURLObjectPreviewData::onTimeout() {
+    dropRequest();
+    resendShareMessage();
+}
+
+void KiteApiTaskDownloadURLObjectPreviewData::requestDidLoadRawResponse(HeronRequest& request,
+                                                                        const core::Bytes& data) {
+    request.setDelegate({}); // the picture is no JSON reply: nothing more to hear
+    if (finished())
+        return;
+    if (ui::Image::imageWithData(data))
+        if (auto link = std::dynamic_pointer_cast<KiteApiURLObject>(urlMsg()->object))
+            link->previewImageData = data;
+    resendShareMessage();
+}
+
+void KiteApiTaskDownloadURLObjectPreviewData::requestDidFailWithError(HeronRequest&, const core::Error&) {
+    resendShareMessage();
+}
+
+} // namespace lirvo
