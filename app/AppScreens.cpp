@@ -18,6 +18,8 @@
 #include "review/MyCommentFormViewController.h"
 #include "review/MyCommentListViewController.h"
 #include "review/PUFirstViewController.h"
+#include "review/PhotoFirstViewController.h"
+#include "review/PhotoSecondViewController.h"
 #include "review/PhotoTitleViewController.h"
 #include "search/CityListViewController.h"
 #include "search/DiBiaoShangQuanViewController.h"
@@ -104,6 +106,8 @@ void registerBuiltScreens() {
     CameraHotelListViewController::registerScreen();
     PUFirstViewController::registerScreen();
     PhotoTitleViewController::registerScreen();
+    PhotoFirstViewController::registerScreen();
+    PhotoSecondViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
