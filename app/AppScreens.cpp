@@ -17,6 +17,7 @@
 #include "review/CommentListViewController.h"
 #include "review/MyCommentFormViewController.h"
 #include "review/MyCommentListViewController.h"
+#include "review/MyPhotoHotelListViewController.h"
 #include "review/PUFirstViewController.h"
 #include "review/PhotoFirstViewController.h"
 #include "review/PhotoSecondViewController.h"
@@ -108,6 +109,7 @@ void registerBuiltScreens() {
     PhotoTitleViewController::registerScreen();
     PhotoFirstViewController::registerScreen();
     PhotoSecondViewController::registerScreen();
+    MyPhotoHotelListViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
