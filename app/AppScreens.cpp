@@ -18,6 +18,8 @@
 #include "review/MyCommentFormViewController.h"
 #include "review/MyCommentListViewController.h"
 #include "review/MyPhotoHotelListViewController.h"
+#include "review/MyPhotoViewController.h"
+#include "review/MyPhotoWallViewController.h"
 #include "review/PUFirstViewController.h"
 #include "review/PhotoFirstViewController.h"
 #include "review/PhotoSecondViewController.h"
@@ -110,6 +112,8 @@ void registerBuiltScreens() {
     PhotoFirstViewController::registerScreen();
     PhotoSecondViewController::registerScreen();
     MyPhotoHotelListViewController::registerScreen();
+    MyPhotoWallViewController::registerScreen();
+    MyPhotoViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher
