@@ -70,12 +70,12 @@ void PhotoSecondViewController::viewDidLoad() {
                     assets.push_back(LibraryAsset::initWithAsset(asset));
             });
         }
-        core::RunLoop::performOnMain(
-            [weak, assets = std::move(assets)]() mutable {
-                if (auto alive = weak.lock())
-                    alive->showAssets(std::move(assets));
-            },
-            true);
+        // Handed over without waiting: the read has nothing left to do, and a
+        // main thread that waits for the background queues must not wait on it.
+        core::RunLoop::performOnMain([weak, assets = std::move(assets)]() mutable {
+            if (auto alive = weak.lock())
+                alive->showAssets(std::move(assets));
+        });
     });
 }
 
