@@ -19,7 +19,12 @@
 #include "review/CommentListViewController.h"
 #include "review/MyCommentFormViewController.h"
 #include "review/MyCommentListViewController.h"
+#include "review/MyPhotoHotelListViewController.h"
+#include "review/MyPhotoViewController.h"
+#include "review/MyPhotoWallViewController.h"
 #include "review/PUFirstViewController.h"
+#include "review/PhotoFirstViewController.h"
+#include "review/PhotoSecondViewController.h"
 #include "review/PhotoTitleViewController.h"
 #include "search/CityListViewController.h"
 #include "search/DiBiaoShangQuanViewController.h"
@@ -108,6 +113,11 @@ void registerBuiltScreens() {
     CameraHotelListViewController::registerScreen();
     PUFirstViewController::registerScreen();
     PhotoTitleViewController::registerScreen();
+    PhotoFirstViewController::registerScreen();
+    PhotoSecondViewController::registerScreen();
+    MyPhotoHotelListViewController::registerScreen();
+    MyPhotoWallViewController::registerScreen();
+    MyPhotoViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

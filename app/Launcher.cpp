@@ -5,6 +5,7 @@
 #include "Journeys.h"
 #include "KitDriver.h"
 #include "MapPage.h"
+#include "PhotoLibrary.h"
 #include "ReviewSteps.h"
 #include "analytics/UsageStats.h"
 #include "analytics/UsageStatsInternal.h"
@@ -308,6 +309,9 @@ bool Launcher::prepare() {
     photos::ImagePickerController::resetForTesting();
     photos::ImagePickerController::setSourceTypeAvailable(photos::ImagePickerController::SourceType::Camera,
                                                           true);
+    // Its photo library: the albums of app/photo_library.json.
+    if (!PhotoLibrary::install(&error))
+        return fail(kUsage, error);
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
                        m_options.appSwitching, &error))

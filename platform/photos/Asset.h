@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/Value.h"
+#include "ui/Image.h"
+
+#include <atomic>
+#include <memory>
+
+namespace photos {
+
+// One photo of the phone's library: its ready-made thumbnail, its
+// full-screen image (made on request, which the stand-in counts) and its
+// metadata dictionary ("{GPS}", "{TIFF}"; null when there is none).
+// Read from any thread.
+class Asset final {
+public:
+    static std::shared_ptr<Asset> create(ui::ImagePtr thumbnail, ui::ImagePtr fullScreen,
+                                         core::Value metadata);
+
+    const ui::ImagePtr& thumbnail() const { return m_thumbnail; }
+    // The default representation's full-screen image; counted.
+    ui::ImagePtr fullScreenImage() const;
+    const core::Value& metadata() const { return m_metadata; }
+    // How often the full-screen image was asked for.
+    int fullScreenRequests() const { return m_fullScreenRequests.load(); }
+
+private:
+    ui::ImagePtr m_thumbnail;
+    ui::ImagePtr m_fullScreen;
+    core::Value m_metadata;
+    mutable std::atomic<int> m_fullScreenRequests{0};
+};
+
+using AssetPtr = std::shared_ptr<Asset>;
+
+} // namespace photos
