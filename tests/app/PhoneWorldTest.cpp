@@ -202,7 +202,8 @@ TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
         const char* line;
     };
     const Row rows[] = {
-        {"install bogus\n", "lirvo: no peer app named \"bogus\" (known: testapp, finch, robin, kite; or none)\n"},
+        {"install bogus\n",
+         "lirvo: no peer app named \"bogus\" (known: testapp, finch, robin, kite; or none)\n"},
         {"uninstall testapp\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"peer testapp open x://\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"install testapp\npeer testapp frobnicate\n",
