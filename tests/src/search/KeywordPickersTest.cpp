@@ -165,7 +165,11 @@ TEST_F(KeywordPickerTest, SuggestionRequestsCarryTheCityRowsTypeAndKey) {
         SCOPED_TRACE(c.mode);
         server.clearRequests();
         auto picker = openPicker("0201", c.mode, 0, c.mode == 0 ? "" : "x");
-        type(*picker, "云溪");
+        // One character at a time, each answered before the next: typed at
+        // once, the second suggestion request waits out the service's hold
+        // behind the first and, on a slow machine, is dropped.
+        type(*picker, "云");
+        type(*picker, "溪");
         const auto sent = suggestionRequests();
         ASSERT_FALSE(sent.empty());
         const auto query = queryOf(sent.back());
