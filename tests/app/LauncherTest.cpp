@@ -281,22 +281,43 @@ TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
     EXPECT_EQ(all[all.size() - 1].rfind("texts: 酒店搜索", 0), 0u) << "the flow closed";
 }
 
-TEST(LauncherTest, EveryJourneyIsListedAndRuns) {
+TEST(LauncherTest, EveryJourneyIsListed) {
     const LauncherRun list = runLauncher("--list-journeys");
     ASSERT_EQ(list.status, 0);
     const auto listed = lines(list.out);
     ASSERT_EQ(listed.size(), Journeys::all().size());
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        const std::string name = listed[i].substr(0, listed[i].find(' '));
-        EXPECT_EQ(name, Journeys::all()[i].name);
-        const LauncherRun run = runLauncher("--journey " + name);
-        EXPECT_EQ(run.status, 0) << name << "\n" << run.err << run.out;
-        // A journey prints the same on every run.
-        const LauncherRun again = runLauncher("--journey " + name);
-        EXPECT_EQ(again.out, run.out) << name;
-        EXPECT_EQ(again.err, run.err) << name;
-    }
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(listed[i].substr(0, listed[i].find(' ')), Journeys::all()[i].name);
 }
+
+// Each journey runs, and prints the same on every run (one test a journey, so
+// that each has its own time limit under the sanitizers).
+class JourneyTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(JourneyTest, RunsAndPrintsTheSameTwice) {
+    const std::string& name = GetParam();
+    const LauncherRun run = runLauncher("--journey " + name);
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.err << run.out;
+    const LauncherRun again = runLauncher("--journey " + name);
+    EXPECT_EQ(again.out, run.out) << name;
+    EXPECT_EQ(again.err, run.err) << name;
+}
+
+std::vector<std::string> journeyNames() {
+    std::vector<std::string> names;
+    for (const auto& journey : Journeys::all())
+        names.push_back(journey.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(journeyNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 // The guide tab's page commands and the side menu's pages, end to end.
 TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
