@@ -7,10 +7,10 @@
 #include "connect/KiteApiMessageAndUrlConverter.h"
 #include "connect/KiteApiTaskDownloadURLObjectPreviewData.h"
 #include "connect/KiteApiURLObject.h"
+#include "connect/KiteHosts.h"
 #include "connect/KiteOpenApiUtility.h"
 #include "connect/KitePluginMetadata.h"
 #include "connect/KiteSendResult.h"
-#include "connect/KiteShareHosts.h"
 #include "connect/KiteWebViewKit.h"
 #include "core/Bundle.h"
 #include "core/FileSystem.h"
@@ -161,7 +161,7 @@ bool KiteApi::isKiteSupportApiForWallet() {
 }
 
 std::string KiteApi::getKiteInstallURL() {
-    return KiteShareHosts::storePageAddress();
+    return KiteHosts::storePageAddress();
 }
 
 bool KiteApi::openKiteApp() {

@@ -5,7 +5,7 @@
 #include "connect/KiteApiImageScaling.h"
 #include "connect/KiteApiMessage.h"
 #include "connect/KiteApiURLObject.h"
-#include "connect/KiteShareHosts.h"
+#include "connect/KiteHosts.h"
 #include "core/RunLoop.h"
 #include "imaging/JpegEncoder.h"
 #include "ui/Image.h"
@@ -49,8 +49,7 @@ void KiteApiTaskUploadURLObjectPreviewData::main() {
         return;
     }
     HeronParams params{{"share_image", core::Value(*jpeg)}};
-    m_request =
-        HeronRequest::getRequestWithParams(params, "POST", self, KiteShareHosts::connectCGIHost() + kPath);
+    m_request = HeronRequest::getRequestWithParams(params, "POST", self, KiteHosts::connectCGIHost() + kPath);
     m_request->connect();
     std::weak_ptr<KiteApiTaskUploadURLObjectPreviewData> weak = self;
     m_timer = core::Timer::scheduledSingleShot(kTimeOutSeconds, [weak](core::Timer&) {

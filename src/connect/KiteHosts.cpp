@@ -31,6 +31,18 @@ std::string KiteHosts::staticWebHost() {
     return hostSetting(kStaticWebHostSetting, kDefaultStaticWebHost);
 }
 
+std::string KiteHosts::openMobileHost() {
+    return hostSetting(kOpenMobileHostSetting, kDefaultOpenMobileHost);
+}
+
+std::string KiteHosts::authCallbackHostName() {
+    return core::Settings::string(kAuthCallbackHostSetting, kDefaultAuthCallbackHost);
+}
+
+std::string KiteHosts::storePageAddress() {
+    return core::Settings::string(kStorePageSetting, kDefaultStorePage);
+}
+
 std::string KiteHosts::openAPIBase() {
     return openAPIHost() + "/";
 }

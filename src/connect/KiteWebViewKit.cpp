@@ -6,7 +6,7 @@
 #include "connect/KiteApiMessage.h"
 #include "connect/KiteApiResultObject.h"
 #include "connect/KiteApiURLObject.h"
-#include "connect/KiteShareHosts.h"
+#include "connect/KiteHosts.h"
 #include "core/Log.h"
 #include "core/Text.h"
 #include "core/Url.h"
@@ -63,7 +63,7 @@ int KiteWebViewKit::shareToFriend(const std::shared_ptr<KiteApiMessage>& message
     params.set("page", core::Value("shareindex.html"));
     params.set("style", core::Value("9"));
     std::optional<std::string> address =
-        HrApiTool::GetURLWithParam(KiteShareHosts::openMobileHost() + "/api/check", params);
+        HrApiTool::GetURLWithParam(KiteHosts::openMobileHost() + "/api/check", params);
     ui::Application& app = ui::Application::shared();
     if (!address || !HrApiTool::isRegistSchemeInfoPlistFile("heron" + appId) ||
         !device::DeviceFacts::isMultitaskingSupported() || !app.canOpenURL(*address))
@@ -76,7 +76,7 @@ bool KiteWebViewKit::canHanleOpenUrlFromSafari(const std::optional<std::string>&
         return false;
     std::string appId = KiteApiDatastore::instance().appId.value_or("");
     return !appId.empty() && contains(*url, "heron" + appId) &&
-           contains(*url, KiteShareHosts::authCallbackHostName());
+           contains(*url, KiteHosts::authCallbackHostName());
 }
 
 core::Value KiteWebViewKit::dictionaryByParseUrlFromSeparator(std::string_view text,

@@ -4,7 +4,7 @@
 #include "connect/KiteApiMessage.h"
 #include "connect/KiteApiNewsObject.h"
 #include "connect/KiteApiTaskUploadURLObjectPreviewData.h"
-#include "connect/KiteShareHosts.h"
+#include "connect/KiteHosts.h"
 #include "core/Settings.h"
 #include "imaging/BitmapDrawing.h"
 #include "imaging/JpegEncoder.h"
@@ -72,7 +72,7 @@ TEST_F(KiteSharePreviewTest, UploadSendsAJpegOfTheFittedPictureAndTakesItsAddres
         return support::TestHttpReply::text("{\"result\":{\"url\":\"http://img.kite.example/p/1.jpg\"}}",
                                             "application/json");
     });
-    core::Settings::setOverride(KiteShareHosts::kConnectCGIHostSetting, core::Value(server.origin()));
+    core::Settings::setOverride(KiteHosts::kConnectCGIHostSetting, core::Value(server.origin()));
     auto png = imaging::PngEncoder::encode(*imaging::Bitmap::filled(300, 200, 1, 2, 3, 255));
     auto news = KiteApiNewsObject::objectWithURL("http://h.example/1", "T", "D", *png);
     auto message = KiteApiMessage::messageWithObject(news);
@@ -87,7 +87,7 @@ TEST_F(KiteSharePreviewTest, UploadSendsAJpegOfTheFittedPictureAndTakesItsAddres
     std::size_t jpeg = body.find("\xFF\xD8\xFF");
     ASSERT_NE(jpeg, std::string::npos);
     EXPECT_EQ(python(kJpegSize, core::bytesFromString(body.substr(jpeg))), "140x140");
-    core::Settings::clearOverride(KiteShareHosts::kConnectCGIHostSetting);
+    core::Settings::clearOverride(KiteHosts::kConnectCGIHostSetting);
     support::spinMainFor(0.05);
 }
 

@@ -10,7 +10,7 @@
 #include "connect/KiteApiTaskDownloadURLObjectPreviewData.h"
 #include "connect/KiteApiTaskUploadURLObjectPreviewData.h"
 #include "connect/KiteBaseResp.h"
-#include "connect/KiteShareHosts.h"
+#include "connect/KiteHosts.h"
 #include "core/Url.h"
 #include "device/Browser.h"
 #include "device/InstalledApps.h"
@@ -27,7 +27,7 @@ using KiteShareWebTest = KiteStandInTest;
 // The vendor's stand-in serves the share's pictures and takes the upload.
 TEST_F(KiteShareWebTest, PreviewPicturesAndTheUploadAddress) {
     kiteweb::KiteShareEndpoints::install(server, "auth.kite.example");
-    core::Settings::setOverride(KiteShareHosts::kConnectCGIHostSetting, core::Value(server.plainAddress()));
+    core::Settings::setOverride(KiteHosts::kConnectCGIHostSetting, core::Value(server.plainAddress()));
     auto news = KiteApiNewsObject::objectWithPreviewURL("http://h.example/1", "T", "D",
                                                         server.plainAddress() +
                                                             kiteweb::KiteShareEndpoints::previewPath("a"));
@@ -45,7 +45,7 @@ TEST_F(KiteShareWebTest, PreviewPicturesAndTheUploadAddress) {
     ASSERT_TRUE(support::spinMainUntil(
         [&] { return news->previewImageURL == kiteweb::KiteShareEndpoints::kUploadedAddress; }, 10));
     EXPECT_EQ(server.requestCount(kiteweb::KiteShareEndpoints::kUploadPath), 1u);
-    core::Settings::clearOverride(KiteShareHosts::kConnectCGIHostSetting);
+    core::Settings::clearOverride(KiteHosts::kConnectCGIHostSetting);
     support::spinMainFor(0.05);
 }
 
@@ -100,7 +100,7 @@ TEST_F(KiteShareWebTest, WebSharePageReturnsToTheApplication) {
     ASSERT_TRUE(phone::InterAppWorld::setUp(options));
     kiteweb::KiteShareEndpoints::install(server, "auth.kite.example",
                                          kiteweb::KiteShareEndpoints::Outcome::Cancel);
-    core::Settings::setOverride(KiteShareHosts::kOpenMobileHostSetting, core::Value(server.plainAddress()));
+    core::Settings::setOverride(KiteHosts::kOpenMobileHostSetting, core::Value(server.plainAddress()));
     device::Browser::shared()->setPageScript(fetchingBrowser());
     KiteApi::registerKiteConnectAppId(kKiteAppId);
     auto news =
@@ -123,7 +123,7 @@ TEST_F(KiteShareWebTest, WebSharePageReturnsToTheApplication) {
     EXPECT_TRUE(KiteApiInterface::handleOpenURL(*back, &answers));
     ASSERT_EQ(answers.responses.size(), 1u);
     EXPECT_EQ(answers.responses[0]->result, "-4");
-    core::Settings::clearOverride(KiteShareHosts::kOpenMobileHostSetting);
+    core::Settings::clearOverride(KiteHosts::kOpenMobileHostSetting);
     KiteApiDatastore::instance().resetForTesting();
     phone::InterAppWorld::tearDown();
 }
