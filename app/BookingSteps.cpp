@@ -1,22 +1,16 @@
-// The launcher's steps along the booking road that the screens on the way
-// cannot take yet: a login remembered from an earlier run, a hotel opened
-// from the list and a plan booked from the hotel's detail. Where the real
-// screen is built the step taps it as a user would; where a placeholder
-// stands, the step does what the screen's tap would do.
+// The launcher's steps along the booking road: a login remembered from an
+// earlier run, a hotel opened from the list and a plan booked from the
+// hotel's detail (tapped as a user would), the order detail's bottom bar,
+// the frequent guests and a field's clear button.
 #include "Launcher.h"
 
 #include "KitDriver.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
-#include "service/HotelDetailService.h"
-#include "service/HotelItem.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
-#include "service/RoomItem.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
-#include "shell/MyCalendar.h"
-#include "shell/PlaceholderScreen.h"
 #include "shell/ScreenFactory.h"
 #include "social/ShareView.h"
 #include "storage/KeychainUtils.h"
@@ -39,7 +33,7 @@ namespace {
 
 using core::Value;
 
-constexpr auto kRoomReplyLimit = std::chrono::seconds(10); // real time
+constexpr auto kReplyLimit = std::chrono::seconds(10); // real time
 
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
@@ -57,23 +51,6 @@ std::optional<int> rowNumber(const std::string& text) {
     return static_cast<int>(value);
 }
 
-std::string text(const Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
-// The visible placeholder standing for `className`, or nullptr.
-std::shared_ptr<PlaceholderScreen> placeholderFor(const std::string& className) {
-    auto placeholder = std::dynamic_pointer_cast<PlaceholderScreen>(kit::visibleScreen());
-    return placeholder && placeholder->className() == className ? placeholder : nullptr;
-}
-
-template <class T> std::shared_ptr<T> objectValue(const PlaceholderScreen& screen, const std::string& name) {
-    if (const ScreenValues::Entry* entry = screen.values().find(name))
-        if (const auto* object = std::any_cast<std::shared_ptr<T>>(&entry->object))
-            return *object;
-    return nullptr;
-}
-
 void push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen) {
     if (auto* stack = dynamic_cast<AppNavigationController*>(from.navigationController()))
         stack->pushViewController(screen);
@@ -81,25 +58,12 @@ void push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& s
         plain->pushViewController(screen, true);
 }
 
-// The detail screen's room request, answered before the step goes on.
-struct RoomReply final : ServiceFailedWithErrorDelegate {
+// A service call answered before the step goes on.
+struct ServiceReply final : ServiceFailedWithErrorDelegate {
     bool done{false};
     void serviceFinished(int) override { done = true; }
     void serviceFailed(int, const std::optional<core::Error>&) override { done = true; }
 };
-
-SharedItemList<RoomItem> requestRooms(const Value& hotelId, const std::string& start,
-                                      const std::string& end) {
-    auto reply = std::make_shared<RoomReply>();
-    auto service = std::make_shared<HotelDetailService>();
-    service->setDelegate(std::weak_ptr<ServiceDelegate>(reply));
-    service->getHotelRoomDetail(
-        Value::dictionary({{"hotelId", hotelId}, {"startTime", Value(start)}, {"endTime", Value(end)}}));
-    const auto started = std::chrono::steady_clock::now();
-    while (!reply->done && std::chrono::steady_clock::now() - started < kRoomReplyLimit)
-        core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
-    return service->roomsArray();
-}
 
 // Taps the visible control of that tag whose touch sends `action`.
 bool tapTaggedAction(const std::string& action, int tag) {
@@ -149,25 +113,11 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
         const auto row = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
         if (!row)
             return fail(kStepFailed, "open-hotel takes a row of the hotel list: " + command.text());
-        auto list = placeholderFor("HotelListViewController");
-        if (!list) {
-            std::vector<std::shared_ptr<ui::TableView>> tables;
-            if (auto window = kit::keyWindow())
-                tables = ui::test::findViews<ui::TableView>(*window);
-            if (tables.empty() || !ui::test::tapRow(*tables.front(), ui::IndexPath::indexPathForRow(*row, 0)))
-                return fail(kStepFailed, "no hotel list row " + command.argument + " to open");
-            return done(settle());
-        }
-        auto hotels = objectValue<ItemList<HotelItem>>(*list, "hotelListArray");
-        if (!hotels || static_cast<std::size_t>(*row) >= hotels->size())
-            return fail(kStepFailed, "the hotel list has no row " + command.argument);
-        const std::shared_ptr<HotelItem>& hotel = (*hotels)[static_cast<std::size_t>(*row)];
-        push(*list, ScreenFactory::shared().create(
-                        "HotelDetailViewController",
-                        ScreenValues()
-                            .setObject("hotelItem", hotel, "<HotelItem " + text(hotel->hotelId) + ">")
-                            .set("startTime", list->values().value("startTime"))
-                            .set("endTime", list->values().value("endTime"))));
+        std::vector<std::shared_ptr<ui::TableView>> tables;
+        if (auto window = kit::keyWindow())
+            tables = ui::test::findViews<ui::TableView>(*window);
+        if (tables.empty() || !ui::test::tapRow(*tables.front(), ui::IndexPath::indexPathForRow(*row, 0)))
+            return fail(kStepFailed, "no hotel list row " + command.argument + " to open");
         return done(settle());
     }
 
@@ -176,66 +126,8 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
         const auto row = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
         if (!row)
             return fail(kStepFailed, "book-plan takes a plan row of the hotel detail: " + command.text());
-        auto detail = placeholderFor("HotelDetailViewController");
-        if (!detail) {
-            if (!tapTaggedAction("orderbuttonClicked:", *row))
-                return fail(kStepFailed, "no book button on plan row " + command.argument);
-            return done(settle());
-        }
-        auto hotel = objectValue<HotelItem>(*detail, "hotelItem");
-        const std::string start = text(detail->values().value("startTime"));
-        const std::string end = text(detail->values().value("endTime"));
-        if (!hotel)
-            return fail(kStepFailed, "the hotel detail holds no hotel");
-        // The plans of every room in reply order, as the detail lists them.
-        SharedItemList<RoomItem> rooms = requestRooms(hotel->hotelId, start, end);
-        std::shared_ptr<RoomItem> room;
-        int planIndex = 0;
-        int seen = 0;
-        for (const auto& item : *rooms) {
-            const int count = static_cast<int>(item->roomPlans.size());
-            if (*row < seen + count) {
-                room = item;
-                planIndex = *row - seen;
-                break;
-            }
-            seen += count;
-        }
-        if (!room)
-            return fail(kStepFailed, "the hotel has no plan row " + command.argument);
-        const Value plan = room->roomPlans.at(static_cast<std::size_t>(planIndex));
-        const int days = MyCalendar::calculateDays(start, end);
-        const std::string roomDescription = "<RoomItem " + text(room->roomId) + ">";
-        notes.push_back("plan " + text(plan["planid"]) + " " + text(plan["planname"]) + " of " +
-                        text(room->roomName));
-        if (MyLirvoObject::sharedMyLirvoObject()->loginBool()) {
-            push(*detail, ScreenFactory::shared().create("OrderFormViewController",
-                                                         ScreenValues()
-                                                             .setObject("roomTtem", room, roomDescription)
-                                                             .set("indexPlan", Value(planIndex))
-                                                             .set("startTime", Value(start))
-                                                             .set("endTime", Value(end))
-                                                             .set("hotelName", hotel->hotelName)
-                                                             .set("hotelAddress", hotel->hotelAddress)
-                                                             .set("days", Value(days))
-                                                             .set("hotelId", hotel->hotelId)
-                                                             .set("hotelPrice", plan["totalprice"])));
-        } else {
-            if (auto* stack = dynamic_cast<AppNavigationController*>(detail->navigationController()))
-                stack->addNavCount(1);
-            push(*detail, ScreenFactory::shared().create("LoginViewController",
-                                                         ScreenValues()
-                                                             .set("goIntoInt", Value(1))
-                                                             .setObject("roomItem", room, roomDescription)
-                                                             .set("indexPlan", Value(planIndex))
-                                                             .set("startTime", Value(start))
-                                                             .set("endTime", Value(end))
-                                                             .set("hotelName", hotel->hotelName)
-                                                             .set("hotelAddress", hotel->hotelAddress)
-                                                             .set("days", Value(days))
-                                                             .set("hotelId", hotel->hotelId)
-                                                             .set("hotelPrice", plan["totalprice"])));
-        }
+        if (!tapTaggedAction("orderbuttonClicked:", *row))
+            return fail(kStepFailed, "no book button on plan row " + command.argument);
         return done(settle());
     }
 
@@ -262,13 +154,13 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         if (!from || !MyLirvoObject::sharedMyLirvoObject()->loginBool())
             return fail(kStepFailed, "open-guests needs a signed-in member on the screen");
-        auto reply = std::make_shared<RoomReply>();
+        auto reply = std::make_shared<ServiceReply>();
         auto service = std::make_shared<MyLirvoService>();
         service->setDelegate(std::weak_ptr<ServiceDelegate>(reply));
         service->userGetCommonGuest(
             Value::dictionary({{"userid", Value(user.userid)}, {"key", Value(user.key)}}));
         const auto started = std::chrono::steady_clock::now();
-        while (!reply->done && std::chrono::steady_clock::now() - started < kRoomReplyLimit)
+        while (!reply->done && std::chrono::steady_clock::now() - started < kReplyLimit)
             core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
         const Value guests = service->userGetCommonGuestArray();
         if (guests.isNull())
