@@ -283,8 +283,12 @@ TEST_F(RootViewControllerTest, KeywordChoicesBecomeTheirRequestParameters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.choose(*root);
+        settleApp(); // what the choice asked is answered before the search
         root->selSearchButton();
         settleApp();
+        ui::test::advance(4); // past the service's hold, should another request still run
+        settleApp();
+        ASSERT_FALSE(searches().empty());
         const auto query = queryOf(searches().back());
         for (const auto& [name, value] : c.sent) {
             if (value.empty())
