@@ -1,5 +1,6 @@
 #include "net/HttpConnection.h"
 
+#include "net/ReservedHostNames.h"
 #include "net/StreamError.h"
 
 #include <cerrno>
@@ -68,6 +69,13 @@ HttpConnection::~HttpConnection() {
 }
 
 std::vector<sockaddr_storage> HttpConnection::resolve(const std::string& host, int port, core::Error* error) {
+    if (ReservedHostNames::neverResolves(host)) {
+        if (error)
+            *error = StreamError::make(StreamErrorKind::ConnectionFailure,
+                                       "cannot find host " + host + ": a reserved name",
+                                       StreamError::kCannotFindHostCode);
+        return {};
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

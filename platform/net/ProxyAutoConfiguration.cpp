@@ -4,6 +4,7 @@
 #include "core/DateFormat.h"
 #include "core/Text.h"
 #include "net/HttpUrl.h"
+#include "net/ReservedHostNames.h"
 
 #include <duktape.h>
 
@@ -86,6 +87,8 @@ void fatalHandler(void*, const char* message) {
 }
 
 std::optional<std::string> resolveIPv4(const char* host) {
+    if (net::ReservedHostNames::neverResolves(host))
+        return std::nullopt;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
