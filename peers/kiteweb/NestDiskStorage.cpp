@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/sha.h>
 
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -48,8 +49,9 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-// Bytes of hex text; "" when it is not hex.
-std::string unhex(const std::string& text) {
+// Bytes of hex text (blanks skipped, either case); "" when it is not hex.
+std::string unhex(std::string text) {
+    std::erase(text, ' ');
     auto value = [](char c) {
         if (c >= '0' && c <= '9')
             return c - '0';

@@ -40,8 +40,12 @@ bool NestDisk_download_photo_GET::startDownload(const core::Value& ticket) {
     request->addRequestHeader("User-Agent", kUserAgent);
     request->addRequestHeader("Connection", "Keep-Alive");
     request->addRequestHeader("Pragma", "no-cache");
+    // Our own Accept-Encoding goes instead of the engine's; a compressed reply is still inflated.
+    request->setAllowCompressedResponse(false);
     request->addRequestHeader("Accept-Encoding", "gzip,deflate");
     request->addRequestHeader("Cookie", storage->cookie);
+    // A POST without a body still says so, or the server waits for one.
+    request->addRequestHeader("Content-Length", "0");
 
     if (std::shared_ptr<HRAPIRequestDelegate> asked = callback().lock()) {
         if (!asked->cgiDownloadRequestShouldBeginDownloadingStorageRequest(*this, *request))

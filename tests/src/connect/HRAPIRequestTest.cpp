@@ -43,6 +43,10 @@ template <class T> std::shared_ptr<HRAPIRequest> make() {
 }
 
 TEST_F(CgiRequest, ClassNamesGivePathMethodAndURL) {
+    // The bundle's setting and the code's fallback agree.
+    core::Settings::clearOverride(KiteHosts::kGraphHostSetting);
+    EXPECT_EQ(KiteHosts::graphHost(), KiteHosts::kDefaultGraphHost);
+    EXPECT_EQ(core::Settings::string(KiteHosts::kGraphHostSetting), KiteHosts::kDefaultGraphHost);
     core::Settings::setOverride(KiteHosts::kGraphHostSetting, "https://graph.test");
     core::Settings::setOverride(KiteHosts::kOpenAPIHostSetting, "https://openapi.test");
     struct Case {
