@@ -66,6 +66,7 @@ public:
     void setSelector(Selector selector) { m_selector = std::move(selector); }
     const std::shared_ptr<HeronRequest>& request() const { return m_request; }
     // The cgi request object this call was made from (owned), if any.
+    // Attach it after sending: sending again cancels an attached object.
     const std::shared_ptr<HRAPIRequest>& cgiRequest() const { return m_cgiRequest; }
     void setCgiRequest(std::shared_ptr<HRAPIRequest> request) { m_cgiRequest = std::move(request); }
 

@@ -89,7 +89,9 @@ public:
     // 0 -> 1; whether it moved. A request object is sent at most once. Any thread.
     bool tryLoad();
     // 0 or 1 -> 2; then the facade forgets the call and the links are reset.
-    // Nothing happens in any other state.
+    // Nothing happens in any other state. The move is safe from any thread;
+    // a request whose call is in flight is cancelled on the main thread,
+    // where the facade keeps its calls.
     void cancel();
     // Clears the facade link, the request key and the callback.
     void reset();
