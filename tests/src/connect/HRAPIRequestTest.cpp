@@ -354,6 +354,20 @@ TEST_F(CgiRequest, CancelledRequestHearsNothing) {
     EXPECT_EQ(server.requestCount("/nestdisk/query_all_record"), 0u);
 }
 
+TEST_F(CgiRequest, UploadProgressReachesTheCallerOnlyWhileLoading) {
+    auto request = std::make_shared<RoBin_add_t_POST>();
+    auto api = APIBase::initWithTarget(target, target->selector(), "POST");
+    request->setCallback(callback);
+    request->apiBaseDidSendBodyData(*api, 10, 10, 30); // not sent yet
+    ASSERT_TRUE(request->tryLoad());
+    request->apiBaseDidSendBodyData(*api, 10, 20, 30);
+    request->apiBaseDidWriteData(*api, 5, 5, 50); // download progress is not passed on
+    request->apiBaseDidResponse(api.get(), APIResponse::create());
+    request->apiBaseDidSendBodyData(*api, 10, 30, 30);
+    EXPECT_EQ(callback->bytesSent, std::vector<std::int64_t>{20});
+    EXPECT_EQ(callback->responses.size(), 1u);
+}
+
 TEST_F(CgiRequest, ResponsesChainTheKeptAnswer) {
     auto request = std::make_shared<NestDisk_get_record_GET>();
     auto first = APIResponse::create();
