@@ -90,11 +90,11 @@ std::string cookieValue(const std::string& header, const std::string& name) {
         std::size_t end = header.find(';', start);
         if (end == std::string::npos)
             end = header.size();
-        std::string piece = header.substr(start, end - start);
-        while (!piece.empty() && piece.front() == ' ')
-            piece.erase(piece.begin());
-        if (piece.compare(0, name.size() + 1, name + "=") == 0)
-            return piece.substr(name.size() + 1);
+        std::string pair = header.substr(start, end - start);
+        while (!pair.empty() && pair.front() == ' ')
+            pair.erase(pair.begin());
+        if (pair.compare(0, name.size() + 1, name + "=") == 0)
+            return pair.substr(name.size() + 1);
         start = end + 1;
     }
     return {};

@@ -4,7 +4,7 @@
 
 namespace lirvo {
 
-// Deletes a cloud piece of music.
+// Deletes a cloud music track.
 class NestDisk_delete_music_GET : public NestDisk_delete_photo_GET {
 public:
     NestDisk_delete_music_GET()

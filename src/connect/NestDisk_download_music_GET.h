@@ -4,7 +4,7 @@
 
 namespace lirvo {
 
-// Asks for a download ticket for a piece of music, then fetches it as a photo download does.
+// Asks for a download ticket for a music track, then fetches it as a photo download does.
 class NestDisk_download_music_GET : public NestDisk_download_photo_GET {
 public:
     NestDisk_download_music_GET()

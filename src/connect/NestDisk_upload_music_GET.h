@@ -4,7 +4,7 @@
 
 namespace lirvo {
 
-// Asks for an upload ticket for a piece of music, then sends the file as a photo upload does.
+// Asks for an upload ticket for a music track, then sends the file as a photo upload does.
 class NestDisk_upload_music_GET : public NestDisk_upload_photo_GET {
 public:
     NestDisk_upload_music_GET()
