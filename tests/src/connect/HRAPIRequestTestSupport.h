@@ -15,9 +15,9 @@ namespace lirvo::testing {
 // Stands in for HeronOAuth's handling of cgi request objects
 // (sendAPIRequest:callback:, its call table, cancelWithRequestKey:), with a
 // valid session unless told otherwise.
-class FacadeDouble final : public HRAPIRequestFacade,
-                           public APIBaseAuthorizingTarget,
-                           public std::enable_shared_from_this<FacadeDouble> {
+class CgiFacadeDouble final : public HRAPIRequestFacade,
+                              public APIBaseAuthorizingTarget,
+                              public std::enable_shared_from_this<CgiFacadeDouble> {
 public:
     bool sessionValid{true};
     std::map<std::string, std::shared_ptr<APIBase>> apiRequests;
@@ -32,7 +32,7 @@ public:
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (request->apiURL().empty() || (method != "GET" && method != "POST"))
             return false;
-        std::weak_ptr<FacadeDouble> weak = weak_from_this();
+        std::weak_ptr<CgiFacadeDouble> weak = weak_from_this();
         auto api = APIBase::initWithTarget(
             weak,
             [weak](const std::shared_ptr<APIResponse>& response) {
@@ -139,7 +139,7 @@ protected:
     }
 
     kiteweb::NestDiskStorage storage;
-    std::shared_ptr<FacadeDouble> facade = std::make_shared<FacadeDouble>();
+    std::shared_ptr<CgiFacadeDouble> facade = std::make_shared<CgiFacadeDouble>();
     std::shared_ptr<RecordingCallback> callback = std::make_shared<RecordingCallback>();
 };
 
