@@ -11,6 +11,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/ToggleSwitch.h"
 #include "shell/WindowEditing.h"
 #include "ui/Application.h"
@@ -282,7 +283,7 @@ void AssureForm1ViewController::didSelectRowAtIndexPath(ui::TableView& tableView
     else if (indexPath.row == kDateRow)
         openExpiryPicker();
     else if (indexPath.row == 7 && signedIn())
-        GuaranteeFormParts::push(*this, ScreenFactory::shared().create("SafetyViewController"));
+        stackMoves::push(*this, ScreenFactory::shared().create("SafetyViewController"));
 }
 
 // ===================================================================
@@ -295,7 +296,7 @@ void AssureForm1ViewController::openBankPicker() {
             ScreenValues().setObject("delegate", std::weak_ptr<BankViewControllerDelegate>(self()),
                                      "<AssureForm1ViewController>"));
     }
-    GuaranteeFormParts::push(*this, m_bankViewController);
+    stackMoves::push(*this, m_bankViewController);
     // Marks the bank chosen before (0: none yet).
     if (auto* picker = dynamic_cast<BankViewController*>(m_bankViewController.get()))
         picker->setIndex(m_bankDictionary["index"].intValue());
@@ -442,7 +443,7 @@ void AssureForm1ViewController::serviceFailed(int) {
 // Leaving and the telephone
 
 void AssureForm1ViewController::navLeftItemClicked() {
-    GuaranteeFormParts::pop(*this);
+    stackMoves::popTop(*this);
 }
 
 void AssureForm1ViewController::navRightItemClicked() {

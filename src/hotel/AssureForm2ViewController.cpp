@@ -9,6 +9,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
@@ -227,7 +228,7 @@ void AssureForm2ViewController::openBankPicker() {
                        "<AssureForm2ViewController>")
             .setObject("barkArrays", m_userCardsArray,
                        "<" + std::to_string(m_userCardsArray ? m_userCardsArray->size() : 0) + " cards>"));
-    GuaranteeFormParts::push(*this, picker);
+    stackMoves::push(*this, picker);
 }
 
 void AssureForm2ViewController::openNewCardForm() {
@@ -236,7 +237,7 @@ void AssureForm2ViewController::openNewCardForm() {
                                                ScreenValues().set("orderDic", m_orderDic));
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->addNavCount(4);
-    GuaranteeFormParts::push(*this, form);
+    stackMoves::push(*this, form);
 }
 
 void AssureForm2ViewController::bankViewController(BankViewController&, const core::Value& result) {
@@ -272,7 +273,7 @@ void AssureForm2ViewController::serviceFailed(int) {
 }
 
 void AssureForm2ViewController::navLeftItemClicked() {
-    GuaranteeFormParts::pop(*this);
+    stackMoves::popTop(*this);
 }
 
 void AssureForm2ViewController::navRightItemClicked() {

@@ -3,15 +3,14 @@
 #include "hotel/MyCalendarTitleView.h"
 #include "hotel/MyCalendarView.h"
 #include "hotel/StayDatesText.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/LayerAnimation.h"
-#include "ui/NavigationController.h"
 
 #include <any>
 
@@ -211,13 +210,7 @@ void CalendarViewController::calendarViewCheckout(MyDayButton& checkin, MyDayBut
 }
 
 void CalendarViewController::leave() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 } // namespace lirvo

@@ -1,15 +1,14 @@
 #include "hotel/GuaranteeFormParts.h"
 
-#include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/Url.h"
 #include "hotel/BookingGuarantee.h"
 #include "service/Constants.h"
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/CustomUITextField.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
@@ -99,7 +98,7 @@ void GuaranteeFormParts::bookingFinished(ui::ViewController& form, int handle,
     if (handle != ServiceBase::kOrderDetailServiceHandle || !service ||
         service->orderDetailState() != OrderDetailService::kBookingState)
         return;
-    push(form, resultScreen(*service));
+    stackMoves::push(form, resultScreen(*service));
 }
 
 void GuaranteeFormParts::showHotlineSheet(ui::ViewController& form,
@@ -155,25 +154,6 @@ void GuaranteeFormParts::detachTap(ui::ViewController& form,
                                    const std::shared_ptr<ui::TapGestureRecognizer>& tap) {
     if (tap && form.isViewLoaded())
         form.view()->removeGestureRecognizer(tap.get());
-}
-
-void GuaranteeFormParts::push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(from.navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = from.navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("a guarantee form is in no stack: " + screen->className() + " is not shown");
-}
-
-void GuaranteeFormParts::pop(ui::ViewController& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(screen.navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = screen.navigationController())
-        plain->popViewControllerAnimated(true);
 }
 
 void GuaranteeFormParts::alert(const std::string& message) {

@@ -62,8 +62,6 @@ public:
     static void showHotlineSheet(ui::ViewController& form, std::weak_ptr<ui::ActionSheetDelegate> delegate);
     // The hotline's button of that sheet dials the hotline.
     static void hotlineSheetAnswered(ui::ActionSheet& sheet, int buttonIndex);
-    static void push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen);
-    static void pop(ui::ViewController& screen);
     // Runs `shown` each time the keyboard has shown (is about to, before
     // system 3.2) while the returned observer lives.
     static std::shared_ptr<core::NotificationObserver> observeKeyboard(std::function<void()> shown);

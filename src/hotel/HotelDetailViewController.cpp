@@ -1,6 +1,5 @@
 #include "hotel/HotelDetailViewController.h"
 
-#include "core/Log.h"
 #include "hotel/DetailBottomView.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/MyPercentView.h"
@@ -21,6 +20,7 @@
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/UrlImageButton.h"
 #include "shell/UtilMethod.h"
 #include "social/ShareView.h"
@@ -335,15 +335,7 @@ void HotelDetailViewController::reloadViewRoom() {
 }
 
 void HotelDetailViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("the hotel detail screen is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 void HotelDetailViewController::pushScreen(const std::string& className, const ScreenValues& values) {
@@ -722,12 +714,7 @@ void HotelDetailViewController::shareButtonClicked() {
 // Telephone and the other screens
 
 void HotelDetailViewController::navLeftItemClicked() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->popViewController();
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController())
-        stack->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void HotelDetailViewController::navRightItemClicked() {

@@ -1,7 +1,6 @@
 #include "hotel/OrderFormViewController.h"
 
 #include "contacts/AddressBook.h"
-#include "core/Log.h"
 #include "core/RunLoop.h"
 #include "core/Text.h"
 #include "core/Url.h"
@@ -20,6 +19,7 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/MyPriceView.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelContactModel.h"
@@ -930,15 +930,7 @@ void OrderFormViewController::pushGuaranteeForm(bool savedCards) {
 }
 
 void OrderFormViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("the booking form is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 // ===================================================================

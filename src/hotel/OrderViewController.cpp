@@ -9,6 +9,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelOrderModel.h"
 #include "ui/Application.h"
@@ -279,12 +280,7 @@ bool OrderViewController::goToScreen(int screen) {
 }
 
 void OrderViewController::goBack() {
-    if (AppNavigationController* nav = stack()) {
-        nav->popViewController();
-        return;
-    }
-    if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void OrderViewController::selOrderViewButton(int tag) {
@@ -367,10 +363,7 @@ void OrderViewController::serviceFinished(int handle) {
         return;
     auto detail = ScreenFactory::shared().create("OrderDetailsViewController",
                                                  ScreenValues().set("detailDic", order.mutableCopy()));
-    if (AppNavigationController* nav = stack())
-        nav->pushViewController(detail);
-    else if (ui::NavigationController* plain = navigationController())
-        plain->pushViewController(detail, true);
+    stackMoves::push(*this, detail);
 }
 
 void OrderViewController::serviceFailed(int) {

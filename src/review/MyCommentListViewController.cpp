@@ -4,10 +4,10 @@
 #include "service/MyCommentService.h"
 #include "service/MyLirvoObject.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
@@ -148,13 +148,7 @@ void MyCommentListViewController::clearRows() {
 }
 
 void MyCommentListViewController::back() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 // Either tab switches: a tap on the selected one selects the other as well.
@@ -306,10 +300,7 @@ void MyCommentListViewController::didSelectRowAtIndexPath(ui::TableView&, const 
     if (m_tabBtn1->isSelected())
         values.set("type", core::Value(1));
     auto form = ScreenFactory::shared().create("MyCommentFormViewController", values);
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->pushViewController(form);
-    else if (ui::NavigationController* plain = navigationController())
-        plain->pushViewController(form, true);
+    stackMoves::push(*this, form);
 }
 
 void MyCommentListViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

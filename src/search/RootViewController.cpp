@@ -1,7 +1,6 @@
 #include "search/RootViewController.h"
 
 #include "core/Clock.h"
-#include "core/Log.h"
 #include "core/Text.h"
 #include "location/LocationManager.h"
 #include "search/CityListViewController.h"
@@ -11,7 +10,6 @@
 #include "service/HomeService.h"
 #include "service/LactionService.h"
 #include "service/LirvoVersionManager.h"
-#include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
 #include "shell/FisrtMengZhao.h"
 #include "shell/HomeTabBarController.h"
@@ -21,6 +19,7 @@
 #include "shell/MyHomeButton.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/UrlImageButton.h"
 #include "storage/CityObject.h"
 #include "storage/LocalFileStorage.h"
@@ -258,15 +257,7 @@ void RootViewController::makeHomeServiceIfNeeded() {
 }
 
 void RootViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("the home search screen is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 void RootViewController::stopOverlay() {

@@ -1,8 +1,7 @@
 #include "user/MenuPageViewController.h"
 
-#include "core/Log.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/StackMoves.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 
@@ -39,25 +38,11 @@ void MenuPageViewController::back() {
 }
 
 void MenuPageViewController::popSelf() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
-        stack->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 void MenuPageViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line(className() + " is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 } // namespace lirvo

@@ -15,10 +15,10 @@
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
 #include "ui/Device.h"
 #include "user/PagingFooter.h"
-#include "user/StackMoves.h"
 
 namespace lirvo {
 
