@@ -132,13 +132,9 @@ void AssureForm1ViewController::viewDidLoad() {
     view()->addSubview(m_tableView);
 
     // 4. The top bar.
-    m_navigationBar = MyNavigationBar::initWithBgImage();
-    m_navigationBar->setTitle("担保");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
-                                          action(&AssureForm1ViewController::navLeftItemClicked));
-    m_navigationBar->addRightItemWithStyle(
-        6, weak, "navRightItemClicked:", action(&AssureForm1ViewController::navRightItemClicked));
-    view()->addSubview(m_navigationBar);
+    m_navigationBar = GuaranteeFormParts::addTopBar(*view(), MyNavigationBar::initWithBgImage(), "担保", weak,
+                                                    action(&AssureForm1ViewController::navLeftItemClicked),
+                                                    action(&AssureForm1ViewController::navRightItemClicked));
 
     // 5 and 6. The total and the submit button.
     m_garanteePrice = GuaranteeFormParts::addBottomBar(

@@ -101,13 +101,10 @@ void AssureForm2ViewController::viewDidLoad() {
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
 
     // 2. The top bar.
-    m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
-    m_navigationBar->setTitle("担保");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
-                                          action(&AssureForm2ViewController::navLeftItemClicked));
-    m_navigationBar->addRightItemWithStyle(
-        6, weak, "navRightItemClicked:", action(&AssureForm2ViewController::navRightItemClicked));
-    view()->addSubview(m_navigationBar);
+    m_navigationBar =
+        GuaranteeFormParts::addTopBar(*view(), MyNavigationBar::initWithBgImage("nav_bar_bg"), "担保", weak,
+                                      action(&AssureForm2ViewController::navLeftItemClicked),
+                                      action(&AssureForm2ViewController::navRightItemClicked));
 
     // 3. The form table.
     m_tableView = std::make_shared<ui::TableView>(

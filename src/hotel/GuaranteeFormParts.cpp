@@ -7,6 +7,7 @@
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/CustomUITextField.h"
+#include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
@@ -27,6 +28,17 @@
 #include <algorithm>
 
 namespace lirvo {
+
+std::shared_ptr<MyNavigationBar>
+GuaranteeFormParts::addTopBar(ui::View& view, std::shared_ptr<MyNavigationBar> bar, const std::string& title,
+                              std::weak_ptr<const void> target, ui::Control::Action back,
+                              ui::Control::Action telephone) {
+    bar->setTitle(title);
+    bar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, target, "navLeftItemClicked:", std::move(back));
+    bar->addRightItemWithStyle(6, std::move(target), "navRightItemClicked:", std::move(telephone));
+    view.addSubview(bar);
+    return bar;
+}
 
 std::string GuaranteeFormParts::totalText(const core::Value& orderDic) {
     const std::string code = BookingGuarantee::textOf(orderDic["priceCode"]);

@@ -24,11 +24,13 @@ class ViewController;
 
 namespace lirvo {
 
+class MyNavigationBar;
 class OrderDetailService;
 
-// What the two card guarantee forms share: the bottom bar with the
-// guarantee total and the submit button, the hotline's address, the merge of
-// the card keys into the order, the result screen, and moving on the stack.
+// What the two card guarantee forms share, and with the booking form before
+// them: the top bar, the bottom bar with the guarantee total and the submit
+// button, the hotline's address and sheet, the merge of the card keys into
+// the order, the result screen, the keyboard and the tap that ends editing.
 class GuaranteeFormParts final {
 public:
     GuaranteeFormParts() = delete;
@@ -39,6 +41,11 @@ public:
     static constexpr const char* kDoneKeyTitle = "DONE";
     static constexpr int kNumberPadTag = 111;
 
+    // Sets up `bar` with `title`, the back item running `back` and the
+    // telephone item running `telephone`, and adds it to `view`.
+    static std::shared_ptr<MyNavigationBar>
+    addTopBar(ui::View& view, std::shared_ptr<MyNavigationBar> bar, const std::string& title,
+              std::weak_ptr<const void> target, ui::Control::Action back, ui::Control::Action telephone);
     // "担保总额 ¥600" for "RMB", else "担保总额 HKD600" (code, then amount).
     static std::string totalText(const core::Value& orderDic);
     // Lays the bar along the bottom of `view`; the submit button runs
