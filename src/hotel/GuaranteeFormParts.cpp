@@ -1,13 +1,13 @@
 #include "hotel/GuaranteeFormParts.h"
 
 #include "core/NotificationCenter.h"
-#include "core/Url.h"
 #include "hotel/BookingGuarantee.h"
 #include "service/Constants.h"
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/CustomUITextField.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
@@ -81,7 +81,7 @@ std::shared_ptr<ui::Label> GuaranteeFormParts::addBottomBar(ui::View& view, cons
 }
 
 std::string GuaranteeFormParts::hotlineAddress() {
-    return core::Url::percentEscape("tel: " + Constants::bookingHotline(), "!#$&'()*+,-./:;=?@[]_~");
+    return percentEscapes::escapeAscii("tel: " + Constants::bookingHotline());
 }
 
 core::Value GuaranteeFormParts::merged(const core::Value& cardKeys, const core::Value& orderDic) {

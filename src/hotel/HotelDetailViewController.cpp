@@ -19,6 +19,7 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageButton.h"
@@ -59,23 +60,6 @@ std::string dayText(const core::dates::Components& day) {
 
 std::string nightsTitle(std::int32_t days) {
     return "住" + std::to_string(days) + "晚";
-}
-
-// Percent-escapes the bytes a URL may not carry as they are.
-std::string escapeAscii(const std::string& raw) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : raw) {
-        if (c > 0x20 && c < 0x7f && c != '"' && c != '%' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-            c != '`' && c != '{' && c != '|' && c != '}') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 std::string roomDescription(const std::shared_ptr<RoomItem>& room) {
@@ -144,7 +128,7 @@ std::shared_ptr<HotelDetailViewController> HotelDetailViewController::self() {
 }
 
 std::string HotelDetailViewController::hotlineAddress() {
-    return escapeAscii("tel:" + Constants::bookingHotline());
+    return percentEscapes::escapeAscii("tel:" + Constants::bookingHotline());
 }
 
 std::string HotelDetailViewController::shareLink(const std::string& hotelId) {

@@ -8,6 +8,7 @@
 #include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
@@ -47,23 +48,6 @@ std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double
     made->setText(value);
     parent.addSubview(made);
     return made;
-}
-
-// Percent-escapes the bytes a URL may not carry as they are.
-std::string escapeAscii(const std::string& raw) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : raw) {
-        if (c > 0x20 && c < 0x7f && c != '"' && c != '%' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-            c != '`' && c != '{' && c != '|' && c != '}') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -343,7 +327,7 @@ void OrderViewController::navRightItemClicked() {
 void OrderViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
     if (buttonIndex != sheet.destructiveButtonIndex())
         return;
-    ui::Application::shared().openURL(escapeAscii("tel:" + Constants::bookingHotline()));
+    ui::Application::shared().openURL(percentEscapes::escapeAscii("tel:" + Constants::bookingHotline()));
 }
 
 // ===================================================================

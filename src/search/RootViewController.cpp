@@ -18,6 +18,7 @@
 #include "shell/MyCalendar.h"
 #include "shell/MyHomeButton.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageButton.h"
@@ -66,24 +67,6 @@ bool isNoId(const core::Value& id) {
     return text.empty() || text == "(null)";
 }
 
-// Percent-escapes the bytes a URL may not carry as they are (the blank after
-// "tel:" among them).
-std::string escapeAscii(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c > 0x20 && c < 0x7f && c != '"' && c != '%' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-            c != '`' && c != '{' && c != '|' && c != '}') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::shared_ptr<RootViewController> RootViewController::create() {
@@ -110,7 +93,7 @@ std::shared_ptr<RootViewController> RootViewController::self() {
 }
 
 std::string RootViewController::hotlineAddress() {
-    return escapeAscii("tel: " + Constants::bookingHotline());
+    return percentEscapes::escapeAscii("tel: " + Constants::bookingHotline());
 }
 
 void RootViewController::post(const char* name) {
