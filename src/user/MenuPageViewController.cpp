@@ -4,6 +4,7 @@
 #include "shell/StackMoves.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
+#include "ui/TableView.h"
 
 #include <cmath>
 
@@ -20,6 +21,21 @@ double MenuPageViewController::contentTop() {
 ui::Rect MenuPageViewController::contentFrame() {
     const double top = contentTop();
     return {0, top, 320, std::floor(view()->frame().size.height - top)};
+}
+
+std::shared_ptr<ui::TableView> MenuPageViewController::addTable(const ui::Rect& frame,
+                                                                const ui::Color& background, bool scrolls) {
+    auto table = std::make_shared<ui::TableView>(frame);
+    table->setBackgroundColor(background);
+    if (!scrolls)
+        table->setScrollEnabled(false);
+    if (isSystemSevenOrLater())
+        table->setSeparatorInset({0, 0, 0, 0});
+    auto self = std::static_pointer_cast<ui::Responder>(shared_from_this());
+    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
+    view()->addSubview(table);
+    return table;
 }
 
 void MenuPageViewController::buildPage(const std::string& title, bool withBack) {
