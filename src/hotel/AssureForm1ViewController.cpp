@@ -7,6 +7,7 @@
 #include "hotel/GuaranteeFormParts.h"
 #include "service/MyLirvoObject.h"
 #include "service/OrderDetailService.h"
+#include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
@@ -96,12 +97,7 @@ void AssureForm1ViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     std::shared_ptr<AssureForm1ViewController> me = self();
     std::weak_ptr<AssureForm1ViewController> weak = me;
-    auto action = [weak](void (AssureForm1ViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;

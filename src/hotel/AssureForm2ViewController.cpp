@@ -5,6 +5,7 @@
 #include "hotel/GuaranteeFormParts.h"
 #include "service/OrderDetailService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
@@ -80,12 +81,7 @@ void AssureForm2ViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     std::shared_ptr<AssureForm2ViewController> me = self();
     std::weak_ptr<AssureForm2ViewController> weak = me;
-    auto action = [weak](void (AssureForm2ViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     const ui::Rect bounds = view()->bounds();
     m_top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
 

@@ -3,6 +3,7 @@
 #include "hotel/MyCalendarTitleView.h"
 #include "hotel/MyCalendarView.h"
 #include "hotel/StayDatesText.h"
+#include "shell/ControlActions.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -83,12 +84,7 @@ void CalendarViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = std::static_pointer_cast<CalendarViewController>(shared_from_this());
     std::weak_ptr<CalendarViewController> weak = me;
-    auto action = [weak](void (CalendarViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
     const ui::Rect bounds = view()->bounds();
     view()->setBackgroundColor(ui::Color::whiteColor());

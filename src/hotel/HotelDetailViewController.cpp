@@ -11,6 +11,7 @@
 #include "service/ServiceBase.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/HexColor.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyBackView.h"
@@ -154,12 +155,7 @@ void HotelDetailViewController::viewDidLoad() {
 
     std::shared_ptr<HotelDetailViewController> me = self();
     std::weak_ptr<HotelDetailViewController> weak = me;
-    auto action = [weak](void (HotelDetailViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
 
     m_photoButton = std::make_shared<UrlImageButton>(ui::Rect{0, 44 + s, w, 105});
     m_photoButton->setBackgroundImageFromUrl(false, hotelText(&HotelItem::hotelPicture));
@@ -216,12 +212,7 @@ void HotelDetailViewController::viewDidLoad() {
 
 void HotelDetailViewController::buildHeader(double width) {
     std::weak_ptr<HotelDetailViewController> weak = self();
-    auto action = [weak](void (HotelDetailViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
 
     m_photoCover = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_photoCover->setFrame({0, 0, width, 105});

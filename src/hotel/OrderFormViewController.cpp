@@ -14,6 +14,7 @@
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyCalendar.h"
@@ -156,12 +157,7 @@ void OrderFormViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     std::shared_ptr<OrderFormViewController> me = self();
     std::weak_ptr<OrderFormViewController> weak = me;
-    auto action = [weak](void (OrderFormViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;

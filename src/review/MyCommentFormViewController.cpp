@@ -6,6 +6,7 @@
 #include "service/MyCommentService.h"
 #include "service/MyLirvoObject.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
@@ -127,12 +128,7 @@ void MyCommentFormViewController::viewDidLoad() {
         view()->addGestureRecognizer(pan);
     }
 
-    auto action = [weak](void (MyCommentFormViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",

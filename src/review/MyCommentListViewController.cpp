@@ -4,6 +4,7 @@
 #include "service/MyCommentService.h"
 #include "service/MyLirvoObject.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/ScreenFactory.h"
@@ -86,12 +87,7 @@ void MyCommentListViewController::viewDidLoad() {
     const ui::Rect bounds = view()->bounds();
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
 
-    auto action = [weak](void (MyCommentListViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     m_backButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_backButton->setFrame({0, top, 44, 44});
     m_backButton->setImage(ui::Image::imageNamed("nav_back_btn@2x.png"), ui::controlState::kNormal);

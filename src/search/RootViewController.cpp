@@ -11,6 +11,7 @@
 #include "service/LactionService.h"
 #include "service/LirvoVersionManager.h"
 #include "shell/AppTabBarController.h"
+#include "shell/ControlActions.h"
 #include "shell/FisrtMengZhao.h"
 #include "shell/HomeTabBarController.h"
 #include "shell/LoadingAnimation.h"
@@ -127,12 +128,7 @@ void RootViewController::viewDidLoad() {
 
     const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
     std::weak_ptr<RootViewController> weak = me;
-    auto action = [weak](void (RootViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("酒店搜索");
