@@ -9,6 +9,7 @@
 #include "service/OrderDetailService.h"
 #include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -439,12 +440,12 @@ void AssureForm1ViewController::navLeftItemClicked() {
 }
 
 void AssureForm1ViewController::navRightItemClicked() {
-    GuaranteeFormParts::showHotlineSheet(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
+    HotlineSheet::show(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
 }
 
 void AssureForm1ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
                                                                      int buttonIndex) {
-    GuaranteeFormParts::hotlineSheetAnswered(sheet, buttonIndex);
+    HotlineSheet::answered(sheet, buttonIndex, GuaranteeFormParts::hotlineAddress());
 }
 
 // ===================================================================

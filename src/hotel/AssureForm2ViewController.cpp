@@ -7,6 +7,7 @@
 #include "shell/AppNavigationController.h"
 #include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -270,12 +271,12 @@ void AssureForm2ViewController::navLeftItemClicked() {
 }
 
 void AssureForm2ViewController::navRightItemClicked() {
-    GuaranteeFormParts::showHotlineSheet(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
+    HotlineSheet::show(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
 }
 
 void AssureForm2ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
                                                                      int buttonIndex) {
-    GuaranteeFormParts::hotlineSheetAnswered(sheet, buttonIndex);
+    HotlineSheet::answered(sheet, buttonIndex, GuaranteeFormParts::hotlineAddress());
 }
 
 void AssureForm2ViewController::viewWillAppear(bool animated) {

@@ -11,9 +11,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
-#include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
-#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
@@ -111,21 +109,6 @@ void GuaranteeFormParts::bookingFinished(ui::ViewController& form, int handle,
         service->orderDetailState() != OrderDetailService::kBookingState)
         return;
     stackMoves::push(form, resultScreen(*service));
-}
-
-void GuaranteeFormParts::showHotlineSheet(ui::ViewController& form,
-                                          std::weak_ptr<ui::ActionSheetDelegate> delegate) {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"), std::move(delegate), std::string("取消"),
-                                         Constants::bookingHotline());
-    if (ui::Window* window = form.view()->window())
-        sheet->showInView(*window);
-    else
-        sheet->showInView(*form.view());
-}
-
-void GuaranteeFormParts::hotlineSheetAnswered(ui::ActionSheet& sheet, int buttonIndex) {
-    if (buttonIndex == sheet.destructiveButtonIndex())
-        ui::Application::shared().openURL(hotlineAddress());
 }
 
 std::shared_ptr<core::NotificationObserver> GuaranteeFormParts::observeKeyboard(std::function<void()> shown) {

@@ -13,6 +13,7 @@
 #include "shell/AppNavigationController.h"
 #include "shell/ControlActions.h"
 #include "shell/HexColor.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyBackView.h"
 #include "shell/MyCalendar.h"
@@ -693,20 +694,12 @@ void HotelDetailViewController::navLeftItemClicked() {
 }
 
 void HotelDetailViewController::navRightItemClicked() {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"),
-                                         std::static_pointer_cast<ui::ActionSheetDelegate>(self()),
-                                         std::string("取消"), Constants::bookingHotline());
-    if (view()->window() != nullptr)
-        sheet->showInView(*view()->window());
-    else
-        sheet->showInView(*view());
+    HotlineSheet::show(*this, std::static_pointer_cast<ui::ActionSheetDelegate>(self()));
 }
 
 void HotelDetailViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
                                                                      int buttonIndex) {
-    if (buttonIndex != sheet.destructiveButtonIndex())
-        return;
-    ui::Application::shared().openURL(hotlineAddress());
+    HotlineSheet::answered(sheet, buttonIndex, hotlineAddress());
 }
 
 void HotelDetailViewController::detailImageButtonClicked() {

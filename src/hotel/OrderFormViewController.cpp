@@ -16,6 +16,7 @@
 #include "shell/AppNavigationController.h"
 #include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
@@ -1002,11 +1003,11 @@ void OrderFormViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert
 }
 
 void OrderFormViewController::navRightItemClicked() {
-    GuaranteeFormParts::showHotlineSheet(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
+    HotlineSheet::show(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
 }
 
 void OrderFormViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
-    GuaranteeFormParts::hotlineSheetAnswered(sheet, buttonIndex);
+    HotlineSheet::answered(sheet, buttonIndex, GuaranteeFormParts::hotlineAddress());
 }
 
 // ===================================================================

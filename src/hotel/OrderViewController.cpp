@@ -6,6 +6,7 @@
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/AppNavigationController.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/PercentEscapes.h"
@@ -315,19 +316,12 @@ void OrderViewController::navLeftItemClicked() {
 }
 
 void OrderViewController::navRightItemClicked() {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"),
-                                         std::static_pointer_cast<ui::ActionSheetDelegate>(self()),
-                                         std::string("取消"), Constants::bookingHotline());
-    if (view()->window() != nullptr)
-        sheet->showInView(*view()->window());
-    else
-        sheet->showInView(*view());
+    HotlineSheet::show(*this, std::static_pointer_cast<ui::ActionSheetDelegate>(self()));
 }
 
 void OrderViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
-    if (buttonIndex != sheet.destructiveButtonIndex())
-        return;
-    ui::Application::shared().openURL(percentEscapes::escapeAscii("tel:" + Constants::bookingHotline()));
+    HotlineSheet::answered(sheet, buttonIndex,
+                           percentEscapes::escapeAscii("tel:" + Constants::bookingHotline()));
 }
 
 // ===================================================================

@@ -14,6 +14,7 @@
 #include "shell/ControlActions.h"
 #include "shell/FisrtMengZhao.h"
 #include "shell/HomeTabBarController.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MotionRecognizer.h"
 #include "shell/MyCalendar.h"
@@ -887,19 +888,11 @@ void RootViewController::menuItemClicked() {
 }
 
 void RootViewController::navRightItemClicked() {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"),
-                                         std::static_pointer_cast<ui::ActionSheetDelegate>(self()),
-                                         std::string("取消"), Constants::bookingHotline());
-    if (view()->window() != nullptr)
-        sheet->showInView(*view()->window());
-    else
-        sheet->showInView(*view());
+    HotlineSheet::show(*this, std::static_pointer_cast<ui::ActionSheetDelegate>(self()));
 }
 
 void RootViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
-    if (buttonIndex != sheet.destructiveButtonIndex())
-        return;
-    ui::Application::shared().openURL(hotlineAddress());
+    HotlineSheet::answered(sheet, buttonIndex, hotlineAddress());
 }
 
 void RootViewController::adViewClicked() {
