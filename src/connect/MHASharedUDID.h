@@ -1,22 +1,11 @@
 #pragma once
 
-#include "core/Error.h"
-
-#include <string>
+#include "connect/SharedUDIDFace.h"
 
 namespace lirvo {
 
 // The connect layer's face of the shared device identifier (the analytics
 // engine's `deviceid`). Keeps its own copy of the identifier.
-class MHASharedUDID final {
-public:
-    MHASharedUDID() = delete;
-
-    static std::string value();
-    static std::string valueWithError(core::Error* error);
-    static void setOptOut(bool optOut);
-    // The process ends: the held identifier is forgotten.
-    static void resetForTesting();
-};
+class MHASharedUDID final : public SharedUDIDFace<MHASharedUDID> {};
 
 } // namespace lirvo

@@ -6,9 +6,9 @@
 #include "core/RunLoop.h"
 #include "core/Text.h"
 #include "foundation/encoding/StringTools.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/SearchBar.h"
@@ -116,13 +116,7 @@ void AddressBookViewController::viewDidLoad() {
 }
 
 void AddressBookViewController::navLeftItemClicked() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
-        stack->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 // ===================================================================

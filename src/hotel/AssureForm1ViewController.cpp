@@ -7,10 +7,13 @@
 #include "hotel/GuaranteeFormParts.h"
 #include "service/MyLirvoObject.h"
 #include "service/OrderDetailService.h"
+#include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/ToggleSwitch.h"
 #include "shell/WindowEditing.h"
 #include "ui/Application.h"
@@ -95,12 +98,7 @@ void AssureForm1ViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     std::shared_ptr<AssureForm1ViewController> me = self();
     std::weak_ptr<AssureForm1ViewController> weak = me;
-    auto action = [weak](void (AssureForm1ViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
@@ -131,13 +129,9 @@ void AssureForm1ViewController::viewDidLoad() {
     view()->addSubview(m_tableView);
 
     // 4. The top bar.
-    m_navigationBar = MyNavigationBar::initWithBgImage();
-    m_navigationBar->setTitle("担保");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
-                                          action(&AssureForm1ViewController::navLeftItemClicked));
-    m_navigationBar->addRightItemWithStyle(
-        6, weak, "navRightItemClicked:", action(&AssureForm1ViewController::navRightItemClicked));
-    view()->addSubview(m_navigationBar);
+    m_navigationBar = GuaranteeFormParts::addTopBar(*view(), MyNavigationBar::initWithBgImage(), "担保", weak,
+                                                    action(&AssureForm1ViewController::navLeftItemClicked),
+                                                    action(&AssureForm1ViewController::navRightItemClicked));
 
     // 5 and 6. The total and the submit button.
     m_garanteePrice = GuaranteeFormParts::addBottomBar(
@@ -282,7 +276,7 @@ void AssureForm1ViewController::didSelectRowAtIndexPath(ui::TableView& tableView
     else if (indexPath.row == kDateRow)
         openExpiryPicker();
     else if (indexPath.row == 7 && signedIn())
-        GuaranteeFormParts::push(*this, ScreenFactory::shared().create("SafetyViewController"));
+        stackMoves::push(*this, ScreenFactory::shared().create("SafetyViewController"));
 }
 
 // ===================================================================
@@ -295,7 +289,7 @@ void AssureForm1ViewController::openBankPicker() {
             ScreenValues().setObject("delegate", std::weak_ptr<BankViewControllerDelegate>(self()),
                                      "<AssureForm1ViewController>"));
     }
-    GuaranteeFormParts::push(*this, m_bankViewController);
+    stackMoves::push(*this, m_bankViewController);
     // Marks the bank chosen before (0: none yet).
     if (auto* picker = dynamic_cast<BankViewController*>(m_bankViewController.get()))
         picker->setIndex(m_bankDictionary["index"].intValue());
@@ -442,16 +436,16 @@ void AssureForm1ViewController::serviceFailed(int) {
 // Leaving and the telephone
 
 void AssureForm1ViewController::navLeftItemClicked() {
-    GuaranteeFormParts::pop(*this);
+    stackMoves::popTop(*this);
 }
 
 void AssureForm1ViewController::navRightItemClicked() {
-    GuaranteeFormParts::showHotlineSheet(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
+    HotlineSheet::show(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
 }
 
 void AssureForm1ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
                                                                      int buttonIndex) {
-    GuaranteeFormParts::hotlineSheetAnswered(sheet, buttonIndex);
+    HotlineSheet::answered(sheet, buttonIndex, GuaranteeFormParts::hotlineAddress());
 }
 
 // ===================================================================

@@ -5,10 +5,13 @@
 #include "hotel/GuaranteeFormParts.h"
 #include "service/OrderDetailService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
@@ -79,12 +82,7 @@ void AssureForm2ViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     std::shared_ptr<AssureForm2ViewController> me = self();
     std::weak_ptr<AssureForm2ViewController> weak = me;
-    auto action = [weak](void (AssureForm2ViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     const ui::Rect bounds = view()->bounds();
     m_top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
 
@@ -100,13 +98,10 @@ void AssureForm2ViewController::viewDidLoad() {
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
 
     // 2. The top bar.
-    m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
-    m_navigationBar->setTitle("担保");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
-                                          action(&AssureForm2ViewController::navLeftItemClicked));
-    m_navigationBar->addRightItemWithStyle(
-        6, weak, "navRightItemClicked:", action(&AssureForm2ViewController::navRightItemClicked));
-    view()->addSubview(m_navigationBar);
+    m_navigationBar =
+        GuaranteeFormParts::addTopBar(*view(), MyNavigationBar::initWithBgImage("nav_bar_bg"), "担保", weak,
+                                      action(&AssureForm2ViewController::navLeftItemClicked),
+                                      action(&AssureForm2ViewController::navRightItemClicked));
 
     // 3. The form table.
     m_tableView = std::make_shared<ui::TableView>(
@@ -227,7 +222,7 @@ void AssureForm2ViewController::openBankPicker() {
                        "<AssureForm2ViewController>")
             .setObject("barkArrays", m_userCardsArray,
                        "<" + std::to_string(m_userCardsArray ? m_userCardsArray->size() : 0) + " cards>"));
-    GuaranteeFormParts::push(*this, picker);
+    stackMoves::push(*this, picker);
 }
 
 void AssureForm2ViewController::openNewCardForm() {
@@ -236,7 +231,7 @@ void AssureForm2ViewController::openNewCardForm() {
                                                ScreenValues().set("orderDic", m_orderDic));
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->addNavCount(4);
-    GuaranteeFormParts::push(*this, form);
+    stackMoves::push(*this, form);
 }
 
 void AssureForm2ViewController::bankViewController(BankViewController&, const core::Value& result) {
@@ -272,16 +267,16 @@ void AssureForm2ViewController::serviceFailed(int) {
 }
 
 void AssureForm2ViewController::navLeftItemClicked() {
-    GuaranteeFormParts::pop(*this);
+    stackMoves::popTop(*this);
 }
 
 void AssureForm2ViewController::navRightItemClicked() {
-    GuaranteeFormParts::showHotlineSheet(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
+    HotlineSheet::show(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
 }
 
 void AssureForm2ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
                                                                      int buttonIndex) {
-    GuaranteeFormParts::hotlineSheetAnswered(sheet, buttonIndex);
+    HotlineSheet::answered(sheet, buttonIndex, GuaranteeFormParts::hotlineAddress());
 }
 
 void AssureForm2ViewController::viewWillAppear(bool animated) {

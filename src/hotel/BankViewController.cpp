@@ -1,12 +1,11 @@
 #include "hotel/BankViewController.h"
 
-#include "core/Log.h"
 #include "foundation/json/Json.h"
 #include "hotel/BankViewCell.h"
 #include "hotel/BankViewControllerDelegate.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -180,10 +179,7 @@ void BankViewController::navLeftItemClicked() {
 }
 
 void BankViewController::pop() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 } // namespace lirvo

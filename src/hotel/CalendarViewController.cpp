@@ -3,15 +3,15 @@
 #include "hotel/MyCalendarTitleView.h"
 #include "hotel/MyCalendarView.h"
 #include "hotel/StayDatesText.h"
-#include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/LayerAnimation.h"
-#include "ui/NavigationController.h"
 
 #include <any>
 
@@ -84,12 +84,7 @@ void CalendarViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = std::static_pointer_cast<CalendarViewController>(shared_from_this());
     std::weak_ptr<CalendarViewController> weak = me;
-    auto action = [weak](void (CalendarViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
     const ui::Rect bounds = view()->bounds();
     view()->setBackgroundColor(ui::Color::whiteColor());
@@ -211,13 +206,7 @@ void CalendarViewController::calendarViewCheckout(MyDayButton& checkin, MyDayBut
 }
 
 void CalendarViewController::leave() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 } // namespace lirvo

@@ -1,19 +1,17 @@
 #include "hotel/GuaranteeFormParts.h"
 
-#include "core/Log.h"
 #include "core/NotificationCenter.h"
-#include "core/Url.h"
 #include "hotel/BookingGuarantee.h"
 #include "service/Constants.h"
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/CustomUITextField.h"
+#include "shell/MyNavigationBar.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
-#include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
-#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
@@ -28,6 +26,17 @@
 #include <algorithm>
 
 namespace lirvo {
+
+std::shared_ptr<MyNavigationBar>
+GuaranteeFormParts::addTopBar(ui::View& view, std::shared_ptr<MyNavigationBar> bar, const std::string& title,
+                              std::weak_ptr<const void> target, ui::Control::Action back,
+                              ui::Control::Action telephone) {
+    bar->setTitle(title);
+    bar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, target, "navLeftItemClicked:", std::move(back));
+    bar->addRightItemWithStyle(6, std::move(target), "navRightItemClicked:", std::move(telephone));
+    view.addSubview(bar);
+    return bar;
+}
 
 std::string GuaranteeFormParts::totalText(const core::Value& orderDic) {
     const std::string code = BookingGuarantee::textOf(orderDic["priceCode"]);
@@ -70,7 +79,7 @@ std::shared_ptr<ui::Label> GuaranteeFormParts::addBottomBar(ui::View& view, cons
 }
 
 std::string GuaranteeFormParts::hotlineAddress() {
-    return core::Url::percentEscape("tel: " + Constants::bookingHotline(), "!#$&'()*+,-./:;=?@[]_~");
+    return percentEscapes::escapeAscii("tel: " + Constants::bookingHotline());
 }
 
 core::Value GuaranteeFormParts::merged(const core::Value& cardKeys, const core::Value& orderDic) {
@@ -99,22 +108,7 @@ void GuaranteeFormParts::bookingFinished(ui::ViewController& form, int handle,
     if (handle != ServiceBase::kOrderDetailServiceHandle || !service ||
         service->orderDetailState() != OrderDetailService::kBookingState)
         return;
-    push(form, resultScreen(*service));
-}
-
-void GuaranteeFormParts::showHotlineSheet(ui::ViewController& form,
-                                          std::weak_ptr<ui::ActionSheetDelegate> delegate) {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"), std::move(delegate), std::string("取消"),
-                                         Constants::bookingHotline());
-    if (ui::Window* window = form.view()->window())
-        sheet->showInView(*window);
-    else
-        sheet->showInView(*form.view());
-}
-
-void GuaranteeFormParts::hotlineSheetAnswered(ui::ActionSheet& sheet, int buttonIndex) {
-    if (buttonIndex == sheet.destructiveButtonIndex())
-        ui::Application::shared().openURL(hotlineAddress());
+    stackMoves::push(form, resultScreen(*service));
 }
 
 std::shared_ptr<core::NotificationObserver> GuaranteeFormParts::observeKeyboard(std::function<void()> shown) {
@@ -155,25 +149,6 @@ void GuaranteeFormParts::detachTap(ui::ViewController& form,
                                    const std::shared_ptr<ui::TapGestureRecognizer>& tap) {
     if (tap && form.isViewLoaded())
         form.view()->removeGestureRecognizer(tap.get());
-}
-
-void GuaranteeFormParts::push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(from.navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = from.navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("a guarantee form is in no stack: " + screen->className() + " is not shown");
-}
-
-void GuaranteeFormParts::pop(ui::ViewController& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(screen.navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = screen.navigationController())
-        plain->popViewControllerAnimated(true);
 }
 
 void GuaranteeFormParts::alert(const std::string& message) {

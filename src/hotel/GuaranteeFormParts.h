@@ -13,10 +13,8 @@ class NotificationObserver;
 } // namespace core
 
 namespace ui {
-class ActionSheet;
 class TapGestureRecognizer;
 class TextField;
-class ActionSheetDelegate;
 class Label;
 class View;
 class ViewController;
@@ -24,11 +22,13 @@ class ViewController;
 
 namespace lirvo {
 
+class MyNavigationBar;
 class OrderDetailService;
 
-// What the two card guarantee forms share: the bottom bar with the
-// guarantee total and the submit button, the hotline's address, the merge of
-// the card keys into the order, the result screen, and moving on the stack.
+// What the two card guarantee forms share, and with the booking form before
+// them: the top bar, the bottom bar with the guarantee total and the submit
+// button, the hotline's address, the merge of the card keys into
+// the order, the result screen, the keyboard and the tap that ends editing.
 class GuaranteeFormParts final {
 public:
     GuaranteeFormParts() = delete;
@@ -39,6 +39,11 @@ public:
     static constexpr const char* kDoneKeyTitle = "DONE";
     static constexpr int kNumberPadTag = 111;
 
+    // Sets up `bar` with `title`, the back item running `back` and the
+    // telephone item running `telephone`, and adds it to `view`.
+    static std::shared_ptr<MyNavigationBar>
+    addTopBar(ui::View& view, std::shared_ptr<MyNavigationBar> bar, const std::string& title,
+              std::weak_ptr<const void> target, ui::Control::Action back, ui::Control::Action telephone);
     // "担保总额 ¥600" for "RMB", else "担保总额 HKD600" (code, then amount).
     static std::string totalText(const core::Value& orderDic);
     // Lays the bar along the bottom of `view`; the submit button runs
@@ -46,7 +51,8 @@ public:
     static std::shared_ptr<ui::Label> addBottomBar(ui::View& view, const core::Value& orderDic,
                                                    std::weak_ptr<const void> target,
                                                    ui::Control::Action submit);
-    // "tel:" with a blank and the hotline, escaped as an address must be ("tel:%20…").
+    // "tel:" with a blank and the hotline, escaped as an address must be
+    // ("tel:%20…"): what the hotline sheet (shell/HotlineSheet) of these forms opens.
     static std::string hotlineAddress();
     // A new dictionary: the card keys, then every entry of the order (an
     // order entry replaces a card entry of the same key).
@@ -57,13 +63,6 @@ public:
     // booking reply; nothing for any other.
     static void bookingFinished(ui::ViewController& form, int handle,
                                 const std::shared_ptr<OrderDetailService>& service);
-    // The sheet "电话预订" with "取消" and the hotline, over the form's window
-    // (over its view while it has none).
-    static void showHotlineSheet(ui::ViewController& form, std::weak_ptr<ui::ActionSheetDelegate> delegate);
-    // The hotline's button of that sheet dials the hotline.
-    static void hotlineSheetAnswered(ui::ActionSheet& sheet, int buttonIndex);
-    static void push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen);
-    static void pop(ui::ViewController& screen);
     // Runs `shown` each time the keyboard has shown (is about to, before
     // system 3.2) while the returned observer lives.
     static std::shared_ptr<core::NotificationObserver> observeKeyboard(std::function<void()> shown);

@@ -1,6 +1,5 @@
 #include "hotel/HotelDetailViewController.h"
 
-#include "core/Log.h"
 #include "hotel/DetailBottomView.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/MyPercentView.h"
@@ -12,7 +11,9 @@
 #include "service/ServiceBase.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/HexColor.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyBackView.h"
 #include "shell/MyCalendar.h"
@@ -20,7 +21,9 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/UrlImageButton.h"
 #include "shell/UtilMethod.h"
 #include "social/ShareView.h"
@@ -59,23 +62,6 @@ std::string dayText(const core::dates::Components& day) {
 
 std::string nightsTitle(std::int32_t days) {
     return "住" + std::to_string(days) + "晚";
-}
-
-// Percent-escapes the bytes a URL may not carry as they are.
-std::string escapeAscii(const std::string& raw) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : raw) {
-        if (c > 0x20 && c < 0x7f && c != '"' && c != '%' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-            c != '`' && c != '{' && c != '|' && c != '}') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 std::string roomDescription(const std::shared_ptr<RoomItem>& room) {
@@ -144,7 +130,7 @@ std::shared_ptr<HotelDetailViewController> HotelDetailViewController::self() {
 }
 
 std::string HotelDetailViewController::hotlineAddress() {
-    return escapeAscii("tel:" + Constants::bookingHotline());
+    return percentEscapes::escapeAscii("tel:" + Constants::bookingHotline());
 }
 
 std::string HotelDetailViewController::shareLink(const std::string& hotelId) {
@@ -170,12 +156,7 @@ void HotelDetailViewController::viewDidLoad() {
 
     std::shared_ptr<HotelDetailViewController> me = self();
     std::weak_ptr<HotelDetailViewController> weak = me;
-    auto action = [weak](void (HotelDetailViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
 
     m_photoButton = std::make_shared<UrlImageButton>(ui::Rect{0, 44 + s, w, 105});
     m_photoButton->setBackgroundImageFromUrl(false, hotelText(&HotelItem::hotelPicture));
@@ -232,12 +213,7 @@ void HotelDetailViewController::viewDidLoad() {
 
 void HotelDetailViewController::buildHeader(double width) {
     std::weak_ptr<HotelDetailViewController> weak = self();
-    auto action = [weak](void (HotelDetailViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
 
     m_photoCover = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_photoCover->setFrame({0, 0, width, 105});
@@ -335,15 +311,7 @@ void HotelDetailViewController::reloadViewRoom() {
 }
 
 void HotelDetailViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("the hotel detail screen is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 void HotelDetailViewController::pushScreen(const std::string& className, const ScreenValues& values) {
@@ -722,29 +690,16 @@ void HotelDetailViewController::shareButtonClicked() {
 // Telephone and the other screens
 
 void HotelDetailViewController::navLeftItemClicked() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->popViewController();
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController())
-        stack->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void HotelDetailViewController::navRightItemClicked() {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"),
-                                         std::static_pointer_cast<ui::ActionSheetDelegate>(self()),
-                                         std::string("取消"), Constants::bookingHotline());
-    if (view()->window() != nullptr)
-        sheet->showInView(*view()->window());
-    else
-        sheet->showInView(*view());
+    HotlineSheet::show(*this, std::static_pointer_cast<ui::ActionSheetDelegate>(self()));
 }
 
 void HotelDetailViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
                                                                      int buttonIndex) {
-    if (buttonIndex != sheet.destructiveButtonIndex())
-        return;
-    ui::Application::shared().openURL(hotlineAddress());
+    HotlineSheet::answered(sheet, buttonIndex, hotlineAddress());
 }
 
 void HotelDetailViewController::detailImageButtonClicked() {

@@ -3,11 +3,11 @@
 #include "hotel/IntroductViewCell.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/Device.h"
 #include "ui/Label.h"
 
@@ -114,13 +114,7 @@ void HotelIntroduceViewController::reloadView() {
 }
 
 void HotelIntroduceViewController::navLeftItemClicked() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 // ===================================================================

@@ -2,9 +2,9 @@
 
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
@@ -127,13 +127,7 @@ const ItemList<HotelImageItem>* ImageViewController::photos() const {
 }
 
 void ImageViewController::closeButtonClicked() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void ImageViewController::updatePageController() {

@@ -10,10 +10,10 @@
 #include "search/MyMKAnnotationView.h"
 #include "service/Constants.h"
 #include "service/HotelDetailService.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -232,13 +232,7 @@ void MapViewController::centre(map::Coordinate coordinate, double span) {
 // Buttons
 
 void MapViewController::navLeftItemClicked() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 void MapViewController::mapButtonsSel(ui::Control& button) {

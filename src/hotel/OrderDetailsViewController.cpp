@@ -21,6 +21,7 @@
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "social/ShareView.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelOrderModel.h"
@@ -381,15 +382,7 @@ void OrderDetailsViewController::didSelectRowAtIndexPath(ui::TableView&, const u
 // Opening other screens
 
 void OrderDetailsViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("the order detail is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 std::shared_ptr<HotelItem> OrderDetailsViewController::hotelItemOf(const core::Value& record) {
@@ -464,12 +457,7 @@ void OrderDetailsViewController::openMap() {
 
 void OrderDetailsViewController::back() {
     cancelDownload();
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->popViewController();
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController())
-        stack->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void OrderDetailsViewController::buttonAction(int tag) {

@@ -1,12 +1,12 @@
 #include "hotel/OrderFormViewController.h"
 
 #include "contacts/AddressBook.h"
-#include "core/Log.h"
 #include "core/RunLoop.h"
 #include "core/Text.h"
 #include "core/Url.h"
 #include "hotel/ArrivalTimeView.h"
 #include "hotel/BookingGuarantee.h"
+#include "hotel/GuaranteeFormParts.h"
 #include "hotel/HelpPopView.h"
 #include "hotel/RoomNumberView.h"
 #include "service/Constants.h"
@@ -14,12 +14,15 @@
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/CustomUITextField.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/MyPriceView.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelContactModel.h"
@@ -65,12 +68,6 @@ std::shared_ptr<ui::ImageView> arrowView() {
     auto arrow = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 6, 9});
     arrow->setImage(ui::Image::imageNamed(kArrowImage));
     return arrow;
-}
-
-// The hotline as a "tel:" address, escaped as an address must be (the blank
-// after "tel:" among it).
-std::string hotlineAddress() {
-    return core::Url::percentEscape("tel: " + Constants::bookingHotline(), "!#$&'()*+,-./:;=?@[]_~");
 }
 
 std::string dayText(const std::shared_ptr<core::DateComponents>& day, bool month) {
@@ -161,12 +158,7 @@ void OrderFormViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     std::shared_ptr<OrderFormViewController> me = self();
     std::weak_ptr<OrderFormViewController> weak = me;
-    auto action = [weak](void (OrderFormViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
@@ -242,13 +234,10 @@ void OrderFormViewController::viewDidLoad() {
         m_garanteePrice = *firstAmount;
 
     // 7. The top bar.
-    m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
-    m_navigationBar->setTitle("订单填写");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
-                                          action(&OrderFormViewController::navLeftItemClicked));
-    m_navigationBar->addRightItemWithStyle(
-        6, weak, "navRightItemClicked:", action(&OrderFormViewController::navRightItemClicked));
-    view()->addSubview(m_navigationBar);
+    m_navigationBar =
+        GuaranteeFormParts::addTopBar(*view(), MyNavigationBar::initWithBgImage("nav_bar_bg"), "订单填写",
+                                      weak, action(&OrderFormViewController::navLeftItemClicked),
+                                      action(&OrderFormViewController::navRightItemClicked));
 
     // 8. The help mask and panel.
     m_maskHelpView = std::make_shared<ui::Button>(bounds);
@@ -710,14 +699,11 @@ void OrderFormViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     tapClicked();
     refreshCustomers();
-    const bool didShow = ui::Device::currentDevice().systemVersionNumber() >= 3.2;
     std::weak_ptr<OrderFormViewController> weak = self();
-    m_keyboardObserver = core::NotificationCenter::defaultCenter().addObserver(
-        didShow ? ui::Keyboard::kDidShowNotification : ui::Keyboard::kWillShowNotification, nullptr,
-        [weak](const core::Notification&) {
-            if (auto alive = weak.lock())
-                alive->keyboardwillshow();
-        });
+    m_keyboardObserver = GuaranteeFormParts::observeKeyboard([weak] {
+        if (auto alive = weak.lock())
+            alive->keyboardwillshow();
+    });
 }
 
 void OrderFormViewController::viewWillDisappear(bool animated) {
@@ -781,31 +767,26 @@ void OrderFormViewController::keyboardwillshow() {
     ui::Window* window = view()->window();
     if (!window)
         return;
-    if (windowEditing::findFirstResponder(*window) == m_mobileField) {
-        std::weak_ptr<OrderFormViewController> weak = self();
-        m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak,
-                                               "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
-                                                   if (auto alive = weak.lock())
-                                                       alive->doneButtonPressed();
-                                               });
-    }
+    if (windowEditing::findFirstResponder(*window) == m_mobileField)
+        putDoneKey();
 }
 
 void OrderFormViewController::textFieldDidBeginEditing(ui::TextField& field) {
-    if (field.tag() == kMobileFieldTag) {
-        std::weak_ptr<OrderFormViewController> weak = self();
-        m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak,
-                                               "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
-                                                   if (auto alive = weak.lock())
-                                                       alive->doneButtonPressed();
-                                               });
-    }
+    if (field.tag() == kMobileFieldTag)
+        putDoneKey();
     const double limit = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 500 : 480;
     if (view()->bounds().size.height < limit)
         slideTable(true);
-    const auto& attached = view()->gestureRecognizers();
-    if (std::find(attached.begin(), attached.end(), m_tap) == attached.end())
-        view()->addGestureRecognizer(m_tap);
+    GuaranteeFormParts::attachTap(*this, m_tap);
+}
+
+void OrderFormViewController::putDoneKey() {
+    std::weak_ptr<OrderFormViewController> weak = self();
+    m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak,
+                                           "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
+                                               if (auto alive = weak.lock())
+                                                   alive->doneButtonPressed();
+                                           });
 }
 
 void OrderFormViewController::textFieldDidEndEditing(ui::TextField& field) {
@@ -930,15 +911,7 @@ void OrderFormViewController::pushGuaranteeForm(bool savedCards) {
 }
 
 void OrderFormViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("the booking form is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 // ===================================================================
@@ -965,18 +938,9 @@ void OrderFormViewController::serviceFinished(int handle) {
     case OrderDetailService::kUserCardsState:
         pushGuaranteeForm(!m_orderDetailService->userCardsArray()->empty());
         break;
-    case OrderDetailService::kBookingState: {
-        const auto orders = m_orderDetailService->orderArray();
-        std::string description = "<no order>";
-        if (!orders->empty()) {
-            const OrderItem& item = *orders->front();
-            description = item.orderError.isNull() ? "<order " + BookingGuarantee::textOf(item.orderId) + ">"
-                                                   : "<refused: " + item.orderError.stringValue() + ">";
-        }
-        push(ScreenFactory::shared().create("OrderViewController",
-                                            ScreenValues().setObject("orderArray", orders, description)));
+    case OrderDetailService::kBookingState:
+        push(GuaranteeFormParts::resultScreen(*m_orderDetailService));
         break;
-    }
     default:
         break;
     }
@@ -1039,18 +1003,11 @@ void OrderFormViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert
 }
 
 void OrderFormViewController::navRightItemClicked() {
-    auto sheet =
-        ui::ActionSheet::create(std::string("电话预订"), std::weak_ptr<ui::ActionSheetDelegate>(self()),
-                                std::string("取消"), Constants::bookingHotline());
-    if (ui::Window* window = view()->window())
-        sheet->showInView(*window);
-    else
-        sheet->showInView(*view());
+    HotlineSheet::show(*this, std::weak_ptr<ui::ActionSheetDelegate>(self()));
 }
 
 void OrderFormViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
-    if (buttonIndex == sheet.destructiveButtonIndex())
-        ui::Application::shared().openURL(hotlineAddress());
+    HotlineSheet::answered(sheet, buttonIndex, GuaranteeFormParts::hotlineAddress());
 }
 
 // ===================================================================

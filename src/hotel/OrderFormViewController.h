@@ -219,6 +219,8 @@ private:
     void pushAddressBook();
     void showLeaveAlert();
     void slideTable(bool up);
+    // The done key on the mobile field's number pad.
+    void putDoneKey();
     void showPanel(ui::View& panel, double riseFromBottom);
     std::shared_ptr<ui::TableViewCell> makeRow(int row);
     bool signedIn() const;

@@ -6,9 +6,12 @@
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/AppNavigationController.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelOrderModel.h"
 #include "ui/Application.h"
@@ -46,23 +49,6 @@ std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double
     made->setText(value);
     parent.addSubview(made);
     return made;
-}
-
-// Percent-escapes the bytes a URL may not carry as they are.
-std::string escapeAscii(const std::string& raw) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : raw) {
-        if (c > 0x20 && c < 0x7f && c != '"' && c != '%' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-            c != '`' && c != '{' && c != '|' && c != '}') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -279,12 +265,7 @@ bool OrderViewController::goToScreen(int screen) {
 }
 
 void OrderViewController::goBack() {
-    if (AppNavigationController* nav = stack()) {
-        nav->popViewController();
-        return;
-    }
-    if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void OrderViewController::selOrderViewButton(int tag) {
@@ -335,19 +316,12 @@ void OrderViewController::navLeftItemClicked() {
 }
 
 void OrderViewController::navRightItemClicked() {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"),
-                                         std::static_pointer_cast<ui::ActionSheetDelegate>(self()),
-                                         std::string("取消"), Constants::bookingHotline());
-    if (view()->window() != nullptr)
-        sheet->showInView(*view()->window());
-    else
-        sheet->showInView(*view());
+    HotlineSheet::show(*this, std::static_pointer_cast<ui::ActionSheetDelegate>(self()));
 }
 
 void OrderViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
-    if (buttonIndex != sheet.destructiveButtonIndex())
-        return;
-    ui::Application::shared().openURL(escapeAscii("tel:" + Constants::bookingHotline()));
+    HotlineSheet::answered(sheet, buttonIndex,
+                           percentEscapes::escapeAscii("tel:" + Constants::bookingHotline()));
 }
 
 // ===================================================================
@@ -367,10 +341,7 @@ void OrderViewController::serviceFinished(int handle) {
         return;
     auto detail = ScreenFactory::shared().create("OrderDetailsViewController",
                                                  ScreenValues().set("detailDic", order.mutableCopy()));
-    if (AppNavigationController* nav = stack())
-        nav->pushViewController(detail);
-    else if (ui::NavigationController* plain = navigationController())
-        plain->pushViewController(detail, true);
+    stackMoves::push(*this, detail);
 }
 
 void OrderViewController::serviceFailed(int) {

@@ -1,9 +1,9 @@
 #include "hotel/SafetyViewController.h"
 
 #include "core/Text.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/ImageView.h"
 #include "ui/ReadOnlyTextView.h"
 #include "ui/TableView.h"
@@ -60,10 +60,7 @@ void SafetyViewController::viewDidLoad() {
 }
 
 void SafetyViewController::navLeftItemClicked() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 int SafetyViewController::numberOfRowsInSection(ui::TableView&, int) {

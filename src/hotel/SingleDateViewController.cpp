@@ -3,13 +3,12 @@
 #include "hotel/CalendarViewController.h"
 #include "hotel/SingleDateView.h"
 #include "hotel/StayDatesText.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
 #include "ui/LayerAnimation.h"
-#include "ui/NavigationController.h"
 
 #include <any>
 
@@ -121,13 +120,7 @@ void SingleDateViewController::answer(const MyDayButton& day) {
 }
 
 void SingleDateViewController::leave() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 } // namespace lirvo

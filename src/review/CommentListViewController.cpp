@@ -7,12 +7,12 @@
 #include "review/ScoreText.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/HexColor.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "shell/UrlImageButton.h"
 #include "ui/Device.h"
@@ -25,13 +25,6 @@ namespace {
 
 constexpr double kTextFontSize = 12;    // points
 constexpr double kTextMaxHeight = 2000; // points
-
-void pushOn(ui::ViewController& screen, std::shared_ptr<ui::ViewController> next) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(screen.navigationController()))
-        stack->pushViewController(std::move(next));
-    else if (ui::NavigationController* plain = screen.navigationController())
-        plain->pushViewController(std::move(next), true);
-}
 
 } // namespace
 
@@ -122,13 +115,7 @@ void CommentListViewController::reloadView() {
 }
 
 void CommentListViewController::navLeftItemClicked() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 // ===================================================================
@@ -276,12 +263,13 @@ void CommentListViewController::imageButtonClicked(int tag) {
     if (tag < 0 || static_cast<std::size_t>(tag) >= m_hotelCommentArray.size())
         return;
     const CommentItem& item = *m_hotelCommentArray[static_cast<std::size_t>(tag)];
-    pushOn(*this, ScreenFactory::shared().create(
-                      "ImageViewController",
-                      ScreenValues()
-                          .set("type", core::Value(1))
-                          .setObject("imageArray", item.pic,
-                                     "<" + std::to_string(item.pic ? item.pic->size() : 0) + " photos>")));
+    stackMoves::push(*this,
+                     ScreenFactory::shared().create(
+                         "ImageViewController",
+                         ScreenValues()
+                             .set("type", core::Value(1))
+                             .setObject("imageArray", item.pic,
+                                        "<" + std::to_string(item.pic ? item.pic->size() : 0) + " photos>")));
 }
 
 } // namespace lirvo

@@ -6,11 +6,12 @@
 #include "service/MyCommentService.h"
 #include "service/MyLirvoObject.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
@@ -127,12 +128,7 @@ void MyCommentFormViewController::viewDidLoad() {
         view()->addGestureRecognizer(pan);
     }
 
-    auto action = [weak](void (MyCommentFormViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
@@ -222,13 +218,7 @@ void MyCommentFormViewController::ensureService() {
 }
 
 void MyCommentFormViewController::pop() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 // ===================================================================
@@ -321,10 +311,7 @@ void MyCommentFormViewController::checkoutButton() {
                        std::weak_ptr<SingleDateViewControllerDelegate>(
                            std::static_pointer_cast<SingleDateViewControllerDelegate>(self())),
                        "<delegate>"));
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->pushViewController(picker);
-    else if (ui::NavigationController* plain = navigationController())
-        plain->pushViewController(picker, true);
+    stackMoves::push(*this, picker);
 }
 
 void MyCommentFormViewController::controller(ui::ViewController&, const MyDateComponents& day) {

@@ -4,10 +4,11 @@
 #include "service/MyCommentService.h"
 #include "service/MyLirvoObject.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
@@ -86,12 +87,7 @@ void MyCommentListViewController::viewDidLoad() {
     const ui::Rect bounds = view()->bounds();
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
 
-    auto action = [weak](void (MyCommentListViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
     m_backButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_backButton->setFrame({0, top, 44, 44});
     m_backButton->setImage(ui::Image::imageNamed("nav_back_btn@2x.png"), ui::controlState::kNormal);
@@ -148,13 +144,7 @@ void MyCommentListViewController::clearRows() {
 }
 
 void MyCommentListViewController::back() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 // Either tab switches: a tap on the selected one selects the other as well.
@@ -306,10 +296,7 @@ void MyCommentListViewController::didSelectRowAtIndexPath(ui::TableView&, const 
     if (m_tabBtn1->isSelected())
         values.set("type", core::Value(1));
     auto form = ScreenFactory::shared().create("MyCommentFormViewController", values);
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->pushViewController(form);
-    else if (ui::NavigationController* plain = navigationController())
-        plain->pushViewController(form, true);
+    stackMoves::push(*this, form);
 }
 
 void MyCommentListViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

@@ -1,7 +1,7 @@
 #include "review/MyPhotoViewController.h"
 
-#include "shell/AppNavigationController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -131,13 +131,7 @@ void MyPhotoViewController::viewDidLoad() {
 
 void MyPhotoViewController::closeButtonClicked() {
     auto keep = shared_from_this();
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr)
-        return;
-    if (auto* appNavigation = dynamic_cast<AppNavigationController*>(navigation))
-        appNavigation->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void MyPhotoViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

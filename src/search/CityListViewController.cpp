@@ -5,9 +5,9 @@
 #include "search/CustomSearchBar.h"
 #include "search/RootViewController.h"
 #include "service/LactionService.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/LocalFileTool.h"
 #include "ui/Device.h"
@@ -141,10 +141,7 @@ void CityListViewController::viewDidLoad() {
 }
 
 void CityListViewController::close() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void CityListViewController::back() {

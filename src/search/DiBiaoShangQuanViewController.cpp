@@ -5,6 +5,7 @@
 #include "service/SiftService.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
 #include "ui/Device.h"
@@ -225,7 +226,7 @@ void DiBiaoShangQuanViewController::didSelectRowAtIndexPath(ui::TableView&, cons
     result.set("name", area["name"]);
     if (auto delegate = m_delegate.lock())
         delegate->DBSQselsectSure(result);
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 // ===================================================================
@@ -240,11 +241,11 @@ void DiBiaoShangQuanViewController::navigationAction() {
     m_table_view->reloadData();
     if (auto delegate = m_delegate.lock())
         delegate->DBSQselsectSure(core::Value::dictionary());
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 void DiBiaoShangQuanViewController::back() {
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 } // namespace lirvo

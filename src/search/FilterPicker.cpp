@@ -1,7 +1,6 @@
 #include "search/FilterPicker.h"
 
 #include "search/SiftSummary.h"
-#include "shell/AppNavigationController.h"
 #include "ui/Font.h"
 
 #include <cmath>
@@ -58,13 +57,6 @@ std::shared_ptr<ui::Button> sureButton(const ui::View& view) {
     button->setBackgroundColor(ui::Color::clearColor());
     button->setBackgroundImage(ui::Image::imageNamed("submit_button_20x469.png"), ui::controlState::kNormal);
     return button;
-}
-
-void leave(ui::ViewController& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(screen.navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = screen.navigationController())
-        plain->popViewControllerAnimated(true);
 }
 
 } // namespace lirvo::filterPicker

@@ -60,7 +60,4 @@ std::shared_ptr<ui::Button> addSureButton(ui::View& view, const std::weak_ptr<Sc
     return button;
 }
 
-// Back to the screen below on the navigation stack.
-void leave(ui::ViewController& screen);
-
 } // namespace lirvo::filterPicker

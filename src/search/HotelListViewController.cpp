@@ -23,9 +23,9 @@
 #include "service/HomeService.h"
 #include "service/LactionService.h"
 #include "service/LirvoVersionManager.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SearchWord.h"
 #include "storage/SiftObject.h"
@@ -397,17 +397,11 @@ void HotelListViewController::viewWillAppear(bool animated) {
 // Actions
 
 void HotelListViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->pushViewController(screen);
-    else if (ui::NavigationController* plain = navigationController())
-        plain->pushViewController(screen, true);
+    stackMoves::push(*this, screen);
 }
 
 void HotelListViewController::backButtonClicked() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void HotelListViewController::searchButtonClicked() {

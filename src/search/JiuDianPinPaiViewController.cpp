@@ -5,6 +5,7 @@
 #include "service/SiftService.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
 #include "ui/Device.h"
@@ -276,7 +277,7 @@ void JiuDianPinPaiViewController::sure() {
     }
     if (auto delegate = m_delegate.lock())
         delegate->selsectSureJ(groups);
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 void JiuDianPinPaiViewController::navigationAction() {
@@ -290,11 +291,11 @@ void JiuDianPinPaiViewController::navigationAction() {
     m_table_view->reloadData();
     if (auto delegate = m_delegate.lock())
         delegate->selsectSureJ(core::Value::array());
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 void JiuDianPinPaiViewController::back() {
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 } // namespace lirvo

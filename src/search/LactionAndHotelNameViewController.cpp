@@ -7,6 +7,7 @@
 #include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
@@ -216,10 +217,7 @@ core::Value LactionAndHotelNameViewController::rightRows() const {
 }
 
 void LactionAndHotelNameViewController::close() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 void LactionAndHotelNameViewController::showSearchTable(bool shown) {

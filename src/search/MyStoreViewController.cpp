@@ -8,6 +8,7 @@
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelDetailModel.h"
 #include "ui/Device.h"
@@ -249,10 +250,8 @@ void MyStoreViewController::didSelectRowAtIndexPath(ui::TableView& /*tableView*/
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
         stack->setAppNavType(AppNavigationController::kTypeOwnPan);
         stack->addInfoType(1);
-        stack->pushViewController(detail);
-    } else if (ui::NavigationController* plain = navigationController()) {
-        plain->pushViewController(detail, true);
     }
+    stackMoves::push(*this, detail);
 }
 
 } // namespace lirvo

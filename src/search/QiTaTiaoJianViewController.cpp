@@ -3,6 +3,7 @@
 #include "search/FilterPicker.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/SiftObject.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
@@ -150,11 +151,11 @@ void QiTaTiaoJianViewController::sure() {
             labels.append(kLabels[row]);
     if (auto delegate = m_delegate.lock())
         delegate->selsectCell(labels);
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 void QiTaTiaoJianViewController::back() {
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 } // namespace lirvo

@@ -1,7 +1,6 @@
 #include "search/RootViewController.h"
 
 #include "core/Clock.h"
-#include "core/Log.h"
 #include "core/Text.h"
 #include "location/LocationManager.h"
 #include "search/CityListViewController.h"
@@ -11,16 +10,19 @@
 #include "service/HomeService.h"
 #include "service/LactionService.h"
 #include "service/LirvoVersionManager.h"
-#include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
+#include "shell/ControlActions.h"
 #include "shell/FisrtMengZhao.h"
 #include "shell/HomeTabBarController.h"
+#include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MotionRecognizer.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyHomeButton.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/UrlImageButton.h"
 #include "storage/CityObject.h"
 #include "storage/LocalFileStorage.h"
@@ -67,24 +69,6 @@ bool isNoId(const core::Value& id) {
     return text.empty() || text == "(null)";
 }
 
-// Percent-escapes the bytes a URL may not carry as they are (the blank after
-// "tel:" among them).
-std::string escapeAscii(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c > 0x20 && c < 0x7f && c != '"' && c != '%' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-            c != '`' && c != '{' && c != '|' && c != '}') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::shared_ptr<RootViewController> RootViewController::create() {
@@ -111,7 +95,7 @@ std::shared_ptr<RootViewController> RootViewController::self() {
 }
 
 std::string RootViewController::hotlineAddress() {
-    return escapeAscii("tel: " + Constants::bookingHotline());
+    return percentEscapes::escapeAscii("tel: " + Constants::bookingHotline());
 }
 
 void RootViewController::post(const char* name) {
@@ -145,12 +129,7 @@ void RootViewController::viewDidLoad() {
 
     const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
     std::weak_ptr<RootViewController> weak = me;
-    auto action = [weak](void (RootViewController::*method)()) {
-        return [weak, method](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                ((*alive).*method)();
-        };
-    };
+    auto action = controlActions::boundTo(weak);
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("酒店搜索");
@@ -258,15 +237,7 @@ void RootViewController::makeHomeServiceIfNeeded() {
 }
 
 void RootViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line("the home search screen is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 void RootViewController::stopOverlay() {
@@ -917,19 +888,11 @@ void RootViewController::menuItemClicked() {
 }
 
 void RootViewController::navRightItemClicked() {
-    auto sheet = ui::ActionSheet::create(std::string("电话预订"),
-                                         std::static_pointer_cast<ui::ActionSheetDelegate>(self()),
-                                         std::string("取消"), Constants::bookingHotline());
-    if (view()->window() != nullptr)
-        sheet->showInView(*view()->window());
-    else
-        sheet->showInView(*view());
+    HotlineSheet::show(*this, std::static_pointer_cast<ui::ActionSheetDelegate>(self()));
 }
 
 void RootViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
-    if (buttonIndex != sheet.destructiveButtonIndex())
-        return;
-    ui::Application::shared().openURL(hotlineAddress());
+    HotlineSheet::answered(sheet, buttonIndex, hotlineAddress());
 }
 
 void RootViewController::adViewClicked() {

@@ -3,8 +3,8 @@
 #include "search/CustomSearchBar.h"
 #include "search/KeywordHistory.h"
 #include "service/LactionService.h"
-#include "shell/AppNavigationController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SearchWord.h"
 #include "ui/Device.h"
@@ -162,10 +162,7 @@ void SearchWordViewController::initiacatin() {
 }
 
 void SearchWordViewController::close() {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->popViewController();
-    else if (ui::NavigationController* plain = navigationController())
-        plain->popViewControllerAnimated(true);
+    stackMoves::popTop(*this);
 }
 
 // ===================================================================

@@ -4,10 +4,10 @@
 #include "search/PriceViewController.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/ToggleSwitch.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
@@ -177,10 +177,7 @@ void SiftViewController::createPiceView() {
 }
 
 void SiftViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->pushViewController(screen);
-    else if (ui::NavigationController* plain = navigationController())
-        plain->pushViewController(screen, true);
+    stackMoves::push(*this, screen);
 }
 
 // ===================================================================
@@ -427,7 +424,7 @@ void SiftViewController::sure() {
         request.set("categoryLayout", std::to_string(m_categoryLayout));
         delegate->selsectSure(request);
     }
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 void SiftViewController::back() {
@@ -439,7 +436,7 @@ void SiftViewController::back() {
     m_SO->setArrayStar(std::move(arrayStar));
     m_SO->setStringStar(std::move(stringStar));
     m_SO->setStringTaype(std::move(stringTaype));
-    filterPicker::leave(*this);
+    stackMoves::popTop(*this);
 }
 
 void SiftViewController::navigationAction() {

@@ -43,15 +43,7 @@ std::shared_ptr<RBBaseRequest> RBBaseRequest::mappedObjectWithDictionary(const c
         {RBProvideMessageForRobinRequest::kClassName,
          [] { return std::make_shared<RBProvideMessageForRobinRequest>(); }},
     };
-    const core::Value& name = dictionary["__class"];
-    if (!name.isString())
-        return nullptr;
-    auto found = kClasses.find(name.asString());
-    if (found == kClasses.end())
-        return nullptr;
-    std::shared_ptr<RBBaseRequest> request = found->second();
-    request->loadFromDictionary(dictionary);
-    return request;
+    return mappedObject(kClasses, dictionary);
 }
 
 std::shared_ptr<RBBaseRequest> RBBaseRequest::objectFromPasteboardWithID(const std::string& requestID,

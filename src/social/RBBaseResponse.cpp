@@ -45,15 +45,7 @@ std::shared_ptr<RBBaseResponse> RBBaseResponse::mappedObjectWithDictionary(const
         {RBProvideMessageForRobinResponse::kClassName,
          [] { return std::make_shared<RBProvideMessageForRobinResponse>(); }},
     };
-    const core::Value& name = dictionary["__class"];
-    if (!name.isString())
-        return nullptr;
-    auto found = kClasses.find(name.asString());
-    if (found == kClasses.end())
-        return nullptr;
-    std::shared_ptr<RBBaseResponse> response = found->second();
-    response->loadFromDictionary(dictionary);
-    return response;
+    return mappedObject(kClasses, dictionary);
 }
 
 std::shared_ptr<RBBaseResponse> RBBaseResponse::objectFromPasteboardWithID(const std::string& responseID,

@@ -6,6 +6,7 @@
 #include "social/RobinSDK3rdApp.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,24 @@ public:
     static core::Value unarchive(const core::Bytes& bytes);
 
 protected:
+    // The object of a family named by the dictionary's "__class", made by its
+    // entry of `classes` and loaded from the dictionary; none for a name that
+    // is missing or not among them.
+    template <class Object>
+    static std::shared_ptr<Object>
+    mappedObject(const std::map<std::string, std::function<std::shared_ptr<Object>()>>& classes,
+                 const core::Value& dictionary) {
+        const core::Value& name = dictionary["__class"];
+        if (!name.isString())
+            return nullptr;
+        auto found = classes.find(name.asString());
+        if (found == classes.end())
+            return nullptr;
+        std::shared_ptr<Object> object = found->second();
+        object->loadFromDictionary(dictionary);
+        return object;
+    }
+
     // Reads an object of a family: `map` rebuilds it from the dictionary
     // form, `plain` makes a plain object of the family when that fails. None
     // without the pasteboard, without a readable "transferObject", or when

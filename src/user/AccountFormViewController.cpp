@@ -1,13 +1,12 @@
 #include "user/AccountFormViewController.h"
 
-#include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/Text.h"
 #include "service/MyLirvoService.h"
-#include "shell/AppNavigationController.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/StackMoves.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
@@ -221,25 +220,11 @@ void AccountFormViewController::back() {
 }
 
 void AccountFormViewController::popSelf() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
-        stack->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 void AccountFormViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line(className() + " is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 bool AccountFormViewController::hasSpace(const std::string& text) {

@@ -36,14 +36,7 @@ void AppRecommendViewController::registerScreen() {
 
 void AppRecommendViewController::viewDidLoad() {
     buildPage("应用推荐", true);
-    m_tableView = std::make_shared<ui::TableView>(contentFrame());
-    m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
-    if (isSystemSevenOrLater())
-        m_tableView->setSeparatorInset({0, 0, 0, 0});
-    auto self = std::static_pointer_cast<ui::Responder>(shared_from_this());
-    m_tableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
-    m_tableView->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(m_tableView);
+    m_tableView = addTable(contentFrame(), ui::Color::colorWithRGB255(242, 242, 242), true);
     m_tableView->reloadData();
 }
 

@@ -36,15 +36,7 @@ void AppSetViewController::viewDidLoad() {
     m_mySwitch0 = makeSwitch(kNotificationKey);
     m_mySwitch1 = makeSwitch(kDataSavingKey);
 
-    m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, contentTop(), 320, kTableHeight});
-    m_tableView->setBackgroundColor(ui::Color::whiteColor());
-    m_tableView->setScrollEnabled(false);
-    if (isSystemSevenOrLater())
-        m_tableView->setSeparatorInset({0, 0, 0, 0});
-    auto self = std::static_pointer_cast<ui::Responder>(shared_from_this());
-    m_tableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
-    m_tableView->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(m_tableView);
+    m_tableView = addTable({0, contentTop(), 320, kTableHeight}, ui::Color::whiteColor(), false);
     m_tableView->reloadData();
 }
 

@@ -4,10 +4,10 @@
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelContactModel.h"
 #include "ui/AlertView.h"
@@ -120,13 +120,7 @@ void CustomerViewController::viewWillAppear(bool animated) {
 }
 
 void CustomerViewController::navLeftItemClicked() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
-        stack->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 void CustomerViewController::alert(const std::string& message) {

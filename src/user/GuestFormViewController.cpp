@@ -4,12 +4,12 @@
 #include "service/ServiceBase.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/StackMoves.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
-#include "user/StackMoves.h"
 
 namespace lirvo {
 

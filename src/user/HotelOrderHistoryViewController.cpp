@@ -7,6 +7,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelOrderModel.h"
 #include "ui/Device.h"
@@ -14,7 +15,6 @@
 #include "user/HotelOrderCell.h"
 #include "user/LoginViewController.h"
 #include "user/PagingFooter.h"
-#include "user/StackMoves.h"
 
 namespace lirvo {
 

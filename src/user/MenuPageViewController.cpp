@@ -1,10 +1,10 @@
 #include "user/MenuPageViewController.h"
 
-#include "core/Log.h"
-#include "shell/AppNavigationController.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/StackMoves.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
+#include "ui/TableView.h"
 
 #include <cmath>
 
@@ -23,6 +23,21 @@ ui::Rect MenuPageViewController::contentFrame() {
     return {0, top, 320, std::floor(view()->frame().size.height - top)};
 }
 
+std::shared_ptr<ui::TableView> MenuPageViewController::addTable(const ui::Rect& frame,
+                                                                const ui::Color& background, bool scrolls) {
+    auto table = std::make_shared<ui::TableView>(frame);
+    table->setBackgroundColor(background);
+    if (!scrolls)
+        table->setScrollEnabled(false);
+    if (isSystemSevenOrLater())
+        table->setSeparatorInset({0, 0, 0, 0});
+    auto self = std::static_pointer_cast<ui::Responder>(shared_from_this());
+    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
+    view()->addSubview(table);
+    return table;
+}
+
 void MenuPageViewController::buildPage(const std::string& title, bool withBack) {
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     m_navigationBar = MyNavigationBar::initWithBgImage();
@@ -39,25 +54,11 @@ void MenuPageViewController::back() {
 }
 
 void MenuPageViewController::popSelf() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
-        stack->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 void MenuPageViewController::push(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController())) {
-        stack->pushViewController(screen);
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) {
-        stack->pushViewController(screen, true);
-        return;
-    }
-    core::Log::line(className() + " is in no stack: " + screen->className() + " is not shown");
+    stackMoves::push(*this, screen);
 }
 
 } // namespace lirvo

@@ -7,6 +7,11 @@
 #include <memory>
 #include <string>
 
+namespace ui {
+class Color;
+class TableView;
+} // namespace ui
+
 namespace lirvo {
 
 class MyNavigationBar;
@@ -36,6 +41,11 @@ protected:
     // The grey (247) page and the standard bar with the title and, when
     // asked, the back arrow.
     void buildPage(const std::string& title, bool withBack);
+
+    // A table of the page's own rows (the page is its data source and
+    // delegate) at `frame` on `background`, separators from edge to edge from
+    // system 7, fixed in place unless it `scrolls`; added to the view, not loaded.
+    std::shared_ptr<ui::TableView> addTable(const ui::Rect& frame, const ui::Color& background, bool scrolls);
 
     // Pops the page from its stack with the app's slide.
     void popSelf();

@@ -15,10 +15,10 @@
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
 #include "ui/Device.h"
 #include "user/PagingFooter.h"
-#include "user/StackMoves.h"
 
 namespace lirvo {
 
@@ -164,34 +164,6 @@ void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Valu
     cell.statusView().setStyle(wifi && carpark ? 3 : wifi ? 1 : carpark ? 2 : 0);
 }
 
-std::shared_ptr<HotelItem> MyChangZhuHotelViewController::hotelItemOf(const Value& hotel) {
-    auto item = std::make_shared<HotelItem>();
-    item->hotelId = hotel["id"];
-    item->hotelName = hotel["hotelname"];
-    item->hotelPicture = hotel["picture"];
-    item->hotelMinPicture = hotel["pic153"];
-    item->hotelEsdName = hotel["esdname"];
-    item->hotelEareaName = hotel["eareaname"];
-    item->hotelXingji = hotel["xingji"];
-    item->hotelPrice = hotel["min_jiage"];
-    item->hotelLng = hotel["lng"];
-    item->hotelLat = hotel["lat"];
-    // Read crossed, as every hotel of the application is (see HotelItem).
-    item->hotelBdLng = hotel["baidu_lat"];
-    item->hotelBdLat = hotel["baidu_lng"];
-    item->hotelScores = hotel["comment_scores"];
-    item->hotelEcityId = hotel["ecityid"];
-    item->hotelCityName = hotel["cityname"];
-    item->hotelJuLi = hotel["juli"];
-    item->hotelWifi = hotel["wifi"];
-    item->hotelCarpark = hotel["carpark"];
-    item->hotelFanXian = hotel["fanxian"];
-    item->hotelShortName = hotel["shortname"];
-    item->hotelAddress = hotel["address"];
-    item->hotelcommentTotle = hotel["comment_count"];
-    return item;
-}
-
 int MyChangZhuHotelViewController::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*section*/) {
     return static_cast<int>(m_allArray.size());
 }
@@ -219,7 +191,7 @@ void MyChangZhuHotelViewController::didSelectRowAtIndexPath(ui::TableView& /*tab
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= m_allArray.size())
         return;
-    auto item = hotelItemOf(m_allArray.at(row));
+    auto item = HotelItem::fromHotel(m_allArray.at(row), false);
     ScreenValues values;
     values.set("startTime", MyCalendar::getTodayDate(kDayFormat));
     values.set("endTime", MyCalendar::getTomorrowDate(kDayFormat));

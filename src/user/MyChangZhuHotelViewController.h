@@ -11,7 +11,6 @@
 
 namespace lirvo {
 
-struct HotelItem;
 class HotelListViewCell;
 class MyLirvoService;
 class MyNavigationBar;
@@ -51,8 +50,6 @@ public:
 
     // Fills a row from one hotel of the list.
     static void fillCell(HotelListViewCell& cell, const core::Value& hotel);
-    // The hotel of a row, as the detail screen takes it.
-    static std::shared_ptr<HotelItem> hotelItemOf(const core::Value& hotel);
 
     // ---- actions ----
     void back();

@@ -3,10 +3,10 @@
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
-#include "shell/AppNavigationController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/ImageView.h"
@@ -146,13 +146,7 @@ void MyChangZhuPeopleViewController::ModifSucssionAction() {
 }
 
 void MyChangZhuPeopleViewController::back() {
-    ui::NavigationController* navigation = navigationController();
-    if (navigation == nullptr || navigation->topViewController().get() != this)
-        return;
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigation))
-        stack->popViewController();
-    else
-        navigation->popViewControllerAnimated(true);
+    stackMoves::pop(*this);
 }
 
 // ===================================================================
@@ -249,10 +243,7 @@ void MyChangZhuPeopleViewController::didSelectRowAtIndexPath(ui::TableView& tabl
     if (&tableView != m_table_view.get())
         return;
     auto form = ScreenFactory::shared().create("AddPeopleViewController");
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->pushViewController(form);
-    else if (navigationController())
-        navigationController()->pushViewController(form, true);
+    stackMoves::push(*this, form);
 }
 
 // ===================================================================
@@ -270,10 +261,7 @@ void MyChangZhuPeopleViewController::btn0Action(ui::Control& sender) {
                 "delegate",
                 std::weak_ptr<ModifPeopleDelegate>(std::static_pointer_cast<ModifPeopleDelegate>(self())),
                 "<MyChangZhuPeopleViewController>"));
-    if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
-        stack->pushViewController(form);
-    else if (navigationController())
-        navigationController()->pushViewController(form, true);
+    stackMoves::push(*this, form);
 }
 
 void MyChangZhuPeopleViewController::btn1Action(ui::Control& sender) {

@@ -116,14 +116,7 @@ void NotificationViewController::viewDidLoad() {
     m_segmentBut1 = makeTab(83, "消息", kMessagesTag, "left_N_154_62.png", "left_G_154_62.png");
     m_segmentBut2 = makeTab(160, "活动", kActivitiesTag, "right_N_154_62.png", "right_G_154_62.png");
 
-    m_tableView = std::make_shared<ui::TableView>(contentFrame());
-    m_tableView->setBackgroundColor(ui::Color::whiteColor());
-    if (isSystemSevenOrLater())
-        m_tableView->setSeparatorInset({0, 0, 0, 0});
-    auto self = std::static_pointer_cast<ui::Responder>(shared_from_this());
-    m_tableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
-    m_tableView->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(m_tableView);
+    m_tableView = addTable(contentFrame(), ui::Color::whiteColor(), true);
 
     m_operationLevel = 0;
     m_segmentBut1->setSelected(true);

@@ -11,6 +11,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
+#include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelOrderModel.h"
 #include "storage/KeychainUtils.h"
@@ -19,7 +20,6 @@
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "user/LoginViewController.h"
-#include "user/StackMoves.h"
 
 namespace lirvo {
 

@@ -421,8 +421,7 @@ void HTTPRequestReporter::updateProgressIndicator(const std::shared_ptr<HTTPRequ
     if (!hasProgressTarget(target, false))
         return;
     std::lock_guard guard(progressLock());
-    float value =
-        total == 0 ? 0.0f : static_cast<float>(static_cast<double>(progress) / static_cast<double>(total));
+    const float value = ProgressDelegate::fraction(progress, total);
     onMainThread([this, request, target, value] {
         std::shared_ptr<ProgressDelegate> indicator = target == ProgressTarget::Upload
                                                           ? uploadProgressDelegate().lock()

@@ -370,10 +370,7 @@ void NetworkQueue::updateProgressIndicator(Indicator which, std::uint64_t progre
     std::shared_ptr<ProgressDelegate> shown = indicator(which).lock();
     if (!shown)
         return;
-    // Nothing to measure against yet reads as no progress, not as a division by 0.
-    float value =
-        total == 0 ? 0.0f : static_cast<float>(static_cast<double>(progress) / static_cast<double>(total));
-    shown->setProgress(value);
+    shown->setProgress(ProgressDelegate::fraction(progress, total));
 }
 
 } // namespace lirvo

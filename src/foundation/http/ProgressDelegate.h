@@ -14,6 +14,13 @@ class ProgressDelegate {
 public:
     virtual ~ProgressDelegate() = default;
 
+    // What an indicator shows for `progress` of `total`: nothing to measure
+    // against yet reads as no progress, not as a division by 0.
+    static float fraction(std::uint64_t progress, std::uint64_t total) {
+        return total == 0 ? 0.0f
+                          : static_cast<float>(static_cast<double>(progress) / static_cast<double>(total));
+    }
+
     // 0 to 1.
     virtual void setProgress(float /*progress*/) {}
     virtual void requestDidReceiveBytes(HTTPRequest& /*request*/, std::int64_t /*bytes*/) {}

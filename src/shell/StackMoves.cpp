@@ -1,4 +1,4 @@
-#include "user/StackMoves.h"
+#include "shell/StackMoves.h"
 
 #include "core/Log.h"
 #include "shell/AppNavigationController.h"
@@ -26,6 +26,13 @@ void pop(ui::ViewController& screen) {
         stack->popViewController();
     else
         navigation->popViewControllerAnimated(true);
+}
+
+void popTop(ui::ViewController& from) {
+    if (auto* stack = dynamic_cast<AppNavigationController*>(from.navigationController()))
+        stack->popViewController();
+    else if (ui::NavigationController* plain = from.navigationController())
+        plain->popViewControllerAnimated(true);
 }
 
 } // namespace lirvo::stackMoves

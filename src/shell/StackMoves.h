@@ -15,4 +15,8 @@ void push(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& s
 // app's own stack); nothing otherwise.
 void pop(ui::ViewController& screen);
 
+// Pops whatever is on top of the stack `from` is in (the app's slide on the
+// app's own stack); nothing when `from` is in no stack.
+void popTop(ui::ViewController& from);
+
 } // namespace lirvo::stackMoves

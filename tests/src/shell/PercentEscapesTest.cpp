@@ -1,0 +1,31 @@
+#include "shell/PercentEscapes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lirvo {
+namespace {
+
+// What the phone's address escaping keeps and what it escapes: the hotline's
+// "tel:" addresses go through it before the phone opens them.
+TEST(PercentEscapesTest, EscapeAsciiKeepsPrintableAsciiButTheUnsafeOnes) {
+    struct Case {
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"tel:4008-123-456", "tel:4008-123-456"},
+        {"tel: 4008 123", "tel:%204008%20123"},
+        {"!#$&'()*+,-./:;=?@[]_~", "!#$&'()*+,-./:;=?@[]_~"},
+        {"\"%<>\\^`{|}", "%22%25%3C%3E%5C%5E%60%7B%7C%7D"},
+        {"\t\n\x7f", "%09%0A%7F"},
+        {"电话", "%E7%94%B5%E8%AF%9D"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(percentEscapes::escapeAscii(c.text), c.escaped) << c.text;
+}
+
+} // namespace
+} // namespace lirvo
