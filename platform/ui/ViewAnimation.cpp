@@ -20,11 +20,13 @@ struct OpenAnimation {
     bool beginCommitForm{false};
 };
 
-// A committed animation whose completion has not run yet.
+// A committed animation whose completion has not run yet. The main loop's
+// work that ends it owns it (as it owns every pending work), so what its
+// completion holds goes when that work goes; the list only points at it.
 struct PendingAnimation {
     std::uint64_t id{0};
     MainLoop::Id end{0}; // the main loop's work that ends it; 0 once interrupted
-    OpenAnimation animation;
+    std::weak_ptr<OpenAnimation> animation;
 };
 
 struct AnimationState {
@@ -69,16 +71,15 @@ OpenAnimation* innermost(const char* caller) {
     return &open.back();
 }
 
-// Ends a running animation: its record, then its completion and did-stop
-// callback with `finished`.
-void finish(std::uint64_t id, bool finished) {
+// Ends a running animation once: its record, then its completion and
+// did-stop callback with `finished`.
+void finish(std::uint64_t id, const std::shared_ptr<OpenAnimation>& animation, bool finished) {
     AnimationState& st = state();
     auto it = std::find_if(st.running.begin(), st.running.end(),
                            [id](const PendingAnimation& p) { return p.id == id; });
     if (it == st.running.end()) {
-        return; // gone with a reset
+        return; // ended already, or gone with a reset
     }
-    OpenAnimation animation = std::move(it->animation);
     st.running.erase(it);
     --st.pending;
     for (auto& r : st.log) {
@@ -87,13 +88,13 @@ void finish(std::uint64_t id, bool finished) {
             r.interrupted = !finished;
         }
     }
-    const std::string name = animation.record.name;
-    if (animation.completion) {
-        animation.completion(finished);
+    const std::string name = animation->record.name;
+    if (animation->completion) {
+        animation->completion(finished);
     }
-    if (animation.didStop) {
-        if (!animation.hasDidStopDelegate || !animation.didStopDelegate.expired()) {
-            animation.didStop(name, finished);
+    if (animation->didStop) {
+        if (!animation->hasDidStopDelegate || !animation->didStopDelegate.expired()) {
+            animation->didStop(name, finished);
         }
     }
 }
@@ -111,9 +112,10 @@ void commit(OpenAnimation animation) {
     ++s.pending;
     const std::uint64_t id = record.id;
     const double seconds = record.delay + record.duration;
-    s.running.push_back(PendingAnimation{id, 0, std::move(animation)});
+    auto owned = std::make_shared<OpenAnimation>(std::move(animation));
+    s.running.push_back(PendingAnimation{id, 0, owned});
     s.running.back().end = MainLoop::performAfter(
-        seconds, [id] { finish(id, true); }, MainLoop::Kind::AnimationEnd);
+        seconds, [id, owned] { finish(id, owned, true); }, MainLoop::Kind::AnimationEnd);
 }
 
 void runBlock(OpenAnimation animation, const ViewAnimation::Animations& animations) {
@@ -286,13 +288,14 @@ std::size_t ViewAnimation::interruptAnimations(const View& view) {
     AnimationState& s = state();
     std::size_t count = 0;
     for (auto& pending : s.running) {
-        if (pending.end == 0 || !pending.animation.record.changed(&view)) {
+        std::shared_ptr<OpenAnimation> animation = pending.animation.lock();
+        if (pending.end == 0 || !animation || !animation->record.changed(&view)) {
             continue;
         }
         MainLoop::cancel(pending.end);
         pending.end = 0;
         const std::uint64_t id = pending.id;
-        MainLoop::performOnNextTurn([id] { finish(id, false); });
+        MainLoop::performOnNextTurn([id, animation] { finish(id, animation, false); });
         ++count;
     }
     return count;

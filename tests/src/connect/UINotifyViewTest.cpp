@@ -1,6 +1,7 @@
 #include "connect/UINotifyView.h"
 #include "connect/PerformBlockAfterDelay.h"
 
+#include "core/DateFormat.h"
 #include "support/ManualClock.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -17,7 +18,11 @@ namespace {
 
 class UINotifyViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { ui::test::resetKit(); }
+    void SetUp() override {
+        ui::test::resetKit();
+        ui::test::useSystemVersion("7.0");
+        ASSERT_TRUE(core::dates::setTimeZone("Asia/Shanghai"));
+    }
 
     static ui::ImagePtr icon(double side) {
         return ui::Image::imageWithColor(ui::Color::whiteColor(), {side, side}, 1);
