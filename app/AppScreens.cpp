@@ -15,6 +15,7 @@
 #include "hotel/OrderViewController.h"
 #include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
+#include "kiteui/SetHeadImageViewController.h"
 #include "review/CameraHotelListViewController.h"
 #include "review/CommentListViewController.h"
 #include "review/MyCommentFormViewController.h"
@@ -118,6 +119,7 @@ void registerBuiltScreens() {
     MyPhotoHotelListViewController::registerScreen();
     MyPhotoWallViewController::registerScreen();
     MyPhotoViewController::registerScreen();
+    SetHeadImageViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

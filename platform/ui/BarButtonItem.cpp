@@ -27,6 +27,11 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withImage(ImagePtr image, BarButto
 std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem item) {
     if (item == BarButtonSystemItem::Done)
         return withTitle("Done", BarButtonItemStyle::Done);
+    if (item == BarButtonSystemItem::FlexibleSpace) {
+        auto space = std::make_shared<BarButtonItem>();
+        space->m_flexibleSpace = true;
+        return space;
+    }
     return withTitle("Cancel", BarButtonItemStyle::Bordered);
 }
 

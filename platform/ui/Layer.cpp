@@ -6,6 +6,7 @@
 #include "ui/MainLoop.h"
 #include "ui/Responder.h"
 #include "ui/View.h"
+#include "ui/ViewAnimation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,6 +261,9 @@ void Layer::removeAnimationForKey(const std::string& key) {
 }
 
 void Layer::removeAllAnimations() {
+    if (m_view != nullptr) {
+        ViewAnimation::interruptAnimations(*m_view);
+    }
     auto removed = std::move(m_animations);
     m_animations.clear();
     for (auto& entry : removed) {

@@ -60,6 +60,41 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
         });
 }
 
+void ScrollView::setZoomScale(double scale, bool /*animated*/) {
+    applyZoom(scale);
+}
+
+void ScrollView::applyZoom(double scale) {
+    // The maximum wins when the two cross, as the platform's does.
+    m_zoomScale = std::min(std::max(scale, m_minimumZoomScale), m_maximumZoomScale);
+    auto delegate = m_delegate.lock();
+    std::shared_ptr<View> view = delegate ? delegate->viewForZoomingInScrollView(*this) : nullptr;
+    if (!view) {
+        return;
+    }
+    view->setTransform(AffineTransform::makeScale(m_zoomScale, m_zoomScale));
+    const Size size{view->bounds().width() * m_zoomScale, view->bounds().height() * m_zoomScale};
+    view->setCenter({size.width / 2, size.height / 2});
+    setContentSize(size);
+    delegate->scrollViewDidZoom(*this);
+}
+
+bool ScrollView::userZoomedTo(double scale) {
+    auto delegate = m_delegate.lock();
+    std::shared_ptr<View> view = delegate ? delegate->viewForZoomingInScrollView(*this) : nullptr;
+    if (!view) {
+        return false;
+    }
+    m_zooming = true;
+    delegate->scrollViewWillBeginZooming(*this, view.get());
+    applyZoom(scale);
+    m_zooming = false;
+    if (auto after = m_delegate.lock()) {
+        after->scrollViewDidEndZooming(*this, view.get(), m_zoomScale);
+    }
+    return true;
+}
+
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
     Rect visible = bounds();
     Point offset = visible.origin;
@@ -154,6 +189,9 @@ std::vector<std::string> ScrollView::dumpFields() const {
     Point offset = contentOffset();
     if (offset != Point{}) {
         fields.push_back("offset=" + formatNumber(offset.x) + "," + formatNumber(offset.y));
+    }
+    if (m_zoomScale != 1) {
+        fields.push_back("zoom=" + formatNumber(m_zoomScale));
     }
     if (m_pagingEnabled) {
         fields.push_back("paging");

@@ -11,6 +11,11 @@ namespace ui {
 // origin of its bounds, so subviews placed in content coordinates move as
 // it scrolls. Every change of the offset tells the delegate (did scroll).
 //
+// Zooming scales the one view the delegate names (viewForZoomingInScrollView)
+// by the zoom scale, kept between the minimum and maximum zoom: the view gets
+// a scale transform, its frame starts at the content's origin and the
+// content size becomes the frame's size; the delegate hears did zoom.
+//
 // Fingers are driven by the test driver through the user* operations: a
 // drag (will begin dragging, offsets, did end dragging), then, when the
 // content moves on, the end of the deceleration, where paging snaps to a
@@ -41,6 +46,17 @@ public:
     Point maximumContentOffset() const;
     Point clampedContentOffset(Point offset) const;
     void scrollRectToVisible(const Rect& rect, bool animated);
+
+    // ---- zoom ----
+    double minimumZoomScale() const { return m_minimumZoomScale; }
+    void setMinimumZoomScale(double scale) { m_minimumZoomScale = scale; }
+    double maximumZoomScale() const { return m_maximumZoomScale; }
+    void setMaximumZoomScale(double scale) { m_maximumZoomScale = scale; }
+    double zoomScale() const { return m_zoomScale; }
+    // Kept within the minimum and maximum; nothing is scaled without a view
+    // for zooming (the scale is still kept).
+    void setZoomScale(double scale, bool animated = false);
+    bool isZooming() const { return m_zooming; }
 
     // ---- behaviour ----
     bool isPagingEnabled() const { return m_pagingEnabled; }
@@ -79,6 +95,10 @@ public:
     // The content comes to rest: back inside its range, on a whole page when
     // paging. False when it was not decelerating.
     bool userEndedDecelerating();
+    // Two fingers pinch the content to `scale` (kept within the minimum and
+    // maximum zoom): will begin zooming, the zoom, did end zooming. False
+    // (nothing happens) without a view for zooming.
+    bool userZoomedTo(double scale);
 
     void setBounds(const Rect& bounds) override;
     std::vector<std::string> dumpFields() const override;
@@ -88,6 +108,7 @@ protected:
     virtual void contentOffsetDidChange() {}
 
 private:
+    void applyZoom(double scale);
     Point restingOffset(Point offset) const;
 
     Size m_contentSize;
@@ -101,6 +122,10 @@ private:
     bool m_showsVertical{true};
     bool m_showsHorizontal{true};
     bool m_scrollsToTop{true};
+    double m_minimumZoomScale{1};
+    double m_maximumZoomScale{1};
+    double m_zoomScale{1};
+    bool m_zooming{false};
     bool m_dragging{false};
     bool m_decelerating{false};
     std::weak_ptr<ScrollViewDelegate> m_delegate;

@@ -20,8 +20,18 @@ struct OpenAnimation {
     bool beginCommitForm{false};
 };
 
+// A committed animation whose completion has not run yet. The main loop's
+// work that ends it owns it (as it owns every pending work), so what its
+// completion holds goes when that work goes; the list only points at it.
+struct PendingAnimation {
+    std::uint64_t id{0};
+    MainLoop::Id end{0}; // the main loop's work that ends it; 0 once interrupted
+    std::weak_ptr<OpenAnimation> animation;
+};
+
 struct AnimationState {
     std::vector<OpenAnimation> open; // innermost last
+    std::vector<PendingAnimation> running;
     std::vector<AnimationRecord> log;
     std::uint64_t nextId{1};
     std::size_t pending{0};
@@ -61,6 +71,34 @@ OpenAnimation* innermost(const char* caller) {
     return &open.back();
 }
 
+// Ends a running animation once: its record, then its completion and
+// did-stop callback with `finished`.
+void finish(std::uint64_t id, const std::shared_ptr<OpenAnimation>& animation, bool finished) {
+    AnimationState& st = state();
+    auto it = std::find_if(st.running.begin(), st.running.end(),
+                           [id](const PendingAnimation& p) { return p.id == id; });
+    if (it == st.running.end()) {
+        return; // ended already, or gone with a reset
+    }
+    st.running.erase(it);
+    --st.pending;
+    for (auto& r : st.log) {
+        if (r.id == id) {
+            r.completed = true;
+            r.interrupted = !finished;
+        }
+    }
+    const std::string name = animation->record.name;
+    if (animation->completion) {
+        animation->completion(finished);
+    }
+    if (animation->didStop) {
+        if (!animation->hasDidStopDelegate || !animation->didStopDelegate.expired()) {
+            animation->didStop(name, finished);
+        }
+    }
+}
+
 void commit(OpenAnimation animation) {
     AnimationState& s = state();
     AnimationRecord& record = animation.record;
@@ -72,28 +110,12 @@ void commit(OpenAnimation animation) {
     }
     s.log.push_back(record);
     ++s.pending;
-    std::uint64_t id = record.id;
-    std::string name = record.name;
-    MainLoop::performAfter(
-        record.delay + record.duration,
-        [id, name, animation = std::move(animation)] {
-            AnimationState& st = state();
-            --st.pending;
-            for (auto& r : st.log) {
-                if (r.id == id) {
-                    r.completed = true;
-                }
-            }
-            if (animation.completion) {
-                animation.completion(true);
-            }
-            if (animation.didStop) {
-                if (!animation.hasDidStopDelegate || !animation.didStopDelegate.expired()) {
-                    animation.didStop(name, true);
-                }
-            }
-        },
-        MainLoop::Kind::AnimationEnd);
+    const std::uint64_t id = record.id;
+    const double seconds = record.delay + record.duration;
+    auto owned = std::make_shared<OpenAnimation>(std::move(animation));
+    s.running.push_back(PendingAnimation{id, 0, owned});
+    s.running.back().end = MainLoop::performAfter(
+        seconds, [id, owned] { finish(id, owned, true); }, MainLoop::Kind::AnimationEnd);
 }
 
 void runBlock(OpenAnimation animation, const ViewAnimation::Animations& animations) {
@@ -260,6 +282,23 @@ void ViewAnimation::noteChange(View& view, std::string_view property) {
     if (!known) {
         changes.emplace_back(std::static_pointer_cast<View>(weak.lock()), std::string(property));
     }
+}
+
+std::size_t ViewAnimation::interruptAnimations(const View& view) {
+    AnimationState& s = state();
+    std::size_t count = 0;
+    for (auto& pending : s.running) {
+        std::shared_ptr<OpenAnimation> animation = pending.animation.lock();
+        if (pending.end == 0 || !animation || !animation->record.changed(&view)) {
+            continue;
+        }
+        MainLoop::cancel(pending.end);
+        pending.end = 0;
+        const std::uint64_t id = pending.id;
+        MainLoop::performOnNextTurn([id, animation] { finish(id, animation, false); });
+        ++count;
+    }
+    return count;
 }
 
 bool ViewAnimation::isInsideAnimation() {

@@ -52,6 +52,7 @@ struct AnimationRecord {
     std::vector<std::pair<std::weak_ptr<View>, std::string>> changes;
     double startTime{0}; // seconds since 1970 by the clock, at commit
     bool completed{false};
+    bool interrupted{false}; // ended early: its completion heard finished = false
 
     double endTime() const { return startTime + delay + duration; }
     // True when `view` changed `property` (any property when empty) in it.
@@ -97,6 +98,12 @@ public:
     // the record says 0 s.
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
+
+    // Ends early the running animations that changed `view` (what removing
+    // its layer's animations does, as when the application leaves the
+    // screen): their completions hear finished = false on the loop's next
+    // turn instead of true at their end. Answers how many.
+    static std::size_t interruptAnimations(const View& view);
 
     // Called by the views' animatable setters.
     static void noteChange(View& view, std::string_view property);

@@ -47,6 +47,10 @@ std::string KiteHosts::storePageAddress() {
     return core::Settings::string(kStorePageSetting, kDefaultStorePage);
 }
 
+std::string KiteHosts::mainWebHostName() {
+    return core::Settings::string(kMainWebHostNameSetting, kDefaultMainWebHostName);
+}
+
 std::string KiteHosts::openAPIBase() {
     return openAPIHost() + "/";
 }

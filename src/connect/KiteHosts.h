@@ -25,6 +25,8 @@ public:
     static constexpr const char* kDefaultOpenMobileHost = "http://openmobile.kite.example";
     static constexpr const char* kAuthCallbackHostSetting = "KiteAuthCallbackHostName";
     static constexpr const char* kDefaultAuthCallbackHost = "auth.kite.example";
+    static constexpr const char* kMainWebHostNameSetting = "KiteMainWebHostName";
+    static constexpr const char* kDefaultMainWebHostName = "www.kite.example";
     static constexpr const char* kStorePageSetting = "KiteStorePageAddress";
     static constexpr const char* kDefaultStorePage = "http://store.example/kite";
 
@@ -46,6 +48,9 @@ public:
     // application, and the Kite application's store page.
     static std::string authCallbackHostName();
     static std::string storePageAddress();
+    // The vendor's main web host name, without scheme: the one whose
+    // reachability tells whether the vendor can be reached at all.
+    static std::string mainWebHostName();
 };
 
 } // namespace lirvo
