@@ -1,0 +1,197 @@
+#include "connect/HRWebViewKit.h"
+#include "connect/HRWebNavigationController.h"
+#include "connect/HRWebViewController.h"
+#include "support/MainLoop.h"
+#include "support/ManualClock.h"
+#include "support/TestHttpServer.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Screen.h"
+#include "ui/ViewAnimation.h"
+#include "ui/Window.h"
+#include "ui/test/Environment.h"
+#include "ui/test/SystemWindows.h"
+#include "web/WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lirvo::testing {
+namespace {
+
+// Records what the web screen host reports.
+class KitRecorder final : public HRWebViewKitDelegate {
+public:
+    void webViewKitDidFinishedWithError(HRWebViewKit&, const std::optional<core::Error>& error) override {
+        calls.push_back("finished " + (error ? error->domain + " " + std::to_string(error->code) : "nil"));
+    }
+    void webViewKitDidLoadWithContentError(HRWebViewKit&, const core::Error& error) override {
+        calls.push_back("content " + std::to_string(error.code));
+    }
+    void webViewKitDidLoadWithNetworkError(HRWebViewKit&, const core::Error& error) override {
+        calls.push_back("network " + std::to_string(error.code));
+    }
+    std::vector<std::string> calls;
+};
+
+std::vector<std::string> animationNames() {
+    std::vector<std::string> names;
+    for (const ui::AnimationRecord& record : ui::ViewAnimation::log())
+        if (!record.name.empty())
+            names.push_back(record.name + " " + std::to_string(record.duration).substr(0, 3));
+    return names;
+}
+
+class HRWebViewKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::test::resetKit();
+        ui::test::useShortScreen();
+        width = ui::Screen::mainScreen().bounds().size.width;
+        main = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+        main->makeKeyAndVisible();
+        offScreen = std::make_shared<ui::Window>(ui::Rect{2 * width, 0, width, 480});
+        textEffects =
+            ui::test::makeSystemWindow(ui::test::kTextEffectsWindow, ui::Screen::mainScreen().bounds());
+        server.route("/page", [](const support::TestHttpRequest&) {
+            return support::TestHttpReply::text(
+                "<html><head><title>页面</title></head><body><p>正文</p></body></html>",
+                "text/html; charset=utf-8");
+        });
+        ui::ViewAnimation::clearLog();
+    }
+
+    bool waitForPage() {
+        return support::spinMainUntil(
+            [this] {
+                return kit->webViewController() && kit->webViewController()->webview() &&
+                       !kit->webViewController()->webview()->isLoading();
+            },
+            10);
+    }
+
+    support::ManualClock clock;
+    support::TestHttpServer server;
+    double width{320};
+    std::shared_ptr<ui::Window> main;
+    std::shared_ptr<ui::Window> offScreen;
+    std::shared_ptr<ui::Window> textEffects;
+    std::shared_ptr<KitRecorder> recorder = std::make_shared<KitRecorder>();
+    std::shared_ptr<HRWebViewKit> kit = std::make_shared<HRWebViewKit>();
+};
+
+// The layer's window slides in over the others and, closed by "关闭", slides
+// out: the application's windows come back, except the one already off the
+// screen; the system's windows never move; the key window is restored and the
+// close is reported once.
+TEST_F(HRWebViewKitTest, TheWindowComesAndGoesAndTheCloseButtonReportsOnce) {
+    ASSERT_TRUE(kit->openWithUrl(server.url("/page"), "", recorder));
+    ASSERT_TRUE(kit->window());
+    EXPECT_TRUE(kit->window()->isKeyWindow());
+    EXPECT_EQ(kit->window()->frame(), ui::Screen::mainScreen().bounds());
+    EXPECT_EQ(main->frame().origin.x, width);
+    EXPECT_EQ(offScreen->frame().origin.x, 2 * width) << "already off: not moved again";
+    EXPECT_EQ(textEffects->frame().origin.x, 0);
+    EXPECT_EQ(animationNames(), std::vector<std::string>{"moveIntoFrame 0.2"});
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(kit->webViewController()->title(), "页面") << "the page's title when none was given";
+
+    auto close = kit->webViewController()->navigationItem().leftBarButtonItem();
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->title(), "关闭");
+    EXPECT_EQ(close->style(), ui::BarButtonItemStyle::Bordered);
+    ASSERT_TRUE(close->sendAction());
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"finished nil"});
+    EXPECT_TRUE(kit->isClosing());
+    EXPECT_EQ(animationNames(), (std::vector<std::string>{"moveIntoFrame 0.2", "moveOutOfFrame 0.3"}));
+    EXPECT_TRUE(kit->window()) << "the window goes when the slide has ended";
+
+    ui::test::advance(0.3);
+    EXPECT_FALSE(kit->window());
+    EXPECT_FALSE(kit->isClosing());
+    EXPECT_FALSE(kit->webViewController());
+    EXPECT_TRUE(main->isKeyWindow());
+    EXPECT_EQ(main->frame().origin.x, 0);
+    EXPECT_EQ(offScreen->frame().origin.x, 2 * width);
+    EXPECT_EQ(textEffects->frame().origin.x, 0);
+    ui::test::advance(1);
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"finished nil"});
+}
+
+// A second close during the slide does nothing; a close without animation
+// ends at once.
+TEST_F(HRWebViewKitTest, OneCloseAtATime) {
+    kit->openWithUrl(server.url("/page"), "标题", recorder);
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(kit->webViewController()->title(), "标题");
+    ui::ViewAnimation::clearLog();
+    kit->doClose();
+    kit->doClose();
+    kit->doCloseWithNotAnimation();
+    EXPECT_EQ(animationNames(), std::vector<std::string>{"moveOutOfFrame 0.3"});
+    ui::test::advance(0.3);
+    EXPECT_EQ(main->frame().origin.x, 0) << "moved back once";
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"finished nil"}) << "told as its view left";
+
+    kit->open();
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(main->frame().origin.x, width);
+    kit->doCloseWithNotAnimation();
+    EXPECT_FALSE(kit->window());
+    EXPECT_EQ(main->frame().origin.x, 0);
+    EXPECT_TRUE(main->isKeyWindow());
+    EXPECT_EQ(recorder->calls.size(), 2u);
+}
+
+// Cancelled loads are content errors, interrupted frame loads are not
+// reported, everything else is a network error; the last one is reported
+// with the close.
+TEST_F(HRWebViewKitTest, LoadErrorsAreSorted) {
+    kit->openWithUrl(server.url("/page"), "", recorder);
+    ASSERT_TRUE(waitForPage());
+    HRWebViewController& controller = *kit->webViewController();
+    struct Case {
+        core::Error error;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {{"NSURLErrorDomain", -999, "cancelled", {}}, {"content -999"}},
+        {{"WebKitErrorDomain", 102, "Frame load interrupted", {}}, {}},
+        {{"NSURLErrorDomain", -1009, "offline", {}}, {"network -1009"}},
+        {{"WebKitErrorDomain", 101, "cannot show URL", {}}, {"network 101"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.error.domain + " " + std::to_string(test.error.code));
+        recorder->calls.clear();
+        controller.didFailLoadWithError(*controller.webview(), test.error);
+        EXPECT_EQ(recorder->calls, test.heard);
+    }
+    recorder->calls.clear();
+    kit->onClickClose();
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"finished WebKitErrorDomain 101"});
+    ui::test::advance(0.3);
+}
+
+// A kit let go of while its page still loads takes its window away, brings
+// the others back and reports to nobody.
+TEST_F(HRWebViewKitTest, AKitDroppedWithItsWindowUpReportsToNobody) {
+    server.holdReplies("/page");
+    kit->openWithUrl(server.url("/page"), "", recorder);
+    ASSERT_TRUE(support::spinMainUntil([this] { return server.heldRequests() == 1; }, 10));
+    std::weak_ptr<ui::Window> layer = kit->window();
+    kit.reset();
+    EXPECT_EQ(web::WebView::loadsInFlight(), 0);
+    EXPECT_EQ(main->frame().origin.x, 0);
+    EXPECT_TRUE(main->isKeyWindow());
+    EXPECT_TRUE(layer.expired());
+    server.releaseReplies("/page");
+    support::spinMainFor(0.1);
+    ui::test::advance(1);
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
+} // namespace
+} // namespace lirvo::testing
