@@ -35,6 +35,10 @@ std::string KiteHosts::openMobileHost() {
     return hostSetting(kOpenMobileHostSetting, kDefaultOpenMobileHost);
 }
 
+std::string KiteHosts::mainWebHostName() {
+    return core::Settings::string(kMainWebHostSetting, kDefaultMainWebHost);
+}
+
 std::string KiteHosts::authCallbackHostName() {
     return core::Settings::string(kAuthCallbackHostSetting, kDefaultAuthCallbackHost);
 }

@@ -22,6 +22,8 @@ public:
     static constexpr const char* kDefaultOpenMobileHost = "http://openmobile.kite.example";
     static constexpr const char* kAuthCallbackHostSetting = "KiteAuthCallbackHostName";
     static constexpr const char* kDefaultAuthCallbackHost = "auth.kite.example";
+    static constexpr const char* kMainWebHostSetting = "KiteMainWebHostName";
+    static constexpr const char* kDefaultMainWebHost = "www.kite.example";
     static constexpr const char* kStorePageSetting = "KiteStorePageAddress";
     static constexpr const char* kDefaultStorePage = "http://store.example/kite";
 
@@ -40,6 +42,9 @@ public:
     // application, and the Kite application's store page.
     static std::string authCallbackHostName();
     static std::string storePageAddress();
+    // The vendor's main web host name, without scheme: the web login's
+    // redirect host when none is given.
+    static std::string mainWebHostName();
 };
 
 } // namespace lirvo
