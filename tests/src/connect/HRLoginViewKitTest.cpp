@@ -169,6 +169,18 @@ TEST_F(HRLoginViewKitTest, CancelAndNetworkFailure) {
     kit->doCloseWithNotAnimation();
 }
 
+// The login page's certificate is checked: a host the phone does not trust
+// fails the load, which the facade hears as a failure (never a login).
+TEST_F(HRLoginViewKitTest, AnUntrustedLoginPageFails) {
+    net::TlsTrust::resetAnchorsForTesting();
+    ASSERT_TRUE(kit->open());
+    ASSERT_TRUE(support::spinMainUntil([&] { return !facade->calls.empty(); }, 10));
+    EXPECT_EQ(facade->calls.at(0).rfind("failure 7 ", 0), 0u);
+    EXPECT_NE(facade->calls.at(0), "failure 7 nil");
+    EXPECT_FALSE(kit->accessToken());
+    kit->doCloseWithNotAnimation();
+}
+
 // At most 21 loads of the authorisation URL in a row: the 22nd is refused
 // and the count starts again.
 TEST_F(HRLoginViewKitTest, TheTwentySecondLoadInARowIsRefused) {

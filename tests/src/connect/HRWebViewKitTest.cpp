@@ -1,6 +1,10 @@
 #include "connect/HRWebViewKit.h"
+#include "connect/HRUiKit.h"
+#include "connect/HRUiViewControllerPro.h"
 #include "connect/HRWebNavigationController.h"
 #include "connect/HRWebViewController.h"
+#include "shell/PlaceholderScreen.h"
+#include "shell/ScreenFactory.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
 #include "support/TestHttpServer.h"
@@ -191,6 +195,78 @@ TEST_F(HRWebViewKitTest, AKitDroppedWithItsWindowUpReportsToNobody) {
     support::spinMainFor(0.1);
     ui::test::advance(1);
     EXPECT_TRUE(recorder->calls.empty());
+}
+
+// A head-picture screen that takes what the UI host hands it.
+class HeadScreenDouble final : public ui::ViewController, public HRUiViewControllerPro {
+public:
+    std::string className() const override { return HRUiKit::kHeadImageScreen; }
+    void setImage(ui::ImagePtr picture) override { image = std::move(picture); }
+    void setNick(const std::string& text) override { nick = text; }
+    bool hasNick() const override { return !nick.empty(); }
+    bool setViewControllerData(const core::Value& data) override {
+        if (!data.get("nick").isString() || data.get("nick").asString().empty())
+            return false;
+        setNick(data.get("nick").asString());
+        return true;
+    }
+    ui::ImagePtr image;
+    std::string nick;
+};
+
+// The head-picture window: the screen is made by name (a placeholder until
+// it is built, keeping what it was given), the others move aside at once,
+// the picture and nick follow a moment later; a second window is refused.
+TEST_F(HRWebViewKitTest, TheHeadPictureWindow) {
+    ScreenFactory::resetForTesting();
+    auto host = HRUiKit::initWithAppId("100392817");
+    const ui::ImagePtr picture = ui::Image::imageWithColor(ui::Color::colorWithWhite(0.5, 1), {40, 40});
+    EXPECT_FALSE(host->popSetHeadImageViewWnd({}, nullptr, std::string("a.png"), std::string("风")));
+    ASSERT_TRUE(host->popSetHeadImageViewWnd({}, picture, std::nullopt, std::string("小风筝")));
+    auto placeholder = std::dynamic_pointer_cast<PlaceholderScreen>(host->rootViewController());
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->className(), "SetHeadImageViewController");
+    EXPECT_EQ(placeholder->values().description(), "fileName = \"kitePic\", nick = \"小风筝\", delegate = "
+                                                   "(null), appId = \"100392817\"");
+    EXPECT_TRUE(host->window()->isKeyWindow());
+    EXPECT_EQ(main->frame().origin.x, width);
+    EXPECT_EQ(offScreen->frame().origin.x, 2 * width);
+    EXPECT_EQ(textEffects->frame().origin.x, 0);
+    EXPECT_TRUE(ui::ViewAnimation::log().empty()) << "moved without animation";
+    EXPECT_FALSE(host->popSetHeadImageViewWnd({}, picture, std::nullopt, std::nullopt))
+        << "one window at a time";
+    ui::test::advance(HRUiKit::kWindowPictureDelay);
+    EXPECT_FALSE(host->hasTimer());
+    host->doClose();
+    EXPECT_FALSE(host->window());
+    EXPECT_EQ(main->frame().origin.x, 0);
+    EXPECT_EQ(offScreen->frame().origin.x, 2 * width);
+    EXPECT_TRUE(main->isKeyWindow());
+
+    // The built screen gets its picture and nick, and what the host passes on.
+    auto screen = std::make_shared<HeadScreenDouble>();
+    ScreenFactory::shared().registerScreen(HRUiKit::kHeadImageScreen,
+                                           [screen](const ScreenValues&) { return screen; });
+    ASSERT_TRUE(host->popSetHeadImageViewWnd({}, picture, std::string("me.jpg"), std::nullopt));
+    EXPECT_FALSE(screen->image);
+    ui::test::advance(HRUiKit::kWindowPictureDelay);
+    EXPECT_EQ(screen->image, picture);
+    EXPECT_EQ(screen->nick, "");
+    EXPECT_FALSE(host->setViewControllerData(std::nullopt));
+    EXPECT_FALSE(host->setViewControllerData(core::Value::dictionary({{"nick", ""}})));
+    EXPECT_TRUE(host->setViewControllerData(core::Value::dictionary({{"nick", "新昵称"}})));
+    EXPECT_EQ(screen->nick, "新昵称");
+    host->doClose();
+    ScreenFactory::resetForTesting();
+}
+
+// The bar wears the host's picture when the Info.plist names one that exists.
+TEST(HRWebNavigationControllerTest, TheBarPictureComesFromTheInfoPlist) {
+    ui::test::resetKit();
+    EXPECT_FALSE(HRWebNavigationController::barImage()) << "none named";
+    auto navigation = std::make_shared<HRWebNavigationController>(std::make_shared<ui::ViewController>());
+    navigation->view();
+    EXPECT_FALSE(navigation->navigationBar().backgroundImage());
 }
 
 } // namespace
