@@ -4,6 +4,7 @@
 #include "connect/HRWebViewController.h"
 #include "connect/HrApiTool.h"
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "core/Url.h"
 #include "device/InstalledApps.h"
 #include "kiteweb/KiteLoginEndpoints.h"
@@ -290,7 +291,12 @@ TEST_F(HRLoginViewKitBrowserTest, TheReplyTokenIsDecodedWithTheSentKey) {
 
     EXPECT_FALSE(kit->handleOpenURL(reply("99", key, "fn.done"))) << "unknown serial";
     EXPECT_EQ(kit->loginDict()->count("7"), 1u) << "the entry stays";
+    core::Log::Capture log;
     EXPECT_TRUE(kit->handleOpenURL(reply("7", key, "fn.done")));
+    EXPECT_TRUE(log.contains("access_token, openid, expires_in, serial, cb")) << log.text();
+    const std::string coded = HrApiTool::encryAccessToken(std::string(kKiteToken), key).value_or("?");
+    for (const std::string& secret : {coded, std::string(kKiteOpenId), std::string("serial=7")})
+        EXPECT_FALSE(log.contains(secret)) << "only the reply's keys are logged";
     EXPECT_EQ(facade->calls,
               std::vector<std::string>{std::string("success 7 ") + kKiteToken + " " + kKiteOpenId});
     EXPECT_EQ(kit->loginDict()->count("7"), 0u);

@@ -3,10 +3,15 @@
 #include "connect/HRUiViewControllerPro.h"
 #include "connect/HRWebNavigationController.h"
 #include "connect/HRWebViewController.h"
+#include "core/FileSystem.h"
+#include "core/PropertyList.h"
+#include "imaging/Bitmap.h"
+#include "imaging/PngEncoder.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/ScreenFactory.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
+#include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
@@ -260,13 +265,46 @@ TEST_F(HRWebViewKitTest, TheHeadPictureWindow) {
     ScreenFactory::resetForTesting();
 }
 
-// The bar wears the host's picture when the Info.plist names one that exists.
+// The bar wears the host's picture when the Info.plist names one that
+// exists: a ".bundle" path from the resource folder, else a resource name;
+// below system 5.0 the picture lies under the bar instead.
 TEST(HRWebNavigationControllerTest, TheBarPictureComesFromTheInfoPlist) {
     ui::test::resetKit();
     EXPECT_FALSE(HRWebNavigationController::barImage()) << "none named";
+
+    support::TempDir bundle;
+    core::FileSystem::setBundleDirectory(bundle.path());
+    ASSERT_TRUE(core::FileSystem::createDirectories(bundle.file("Kite.bundle")));
+    auto png = imaging::PngEncoder::encode(*imaging::Bitmap::filled(320, 44, 10, 20, 30, 255));
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(core::FileSystem::writeAtomically(bundle.file("Kite.bundle/bar.png"), *png));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(bundle.file("top.png"), *png));
+    auto writeInfo = [&](const std::string& name) {
+        ASSERT_TRUE(core::PropertyList::writeFile(
+            bundle.file("Info.plist"),
+            core::Value::dictionary(
+                {{"heronSDKResource", core::Value::dictionary({{"NavigationBar", core::Value(name)}})}})));
+    };
+    writeInfo("Kite.bundle/bar.png");
     auto navigation = std::make_shared<HRWebNavigationController>(std::make_shared<ui::ViewController>());
     navigation->view();
-    EXPECT_FALSE(navigation->navigationBar().backgroundImage());
+    ASSERT_TRUE(navigation->navigationBar().backgroundImage());
+    EXPECT_EQ(navigation->navigationBar().backgroundImage()->kind(), ui::Image::Kind::Stretchable);
+
+    support::TempDir other;
+    core::FileSystem::setBundleDirectory(other.path());
+    ASSERT_TRUE(core::FileSystem::writeAtomically(other.file("top.png"), *png));
+    ASSERT_TRUE(core::PropertyList::writeFile(
+        other.file("Info.plist"),
+        core::Value::dictionary(
+            {{"heronSDKResource", core::Value::dictionary({{"NavigationBar", "top.png"}})}})));
+    ui::test::useSystemVersion("4.3");
+    auto old = std::make_shared<HRWebNavigationController>(std::make_shared<ui::ViewController>());
+    old->view();
+    EXPECT_FALSE(old->navigationBar().backgroundImage());
+    ASSERT_FALSE(old->navigationBar().subviews().empty());
+    EXPECT_EQ(old->navigationBar().subviews().front()->className(), "UIImageView");
+    core::FileSystem::setBundleDirectory("");
 }
 
 } // namespace
