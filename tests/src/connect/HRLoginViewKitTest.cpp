@@ -232,6 +232,35 @@ TEST_F(HRLoginViewKitTest, NoBrowserFallsBackToThePage) {
     kit->doCloseWithNotAnimation();
 }
 
+// Without the newer Kite browser: the older one from system 6.0 on, else the
+// system's browser; no browser login without a serial.
+TEST_F(HRLoginViewKitTest, TheOlderKiteBrowserFromSystemSixElseTheSystemBrowser) {
+    phone::InterAppWorld::Options options;
+    options.appSwitching = false;
+    ASSERT_TRUE(phone::InterAppWorld::setUp(options));
+    device::InstalledApps::install({"com.kite.oldbrowser", "Kite浏览器", {"mkbrowser"}, {}});
+    kit->setSerial("");
+    EXPECT_FALSE(kit->openWithSafari());
+    kit->setSerial("3");
+    struct Case {
+        const char* system;
+        std::string prefix;
+    };
+    for (const Case& test :
+         {Case{"5.1", KiteHosts::openAPIBase() + "oauth2.0/m_authorize?"},
+          Case{"6.0", "mkbrowser://url=" + KiteHosts::openAPIBase() + "oauth2.0/m_authorize?"}}) {
+        SCOPED_TRACE(test.system);
+        ui::test::useSystemVersion(test.system);
+        EXPECT_TRUE(kit->openWithSafari());
+        EXPECT_TRUE(kit->isUseSafari());
+        const auto opened = device::InstalledApps::openedURLs();
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back().url.rfind(test.prefix, 0), 0u) << opened.back().url;
+    }
+    EXPECT_EQ(kit->loginDict()->count("3"), 1u);
+    phone::InterAppWorld::tearDown();
+}
+
 class HRLoginViewKitBrowserTest : public HRLoginViewKitTest {
 protected:
     // The browser login up to the Kite browser's opening; the key it was given.
