@@ -7,6 +7,7 @@
 #include "connect/HRWindowFrames.h"
 #include "connect/HrApiTool.h"
 #include "core/Timer.h"
+#include "shell/PlaceholderScreen.h"
 #include "shell/ScreenFactory.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
@@ -172,8 +173,11 @@ void HRUiKit::closeWindow() {
     if (!m_window)
         return;
     if (isHeadImageScreen(m_root)) {
-        const HRUiViewControllerPro* pro = screenPro(m_root);
-        const bool hasNick = pro ? pro->hasNick() : false;
+        bool hasNick = false;
+        if (const HRUiViewControllerPro* pro = screenPro(m_root))
+            hasNick = pro->hasNick();
+        else if (auto placeholder = std::dynamic_pointer_cast<PlaceholderScreen>(m_root))
+            hasNick = !placeholder->values().value("nick").stringValue().empty();
         HRDataReport::reportData(0, core::Value(hasNick ? kCloseWithNickAction : kCloseWithoutNickAction),
                                  m_appId);
     }

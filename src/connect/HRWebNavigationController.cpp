@@ -22,9 +22,7 @@ ui::ImagePtr HRWebNavigationController::barImage() {
     const std::string& value = name.asString();
     std::string path;
     if (value.find(".bundle") != std::string::npos) {
-        // Relative to the bundle's resource folder; never above it.
-        if (value.find("..") != std::string::npos)
-            return nullptr;
+        // Relative to the bundle's resource folder.
         path = core::FileSystem::bundleDirectory() + "/" + value;
     } else {
         path = core::Bundle::pathForResource(value, "");

@@ -3,8 +3,10 @@
 #include "connect/HRUiViewControllerPro.h"
 #include "connect/HRWebNavigationController.h"
 #include "connect/HRWebViewController.h"
+#include "connect/KiteHosts.h"
 #include "core/FileSystem.h"
 #include "core/PropertyList.h"
+#include "core/Settings.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PngEncoder.h"
 #include "shell/PlaceholderScreen.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +227,13 @@ public:
 // the picture and nick follow a moment later; a second window is refused.
 TEST_F(HRWebViewKitTest, TheHeadPictureWindow) {
     ScreenFactory::resetForTesting();
+    std::vector<std::string> reports;
+    server.route("/report/report", [&reports](const support::TestHttpRequest& request) {
+        const std::size_t at = request.query.find("nValue=");
+        reports.push_back(at == std::string::npos ? "?" : request.query.substr(at + 7, 5));
+        return support::TestHttpReply::text("");
+    });
+    core::Settings::setOverride(KiteHosts::kReportHostSetting, core::Value(server.url("")));
     auto host = HRUiKit::initWithAppId("100392817");
     const ui::ImagePtr picture = ui::Image::imageWithColor(ui::Color::colorWithWhite(0.5, 1), {40, 40});
     EXPECT_FALSE(host->popSetHeadImageViewWnd({}, nullptr, std::string("a.png"), std::string("风")));
@@ -243,6 +253,9 @@ TEST_F(HRWebViewKitTest, TheHeadPictureWindow) {
     ui::test::advance(HRUiKit::kWindowPictureDelay);
     EXPECT_FALSE(host->hasTimer());
     host->doClose();
+    ASSERT_TRUE(support::spinMainUntil([&] { return reports.size() == 2; }, 10));
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{"10653", "10659"})) << "shown; closed with a nick";
     EXPECT_FALSE(host->window());
     EXPECT_EQ(main->frame().origin.x, 0);
     EXPECT_EQ(offScreen->frame().origin.x, 2 * width);
@@ -262,7 +275,11 @@ TEST_F(HRWebViewKitTest, TheHeadPictureWindow) {
     EXPECT_TRUE(host->setViewControllerData(core::Value::dictionary({{"nick", "新昵称"}})));
     EXPECT_EQ(screen->nick, "新昵称");
     host->doClose();
+    ASSERT_TRUE(support::spinMainUntil([&] { return reports.size() == 4; }, 10));
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{"10653", "10653", "10659", "10659"}));
     ScreenFactory::resetForTesting();
+    core::Settings::clearOverrides();
 }
 
 // The bar wears the host's picture when the Info.plist names one that
