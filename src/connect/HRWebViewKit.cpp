@@ -51,6 +51,10 @@ std::shared_ptr<HRWebViewController> HRWebViewKit::makeController() {
 
 bool HRWebViewKit::open() {
     auto keep = shared_from_this();
+    // A window still up gives the application's windows back first: moved
+    // aside, they would count as "already off the screen" and stay there.
+    if (m_window)
+        MoveOhterWindowIntoFrame(false);
     closeWindow();
     m_keywindow = ui::Application::shared().keyWindow();
 

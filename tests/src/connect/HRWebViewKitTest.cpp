@@ -282,6 +282,28 @@ TEST_F(HRWebViewKitTest, TheHeadPictureWindow) {
     core::Settings::clearOverrides();
 }
 
+// The UI host keeps one web screen host: a second page reuses it; a page for
+// the caller to present replaces it and opens no window.
+TEST_F(HRWebViewKitTest, TheUiHostKeepsOneWebScreenHost) {
+    auto host = HRUiKit::initWithAppId("100392817");
+    ASSERT_TRUE(host->popWebViewWnd(server.url("/page"), "一", recorder));
+    std::shared_ptr<HRWebViewKit> first = host->webViewKit();
+    ASSERT_TRUE(first && first->window());
+    ASSERT_TRUE(host->popWebViewWnd(server.url("/page"), "二", recorder));
+    EXPECT_EQ(host->webViewKit(), first);
+    EXPECT_EQ(first->webViewController()->title(), "二");
+    EXPECT_EQ(main->frame().origin.x, width);
+
+    auto page = host->getWebViewController(server.url("/page"), "三", recorder);
+    ASSERT_TRUE(page);
+    EXPECT_NE(host->webViewKit(), first);
+    EXPECT_FALSE(first->window()) << "the old one closed at once";
+    EXPECT_FALSE(host->webViewKit()->window());
+    EXPECT_EQ(page->title(), "三");
+    EXPECT_EQ(main->frame().origin.x, 0);
+    EXPECT_TRUE(main->isKeyWindow());
+}
+
 // The bar wears the host's picture when the Info.plist names one that
 // exists: a ".bundle" path from the resource folder, else a resource name;
 // below system 5.0 the picture lies under the bar instead.
