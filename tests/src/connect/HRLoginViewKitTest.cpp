@@ -4,6 +4,7 @@
 #include "connect/HRWebViewController.h"
 #include "connect/HrApiTool.h"
 #include "core/Clock.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/Url.h"
 #include "device/InstalledApps.h"
@@ -409,6 +410,23 @@ TEST_F(HRLoginViewKitTest, AKitDroppedWhileThePageIsHeldCallsNobody) {
     server.releaseReplies(KiteLoginEndpoints::kAuthorizePath);
     support::spinMainFor(0.1);
     ui::test::advance(1);
+}
+
+} // namespace
+} // namespace lirvo::testing
+
+namespace lirvo::testing {
+namespace {
+
+// The bundled setting and the code's fallback name the same main web host.
+TEST(KiteMainWebHost, TheSettingAndItsFallbackAgree) {
+    core::Settings::clearOverrides();
+    EXPECT_EQ(core::Settings::string(KiteHosts::kMainWebHostSetting, "none"), KiteHosts::kDefaultMainWebHost);
+    support::TempDir bare;
+    core::FileSystem::setBundleDirectory(bare.path());
+    EXPECT_EQ(KiteHosts::mainWebHostName(), KiteHosts::kDefaultMainWebHost);
+    core::FileSystem::setBundleDirectory("");
+    core::Settings::reload();
 }
 
 } // namespace
