@@ -238,6 +238,16 @@ void KiteWebServer::addPlain(const std::string& path, PlainHandler handler) {
     m_plain[path] = std::move(handler);
 }
 
+bool KiteWebServer::hasSecurePage(const std::string& path) const {
+    std::lock_guard lock(m_plainMutex);
+    return m_secure.count(path) > 0;
+}
+
+void KiteWebServer::addSecurePage(const std::string& path, PlainHandler handler) {
+    std::lock_guard lock(m_plainMutex);
+    m_secure[path] = std::move(handler);
+}
+
 KiteLoggedRequest KiteWebServer::readRequest(bool secure, const httplib::Request& request) const {
     KiteLoggedRequest logged;
     logged.secure = secure;
@@ -300,7 +310,7 @@ void KiteWebServer::serve(bool secure, const httplib::Request& request, httplib:
             status = rule->status;
             break;
         }
-    } else if (secure) {
+    } else if (secure && !hasSecurePage(incoming.path)) {
         if (!m_openApi.knows(incoming.path)) {
             status = 404;
             response.status = 404;
@@ -313,8 +323,9 @@ void KiteWebServer::serve(bool secure, const httplib::Request& request, httplib:
         PlainHandler handler;
         {
             std::lock_guard lock(m_plainMutex);
-            auto found = m_plain.find(incoming.path);
-            if (found != m_plain.end())
+            const auto& pages = secure ? m_secure : m_plain;
+            auto found = pages.find(incoming.path);
+            if (found != pages.end())
                 handler = found->second;
         }
         PlainReply reply =

@@ -76,6 +76,9 @@ public:
     OpenApiEndpoints& openApi() { return m_openApi; }
     // Adds a path of the plain listener (any method).
     void addPlain(const std::string& path, PlainHandler handler);
+    // Adds a page of the TLS listener (any method) beside the Open API cgi
+    // paths: the vendor's login pages on the open-API host.
+    void addSecurePage(const std::string& path, PlainHandler handler);
 
     // ---- scripting: `path` is a request path ("/photo/list_album") or "*";
     // `times` limits a rule to that many requests (-1: until cleared). ----
@@ -97,13 +100,15 @@ public:
 private:
     struct Impl;
 
+    bool hasSecurePage(const std::string& path) const;
     void serve(bool secure, const httplib::Request& request, httplib::Response& response);
     KiteLoggedRequest readRequest(bool secure, const httplib::Request& request) const;
 
     Options m_options;
     OpenApiEndpoints m_openApi;
     std::string m_certificatePem;
-    std::map<std::string, PlainHandler> m_plain; // guarded by m_plainMutex
+    std::map<std::string, PlainHandler> m_plain;  // guarded by m_plainMutex
+    std::map<std::string, PlainHandler> m_secure; // guarded by m_plainMutex
     mutable std::mutex m_plainMutex;
     KiteRequestLog m_log;
     KiteReplyScript m_script;

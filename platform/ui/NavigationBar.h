@@ -31,6 +31,10 @@ public:
     explicit NavigationBar(const Rect& frame)
         : View(frame) {}
 
+    // The picture behind the bar (default metrics); nullptr for the plain bar.
+    const ImagePtr& backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(ImagePtr image) { m_backgroundImage = std::move(image); }
+
     const std::string& topItemTitle() const { return m_title; }
     void setTopItemTitle(std::string title) { m_title = std::move(title); }
 
@@ -51,6 +55,7 @@ private:
                          double x, double top);
 
     std::string m_title;
+    ImagePtr m_backgroundImage;
     std::shared_ptr<NavigationItem> m_topItem;
     // The item's views, subviews of the bar while it has an item.
     std::shared_ptr<Label> m_promptLabel;

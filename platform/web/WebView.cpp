@@ -58,6 +58,8 @@ std::string WebView::LogEntry::description() const {
         return text + " failed (" + failure + ")";
     case Outcome::Stopped:
         return text + " stopped";
+    case Outcome::Redirected:
+        return text + " redirected " + std::to_string(statusCode);
     case Outcome::NotLoaded:
         break;
     }
@@ -116,6 +118,7 @@ void WebView::startNavigation(const std::string& url, NavigationType type) {
     }
     if (isLoading())
         stopLoading();
+    ++m_navigation;
     m_log.push_back(std::move(entry));
     m_requestURL = url;
     m_redirects = 0;
@@ -195,8 +198,7 @@ void WebView::finish() {
                 fail(urlError(kTooManyRedirectsCode, "too many HTTP redirects", m_streamURL));
                 return;
             }
-            const std::string next = WebPage::resolve(*location, m_streamURL);
-            fetch(next, m_redirects + 1);
+            redirect(WebPage::resolve(*location, m_streamURL), status);
             return;
         }
     }
@@ -212,6 +214,37 @@ void WebView::finish() {
     m_scrollView->setContentSize({frame().size.width, scrollHeight()});
     if (auto delegate = m_delegate.lock())
         delegate->webViewDidFinishLoad(*this);
+}
+
+void WebView::redirect(const std::string& next, int status) {
+    if (!m_log.empty()) {
+        m_log.back().outcome = Outcome::Redirected;
+        m_log.back().statusCode = status;
+    }
+    LogEntry hop;
+    hop.url = next;
+    hop.type = NavigationType::Other;
+    m_log.push_back(hop);
+    const std::uint64_t navigation = m_navigation;
+    if (auto delegate = m_delegate.lock()) {
+        const bool allowed =
+            delegate->shouldStartLoadWithRequest(*this, WebRequest{next}, NavigationType::Other);
+        // The delegate started a load of its own (which ended this one): that one stands.
+        if (navigation != m_navigation || !m_stream)
+            return;
+        if (!allowed) {
+            closeStream();
+            m_log.back().decision = Decision::Refused;
+            m_log.back().outcome = Outcome::NotLoaded;
+            if (auto again = m_delegate.lock())
+                again->didFailLoadWithError(
+                    *this, core::Error{
+                               kWebKitErrorDomain, kFrameLoadInterruptedCode, "Frame load interrupted",
+                               core::Value::dictionary({{"NSErrorFailingURLStringKey", core::Value(next)}})});
+            return;
+        }
+    }
+    fetch(next, m_redirects + 1);
 }
 
 void WebView::fail(core::Error error) {
@@ -270,6 +303,8 @@ std::string WebView::scriptAnswer(const std::string& script) const {
     auto set = m_scriptAnswers.find(script);
     if (set != m_scriptAnswers.end())
         return set->second;
+    if (script == kTitleScript)
+        return m_page.title;
     if (script != kScrollHeightScript)
         return {};
     const double height = kPageMargin * 2 + kLineHeight * static_cast<double>(m_page.texts.size());

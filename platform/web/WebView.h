@@ -6,6 +6,7 @@
 #include "ui/ScrollView.h"
 #include "ui/View.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,16 +24,22 @@ namespace web {
 // run loop, keeps what a reader makes of each page (`WebPage`: title,
 // visible lines, links) and shows the visible lines as its texts. It runs no
 // scripts: `stringByEvaluatingJavaScriptFromString` answers only
-// "document.body.scrollHeight;" (from the page's lines, or as a test sets it).
+// "document.body.scrollHeight;" (from the page's lines, or as a test sets it)
+// and "document.title" (the page's title).
 //
 // Every load, whoever starts it, is asked of the delegate first and goes in
-// the load log with the delegate's decision and, later, its outcome.
+// the load log with the delegate's decision and, later, its outcome. So is
+// every redirect hop (navigation type "other"): a refused hop ends the load
+// with "WebKitErrorDomain" 102 (frame load interrupted), as on the phone.
+// Only http and https are loaded: an address of another scheme that the
+// delegate lets through never goes out and fails as an unsupported URL.
 //
 // Main thread only. The delegate is held weakly; a view that goes away
 // closes its load and calls nobody.
 class WebView final : public ui::View {
 public:
     static constexpr const char* kScrollHeightScript = "document.body.scrollHeight;";
+    static constexpr const char* kTitleScript = "document.title";
     static constexpr double kLineHeight = 24; // points per visible line, for the scroll height
     static constexpr double kPageMargin = 16; // points above and below the lines
     static constexpr int kMaxRedirects = 10;
@@ -41,16 +48,18 @@ public:
     static constexpr std::int64_t kBadURLCode = -1000;
     static constexpr std::int64_t kUnsupportedURLCode = -1002;
     static constexpr std::int64_t kTooManyRedirectsCode = -1007;
+    static constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
+    static constexpr std::int64_t kFrameLoadInterruptedCode = 102;
 
     enum class Decision { Allowed, Refused };
-    enum class Outcome { Loading, Finished, Failed, Stopped, NotLoaded };
+    enum class Outcome { Loading, Finished, Failed, Stopped, NotLoaded, Redirected };
 
     struct LogEntry {
         std::string url;
         NavigationType type{NavigationType::Other};
         Decision decision{Decision::Allowed};
         Outcome outcome{Outcome::Loading};
-        int statusCode{0};   // the final answer's status, when finished
+        int statusCode{0};   // the answer's status, when finished or redirected
         std::string failure; // the error, when failed
 
         // "http://…/x.php link allowed finished 200"
@@ -70,7 +79,8 @@ public:
     void loadRequest(const WebRequest& request);
     // The last requested page again (navigation type "reload").
     void reload();
-    // Ends the load in progress; the delegate hears of it as a cancelled load.
+    // Ends the load in progress; the delegate hears of it as a cancelled load
+    // ("NSURLErrorDomain" -999).
     void stopLoading();
     bool isLoading() const { return m_stream != nullptr || m_pendingFailure; }
     // The address of the page shown or being loaded; "" before any load.
@@ -111,6 +121,7 @@ private:
     void fetch(const std::string& url, int redirects);
     void onStreamEvent(unsigned event);
     void finish();
+    void redirect(const std::string& next, int status);
     void fail(core::Error error);
     void closeStream();
     double scrollHeight() const;
@@ -121,6 +132,7 @@ private:
     std::shared_ptr<net::HttpReadStream> m_stream; // the load in progress; owned
     std::string m_streamURL;                       // its address (after redirects)
     int m_redirects{0};
+    std::uint64_t m_navigation{0}; // counts navigations, so a delegate's own load is noticed
     std::string m_body;
     bool m_pendingFailure{false}; // a failure handed to the next loop turn
     std::string m_requestURL;

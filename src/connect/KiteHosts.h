@@ -48,8 +48,9 @@ public:
     // application, and the Kite application's store page.
     static std::string authCallbackHostName();
     static std::string storePageAddress();
-    // The vendor's main web host name, without scheme: the one whose
-    // reachability tells whether the vendor can be reached at all.
+    // The vendor's main web host name, without scheme: the web login's
+    // redirect host when none is given.
+    // Its reachability tells whether the vendor can be reached at all.
     static std::string mainWebHostName();
 };
 

@@ -101,6 +101,8 @@ public:
     // Cut to 24 units ("…" at the end when cut) and shown beside the Kite
     // icon, the pair centred; nullopt clears it.
     void setNick(std::optional<std::string> nick);
+    void setNick(const std::string& nick) override { setNick(std::optional<std::string>(nick)); }
+    bool hasNick() const override { return m_nick && !m_nick->empty(); }
     std::shared_ptr<setHeadImageDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<setHeadImageDelegate> delegate) { m_delegate = std::move(delegate); }
     const std::string& fileName() const { return m_fileName; }
@@ -109,7 +111,7 @@ public:
     void setAppId(std::optional<std::string> appId) { m_appId = std::move(appId); }
     // The picture: larger than 2048 x 2048 pixels in all it is scaled so that
     // its longer side is 2048; then shown, centred in the square.
-    void setImage(ui::ImagePtr image);
+    void setImage(ui::ImagePtr image) override;
     const ui::ImagePtr& image() const { return m_image; }
 
     // ---- HRUiViewControllerPro ----

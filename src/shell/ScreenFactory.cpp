@@ -49,6 +49,8 @@ const std::vector<KnownScreen>& knownScreens() {
         {"LactionAndHotelNameViewController", {}},
         // The root of the camera button's photo stack.
         {"CameraHotelListViewController", {}},
+        // The Kite layer's head-picture screen, in the layer's own window.
+        {"SetHeadImageViewController", {}},
     };
     return screens;
 }

@@ -7,6 +7,7 @@
 // name the addresses actually listened on. --certificate writes the TLS
 // certificate (PEM) that clients must trust as an anchor.
 
+#include "kiteweb/KiteLoginEndpoints.h"
 #include "kiteweb/KiteStatsCollector.h"
 #include "kiteweb/KiteWebServer.h"
 #include "kiteweb/NestDiskStorage.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     collector.attach(server);
     kiteweb::NestDiskStorage storage; // the cloud-storage tickets and the storage server
     storage.attach(server);
+    kiteweb::KiteLoginEndpoints login(server); // the login pages, redirecting with a token
     std::string error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "lirvo-kiteweb: %s\n", error.c_str());

@@ -1,4 +1,5 @@
 #include "kiteweb/KiteWebServer.h"
+#include "kiteweb/KiteLoginEndpoints.h"
 
 #include "support/TempDir.h"
 
@@ -153,6 +154,60 @@ TEST_F(KiteWebServerTest, PlainListenerServesWhatIsAdded) {
     EXPECT_FALSE(logged[1].secure);
     EXPECT_EQ(logged[1].param("skey"), "***");
     EXPECT_EQ(server.plainAddress(), "http://127.0.0.1:" + std::to_string(server.plainPort()));
+}
+
+// The login pages on the open-API host: each scripted answer of the
+// authorisation page, and "m_me" plain, wrapped or as the script gives it.
+TEST_F(KiteWebServerTest, LoginPagesAnswerAsScripted) {
+    kiteweb::KiteLoginEndpoints pages(server);
+    using Outcome = kiteweb::KiteLoginEndpoints::Outcome;
+    auto client = openApi();
+    const std::string authorize =
+        std::string(kiteweb::KiteLoginEndpoints::kAuthorizePath) +
+        "?response_type=token&client_id=100392817&redirect_uri=auth%3A%2F%2Fwww.kite.example";
+    struct Case {
+        Outcome outcome;
+        std::string location;
+    };
+    for (const Case& test : std::vector<Case>{
+             {Outcome::TokenInFragment,
+              "auth://www.kite.example#access_token=ACCESS0TOKEN&openid=OPENID0001&expires_in=7200"},
+             {Outcome::TokenInQuery,
+              "auth://www.kite.example?access_token=ACCESS0TOKEN&openid=OPENID0001&expires_in=7200"},
+             {Outcome::Cancel, "heron100392817://cancel"},
+             {Outcome::Browser, "auth://browser?fall_to_wv=1"}}) {
+        SCOPED_TRACE(test.location);
+        pages.setOutcome(test.outcome);
+        auto reply = client->Get(authorize);
+        ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->status, 302);
+        EXPECT_EQ(reply->get_header_value("Location"), test.location);
+    }
+    auto page = client->Get(authorize + "&browser_error=1");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200) << "after a failed browser attempt the page stays";
+    EXPECT_NE(page->body.find(kiteweb::KiteLoginEndpoints::kPageTitle), std::string::npos);
+    pages.setOutcome(Outcome::Failure);
+    EXPECT_FALSE(client->Get(authorize)) << "the connection is dropped";
+    EXPECT_EQ(server.requests(kiteweb::KiteLoginEndpoints::kAuthorizePath).back().param("client_id"),
+              "100392817");
+
+    auto me = [&](const std::string& query) {
+        auto reply = openApi()->Get(std::string(kiteweb::KiteLoginEndpoints::kMePath) + "?" + query);
+        return reply ? reply->body : std::string("none");
+    };
+    EXPECT_EQ(me("access_token=T&oauth_consumer_key=100392817"),
+              "callback( {\"client_id\":\"100392817\",\"openid\":\"OPENID0001\"} );\n");
+    auto script = pages.script();
+    script.meForm = kiteweb::KiteLoginEndpoints::MeForm::Plain;
+    pages.setScript(script);
+    EXPECT_EQ(nlohmann::json::parse(me("access_token=T"))["openid"], "OPENID0001");
+    EXPECT_TRUE(nlohmann::json::parse(me("")).contains("error")) << "no token";
+    script.meForm = kiteweb::KiteLoginEndpoints::MeForm::AsGiven;
+    script.meReply = "callback()";
+    pages.setScript(script);
+    EXPECT_EQ(me("access_token=T"), "callback()");
+    EXPECT_EQ(server.requests(kiteweb::KiteLoginEndpoints::kMePath).back().param("access_token"), "***");
 }
 
 TEST(KiteWebProgram, StartsAndWritesItsCertificate) {

@@ -138,6 +138,60 @@ TEST_F(WebViewTest, LinksAreAskedForAndARefusalKeepsThePage) {
     EXPECT_EQ(view->requestURL(), server.url("/topic/b.php"));
 }
 
+// Each redirect hop is asked for; a refused hop ends the load as an
+// interrupted frame load, and an allowed hop to another scheme never goes out.
+TEST_F(WebViewTest, RedirectHopsAreAskedForAndOtherSchemesNeverLoad) {
+    server.route("/to-app", [](const support::TestHttpRequest&) {
+        return support::TestHttpReply::redirect(302, "auth://refuse.example#access_token=t&openid=o");
+    });
+    server.route("/to-ftp", [](const support::TestHttpRequest&) {
+        return support::TestHttpReply::redirect(302, "ftp://127.0.0.1/file");
+    });
+    view->loadRequest({server.url("/moved")});
+    ASSERT_TRUE(waitForLoad());
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"should " + server.url("/moved") + " 5", "start",
+                                                         "should " + server.url("/topic/index.php") + " 5",
+                                                         "finish 专题 & 活动"}));
+    ASSERT_EQ(view->loadLog().size(), 2u);
+    EXPECT_EQ(view->loadLog()[0].description(), server.url("/moved") + " other allowed redirected 302");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(WebView::kTitleScript), "专题 & 活动");
+
+    recorder->calls.clear();
+    view->loadRequest({server.url("/to-app")});
+    ASSERT_TRUE(waitForLoad());
+    EXPECT_EQ(recorder->calls,
+              (std::vector<std::string>{"should " + server.url("/to-app") + " 5", "start",
+                                        "should auth://refuse.example#access_token=t&openid=o 5",
+                                        "fail WebKitErrorDomain 102"}));
+    EXPECT_EQ(view->loadLog().back().description(),
+              "auth://refuse.example#access_token=t&openid=o other refused not loaded");
+    EXPECT_EQ(view->page().title, "专题 & 活动") << "the page shown stays";
+
+    recorder->calls.clear();
+    const std::size_t requests = server.requests().size();
+    view->loadRequest({server.url("/to-ftp")});
+    ASSERT_TRUE(waitForLoad());
+    EXPECT_EQ(recorder->calls.back(), "fail NSURLErrorDomain -1002");
+    EXPECT_EQ(server.requests().size(), requests + 1) << "only the redirecting page went out";
+}
+
+// A stop, or a new load over a running one, reports the running one cancelled.
+TEST_F(WebViewTest, StoppingReportsACancelledLoad) {
+    server.holdReplies("/topic/index.php");
+    view->loadRequest({server.url("/topic/index.php")});
+    ASSERT_TRUE(support::spinMainUntil([this] { return server.heldRequests() == 1; }, 10));
+    view->stopLoading();
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(recorder->calls.back(), "fail NSURLErrorDomain -999");
+    EXPECT_EQ(view->loadLog().back().description(),
+              server.url("/topic/index.php") + " other allowed stopped");
+    recorder->calls.clear();
+    view->stopLoading();
+    EXPECT_TRUE(recorder->calls.empty()) << "nothing to stop";
+    server.releaseReplies("/topic/index.php");
+    support::spinMainFor(0.1);
+}
+
 TEST_F(WebViewTest, FailuresReachTheDelegate) {
     server.holdReplies("/topic/index.php");
     view->loadRequest({server.url("/topic/index.php")});
