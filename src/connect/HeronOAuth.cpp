@@ -9,8 +9,11 @@
 #include "connect/HXAppidConvert.h"
 #include "connect/HeronApiInterface.h"
 #include "connect/HeronIncrAuthLogic.h"
+#include "connect/HeronParams.h"
+#include "connect/HeronRequest.h"
 #include "connect/HrApiTool.h"
 #include "connect/KiteApi.h"
+#include "connect/KiteHosts.h"
 #include "connect/OpenApi.h"
 #include "connect/URLTools.h"
 #include "core/Clock.h"
@@ -132,6 +135,8 @@ std::shared_ptr<HeronOAuth> HeronOAuth::initWithAppId(const std::optional<std::s
 
 HeronOAuth::~HeronOAuth() {
     StopNotifyNetWork();
+    if (m_request)
+        m_request->cancel();
     // A newer facade that registered since stays registered.
     if (m_appId && !OpenApi::registeredFacade())
         OpenApi::clearParam();
@@ -177,6 +182,37 @@ std::vector<std::string> HeronOAuth::pendingWebLogins() const {
     for (const auto& [serial, delegate] : m_loginDict)
         serials.push_back(serial);
     return serials;
+}
+
+void HeronOAuth::heronDialogLogin(const std::string& token, core::Date expirationDate) {
+    m_accessToken = token;
+    m_expirationDate = expirationDate;
+    HeronParams params;
+    params.set("access_token", core::Value(token));
+    if (m_request)
+        m_request->cancel();
+    m_request = HeronRequest::getRequestWithParams(params, "GET", weak_from_this(),
+                                                   KiteHosts::openAPIBase() + "oauth2.0/m_me");
+    m_request->connect();
+}
+
+core::Value HeronOAuth::meReply(const core::Bytes& data) {
+    std::string text(data.begin(), data.end());
+    if (text.rfind("callback", 0) == 0)
+        text = text.size() >= 13 ? text.substr(10, text.size() - 13) : std::string();
+    return JSONValue(text);
+}
+
+void HeronOAuth::requestDidLoadRawResponse(HeronRequest& /*request*/, const core::Bytes& data) {
+    const core::Value reply = meReply(data);
+    if (reply.isDictionary() && !reply.empty()) {
+        setOpenId(reply.get("openid").isString() ? std::optional<std::string>(reply.get("openid").asString())
+                                                 : std::nullopt);
+        if (auto session = sessionDelegate())
+            session->heronDidLogin();
+    } else if (auto session = sessionDelegate()) {
+        session->heronDidNotLogin(false);
+    }
 }
 
 void HeronOAuth::logout(const std::shared_ptr<HeronSessionDelegate>& delegate) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/HeronLoginDelegate.h"
+#include "connect/HeronRequestDelegate.h"
 #include "connect/HeronSessionDelegate.h"
 #include "connect/HeronWebLoginKit.h"
 #include "connect/OpenApiFacade.h"
@@ -22,6 +23,7 @@ class Timer;
 namespace lirvo {
 
 class HROSDKReachability;
+class HeronRequest;
 
 // The Kite connect layer's front object. The host application makes one
 // with its Kite connect app id and a session delegate; it registers the
@@ -37,6 +39,7 @@ class HROSDKReachability;
 // Main thread.
 class HeronOAuth final : public OpenApiFacade,
                          public HeronWebLoginKit::Listener,
+                         public HeronRequestDelegate,
                          public ui::AlertViewDelegate,
                          public std::enable_shared_from_this<HeronOAuth> {
     struct Private {};
@@ -103,6 +106,12 @@ public:
                                            std::shared_ptr<HeronLoginDelegate> delegate);
     bool incrAuthWithPermissions(const std::vector<std::string>& permissions);
     bool reauthorizeWithPermissions(const std::vector<std::string>& permissions);
+    // A token handed over by a page: the session takes it, and the open id
+    // is fetched ("oauth2.0/m_me"); then heronDidLogin, or heronDidNotLogin
+    // NO for an answer without keys.
+    void heronDialogLogin(const std::string& token, core::Date expirationDate);
+    // The open id answer: JSON, maybe wrapped as "callback( ... );".
+    static core::Value meReply(const core::Bytes& data);
     // Clears the session; heronDidLogout goes to the session delegate, or
     // without one to `delegate`.
     void logout(const std::shared_ptr<HeronSessionDelegate>& delegate);
@@ -154,6 +163,9 @@ public:
     void loginViewKitDidFailuredWithError(HeronWebLoginKit& kit, const std::optional<core::Error>& error,
                                           const std::optional<std::string>& serial) override;
 
+    // ---- the open id request ----
+    void requestDidLoadRawResponse(HeronRequest& request, const core::Bytes& data) override;
+
     // ---- network watch of a web login ----
     bool StartNotifyNetWork();
     void StopNotifyNetWork();
@@ -185,6 +197,7 @@ private:
     bool m_userGetUserInfo{true};
     std::shared_ptr<HeronWebLoginKit> m_loginViewKit;
     std::map<std::string, std::shared_ptr<HeronLoginDelegate>> m_loginDict;
+    std::shared_ptr<HeronRequest> m_request;
     std::shared_ptr<HROSDKReachability> m_reachHost;
     std::shared_ptr<core::Timer> m_timer;
     std::shared_ptr<core::NotificationObserver> m_reachObserver;

@@ -3,9 +3,13 @@
 #include "connect/ConfigManager.h"
 #include "connect/HeronIncrAuthLogic.h"
 #include "connect/HeronWebLoginKit.h"
+#include "connect/KiteHosts.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "kiteweb/KiteWebServer.h"
 #include "net/NetworkReachability.h"
+#include "net/TlsTrust.h"
+#include "support/MainLoop.h"
 #include "ui/test/Alerts.h"
 
 namespace lirvo::testing {
@@ -335,6 +339,39 @@ TEST_F(HeronOAuthTest, AnOlderFacadeLeavesTheNewerRegistered) {
     ASSERT_TRUE(newer->authorize(kPermissions, false));
     pump();
     EXPECT_EQ(newer->accessToken(), "TOKEN6");
+}
+
+// A page hands over a token: the open id is fetched from the vendor.
+TEST_F(HeronOAuthTest, TokenHandedOverByAPage) {
+    kiteweb::KiteWebServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    ASSERT_TRUE(net::TlsTrust::addAnchorCertificate(server.certificatePem()));
+    core::Settings::setOverride(KiteHosts::kOpenAPIHostSetting, server.openApiAddress());
+    server.replaceReply("/oauth2.0/m_me",
+                        "callback( {\"client_id\":\"100392817\",\"openid\":\"PAGEOPENID\"} );\n");
+    oauth->heronDialogLogin("PAGETOKEN", clock.now().addingTimeInterval(3600));
+    ASSERT_TRUE(support::spinMainUntil([&] { return !hears->calls.empty(); }, 10));
+    EXPECT_EQ(hears->calls, std::vector<std::string>{"heronDidLogin"});
+    EXPECT_EQ(oauth->openId(), "PAGEOPENID");
+    EXPECT_TRUE(oauth->isSessionValid());
+
+    server.clearScripts();
+    server.replaceReply("/oauth2.0/m_me", "{}");
+    oauth->heronDialogLogin("PAGETOKEN2", clock.now().addingTimeInterval(3600));
+    ASSERT_TRUE(support::spinMainUntil([&] { return hears->calls.size() == 2; }, 10));
+    EXPECT_EQ(hears->calls.back(), "heronDidNotLogin: NO");
+    server.stop();
+    net::TlsTrust::resetAnchorsForTesting();
+    core::Settings::clearOverrides();
+
+    // The wrapper goes; a short answer is read as it is.
+    EXPECT_EQ(HeronOAuth::meReply(core::bytesFromString("callback( {\"openid\":\"A\"} );\n"))
+                  .get("openid")
+                  .stringValue(),
+              "A");
+    EXPECT_TRUE(HeronOAuth::meReply(core::bytesFromString("{}")).isDictionary());
+    EXPECT_TRUE(HeronOAuth::meReply(core::bytesFromString("callback")).isNull());
 }
 
 TEST_F(HeronOAuthTest, Helpers) {
