@@ -84,6 +84,14 @@ bool HeronOAuth::CanHandleOpenURL(const std::string& url) {
     return HeronApiInterface::canOpenURL(url) || OpenApi::canHandleOpenURL(url);
 }
 
+int HeronOAuth::sendRespMessageToHeronApp(const std::shared_ptr<HeronApiResp>& response) {
+    return HeronApiInterface::sendRespMessageToHeronApp(response);
+}
+
+std::optional<std::string> HeronOAuth::getHeronAppInstallUrl(std::int32_t platform) {
+    return HeronApiInterface::getHeronAppInstallUrl(platform);
+}
+
 std::vector<std::string> HeronOAuth::recordedCalls() {
     std::lock_guard guard(record().lock);
     return record().calls;

@@ -9,6 +9,7 @@
 #include "core/Value.h"
 #include "ui/AlertView.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class Timer;
 namespace lirvo {
 
 class HROSDKReachability;
+class HeronApiResp;
 class HeronRequest;
 
 // The Kite connect layer's front object. The host application makes one
@@ -78,6 +80,10 @@ public:
     static std::vector<std::string> recordedCalls();
     // A fresh process: nothing recorded, the login registry empty.
     static void resetForTesting();
+
+    // Passed on to the app-to-app message interface.
+    static int sendRespMessageToHeronApp(const std::shared_ptr<HeronApiResp>& response);
+    static std::optional<std::string> getHeronAppInstallUrl(std::int32_t platform);
 
     // ---- creation ----
     // initWithAppId:andDelegate: - an app id in neither accepted form gives

@@ -1,6 +1,7 @@
 #include "KiteHandOverTestSupport.h"
 
 #include "connect/ConfigManager.h"
+#include "connect/HeronApiInterface.h"
 #include "connect/HeronIncrAuthLogic.h"
 #include "connect/HeronWebLoginKit.h"
 #include "connect/KiteHosts.h"
@@ -385,6 +386,8 @@ TEST_F(HeronOAuthTest, Helpers) {
     EXPECT_EQ(HeronOAuth::JSONValue(std::string("{\"openid\":\"X\"}")).get("openid").stringValue(), "X");
     EXPECT_TRUE(HeronOAuth::JSONValue(std::nullopt).isNull());
     EXPECT_FALSE(HeronOAuth::encrytoken());
+    EXPECT_EQ(HeronOAuth::sendRespMessageToHeronApp(nullptr), HeronApiInterface::kNoResponse);
+    EXPECT_FALSE(HeronOAuth::getHeronAppInstallUrl(1));
 }
 
 } // namespace
