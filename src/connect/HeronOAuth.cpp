@@ -1,7 +1,26 @@
 #include "connect/HeronOAuth.h"
 
+#include "connect/APIBase.h"
+#include "connect/ConfigManager.h"
+#include "connect/HRDataReport.h"
+#include "connect/HROSDKJSON.h"
+#include "connect/HROSDKReachability.h"
+#include "connect/HRWebViewLoadJs.h"
+#include "connect/HXAppidConvert.h"
 #include "connect/HeronApiInterface.h"
+#include "connect/HeronIncrAuthLogic.h"
+#include "connect/HeronParams.h"
+#include "connect/HeronRequest.h"
+#include "connect/HrApiTool.h"
+#include "connect/KiteApi.h"
+#include "connect/KiteHosts.h"
 #include "connect/OpenApi.h"
+#include "connect/URLTools.h"
+#include "core/Clock.h"
+#include "core/NotificationCenter.h"
+#include "core/Settings.h"
+#include "core/Timer.h"
+#include "ui/Application.h"
 
 #include <mutex>
 
@@ -19,7 +38,39 @@ Record& record() {
     return *r;
 }
 
+// The facade waiting for its own login: the registry and the web login hold
+// this, never the facade itself, so a pending login does not keep it alive.
+class OwnLogin final : public HeronLoginDelegate {
+public:
+    explicit OwnLogin(std::weak_ptr<HeronOAuth> facade)
+        : m_facade(std::move(facade)) {}
+    void heronDidLogin() override {
+        if (auto facade = m_facade.lock())
+            facade->heronDidLogin();
+    }
+    void heronDidNotLogin(bool cancelled) override {
+        if (auto facade = m_facade.lock())
+            facade->heronDidNotLogin(cancelled);
+    }
+    void heronDidNotNetWork() override {
+        if (auto facade = m_facade.lock())
+            facade->heronDidNotNetWork();
+    }
+
+private:
+    std::weak_ptr<HeronOAuth> m_facade;
+};
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 } // namespace
+
+// ===================================================================
+// Incoming URLs
+// ===================================================================
 
 bool HeronOAuth::HandleOpenURL(const std::string& url) {
     {
@@ -33,6 +84,14 @@ bool HeronOAuth::CanHandleOpenURL(const std::string& url) {
     return HeronApiInterface::canOpenURL(url) || OpenApi::canHandleOpenURL(url);
 }
 
+int HeronOAuth::sendRespMessageToHeronApp(const std::shared_ptr<HeronApiResp>& response) {
+    return HeronApiInterface::sendRespMessageToHeronApp(response);
+}
+
+std::optional<std::string> HeronOAuth::getHeronAppInstallUrl(std::int32_t platform) {
+    return HeronApiInterface::getHeronAppInstallUrl(platform);
+}
+
 std::vector<std::string> HeronOAuth::recordedCalls() {
     std::lock_guard guard(record().lock);
     return record().calls;
@@ -44,6 +103,412 @@ void HeronOAuth::resetForTesting() {
         record().calls.clear();
     }
     OpenApi::resetForTesting();
+}
+
+bool HeronOAuth::handleOpenURL(const std::string& url) {
+    if (m_loginViewKit && m_loginViewKit->handleOpenURL(url))
+        return true;
+    return HeronApiInterface::handleOpenURL(url, sessionDelegate());
+}
+
+bool HeronOAuth::oldCanhandleOpenURL(const std::string& url) {
+    return m_loginViewKit && m_loginViewKit->canHandleOpenURL(url);
+}
+
+// ===================================================================
+// Creation
+// ===================================================================
+
+HeronOAuth::HeronOAuth(Private) {}
+
+std::shared_ptr<HeronOAuth> HeronOAuth::initWithAppId(const std::optional<std::string>& appId,
+                                                      std::weak_ptr<HeronSessionDelegate> delegate) {
+    auto facade = std::make_shared<HeronOAuth>(Private{});
+    HXAppidConvert convert;
+    if (!convert.InitWithAppId(appId))
+        return facade;
+    facade->m_appId = convert.GetConnectionAppId();
+    facade->setSessionDelegate(delegate);
+    facade->m_redirectURI = mainWebHost();
+    facade->m_userGetUserInfo = true;
+    OpenApi::registerApp(*facade->m_appId, delegate, facade);
+    KiteApi::registerKiteConnectAppId(facade->m_appId);
+    if (auto plugin = convert.GetMKiteAppId())
+        KiteApi::registerPluginWithId(*plugin);
+    ConfigManager::GetInstance().setAppid(appId);
+    ConfigManager::GetInstance().requestConfig();
+    HRDataReport::mhaStart(appId.value_or(""));
+    return facade;
+}
+
+HeronOAuth::~HeronOAuth() {
+    StopNotifyNetWork();
+    if (m_request)
+        m_request->cancel();
+    // A newer facade that registered since stays registered.
+    if (m_appId && !OpenApi::registeredFacade())
+        OpenApi::clearParam();
+    HRWebViewLoadJs::clear();
+}
+
+void HeronOAuth::setSessionDelegate(std::weak_ptr<HeronSessionDelegate> delegate) {
+    m_sessionDelegate = delegate;
+    if (m_appId)
+        OpenApi::registerApp(*m_appId, std::move(delegate), weak_from_this());
+}
+
+std::string HeronOAuth::mainWebHost() {
+    return core::Settings::string(kMainWebHostSetting, kDefaultMainWebHost);
+}
+
+// ===================================================================
+// Session
+// ===================================================================
+
+void HeronOAuth::setOpenId(std::optional<std::string> openId) {
+    m_openId = std::move(openId);
+    if (m_openId)
+        KiteApi::registerKiteConnectOpenId(m_openId);
+}
+
+void HeronOAuth::setEncryToken(std::optional<std::string> token) {
+    m_encryToken = std::move(token);
+    if (m_encryToken)
+        HRWebViewLoadJs::loadJS(m_appId, m_openId, m_encryToken);
+}
+
+bool HeronOAuth::isSessionValid() const {
+    return m_accessToken && m_expirationDate && *m_expirationDate > core::Clock::now();
+}
+
+std::string HeronOAuth::getOwnBaseUrl() const {
+    return "heron" + m_appId.value_or("(null)") + "://" + m_redirectURI;
+}
+
+std::vector<std::string> HeronOAuth::pendingWebLogins() const {
+    std::vector<std::string> serials;
+    for (const auto& [serial, delegate] : m_loginDict)
+        serials.push_back(serial);
+    return serials;
+}
+
+void HeronOAuth::heronDialogLogin(const std::string& token, core::Date expirationDate) {
+    m_accessToken = token;
+    m_expirationDate = expirationDate;
+    HeronParams params;
+    params.set("access_token", core::Value(token));
+    if (m_request)
+        m_request->cancel();
+    m_request = HeronRequest::getRequestWithParams(params, "GET", weak_from_this(),
+                                                   KiteHosts::openAPIBase() + "oauth2.0/m_me");
+    m_request->connect();
+}
+
+core::Value HeronOAuth::meReply(const core::Bytes& data) {
+    std::string text(data.begin(), data.end());
+    if (text.rfind("callback", 0) == 0)
+        text = text.size() >= 13 ? text.substr(10, text.size() - 13) : std::string();
+    return JSONValue(text);
+}
+
+void HeronOAuth::requestDidLoadRawResponse(HeronRequest& /*request*/, const core::Bytes& data) {
+    const core::Value reply = meReply(data);
+    if (reply.isDictionary() && !reply.empty()) {
+        setOpenId(reply.get("openid").isString() ? std::optional<std::string>(reply.get("openid").asString())
+                                                 : std::nullopt);
+        if (auto session = sessionDelegate())
+            session->heronDidLogin();
+    } else if (auto session = sessionDelegate()) {
+        session->heronDidNotLogin(false);
+    }
+}
+
+void HeronOAuth::logout(const std::shared_ptr<HeronSessionDelegate>& delegate) {
+    m_accessToken.reset();
+    m_openId.reset();
+    m_expirationDate.reset();
+    m_permissions.clear();
+    if (auto session = sessionDelegate())
+        session->heronDidLogout();
+    else if (delegate)
+        delegate->heronDidLogout();
+}
+
+// ===================================================================
+// Login
+// ===================================================================
+
+bool HeronOAuth::authorize(const std::vector<std::string>& permissions, bool inSafari) {
+    return authorize(permissions, std::nullopt, inSafari);
+}
+
+bool HeronOAuth::authorize(const std::vector<std::string>& permissions,
+                           const std::optional<std::string>& localAppId, bool inSafari) {
+    m_localAppId = localAppId;
+    m_permissions = permissions;
+    m_userNick.reset();
+    return authorizeWithPermissions(m_permissions, core::Value(),
+                                    std::make_shared<OwnLogin>(weak_from_this()), inSafari);
+}
+
+bool HeronOAuth::authorizeWithPermissions(std::vector<std::string> permissions,
+                                          const core::Value& extraParams,
+                                          std::shared_ptr<HeronLoginDelegate> delegate, bool inSafari) {
+    if (delegate)
+        if (auto replacement = delegate->getAuthorizedPermissions(permissions, extraParams))
+            permissions = std::move(*replacement);
+
+    bool firstCall = false;
+    const core::Value& schema =
+        ConfigManager::GetInstance().config()[ConfigManager::kCommonSSOKitezoneSchema];
+    if (schema.isString() && ui::Application::shared().canOpenURL(schema.asString() + "://sdk"))
+        firstCall = true;
+
+    if (OpenApi::authorizeWithPermission(permissions, delegate, firstCall)) {
+        HRDataReport::reportData(0, core::Value(kAppLoginReportAction), m_appId);
+        return true;
+    }
+    if (auto incremental = std::dynamic_pointer_cast<HeronIncrAuthLogic>(delegate))
+        incremental->setReportAction(std::nullopt);
+    return authorizeWithHeronAppAuthInSafari(inSafari, permissions, extraParams, std::move(delegate));
+}
+
+bool HeronOAuth::authorizeWithHeronAppAuthInSafari(bool /*inSafari*/,
+                                                   const std::vector<std::string>& permissions,
+                                                   const core::Value& extraParams,
+                                                   std::shared_ptr<HeronLoginDelegate> delegate) {
+    if (!HrApiTool::isRegistSchemeInfoPlistFile("heron" + m_appId.value_or(""))) {
+        ui::AlertView::create(kConfigAlertTitle, kConfigAlertMessage, weak_from_this(), kAlertButton)->show();
+        return false;
+    }
+    if (!StartNotifyNetWork()) {
+        if (delegate)
+            delegate->heronDidNotNetWork();
+        return false;
+    }
+    if (m_loginViewKit) {
+        m_loginViewKit->clearData();
+        m_loginViewKit->setAuthorData(m_appId.value_or(""), m_redirectURI, permissions);
+    } else if (const auto& maker = HeronWebLoginKit::maker()) {
+        m_loginViewKit = maker(m_appId.value_or(""), m_redirectURI, permissions,
+                               std::static_pointer_cast<HeronWebLoginKit::Listener>(shared_from_this()));
+    }
+    if (!m_loginViewKit) {
+        // No web login screen in this build: nothing to show.
+        StopNotifyNetWork();
+        return false;
+    }
+    const std::string serial = std::to_string(APIBase::getApiBaseSeq());
+    m_loginViewKit->setSerial(serial);
+    m_loginViewKit->setNewloginDelegate(delegate);
+    m_loginViewKit->setExtraParams(extraParams);
+    const bool opened = m_loginViewKit->openWithExtraParams(extraParams);
+    if (opened && delegate)
+        m_loginDict[serial] = std::move(delegate);
+    return opened;
+}
+
+bool HeronOAuth::incrAuthWithPermissions(const std::vector<std::string>& permissions) {
+    if (permissions.empty() || !m_accessToken || m_accessToken->empty())
+        return false;
+    auto logic = std::make_shared<HeronIncrAuthLogic>(weak_from_this());
+    logic->setReportAction(std::string(kIncrAuthReportAction));
+    core::Value extra = core::Value::dictionary();
+    extra.set("isadd", core::Value("1"));
+    extra.set("access_token", core::Value(*m_accessToken));
+    return authorizeWithPermissions(permissions, extra, logic, false);
+}
+
+bool HeronOAuth::reauthorizeWithPermissions(const std::vector<std::string>& permissions) {
+    m_permissions = permissions;
+    m_userNick.reset();
+    return authorizeWithPermissions(permissions, core::Value(),
+                                    std::make_shared<HeronIncrAuthLogic>(weak_from_this()), false);
+}
+
+// ===================================================================
+// Outcomes
+// ===================================================================
+
+void HeronOAuth::heronDidLogin() {
+    if (auto session = sessionDelegate())
+        session->heronDidLogin();
+    if (m_openId && !m_openId->empty())
+        HRDataReport::mhaSetAccount(*m_openId);
+}
+
+void HeronOAuth::heronDidNotLogin(bool cancelled) {
+    if (auto session = sessionDelegate())
+        session->heronDidNotLogin(cancelled);
+}
+
+void HeronOAuth::heronDidNotNetWork() {
+    if (auto session = sessionDelegate())
+        session->heronDidNotNetWork();
+}
+
+void HeronOAuth::heronDidUpdate() {
+    if (auto session = sessionDelegate())
+        session->heronDidUpdate(*this);
+}
+
+void HeronOAuth::heronFailedUpdate(int reason) {
+    if (auto session = sessionDelegate())
+        session->heronFailedUpdate(reason);
+}
+
+bool HeronOAuth::heronNeedPerformIncrAuth(const std::vector<std::string>& permissions) {
+    auto session = sessionDelegate();
+    if (permissions.empty() || !session || !session->implementsHeronDidUpdate())
+        return true;
+    return session->heronNeedPerformIncrAuth(*this, permissions).value_or(true);
+}
+
+bool HeronOAuth::heronNeedPerformReAuth() {
+    auto session = sessionDelegate();
+    if (!session || !session->implementsHeronDidUpdate())
+        return true;
+    return session->heronNeedPerformReAuth(*this).value_or(true);
+}
+
+void HeronOAuth::loginViewKitDidSucceedLogin(HeronWebLoginKit& kit,
+                                             const std::optional<std::string>& serial) {
+    StopNotifyNetWork();
+    if (!serial || &kit != m_loginViewKit.get())
+        return;
+    auto entry = m_loginDict.find(*serial);
+    if (entry == m_loginDict.end())
+        return;
+    std::shared_ptr<HeronLoginDelegate> delegate = entry->second;
+    m_loginDict.erase(entry);
+    m_accessToken = kit.accessToken();
+    m_expirationDate = kit.expirationDate();
+    const std::optional<std::string> openId = kit.openId();
+    if (openId && !openId->empty()) {
+        setOpenId(openId);
+        delegate->heronDidLogin();
+    }
+}
+
+void HeronOAuth::loginViewKitDidFailuredWithError(HeronWebLoginKit& kit,
+                                                  const std::optional<core::Error>& error,
+                                                  const std::optional<std::string>& serial) {
+    StopNotifyNetWork();
+    if (!serial)
+        return;
+    auto entry = m_loginDict.find(*serial);
+    if (entry == m_loginDict.end())
+        return;
+    std::shared_ptr<HeronLoginDelegate> delegate = entry->second; // alive to the end of this handling
+    m_loginDict.erase(entry);
+    if (&kit != m_loginViewKit.get())
+        return;
+    if (!error) {
+        delegate->heronDidNotLogin(true);
+    } else if (error->code == kNoConnectionErrorCode) {
+        delegate->heronDidNotNetWork();
+        showNetworkAlert();
+    } else {
+        delegate->heronDidNotLogin(false);
+    }
+}
+
+// ===================================================================
+// Network watch
+// ===================================================================
+
+bool HeronOAuth::hostReachable() const {
+    return m_reachHost && m_reachHost->currentReachabilityStatus() != NotReachable;
+}
+
+void HeronOAuth::showNetworkAlert() {
+    ui::AlertView::create(kNetworkAlertTitle, kNetworkAlertMessage, weak_from_this(), kAlertButton)->show();
+}
+
+bool HeronOAuth::StartNotifyNetWork() {
+    StopNotifyNetWork();
+    m_reachHost = HROSDKReachability::reachabilityWithHostName(mainWebHost());
+    if (!hostReachable()) {
+        if (auto session = sessionDelegate())
+            session->heronDidNotNetWork();
+        return false;
+    }
+    std::weak_ptr<HeronOAuth> weak = weak_from_this();
+    m_timer = core::Timer::scheduledRepeating(1.0, [weak](core::Timer&) {
+        if (auto facade = weak.lock())
+            facade->onTimer();
+    });
+    m_reachObserver = core::NotificationCenter::defaultCenter().addObserver(
+        kHROSDKReachabilityChangedNotification, m_reachHost.get(), [weak](const core::Notification&) {
+            if (auto facade = weak.lock())
+                facade->reachabilityChanged();
+        });
+    return m_reachHost->startNotifier();
+}
+
+void HeronOAuth::StopNotifyNetWork() {
+    if (m_timer)
+        m_timer->invalidate();
+    m_timer.reset();
+    if (m_reachObserver)
+        core::NotificationCenter::defaultCenter().removeObserver(m_reachObserver);
+    m_reachObserver.reset();
+}
+
+void HeronOAuth::onTimer() {
+    if (m_reachHost && !hostReachable())
+        showNetworkAlert();
+}
+
+void HeronOAuth::reachabilityChanged() {
+    if (m_reachHost && !hostReachable()) {
+        StopNotifyNetWork();
+        showNetworkAlert();
+    }
+}
+
+// ===================================================================
+// Helpers
+// ===================================================================
+
+core::Value HeronOAuth::parseURLParams(const std::string& query) {
+    core::Value params = core::Value::dictionary();
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        const std::string part = query.substr(start, end - start);
+        const std::size_t equals = part.find('=');
+        if (equals != std::string::npos) {
+            std::string value = part.substr(equals + 1);
+            value = value.substr(0, value.find('='));
+            params.set(part.substr(0, equals), core::Value(URLTools::unescape(value).value_or(value)));
+        }
+        start = end + 1;
+    }
+    return params;
+}
+
+core::Value HeronOAuth::JSONValue(const std::optional<std::string>& text) {
+    if (!text)
+        return {};
+    HROSDKJSON parser;
+    return parser.objectWithString(std::string_view(*text)).value_or(core::Value());
+}
+
+std::optional<std::string>
+HeronOAuth::stringByHROSDKReplacingHtmlEscapes(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    std::string result = *text;
+    replaceAll(result, "\\n", "\n");
+    replaceAll(result, "&#92;", "\\");
+    replaceAll(result, "&#39;", "'");
+    replaceAll(result, "&quot;", "\"");
+    replaceAll(result, "&lt;", "<");
+    replaceAll(result, "&gt;", ">");
+    return result;
 }
 
 } // namespace lirvo

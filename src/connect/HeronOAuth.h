@@ -1,34 +1,212 @@
 #pragma once
 
+#include "connect/HeronLoginDelegate.h"
+#include "connect/HeronRequestDelegate.h"
+#include "connect/HeronSessionDelegate.h"
+#include "connect/HeronWebLoginKit.h"
+#include "connect/OpenApiFacade.h"
+#include "core/Date.h"
+#include "core/Value.h"
+#include "ui/AlertView.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace core {
+class NotificationObserver;
+class Timer;
+} // namespace core
+
 namespace lirvo {
 
-// The Kite connect layer's front object. The application delegate offers it
-// every URL another app hands over (after the Robin interface, before the
-// Finch interface): an app-to-app message of the Kite side, the Kite or
-// Kitezone application's login or story reply, or what the registered
-// facade takes.
-class HeronOAuth final {
-public:
-    HeronOAuth() = delete;
+class HROSDKReachability;
+class HeronApiResp;
+class HeronRequest;
 
+// The Kite connect layer's front object. The host application makes one
+// with its Kite connect app id and a session delegate; it registers the
+// application with the rest of the layer, chooses how a user logs in (the
+// Kite or Kitezone application through an app-to-app hand-over, else the
+// vendor's login page in the layer's web screen), keeps the session (token,
+// open id, expiry) in memory only, and reports to its delegates.
+//
+// The application delegate offers it every URL another app hands over
+// (after the Robin interface, before the Finch interface) through the class
+// operation HandleOpenURL: an app-to-app message of the Kite side, the Kite
+// or Kitezone application's login or story reply, or what the facade takes.
+// Main thread.
+class HeronOAuth final : public OpenApiFacade,
+                         public HeronWebLoginKit::Listener,
+                         public HeronRequestDelegate,
+                         public ui::AlertViewDelegate,
+                         public std::enable_shared_from_this<HeronOAuth> {
+    struct Private {};
+
+public:
     // The Kite connect application id: a deployment value; "heron" followed
     // by it is one of the application's URL schemes (Info.plist).
     static constexpr const char* kAppIdSetting = "KiteAppId";
     static constexpr const char* kDefaultAppId = "100392817";
+    // The vendor's main web host (the web login's redirect host and the host
+    // the network watch looks at): a deployment value.
+    static constexpr const char* kMainWebHostSetting = "KiteMainWebHost";
+    static constexpr const char* kDefaultMainWebHost = "kite.example";
 
+    static constexpr const char* kAppLoginReportAction = "10786";
+    static constexpr const char* kIncrAuthReportAction = "10788";
+    // Reasons of heronFailedUpdate.
+    static constexpr int kUpdateFailed = 1;
+    static constexpr int kUpdateCancelled = 2;
+    static constexpr int kUpdateNoNetwork = 3;
+    static constexpr int kNoConnectionErrorCode = -1009;
+
+    static constexpr const char* kConfigAlertTitle = "配置错误";
+    static constexpr const char* kConfigAlertMessage = "应用工程配置错误，scheme没有配置，请参考SDK使用文档";
+    static constexpr const char* kNetworkAlertTitle = "网络错误";
+    static constexpr const char* kNetworkAlertMessage = "网络连接不可用。";
+    static constexpr const char* kAlertButton = "我知道啦";
+
+    // ---- incoming URLs (class operations) ----
     // Whether the layer consumed the URL.
     static bool HandleOpenURL(const std::string& url);
     // Whether the layer would consume it (nothing is read).
     static bool CanHandleOpenURL(const std::string& url);
-
     // Each URL offered to HandleOpenURL, as "HandleOpenURL: <url>" (the
     // launcher prints them).
     static std::vector<std::string> recordedCalls();
     // A fresh process: nothing recorded, the login registry empty.
     static void resetForTesting();
+
+    // Passed on to the app-to-app message interface.
+    static int sendRespMessageToHeronApp(const std::shared_ptr<HeronApiResp>& response);
+    static std::optional<std::string> getHeronAppInstallUrl(std::int32_t platform);
+
+    // ---- creation ----
+    // initWithAppId:andDelegate: - an app id in neither accepted form gives
+    // a facade without app id that registers nothing.
+    static std::shared_ptr<HeronOAuth> initWithAppId(const std::optional<std::string>& appId,
+                                                     std::weak_ptr<HeronSessionDelegate> delegate);
+    explicit HeronOAuth(Private);
+    ~HeronOAuth() override;
+    HeronOAuth(const HeronOAuth&) = delete;
+    HeronOAuth& operator=(const HeronOAuth&) = delete;
+
+    std::shared_ptr<HeronSessionDelegate> sessionDelegate() const { return m_sessionDelegate.lock(); }
+    // Stores the delegate (not owned) and registers again with the login registry.
+    void setSessionDelegate(std::weak_ptr<HeronSessionDelegate> delegate);
+
+    // ---- login ----
+    bool authorize(const std::vector<std::string>& permissions, bool inSafari);
+    bool authorize(const std::vector<std::string>& permissions, const std::optional<std::string>& localAppId,
+                   bool inSafari);
+    // The login choice: the Kite or Kitezone application, else the web.
+    bool authorizeWithPermissions(std::vector<std::string> permissions, const core::Value& extraParams,
+                                  std::shared_ptr<HeronLoginDelegate> delegate, bool inSafari);
+    // The web login start (the first flag has no effect).
+    bool authorizeWithHeronAppAuthInSafari(bool inSafari, const std::vector<std::string>& permissions,
+                                           const core::Value& extraParams,
+                                           std::shared_ptr<HeronLoginDelegate> delegate);
+    bool incrAuthWithPermissions(const std::vector<std::string>& permissions);
+    bool reauthorizeWithPermissions(const std::vector<std::string>& permissions);
+    // A token handed over by a page: the session takes it, and the open id
+    // is fetched ("oauth2.0/m_me"); then heronDidLogin, or heronDidNotLogin
+    // NO for an answer without keys.
+    void heronDialogLogin(const std::string& token, core::Date expirationDate);
+    // The open id answer: JSON, maybe wrapped as "callback( ... );".
+    static core::Value meReply(const core::Bytes& data);
+    // Clears the session; heronDidLogout goes to the session delegate, or
+    // without one to `delegate`.
+    void logout(const std::shared_ptr<HeronSessionDelegate>& delegate);
+
+    // ---- session ----
+    bool isSessionValid() const;
+    bool isOpenIdValid() const { return m_openId.has_value(); }
+    std::string getOwnBaseUrl() const;
+
+    std::optional<std::string> appId() const override { return m_appId; }
+    std::optional<std::string> openId() const override { return m_openId; }
+    // A value is registered with the Kite share interface too.
+    void setOpenId(std::optional<std::string> openId) override;
+    std::optional<std::string> accessToken() const override { return m_accessToken; }
+    void setAccessToken(std::optional<std::string> token) override { m_accessToken = std::move(token); }
+    std::optional<core::Date> expirationDate() const override { return m_expirationDate; }
+    void setExpirationDate(std::optional<core::Date> date) override { m_expirationDate = date; }
+    const std::optional<std::string>& encryToken() const { return m_encryToken; }
+    // A value loads the vendor's page script with app id, open id and token.
+    void setEncryToken(std::optional<std::string> token) override;
+    const std::vector<std::string>& permissions() const { return m_permissions; }
+    const std::optional<std::string>& localAppId() const { return m_localAppId; }
+    const std::string& redirectURI() const { return m_redirectURI; }
+    void setRedirectURI(std::string uri) { m_redirectURI = std::move(uri); }
+    const std::optional<std::string>& userNick() const { return m_userNick; }
+    bool userGetUserInfo() const { return m_userGetUserInfo; }
+    void setUserGetUserInfo(bool value) { m_userGetUserInfo = value; }
+    const std::shared_ptr<HeronWebLoginKit>& loginViewKit() const { return m_loginViewKit; }
+    // Serials of the web logins waiting for their outcome.
+    std::vector<std::string> pendingWebLogins() const;
+
+    // ---- the facade's share of incoming URLs ----
+    bool handleOpenURL(const std::string& url) override;
+    bool oldCanhandleOpenURL(const std::string& url) override;
+
+    // ---- the facade as login delegate of its own logins ----
+    void heronDidLogin();
+    void heronDidNotLogin(bool cancelled);
+    void heronDidNotNetWork();
+    void heronDidUpdate();
+    void heronFailedUpdate(int reason);
+    // Asked when an Open API answer lacks permissions (server code 100030).
+    bool heronNeedPerformIncrAuth(const std::vector<std::string>& permissions);
+    bool heronNeedPerformReAuth();
+
+    // ---- the web login screen's outcome ----
+    void loginViewKitDidSucceedLogin(HeronWebLoginKit& kit,
+                                     const std::optional<std::string>& serial) override;
+    void loginViewKitDidFailuredWithError(HeronWebLoginKit& kit, const std::optional<core::Error>& error,
+                                          const std::optional<std::string>& serial) override;
+
+    // ---- the open id request ----
+    void requestDidLoadRawResponse(HeronRequest& request, const core::Bytes& data) override;
+
+    // ---- network watch of a web login ----
+    bool StartNotifyNetWork();
+    void StopNotifyNetWork();
+    void onTimer();
+    void reachabilityChanged();
+
+    // ---- helpers ----
+    static core::Value parseURLParams(const std::string& query);
+    static core::Value JSONValue(const std::optional<std::string>& text);
+    static std::optional<std::string>
+    stringByHROSDKReplacingHtmlEscapes(const std::optional<std::string>& text);
+    static std::optional<std::string> encrytoken() { return std::nullopt; }
+    static std::string mainWebHost();
+
+private:
+    bool hostReachable() const;
+    void showNetworkAlert();
+
+    std::optional<std::string> m_appId;
+    std::weak_ptr<HeronSessionDelegate> m_sessionDelegate;
+    std::optional<std::string> m_accessToken;
+    std::optional<std::string> m_openId;
+    std::optional<core::Date> m_expirationDate;
+    std::vector<std::string> m_permissions;
+    std::optional<std::string> m_localAppId;
+    std::string m_redirectURI;
+    std::optional<std::string> m_encryToken;
+    std::optional<std::string> m_userNick;
+    bool m_userGetUserInfo{true};
+    std::shared_ptr<HeronWebLoginKit> m_loginViewKit;
+    std::map<std::string, std::shared_ptr<HeronLoginDelegate>> m_loginDict;
+    std::shared_ptr<HeronRequest> m_request;
+    std::shared_ptr<HROSDKReachability> m_reachHost;
+    std::shared_ptr<core::Timer> m_timer;
+    std::shared_ptr<core::NotificationObserver> m_reachObserver;
 };
 
 } // namespace lirvo

@@ -133,6 +133,10 @@ void OpenApi::clearParam() {
     registry().loginPending = false;
 }
 
+std::shared_ptr<OpenApiFacade> OpenApi::registeredFacade() {
+    return registry().facade.lock();
+}
+
 const std::string& OpenApi::applicationScheme() {
     return registry().scheme;
 }

@@ -55,6 +55,8 @@ public:
     // Forgets the facade, the session delegate, the waiting login delegate
     // and a pending hand-over.
     static void clearParam();
+    // The registered facade while it lives.
+    static std::shared_ptr<OpenApiFacade> registeredFacade();
     static const std::string& applicationScheme();
     static const std::string& lastPasteboardName();
     static bool isLoginPending();

@@ -14,6 +14,7 @@
 #include "phone/InterAppWorld.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
+#include "support/TempHome.h"
 #include "ui/Application.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/Environment.h"
@@ -99,7 +100,7 @@ public:
     }
 };
 
-// Per test: a fresh phone on system 7.0 in Asia/Shanghai under the manual
+// Per test: a fresh home and phone on system 7.0 in Asia/Shanghai under the manual
 // clock, the client running with the Kite layer's URL dispatch, the Kite and
 // Kitezone stand-ins made but not installed, the registry empty.
 class KiteHandOverTest : public ::testing::Test {
@@ -155,6 +156,7 @@ protected:
         return log.empty() ? std::string() : log.back().url;
     }
 
+    support::TempHome home;
     support::ManualClock clock{core::Date(1367370000)}; // 2013-05-01 09:00 in Shanghai
     support::TempDir dir;
     std::shared_ptr<KiteUrlDelegate> urls = std::make_shared<KiteUrlDelegate>();

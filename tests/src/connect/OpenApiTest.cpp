@@ -199,6 +199,24 @@ TEST_F(OpenApiTest, CancelAndSilence) {
     EXPECT_TRUE(OpenApi::isLoginPending());
 }
 
+// A reply that lacks the token sets what it has and reports a failed login.
+TEST_F(OpenApiTest, APartialReplyIsAFailedLogin) {
+    registerFacade();
+    kite->enableSignOn(true);
+    kite->install();
+    auto delegate = std::make_shared<LoginRecorder>();
+    ASSERT_TRUE(handOver(delegate));
+    pump();
+    core::Value partial = core::Value::dictionary();
+    partial.set("openid", core::Value("OPENIDP"));
+    kite::KiteConnectDesk::reply(*kite, kite->logins().back(), partial, "SSoLogin");
+    pump();
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"heronDidNotLogin: NO"});
+    EXPECT_EQ(facade->open, "OPENIDP");
+    EXPECT_FALSE(facade->token);
+    EXPECT_EQ(facade->expiry, clock.now().addingTimeInterval(OpenApi::kDefaultExpirySeconds));
+}
+
 // A login reply is taken only for a hand-over that waits for one: nobody can
 // plant a session by opening a reply URL, and a second reply changes nothing.
 TEST_F(OpenApiTest, UnaskedAndSecondRepliesChangeNothing) {
