@@ -158,7 +158,8 @@ void HeronOAuth::setSessionDelegate(std::weak_ptr<HeronSessionDelegate> delegate
 }
 
 std::string HeronOAuth::mainWebHost() {
-    return core::Settings::string(kMainWebHostSetting, kDefaultMainWebHost);
+    // The web login's redirect host and the host the network watch looks at.
+    return KiteHosts::mainWebHostName();
 }
 
 // ===================================================================

@@ -51,10 +51,6 @@ public:
     // by it is one of the application's URL schemes (Info.plist).
     static constexpr const char* kAppIdSetting = "KiteAppId";
     static constexpr const char* kDefaultAppId = "100392817";
-    // The vendor's main web host (the web login's redirect host and the host
-    // the network watch looks at): a deployment value.
-    static constexpr const char* kMainWebHostSetting = "KiteMainWebHost";
-    static constexpr const char* kDefaultMainWebHost = "kite.example";
 
     static constexpr const char* kAppLoginReportAction = "10786";
     static constexpr const char* kIncrAuthReportAction = "10788";

@@ -37,7 +37,7 @@ public:
     std::optional<std::string> token;
     std::optional<std::string> open;
     std::optional<core::Date> expiry;
-    std::string replyPrefix = "heron100392817://kite.example";
+    std::string replyPrefix = "heron100392817://www.kite.example";
 
     void clearData() override { ++clears; }
     void setAuthorData(const std::string& id, const std::string& uri,
@@ -154,8 +154,8 @@ TEST_F(HeronOAuthTest, CreationTakesEitherFormOfTheAppId) {
     }
     EXPECT_EQ(oauth->redirectURI(), "");
     oauth = HeronOAuth::initWithAppId(std::string(kHandOverAppId), hears);
-    EXPECT_EQ(oauth->redirectURI(), HeronOAuth::kDefaultMainWebHost);
-    EXPECT_EQ(oauth->getOwnBaseUrl(), "heron100392817://kite.example");
+    EXPECT_EQ(oauth->redirectURI(), KiteHosts::kDefaultMainWebHostName);
+    EXPECT_EQ(oauth->getOwnBaseUrl(), "heron100392817://www.kite.example");
     EXPECT_TRUE(oauth->userGetUserInfo());
     EXPECT_FALSE(oauth->isSessionValid());
 }
@@ -245,7 +245,7 @@ TEST_F(HeronOAuthTest, WebLoginOutcomes) {
         ASSERT_TRUE(oauth->authorize(kPermissions, false));
         ASSERT_TRUE(web);
         EXPECT_EQ(web->appId, "100392817");
-        EXPECT_EQ(web->redirect, "kite.example");
+        EXPECT_EQ(web->redirect, "www.kite.example");
         EXPECT_EQ(oauth->pendingWebLogins(), std::vector<std::string>{*web->serial});
         row.outcome(*web);
         EXPECT_EQ(hears->calls, row.heard);
