@@ -306,13 +306,13 @@ TEST_F(HeronOAuthTest, IncrementalAndRenewedAuthorisation) {
 
 // The facade's share of incoming URLs: the browser's reply goes to the web screen.
 TEST_F(HeronOAuthTest, UrlsOfTheWebLogin) {
-    const std::string reply = "heron100392817://kite.example?#access_token=T";
+    const std::string reply = "heron100392817://www.kite.example?#access_token=T";
     EXPECT_FALSE(HeronOAuth::CanHandleOpenURL(reply)); // no screen yet
     EXPECT_FALSE(HeronOAuth::HandleOpenURL(reply));
     ASSERT_TRUE(oauth->authorize(kPermissions, true));
     EXPECT_TRUE(HeronOAuth::CanHandleOpenURL(reply));
     EXPECT_TRUE(HeronOAuth::HandleOpenURL(reply));
-    EXPECT_FALSE(HeronOAuth::HandleOpenURL("lirvotestapp://kite.example"));
+    EXPECT_FALSE(HeronOAuth::HandleOpenURL("lirvotestapp://www.kite.example"));
 }
 
 // When the facade goes, the registry forgets it: a late reply reaches nobody.
