@@ -754,6 +754,19 @@ const std::vector<Journey>& Journeys::all() {
              "open-url \"rb381920457://response?id=1&sdkversion=2.2\"",
              "open-url \"fn8a2c6e0b4d9f1357://pay/?returnKey=1\"",
          }},
+        {"kite-request",
+         "the Kitezone app sends the app a request over the general board: the app reads it once, leaving "
+         "the item empty, and refuses the same URL opened again",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "install kitezone",
+             "peer kitezone request",
+             "boards",
+             "peer kitezone open "
+             "heron100392817.content://kHeroReqContent/kHeronReqContent?kPastboardName=com.apple."
+             "UIKit.pboard.general&kPastboardType=b5a3f4427d8c770616963b81fdee6654",
+         }},
         {"push",
          "push notifications: one opens the app from the background at its order, one arrives while the app "
          "is "

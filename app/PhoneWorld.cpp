@@ -12,6 +12,7 @@
 #include "device/PasteboardServer.h"
 #include "finch/FinchApp.h"
 #include "kite/KiteApp.h"
+#include "kitezone/KitezoneApp.h"
 #include "phone/InterAppWorld.h"
 #include "robin/RobinApp.h"
 
@@ -147,6 +148,9 @@ const std::vector<PhoneWorld::Peer>& PhoneWorld::catalogue() {
          [] { return std::make_shared<robin::RobinApp>(); }},
         {"kite", "the Kite messenger: takes the client's shares off the Kite boards and records them", true,
          [] { return std::make_shared<kite::KiteApp>(); }},
+        {"kitezone",
+         "the Kite vendor's social-space app: answers logins and stories, sends app-to-app requests", false,
+         [] { return std::make_shared<kitezone::KitezoneApp>(); }},
     };
     return peers;
 }

@@ -1,6 +1,7 @@
 #include "kite/KiteApp.h"
 
 #include "apps/KeyedArchive.h"
+#include "core/Url.h"
 #include "device/Pasteboard.h"
 
 namespace kite {
@@ -60,7 +61,38 @@ std::optional<std::string> KiteApp::base64Text(const std::string& text) {
     return out;
 }
 
+void KiteApp::enableSignOn(bool generalBoard) {
+    std::vector<std::string> schemes{"mkite", "mkiteapi", "mkiteapiwallet", "mkiteOpensdkSSoLogin"};
+    if (generalBoard)
+        schemes.push_back("mkiteopensdkapiV2");
+    setURLSchemes(std::move(schemes));
+}
+
+std::string KiteApp::sendRequest(const core::Value& request) {
+    return KiteConnectDesk::sendRequest(*this, request);
+}
+
+bool KiteApp::handleSignOn(const Received& received) {
+    std::optional<core::Url> url = core::Url::parse(received.url);
+    if (!url || url->host() != "SSoLogin")
+        return false;
+    KiteConnectDesk::HandOver handOver = KiteConnectDesk::readHandOver(*this, received.url, url->path(), 0);
+    note("login request from " + handOver.clientScheme + (handOver.general ? " (general board): " : ": ") +
+         KiteConnectDesk::describe(handOver.record));
+    m_logins.push_back(handOver);
+    const core::Value reply = KiteConnectDesk::loginReply(m_loginAnswer);
+    if (reply.isNull()) {
+        note("the user says nothing");
+        return true;
+    }
+    note("the user answers: " + KiteConnectDesk::describe(reply));
+    KiteConnectDesk::reply(*this, handOver, reply, "SSoLogin");
+    return true;
+}
+
 bool KiteApp::handleURL(const Received& received) {
+    if (received.url.rfind("mkiteOpensdkSSoLogin:", 0) == 0)
+        return handleSignOn(received);
     if (received.url.rfind(kSharePrefix, 0) != 0)
         return true;
     Share share;
@@ -146,6 +178,28 @@ bool KiteApp::command(const std::vector<std::string>& words, std::vector<std::st
             for (auto& line : describe(share))
                 if (output)
                     output->push_back(line);
+        return true;
+    }
+    if (!words.empty() && words[0] == "sso" && words.size() <= 2) {
+        enableSignOn(words.size() == 2 && words[1] == "general");
+        return true;
+    }
+    if (words.size() == 2 && words[0] == "login") {
+        if (words[1] == "accept")
+            answerLoginsWith(KiteConnectDesk::SignOnAnswer::accept("0F1E2D3C4B5A69788796A5B4C3D2E1F0",
+                                                                   "A1B2C3D4E5F60718293A4B5C6D7E8F90", "7200",
+                                                                   "5e1f2a3b4c5d6e7f"));
+        else if (words[1] == "cancel")
+            answerLoginsWith(KiteConnectDesk::SignOnAnswer::cancel());
+        else
+            answerLoginsWith(KiteConnectDesk::SignOnAnswer::silence());
+        return true;
+    }
+    if (words.size() == 1 && words[0] == "request") {
+        const std::string url = sendRequest(KiteConnectDesk::request(
+            {"HeronApiReq"}, 0, m_nextSeq++, core::Value::array({KiteConnectDesk::textMessage("hello")})));
+        if (output)
+            output->push_back("request: " + url);
         return true;
     }
     return PeerApp::command(words, output, error);

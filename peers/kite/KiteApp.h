@@ -2,6 +2,7 @@
 
 #include "apps/PeerApp.h"
 #include "core/Value.h"
+#include "kite/KiteConnectDesk.h"
 
 #include <optional>
 #include <string>
@@ -39,6 +40,15 @@ public:
     void useSchemes(std::vector<std::string> schemes) { setURLSchemes(std::move(schemes)); }
     void becomeOld() { setURLSchemes({"mkite"}); }
     void useGeneralBoard() { setURLSchemes({"mkite", "mkiteapi", "mkiteapiwallet", "mkiteopensdkapiV2"}); }
+    // Single sign-on for the connect layer ("mkiteOpensdkSSoLogin"), with or
+    // without the general board ("mkiteopensdkapiV2").
+    void enableSignOn(bool generalBoard);
+
+    // How the user answers the login requests from now on (silence at first).
+    void answerLoginsWith(KiteConnectDesk::SignOnAnswer answer) { m_loginAnswer = std::move(answer); }
+    const std::vector<KiteConnectDesk::HandOver>& logins() const { return m_logins; }
+    // Sends the client an app-to-app request (platform 0 by default); the URL opened.
+    std::string sendRequest(const core::Value& request);
 
     const std::vector<Share>& shares() const { return m_shares; }
     // One line per share field, as the launcher dumps it.
@@ -47,7 +57,8 @@ public:
     // Standard Base64, as Kite decodes it; none for bad text.
     static std::optional<std::string> base64Text(const std::string& text);
 
-    // "old", "general", "shares", then the base's.
+    // "old", "general", "shares", "sso [general]", "login accept|cancel|silent",
+    // "request", then the base's.
     bool command(const std::vector<std::string>& words, std::vector<std::string>* output,
                  std::string* error) override;
 
@@ -55,7 +66,12 @@ protected:
     bool handleURL(const Received& received) override;
 
 private:
+    bool handleSignOn(const Received& received);
+
     std::vector<Share> m_shares;
+    std::vector<KiteConnectDesk::HandOver> m_logins;
+    KiteConnectDesk::SignOnAnswer m_loginAnswer;
+    std::int32_t m_nextSeq{1};
 };
 
 } // namespace kite

@@ -1,5 +1,6 @@
 #include "connect/APIBase.h"
 
+#include "connect/HRAPIRequest.h"
 #include "connect/HeronRequest.h"
 #include "connect/HrApiTool.h"
 #include "connect/URLExtend.h"
@@ -31,6 +32,11 @@ APIBase::APIBase(ConstructorKey, std::weak_ptr<APIBaseTarget> target, Selector s
 APIBase::~APIBase() {
     if (m_request)
         m_request->cancel();
+    // The request object outlives the call: it no longer belongs to the facade.
+    if (m_cgiRequest) {
+        m_cgiRequest->setRequestKey(std::nullopt);
+        m_cgiRequest->setHeronOAuth({});
+    }
 }
 
 std::shared_ptr<APIBase> APIBase::initWithTarget(std::weak_ptr<APIBaseTarget> target, Selector selector,
@@ -55,7 +61,7 @@ std::shared_ptr<HeronRequest> APIBase::openUrl(const std::string& url,
                                                const std::optional<std::string>& token,
                                                const std::optional<std::string>& openid,
                                                const std::optional<std::string>& appid, HeronParams& params) {
-    return send(url, appid, params, [&](HeronParams& sent) {
+    return send(url, appid, params, true, [&](HeronParams& sent) {
         if (token)
             sent.set("access_token", core::Value(*token));
         if (openid)
@@ -68,7 +74,7 @@ std::shared_ptr<HeronRequest> APIBase::openUrlBySkey(const std::string& url,
                                                      const std::optional<std::string>& uin,
                                                      const std::optional<std::string>& appid,
                                                      HeronParams& params) {
-    return send(url, appid, params, [&](HeronParams& sent) {
+    return send(url, appid, params, false, [&](HeronParams& sent) {
         if (skey)
             sent.set("skey", core::Value(*skey));
         if (uin)
@@ -77,9 +83,11 @@ std::shared_ptr<HeronRequest> APIBase::openUrlBySkey(const std::string& url,
 }
 
 std::shared_ptr<HeronRequest> APIBase::send(const std::string& url, const std::optional<std::string>& appid,
-                                            HeronParams& params,
+                                            HeronParams& params, bool cancelsCgiRequest,
                                             const std::function<void(HeronParams&)>& addCredentials) {
     core::ThreadCheck::assertMainThread();
+    // Cancelling an attached request object may make its facade drop this call.
+    std::shared_ptr<APIBase> self = shared_from_this();
     if (params.contains("userData")) {
         m_userData = params.value("userData");
         params.remove("userData");
@@ -91,6 +99,15 @@ std::shared_ptr<HeronRequest> APIBase::send(const std::string& url, const std::o
     if (appid)
         params.set("oauth_consumer_key", core::Value(*appid));
     addCredentials(params);
+    // A call sent again no longer answers the request object it was made from.
+    if (m_cgiRequest) {
+        if (cancelsCgiRequest) {
+            m_cgiRequest->cancel();
+        } else {
+            m_cgiRequest->reset();
+            m_cgiRequest.reset();
+        }
+    }
 
     if (m_request)
         m_request->cancel();
@@ -103,6 +120,10 @@ std::shared_ptr<HeronRequest> APIBase::send(const std::string& url, const std::o
 void APIBase::cancel() {
     if (m_request)
         m_request->cancel();
+    if (m_cgiRequest) {
+        m_cgiRequest->reset();
+        m_cgiRequest.reset();
+    }
 }
 
 std::optional<std::string> APIBase::parsePermissionFromURL(const std::string& url) {

@@ -14,6 +14,7 @@
 
 namespace lirvo {
 
+class HRAPIRequest;
 class HeronRequest;
 
 // One Open API call in flight: adds the common parameters, sends them
@@ -64,6 +65,10 @@ public:
     void setTarget(std::weak_ptr<APIBaseTarget> target) { m_target = std::move(target); }
     void setSelector(Selector selector) { m_selector = std::move(selector); }
     const std::shared_ptr<HeronRequest>& request() const { return m_request; }
+    // The cgi request object this call was made from (owned), if any.
+    // Attach it after sending: sending again cancels an attached object.
+    const std::shared_ptr<HRAPIRequest>& cgiRequest() const { return m_cgiRequest; }
+    void setCgiRequest(std::shared_ptr<HRAPIRequest> request) { m_cgiRequest = std::move(request); }
 
     // Sends the call to `url` with the caller's parameters (changed in place:
     // "userData" taken out, the SDK information, "format", the app id,
@@ -77,6 +82,7 @@ public:
                                                 const std::optional<std::string>& skey,
                                                 const std::optional<std::string>& uin,
                                                 const std::optional<std::string>& appid, HeronParams& params);
+    // Stops the request; an attached cgi request object is reset and detached.
     void cancel();
 
     // The permission name of a cgi URL: its last path word ("get_user_info"
@@ -94,7 +100,7 @@ public:
 
 private:
     std::shared_ptr<HeronRequest> send(const std::string& url, const std::optional<std::string>& appid,
-                                       HeronParams& params,
+                                       HeronParams& params, bool cancelsCgiRequest,
                                        const std::function<void(HeronParams&)>& addCredentials);
     void deliver(const std::shared_ptr<APIResponse>& response);
 
@@ -105,6 +111,7 @@ private:
     std::weak_ptr<APIBaseDelegate> m_delegate;
     core::Value m_userData;
     std::shared_ptr<HeronRequest> m_request; // owned; its delegate is this call
+    std::shared_ptr<HRAPIRequest> m_cgiRequest;
 };
 
 } // namespace lirvo

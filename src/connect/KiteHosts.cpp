@@ -19,6 +19,10 @@ std::string KiteHosts::openAPIHost() {
     return hostSetting(kOpenAPIHostSetting, kDefaultOpenAPIHost);
 }
 
+std::string KiteHosts::graphHost() {
+    return hostSetting(kGraphHostSetting, kDefaultGraphHost);
+}
+
 std::string KiteHosts::connectCGIHost() {
     return hostSetting(kConnectCGIHostSetting, kDefaultConnectCGIHost);
 }

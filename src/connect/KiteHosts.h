@@ -12,6 +12,9 @@ public:
     static constexpr const char* kOpenAPIHostSetting = "KiteOpenAPIHost";
     static constexpr const char* kDefaultOpenAPIHost = "https://openapi.kite.example";
 
+    static constexpr const char* kGraphHostSetting = "KiteGraphHost";
+    static constexpr const char* kDefaultGraphHost = "https://graph.kite.example";
+
     static constexpr const char* kConnectCGIHostSetting = "KiteConnectCGIHost";
     static constexpr const char* kDefaultConnectCGIHost = "http://cgi.kite.example";
     static constexpr const char* kReportHostSetting = "KiteReportHost";
@@ -29,6 +32,9 @@ public:
     static std::string openAPIHost();
     // The Open API base: the host followed by "/"; every cgi path is appended to it.
     static std::string openAPIBase();
+    // The graph-API host (the cloud-storage cgis under "/nestdisk"), with its
+    // scheme, without a trailing "/".
+    static std::string graphHost();
     // The connect cgi (policy, the share's preview upload), report, static web
     // and open-mobile (the web share page) hosts, each with its scheme and
     // without a trailing "/".

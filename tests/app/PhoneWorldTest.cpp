@@ -118,7 +118,7 @@ TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {
     const WorldRun bad = runLauncher("--installed testapp,nothing");
     EXPECT_EQ(bad.status, Launcher::kUsage);
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
-              "lirvo: no peer app named \"nothing\" (known: testapp, finch, robin, kite; or none)");
+              "lirvo: no peer app named \"nothing\" (known: testapp, finch, robin, kite, kitezone; or none)");
 }
 
 // The messenger is on the phone unless the run says otherwise, and its
@@ -203,7 +203,7 @@ TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
     };
     const Row rows[] = {
         {"install bogus\n",
-         "lirvo: no peer app named \"bogus\" (known: testapp, finch, robin, kite; or none)\n"},
+         "lirvo: no peer app named \"bogus\" (known: testapp, finch, robin, kite, kitezone; or none)\n"},
         {"uninstall testapp\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"peer testapp open x://\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"install testapp\npeer testapp frobnicate\n",

@@ -9,6 +9,7 @@
 
 #include "kiteweb/KiteStatsCollector.h"
 #include "kiteweb/KiteWebServer.h"
+#include "kiteweb/NestDiskStorage.h"
 
 #include <csignal>
 #include <cstdio>
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     kiteweb::KiteWebServer server(options);
     kiteweb::KiteStatsCollector collector; // the analytics collector on the plain listener
     collector.attach(server);
+    kiteweb::NestDiskStorage storage; // the cloud-storage tickets and the storage server
+    storage.attach(server);
     std::string error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "lirvo-kiteweb: %s\n", error.c_str());

@@ -121,13 +121,15 @@ protected:
         return launch();
     }
 
-    // Runs the main loop until no request is on the network, no version job
+    // Runs the main loop until no request or picture load is on the network, no version job
     // runs and nothing is left to do now; then lets animations end.
     bool settleApp(double limitSeconds = 10) {
         bool idle = support::spinMainUntil(
             [] {
                 ui::test::settle();
-                return HTTPRequest::sharedQueue().operationCount() == 0 &&
+                // Picture loads run outside the shared queue but count as network use,
+                // which makes a service hold its next GET: wait for them too.
+                return HTTPRequest::sharedQueue().operationCount() == 0 && !HTTPRequest::isNetworkInUse() &&
                        LirvoVersionManager::runningJobs() == 0 && !UsageStats::busy();
             },
             limitSeconds);

@@ -1,6 +1,8 @@
 #include "ShellTestSupport.h"
 
 #include "apps/PropertyListCodec.h"
+#include "connect/HeronApiReq.h"
+#include "connect/HeronMessagePack.h"
 #include "device/Pasteboard.h"
 #include "shell/MotionRecognizer.h"
 #include "shell/MyWindow.h"
@@ -36,18 +38,21 @@ TEST_F(UrlAndShakeTest, UrlDispatchTable) {
     struct Row {
         const char* name;
         std::string url;
-        bool heron;
+        bool kiteRecord; // a Kite request waits on the general board
         bool handled;
         std::vector<std::string> asked;
     };
     const std::string robin = "rb381920457://response?id=1&sdkversion=2.2";
     const std::string other = "lirvo381920457://platformId=robin";
     const std::string finch = "fn8a2c6e0b4d9f1357://platformId=finch";
+    const std::string kite =
+        "heron100392817.content://kHeroReqContent/kHeronReqContent?kPastboardName=general&"
+        "kPastboardType=kiterequest";
     const std::vector<Row> rows = {
         // The Finch interface takes only its own answers (tested with it).
         {"nobody takes it", other, false, false, {"Heron HandleOpenURL: " + other}},
         {"Robin takes its answer", robin, true, true, {}},
-        {"Kite takes it", other, true, true, {"Heron HandleOpenURL: " + other}},
+        {"Kite takes its request", kite, true, true, {"Heron HandleOpenURL: " + kite}},
         {"Finch takes its answer", finch, false, true, {"Heron HandleOpenURL: " + finch}},
     };
     launch();
@@ -64,7 +69,9 @@ TEST_F(UrlAndShakeTest, UrlDispatchTable) {
                                                          {"sdkver", Value("1.4.2")}}));
         device::Pasteboard::generalPasteboard()->setData(*apps::PropertyListCodec::writeBinary(all),
                                                          "content");
-        HeronOAuth::setHandleOpenURLAnswer(row.heron);
+        if (row.kiteRecord)
+            device::Pasteboard::generalPasteboard()->setData(
+                *HeronMessagePack::dataWithHeronReqMessage(std::make_shared<HeronApiReq>()), "kiterequest");
         EXPECT_EQ(ui::test::openURLFromApplication(row.url, "com.robin.microblog"), row.handled);
         EXPECT_EQ(offered(), row.asked);
     }

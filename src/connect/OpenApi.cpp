@@ -1,0 +1,451 @@
+#include "connect/OpenApi.h"
+
+#include "connect/APIResponse.h"
+#include "connect/HeronApiInterface.h"
+#include "connect/HrApiTool.h"
+#include "connect/URLTools.h"
+#include "core/Bundle.h"
+#include "core/Clock.h"
+#include "core/KeyedArchiver.h"
+#include "core/KeyedUnarchiver.h"
+#include "core/Log.h"
+#include "core/Url.h"
+#include "device/Pasteboard.h"
+#include "ui/Application.h"
+
+#include <cstdio>
+
+namespace lirvo {
+
+namespace {
+
+struct Registry {
+    std::string scheme;
+    std::string lastPasteboardName;
+    std::weak_ptr<OpenApiFacade> facade;
+    std::weak_ptr<HeronSessionDelegate> sessionDelegate;
+    std::shared_ptr<HeronLoginDelegate> loginDelegate;
+    bool loginPending{false};
+};
+
+Registry& registry() {
+    static Registry* r = new Registry; // never destroyed: URLs may come while statics go away
+    return *r;
+}
+
+bool canOpen(const char* url) {
+    return ui::Application::shared().canOpenURL(url);
+}
+
+std::optional<core::Bytes> archive(const core::Value& dictionary) {
+    return core::KeyedArchiver::archivedDataWithRootObject(core::ArchiveObject(dictionary));
+}
+
+// The text's leading integer, as the platform's integerValue reads it: blanks
+// skipped, an optional sign, then digits; 0 when there are none.
+long long integerValue(const core::Value& value) {
+    if (value.isNumber())
+        return static_cast<long long>(value.doubleValue());
+    const std::string text = value.stringValue();
+    std::size_t at = text.find_first_not_of(" \t\n");
+    if (at == std::string::npos)
+        return 0;
+    bool negative = false;
+    if (text[at] == '-' || text[at] == '+')
+        negative = text[at++] == '-';
+    long long result = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (result > 1000000000000000LL)
+            break;
+        result = result * 10 + (text[at] - '0');
+    }
+    return negative ? -result : result;
+}
+
+std::optional<std::string> textOf(const core::Value& value) {
+    if (value.isString())
+        return value.asString();
+    if (value.isNumber())
+        return value.stringValue();
+    return std::nullopt;
+}
+
+// "/", then each segment of the path, as the platform's pathComponents gives them.
+std::vector<std::string> pathComponents(const core::Url& url) {
+    std::vector<std::string> components;
+    const std::string& path = url.path();
+    if (path.empty())
+        return components;
+    if (path[0] == '/')
+        components.emplace_back("/");
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start) {
+            const std::string segment = path.substr(start, end - start);
+            components.push_back(core::Url::percentUnescape(segment).value_or(segment));
+        }
+        start = end + 1;
+    }
+    return components;
+}
+
+std::string displayName() {
+    const core::Value name = core::Bundle::objectForInfoDictionaryKey("CFBundleDisplayName");
+    return name.isString() ? name.asString() : std::string();
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& item : items)
+        text += (text.empty() ? "" : ",") + item;
+    return text;
+}
+
+bool openEscaped(const std::string& url) {
+    return ui::Application::shared().openURL(core::Url::escapeWholeURL(url));
+}
+
+} // namespace
+
+// ===================================================================
+// Registry
+// ===================================================================
+
+bool OpenApi::registerApp(const std::string& appId) {
+    registry().scheme = "heron" + appId;
+    return true;
+}
+
+void OpenApi::registerApp(const std::string& appId, std::weak_ptr<HeronSessionDelegate> sessionDelegate,
+                          std::weak_ptr<OpenApiFacade> facade) {
+    registry().sessionDelegate = std::move(sessionDelegate);
+    registry().facade = std::move(facade);
+    registerApp(appId);
+}
+
+void OpenApi::clearParam() {
+    registry().facade.reset();
+    registry().sessionDelegate.reset();
+    registry().loginDelegate.reset();
+    registry().loginPending = false;
+}
+
+const std::string& OpenApi::applicationScheme() {
+    return registry().scheme;
+}
+
+const std::string& OpenApi::lastPasteboardName() {
+    return registry().lastPasteboardName;
+}
+
+bool OpenApi::isLoginPending() {
+    return registry().loginPending;
+}
+
+void OpenApi::resetForTesting() {
+    clearParam();
+    registry().scheme.clear();
+    registry().lastPasteboardName.clear();
+}
+
+// ===================================================================
+// Probes
+// ===================================================================
+
+int OpenApi::kiteVersion() {
+    return canOpen("mkiteOpensdkSSoLogin://SSoLogin") ? 1 : 0;
+}
+
+int OpenApi::kitezoneVersion() {
+    if (canOpen("mkitezoneopensdkapi://kzapp"))
+        return 2;
+    if (canOpen("mkitezoneopensdk://kzapp"))
+        return 1;
+    return 0;
+}
+
+bool OpenApi::isKitezoneInstalled() {
+    return canOpen("mkitezoneopensdk://kzapp") || canOpen("mkitezoneopensdkapi://kzapp");
+}
+
+bool OpenApi::isSupportGeneralPastboard() {
+    return canOpen("mkiteopensdkapiV2://");
+}
+
+bool OpenApi::isKitezoneSupportGeneralPastboard() {
+    return canOpen("mkitezoneopensdkapiV2://");
+}
+
+bool OpenApi::canParseURL(const std::string& url) {
+    return ui::Application::shared().canOpenURL(url);
+}
+
+// ===================================================================
+// Hand-over
+// ===================================================================
+
+bool OpenApi::authorizeWithPermission(const std::vector<std::string>& permissions,
+                                      std::shared_ptr<HeronLoginDelegate> delegate, bool firstCall) {
+    if (kitezoneVersion() < 2 && kiteVersion() == 0)
+        return false;
+    bool kiteFirst = firstCall;
+    if (HrApiTool::systemVersion() >= 7.0f) {
+        if (!firstCall) {
+            if (isKitezoneSupportGeneralPastboard())
+                kiteFirst = false;
+            else if (kiteVersion() != 0 && isSupportGeneralPastboard())
+                kiteFirst = true;
+            else
+                return false;
+        } else {
+            if (isSupportGeneralPastboard())
+                kiteFirst = true;
+            else if (kitezoneVersion() == 2 && isKitezoneSupportGeneralPastboard())
+                kiteFirst = false;
+            else
+                return false;
+        }
+    }
+
+    const std::string name = displayName();
+    auto facade = registry().facade.lock();
+    if (!facade)
+        return false;
+    const std::optional<std::string> appId = facade->appId();
+    if (!appId || appId->empty() || name.empty()) {
+        core::Log::line(kMissingNameLog);
+        return false;
+    }
+
+    core::Value record = core::Value::dictionary();
+    record.set("scope", core::Value(joined(permissions)));
+    record.set("app_id", core::Value(*appId));
+    record.set("client_id", core::Value(*appId));
+    record.set("app_name", core::Value(name));
+    record.set("response_type", core::Value("token"));
+
+    bool opened =
+        kiteFirst ? openKiteWithCommand(kLogin, "", record) : openKitezoneWithCommand(kLogin, "", record);
+    if (!opened)
+        opened =
+            kiteFirst ? openKitezoneWithCommand(kLogin, "", record) : openKiteWithCommand(kLogin, "", record);
+    if (!opened)
+        return false;
+    registry().loginDelegate = std::move(delegate);
+    registry().loginPending = true;
+    return true;
+}
+
+bool OpenApi::openKiteWithCommand(std::uint32_t command, const std::string& /*pasteBoardName*/,
+                                  const core::Value& data) {
+    if (kiteVersion() == 0 || command != kLogin)
+        return false;
+    if (!HrApiTool::isRegistSchemeInfoPlistFile(registry().scheme))
+        return false;
+    const bool general = isSupportGeneralPastboard();
+    std::optional<std::string> name = general ? saveDictionaryByGeneralPastboard(data) : saveDictionary(data);
+    if (!name)
+        return false;
+    const std::string url = std::string(kKiteScheme) + "://" + kKiteHost + "/" + registry().scheme + "/" +
+                            *name + "?generalpastboard=" + (general ? "1" : "0");
+    return openEscaped(url);
+}
+
+bool OpenApi::openKitezoneWithCommand(std::uint32_t command, const std::string& /*pasteBoardName*/,
+                                      const core::Value& data) {
+    if (kitezoneVersion() != 2)
+        return false;
+    if (!HrApiTool::isRegistSchemeInfoPlistFile(registry().scheme))
+        return false;
+    const bool general = isKitezoneSupportGeneralPastboard();
+    std::optional<std::string> name = general ? saveDictionaryByGeneralPastboard(data) : saveDictionary(data);
+    if (!name)
+        return false;
+    const std::string url = std::string(kKitezoneScheme) + "://" + kReplyHost + "/" + registry().scheme +
+                            "/" + *name + "/" + std::to_string(command) +
+                            "?generalpastboard=" + (general ? "1" : "0");
+    return openEscaped(url);
+}
+
+bool OpenApi::shareWithKitezoneWithData(const core::Value& data) {
+    return openKitezoneWithCommand(kStory, "", data);
+}
+
+// ===================================================================
+// Transports
+// ===================================================================
+
+std::optional<std::string> OpenApi::saveDictionary(const core::Value& dictionary,
+                                                   std::shared_ptr<device::Pasteboard> board) {
+    std::optional<core::Bytes> data = archive(dictionary);
+    if (!data)
+        return std::nullopt;
+    if (!board)
+        board = device::Pasteboard::pasteboardWithUniqueName();
+    if (!board)
+        return std::nullopt;
+    board->setData(*data, kNamedItemType);
+    registry().lastPasteboardName = board->name();
+    return board->name();
+}
+
+std::optional<std::string> OpenApi::saveDictionaryByGeneralPastboard(const core::Value& dictionary) {
+    std::optional<core::Bytes> data = archive(dictionary);
+    if (!data)
+        return std::nullopt;
+    const std::string type = kGeneralTypePrefix + registry().scheme;
+    device::Pasteboard::generalPasteboard()->setData(*data, type);
+    registry().lastPasteboardName = type;
+    return type;
+}
+
+namespace {
+
+// Reads the record under the type and leaves the item emptied: a token
+// record is read once and does not stay behind.
+core::Value takeRecord(const std::shared_ptr<device::Pasteboard>& board, const std::string& type) {
+    if (!board)
+        return {};
+    std::optional<core::Bytes> data = board->dataForPasteboardType(type);
+    if (!data)
+        return {};
+    board->setData({}, type);
+    if (data->empty())
+        return {};
+    return core::KeyedUnarchiver::unarchiveObjectWithData(*data);
+}
+
+} // namespace
+
+core::Value OpenApi::getDictionaryFromPasteBoard(const std::string& name) {
+    return takeRecord(device::Pasteboard::pasteboardWithName(name, false), kNamedItemType);
+}
+
+core::Value OpenApi::getDictionaryFromGeneralPasteBoard(const std::string& type) {
+    return takeRecord(device::Pasteboard::generalPasteboard(), type);
+}
+
+core::Value OpenApi::dictionaryByParseUrlFromSeparator(const std::string& text,
+                                                       const std::string& separator) {
+    core::Value result = core::Value::dictionary();
+    const std::size_t mark = text.find(separator);
+    if (mark == std::string::npos || separator.empty())
+        return result;
+    const std::string query = text.substr(mark + separator.size());
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        const std::string part = query.substr(start, end - start);
+        const std::size_t equals = part.find('=');
+        if (equals != std::string::npos && equals > 0 && part.find('=', equals + 1) == std::string::npos) {
+            auto key = URLTools::unescape(part.substr(0, equals));
+            auto value = URLTools::unescape(part.substr(equals + 1));
+            if (key && value && !key->empty())
+                result.set(*key, core::Value(*value));
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+// ===================================================================
+// Incoming URLs
+// ===================================================================
+
+bool OpenApi::handleOpenURL(const std::string& url) {
+    std::shared_ptr<HeronSessionDelegate> sessionDelegate = registry().sessionDelegate.lock();
+    if (HeronApiInterface::canOpenURL(url, sessionDelegate))
+        return HeronApiInterface::handleOpenURL(url, sessionDelegate);
+    std::optional<core::Url> parsed = core::Url::parse(url);
+    if (parsed && !registry().scheme.empty() && parsed->scheme() == registry().scheme &&
+        parsed->host() == kReplyHost)
+        return processMessage(url);
+    if (auto facade = registry().facade.lock())
+        return facade->handleOpenURL(url);
+    return false;
+}
+
+bool OpenApi::canHandleOpenURL(const std::string& url) {
+    std::optional<core::Url> parsed = core::Url::parse(url);
+    if (parsed && !registry().scheme.empty() && parsed->scheme() == registry().scheme &&
+        parsed->host() == kReplyHost)
+        return true;
+    if (auto facade = registry().facade.lock())
+        return facade->oldCanhandleOpenURL(url);
+    return false;
+}
+
+bool OpenApi::processMessage(const std::string& url) {
+    std::optional<core::Url> parsed = core::Url::parse(url);
+    if (!parsed || registry().scheme.empty() || parsed->scheme() != registry().scheme)
+        return false;
+    const std::vector<std::string> components = pathComponents(*parsed);
+    if (components.size() != 3) {
+        if (auto facade = registry().facade.lock())
+            return facade->handleOpenURL(url);
+        return false;
+    }
+    const long long command = integerValue(core::Value(components[2]));
+    if (command != kLogin && command != kStory)
+        return true;
+    if (command == kLogin && !registry().loginPending)
+        return true; // no hand-over waits for it: consumed, nothing changes
+
+    const core::Value query = dictionaryByParseUrlFromSeparator(url, "?");
+    const std::string& name = registry().lastPasteboardName;
+    const core::Value record = query.get("generalpastboard").stringValue() == "1"
+                                   ? getDictionaryFromGeneralPasteBoard(name)
+                                   : getDictionaryFromPasteBoard(name);
+
+    if (command == kStory) {
+        const core::Value& data = record.get("response_data");
+        if (data.isData()) {
+            APIResponse::registerClass();
+            auto response =
+                core::KeyedUnarchiver::unarchivedObjectOfClasses({APIResponse::kClassName}, data.asData())
+                    .objectAs<APIResponse>();
+            if (response)
+                if (auto sessionDelegate = registry().sessionDelegate.lock())
+                    sessionDelegate->sendStoryResponse(response);
+        }
+        return true;
+    }
+
+    // The first reply ends the hand-over; the waiting delegate goes with it.
+    registry().loginPending = false;
+    std::shared_ptr<HeronLoginDelegate> waiting = std::move(registry().loginDelegate);
+    registry().loginDelegate.reset();
+    auto facade = registry().facade.lock();
+    if (!record.isDictionary() || !facade)
+        return true;
+    if (record.get("user_cancelled").stringValue() == "YES") {
+        if (waiting)
+            waiting->heronDidNotLogin(true);
+        return true;
+    }
+    facade->setOpenId(textOf(record.get("openid")));
+    facade->setAccessToken(textOf(record.get("access_token")));
+    const core::Value& expiresIn = record.get("expires_in");
+    const core::Date now = core::Clock::now();
+    if (expiresIn.isNull()) {
+        facade->setExpirationDate(now.addingTimeInterval(kDefaultExpirySeconds));
+    } else {
+        const long long seconds = integerValue(expiresIn);
+        facade->setExpirationDate(seconds == 0 ? kDistantFuture : now.addingTimeInterval(double(seconds)));
+    }
+    facade->setEncryToken(textOf(record.get("encrytoken")));
+    if (waiting) {
+        if (facade->openId() && facade->accessToken() && facade->expirationDate())
+            waiting->heronDidLogin();
+        else
+            waiting->heronDidNotLogin(false);
+    }
+    return true;
+}
+
+} // namespace lirvo
