@@ -101,7 +101,7 @@ protected:
     // load settles or an answer comes through the URL entry.
     void popInAndLoad() {
         const std::size_t arrived = entry->arrived.size();
-        ui::test::advance(0.6);
+        ui::test::finishAnimations(); // the clock stops where the pop-in ends
         support::spinMainUntil(
             [&] {
                 auto view = shown();
@@ -225,12 +225,12 @@ TEST_F(RobinWebAuthorizeTest, TheCloseButtonAnswersMinus1AndStopsTheLoad) {
               false);
 
     // Closed during the pop-in: the page is never asked for.
-    const std::size_t calls = server.log().size();
     authorize();
-    shown()->closeButtonPressed();
+    auto early = shown();
+    ASSERT_TRUE(early);
+    early->closeButtonPressed();
     ui::test::advance(1);
-    support::spinMainFor(0.05);
-    EXPECT_EQ(server.log().size(), calls);
+    EXPECT_TRUE(early->webView()->loadLog().empty());
 }
 
 TEST_F(RobinWebAuthorizeTest, TheGrantAndDenyLinksOfThePage) {
