@@ -906,6 +906,20 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"雀信好友\"",
              "tap [cancelButtonClicked:]",
          }},
+        {"robin-web-auth",
+         "a microblog authorisation with the microblog app missing: its page over the app, granted, then "
+         "denied; each answer reaches the share panel through the URL entry",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "uninstall robin",
+             "robin-authorize",
+             "tap \"授权\"",
+             "press \"确定\"",
+             "robin-authorize",
+             "tap \"取消\"",
+             "press \"确定\"",
+         }},
         {"inter-app",
          "the phone around the app: a test app opened and answering, the app going to the background and "
          "back, the pasteboards, a URL nobody takes",

@@ -40,6 +40,7 @@
 #include "shell/SmailActivity.h"
 #include "social/FNApi.h"
 #include "social/KiteShareChannel.h"
+#include "social/RBAuthorizeRequest.h"
 #include "social/RobinSDK.h"
 #include "storage/CityObject.h"
 #include "storage/DataFactory.h"
@@ -94,6 +95,7 @@ constexpr const char* kTimeZone = "Asia/Shanghai";
 constexpr const char* kNowPattern = "yyyy-MM-dd HH:mm";
 constexpr std::uint64_t kRandomSeed = 20130501;
 constexpr const char* kServicePlaceholder = "<service>";
+constexpr const char* kRobinRedirectURI = "http://www.lirvo.example/robin"; // robin-authorize's
 // How many animation ends one step may move the clock through.
 constexpr int kMaxAnimationSteps = 1000;
 
@@ -277,6 +279,9 @@ bool Launcher::prepare() {
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
     if (!m_kite.start(&error))
         return fail(kServiceFailed, error);
+    if (!m_robinWeb.start(&error))
+        return fail(kServiceFailed, "the microblog's web stand-in cannot start: " + error);
+    core::Settings::setOverride(RobinSDK::kOpenPlatformHostSetting, core::Value(m_robinWeb.origin()));
     core::Settings::setOverride(InPageLink::kMobileWebHostKey, base);
     // The phone is on Wi-Fi, whatever the machine's interfaces say.
     net::NetworkReachability::setFlagProvider(
@@ -819,6 +824,8 @@ void Launcher::runPrompt() {
 
 std::string Launcher::stable(std::string text) const {
     text = replaceAll(std::move(text), m_service.baseAddress(), kServicePlaceholder);
+    if (m_robinWeb.port() > 0)
+        text = replaceAll(std::move(text), m_robinWeb.origin(), "<robin-web>");
     if (m_kite.isRunning()) {
         text = replaceAll(std::move(text), m_kite.openApiAddress(), "<kite-open-api>");
         text = replaceAll(std::move(text), m_kite.plainAddress(), "<kite-web>");
@@ -926,6 +933,9 @@ void Launcher::printRequests() {
                 " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
         m_out << stable(line) << "\n";
     }
+    const std::vector<std::string> robinWeb = m_robinWeb.log();
+    for (; m_robinWebSeen < robinWeb.size(); ++m_robinWebSeen)
+        m_out << stable("request: robin-web " + robinWeb[m_robinWebSeen]) << "\n";
     for (const auto& request : m_kite.takeNewRequests()) {
         std::string line = "request: " + KiteStandIn::describe(request);
         if (request.status != 200)
@@ -1031,6 +1041,15 @@ bool Launcher::executeWorld(const Command& command, bool* handled) {
     }
     if (verb == "front" && command.kind == Kind::None) {
         m_world.bringClientToFront();
+        return done();
+    }
+    if (verb == "robin-authorize" && command.kind == Kind::None) {
+        // What an app asking the microblog for a token does; without the
+        // microblog app it is the authorisation page over the app.
+        auto request = std::make_shared<RBAuthorizeRequest>();
+        request->redirectURI = kRobinRedirectURI;
+        request->scope = "all";
+        notes.push_back(std::string("sent: ") + (RobinSDK::sendRequest(request) ? "YES" : "NO"));
         return done();
     }
     *handled = false;

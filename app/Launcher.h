@@ -6,6 +6,7 @@
 #include "LauncherOptions.h"
 #include "PhoneWorld.h"
 #include "ServiceStandIn.h"
+#include "robin/RobinApiServer.h"
 
 #include <chrono>
 #include <cstddef>
@@ -107,7 +108,9 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     ServiceStandIn m_service;
-    KiteStandIn m_kite; // the Kite vendor's web services
+    KiteStandIn m_kite;               // the Kite vendor's web services
+    robin::RobinApiServer m_robinWeb; // the microblog's web API and authorisation page
+    std::size_t m_robinWebSeen{0};    // its calls printed so far
     PhoneWorld m_world;
     AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home

@@ -40,6 +40,49 @@ std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& t
     return pairs;
 }
 
+std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& key) {
+    for (const auto& [name, value] : pairs) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+std::string escaped(const std::string& text) {
+    return core::Url::percentEscape(text, "-._~");
+}
+
+// The text as HTML character data or an attribute value.
+std::string html(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The redirect address with a fragment or query added ('#' or '?').
+std::string withPart(const std::string& address, char mark, const std::string& part) {
+    if (mark == '?')
+        return address + (address.find('?') == std::string::npos ? "?" : "&") + part;
+    return address.substr(0, address.find('#')) + "#" + part;
+}
+
 } // namespace
 
 struct RobinApiServer::Impl {
@@ -64,6 +107,48 @@ bool RobinApiServer::start(std::string* error) {
     };
     impl->http.Get("/oauth2/revokeoauth2", answer(R"({"result":"true"})"));
     impl->http.Get("/2/direct_messages/invite", answer(R"({"id":"3570812345","text":"sent"})"));
+    impl->http.Get(kAuthorizePath, [this](const httplib::Request& request, httplib::Response& response) {
+        auto query = queryPairs(request.target);
+        record({request.path, query});
+        response.set_header("Set-Cookie", std::string(kSessionCookie) + "=signed-in; Path=/");
+        std::string location;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_authorizeRedirects.empty()) {
+                location = m_authorizeRedirects.front();
+                m_authorizeRedirects.erase(m_authorizeRedirects.begin());
+            }
+        }
+        if (!location.empty()) {
+            response.status = 302;
+            response.set_header("Location", location);
+            return;
+        }
+        const std::string back = "?redirect_uri=" + escaped(valueOf(query, "redirect_uri"));
+        response.set_content(std::string("<html><head><title>") + kPageTitle + "</title></head><body>\n<p>" +
+                                 html(valueOf(query, "packagename")) +
+                                 " 将获得你的公开信息和好友关系</p>\n<p><a href=\"" + kGrantPath +
+                                 html(back) + "\">授权</a></p>\n<p><a href=\"" + kDenyPath + html(back) +
+                                 "\">取消</a></p>\n</body></html>\n",
+                             "text/html; charset=utf-8");
+    });
+    impl->http.Get(kGrantPath, [this](const httplib::Request& request, httplib::Response& response) {
+        auto query = queryPairs(request.target);
+        record({request.path, query});
+        response.status = 302;
+        response.set_header("Location", withPart(valueOf(query, "redirect_uri"), '#',
+                                                 std::string("access_token=") + kGrantedToken +
+                                                     "&remind_in=" + kGrantedExpiresIn + "&expires_in=" +
+                                                     kGrantedExpiresIn + "&uid=" + kGrantedUid));
+    });
+    impl->http.Get(kDenyPath, [this](const httplib::Request& request, httplib::Response& response) {
+        auto query = queryPairs(request.target);
+        record({request.path, query});
+        response.status = 302;
+        response.set_header("Location", withPart(valueOf(query, "redirect_uri"), '?',
+                                                 "error_uri=%2Foauth2%2Fauthorize&error=access_denied"
+                                                 "&error_description=user%20denied&error_code=21330"));
+    });
     const int port = impl->http.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
         if (error)
@@ -87,6 +172,11 @@ void RobinApiServer::stop() {
     if (m_impl->thread.joinable())
         m_impl->thread.join();
     m_impl.reset();
+}
+
+void RobinApiServer::redirectNextAuthorize(std::string location) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_authorizeRedirects.push_back(std::move(location));
 }
 
 void RobinApiServer::record(Call call) {

@@ -3,6 +3,7 @@
 #include "core/Bytes.h"
 #include "core/Error.h"
 #include "core/Value.h"
+#include "ui/Device.h"
 #include "ui/Geometry.h"
 #include "ui/Responder.h"
 
@@ -127,6 +128,14 @@ public:
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden, bool animated = false);
     Rect statusBarFrame() const;
+    // The interface orientation the status bar shows (portrait, upside down,
+    // landscape left or right, numbered as the device's). The screens stay
+    // upright: only a test or the launcher turns it.
+    DeviceOrientation statusBarOrientation() const { return m_statusBarOrientation; }
+    void setStatusBarOrientation(DeviceOrientation orientation) { m_statusBarOrientation = orientation; }
+    // Seconds the status bar takes to turn by 90 degrees.
+    static constexpr double kStatusBarOrientationAnimationDuration = 0.3;
+    double statusBarOrientationAnimationDuration() const { return kStatusBarOrientationAnimationDuration; }
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
     void setNetworkActivityIndicatorVisible(bool visible) { m_networkActivity = visible; }
 
@@ -188,6 +197,7 @@ private:
     ApplicationState m_state{ApplicationState::Inactive};
     std::int64_t m_badge{0};
     bool m_statusBarHidden{false};
+    DeviceOrientation m_statusBarOrientation{DeviceOrientation::Portrait};
     bool m_networkActivity{false};
     unsigned m_requestedTypes{0};
     std::size_t m_registrations{0};

@@ -61,6 +61,7 @@ void Device::reset() {
     }
     m_orientation = DeviceOrientation::Portrait;
     m_generatingOrientation = false;
+    m_idiom = UserInterfaceIdiom::Phone;
 }
 
 void Device::setOrientation(DeviceOrientation orientation) {

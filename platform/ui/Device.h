@@ -14,6 +14,9 @@ enum class DeviceOrientation {
     FaceDown = 6
 };
 
+// What kind of device the interface is laid out for, in the platform's numbering.
+enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
+
 // Facts about the phone that screens branch on: the system version, the
 // model, the machine identifier and the phone's name. They are the device
 // settings that device::DeviceFacts reads ("DeviceSystemVersion",
@@ -39,8 +42,11 @@ public:
     void setModel(std::string model);
     void setMachine(std::string machine);
     void setName(std::string name);
+    // A phone unless a test or the launcher says it is a pad.
+    UserInterfaceIdiom userInterfaceIdiom() const { return m_idiom; }
+    void setUserInterfaceIdiom(UserInterfaceIdiom idiom) { m_idiom = idiom; }
     // Back to the defaults (the settings file's, else the documented ones),
-    // upright, without orientation notifications.
+    // a phone, upright, without orientation notifications.
     void reset();
 
     // ---- how the phone is held (main thread) ----
@@ -59,6 +65,7 @@ public:
 private:
     DeviceOrientation m_orientation{DeviceOrientation::Portrait};
     bool m_generatingOrientation{false};
+    UserInterfaceIdiom m_idiom{UserInterfaceIdiom::Phone};
 };
 
 } // namespace ui

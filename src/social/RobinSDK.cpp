@@ -223,7 +223,7 @@ bool RobinSDK::openAppWithTransferObject(const std::shared_ptr<RBDataTransferObj
     auto request = std::dynamic_pointer_cast<RBBaseRequest>(object);
     auto authorize = std::dynamic_pointer_cast<RBAuthorizeRequest>(object);
     auto authorizeOnTheWeb = [&] {
-        RBAuthorizeWebView(authorize).show();
+        RBAuthorizeWebView::create(authorize)->show();
         return true;
     };
     const std::optional<std::string> version = getRobinAppSupportMaxSDKVersion();
@@ -289,7 +289,9 @@ void RobinSDK::didReceiveUnSupportedRequest(const std::shared_ptr<RBBaseRequest>
 }
 
 void RobinSDK::didReceiveAuthorizeResponse(const std::shared_ptr<RBBaseResponse>& response,
-                                           RBAuthorizeWebView* /*webView*/) {
+                                           RBAuthorizeWebView* webView) {
+    if (webView)
+        webView->hide();
     directlySendResponseToCurrentApp(response);
 }
 
@@ -445,7 +447,6 @@ core::Value RobinSDK::queryDictionaryOfURLQuery(const std::string& query) {
 
 void RobinSDK::resetForTesting() {
     state() = State{};
-    RBAuthorizeWebView::resetForTesting();
 }
 
 } // namespace lirvo

@@ -57,6 +57,19 @@ constexpr const char* kFixedTitle = "标题";
 constexpr const char* kFixedDescription = "描述";
 constexpr std::size_t kAppFileBytes = 102400;
 
+// A web authorisation's user info is the page's answer, token included:
+// shown without it.
+core::Value withoutTokens(const core::Value& userInfo) {
+    if (!userInfo.isDictionary())
+        return userInfo;
+    core::Value shown = core::Value::dictionary();
+    for (const auto& [key, value] : userInfo.entries()) {
+        if (key != "access_token" && key != "refresh_token")
+            shown.set(key, value);
+    }
+    return shown;
+}
+
 std::string orNull(const std::optional<std::string>& text) {
     return text ? *text : std::string("(null)");
 }
@@ -304,10 +317,10 @@ void ShareView::didReceiveRobinResponse(const std::shared_ptr<RBBaseResponse>& r
         // token is never shown.
         char status[32];
         std::snprintf(status, sizeof status, "%d", static_cast<int>(authorize->statusCode));
-        const std::string message = std::string("响应状态: ") + status +
-                                    "\nresponse.userId: " + orNull(authorize->userID) +
-                                    "\n响应UserInfo数据: " + response->userInfo().description() +
-                                    "\n原请求UserInfo数据: " + response->requestUserInfo.description();
+        const std::string message =
+            std::string("响应状态: ") + status + "\nresponse.userId: " + orNull(authorize->userID) +
+            "\n响应UserInfo数据: " + withoutTokens(response->userInfo()).description() +
+            "\n原请求UserInfo数据: " + response->requestUserInfo.description();
         alert(std::string(kAuthorizeTitle), message, "确定", false);
     }
 }

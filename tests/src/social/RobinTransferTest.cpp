@@ -13,7 +13,9 @@
 #include "social/RBSendMessageToRobinRequest.h"
 #include "social/RBSendMessageToRobinResponse.h"
 #include "social/RobinSDK3rdApp.h"
+#include "ui/Window.h"
 #include "ui/test/Alerts.h"
+#include "ui/test/ViewTree.h"
 
 using core::Bytes;
 using core::Value;
@@ -233,12 +235,15 @@ TEST_F(RobinTransferTest, BranchesWhenRobinIsMissingOrOld) {
               answerUrl(recorder->responses[0]->responseID()) + " from com.robin.microblog");
 
     // An authorise request goes to the web authorisation instead.
+    auto window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
     auto authorize = std::make_shared<RBAuthorizeRequest>();
     authorize->redirectURI = "http://www.lirvo.example/robin";
     EXPECT_TRUE(RobinSDK::sendRequest(authorize));
-    EXPECT_EQ(RBAuthorizeWebView::recordedCalls(),
-              (std::vector<std::string>{"initWithAuthorizeRequest: " + authorize->requestID(),
-                                        "show " + authorize->requestID()}));
+    auto webViews = ui::test::findViews<RBAuthorizeWebView>(*window);
+    ASSERT_EQ(webViews.size(), 1u);
+    EXPECT_EQ(webViews[0]->authorizeRequest(), authorize);
+    webViews[0]->hide();
 
     // No key registered: NO and nothing written.
     RobinSDK::resetForTesting();
