@@ -210,7 +210,7 @@ TEST(RunLoopTest, PerformsFromSeveralThreadsArriveOnMainInFifoOrder) {
 }
 
 // A loop told to spin before it sleeps takes work handed over meanwhile
-// (one piece at a time, each sent only once the last one ran) and still ends
+// (one block at a time, each sent only once the last one ran) and still ends
 // a run at its deadline, however long the spin.
 TEST(RunLoopTest, SpinningBeforeSleepTakesHandedOverWorkAndKeepsDeadlines) {
     core::setRunLoopSpinBeforeSleep(std::chrono::seconds(1));
@@ -218,16 +218,16 @@ TEST(RunLoopTest, SpinningBeforeSleepTakesHandedOverWorkAndKeepsDeadlines) {
     RunLoop::main().runModeWithin(RunLoop::kDefaultMode, std::chrono::milliseconds(20));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 
-    constexpr int kPieces = 100;
+    constexpr int kBlocks = 100;
     std::atomic<int> ran{0};
     auto sender = core::Thread::create("Sender", [&] {
-        for (int i = 0; i < kPieces; ++i) {
+        for (int i = 0; i < kBlocks; ++i) {
             while (ran.load() < i) {
             }
             RunLoop::main().perform([&] { ++ran; });
         }
     });
-    EXPECT_TRUE(support::spinMainUntil([&] { return ran.load() == kPieces; }, 10.0));
+    EXPECT_TRUE(support::spinMainUntil([&] { return ran.load() == kBlocks; }, 10.0));
     sender->join();
     core::setRunLoopSpinBeforeSleep(std::chrono::microseconds(0));
 }
