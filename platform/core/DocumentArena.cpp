@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace core {
@@ -67,6 +68,7 @@ void DocumentArena::destroy() noexcept {
         delete kept;
         kept = next;
     }
+    delete m_keptTexts;
     Chunk* chunk = m_chunks;
     this->~DocumentArena();
     while (chunk != nullptr) {
@@ -122,6 +124,22 @@ const std::string& DocumentArena::stringOf(const DocumentText& text) {
         delete kept;
         return *expected;
     }
+    kept->next = m_kept.load(std::memory_order_relaxed);
+    while (!m_kept.compare_exchange_weak(kept->next, kept, std::memory_order_release,
+                                         std::memory_order_relaxed)) {
+    }
+    return kept->text;
+}
+
+const std::string& DocumentArena::keptText(const void* owner, std::string_view text) {
+    std::lock_guard<std::mutex> lock(m_keptTextLock);
+    if (m_keptTexts == nullptr)
+        m_keptTexts = new std::unordered_map<const void*, const std::string*>();
+    if (auto found = m_keptTexts->find(owner); found != m_keptTexts->end())
+        return *found->second;
+    auto made = std::make_unique<Kept>(Kept{std::string(text), nullptr});
+    m_keptTexts->emplace(owner, &made->text);
+    Kept* kept = made.release();
     kept->next = m_kept.load(std::memory_order_relaxed);
     while (!m_kept.compare_exchange_weak(kept->next, kept, std::memory_order_release,
                                          std::memory_order_relaxed)) {

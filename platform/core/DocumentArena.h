@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace core {
 
@@ -110,6 +112,11 @@ public:
     // The std::string of one of this storage's texts, made on first demand
     // and kept until the storage is freed. Any thread.
     const std::string& stringOf(const DocumentText& text);
+    // A std::string of `text` kept for `owner` (a record of this storage
+    // without room for one of its own): made on the first call for it,
+    // the same one on every later call, kept until the storage is freed.
+    // Any thread.
+    const std::string& keptText(const void* owner, std::string_view text);
 
 private:
     struct Chunk {
@@ -145,6 +152,9 @@ private:
     std::size_t m_nextChunkSize;
     std::atomic<Kept*> m_kept{nullptr};
     std::atomic<bool> m_selfContained{false};
+    // keptText()'s strings by owner; made on first use.
+    std::mutex m_keptTextLock;
+    std::unordered_map<const void*, const std::string*>* m_keptTexts{nullptr};
 };
 
 } // namespace core

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/RunLoopSource.h"
+#include "core/RunLoopSpin.h"
 #include "core/Timer.h"
 
 #include <algorithm>
@@ -17,6 +18,25 @@
 #include <unistd.h>
 
 namespace core {
+
+namespace {
+
+std::chrono::microseconds& spinBeforeSleep() {
+    thread_local std::chrono::microseconds spin{0};
+    return spin;
+}
+
+void relaxWhileSpinning() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+} // namespace
+
+void setRunLoopSpinBeforeSleep(std::chrono::microseconds spin) {
+    spinBeforeSleep() = spin;
+}
 
 namespace {
 
@@ -535,6 +555,19 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             // A source watching nothing still takes a slot (fd -1 is skipped by
             // poll) so results stay parallel to fdSources.
             fds.push_back({events ? source->fd() : -1, events, 0});
+        }
+        if (timeoutMs != 0 && spinBeforeSleep().count() > 0) {
+            // Work handed over in the next moments is taken without a sleep
+            // and a wake-up (setRunLoopSpinBeforeSleep).
+            // Never past the time the loop would sleep until.
+            const auto spin = timeoutMs < 0 ? spinBeforeSleep()
+                                            : std::min<std::chrono::microseconds>(
+                                                  spinBeforeSleep(), std::chrono::milliseconds(timeoutMs));
+            const auto spinEnd = std::chrono::steady_clock::now() + spin;
+            while (!m_changed.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd)
+                relaxWhileSpinning();
+            if (m_changed.load(std::memory_order_acquire))
+                timeoutMs = 0;
         }
         if (timeoutMs != 0) {
             m_sleeping.store(true);

@@ -4,6 +4,8 @@
 #include "core/DocumentArena.h"
 #include "core/Text.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -384,6 +386,8 @@ DocumentArena* Value::document() const noexcept {
     switch (placement()) {
     case kDocumentText:
         return &static_cast<const DocumentText*>(m_payload.record)->document();
+    case kDocumentNumber:
+        return &DocumentArena::of(&numberRecord(), m_numberSpot);
     case kDocumentContainer:
         if (m_type == Type::Array)
             return &DocumentArena::of(&payload<ArrayStorage>(), payload<ArrayStorage>().m_chunkOffset);
@@ -393,15 +397,23 @@ DocumentArena* Value::document() const noexcept {
     }
 }
 
-void Value::retainInDocument() const noexcept {
+void Value::retainInDocument(const Value& from) noexcept {
     if (placement() == kDocumentContainer)
         m_payload.storage->references.fetch_add(1, std::memory_order_relaxed);
+    else if (placement() == kDocumentNumber && (from.m_flags & kPackedInDocument) != 0)
+        m_payload.record = &from;
     document()->retain();
 }
 
 void Value::releaseStorage() noexcept {
     if (placement() == kDocumentText) {
         static_cast<const DocumentText*>(m_payload.record)->document().release(1);
+        return;
+    }
+    if (placement() == kDocumentNumber) {
+        // A packed one (or one made but never packed) holds no count.
+        if ((m_flags & kPackedInDocument) == 0)
+            document()->release(1);
         return;
     }
     Storage* storage = m_payload.storage;
@@ -474,6 +486,10 @@ void Value::dismantle(Type type, Storage* storage) noexcept {
 }
 
 void Value::releasePacked() noexcept {
+    // A number kept as digits stays as it is: copies of it outside the
+    // document read their digits here for as long as the storage lives.
+    if (m_flags == (kDocumentNumber | kPackedInDocument))
+        return;
     if ((m_flags & kPackedInDocument) == 0) {
         // From elsewhere: held as any value is.
         if (ownsStorage())
@@ -563,13 +579,94 @@ const char* Value::typeName() const {
     return "?";
 }
 
+namespace {
+
+// The eight decimal digits of `value` (below 10^8, zeros in front), the
+// first in the lowest byte, each as 0..9: split into halves of four digits,
+// fours into pairs, pairs into digits, every lane of the word at once.
+std::uint64_t eightDigits(std::uint32_t value) {
+    std::uint64_t lanes = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
+    // x / 100 is x * 5243 >> 19 and x / 10 is x * 103 >> 10 for these x.
+    const std::uint64_t hundreds = (lanes * 5243 >> 19) & 0x0000007F0000007FULL;
+    lanes = hundreds | (lanes - hundreds * 100) << 16;
+    const std::uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000FULL;
+    return tens | (lanes - tens * 10) << 8;
+}
+
+// The decimal digits of `value` at `out` (room for 20); returns their end.
+char* writeDigits(char* out, std::uint64_t value) {
+    constexpr std::uint64_t kEightDigits = 100000000;
+    constexpr std::uint64_t kAscii = 0x3030303030303030ULL;
+    if (value >= kEightDigits) {
+        out = writeDigits(out, value / kEightDigits);
+        const std::uint64_t lanes = eightDigits(static_cast<std::uint32_t>(value % kEightDigits)) + kAscii;
+        std::memcpy(out, &lanes, sizeof lanes);
+        return out + 8;
+    }
+    // The leading zeros dropped, one digit kept for 0.
+    const std::uint64_t lanes = eightDigits(static_cast<std::uint32_t>(value));
+    const unsigned skip = lanes == 0 ? 7u : static_cast<unsigned>(std::countr_zero(lanes)) / 8;
+    char eight[8];
+    const std::uint64_t text = lanes + kAscii;
+    std::memcpy(eight, &text, sizeof text);
+    std::memcpy(out, eight + skip, 8 - skip);
+    return out + 8 - skip;
+}
+
+} // namespace
+
+std::size_t Value::writeNumber(char* buffer, std::uint8_t form, std::uint64_t digits) {
+    char written[24];
+    const auto count = static_cast<std::size_t>(writeDigits(written, digits) - written);
+    const std::size_t fraction = form & kMostFractionDigits;
+    char* out = buffer;
+    if ((form & kNegativeNumber) != 0)
+        *out++ = '-';
+    if (fraction == 0) {
+        std::memcpy(out, written, count);
+        out += count;
+    } else if (count > fraction) {
+        const std::size_t whole = count - fraction;
+        std::memcpy(out, written, whole);
+        out += whole;
+        *out++ = '.';
+        std::memcpy(out, written + whole, fraction);
+        out += fraction;
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        std::memset(out, '0', fraction - count);
+        out += fraction - count;
+        std::memcpy(out, written, count);
+        out += count;
+    }
+    return static_cast<std::size_t>(out - buffer);
+}
+
 std::string_view Value::text() const {
-    if (placement() == kDocumentText)
+    switch (placement()) {
+    case kDocumentText:
         return static_cast<const DocumentText*>(m_payload.record)->view();
-    return payload<std::string>();
+    case kDocumentNumber:
+        return keptNumberText();
+    default:
+        return payload<std::string>();
+    }
+}
+
+const std::string& Value::keptNumberText() const {
+    const Value& record = numberRecord();
+    char buffer[kNumberTextRoom];
+    const std::size_t length = writeNumber(buffer, m_numberForm, record.m_payload.scalar);
+    return document()->keptText(&record, std::string_view(buffer, length));
 }
 
 DecimalNumber Value::decimalNumber() const {
+    if (placement() == kDocumentNumber) {
+        char buffer[kNumberTextRoom];
+        const std::size_t length = writeNumber(buffer, m_numberForm, numberRecord().m_payload.scalar);
+        return DecimalNumber::fromText(std::string_view(buffer, length));
+    }
     return DecimalNumber::fromText(text());
 }
 
@@ -631,7 +728,20 @@ const std::string& Value::asString() const {
         return emptyString();
     if (placement() == kDocumentText)
         return static_cast<const DocumentText*>(m_payload.record)->string();
+    if (placement() == kDocumentNumber)
+        return keptNumberText();
     return payload<std::string>();
+}
+
+void Value::appendText(std::string& out) const {
+    if (m_type != Type::String && m_type != Type::Decimal)
+        return;
+    if (placement() == kDocumentNumber) {
+        char buffer[kNumberTextRoom];
+        out.append(buffer, writeNumber(buffer, m_numberForm, numberRecord().m_payload.scalar));
+        return;
+    }
+    out += text();
 }
 
 std::string_view Value::asStringView() const {

@@ -162,7 +162,18 @@ private:
 // copy of its own) and take its results back the same way.
 class Value final {
 public:
-    enum class Type { Null, Bool, Integer, Double, Decimal, String, Data, Date, Array, Dictionary };
+    enum class Type : std::uint8_t {
+        Null,
+        Bool,
+        Integer,
+        Double,
+        Decimal,
+        String,
+        Data,
+        Date,
+        Array,
+        Dictionary
+    };
 
     Value() noexcept {}
     Value(std::nullptr_t) {}
@@ -197,9 +208,15 @@ public:
         : m_type(other.m_type)
         // A copy of a packed member is a holder outside the document.
         , m_flags(other.m_flags & kPlacementBits)
+        , m_numberForm(other.m_numberForm)
+        , m_numberSpot(other.m_numberSpot)
         , m_payload(other.m_payload) {
-        if (ownsStorage())
-            retainStorage();
+        if (ownsStorage()) {
+            if (placement() != kOwnStorage)
+                retainInDocument(other);
+            else
+                m_payload.storage->references.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     Value(Value&& other) noexcept { adopt(other); }
     Value& operator=(const Value& other) noexcept {
@@ -264,6 +281,10 @@ public:
     // read from JSON makes the one asString() hands out on first demand.
     // Valid while any copy of this value lives.
     std::string_view asStringView() const;
+    // Appends the text asStringView() gives to `out` (nothing for other
+    // kinds), without keeping a string of it for later as asString() and
+    // asStringView() do for a number read from JSON.
+    void appendText(std::string& out) const;
     const Bytes& asData() const;
     core::Date asDate() const;
 
@@ -350,6 +371,14 @@ private:
         // the value holds a count on the record, as for one of its own, and
         // one on the document's storage.
         kDocumentContainer = 2,
+        // A decimal read from JSON whose text is kept as its digits
+        // (m_numberForm says how to write them back). Packed in its
+        // document, the value holds the digits itself and m_numberSpot is
+        // its own place in its storage chunk; any other holder points at
+        // that packed value (record) and holds a count on the document's
+        // storage, as for a text. Made by ValueArena::number() with
+        // kPackedInDocument set, before the value is packed.
+        kDocumentNumber = 3,
         kPlacementBits = 3,
         // Set on the items and members packed in a container's record whose
         // storage is in the container's own document. Such a value is part
@@ -390,22 +419,21 @@ private:
     void adopt(Value& other) noexcept {
         const Type type = other.m_type;
         const std::uint8_t flags = other.m_flags;
+        const std::uint8_t form = other.m_numberForm;
+        const std::uint32_t spot = other.m_numberSpot;
         const Payload payload = other.m_payload;
         other.m_type = Type::Null;
         other.m_flags = kOwnStorage;
         other.m_payload.scalar = 0;
         m_type = type;
         m_flags = flags;
+        m_numberForm = form;
+        m_numberSpot = spot;
         m_payload = payload;
     }
-    // Takes one more count on this value's storage.
-    void retainStorage() const noexcept {
-        if (placement() != kOwnStorage)
-            retainInDocument();
-        else
-            m_payload.storage->references.fetch_add(1, std::memory_order_relaxed);
-    }
-    void retainInDocument() const noexcept;
+    // Takes one more count on the storage of `from`, of which this value
+    // has just been made a copy, when it is in a document.
+    void retainInDocument(const Value& from) noexcept;
     // Drops this value's count on its storage, freeing it with the last one.
     void releaseStorage() noexcept;
     // Drops a value packed in a container record that is being taken
@@ -416,17 +444,41 @@ private:
     double real() const { return std::bit_cast<double>(m_payload.scalar); }
     // The number a decimal stands for; only for Type::Decimal.
     DecimalNumber decimalNumber() const;
-    // The text of a string or decimal; only for those.
+    // The text of a string or decimal; only for those. A decimal kept as
+    // its digits makes it, and keeps it with its document, on first demand.
     std::string_view text() const;
+
+    // A decimal kept as its digits (kDocumentNumber): the packed value
+    // holding them, the digits, and how they are written.
+    static constexpr std::uint8_t kNegativeNumber = 0x80; // in m_numberForm
+    static constexpr unsigned kMostFractionDigits = 63;   // the rest of m_numberForm
+    static constexpr std::size_t kNumberTextRoom = 72;    // bytes: the longest text written
+    const Value& numberRecord() const {
+        return (m_flags & kPackedInDocument) != 0 ? *this : *static_cast<const Value*>(m_payload.record);
+    }
+    // Writes the text of `digits` in `form` into `buffer` (kNumberTextRoom
+    // bytes): an optional minus, the digits with a point before the last
+    // (form & kMostFractionDigits) of them, zeros added in front to give
+    // the point one before it. Returns its length.
+    static std::size_t writeNumber(char* buffer, std::uint8_t form, std::uint64_t digits);
+    // The text of a decimal kept as its digits, made once and kept with its
+    // document.
+    const std::string& keptNumberText() const;
 
     Type m_type{Type::Null};
     // A Placement: how the storage is held; with kPackedInDocument on a
     // member packed in its document (a copy of it is not).
     std::uint8_t m_flags{kOwnStorage};
+    // For kDocumentNumber only: the sign and the count of fraction digits,
+    // and where the packed value holding the digits sits in its chunk.
+    std::uint8_t m_numberForm{0};
+    std::uint32_t m_numberSpot{0};
     // The member in use follows m_type. storage for the kinds
     // ownsStorage() names: a std::string for String and Decimal, Bytes for
     // Data, an ArrayStorage or a DictionaryStorage; record for a text in a
-    // document's storage (a DocumentText). This value
+    // document's storage (a DocumentText); for a decimal kept as its
+    // digits (kDocumentNumber), scalar in the packed value and record (the
+    // packed value) in any other. This value
     // owns one count on it, taken by the copy constructor and given back by
     // the destructor, so the storage lives as long as any value holding it
     // (the count is atomic: values cross threads). scalar for the other

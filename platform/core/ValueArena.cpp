@@ -76,6 +76,25 @@ Value ValueArena::decimal(std::string_view text) {
     return this->text(Value::Type::Decimal, text);
 }
 
+Value ValueArena::number(bool negative, std::uint64_t digits, unsigned fractionDigits) {
+    static_assert(kMostFractionDigits == Value::kMostFractionDigits);
+    Value made;
+    made.m_type = Value::Type::Decimal;
+    made.m_flags = Value::kDocumentNumber | Value::kPackedInDocument;
+    made.m_numberForm = static_cast<std::uint8_t>((negative ? Value::kNegativeNumber : 0) |
+                                                  (fractionDigits & Value::kMostFractionDigits));
+    made.m_payload.scalar = digits;
+    return made;
+}
+
+Value ValueArena::settled(Value value) {
+    if (!isUnpackedNumber(value))
+        return value;
+    char buffer[Value::kNumberTextRoom];
+    const std::size_t length = Value::writeNumber(buffer, value.m_numberForm, value.m_payload.scalar);
+    return decimal(std::string_view(buffer, length));
+}
+
 std::uint64_t ValueArena::hash(std::string_view text) {
     // Eight bytes at a time over the first 64, then the length: keys are
     // short, and a long key that collides only loses its sharing.
@@ -136,7 +155,16 @@ ValueArena::Key ValueArena::key(std::string_view text) {
     return Key(document().text(text));
 }
 
-void ValueArena::pack(Value& item, Value& place) {
+void ValueArena::pack(Value& item, Value& place, std::size_t placeOffset) {
+    if (isUnpackedNumber(item)) {
+        if (placeOffset <= std::numeric_limits<std::uint32_t>::max()) {
+            // Packed: the value keeps its digits and learns where it is.
+            place = std::move(item);
+            place.m_numberSpot = static_cast<std::uint32_t>(placeOffset);
+            return;
+        }
+        item = settled(std::move(item));
+    }
     place = std::move(item);
     if (!place.ownsStorage())
         return;
@@ -155,9 +183,13 @@ void ValueArena::pack(Value& item, Value& place) {
 }
 
 Value ValueArena::array(Value* items, std::size_t count) {
-    if (count > std::numeric_limits<std::uint32_t>::max())
-        return Value::array(
-            std::vector<Value>(std::make_move_iterator(items), std::make_move_iterator(items + count)));
+    if (count > std::numeric_limits<std::uint32_t>::max()) {
+        std::vector<Value> made;
+        made.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            made.push_back(settled(std::move(items[i])));
+        return Value::array(std::move(made));
+    }
     using Record = Value::StorageOf<ArrayStorage>;
     std::uint32_t offset = 0;
     void* place = document().allocate(sizeof(Record) + count * sizeof(Value), offset);
@@ -167,8 +199,12 @@ Value ValueArena::array(Value* items, std::size_t count) {
         offset +
         static_cast<std::uint32_t>(reinterpret_cast<char*>(&record->payload) - static_cast<char*>(place));
     Value* packed = record->payload.packed();
-    for (std::size_t i = 0; i < count; ++i)
-        pack(items[i], *new (packed + i) Value());
+    for (std::size_t i = 0; i < count; ++i) {
+        Value* item = new (packed + i) Value();
+        pack(items[i], *item,
+             std::size_t{offset} +
+                 static_cast<std::size_t>(reinterpret_cast<char*>(item) - static_cast<char*>(place)));
+    }
     // The made value's count on the document's storage.
     ++m_handedOut;
     Value made;
@@ -191,7 +227,7 @@ Value ValueArena::dictionary(Member* members, std::size_t count) {
         std::vector<DictionaryStorage::Entry> entries;
         entries.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
-            entries.emplace_back(std::string(members[i].key.text()), std::move(members[i].value));
+            entries.emplace_back(std::string(members[i].key.text()), settled(std::move(members[i].value)));
         return Value::dictionary(std::move(entries));
     }
     // A repeated key keeps its first position and its last value. Keys are
@@ -236,7 +272,9 @@ Value ValueArena::dictionary(Member* members, std::size_t count) {
     auto* packed = const_cast<Packed*>(record->payload.packed());
     for (std::size_t i = 0; i < count; ++i) {
         auto* member = new (packed + i) Packed{members[i].key.m_text, Value()};
-        pack(members[i].value, member->value);
+        pack(members[i].value, member->value,
+             std::size_t{offset} + static_cast<std::size_t>(reinterpret_cast<char*>(&member->value) -
+                                                            static_cast<char*>(place)));
     }
     ++m_handedOut;
     Value made;

@@ -49,6 +49,19 @@ public:
 
     Value string(std::string_view text);
     Value decimal(std::string_view text);
+    // The decimal written as `digits` with `fractionDigits` of them after
+    // the point (zeros added in front to leave one before it), negative or
+    // not: "-0.05" is (true, 5, 2), "12.50" (false, 1250, 2), and with no
+    // fraction digits the integer itself. It costs no storage of its own
+    // once packed in an array or a dictionary of this arena; one left
+    // outside (the top of a document) must go through settled().
+    // `fractionDigits` is at most kMostFractionDigits.
+    Value number(bool negative, std::uint64_t digits, unsigned fractionDigits);
+    static constexpr unsigned kMostFractionDigits = 63;
+    // `value` itself, or, for a number() that was never packed, the same
+    // decimal as a text of the document: a value the arena hands out
+    // outside its containers must be one of these.
+    Value settled(Value value);
     Key key(std::string_view text);
     // An array of these items, which are taken (left null).
     Value array(Value* items, std::size_t count);
@@ -61,7 +74,9 @@ private:
     DocumentArena& document();
     // Moves `item` to `place` (null) in a container record of this
     // document, marking whether its storage is in this document too.
-    void pack(Value& item, Value& place);
+    // `placeOffset`: where `place` sits in its storage chunk.
+    void pack(Value& item, Value& place, std::size_t placeOffset);
+    static bool isUnpackedNumber(const Value& value) { return value.placement() == Value::kDocumentNumber; }
     Value text(Value::Type type, std::string_view text);
     static std::uint64_t hash(std::string_view text);
 

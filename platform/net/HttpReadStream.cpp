@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <poll.h>
 
@@ -722,6 +723,32 @@ HttpReadStream::Step HttpReadStream::stepSending() {
     return m_parser.isComplete() ? (finishResponse(), Step::Stop) : Step::Continue;
 }
 
+namespace {
+
+// The body length a response head announces, if it announces one.
+std::optional<std::uint64_t> announcedLength(const HttpHeaderFields& headers) {
+    std::optional<std::string> field = headers.value("Content-Length");
+    if (!field)
+        return std::nullopt;
+    std::uint64_t length = 0;
+    auto [end, failure] = std::from_chars(field->data(), field->data() + field->size(), length);
+    if (failure != std::errc() || end != field->data() + field->size())
+        return std::nullopt;
+    return length;
+}
+
+// Sizes the body buffer once for what it may come to hold (`most` at
+// most), so that a large body is not moved to a larger one again and again
+// as it comes.
+void reserveForAnnouncedBody(const HttpResponseParser& parser, core::Bytes& body, std::size_t most) {
+    if (parser.isComplete() || !body.empty())
+        return;
+    if (std::optional<std::uint64_t> length = announcedLength(parser.headers()))
+        body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, most)));
+}
+
+} // namespace
+
 HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t limit) {
     std::uint8_t buffer[kReadChunkBytes];
     std::size_t count = 0;
@@ -744,9 +771,11 @@ HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t lim
             }
             if (used < count)
                 m_extraBytesAfterResponse = true;
-            if (m_parser.isHeadComplete() && !m_response && m_state != State::TunnelConnect)
+            if (m_parser.isHeadComplete() && !m_response && m_state != State::TunnelConnect) {
                 m_response = HttpMessage::createResponse(m_parser.statusCode(), m_parser.statusLine(),
                                                          m_parser.version(), m_parser.headers());
+                reserveForAnnouncedBody(m_parser, m_body, kMaxBufferedBodyBytes + kReadChunkBytes);
+            }
         }
         return Step::Continue;
     case HttpConnection::Io::Closed:

@@ -2,6 +2,7 @@
 
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
+#include "core/RunLoopSpin.h"
 #include "core/Thread.h"
 
 #include <atomic>
@@ -25,9 +26,14 @@ NetworkThreadState& state() {
     return shared;
 }
 
+constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+
 // The thread's body: a source that never fires keeps the loop from running
 // out of work, and the loop runs for as long as the process lives.
 void runRequests() {
+    // A request's next step (its start, the next request of a sequence)
+    // often comes from the main thread within microseconds of a report.
+    core::setRunLoopSpinBeforeSleep(kSpinBeforeSleep);
     core::RunLoop& loop = core::RunLoop::current();
     loop.addSource(core::RunLoopSource::createSignalled({}), core::RunLoop::kDefaultMode);
     for (;;)

@@ -109,7 +109,7 @@ std::optional<core::Value> JsonParser::parse(std::optional<std::string_view> tex
         addErrorWithCode(kFragment, "Valid fragment, but not JSON");
         return std::nullopt;
     }
-    return value;
+    return arena.settled(std::move(value));
 }
 
 bool JsonParser::scanIsAtEnd() {
@@ -452,6 +452,8 @@ bool JsonParser::scanNumber(core::Value& out) {
     const char* const digitsEnd = p;
 
     bool simple = true;
+    bool exponent = false;
+    const char* const fractionStart = p;
     if (p < end && *p == '.') {
         simple = false;
         ++p;
@@ -462,8 +464,10 @@ bool JsonParser::scanNumber(core::Value& out) {
         }
         p = skipDigits(p);
     }
+    const char* const fractionEnd = p;
     if (p < end && (*p == 'e' || *p == 'E')) {
         simple = false;
+        exponent = true;
         ++p;
         if (p < end && (*p == '+' || *p == '-'))
             ++p;
@@ -493,6 +497,28 @@ bool JsonParser::scanNumber(core::Value& out) {
         if (fits) {
             auto value = static_cast<long long>(magnitude);
             out = core::Value(negative ? -value : value);
+            return true;
+        }
+    }
+    if (!exponent) {
+        // Up to 19 significant digits (leading zeros are not) fit a word:
+        // the decimal is kept as its digits, its sign and how many of them
+        // follow the point, which give its exact text back.
+        const char* whole = digits;
+        if (digitsEnd - digits == 1 && *digits == '0')
+            whole = digitsEnd; // "0.5": no whole digits worth keeping
+        const char* fraction = fractionEnd == fractionStart ? fractionEnd : fractionStart + 1;
+        const auto fractionDigits = static_cast<std::size_t>(fractionEnd - fraction);
+        if (whole == digitsEnd) {
+            while (fraction < fractionEnd && *fraction == '0')
+                ++fraction;
+        }
+        const auto significant =
+            static_cast<std::size_t>(digitsEnd - whole) + static_cast<std::size_t>(fractionEnd - fraction);
+        if (significant <= 19 && fractionDigits <= core::ValueArena::kMostFractionDigits) {
+            std::uint64_t magnitude = jsontext::appendDigits(0, whole, digitsEnd);
+            magnitude = jsontext::appendDigits(magnitude, fraction, fractionEnd);
+            out = m_arena->number(negative, magnitude, static_cast<unsigned>(fractionDigits));
             return true;
         }
     }

@@ -121,4 +121,25 @@ inline const char* skipDigits(const char* p, const char* end) {
     return p;
 }
 
+// `value` followed by the decimal digits of [p, end), which are all ASCII
+// digits (at most 19 in all, so nothing overflows): eight at a time where
+// there are eight.
+inline std::uint64_t appendDigits(std::uint64_t value, const char* p, const char* end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        word -= 0x3030303030303030ULL; // each byte 0..9, the first digit lowest
+        // Pairs, then fours, then all eight: each step joins neighbouring
+        // lanes, the lower lane being the more significant digits.
+        word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFULL;
+        word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFULL;
+        word = (word * 10000 + (word >> 32)) & 0xFFFFFFFFULL;
+        value = value * 100000000ULL + word;
+        p += 8;
+    }
+    for (; p < end; ++p)
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+    return value;
+}
+
 } // namespace lirvo::jsontext

@@ -161,12 +161,13 @@ bool JsonWriter::appendNumber(const core::Value& number, std::string& json) {
     }
     if (number.isDecimal()) {
         // A decimal whose text is not a number stands for "not a number".
-        const std::string_view text = number.asStringView();
-        if (!isJsonNumber(text)) {
+        const std::size_t start = json.size();
+        number.appendText(json);
+        if (!isJsonNumber(std::string_view(json).substr(start))) {
+            json.resize(start);
             addErrorWithCode(kUnsupported, "NaN is not a valid number in JSON");
             return false;
         }
-        json += text;
         return true;
     }
     double d = number.asDouble();

@@ -1,6 +1,7 @@
 #include "core/RunLoop.h"
 #include "core/Clock.h"
 #include "core/RunLoopSource.h"
+#include "core/RunLoopSpin.h"
 #include "core/Thread.h"
 #include "core/Timer.h"
 #include "support/MainLoop.h"
@@ -206,6 +207,29 @@ TEST(RunLoopTest, PerformsFromSeveralThreadsArriveOnMainInFifoOrder) {
         EXPECT_EQ(i, next[t]) << "thread " << t << " out of order";
         next[t] = i + 1;
     }
+}
+
+// A loop told to spin before it sleeps takes work handed over meanwhile
+// (one block at a time, each sent only once the last one ran) and still ends
+// a run at its deadline, however long the spin.
+TEST(RunLoopTest, SpinningBeforeSleepTakesHandedOverWorkAndKeepsDeadlines) {
+    core::setRunLoopSpinBeforeSleep(std::chrono::seconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    RunLoop::main().runModeWithin(RunLoop::kDefaultMode, std::chrono::milliseconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    constexpr int kBlocks = 100;
+    std::atomic<int> ran{0};
+    auto sender = core::Thread::create("Sender", [&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            while (ran.load() < i) {
+            }
+            RunLoop::main().perform([&] { ++ran; });
+        }
+    });
+    EXPECT_TRUE(support::spinMainUntil([&] { return ran.load() == kBlocks; }, 10.0));
+    sender->join();
+    core::setRunLoopSpinBeforeSleep(std::chrono::microseconds(0));
 }
 
 TEST(RunLoopTest, PerformOnMainWaitsOnlyWhereItMust) {

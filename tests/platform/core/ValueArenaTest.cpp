@@ -77,6 +77,76 @@ TEST(ValueArena, DocumentsReadLikeAnyTreeAndTheirPartsOutliveIt) {
     EXPECT_EQ(nameAlone.asString(), kLongText);
 }
 
+// A number kept as digits reads, compares and writes as the decimal of its
+// text; copies of it outlive the tree and the copies they were made from,
+// and asString() gives one string for every copy, on any thread.
+TEST(ValueArena, NumbersKeptAsDigitsReadAsTheirText) {
+    struct Case {
+        bool negative;
+        std::uint64_t digits;
+        unsigned fraction;
+        std::string text;
+    };
+    const Case cases[] = {
+        {false, 0, 0, "0"},
+        {true, 0, 1, "-0.0"},
+        {false, 5, 3, "0.005"},
+        {false, 1250, 2, "12.50"},
+        {true, 13412345678901234, 14, "-134.12345678901234"},
+        {false, 18446744073709551615u, 0, "18446744073709551615"},
+        {false, 1, 63, "0." + std::string(62, '0') + "1"},
+    };
+    for (const Case& c : cases) {
+        Value kept;
+        Value copyOfCopy;
+        const std::string* made = nullptr;
+        {
+            ValueArena arena(64);
+            Value items[] = {arena.string("x"), arena.number(c.negative, c.digits, c.fraction)};
+            ValueArena::Member members[] = {{arena.key("n"), arena.number(c.negative, c.digits, c.fraction)}};
+            Value document = Value::array({arena.array(items, 2), arena.dictionary(members, 1),
+                                           arena.settled(arena.number(c.negative, c.digits, c.fraction))});
+            // The packed values themselves, not copies of them.
+            for (const Value* packed : {&document.at(0).at(1), &document.at(1)["n"], &document.at(2)}) {
+                const Value& number = *packed;
+                EXPECT_TRUE(number.isDecimal()) << c.text;
+                EXPECT_EQ(number.asString(), c.text);
+                EXPECT_EQ(number.asStringView(), c.text);
+                std::string appended = "=";
+                number.appendText(appended);
+                EXPECT_EQ(appended, "=" + c.text);
+                EXPECT_EQ(number, Value::decimal(c.text)) << c.text;
+                EXPECT_EQ(number.description(), Value::decimal(c.text).description());
+                EXPECT_EQ(number.doubleValue(), Value::decimal(c.text).doubleValue());
+                EXPECT_EQ(number.integerValue(), Value::decimal(c.text).integerValue());
+            }
+            made = &document.at(0).at(1).asString();
+            kept = document.at(0).at(1);
+            EXPECT_EQ(&kept.asString(), made);
+            copyOfCopy = Value(kept);
+        }
+        // The arena and the tree are gone; the copies hold the document.
+        EXPECT_EQ(&copyOfCopy.asString(), made);
+        kept = Value();
+        EXPECT_EQ(copyOfCopy.asString(), c.text);
+        EXPECT_EQ(copyOfCopy.mutableCopy(), Value::decimal(c.text));
+    }
+
+    // Threads asking at once get the same string.
+    ValueArena arena(64);
+    Value items[] = {arena.number(false, 314159, 5)};
+    Value document = arena.array(items, 1);
+    std::vector<const std::string*> texts(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < texts.size(); ++t)
+        threads.emplace_back([&texts, t, copy = document.at(0)] { texts[t] = &copy.asString(); });
+    for (auto& thread : threads)
+        thread.join();
+    for (const std::string* text : texts)
+        EXPECT_EQ(*text, "3.14159");
+    EXPECT_EQ(texts[0], texts[3]);
+}
+
 // Containers of a document are shared, changeable containers like any other:
 // a change (which makes their vector or table) is seen through every copy,
 // and references taken before it stay readable.

@@ -1,5 +1,6 @@
 #include "foundation/json/JsonParser.h"
 #include "foundation/json/Json.h"
+#include "foundation/json/JsonWriter.h"
 
 #include "core/Text.h"
 
@@ -239,6 +240,19 @@ TEST(JsonParser, IntegersThatFitStayIntegersOthersKeepTheirText) {
         {"1e2", false, 0, "1e2"},
         {"-0.0", false, 0, "-0.0"},
         {"2.50E-3", false, 0, "2.50E-3"},
+        // Kept as digits (up to 19 significant ones, up to 63 after the
+        // point) or as text beyond: either way the same text comes back.
+        {"0.05", false, 0, "0.05"},
+        {"-0.000", false, 0, "-0.000"},
+        {"12.50", false, 0, "12.50"},
+        {"-134.12345678901234", false, 0, "-134.12345678901234"},
+        {"9999999999999999999", false, 0, "9999999999999999999"},
+        {"1.999999999999999999", false, 0, "1.999999999999999999"},
+        {"1.9999999999999999999", false, 0, "1.9999999999999999999"},
+        {"0.000000000000000000000000000000000000000000000000000000000000001", false, 0,
+         "0.000000000000000000000000000000000000000000000000000000000000001"},
+        {"0.0000000000000000000000000000000000000000000000000000000000000010", false, 0,
+         "0.0000000000000000000000000000000000000000000000000000000000000010"},
     };
     for (const auto& c : cases) {
         JsonParser parser;
@@ -251,6 +265,15 @@ TEST(JsonParser, IntegersThatFitStayIntegersOthersKeepTheirText) {
         } else {
             EXPECT_TRUE(number.isDecimal()) << c.text;
             EXPECT_EQ(number.asString(), c.decimal) << c.text;
+            EXPECT_EQ(number.asStringView(), c.decimal) << c.text;
+            EXPECT_EQ(number, Value::decimal(c.decimal)) << c.text;
+            EXPECT_EQ(number.description(), Value::decimal(c.decimal).description()) << c.text;
+            EXPECT_EQ(number.doubleValue(), Value::decimal(c.decimal).doubleValue()) << c.text;
+            EXPECT_EQ(lirvo::JsonWriter().stringWithObject(*value), "[" + c.text + "]");
+            JsonParser decimals("other.domain", JsonParser::Numbers::DecimalsOnly);
+            auto bare = decimals.fragmentWithString(c.text);
+            ASSERT_TRUE(bare) << c.text;
+            EXPECT_EQ(bare->asString(), c.decimal);
         }
     }
     // Digits are read several at a time: every length, with each kind of
