@@ -82,6 +82,8 @@ private:
     // Runs until the app is idle: no request in flight, no background job,
     // every animation under way completed (the clock moved to its end).
     bool settle();
+    // Whether the Kite layer's analytics have nothing more in hand (they run them first).
+    bool kiteAnalyticsQuiet();
     bool fail(int code, const std::string& line);
 
     // ---- printing ----

@@ -362,7 +362,10 @@ TEST(LauncherTest, TheShareJourneyGoesThroughEveryChannel) {
     EXPECT_NE(out.find("\"mediaUrl\": \"<service>/hotel-1009.html?agent=182\", \"scene\": \"1\"}"),
               std::string::npos);
     EXPECT_NE(out.find("\"thumbData\": <"), std::string::npos);
-    EXPECT_NE(out.find("call: KiteShare share: title=我发现青禾精选(青岚云岫店)不错哦"), std::string::npos);
+    // Kite: the first press makes the bridge and Kite reads the registered news.
+    EXPECT_TRUE(hasLine(out, "peer kite: share news from Kite05FBDF71"));
+    EXPECT_TRUE(hasLine(out, "peer kite:   url: <service>/hotel-1009.html?agent=182"));
+    EXPECT_TRUE(hasLine(out, "peer kite:   registered com.lirvo.client:Kite05FBDF71"));
     EXPECT_TRUE(hasLine(out, "composer: 新信息"));
     EXPECT_TRUE(hasLine(out, "alert:  / 短信发送成功 [确定]"));
     EXPECT_TRUE(hasLine(out, "  subject: 我发现青禾精选(青岚云岫店)不错哦"));
