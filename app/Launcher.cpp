@@ -532,6 +532,8 @@ bool Launcher::execute(const Command& command) {
         return *handled;
     if (std::optional<bool> handled = executeBookingStep(command))
         return *handled;
+    if (std::optional<bool> handled = executeKiteStep(command))
+        return *handled;
     if (verb == "sms" || verb == "type-sms") {
         // The phone's inbox: the last text message the embedded service sent
         // to the number (a password-reset code), printed or typed by the user.
