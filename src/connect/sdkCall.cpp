@@ -3,6 +3,7 @@
 #include "connect/APIResponse.h"
 #include "connect/HeronOAuth.h"
 #include "core/NotificationCenter.h"
+#include "core/RunLoop.h"
 #include "core/Settings.h"
 #include "ui/AlertView.h"
 #include "ui/ViewController.h"
@@ -36,6 +37,18 @@ std::string sdkCall::appId() {
 
 std::shared_ptr<sdkCall> sdkCall::getinstance() {
     Singleton& s = singleton();
+    if (!core::RunLoop::isMainThread()) {
+        {
+            std::lock_guard guard(s.lock);
+            if (s.instance)
+                return s.instance;
+        }
+        // The facade sends and hears on the main thread: it is made there
+        // (the lock is not held while waiting for it).
+        std::shared_ptr<sdkCall> made;
+        core::RunLoop::performOnMain([&made] { made = getinstance(); }, true);
+        return made;
+    }
     std::lock_guard guard(s.lock);
     if (!s.instance) {
         auto bridge = std::make_shared<sdkCall>(Private{});

@@ -23,6 +23,7 @@ class HeronOAuth;
 // session delegate. Every callback of the facade becomes a notification on
 // the default centre with the bridge as sender, so any screen can listen
 // without being the delegate. The application itself starts no Kite login.
+// The bridge is kept under a lock; its facade is made on the main thread.
 //
 // The facade is made with the Kite connect app id of the settings ("KiteAppId").
 // Callbacks arrive on the main thread and post there.
@@ -48,7 +49,8 @@ public:
     sdkCall(const sdkCall&) = delete;
     sdkCall& operator=(const sdkCall&) = delete;
 
-    // The bridge, made (with its facade) on the first call.
+    // The bridge, made (with its facade) on the first call. Any thread; off
+    // the main thread a first call waits for the main thread to make it.
     static std::shared_ptr<sdkCall> getinstance();
     // The bridge if one was made; nothing is made.
     static std::shared_ptr<sdkCall> existing();

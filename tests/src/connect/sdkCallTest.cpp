@@ -5,9 +5,11 @@
 #include "connect/sdkCall.h"
 #include "core/NotificationCenter.h"
 #include "core/Settings.h"
+#include "support/MainLoop.h"
 #include "ui/ViewController.h"
 #include "ui/test/Alerts.h"
 
+#include <atomic>
 #include <thread>
 
 namespace lirvo::testing {
@@ -39,9 +41,15 @@ protected:
 
 TEST_F(SdkCallTest, OneBridgeUntilReset) {
     std::vector<std::shared_ptr<sdkCall>> seen(8);
+    std::atomic<std::size_t> done{0};
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = sdkCall::getinstance(); });
+        threads.emplace_back([&seen, &done, i] {
+            seen[i] = sdkCall::getinstance();
+            ++done;
+        });
+    // The first call off the main thread waits for the main thread to make the bridge.
+    ASSERT_TRUE(support::spinMainUntil([&] { return done == seen.size(); }, 10));
     for (auto& thread : threads)
         thread.join();
     for (const auto& bridge : seen)
