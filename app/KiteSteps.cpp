@@ -1,5 +1,8 @@
 #include "Launcher.h"
 
+#include "connect/HRLoginViewKit.h"
+#include "connect/HRLoginViewKitAdapter.h"
+#include "connect/HRWebViewController.h"
 #include "connect/HeronOAuth.h"
 #include "connect/sdkCall.h"
 #include "core/NotificationCenter.h"
@@ -33,7 +36,19 @@ std::optional<bool> Launcher::executeKiteStep(const Command& command) {
             [&notes](const core::Notification& posted) { notes.push_back("posted: " + posted.name); }));
     const bool started = bridge->oauth()->authorize({"get_user_info", "add_share"}, false);
     notes.insert(notes.begin(), std::string("authorize: ") + (started ? "YES" : "NO"));
+    // The web login's page, when it went that way, in the layer's own window.
+    auto loginWindow = [&]() -> std::shared_ptr<HRLoginViewKit> {
+        auto adapter = std::dynamic_pointer_cast<HRLoginViewKitAdapter>(bridge->oauth()->loginViewKit());
+        return adapter && adapter->kit() && adapter->kit()->window() ? adapter->kit() : nullptr;
+    };
+    const bool pageShown = loginWindow() != nullptr;
+    if (pageShown)
+        notes.push_back("login window: up, " + std::string(HRWebViewKit::kMoveIntoAnimation));
     const bool settled = settle();
+    if (pageShown)
+        notes.push_back(loginWindow()
+                            ? std::string("login window: still up")
+                            : "login window: gone, " + std::string(HRWebViewKit::kMoveOutAnimation));
     const std::shared_ptr<HeronOAuth>& facade = bridge->oauth();
     notes.push_back(std::string("session: ") + (facade->isSessionValid() ? "valid" : "none") +
                     (facade->openId() ? ", open id " + *facade->openId() : std::string()));

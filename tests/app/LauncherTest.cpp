@@ -334,6 +334,8 @@ TEST(LauncherTest, TheKiteLoginJourneyLogsInThroughKiteAndThePage) {
     EXPECT_NE(out.find("request: GET /oauth2.0/m_authorize response_type=token client_id=100392817 "
                        "redirect_uri=auth://www.kite.example "),
               std::string::npos);
+    EXPECT_TRUE(hasLine(out, "login window: up, moveIntoFrame"));
+    EXPECT_TRUE(hasLine(out, "login window: gone, moveOutOfFrame"));
     EXPECT_TRUE(hasLine(out, "session: valid, open id OPENID0001"));
     const std::size_t successes = [&] {
         std::size_t count = 0;
