@@ -887,6 +887,8 @@ const std::vector<Journey>& Journeys::all() {
              // Finch: the page with the hotel's link and thumbnail, to a friend and to the moments.
              "tap \"雀信好友\"",
              "tap \"朋友圈\"",
+             // Kite: the first press makes the Kite bridge (the policy asked for, the app registered),
+             // then the Kite app takes the hotel's news.
              "tap \"Kite\"",
              "tap \"短信\"",
              "expect \"新信息\"",
@@ -896,6 +898,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"E-MAIL\"",
              "expect \"新邮件\"",
              "compose cancelled",
+             // Without the Kite app the hotel's news goes to the vendor's share page in the browser.
+             "uninstall kite",
+             "tap \"Kite\"",
              "tap [cancelButtonClicked:]",
              "back",
              "back",
@@ -905,6 +910,31 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"想告诉谁\"",
              "tap \"雀信好友\"",
              "tap [cancelButtonClicked:]",
+             // An order's share is text only: with no Kite app it cannot go anywhere.
+             "background",
+             R"(push {"aps":{"alert":"您的订单已确认","type":"2","orderid":"13030100002","title":"订单确认","timer1":"2013-05-01 09:00"}})",
+             "expect \"OrderDetailsViewController\"",
+             "tap-bar 2001",
+             "tap \"Kite\"",
+             "expect \"未安装手机Kite\"",
+             "press \"取消\"",
+             "tap [closeMaskView:]",
+         }},
+        {"kite-login",
+         "the Kite bridge's login facade, driven by the launcher (the app starts no login itself): through "
+         "the "
+         "Kite app, then through the vendor's login page in the layer's own window, and a cancel there",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             // The Kite app learns to sign on (installed again with its new schemes) and will accept.
+             "peer kite sso general",
+             "install kite",
+             "peer kite login accept",
+             "kite-login",
+             "uninstall kite",
+             "kite-login",
+             "kite-login cancel",
          }},
         {"robin-web-auth",
          "a microblog authorisation with the microblog app missing: its page over the app, granted, then "

@@ -12,6 +12,7 @@ namespace lirvo::launcher {
 KiteStandIn::~KiteStandIn() {
     if (m_server)
         m_server->stop();
+    m_loginPages.reset();
 }
 
 bool KiteStandIn::start(std::string* error) {
@@ -34,6 +35,7 @@ bool KiteStandIn::start(std::string* error) {
     for (const char* host :
          {KiteHosts::kConnectCGIHostSetting, KiteHosts::kReportHostSetting, KiteHosts::kStaticWebHostSetting})
         core::Settings::setOverride(host, core::Value(server->plainAddress()));
+    m_loginPages = std::make_unique<kiteweb::KiteLoginEndpoints>(*server);
     m_server = std::move(server);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiteweb/KiteLoggedRequest.h"
+#include "kiteweb/KiteLoginEndpoints.h"
 #include "kiteweb/KiteStatsCollector.h"
 #include "kiteweb/KiteWebServer.h"
 
@@ -28,6 +29,8 @@ public:
     std::string openApiAddress() const { return m_server ? m_server->openApiAddress() : std::string(); }
     std::string plainAddress() const { return m_server ? m_server->plainAddress() : std::string(); }
     kiteweb::KiteWebServer* server() const { return m_server.get(); }
+    // The vendor's login pages ("oauth2.0/m_authorize", "oauth2.0/m_me"); null until started.
+    kiteweb::KiteLoginEndpoints* loginPages() const { return m_loginPages.get(); }
 
     // The requests that arrived since the last call, in arrival order.
     std::vector<kiteweb::KiteLoggedRequest> takeNewRequests();
@@ -40,7 +43,8 @@ public:
 private:
     std::unique_ptr<kiteweb::KiteWebServer> m_server;
     kiteweb::KiteStatsCollector m_collector; // on m_server's plain listener
-    std::size_t m_seen{0};                   // sequence number of the last request handed out
+    std::unique_ptr<kiteweb::KiteLoginEndpoints> m_loginPages;
+    std::size_t m_seen{0}; // sequence number of the last request handed out
 };
 
 } // namespace lirvo::launcher

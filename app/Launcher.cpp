@@ -10,7 +10,11 @@
 #include "analytics/UsageStats.h"
 #include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
+#include "connect/MHA.h"
+#include "connect/MHADispatcher.h"
+#include "connect/MHAStore.h"
 #include "connect/SharedUDIDScheme.h"
+#include "connect/sdkCall.h"
 #include "contacts/AddressBook.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
@@ -24,6 +28,7 @@
 #include "core/Settings.h"
 #include "core/UserDefaults.h"
 #include "device/Keychain.h"
+#include "foundation/encoding/BinaryText.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/json/Json.h"
 #include "location/LocationSimulator.h"
@@ -39,7 +44,6 @@
 #include "shell/SingletonState.h"
 #include "shell/SmailActivity.h"
 #include "social/FNApi.h"
-#include "social/KiteShareChannel.h"
 #include "social/RBAuthorizeRequest.h"
 #include "social/RobinSDK.h"
 #include "storage/CityObject.h"
@@ -112,7 +116,6 @@ std::vector<std::string> passLibraryCalls() {
 const OutsideInterface kOutsideInterfaces[] = {
     {"HeronOAuth", &HeronOAuth::recordedCalls},
     {"Maps", &mapPage::handOffs},
-    {"KiteShare", &KiteShareChannel::recordedCalls},
     {"PassLibrary", &passLibraryCalls},
 };
 
@@ -133,12 +136,20 @@ void forgetSharedState() {
     RobinSDK::resetForTesting();
     FNApi::resetForTesting();
     HeronOAuth::resetForTesting();
-    KiteShareChannel::resetForTesting();
+    sdkCall::resetSDK();
     SingletonState::resetSharedForTesting();
     SmailActivity::resetSharedForTesting();
     passes::PassLibrary::shared().clearRecord();
     core::UserDefaults::resetStandardForTesting();
     device::Keychain::setDefaultKeychain(nullptr);
+}
+
+void drainKiteAnalytics() {
+    for (int round = 0; round < 2; ++round) {
+        MHA::getInstance().getTaskQueue().sync([] {});
+        MHAStore::getInstance().taskQueue().sync([] {});
+        MHADispatcher::getInstance().waitForQueue();
+    }
 }
 
 std::string join(const std::vector<std::string>& items, const char* separator) {
@@ -173,6 +184,30 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// Base64 values ("=<base64>" up to "&", ":", white space or the end) whose text
+// holds `address`: the address is replaced by the service placeholder and
+// the text encoded again, so the line reads the same on every run.
+std::string maskAddressInBase64(std::string text, const std::string& address) {
+    static const std::regex field("=([A-Za-z0-9+/]{8,}={0,2})(?=[&:\\s]|$)");
+    std::string out;
+    std::size_t last = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), field); it != std::sregex_iterator();
+         ++it) {
+        const std::smatch& match = *it;
+        const std::optional<core::Bytes> bytes = encoding::dataWithBase64EncodedString(match[1].str());
+        if (!bytes)
+            continue;
+        std::string decoded(bytes->begin(), bytes->end());
+        if (decoded.find(address) == std::string::npos)
+            continue;
+        decoded = replaceAll(std::move(decoded), address, kServicePlaceholder);
+        const auto at = static_cast<std::size_t>(match.position(1));
+        out += text.substr(last, at - last) + encoding::base64Encoding(core::bytesFromString(decoded));
+        last = at + static_cast<std::size_t>(match.length(1));
+    }
+    return last == 0 ? text : out + text.substr(last);
 }
 
 // Where a fresh home for one run goes: memory when the machine offers it
@@ -359,6 +394,22 @@ void Launcher::endApp() {
     std::fill(m_callsSeen.begin(), m_callsSeen.end(), 0);
 }
 
+bool Launcher::kiteAnalyticsQuiet() {
+    constexpr int kQuietRounds = 3;
+    std::size_t seen = m_kite.allRequests().size();
+    for (int quiet = 0; quiet < kQuietRounds;) {
+        drainKiteAnalytics();
+        core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
+        kit::settle();
+        if (HTTPRequest::sharedQueue().operationCount() > 0 || net::URLConnection::runningCount() > 0)
+            return false;
+        const std::size_t now = m_kite.allRequests().size();
+        quiet = now == seen ? quiet + 1 : 0;
+        seen = now;
+    }
+    return true;
+}
+
 bool Launcher::settle() {
     const auto start = Clock::now();
     int animationSteps = 0;
@@ -382,6 +433,12 @@ bool Launcher::settle() {
         // One animation end at a time: a completion may start a request,
         // whose answer comes before the next slide ends.
         if (animationSteps++ < kMaxAnimationSteps && kit::finishNextAnimation())
+            continue;
+        // The Kite layer's analytics (started with the Kite bridge) record,
+        // store, ask their reachability thread and post on threads of their
+        // own: the step ends once what they were handed has been posted and
+        // nothing more has reached the Kite stand-in for a few rounds.
+        if (sdkCall::existing() && !kiteAnalyticsQuiet())
             continue;
         break;
     }
@@ -479,6 +536,8 @@ bool Launcher::execute(const Command& command) {
     if (std::optional<bool> handled = executeShellStep(command))
         return *handled;
     if (std::optional<bool> handled = executeBookingStep(command))
+        return *handled;
+    if (std::optional<bool> handled = executeKiteStep(command))
         return *handled;
     if (verb == "sms" || verb == "type-sms") {
         // The phone's inbox: the last text message the embedded service sent
@@ -834,6 +893,12 @@ std::string Launcher::stable(std::string text) const {
     std::string otherName = m_service.baseAddress();
     if (const std::size_t at = otherName.find("127.0.0.1"); at != std::string::npos)
         text = replaceAll(std::move(text), otherName.replace(at, 9, "localhost"), "<service-by-name>");
+    // The service's address inside what the app hands to other apps: escaped
+    // in a query, or inside a Base64 field (Kite's share URL).
+    text =
+        replaceAll(std::move(text), replaceAll(replaceAll(m_service.baseAddress(), ":", "%3A"), "/", "%2F"),
+                   kServicePlaceholder);
+    text = maskAddressInBase64(std::move(text), m_service.baseAddress());
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
@@ -936,13 +1001,19 @@ void Launcher::printRequests() {
     const std::vector<std::string> robinWeb = m_robinWeb.log();
     for (; m_robinWebSeen < robinWeb.size(); ++m_robinWebSeen)
         m_out << stable("request: robin-web " + robinWeb[m_robinWebSeen]) << "\n";
+    // The Kite layer's posts (analytics, usage reports, policy) leave from
+    // several threads: within one step they are listed in a fixed order.
+    std::vector<std::string> kiteLines;
     for (const auto& request : m_kite.takeNewRequests()) {
         std::string line = "request: " + KiteStandIn::describe(request);
         if (request.status != 200)
             line +=
                 " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
-        m_out << stable(line) << "\n";
+        kiteLines.push_back(stable(line));
     }
+    std::stable_sort(kiteLines.begin(), kiteLines.end());
+    for (const std::string& line : kiteLines)
+        m_out << line << "\n";
 }
 
 void Launcher::printOutsideCalls() {

@@ -75,6 +75,8 @@ private:
     std::optional<bool> executePhoneCommand(const Command& command);
     // The booking road's steps (BookingSteps.cpp): remember-login, open-hotel, book-plan, clear.
     std::optional<bool> executeBookingStep(const Command& command);
+    // kite-login [token|cancel] (KiteSteps.cpp): the Kite bridge's facade logs in; nullopt for other verbs.
+    std::optional<bool> executeKiteStep(const Command& command);
 
     // The commands of the phone's world (install, uninstall, peer, open-url,
     // boards, front): *handled tells whether it was one of them.
@@ -83,6 +85,8 @@ private:
     // Runs until the app is idle: no request in flight, no background job,
     // every animation under way completed (the clock moved to its end).
     bool settle();
+    // Whether the Kite layer's analytics have nothing more in hand (they run them first).
+    bool kiteAnalyticsQuiet();
     bool fail(int code, const std::string& line);
 
     // ---- printing ----

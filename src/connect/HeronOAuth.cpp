@@ -2,6 +2,7 @@
 
 #include "connect/APIBase.h"
 #include "connect/ConfigManager.h"
+#include "connect/HRAPIRequest.h"
 #include "connect/HRDataReport.h"
 #include "connect/HROSDKJSON.h"
 #include "connect/HROSDKReachability.h"
@@ -145,6 +146,15 @@ HeronOAuth::~HeronOAuth() {
     StopNotifyNetWork();
     if (m_request)
         m_request->cancel();
+    // Every call still in the table is stopped and forgotten: none answers later.
+    std::vector<std::string> keys;
+    for (const auto& [key, call] : m_apiRequests)
+        keys.push_back(key);
+    for (const std::string& key : keys) {
+        if (auto entry = m_apiRequests.find(key); entry != m_apiRequests.end() && entry->second)
+            entry->second->cancel();
+        deleteAPIRequestBySeq(key);
+    }
     // A newer facade that registered since stays registered.
     if (m_appId && !OpenApi::registeredFacade())
         OpenApi::clearParam();
@@ -198,17 +208,15 @@ void HeronOAuth::heronDialogLogin(const std::string& token, core::Date expiratio
     m_expirationDate = expirationDate;
     HeronParams params;
     params.set("access_token", core::Value(token));
-    if (m_request)
-        m_request->cancel();
-    m_request = HeronRequest::getRequestWithParams(params, "GET", weak_from_this(),
-                                                   KiteHosts::openAPIBase() + "oauth2.0/m_me");
-    m_request->connect();
+    requestWithGraphPath("m_me", params, weak_from_this());
 }
 
 core::Value HeronOAuth::meReply(const core::Bytes& data) {
     std::string text(data.begin(), data.end());
-    if (text.rfind("callback", 0) == 0)
-        text = text.size() >= 13 ? text.substr(10, text.size() - 13) : std::string();
+    // "callback( {...} );": the wrapper is 10 characters before the object and 3 after it; a
+    // shorter text has no room for it and is read as it stands.
+    if (text.rfind("callback", 0) == 0 && text.size() >= 13)
+        text = text.substr(10, text.size() - 13);
     return JSONValue(text);
 }
 
@@ -412,6 +420,94 @@ void HeronOAuth::loginViewKitDidFailuredWithError(HeronWebLoginKit& kit,
     } else {
         delegate->heronDidNotLogin(false);
     }
+}
+
+// ===================================================================
+// The call table and plain requests
+// ===================================================================
+
+std::string HeronOAuth::keepAPIRequest(std::shared_ptr<APIBase> call) {
+    if (!call)
+        return {};
+    std::string key = std::to_string(call->seq());
+    m_apiRequests[key] = std::move(call);
+    return key;
+}
+
+void HeronOAuth::deleteAPIRequestBySeq(const std::string& key) {
+    auto entry = m_apiRequests.find(key);
+    if (entry == m_apiRequests.end())
+        return;
+    std::shared_ptr<APIBase> call = std::move(entry->second);
+    m_apiRequests.erase(entry);
+    if (call && call->cgiRequest()) {
+        call->cgiRequest()->setRequestKey(std::nullopt);
+        call->cgiRequest()->setHeronOAuth({});
+    }
+}
+
+void HeronOAuth::cancelWithRequestKey(const std::string& key) {
+    auto entry = m_apiRequests.find(key);
+    if (entry == m_apiRequests.end())
+        return;
+    if (std::shared_ptr<APIBase> call = entry->second) {
+        call->setTarget({});
+        call->setDelegate({});
+        call->cancel();
+    }
+    deleteAPIRequestBySeq(key);
+}
+
+std::shared_ptr<HeronRequest> HeronOAuth::openUrl(const std::string& url, HeronParams& params,
+                                                  const std::string& httpMethod,
+                                                  std::weak_ptr<HeronRequestDelegate> delegate) {
+    params.set("format", core::Value("json"));
+    params.set("oauth_consumer_key", m_appId ? core::Value(*m_appId) : core::Value());
+    if (isSessionValid())
+        params.set("access_token", core::Value(*m_accessToken));
+    if (isOpenIdValid())
+        params.set("openid", core::Value(*m_openId));
+    if (m_request)
+        m_request->cancel();
+    m_request = HeronRequest::getRequestWithParams(params, httpMethod, std::move(delegate), url);
+    m_request->connect();
+    return m_request;
+}
+
+std::shared_ptr<HeronRequest> HeronOAuth::requestWithParams(HeronParams& params,
+                                                            std::weak_ptr<HeronRequestDelegate> delegate) {
+    const core::Value method = params.value("method");
+    if (!method.isString())
+        return nullptr;
+    params.remove("method");
+    return requestWithMethodName(method.asString(), params, "GET", std::move(delegate));
+}
+
+std::shared_ptr<HeronRequest>
+HeronOAuth::requestWithMethodName(const std::string& methodName, HeronParams& params,
+                                  const std::string& httpMethod,
+                                  std::weak_ptr<HeronRequestDelegate> delegate) {
+    return openUrl(KiteHosts::openAPIBase() + methodName, params, httpMethod, std::move(delegate));
+}
+
+std::shared_ptr<HeronRequest> HeronOAuth::requestWithGraphPath(const std::string& graphPath,
+                                                               std::weak_ptr<HeronRequestDelegate> delegate) {
+    HeronParams params;
+    return requestWithGraphPath(graphPath, params, "GET", std::move(delegate));
+}
+
+std::shared_ptr<HeronRequest> HeronOAuth::requestWithGraphPath(const std::string& graphPath,
+                                                               HeronParams& params,
+                                                               std::weak_ptr<HeronRequestDelegate> delegate) {
+    return requestWithGraphPath(graphPath, params, "GET", std::move(delegate));
+}
+
+std::shared_ptr<HeronRequest> HeronOAuth::requestWithGraphPath(const std::string& graphPath,
+                                                               HeronParams& params,
+                                                               const std::string& httpMethod,
+                                                               std::weak_ptr<HeronRequestDelegate> delegate) {
+    return openUrl(KiteHosts::openAPIBase() + "oauth2.0/" + graphPath, params, httpMethod,
+                   std::move(delegate));
 }
 
 // ===================================================================

@@ -23,8 +23,10 @@ class Timer;
 
 namespace lirvo {
 
+class APIBase;
 class HROSDKReachability;
 class HeronApiResp;
+class HeronParams;
 class HeronRequest;
 
 // The Kite connect layer's front object. The host application makes one
@@ -168,6 +170,37 @@ public:
     // ---- the open id request ----
     void requestDidLoadRawResponse(HeronRequest& request, const core::Bytes& data) override;
 
+    // ---- the call table and plain requests ----
+    // Open API calls in flight by the decimal text of their sequence number.
+    const std::map<std::string, std::shared_ptr<APIBase>>& apiRequests() const { return m_apiRequests; }
+    // Keeps a sent call in the table under its sequence number; answers the key.
+    std::string keepAPIRequest(std::shared_ptr<APIBase> call);
+    // The call's cgi request object loses its key and its link to the
+    // facade, and the call is forgotten.
+    void deleteAPIRequestBySeq(const std::string& key);
+    // The call under the key loses its target and delegate, is cancelled and forgotten.
+    void cancelWithRequestKey(const std::string& key);
+    // A request of its own (the one plain request in flight): "format" json,
+    // the app id, and the token and open id while valid, are added to `params`.
+    std::shared_ptr<HeronRequest> openUrl(const std::string& url, HeronParams& params,
+                                          const std::string& httpMethod,
+                                          std::weak_ptr<HeronRequestDelegate> delegate);
+    // To the Open API base + the method name; without "method" in `params`, none.
+    std::shared_ptr<HeronRequest> requestWithParams(HeronParams& params,
+                                                    std::weak_ptr<HeronRequestDelegate> delegate);
+    std::shared_ptr<HeronRequest> requestWithMethodName(const std::string& methodName, HeronParams& params,
+                                                        const std::string& httpMethod,
+                                                        std::weak_ptr<HeronRequestDelegate> delegate);
+    // To the Open API base + "oauth2.0/" + the graph path (GET unless told).
+    std::shared_ptr<HeronRequest> requestWithGraphPath(const std::string& graphPath,
+                                                       std::weak_ptr<HeronRequestDelegate> delegate);
+    std::shared_ptr<HeronRequest> requestWithGraphPath(const std::string& graphPath, HeronParams& params,
+                                                       std::weak_ptr<HeronRequestDelegate> delegate);
+    std::shared_ptr<HeronRequest> requestWithGraphPath(const std::string& graphPath, HeronParams& params,
+                                                       const std::string& httpMethod,
+                                                       std::weak_ptr<HeronRequestDelegate> delegate);
+    const std::shared_ptr<HeronRequest>& request() const { return m_request; }
+
     // ---- network watch of a web login ----
     bool StartNotifyNetWork();
     void StopNotifyNetWork();
@@ -200,6 +233,7 @@ private:
     std::shared_ptr<HeronWebLoginKit> m_loginViewKit;
     std::map<std::string, std::shared_ptr<HeronLoginDelegate>> m_loginDict;
     std::shared_ptr<HeronRequest> m_request;
+    std::map<std::string, std::shared_ptr<APIBase>> m_apiRequests;
     std::shared_ptr<HROSDKReachability> m_reachHost;
     std::shared_ptr<core::Timer> m_timer;
     std::shared_ptr<core::NotificationObserver> m_reachObserver;

@@ -1,11 +1,13 @@
 #include "connect/HeronWebLoginKit.h"
 
+#include "connect/HRLoginViewKitAdapter.h"
+
 namespace lirvo {
 
 namespace {
 
 HeronWebLoginKit::Maker& storedMaker() {
-    static HeronWebLoginKit::Maker* maker = new HeronWebLoginKit::Maker;
+    static HeronWebLoginKit::Maker* maker = new HeronWebLoginKit::Maker(&HRLoginViewKitAdapter::make);
     return *maker;
 }
 
@@ -13,6 +15,10 @@ HeronWebLoginKit::Maker& storedMaker() {
 
 void HeronWebLoginKit::setMaker(Maker maker) {
     storedMaker() = std::move(maker);
+}
+
+void HeronWebLoginKit::resetMaker() {
+    storedMaker() = &HRLoginViewKitAdapter::make;
 }
 
 const HeronWebLoginKit::Maker& HeronWebLoginKit::maker() {

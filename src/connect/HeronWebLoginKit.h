@@ -16,9 +16,10 @@ class HeronLoginDelegate;
 
 // The web login screen as the login facade drives it: the vendor's
 // authorisation page in the layer's own web screen (or a browser it hands
-// over to). The web side's login view kit takes this role; the facade makes
-// one through the maker set here, and without a maker the web login does
-// not start (the facade answers NO).
+// over to). The facade makes one through the maker set here; the default
+// maker wraps the layer's HRLoginViewKit (HRLoginViewKitAdapter). Tests may
+// set another; without a maker the web login does not start (the facade
+// answers NO).
 class HeronWebLoginKit {
 public:
     // What the screen reports to the facade (its login view delegate).
@@ -38,6 +39,8 @@ public:
         const std::string& appId, const std::string& redirectURI, const std::vector<std::string>& permissions,
         std::weak_ptr<Listener> listener)>;
     static void setMaker(Maker maker);
+    // Back to the default maker.
+    static void resetMaker();
     static const Maker& maker();
 
     virtual ~HeronWebLoginKit() = default;

@@ -1,9 +1,16 @@
 #include "social/ShareView.h"
 
+#include "connect/KiteApiInterface.h"
+#include "connect/KiteApiNewsObject.h"
+#include "connect/KiteApiTextObject.h"
+#include "connect/KiteBaseReq.h"
+#include "connect/KiteSendResult.h"
+#include "connect/sdkCall.h"
 #include "core/Bundle.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
+#include "core/NotificationCenter.h"
 #include "core/RandomSource.h"
 #include "core/Value.h"
 #include "social/FNApi.h"
@@ -16,7 +23,6 @@
 #include "social/FNWebpageObject.h"
 #include "social/GetMessageFromFNReq.h"
 #include "social/GetMessageFromFNResp.h"
-#include "social/KiteShareChannel.h"
 #include "social/RBAuthorizeResponse.h"
 #include "social/RBMessageObject.h"
 #include "social/RBSendMessageToRobinRequest.h"
@@ -33,6 +39,7 @@
 #include "ui/Color.h"
 #include "ui/Control.h"
 #include "ui/Font.h"
+#include "ui/ImageRepresentation.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -214,7 +221,7 @@ void ShareView::shareThroughChannel(int index) {
         shareToFinch(1);
         break;
     case kKite:
-        KiteShareChannel::share(m_title, m_content, m_link, m_image);
+        shareToKite();
         break;
     case kSMS:
         shareBySMS();
@@ -297,6 +304,60 @@ void ShareView::alert(const std::optional<std::string>& title, const std::string
     if (panelAsDelegate)
         delegate = selfAsAlertDelegate();
     ui::AlertView::create(title, message, delegate, button)->show();
+}
+
+// ===================================================================
+// Kite
+
+void ShareView::shareToKite() {
+    // Making the bridge makes the login facade, whose creation registers the
+    // app id and scheme with the Kite share interface: the send below relies on it.
+    std::shared_ptr<sdkCall> bridge = sdkCall::getinstance();
+    if (m_kiteBridge != bridge.get()) {
+        // One subscription per bridge, however often Kite is pressed; the
+        // panel has nothing to do with a login, so both are ignored.
+        m_kiteBridge = bridge.get();
+        m_kiteLoginObservers.clear();
+        for (const char* name : {sdkCall::kLoginSuccessed, sdkCall::kLoginFailed})
+            m_kiteLoginObservers.push_back(core::NotificationCenter::defaultCenter().addObserver(
+                name, bridge.get(), [](const core::Notification&) {}));
+    }
+    KiteApiObjectPtr object;
+    if (!m_link.empty()) {
+        std::optional<core::Bytes> preview;
+        if (m_image)
+            preview = ui::ImageRepresentation::JPEGRepresentation(m_image, kKiteImageQuality);
+        object = KiteApiNewsObject::objectWithURL(m_link, m_title, m_content, std::move(preview));
+    } else {
+        object = KiteApiTextObject::objectWithText(m_content);
+    }
+    handleSendResult(KiteApiInterface::sendReq(SendMessageToKiteReq::reqWithContent(std::move(object))));
+}
+
+void ShareView::handleSendResult(int code) {
+    const char* message = nullptr;
+    switch (code) {
+    case kKiteSendNotHandedOver:
+        message = kKiteSendFailed;
+        break;
+    case kKiteSendNotInstalled:
+        message = kKiteMissing;
+        break;
+    case kKiteSendUnsupported:
+        message = kKiteUnsupported;
+        break;
+    case kKiteSendIllegalMessageType:
+    case kKiteSendNoPayload:
+    case kKiteSendIllegalPayload:
+        message = kKiteBadParameters;
+        break;
+    case kKiteSendNotRegistered:
+        message = kKiteNotRegistered;
+        break;
+    default: // 0, 7 and any other code: nothing to tell
+        return;
+    }
+    ui::AlertView::create(std::string(kKiteAlertTitle), message, {}, std::string(kKiteAlertButton))->show();
 }
 
 // ===================================================================

@@ -12,6 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace core {
+class NotificationObserver;
+}
 
 namespace lirvo {
 
@@ -54,6 +59,15 @@ public:
     static constexpr const char* kAuthorizeTitle = "认证结果";
     static constexpr const char* kFromFinchTitle = "消息来自雀信";
     static constexpr const char* kSendResultTitle = "发送结果";
+    // The Kite send results' alerts.
+    static constexpr const char* kKiteAlertTitle = "提示";
+    static constexpr const char* kKiteAlertButton = "取消";
+    static constexpr const char* kKiteSendFailed = "发送失败";
+    static constexpr const char* kKiteMissing = "未安装手机Kite";
+    static constexpr const char* kKiteUnsupported = "API接口不支持";
+    static constexpr const char* kKiteBadParameters = "发送参数错误";
+    static constexpr const char* kKiteNotRegistered = "App未注册";
+    static constexpr float kKiteImageQuality = 1.0F;
 
     explicit ShareView(const ui::Rect& frame);
     static std::shared_ptr<ShareView> create(const ui::Rect& frame) {
@@ -87,6 +101,12 @@ public:
     const std::shared_ptr<ShareButton>& shareButton(int index) const {
         return m_buttons.at(static_cast<std::size_t>(index));
     }
+
+    // ---- Kite ----
+    // The alert of a Kite send result: none for 0, 7 and unknown codes.
+    void handleSendResult(int code);
+    // The panel's registrations for the bridge's login notifications (two: made once).
+    std::size_t kiteLoginSubscriptions() const { return m_kiteLoginObservers.size(); }
 
     // ---- answers of Robin and Finch ----
     void didReceiveRobinRequest(const std::shared_ptr<RBBaseRequest>& request) override;
@@ -127,6 +147,8 @@ public:
 private:
     void shareToRobin();
     void shareToFinch(int scene);
+    // The Kite bridge made first, then the news (with a link) or text message sent.
+    void shareToKite();
     void shareBySMS();
     void shareByEmail();
     void alert(const std::optional<std::string>& title, const std::string& message, const std::string& button,
@@ -144,6 +166,8 @@ private:
     int m_scene{0};
     std::shared_ptr<ui::Button> m_cancelButton;
     std::array<std::shared_ptr<ShareButton>, kChannelCount> m_buttons;
+    const void* m_kiteBridge{nullptr}; // identity of the bridge subscribed to
+    std::vector<std::shared_ptr<core::NotificationObserver>> m_kiteLoginObservers;
 };
 
 } // namespace lirvo

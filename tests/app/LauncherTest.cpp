@@ -319,6 +319,35 @@ INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(journeyNames
                              return name;
                          });
 
+// The Kite bridge's facade logs in through Kite (the layer's analytics tell the collector), then
+// through the vendor's page in the layer's window, then the page is cancelled.
+TEST(LauncherTest, TheKiteLoginJourneyLogsInThroughKiteAndThePage) {
+    const LauncherRun run = runLauncher("--journey kite-login");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string& out = run.out;
+    EXPECT_TRUE(hasLine(out, "peer kite: the user answers: openid=0F1E2D3C4B5A69788796A5B4C3D2E1F0 "
+                             "access_token=*** expires_in=7200 encrytoken=***"));
+    EXPECT_TRUE(hasLine(out, "session: valid, open id 0F1E2D3C4B5A69788796A5B4C3D2E1F0"));
+    EXPECT_NE(out.find("\"et\":1001,\"ky\":\"KCA100392817\",\"kite\":\"0F1E2D3C4B5A69788796A5B4C3D2E1F0\"}]"),
+              std::string::npos);
+    EXPECT_NE(out.find("\"et\":2,\"ky\":\"KCA100392817\""), std::string::npos);
+    EXPECT_NE(out.find("request: GET /oauth2.0/m_authorize response_type=token client_id=100392817 "
+                       "redirect_uri=auth://www.kite.example "),
+              std::string::npos);
+    EXPECT_TRUE(hasLine(out, "login window: up, moveIntoFrame"));
+    EXPECT_TRUE(hasLine(out, "login window: gone, moveOutOfFrame"));
+    EXPECT_TRUE(hasLine(out, "session: valid, open id OPENID0001"));
+    const std::size_t successes = [&] {
+        std::size_t count = 0;
+        for (std::size_t at = out.find("posted: loginSuccessed"); at != std::string::npos;
+             at = out.find("posted: loginSuccessed", at + 1))
+            ++count;
+        return count;
+    }();
+    EXPECT_EQ(successes, 2u);
+    EXPECT_TRUE(hasLine(out, "posted: loginFailed"));
+}
+
 // The guide tab's page commands and the side menu's pages, end to end.
 TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
     const LauncherRun run = runLauncher("--journey extras");
@@ -362,7 +391,17 @@ TEST(LauncherTest, TheShareJourneyGoesThroughEveryChannel) {
     EXPECT_NE(out.find("\"mediaUrl\": \"<service>/hotel-1009.html?agent=182\", \"scene\": \"1\"}"),
               std::string::npos);
     EXPECT_NE(out.find("\"thumbData\": <"), std::string::npos);
-    EXPECT_NE(out.find("call: KiteShare share: title=我发现青禾精选(青岚云岫店)不错哦"), std::string::npos);
+    // Kite: the first press makes the bridge (the policy asked for) and Kite reads the registered news;
+    // without Kite the news goes to the vendor's share page; an order's text finds no Kite.
+    EXPECT_TRUE(hasLine(out, "peer kite: share news from Kite05FBDF71"));
+    EXPECT_TRUE(hasLine(out, "peer kite:   url: <service>/hotel-1009.html?agent=182"));
+    EXPECT_TRUE(hasLine(out, "peer kite:   registered com.lirvo.client:Kite05FBDF71"));
+    EXPECT_NE(out.find("request: GET /kiteconnectopen/openapi/policy_conf client_id=100392817 "),
+              std::string::npos);
+    EXPECT_NE(
+        out.find("url: com.lirvo.client -> com.phone.browser http://openmobile.kite.example/api/check?"),
+        std::string::npos);
+    EXPECT_TRUE(hasLine(out, "alert: 提示 / 未安装手机Kite [取消]"));
     EXPECT_TRUE(hasLine(out, "composer: 新信息"));
     EXPECT_TRUE(hasLine(out, "alert:  / 短信发送成功 [确定]"));
     EXPECT_TRUE(hasLine(out, "  subject: 我发现青禾精选(青岚云岫店)不错哦"));

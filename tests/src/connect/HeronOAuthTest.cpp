@@ -117,7 +117,7 @@ protected:
     }
     void TearDown() override {
         oauth.reset();
-        HeronWebLoginKit::setMaker(nullptr);
+        HeronWebLoginKit::resetMaker();
         net::NetworkReachability::setFlagProvider(nullptr);
         KiteHandOverTest::TearDown();
     }

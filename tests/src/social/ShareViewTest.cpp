@@ -1,9 +1,15 @@
 #include "social/ShareView.h"
 #include "apps/PropertyListCodec.h"
+#include "connect/ConfigManager.h"
+#include "connect/KiteApiDatastore.h"
+#include "connect/KiteHosts.h"
+#include "connect/MHADispatcher.h"
+#include "connect/sdkCall.h"
 #include "core/Bundle.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
+#include "core/NotificationCenter.h"
 #include "core/RandomSource.h"
 #include "core/Settings.h"
 #include "device/DeviceFacts.h"
@@ -12,19 +18,23 @@
 #include "device/compose/MailComposeViewController.h"
 #include "device/compose/MessageComposeViewController.h"
 #include "finch/FinchApp.h"
+#include "kite/KiteApp.h"
+#include "kiteweb/ConnectEndpoints.h"
+#include "kiteweb/KiteWebServer.h"
 #include "phone/InterAppWorld.h"
 #include "robin/RobinApp.h"
 #include "social/FNApi.h"
 #include "social/FNAppExtendObject.h"
 #include "social/FNMediaMessage.h"
 #include "social/FinchApiUtil.h"
-#include "social/KiteShareChannel.h"
 #include "social/RBAuthorizeResponse.h"
 #include "social/RobinSDK.h"
 #include "social/ShareButton.h"
 #include "social/ShareViewDelegate.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
+#include "support/TempDir.h"
+#include "support/TempHome.h"
 #include "ui/Application.h"
 #include "ui/Image.h"
 #include "ui/Window.h"
@@ -36,6 +46,8 @@
 #include "ui/test/ViewTree.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using core::Value;
 using namespace lirvo;
@@ -78,7 +90,6 @@ protected:
         ASSERT_TRUE(phone::InterAppWorld::setUp({})); // app switching on
         RobinSDK::resetForTesting();
         FNApi::resetForTesting();
-        KiteShareChannel::resetForTesting();
         robin->install();
         finch->install();
         ui::test::launch(entry);
@@ -278,13 +289,147 @@ TEST_F(ShareViewTest, TheChannelTable) {
     EXPECT_EQ(robin->requests().size(), 1u);
 }
 
-TEST_F(ShareViewTest, KiteGoesToItsChannel) {
+// The Kite channel against the Kite stand-in app and the vendor's policy
+// cgi, in a home of its own (the policy file is written there).
+class KiteShareViewTest : public ShareViewTest {
+protected:
+    void SetUp() override {
+        ShareViewTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        for (const char* host : {KiteHosts::kConnectCGIHostSetting, KiteHosts::kReportHostSetting,
+                                 KiteHosts::kStaticWebHostSetting})
+            core::Settings::setOverride(host, server.plainAddress());
+        core::Settings::setOverride(MHADispatcher::kCollectorHostSetting, server.plainAddress());
+    }
+    void TearDown() override {
+        server.stop();
+        ShareViewTest::TearDown();
+    }
+    // Runs a python program on the bytes; its trimmed output, or "failed: ...".
+    std::string python(const std::string& program, const core::Bytes& bytes) {
+        const std::string path = dir.file("item.bin");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const std::string script = dir.file("check.py");
+        std::ofstream(script) << program;
+        int status = -1;
+        std::string out = support::runCommand("python3 '" + script + "' '" + path + "' 2>&1", &status);
+        out = out.substr(0, out.find_last_not_of('\n') + 1);
+        return status == 0 ? out : "failed: " + out;
+    }
+
+    support::TempHome home;
+    support::TempDir dir;
+    kiteweb::KiteWebServer server;
+    std::shared_ptr<kite::KiteApp> kite = std::make_shared<kite::KiteApp>();
+};
+
+// The first press makes the bridge, whose facade registers the app with the
+// Kite share before the news goes out; a second press makes no second bridge.
+TEST_F(KiteShareViewTest, TheFirstPressMakesTheBridgeBeforeSending) {
+    kite->install();
+    EXPECT_FALSE(sdkCall::existing());
     press(ShareView::kKite);
-    EXPECT_EQ(
-        KiteShareChannel::recordedCalls(),
-        std::vector<std::string>{"share: title=我发现曦湾度假不错哦 content=我在Lirvo上向你分享曦湾度假 "
-                                 "link=http://m.lirvo.example/hotel-1001.html?agent=182 image=yes"});
-    EXPECT_TRUE(ui::test::alerts().empty());
+    ASSERT_TRUE(sdkCall::existing());
+    EXPECT_EQ(sdkCall::madeCount(), 1);
+    EXPECT_TRUE(alertMessages().empty()) << "sent: no alert";
+
+    // One registration record, with the Kite-side form of the app id as scheme.
+    auto board = device::Pasteboard::pasteboardWithName(KiteApiDatastore::kRegisterBoard, false);
+    ASSERT_TRUE(board);
+    const auto bytes = board->dataForPasteboardType(KiteApiDatastore::kRegisterBoard);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(python("import plistlib,sys\n"
+                     "def root(data):\n"
+                     "    a = plistlib.loads(data)\n"
+                     "    o = a['$objects']\n"
+                     "    return o, ref(o, a['$top']['root'])\n"
+                     "def ref(o, u):\n"
+                     "    return o[u.data] if isinstance(u, plistlib.UID) else u\n"
+                     "o, array = root(open(sys.argv[1], 'rb').read())\n"
+                     "records = ref(o, array['array'])['NS.objects']\n"
+                     "ro, record = root(ref(o, records[0]))\n"
+                     "print(len(records), ref(ro, record['scheme']))\n",
+                     *bytes),
+              "1 Kite05FBDF71");
+
+    // The news: title, content, link, and the picture as JPEG.
+    ASSERT_EQ(kite->shares().size(), 1u);
+    const auto& share = kite->shares()[0];
+    EXPECT_EQ(share.decoded.get("title").stringValue(), "我发现曦湾度假不错哦");
+    EXPECT_EQ(share.decoded.get("description").stringValue(), "我在Lirvo上向你分享曦湾度假");
+    EXPECT_EQ(share.decoded.get("url").stringValue(), "http://m.lirvo.example/hotel-1001.html?agent=182");
+    const core::Value preview = share.largeData.get("previewimagedata");
+    ASSERT_TRUE(preview.isData());
+    ASSERT_GE(preview.asData().size(), 3u);
+    EXPECT_EQ(preview.asData()[0], 0xFF);
+    EXPECT_EQ(preview.asData()[1], 0xD8) << "JPEG";
+
+    // The policy was asked once, for this app id.
+    ASSERT_TRUE(server.waitForRequests(kiteweb::ConnectEndpoints::kPolicyPath, 1, 10));
+    auto policy = server.requests(kiteweb::ConnectEndpoints::kPolicyPath);
+    ASSERT_EQ(policy.size(), 1u);
+    EXPECT_EQ(policy[0].method, "GET");
+    EXPECT_EQ(policy[0].param("client_id"), "100392817");
+
+    // Again: the same bridge, the same subscription, no second policy request.
+    press(ShareView::kKite);
+    EXPECT_EQ(sdkCall::madeCount(), 1);
+    EXPECT_EQ(kite->shares().size(), 2u);
+    support::spinMainFor(0.05);
+    EXPECT_EQ(server.requestCount(kiteweb::ConnectEndpoints::kPolicyPath), 1u);
+    EXPECT_EQ(panel->kiteLoginSubscriptions(), 2u);
+
+    // The panel ignores the bridge's login notifications.
+    for (const char* name : {sdkCall::kLoginSuccessed, sdkCall::kLoginFailed})
+        core::NotificationCenter::defaultCenter().post(name, sdkCall::getinstance().get());
+    EXPECT_TRUE(alertMessages().empty());
+}
+
+// Without a link the share is the content as text; the send results the
+// panel meets: Kite missing (1), too old (2).
+TEST_F(KiteShareViewTest, TextShareAndTheAlertsThroughThePanel) {
+    kite->install();
+    fill("我发现曦湾度假不错哦", "订单13030100002", "");
+    press(ShareView::kKite);
+    ASSERT_EQ(kite->shares().size(), 1u);
+    EXPECT_EQ(kite->shares()[0].query.get("file_type").stringValue(), "text");
+    EXPECT_EQ(kite->shares()[0].decoded.get("file_data").stringValue(), "订单13030100002");
+    EXPECT_FALSE(kite->shares()[0].decoded.contains("url"));
+    EXPECT_TRUE(alertMessages().empty());
+
+    kite->becomeOld();
+    press(ShareView::kKite);
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{ShareView::kKiteUnsupported});
+    ui::test::pressAlertButton(ShareView::kKiteAlertButton);
+
+    kite->uninstall();
+    press(ShareView::kKite);
+    const auto alerts = ui::test::alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, ShareView::kKiteAlertTitle);
+    EXPECT_EQ(alerts[0].message, ShareView::kKiteMissing);
+    EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{ShareView::kKiteAlertButton});
+}
+
+TEST_F(ShareViewTest, EverySendResultHasItsAlert) {
+    const std::vector<std::pair<int, std::optional<std::string>>> rows = {
+        {-1, "发送失败"},    {0, std::nullopt},   {1, "未安装手机Kite"}, {2, "API接口不支持"},
+        {3, "发送参数错误"}, {4, "发送参数错误"}, {5, "发送参数错误"},   {6, "App未注册"},
+        {7, std::nullopt},   {8, std::nullopt},   {-2, std::nullopt},
+    };
+    for (const auto& [code, message] : rows) {
+        SCOPED_TRACE(code);
+        panel->handleSendResult(code);
+        const auto alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), message ? 1u : 0u);
+        if (message) {
+            EXPECT_EQ(alerts[0].title, "提示");
+            EXPECT_EQ(alerts[0].message, *message);
+            ui::test::pressAlertButton("取消");
+        }
+    }
 }
 
 TEST_F(ShareViewTest, SmsAndMailComposers) {
