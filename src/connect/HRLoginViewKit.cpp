@@ -236,22 +236,7 @@ bool HRLoginViewKit::canHandleOpenURL(const std::string& url) const {
 std::optional<core::Value> HRLoginViewKit::parseURLParams(const std::string& text) {
     if (text.empty())
         return std::nullopt;
-    core::Value params = core::Value::dictionary();
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('&', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string part = text.substr(start, end - start);
-        const std::size_t equals = part.find('=');
-        if (equals != std::string::npos) {
-            std::string value = part.substr(equals + 1);
-            value = value.substr(0, value.find('='));
-            params.set(part.substr(0, equals), core::Value(URLTools::unescape(value).value_or(value)));
-        }
-        start = end + 1;
-    }
-    return params;
+    return URLTools::parseQueryParams(text);
 }
 
 bool HRLoginViewKit::isPlainCallbackName(const std::string& name) {

@@ -569,22 +569,7 @@ void HeronOAuth::reachabilityChanged() {
 // ===================================================================
 
 core::Value HeronOAuth::parseURLParams(const std::string& query) {
-    core::Value params = core::Value::dictionary();
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos)
-            end = query.size();
-        const std::string part = query.substr(start, end - start);
-        const std::size_t equals = part.find('=');
-        if (equals != std::string::npos) {
-            std::string value = part.substr(equals + 1);
-            value = value.substr(0, value.find('='));
-            params.set(part.substr(0, equals), core::Value(URLTools::unescape(value).value_or(value)));
-        }
-        start = end + 1;
-    }
-    return params;
+    return URLTools::parseQueryParams(query);
 }
 
 core::Value HeronOAuth::JSONValue(const std::optional<std::string>& text) {

@@ -121,4 +121,23 @@ std::optional<std::string> URLTools::GetURLWithParam(const std::optional<std::st
     return result;
 }
 
+core::Value URLTools::parseQueryParams(const std::string& query) {
+    core::Value params = core::Value::dictionary();
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        const std::string part = query.substr(start, end - start);
+        const std::size_t equals = part.find('=');
+        if (equals != std::string::npos) {
+            std::string value = part.substr(equals + 1);
+            value = value.substr(0, value.find('='));
+            params.set(part.substr(0, equals), core::Value(unescape(value).value_or(value)));
+        }
+        start = end + 1;
+    }
+    return params;
+}
+
 } // namespace lirvo

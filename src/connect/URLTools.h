@@ -38,6 +38,10 @@ public:
     // kParameterEscapeSet. A value that cannot be escaped leaves "key=".
     // None for no URL. Values that are not strings are written as their
     // description.
+    // "a=1&b=x%20y" as a dictionary: each part with a "=" gives its key and
+    // the unescaped value up to a second "=" (left escaped when it cannot be
+    // unescaped); parts without "=" are skipped, a later key wins.
+    static core::Value parseQueryParams(const std::string& query);
     static std::optional<std::string> GetURLWithParam(const std::optional<std::string>& url,
                                                       const core::Value& params);
 };
