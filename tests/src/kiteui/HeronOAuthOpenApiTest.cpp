@@ -446,6 +446,22 @@ TEST_F(HeronOAuthOpenApiTest, HeadPictureChosenAndSet) {
     EXPECT_EQ(facade->hrUiKit()->headImageScreen(), nullptr);
 }
 
+// The form with an out-reference hands the screen to the caller instead of
+// showing the layer's window; the nick still reaches it.
+TEST_F(HeronOAuthOpenApiTest, HeadPictureScreenHandedToTheCaller) {
+    std::shared_ptr<ui::ViewController> handed;
+    ASSERT_TRUE(facade->setUserHeadpic(HeronParams{{"pic", pointsImage(640, 480)}}, &handed));
+    auto screen = std::dynamic_pointer_cast<SetHeadImageViewController>(handed);
+    ASSERT_TRUE(screen);
+    auto host = std::dynamic_pointer_cast<HRUiKitHost>(facade->hrUiKit());
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->kit()->window(), nullptr);
+    ASSERT_TRUE(support::spinMainUntil([&] { return facade->apiRequests().empty(); }, 10));
+    ui::test::settle();
+    EXPECT_EQ(screen->nick(), std::optional<std::string>("小风筝"));
+    EXPECT_TRUE(session->calls.empty());
+}
+
 TEST_F(HeronOAuthOpenApiTest, PngUpTo102400BytesElseJpegAtHalfQuality) {
     ui::ImagePtr fits = pictureWithPngSize(102400);
     ui::ImagePtr over = pictureWithPngSize(102401);
