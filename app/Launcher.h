@@ -2,6 +2,7 @@
 
 #include "AnalyticsStandIn.h"
 #include "Command.h"
+#include "KiteApiSteps.h"
 #include "KiteStandIn.h"
 #include "LauncherOptions.h"
 #include "PhoneWorld.h"
@@ -108,6 +109,7 @@ private:
     std::ostream& m_err;
     ServiceStandIn m_service;
     KiteStandIn m_kite; // the Kite vendor's web services
+    KiteApiSteps m_kiteApi;
     PhoneWorld m_world;
     AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home
