@@ -16,6 +16,7 @@
 #include "kiteui/HRUiKit.h"
 #include "kiteui/HRUiKitHost.h"
 #include "kiteui/SetHeadImageViewController.h"
+#include "kiteweb/KiteStatsCollector.h"
 #include "kiteweb/KiteStoryPage.h"
 #include "kiteweb/KiteWebServer.h"
 #include "net/NetworkReachability.h"
@@ -33,7 +34,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
+
 #include <random>
+#include <set>
 
 namespace lirvo::testing {
 namespace {
@@ -351,9 +355,15 @@ TEST_F(HeronOAuthOpenApiTest, ServerCodesAreConvertedWhereTheOperationSaysSo) {
     EXPECT_TRUE(session->responses.front()->errorMsg().has_value());
 }
 
-// The share, the picture upload, the topic and the head picture are
-// recorded by the analytics engine as "requireApi" with their paths.
+// The share, the picture upload, the topic and the head picture reach the
+// analytics collector as "requireApi" events with their paths; the album
+// list does not.
 TEST_F(HeronOAuthOpenApiTest, FourOperationsAreReportedAsRequireApi) {
+    kiteweb::KiteStatsCollector collector;
+    collector.attach(server);
+    net::NetworkReachability::setFlagProvider([](const net::NetworkReachability::Target&) {
+        return std::optional<std::uint32_t>(net::ReachabilityFlag::kReachable);
+    });
     ui::ViewController screen;
     ASSERT_TRUE(facade->addShareWithParams({}));
     ASSERT_TRUE(facade->uploadPicWithParams({}));
@@ -361,24 +371,26 @@ TEST_F(HeronOAuthOpenApiTest, FourOperationsAreReportedAsRequireApi) {
     ASSERT_GT(facade->didFinishedSetUserLocalPic(screen, pointsImage(8, 8), "me.png"), 0);
     ASSERT_TRUE(facade->getListAlbum()); // not reported
     ASSERT_TRUE(waitForCalls(5));
-    for (int i = 0; i < 16; ++i) {
-        MHA::getInstance().waitForQueue();
-        MHAStore::getInstance().waitForQueue();
-        MHADispatcher::getInstance().waitForQueue();
-    }
-    support::TempDir dir;
-    const std::string script = dir.file("events.py");
-    std::ofstream(script) << "import sqlite3,sys,json\n"
-                             "rows=[r[0] for r in sqlite3.connect(sys.argv[1]).execute('select content from "
-                             "events order by event_id')]\n"
-                             "print(' '.join(sorted(p for p in ['share/add_share','photo/upload_pic',"
-                             "'talktalk/add_topic','user/set_user_face','photo/list_album'] "
-                             "if any('requireApi' in r and p in r for r in rows))))\n";
-    int status = -1;
-    std::string out =
-        support::runCommand("python3 '" + script + "' '" + MHAStore::databasePath() + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "photo/upload_pic share/add_share talktalk/add_topic user/set_user_face\n");
+    std::set<std::string> reported;
+    const bool arrived = support::spinMainUntil(
+        [&] {
+            MHA::getInstance().waitForQueue();
+            MHAStore::getInstance().waitForQueue();
+            MHADispatcher::getInstance().waitForQueue();
+            reported.clear();
+            for (const auto& batch : collector.batches()) {
+                for (const std::string& event : batch.events) {
+                    const auto json = nlohmann::json::parse(event, nullptr, false);
+                    if (json.is_object() && json.value("ei", "") == "requireApi" && json.contains("ar"))
+                        reported.insert(json["ar"].at(0).get<std::string>());
+                }
+            }
+            return reported.size() >= 4;
+        },
+        10);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(reported, (std::set<std::string>{"photo/upload_pic", "share/add_share", "talktalk/add_topic",
+                                               "user/set_user_face"}));
 }
 
 TEST_F(HeronOAuthOpenApiTest, HeadPictureSizeLimit) {
