@@ -117,7 +117,8 @@ bool KiteApiSteps::start(const std::string& argument, kiteweb::KiteWebServer& se
         core::Value story = core::Value::dictionary();
         story.set("title", core::Value("曦湾度假"));
         story.set("summary", core::Value("海边的酒店"));
-        return answered(s.facade->sendStory(story, core::Value::array({core::Value("F00D0001")})));
+        // No friends named: a friend list adds a usage report that would race the page's load.
+        return answered(s.facade->sendStory(story, core::Value::array()));
     }
     if (argument.rfind("upload ", 0) == 0) {
         const std::size_t size = std::stoul(argument.substr(7));
