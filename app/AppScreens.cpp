@@ -15,6 +15,7 @@
 #include "hotel/OrderViewController.h"
 #include "hotel/SafetyViewController.h"
 #include "hotel/SingleDateViewController.h"
+#include "kiteui/HRUiKitHost.h"
 #include "kiteui/SetHeadImageViewController.h"
 #include "review/CameraHotelListViewController.h"
 #include "review/CommentListViewController.h"
@@ -120,6 +121,7 @@ void registerBuiltScreens() {
     MyPhotoWallViewController::registerScreen();
     MyPhotoViewController::registerScreen();
     SetHeadImageViewController::registerScreen();
+    HRUiKitHost::install();
 }
 
 } // namespace lirvo::launcher

@@ -767,6 +767,23 @@ const std::vector<Journey>& Journeys::all() {
              "heron100392817.content://kHeroReqContent/kHeronReqContent?kPastboardName=com.apple."
              "UIKit.pboard.general&kPastboardType=b5a3f4427d8c770616963b81fdee6654",
          }},
+        {"kite-api",
+         "the Kite Open API with a session set directly: the user's info, a head picture chosen in the "
+         "layer's own screen and set (its toast), a story through the vendor's page, a 1 MB cloud upload",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "kite session",
+             "kite user-info",
+             "kite head-picture",
+             "expect \"选取\"",
+             "tap \"选取\"",
+             "wait 0.1",
+             "expect \"设置成功\"",
+             "wait 2",
+             "kite story",
+             "kite upload 1048576",
+         }},
         {"push",
          "push notifications: one opens the app from the background at its order, one arrives while the app "
          "is "

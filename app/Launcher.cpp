@@ -1053,6 +1053,16 @@ bool Launcher::executeWorld(const Command& command, bool* handled) {
             return fail(kStepFailed, error);
         return done();
     }
+    if (verb == "kite") {
+        if (command.kind != Kind::Word || !m_kite.server() ||
+            !m_kiteApi.start(argument, *m_kite.server(), &error))
+            return fail(kStepFailed, error.empty() ? "kite takes a step: " + command.text() : error);
+        const bool settled = settle();
+        for (std::string& note : m_kiteApi.takeNotes())
+            notes.push_back(std::move(note));
+        printStep(command.text(), notes);
+        return settled;
+    }
     if (verb == "peer") {
         if (command.kind != Kind::Word || !m_world.peerCommand(argument, &notes, &error))
             return fail(kStepFailed,

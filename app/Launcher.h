@@ -2,6 +2,7 @@
 
 #include "AnalyticsStandIn.h"
 #include "Command.h"
+#include "KiteApiSteps.h"
 #include "KiteStandIn.h"
 #include "LauncherOptions.h"
 #include "PhoneWorld.h"
@@ -115,6 +116,7 @@ private:
     KiteStandIn m_kite;               // the Kite vendor's web services
     robin::RobinApiServer m_robinWeb; // the microblog's web API and authorisation page
     std::size_t m_robinWebSeen{0};    // its calls printed so far
+    KiteApiSteps m_kiteApi;
     PhoneWorld m_world;
     AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home

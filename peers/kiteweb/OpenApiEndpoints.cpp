@@ -56,9 +56,67 @@ nlohmann::json addShare(const KiteLoggedRequest& request) {
     return reply;
 }
 
+// The answers of the further cgi paths: an identifier made of the path's last
+// word and the request's number, beside "ret" 0.
+OpenApiEndpoints::Handler withId(std::string key) {
+    return [key](const KiteLoggedRequest& request) {
+        nlohmann::json reply = ok();
+        reply[key] = key + "-" + std::to_string(request.sequence);
+        return reply;
+    };
+}
+
+nlohmann::json photos(const KiteLoggedRequest& request) {
+    nlohmann::json reply = ok();
+    reply["albumid"] = request.param("albumid");
+    reply["photos"] = nlohmann::json::array({{{"lloc", "p-2001"}, {"name", "湖边"}}});
+    return reply;
+}
+
+nlohmann::json vipRichInfo(const KiteLoggedRequest&) {
+    nlohmann::json reply = ok();
+    reply["is_high_vip"] = 0;
+    reply["vip_start"] = "1765555200";
+    reply["vip_end"] = "1797091200";
+    return reply;
+}
+
+nlohmann::json friendList(const KiteLoggedRequest&) {
+    nlohmann::json reply = ok();
+    reply["data"] = {{"info", nlohmann::json::array({{{"nick", "西风"}, {"openid", "F00D0001"}},
+                                                     {{"nick", "Kite friend"}, {"openid", "F00D0002"}}})}};
+    return reply;
+}
+
+nlohmann::json pageFans(const KiteLoggedRequest& request) {
+    nlohmann::json reply = ok();
+    reply["isfans"] = request.param("page_id").empty() ? 0 : 1;
+    return reply;
+}
+
+nlohmann::json userFace(const KiteLoggedRequest& request) {
+    nlohmann::json reply = ok();
+    reply["files"] = nlohmann::json::array();
+    for (const auto& file : request.files)
+        reply["files"].push_back(
+            {{"name", file.field}, {"filename", file.fileName}, {"size", file.data.size()}});
+    return reply;
+}
+
 } // namespace
 
 OpenApiEndpoints::OpenApiEndpoints() {
+    add("/photo/list_photo", {"GET", photos});
+    add("/photo/add_album", {"POST", withId("albumid")});
+    add("/blog/add_one_blog", {"POST", withId("blogid")});
+    add("/user/check_page_fans", {"GET", pageFans});
+    add("/talktalk/add_topic", {"POST", withId("topicid")});
+    add("/user/get_vip_rich_info", {"GET", vipRichInfo});
+    add("/friends/match_nick_tips_robin", {"GET", friendList});
+    add("/friends/get_intimate_friends_robin", {"GET", friendList});
+    add("/user/set_user_face", {"POST", userFace});
+    add("/t/add_t", {"POST", withId("id")});
+    add("/t/add_pic_t", {"POST", withId("id")});
     add("/user/get_user_info", {"GET", userInfo});
     add("/user/get_vip_info", {"GET", vipInfo});
     add("/photo/list_album", {"GET", albums});

@@ -29,8 +29,9 @@ public:
     static constexpr int kMissingParameterRet = 100001;
     static constexpr int kWrongMethodRet = 100002;
 
-    // The paths built in: "/user/get_user_info", "/user/get_vip_info",
-    // "/photo/list_album", "/photo/upload_pic", "/share/add_share".
+    // The paths built in: the fourteen operations of the login facade
+    // ("/user/get_user_info", "/photo/list_album", "/user/set_user_face", …)
+    // and the microblog posts "/t/add_t" and "/t/add_pic_t".
     OpenApiEndpoints();
 
     void add(const std::string& path, Endpoint endpoint);

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "connect/APIBaseDelegate.h"
+#include "connect/APIBaseTarget.h"
+#include "connect/HRAPIRequestFacade.h"
+#include "connect/HRWebViewKitDelegate.h"
 #include "connect/HeronLoginDelegate.h"
+#include "connect/HeronParams.h"
 #include "connect/HeronRequestDelegate.h"
 #include "connect/HeronSessionDelegate.h"
 #include "connect/HeronWebLoginKit.h"
 #include "connect/OpenApiFacade.h"
+#include "connect/setHeadImageDelegate.h"
 #include "core/Date.h"
 #include "core/Value.h"
 #include "ui/AlertView.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +31,10 @@ class Timer;
 namespace lirvo {
 
 class APIBase;
+class APIResponse;
+class HRAPIRequest;
+class HRAPIRequestDelegate;
+class HeronUiHost;
 class HROSDKReachability;
 class HeronApiResp;
 class HeronParams;
@@ -45,6 +56,11 @@ class HeronOAuth final : public OpenApiFacade,
                          public HeronWebLoginKit::Listener,
                          public HeronRequestDelegate,
                          public ui::AlertViewDelegate,
+                         public HRAPIRequestFacade,
+                         public APIBaseAuthorizingTarget,
+                         public APIBaseDelegate,
+                         public setHeadImageDelegate,
+                         public HRWebViewKitDelegate,
                          public std::enable_shared_from_this<HeronOAuth> {
     struct Private {};
 
@@ -158,7 +174,7 @@ public:
     void heronDidUpdate();
     void heronFailedUpdate(int reason);
     // Asked when an Open API answer lacks permissions (server code 100030).
-    bool heronNeedPerformIncrAuth(const std::vector<std::string>& permissions);
+    bool heronNeedPerformIncrAuth(const std::vector<std::string>& permissions) override;
     bool heronNeedPerformReAuth();
 
     // ---- the web login screen's outcome ----
@@ -171,15 +187,8 @@ public:
     void requestDidLoadRawResponse(HeronRequest& request, const core::Bytes& data) override;
 
     // ---- the call table and plain requests ----
-    // Open API calls in flight by the decimal text of their sequence number.
-    const std::map<std::string, std::shared_ptr<APIBase>>& apiRequests() const { return m_apiRequests; }
     // Keeps a sent call in the table under its sequence number; answers the key.
     std::string keepAPIRequest(std::shared_ptr<APIBase> call);
-    // The call's cgi request object loses its key and its link to the
-    // facade, and the call is forgotten.
-    void deleteAPIRequestBySeq(const std::string& key);
-    // The call under the key loses its target and delegate, is cancelled and forgotten.
-    void cancelWithRequestKey(const std::string& key);
     // A request of its own (the one plain request in flight): "format" json,
     // the app id, and the token and open id while valid, are added to `params`.
     std::shared_ptr<HeronRequest> openUrl(const std::string& url, HeronParams& params,
@@ -214,6 +223,95 @@ public:
     stringByHROSDKReplacingHtmlEscapes(const std::optional<std::string>& text);
     static std::optional<std::string> encrytoken() { return std::nullopt; }
     static std::string mainWebHost();
+
+    // ==== Open API (HeronOAuthOpenApi.cpp) ====
+    // Each operation answers YES when the call was sent, NO without a valid
+    // session and open id (nothing is sent, no answer follows). The answer
+    // goes to the session delegate's operation of the same name.
+    static constexpr std::int64_t kMaxHeadPicturePoints = 3264 * 2448;
+    static constexpr std::size_t kMaxPngBytes = 102400;
+    static constexpr double kHeadPictureJpegQuality = 0.5;
+    static constexpr const char* kDefaultPictureName = "kitePic";
+    static constexpr const char* kPictureTooLargeMessage = "设置头像图片过大, 需要小于(3264 * 2448)";
+    static constexpr const char* kStoryWindowTitle = "分享";
+    static constexpr const char* kStoryPagePath = "/open/mobile/sendstory/sdk_sendstory_v1.3.html";
+    static constexpr const char* kStoryFailedTitle = "分享失败";
+    static constexpr const char* kStoryNoTitleMessage = "标题不能为空";
+    static constexpr const char* kStoryFriendsReportAction = "10784";
+    static constexpr double kCloseWindowDelay = 0.1; // seconds
+
+    bool getUserInfo();
+    bool getListAlbum();
+    bool getListPhotoWithParams(const HeronParams& params);
+    bool addShareWithParams(const HeronParams& params);
+    bool uploadPicWithParams(const HeronParams& params);
+    bool addAlbumWithParams(const HeronParams& params);
+    bool addOneBlogWithParams(const HeronParams& params);
+    bool checkPageFansWithParams(const HeronParams& params);
+    bool addTopicWithParams(const HeronParams& params);
+    bool getVipInfo();
+    bool getVipRichInfo();
+    bool matchNickTips(const HeronParams& params);
+    bool getIntimateFriends(const HeronParams& params);
+    // Answers of getUserInfo: to the session delegate, or (while the head
+    // picture flow asked for the nick) the nick to the picture screen.
+    void getUserInfoResponse(const std::shared_ptr<APIResponse>& response);
+    void getUserInfoNotUserResponse(const std::shared_ptr<APIResponse>& response);
+
+    // Head picture: "pic" (a picture of at most 3264 x 2448 points) and
+    // "filename"; the layer's picture screen is shown in its own window, or
+    // handed to the caller through `viewController`.
+    bool setUserHeadpic(const HeronParams& params);
+    bool setUserHeadpic(const HeronParams& params, std::shared_ptr<ui::ViewController>* viewController);
+    void setUserHeadpicResponse(const std::shared_ptr<APIResponse>& response);
+    std::int32_t didFinishedSetUserLocalPic(ui::ViewController& screen, ui::ImagePtr image,
+                                            const std::string& fileName) override;
+    void didCancelled(std::int32_t seq) override;
+    void onTimerCloseTcWindow();
+
+    // A story to friends (open ids): the vendor's page in the layer's web
+    // window, or the Kitezone application from its level 2.
+    bool sendStory(const core::Value& params, const core::Value& friendList);
+    bool checkSendStoryParam(const core::Value& params, const core::Value& friendList);
+    bool webViewKitShouldStartLoadWithRequest(HRWebViewKit& kit, const web::WebRequest& request,
+                                              web::NavigationType type) override;
+
+    // Cgi request objects.
+    std::shared_ptr<HRAPIRequest> cgiRequestWithURL(const std::string& url, const std::string& method,
+                                                    const HeronParams& params,
+                                                    std::weak_ptr<HRAPIRequestDelegate> callback);
+    bool sendAPIRequest(const std::shared_ptr<HRAPIRequest>& request,
+                        std::weak_ptr<HRAPIRequestDelegate> callback);
+    void onCGIRequestDidResponse(const std::shared_ptr<APIResponse>& response);
+    // Cancels the first call carrying this user data (a null value matches none).
+    bool cancel(const core::Value& userData);
+    // The call under the key loses its target and delegate, is cancelled and forgotten.
+    void cancelWithRequestKey(const std::string& requestKey) override;
+    // The call's cgi request object loses its key and its link to the
+    // facade, and the call is forgotten.
+    void deleteAPIRequestBySeq(const std::string& key) override;
+    void apiBaseDidSendBodyData(APIBase& api, std::int64_t bytesWritten, std::int64_t totalBytesWritten,
+                                std::int64_t totalBytesExpectedToWrite) override;
+
+    // The calls in flight, under the decimal text of their sequence numbers.
+    const std::map<std::string, std::shared_ptr<APIBase>>& apiRequests() const { return m_apiRequests; }
+    const std::shared_ptr<HeronUiHost>& hrUiKit() const { return m_hrUiKit; }
+
+private:
+    using Answer = void (HeronSessionDelegate::*)(const std::shared_ptr<APIResponse>&);
+    bool openApiCall(const std::string& path, const std::string& method, const HeronParams& params,
+                     Answer answer, bool converted, bool reported, bool progress);
+    std::shared_ptr<APIBase>
+    sendCall(const std::string& path, const std::string& method, HeronParams params,
+             std::function<void(HeronOAuth&, const std::shared_ptr<APIResponse>&)> handler, bool progress);
+    void answerCall(const std::shared_ptr<APIResponse>& response, Answer answer, bool converted);
+    bool setUserHeadpicShowing(const HeronParams& params,
+                               std::shared_ptr<ui::ViewController>* viewController);
+    bool ensureUiHost();
+
+    std::shared_ptr<HeronUiHost> m_hrUiKit;
+    std::shared_ptr<core::Timer> m_closeTimer;
+    // ==== end of Open API ====
 
 private:
     bool hostReachable() const;

@@ -214,6 +214,7 @@ void HeronRequest::connect() {
     const bool isGet = m_httpMethod == "GET";
     const std::string address = isGet ? serializeURL(m_url, m_params, m_httpMethod) : m_url;
     std::shared_ptr<HTTPRequest> request = HTTPRequest::requestWithURL(address);
+    request->setCountsAsNetworkActivity(false); // the Kite library's own traffic, not the app's
     request->setTimeOutSeconds(kTimeOutSeconds);
     request->setNumberOfTimesToRetryOnTimeout(0);
     // Our own "Cookie" below is the only one: the shared cookie store stays out.

@@ -3,10 +3,17 @@
 #include "connect/HeronApiInterfaceDelegate.h"
 #include "connect/HeronLoginDelegate.h"
 
+#include "core/Value.h"
+
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace ui {
+class ViewController;
+}
 
 namespace lirvo {
 
@@ -34,6 +41,31 @@ public:
     virtual void heronFailedUpdate(int /*reason*/) {}
     // The Kitezone application's answer to a story.
     virtual void sendStoryResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+
+    // ---- Open API answers (each call's one answer) ----
+    virtual void getUserInfoResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void getListAlbumResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void getListPhotoResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void addShareResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void uploadPicResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void addAlbumResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void addOneBlogResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void checkPageFansResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void addTopicResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void getVipInfoResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void getVipRichInfoResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void matchNickTipsResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void getIntimateFriendsResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    virtual void setUserHeadpicResponse(const std::shared_ptr<APIResponse>& /*response*/) {}
+    // Upload progress of a call, with the call's user data.
+    virtual void heronOAuthDidSendBodyData(HeronOAuth& /*facade*/, std::int64_t /*bytesWritten*/,
+                                           std::int64_t /*totalBytesWritten*/,
+                                           std::int64_t /*totalBytesExpectedToWrite*/,
+                                           const core::Value& /*userData*/) {}
+    // The layer's head-picture screen is done; the layer closes its window.
+    virtual void
+    heronOAuthDoCloseViewController(HeronOAuth& /*facade*/,
+                                    const std::shared_ptr<ui::ViewController>& /*viewController*/) {}
 };
 
 } // namespace lirvo

@@ -33,6 +33,7 @@ bool NestDisk_download_photo_GET::startDownload(const core::Value& ticket) {
     std::shared_ptr<HTTPRequest> request = HTTPRequest::requestWithURL(storage->address);
     if (!request)
         return false;
+    request->setCountsAsNetworkActivity(false); // the Kite library's own traffic, not the app's
     request->setRequestMethod("POST");
     request->setTimeOutSeconds(kStorageTimeOutSeconds);
     // The ticket's cookie is the only one sent.

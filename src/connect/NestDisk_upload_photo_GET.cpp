@@ -49,6 +49,7 @@ bool NestDisk_upload_photo_GET::uploadData(const core::Value& ticket) {
     std::shared_ptr<HTTPRequest> request = HTTPRequest::requestWithURL(storage->address);
     if (!request)
         return false;
+    request->setCountsAsNetworkActivity(false); // the Kite library's own traffic, not the app's
     request->setRequestMethod("POST");
     request->setTimeOutSeconds(kStorageTimeOutSeconds);
     request->setUseCookiePersistence(false);
