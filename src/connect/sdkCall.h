@@ -82,23 +82,23 @@ public:
                                                  const std::vector<std::string>& permissions) override;
     std::optional<bool> heronNeedPerformReAuth(HeronOAuth& facade) override;
     void heronOAuthDoCloseViewController(HeronOAuth& facade,
-                                         const std::shared_ptr<ui::ViewController>& screen);
+                                         const std::shared_ptr<ui::ViewController>& screen) override;
 
     // Open API answers: each posts its notification with {"kResponse": the answer's fields}.
-    void getUserInfoResponse(const std::shared_ptr<APIResponse>& response);
-    void getListAlbumResponse(const std::shared_ptr<APIResponse>& response);
-    void getListPhotoResponse(const std::shared_ptr<APIResponse>& response);
-    void checkPageFansResponse(const std::shared_ptr<APIResponse>& response);
-    void addShareResponse(const std::shared_ptr<APIResponse>& response);
-    void addAlbumResponse(const std::shared_ptr<APIResponse>& response);
-    void uploadPicResponse(const std::shared_ptr<APIResponse>& response);
-    void addOneBlogResponse(const std::shared_ptr<APIResponse>& response);
-    void addTopicResponse(const std::shared_ptr<APIResponse>& response);
-    void setUserHeadpicResponse(const std::shared_ptr<APIResponse>& response);
-    void getVipInfoResponse(const std::shared_ptr<APIResponse>& response);
-    void getVipRichInfoResponse(const std::shared_ptr<APIResponse>& response);
-    void matchNickTipsResponse(const std::shared_ptr<APIResponse>& response);
-    void getIntimateFriendsResponse(const std::shared_ptr<APIResponse>& response);
+    void getUserInfoResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getListAlbumResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getListPhotoResponse(const std::shared_ptr<APIResponse>& response) override;
+    void checkPageFansResponse(const std::shared_ptr<APIResponse>& response) override;
+    void addShareResponse(const std::shared_ptr<APIResponse>& response) override;
+    void addAlbumResponse(const std::shared_ptr<APIResponse>& response) override;
+    void uploadPicResponse(const std::shared_ptr<APIResponse>& response) override;
+    void addOneBlogResponse(const std::shared_ptr<APIResponse>& response) override;
+    void addTopicResponse(const std::shared_ptr<APIResponse>& response) override;
+    void setUserHeadpicResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getVipInfoResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getVipRichInfoResponse(const std::shared_ptr<APIResponse>& response) override;
+    void matchNickTipsResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getIntimateFriendsResponse(const std::shared_ptr<APIResponse>& response) override;
     void sendStoryResponse(const std::shared_ptr<APIResponse>& response) override;
 
     // The fields of an answer as its notification carries them.
