@@ -1,5 +1,4 @@
 #include "connect/HRWebViewKit.h"
-#include "kiteui/HRUiKit.h"
 #include "connect/HRUiViewControllerPro.h"
 #include "connect/HRWebNavigationController.h"
 #include "connect/HRWebViewController.h"
@@ -9,6 +8,7 @@
 #include "core/Settings.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PngEncoder.h"
+#include "kiteui/HRUiKit.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/ScreenFactory.h"
 #include "support/MainLoop.h"
