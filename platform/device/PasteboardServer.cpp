@@ -52,8 +52,9 @@ std::string fileNameFor(const std::string& text) {
 PasteboardItem withoutRepeatedTypes(PasteboardItem item) {
     PasteboardItem out;
     for (auto& [type, bytes] : item) {
+        const std::string& wanted = type; // a structured binding is not captured by every compiler
         auto same =
-            std::find_if(out.begin(), out.end(), [&](const auto& entry) { return entry.first == type; });
+            std::find_if(out.begin(), out.end(), [&](const auto& entry) { return entry.first == wanted; });
         if (same != out.end())
             same->second = std::move(bytes);
         else
