@@ -863,12 +863,7 @@ TEST_F(FilterScreensTest, ABrandPickerLeftWhileItsSecondCategoryIsHeldHearsNothi
                                       Value::dictionary({{"key", "2"}, {"name", "中端连锁"}})}));
     server.holdReplies(kBrandsPath);
     stack->pushViewController(picker); // the view loads and asks for the first category
-    // Asked while a picture still loads, the category waits out the service's hold.
-    if (!server.waitForRequests(kBrandsPath, 1, 2)) {
-        settleApp();
-        ui::test::advance(3.5);
-    }
-    ASSERT_TRUE(server.waitForRequests(kBrandsPath, 1, 5));
+    ASSERT_TRUE(waitPastTheBusyHold(kBrandsPath, 1));
     server.releaseReplies(kBrandsPath);
     // The first reply is written before the main loop runs again; the second
     // request, sent while that reply is handled, meets the hold.

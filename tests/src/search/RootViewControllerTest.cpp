@@ -115,16 +115,6 @@ protected:
 
     std::vector<booking::LoggedRequest> searches() const { return server.requests("/v20/search.php"); }
 
-    // Waits until `count` searches reached the service. One asked while a
-    // picture still loaded first waits out the service's hold.
-    bool searchesReachTheService(std::size_t count) {
-        if (server.waitForRequests("/v20/search.php", count, 2))
-            return true;
-        settleApp(2);
-        ui::test::advance(3.5);
-        return server.waitForRequests("/v20/search.php", count, 5);
-    }
-
     // Searches from the form and waits for the list.
     std::shared_ptr<PlaceholderScreen> searchAndOpenList() {
         root->selSearchButton();
@@ -391,7 +381,7 @@ TEST_F(RootViewControllerTest, SearchFailuresAlertAndLeaveTheFormAsItWas) {
 TEST_F(RootViewControllerTest, ACancelledSearchPushesNothingWhenItsReplyComesLater) {
     server.holdReplies("/v20/search.php");
     root->selSearchButton();
-    ASSERT_TRUE(searchesReachTheService(1));
+    ASSERT_TRUE(waitPastTheBusyHold("/v20/search.php", 1));
     ui::test::settle();
     EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
     // A finger dragged across the overlay gives the search up.

@@ -138,6 +138,17 @@ protected:
         return idle;
     }
 
+    // Waits until `count` requests for `path` reached the service. A GET asked
+    // while a picture still loaded first waits out the service's busy hold on
+    // the manual clock: once the network is quiet, the clock is moved past it.
+    bool waitPastTheBusyHold(const std::string& path, std::size_t count) {
+        if (server.waitForRequests(path, count, 2))
+            return true;
+        settleApp(2);
+        ui::test::advance(3.5);
+        return server.waitForRequests(path, count, 5);
+    }
+
     static core::UserDefaults& defaults() { return core::UserDefaults::standard(); }
 
     // A property-list file of Documents as python's plistlib reads it (JSON text).
