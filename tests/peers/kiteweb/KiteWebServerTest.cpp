@@ -211,9 +211,11 @@ TEST_F(KiteWebServerTest, LoginPagesAnswerAsScripted) {
 }
 
 TEST(KiteWebProgram, StartsAndWritesItsCertificate) {
+    // The interrupt comes after 5 s: a sanitizer build on a busy machine can take over a second to reach
+    // main.
     support::TempDir dir;
     int status = -1;
-    const std::string out = support::runCommand("timeout --preserve-status -s INT 1 '" LIRVO_KITEWEB_PROGRAM
+    const std::string out = support::runCommand("timeout --preserve-status -s INT 5 '" LIRVO_KITEWEB_PROGRAM
                                                 "' --quiet --certificate '" +
                                                     dir.file("cert.pem") + "'",
                                                 &status);
