@@ -22,12 +22,14 @@ bool ArchiveObject::isNull() const {
 }
 
 const Value& ArchiveObject::value() const {
-    static const Value none;
+    // Never destroyed: another thread can still use it while the process exits.
+    static const Value& none = *new Value();
     return m_kind == Kind::Value ? m_value : none;
 }
 
 const std::shared_ptr<Coding>& ArchiveObject::object() const {
-    static const std::shared_ptr<Coding> none;
+    // Never destroyed: another thread can still use it while the process exits.
+    static const std::shared_ptr<Coding>& none = *new std::shared_ptr<Coding>();
     return m_kind == Kind::Object ? m_object : none;
 }
 

@@ -18,7 +18,8 @@ struct InfoCache {
 };
 
 InfoCache& cache() {
-    static InfoCache instance;
+    // Never destroyed: another thread can still use it while the process exits.
+    static InfoCache& instance = *new InfoCache();
     return instance;
 }
 

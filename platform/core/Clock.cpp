@@ -34,7 +34,8 @@ Date fromNanoseconds(std::int64_t nanoseconds) {
 }
 
 ClockState& state() {
-    static ClockState s;
+    // Never destroyed: another thread can still use it while the process exits.
+    static ClockState& s = *new ClockState();
     return s;
 }
 

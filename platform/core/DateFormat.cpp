@@ -30,7 +30,8 @@ struct ZoneSetting {
 };
 
 ZoneSetting& zoneSetting() {
-    static ZoneSetting setting;
+    // Never destroyed: another thread can still use it while the process exits.
+    static ZoneSetting& setting = *new ZoneSetting();
     return setting;
 }
 

@@ -32,7 +32,8 @@ struct Folders {
 };
 
 Folders& folders() {
-    static Folders instance;
+    // Never destroyed: another thread can still use it while the process exits.
+    static Folders& instance = *new Folders();
     return instance;
 }
 

@@ -9,12 +9,14 @@ namespace core {
 namespace {
 
 std::mutex& sinkLock() {
-    static std::mutex lock;
+    // Never destroyed: another thread can still use it while the process exits.
+    static std::mutex& lock = *new std::mutex();
     return lock;
 }
 
 Log::Sink& currentSink() {
-    static Log::Sink sink;
+    // Never destroyed: another thread can still use it while the process exits.
+    static Log::Sink& sink = *new Log::Sink();
     return sink;
 }
 

@@ -53,7 +53,8 @@ struct SourceState {
 };
 
 SourceState& state() {
-    static SourceState s;
+    // Never destroyed: another thread can still use it while the process exits.
+    static SourceState& s = *new SourceState();
     return s;
 }
 

@@ -19,8 +19,10 @@ struct SettingsState {
     Value file;
 };
 
+// Never destroyed: a request on another thread can still read a setting while
+// the process exits.
 SettingsState& state() {
-    static SettingsState instance;
+    static SettingsState& instance = *new SettingsState();
     return instance;
 }
 

@@ -16,12 +16,14 @@ namespace core {
 namespace {
 
 const Value& nullValue() {
-    static const Value null;
+    // Never destroyed: another thread can still use it while the process exits.
+    static const Value& null = *new Value();
     return null;
 }
 
 const std::string& emptyString() {
-    static const std::string empty;
+    // Never destroyed: another thread can still use it while the process exits.
+    static const std::string& empty = *new std::string();
     return empty;
 }
 

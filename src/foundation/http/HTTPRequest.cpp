@@ -2924,31 +2924,35 @@ void HTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
         *encoding = *parsed.encoding;
 }
 
+// The shared errors are never destroyed: a request on the network thread can
+// still report one while the process exits.
 const core::Error& HTTPRequest::requestTimedOutError() {
-    static const core::Error error = makeError(HTTPRequestError::kRequestTimedOut, "The request timed out");
+    static const core::Error& error =
+        *new core::Error(makeError(HTTPRequestError::kRequestTimedOut, "The request timed out"));
     return error;
 }
 
 const core::Error& HTTPRequest::authenticationError() {
-    static const core::Error error = makeError(HTTPRequestError::kAuthentication, "Authentication needed");
+    static const core::Error& error =
+        *new core::Error(makeError(HTTPRequestError::kAuthentication, "Authentication needed"));
     return error;
 }
 
 const core::Error& HTTPRequest::requestCancelledError() {
-    static const core::Error error =
-        makeError(HTTPRequestError::kRequestCancelled, "The request was cancelled");
+    static const core::Error& error =
+        *new core::Error(makeError(HTTPRequestError::kRequestCancelled, "The request was cancelled"));
     return error;
 }
 
 const core::Error& HTTPRequest::unableToCreateRequestError() {
-    static const core::Error error =
-        makeError(HTTPRequestError::kUnableToCreateRequest, "Unable to create request (bad url?)");
+    static const core::Error& error = *new core::Error(
+        makeError(HTTPRequestError::kUnableToCreateRequest, "Unable to create request (bad url?)"));
     return error;
 }
 
 const core::Error& HTTPRequest::tooMuchRedirectionError() {
-    static const core::Error error = makeError(HTTPRequestError::kTooMuchRedirection,
-                                               "The request failed because it redirected too many times");
+    static const core::Error& error = *new core::Error(makeError(
+        HTTPRequestError::kTooMuchRedirection, "The request failed because it redirected too many times"));
     return error;
 }
 
