@@ -373,8 +373,11 @@ bool Launcher::launchApp() {
     m_running = true;
     // The launch's own work settles before the app becomes active, so the
     // version check (which stays off the network while other requests are
-    // on it) goes out the same way on every run.
-    bool ok = settle();
+    // on it) goes out the same way on every run. The clock stays: a phone
+    // makes the app active at once, before the launch's animations end and
+    // before the analytics' one-second fallback takes the launch for a
+    // start that never became active.
+    bool ok = settle(false);
     if (ok) {
         kit::becomeActive();
         ok = settle();
@@ -410,7 +413,7 @@ bool Launcher::kiteAnalyticsQuiet() {
     return true;
 }
 
-bool Launcher::settle() {
+bool Launcher::settle(bool finishAnimations) {
     const auto start = Clock::now();
     int animationSteps = 0;
     for (;;) {
@@ -432,7 +435,7 @@ bool Launcher::settle() {
         }
         // One animation end at a time: a completion may start a request,
         // whose answer comes before the next slide ends.
-        if (animationSteps++ < kMaxAnimationSteps && kit::finishNextAnimation())
+        if (finishAnimations && animationSteps++ < kMaxAnimationSteps && kit::finishNextAnimation())
             continue;
         // The Kite layer's analytics (started with the Kite bridge) record,
         // store, ask their reachability thread and post on threads of their

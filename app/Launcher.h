@@ -85,7 +85,8 @@ private:
     void endApp();
     // Runs until the app is idle: no request in flight, no background job,
     // every animation under way completed (the clock moved to its end).
-    bool settle();
+    // Without finishAnimations the clock stays where it is.
+    bool settle(bool finishAnimations = true);
     // Whether the Kite layer's analytics have nothing more in hand (they run them first).
     bool kiteAnalyticsQuiet();
     bool fail(int code, const std::string& line);

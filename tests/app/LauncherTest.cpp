@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <netinet/in.h>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -497,6 +498,21 @@ TEST(LauncherTest, TheAnalyticsJourneyShowsUploadsTheSecondHostAndPolicySix) {
     EXPECT_EQ(uploads[at("== 13. background") + 1].rfind("== 14.", 0), 0u);
     EXPECT_EQ(uploads[at("== 16. background") + 1], upload1);
     EXPECT_TRUE(hasLine(run.out, "job file: (none)"));
+    // The app becomes active as soon as it has launched: the launch step
+    // sends one upload with one launch record, made at the launch's second.
+    int launchUploads = 0;
+    std::vector<std::string> launchRecords;
+    for (const auto& line : lines(run.out)) {
+        if (line.rfind("== 2.", 0) == 0)
+            break;
+        if (line.rfind("analytics: POST /app_logs", 0) == 0)
+            ++launchUploads;
+        if (line.rfind("  launch: ", 0) == 0)
+            launchRecords.push_back(line);
+    }
+    EXPECT_EQ(launchUploads, 1);
+    ASSERT_EQ(launchRecords.size(), 1u);
+    EXPECT_NE(launchRecords[0].find("\"time\":\"09:00:00\""), std::string::npos) << launchRecords[0];
 }
 
 TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
