@@ -102,6 +102,7 @@ constexpr const char* kServicePlaceholder = "<service>";
 constexpr const char* kRobinRedirectURI = "http://www.lirvo.example/robin"; // robin-authorize's
 // How many animation ends one step may move the clock through.
 constexpr int kMaxAnimationSteps = 1000;
+constexpr int kMaxLateRounds = 1000;
 
 // The outside interfaces the app calls, in the order they print.
 struct OutsideInterface {
@@ -416,6 +417,7 @@ bool Launcher::kiteAnalyticsQuiet() {
 bool Launcher::settle(bool finishAnimations) {
     const auto start = Clock::now();
     int animationSteps = 0;
+    int lateRounds = 0;
     for (;;) {
         // The address book answers and reads on threads of its own; they end
         // before the main thread takes what they handed back.
@@ -443,9 +445,13 @@ bool Launcher::settle(bool finishAnimations) {
         // nothing more has reached the Kite stand-in for a few rounds.
         if (sdkCall::existing() && !kiteAnalyticsQuiet())
             continue;
+        // A thread can hand work to the main loop after the look above (a
+        // request posts its report and only then leaves the queue): the step
+        // ends only once a last pass finds nothing to run.
+        if (kit::settle() > 0 && lateRounds++ < kMaxLateRounds)
+            continue;
         break;
     }
-    kit::settle();
     return true;
 }
 
