@@ -129,8 +129,12 @@ protected:
                 ui::test::settle();
                 // Picture loads run outside the shared queue but count as network use,
                 // which makes a service hold its next GET: wait for them too.
-                return HTTPRequest::sharedQueue().operationCount() == 0 && !HTTPRequest::isNetworkInUse() &&
-                       LirvoVersionManager::runningJobs() == 0 && !UsageStats::busy();
+                if (HTTPRequest::sharedQueue().operationCount() != 0 || HTTPRequest::isNetworkInUse() ||
+                    LirvoVersionManager::runningJobs() != 0 || UsageStats::busy())
+                    return false;
+                // A request posts its report and only then leaves the queue: idle
+                // once a last pass finds nothing handed over after the look.
+                return ui::test::settle() == 0;
             },
             limitSeconds);
         ui::test::settle();
