@@ -918,8 +918,12 @@ std::string Launcher::stable(std::string text) const {
 
 void Launcher::printStep(const std::string& header, const std::vector<std::string>& notes) {
     ++m_step;
+    // The clock moves by animation lengths worked out in floating point, so a
+    // step can end a fraction of a microsecond short of a whole second, or
+    // past it, by the order things ran in: shown to the nearest millisecond.
+    const double now = std::round(core::Clock::now().timeIntervalSince1970() * 1000) / 1000;
     m_out << "== " << m_step << ". " << stable(header)
-          << " == " << core::dates::format(core::Clock::now(), "yyyy-MM-dd HH:mm:ss") << "\n";
+          << " == " << core::dates::format(core::Date(now), "yyyy-MM-dd HH:mm:ss") << "\n";
     for (const auto& note : notes)
         m_out << stable(note) << "\n";
     printScreen();
