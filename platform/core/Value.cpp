@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 namespace core {
 
@@ -270,7 +271,7 @@ const Value& ArrayStorage::at(std::size_t index) const {
     return items != nullptr ? (*items)[index] : packed()[index];
 }
 
-std::vector<Value>& ArrayStorage::items() const {
+std::vector<Value>& ArrayStorage::items(std::uint32_t chunkOffset) const {
     if (std::vector<Value>* items = m_items.load(std::memory_order_acquire))
         return *items;
     // The packed items stay as they are (copied, not moved): another thread
@@ -280,7 +281,7 @@ std::vector<Value>& ArrayStorage::items() const {
     if (m_items.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
                                         std::memory_order_acquire)) {
         // The vector holds a count on the document until the array goes.
-        DocumentArena::of(this, m_chunkOffset).retain();
+        DocumentArena::of(this, chunkOffset).retain();
         return *made;
     }
     delete made; // another thread made it first
@@ -333,7 +334,7 @@ const Value& DictionaryStorage::valueAt(std::size_t index) const {
     return packed()[index].value;
 }
 
-DictionaryTable& DictionaryStorage::table() const {
+DictionaryTable& DictionaryStorage::table(std::uint32_t chunkOffset) const {
     if (DictionaryTable* table = m_table.load(std::memory_order_acquire))
         return *table;
     // Copied from the packed members, which stay as they are (see
@@ -349,7 +350,7 @@ DictionaryTable& DictionaryStorage::table() const {
     if (m_table.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
                                         std::memory_order_acquire)) {
         // The table holds a count on the document until the dictionary goes.
-        DocumentArena::of(this, m_chunkOffset).retain();
+        DocumentArena::of(this, chunkOffset).retain();
         return *made;
     }
     delete made; // another thread made it first
@@ -358,21 +359,24 @@ DictionaryTable& DictionaryStorage::table() const {
 
 // ---- Value ----
 
-struct Value::OwnArray final : Value::StorageOf<ArrayStorage> {
+struct Value::OwnArray final : ArrayStorage {
     explicit OwnArray(std::vector<Value> made)
         : items(std::move(made)) {
-        payload.m_items.store(&items, std::memory_order_relaxed);
+        m_items.store(&items, std::memory_order_relaxed);
     }
     std::vector<Value> items;
 };
 
-struct Value::OwnDictionary final : Value::StorageOf<DictionaryStorage> {
-    OwnDictionary() { payload.m_table.store(&table, std::memory_order_relaxed); }
+struct Value::OwnDictionary final : DictionaryStorage {
+    OwnDictionary() { m_table.store(&table, std::memory_order_relaxed); }
     DictionaryTable table;
 };
 
 template <class T> T& Value::payload() const {
-    return static_cast<StorageOf<T>*>(m_payload.storage)->payload;
+    if constexpr (std::is_same_v<T, ArrayStorage> || std::is_same_v<T, DictionaryStorage>)
+        return *static_cast<T*>(m_payload.storage);
+    else
+        return static_cast<StorageOf<T>*>(m_payload.storage)->payload;
 }
 
 // The new storage belongs to the value from here on; a constructor that
@@ -389,11 +393,9 @@ DocumentArena* Value::document() const noexcept {
     case kDocumentText:
         return &static_cast<const DocumentText*>(m_payload.record)->document();
     case kDocumentNumber:
-        return &DocumentArena::of(&numberRecord(), m_numberSpot);
+        return &DocumentArena::of(&numberRecord(), m_spot);
     case kDocumentContainer:
-        if (m_type == Type::Array)
-            return &DocumentArena::of(&payload<ArrayStorage>(), payload<ArrayStorage>().m_chunkOffset);
-        return &DocumentArena::of(&payload<DictionaryStorage>(), payload<DictionaryStorage>().m_chunkOffset);
+        return &DocumentArena::of(m_payload.storage, m_spot);
     default:
         return nullptr;
     }
@@ -437,7 +439,7 @@ void Value::releaseStorage() noexcept {
             home->destroy();
             return;
         }
-        dismantle(m_type, storage);
+        dismantle(m_type, storage, m_spot);
         home->release(1);
         return;
     }
@@ -460,29 +462,27 @@ void Value::releaseStorage() noexcept {
     }
 }
 
-void Value::dismantle(Type type, Storage* storage) noexcept {
+void Value::dismantle(Type type, Storage* storage, std::uint32_t chunkOffset) noexcept {
     // Packed items and members start right where their container's record
     // ends (ArrayStorage::packed(), DictionaryStorage::packed()).
-    static_assert(sizeof(StorageOf<ArrayStorage>) == sizeof(Storage) + sizeof(ArrayStorage));
-    static_assert(sizeof(StorageOf<DictionaryStorage>) == sizeof(Storage) + sizeof(DictionaryStorage));
     if (type == Type::Array) {
-        auto& array = static_cast<StorageOf<ArrayStorage>*>(storage)->payload;
+        auto& array = *static_cast<ArrayStorage*>(storage);
         Value* items = array.packed();
         for (std::uint32_t i = 0; i < array.m_packedSize; ++i)
             items[i].releasePacked();
         if (std::vector<Value>* made = array.m_items.load(std::memory_order_acquire)) {
             delete made;
             // The vector's count on the document.
-            DocumentArena::of(&array, array.m_chunkOffset).release(1);
+            DocumentArena::of(&array, chunkOffset).release(1);
         }
     } else {
-        auto& dictionary = static_cast<StorageOf<DictionaryStorage>*>(storage)->payload;
+        auto& dictionary = *static_cast<DictionaryStorage*>(storage);
         auto* members = const_cast<DictionaryStorage::PackedMember*>(dictionary.packed());
         for (std::uint32_t i = 0; i < dictionary.m_packedSize; ++i)
             members[i].value.releasePacked();
         if (DictionaryTable* made = dictionary.m_table.load(std::memory_order_acquire)) {
             delete made;
-            DocumentArena::of(&dictionary, dictionary.m_chunkOffset).release(1);
+            DocumentArena::of(&dictionary, chunkOffset).release(1);
         }
     }
 }
@@ -504,7 +504,7 @@ void Value::releasePacked() noexcept {
         Storage* storage = m_payload.storage;
         if (storage->references.load(std::memory_order_acquire) == 1 ||
             storage->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            dismantle(m_type, storage);
+            dismantle(m_type, storage, m_spot);
     }
     m_type = Type::Null;
     m_flags = kOwnStorage;
@@ -544,7 +544,7 @@ Value Value::dictionary() {
 
 Value Value::dictionary(std::vector<DictionaryStorage::Entry> entries) {
     Value v = dictionary();
-    v.payload<DictionaryStorage>().table().assign(std::move(entries));
+    v.payload<DictionaryStorage>().table(v.m_spot).assign(std::move(entries));
     return v;
 }
 
@@ -848,13 +848,13 @@ const Value& Value::at(std::size_t index) const {
 
 void Value::append(Value item) {
     if (m_type == Type::Array)
-        payload<ArrayStorage>().items().push_back(std::move(item));
+        payload<ArrayStorage>().items(m_spot).push_back(std::move(item));
 }
 
 void Value::insert(std::size_t index, Value item) {
     if (m_type != Type::Array)
         return;
-    auto& items = payload<ArrayStorage>().items();
+    auto& items = payload<ArrayStorage>().items(m_spot);
     if (index <= items.size())
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
 }
@@ -862,7 +862,7 @@ void Value::insert(std::size_t index, Value item) {
 void Value::removeAt(std::size_t index) {
     if (m_type != Type::Array)
         return;
-    auto& items = payload<ArrayStorage>().items();
+    auto& items = payload<ArrayStorage>().items(m_spot);
     if (index < items.size())
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -870,18 +870,18 @@ void Value::removeAt(std::size_t index) {
 void Value::setAt(std::size_t index, Value item) {
     if (m_type != Type::Array)
         return;
-    auto& items = payload<ArrayStorage>().items();
+    auto& items = payload<ArrayStorage>().items(m_spot);
     if (index < items.size())
         items[index] = std::move(item);
 }
 
 std::vector<Value>& Value::items() {
-    return m_type == Type::Array ? payload<ArrayStorage>().items() : emptyItems();
+    return m_type == Type::Array ? payload<ArrayStorage>().items(m_spot) : emptyItems();
 }
 
 const std::vector<Value>& Value::items() const {
     if (m_type == Type::Array)
-        return payload<ArrayStorage>().items();
+        return payload<ArrayStorage>().items(m_spot);
     static const std::vector<Value> empty;
     return empty;
 }
@@ -898,19 +898,19 @@ void Value::set(std::string key, Value value) {
     if (m_type != Type::Dictionary)
         return;
     if (value.isNull())
-        payload<DictionaryStorage>().table().remove(key);
+        payload<DictionaryStorage>().table(m_spot).remove(key);
     else
-        payload<DictionaryStorage>().table().set(std::move(key), std::move(value));
+        payload<DictionaryStorage>().table(m_spot).set(std::move(key), std::move(value));
 }
 
 void Value::setEntry(std::string key, Value value) {
     if (m_type == Type::Dictionary)
-        payload<DictionaryStorage>().table().set(std::move(key), std::move(value));
+        payload<DictionaryStorage>().table(m_spot).set(std::move(key), std::move(value));
 }
 
 void Value::remove(std::string_view key) {
     if (m_type == Type::Dictionary)
-        payload<DictionaryStorage>().table().remove(key);
+        payload<DictionaryStorage>().table(m_spot).remove(key);
 }
 
 std::vector<std::string> Value::keys() const {
@@ -926,7 +926,7 @@ std::vector<std::string> Value::keys() const {
 }
 
 const std::vector<DictionaryStorage::Entry>& Value::entries() const {
-    return m_type == Type::Dictionary ? payload<DictionaryStorage>().table().entries() : emptyEntries();
+    return m_type == Type::Dictionary ? payload<DictionaryStorage>().table(m_spot).entries() : emptyEntries();
 }
 
 std::string_view Value::keyAt(std::size_t index) const {
@@ -945,16 +945,16 @@ const Value& Value::valueAt(std::size_t index) const {
 
 void Value::reserve(std::size_t capacity) {
     if (m_type == Type::Array)
-        payload<ArrayStorage>().items().reserve(capacity);
+        payload<ArrayStorage>().items(m_spot).reserve(capacity);
     else if (m_type == Type::Dictionary)
-        payload<DictionaryStorage>().table().reserve(capacity);
+        payload<DictionaryStorage>().table(m_spot).reserve(capacity);
 }
 
 void Value::clear() {
     if (m_type == Type::Array)
-        payload<ArrayStorage>().items().clear();
+        payload<ArrayStorage>().items(m_spot).clear();
     else if (m_type == Type::Dictionary)
-        payload<DictionaryStorage>().table().clear();
+        payload<DictionaryStorage>().table(m_spot).clear();
 }
 
 Value Value::mutableCopy() const {
@@ -971,7 +971,7 @@ Value Value::mutableCopy() const {
     case Type::Dictionary: {
         const auto& dictionary = payload<DictionaryStorage>();
         Value copy = Value::dictionary();
-        auto& target = copy.payload<DictionaryStorage>().table();
+        auto& target = copy.payload<DictionaryStorage>().table(copy.m_spot);
         const std::size_t size = dictionary.size();
         target.reserve(size);
         for (std::size_t i = 0; i < size; ++i)

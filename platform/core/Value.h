@@ -78,6 +78,15 @@ private:
     std::unique_ptr<Index> m_index;
 };
 
+// The head of the storage behind every value of the kinds held in storage
+// (strings, decimals, data, arrays, dictionaries): a count of the values
+// holding it (Value.cpp). The count is atomic (values cross threads) and 32
+// bits wide, as a shared pointer's is: a holder is a value of its own, so
+// that many holders would fill memory first.
+struct SharedStorage {
+    std::atomic<std::uint32_t> references{1};
+};
+
 // The storage behind an array value. Shared: copying a Value that holds an
 // array hands on the same array, as the platform hands on the same object.
 //
@@ -85,13 +94,20 @@ private:
 // JSON keeps them, packed, in the document's storage (ValueArena) and makes
 // the vector only when a caller asks for it (items()); from then on the
 // vector is the array. Reading by size() and at() never makes it.
-class ArrayStorage final {
+//
+// A parsed document is often mostly small arrays (pairs of coordinates):
+// the record ahead of the packed items is two words, its count sharing one
+// with the number of items, and where it sits in its storage chunk is kept
+// by the values holding it (Value::m_spot) rather than here.
+class ArrayStorage : private SharedStorage {
 public:
     std::size_t size() const;
     // The item at `index`, which must be below size().
     const Value& at(std::size_t index) const;
-    // The items as a vector, made on first use for an array read from JSON.
-    std::vector<Value>& items() const;
+    // The items as a vector, made on first use for an array read from JSON;
+    // `chunkOffset` is where this record sits in its storage chunk (unused
+    // for an array the program made).
+    std::vector<Value>& items(std::uint32_t chunkOffset) const;
 
 private:
     friend class Value;
@@ -102,9 +118,6 @@ private:
 
     // Items packed behind this record (none for an array the program made).
     std::uint32_t m_packedSize{0};
-    // Bytes from the start of its storage chunk to this object, for an
-    // array read from JSON.
-    std::uint32_t m_chunkOffset{0};
     // The vector, once there is one: made with the array by the program,
     // made from the packed items on first demand (by any thread, once).
     mutable std::atomic<std::vector<Value>*> m_items{nullptr};
@@ -117,7 +130,7 @@ private:
 // entries; the table is then made from them, once, and is the dictionary
 // from then on. Lookups (get, contains) and reading by position (keyAt,
 // valueAt) never make it.
-class DictionaryStorage final {
+class DictionaryStorage : private SharedStorage {
 public:
     using Entry = DictionaryTable::Entry;
 
@@ -127,8 +140,9 @@ public:
     const Value& get(std::string_view key) const;
     std::string_view keyAt(std::size_t index) const;
     const Value& valueAt(std::size_t index) const;
-    // The table, made on first use for a dictionary read from JSON.
-    DictionaryTable& table() const;
+    // The table, made on first use for a dictionary read from JSON;
+    // `chunkOffset` as for ArrayStorage::items().
+    DictionaryTable& table(std::uint32_t chunkOffset) const;
 
     // Dictionaries read from JSON with more members than this are made as
     // tables at once, so that their lookups go through the table's index.
@@ -145,10 +159,9 @@ private:
     // absent.
     std::size_t findPacked(std::string_view key) const;
 
-    // As in ArrayStorage: members packed behind this record, the record's
-    // place in its chunk, and the table once there is one.
+    // As in ArrayStorage: members packed behind this record and the table
+    // once there is one.
     std::uint32_t m_packedSize{0};
-    std::uint32_t m_chunkOffset{0};
     mutable std::atomic<DictionaryTable*> m_table{nullptr};
 };
 
@@ -209,7 +222,7 @@ public:
         // A copy of a packed member is a holder outside the document.
         , m_flags(other.m_flags & kPlacementBits)
         , m_numberForm(other.m_numberForm)
-        , m_numberSpot(other.m_numberSpot)
+        , m_spot(other.m_spot)
         , m_payload(other.m_payload) {
         if (ownsStorage()) {
             if (placement() != kOwnStorage)
@@ -369,12 +382,13 @@ private:
         kDocumentText = 1,
         // An array or dictionary whose record is in a document's storage:
         // the value holds a count on the record, as for one of its own, and
-        // one on the document's storage.
+        // one on the document's storage; m_spot is the record's place in its
+        // storage chunk.
         kDocumentContainer = 2,
         // A decimal read from JSON whose text is kept as its digits
         // (m_numberForm says how to write them back). Packed in its
-        // document, the value holds the digits itself and m_numberSpot is
-        // its own place in its storage chunk; any other holder points at
+        // document, the value holds the digits itself and m_spot is its
+        // own place in its storage chunk; any other holder points at
         // that packed value (record) and holds a count on the document's
         // storage, as for a text. Made by ValueArena::number() with
         // kPackedInDocument set, before the value is packed.
@@ -394,11 +408,11 @@ private:
     DocumentArena* document() const noexcept;
     // The head of the storage of the kinds ownsStorage() names: a count of
     // the values holding it, followed by the payload (Value.cpp).
-    struct Storage {
-        std::atomic<std::size_t> references{1};
-    };
-    // The storage of one kind: the count first, so any of them is released
-    // through the common head once the tag says which one it is.
+    using Storage = SharedStorage;
+    // The storage of a string, a decimal or data: the count first, so any
+    // storage is released through the common head once the tag says which
+    // one it is. ArrayStorage and DictionaryStorage start with the head
+    // themselves.
     template <class T> struct StorageOf : Storage {
         template <class... Args>
         explicit StorageOf(Args&&... args)
@@ -411,8 +425,9 @@ private:
     struct OwnDictionary;
     // Takes apart an array or dictionary record in a document's storage
     // whose last count is gone: lets go of what its packed values hold and
-    // of the vector or table made from them.
-    static void dismantle(Type type, Storage* storage) noexcept;
+    // of the vector or table made from them. `chunkOffset`: the record's
+    // place in its storage chunk.
+    static void dismantle(Type type, Storage* storage, std::uint32_t chunkOffset) noexcept;
 
     // Takes what `other` holds, leaving it null (unless it is this value);
     // this value holds nothing that needs releasing.
@@ -420,7 +435,7 @@ private:
         const Type type = other.m_type;
         const std::uint8_t flags = other.m_flags;
         const std::uint8_t form = other.m_numberForm;
-        const std::uint32_t spot = other.m_numberSpot;
+        const std::uint32_t spot = other.m_spot;
         const Payload payload = other.m_payload;
         other.m_type = Type::Null;
         other.m_flags = kOwnStorage;
@@ -428,7 +443,7 @@ private:
         m_type = type;
         m_flags = flags;
         m_numberForm = form;
-        m_numberSpot = spot;
+        m_spot = spot;
         m_payload = payload;
     }
     // Takes one more count on the storage of `from`, of which this value
@@ -469,10 +484,12 @@ private:
     // A Placement: how the storage is held; with kPackedInDocument on a
     // member packed in its document (a copy of it is not).
     std::uint8_t m_flags{kOwnStorage};
-    // For kDocumentNumber only: the sign and the count of fraction digits,
-    // and where the packed value holding the digits sits in its chunk.
+    // For kDocumentNumber only: the sign and the count of fraction digits.
     std::uint8_t m_numberForm{0};
-    std::uint32_t m_numberSpot{0};
+    // Where a record in a document's storage sits in its chunk, which
+    // leads to the document: for kDocumentNumber the packed value holding
+    // the digits, for kDocumentContainer the container's record.
+    std::uint32_t m_spot{0};
     // The member in use follows m_type. storage for the kinds
     // ownsStorage() names: a std::string for String and Decimal, Bytes for
     // Data, an ArrayStorage or a DictionaryStorage; record for a text in a
@@ -491,6 +508,10 @@ private:
     };
     Payload m_payload{.scalar = 0};
 };
+
+// A container record in a document's storage is two words ahead of what is
+// packed behind it.
+static_assert(sizeof(ArrayStorage) == 16 && sizeof(DictionaryStorage) == 16);
 
 // A member of a dictionary read from JSON, packed in its document's storage.
 struct DictionaryStorage::PackedMember {

@@ -160,7 +160,7 @@ void ValueArena::pack(Value& item, Value& place, std::size_t placeOffset) {
         if (placeOffset <= std::numeric_limits<std::uint32_t>::max()) {
             // Packed: the value keeps its digits and learns where it is.
             place = std::move(item);
-            place.m_numberSpot = static_cast<std::uint32_t>(placeOffset);
+            place.m_spot = static_cast<std::uint32_t>(placeOffset);
             return;
         }
         item = settled(std::move(item));
@@ -190,15 +190,11 @@ Value ValueArena::array(Value* items, std::size_t count) {
             made.push_back(settled(std::move(items[i])));
         return Value::array(std::move(made));
     }
-    using Record = Value::StorageOf<ArrayStorage>;
     std::uint32_t offset = 0;
-    void* place = document().allocate(sizeof(Record) + count * sizeof(Value), offset);
-    auto* record = new (place) Record();
-    record->payload.m_packedSize = static_cast<std::uint32_t>(count);
-    record->payload.m_chunkOffset =
-        offset +
-        static_cast<std::uint32_t>(reinterpret_cast<char*>(&record->payload) - static_cast<char*>(place));
-    Value* packed = record->payload.packed();
+    void* place = document().allocate(sizeof(ArrayStorage) + count * sizeof(Value), offset);
+    auto* record = new (place) ArrayStorage();
+    record->m_packedSize = static_cast<std::uint32_t>(count);
+    Value* packed = record->packed();
     for (std::size_t i = 0; i < count; ++i) {
         Value* item = new (packed + i) Value();
         pack(items[i], *item,
@@ -210,6 +206,7 @@ Value ValueArena::array(Value* items, std::size_t count) {
     Value made;
     made.m_type = Value::Type::Array;
     made.m_flags = Value::kDocumentContainer;
+    made.m_spot = offset;
     made.m_payload.storage = record;
     return made;
 }
@@ -260,16 +257,12 @@ Value ValueArena::dictionary(Member* members, std::size_t count) {
         }
         count = kept;
     }
-    using Record = Value::StorageOf<DictionaryStorage>;
     using Packed = DictionaryStorage::PackedMember;
     std::uint32_t offset = 0;
-    void* place = document().allocate(sizeof(Record) + count * sizeof(Packed), offset);
-    auto* record = new (place) Record();
-    record->payload.m_packedSize = static_cast<std::uint32_t>(count);
-    record->payload.m_chunkOffset =
-        offset +
-        static_cast<std::uint32_t>(reinterpret_cast<char*>(&record->payload) - static_cast<char*>(place));
-    auto* packed = const_cast<Packed*>(record->payload.packed());
+    void* place = document().allocate(sizeof(DictionaryStorage) + count * sizeof(Packed), offset);
+    auto* record = new (place) DictionaryStorage();
+    record->m_packedSize = static_cast<std::uint32_t>(count);
+    auto* packed = const_cast<Packed*>(record->packed());
     for (std::size_t i = 0; i < count; ++i) {
         auto* member = new (packed + i) Packed{members[i].key.m_text, Value()};
         pack(members[i].value, member->value,
@@ -280,6 +273,7 @@ Value ValueArena::dictionary(Member* members, std::size_t count) {
     Value made;
     made.m_type = Value::Type::Dictionary;
     made.m_flags = Value::kDocumentContainer;
+    made.m_spot = offset;
     made.m_payload.storage = record;
     return made;
 }

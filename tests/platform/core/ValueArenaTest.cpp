@@ -275,6 +275,51 @@ TEST(ValueArena, ManyDistinctKeysAllStayFindable) {
                   n);
 }
 
+// A document of many small containers fills chunk after chunk; a container
+// from any of them, copied out, packed in another array or changed after the
+// tree has gone, still finds its document (the record's place in its chunk
+// travels with the values holding it).
+TEST(ValueArena, SmallContainersOfEveryChunkOutliveTheTree) {
+    constexpr int kPairs = 6000;
+    std::vector<Value> arrays;
+    std::vector<Value> dictionaries;
+    {
+        ValueArena arena(0);
+        std::vector<Value> pairs;
+        for (int i = 0; i < kPairs; ++i) {
+            Value pair[] = {arena.number(false, static_cast<std::uint64_t>(i), 1), arena.string("p")};
+            ValueArena::Member members[] = {{arena.key("at"), arena.array(pair, 2)}};
+            pairs.push_back(arena.dictionary(members, 1));
+        }
+        Value tree = arena.array(pairs.data(), pairs.size());
+        for (int i : {0, 1, kPairs / 2, kPairs - 1}) {
+            dictionaries.push_back(tree.at(static_cast<std::size_t>(i)));
+            arrays.push_back(tree.at(static_cast<std::size_t>(i))["at"]);
+        }
+        // One packed again, into another container of the same document.
+        Value again[] = {arrays.back()};
+        arrays.push_back(arena.array(again, 1).at(0));
+    }
+    const char* firstTexts[] = {"0.0", "0.1", "300.0", "599.9"};
+    for (std::size_t n = 0; n < dictionaries.size(); ++n) {
+        Value& pair = arrays[n];
+        pair.append(static_cast<int>(n));
+        EXPECT_EQ(pair, Value::array({Value::decimal(firstTexts[n]), "p", static_cast<int>(n)}));
+        EXPECT_EQ(pair.at(0).asString(), firstTexts[n]);
+    }
+    EXPECT_TRUE(arrays[4].isSameObject(arrays[3]));
+    EXPECT_EQ(arrays[4].size(), 3u);
+    for (std::size_t n = 0; n < dictionaries.size(); ++n) {
+        dictionaries[n].set("n", static_cast<int>(n));
+        EXPECT_EQ(dictionaries[n].keys(), (std::vector<std::string>{"at", "n"}));
+        EXPECT_TRUE(dictionaries[n]["at"].isSameObject(arrays[n]));
+    }
+    dictionaries.clear();
+    EXPECT_EQ(arrays[1].at(1).asString(), "p");
+    arrays.erase(arrays.begin());
+    arrays.clear();
+}
+
 // Empty texts and containers are values like any other.
 TEST(ValueArena, EmptyTextsAndContainers) {
     ValueArena arena(0);
