@@ -1,6 +1,7 @@
 #include "src/shell/ShellTestSupport.h"
 
 #include "booking/LoggedRequest.h"
+#include "foundation/http/HTTPRequest.h"
 #include "location/Location.h"
 #include "search/DiBiaoShangQuanViewController.h"
 #include "search/HotelListViewCell.h"
@@ -872,9 +873,14 @@ TEST_F(FilterScreensTest, ABrandPickerLeftWhileItsSecondCategoryIsHeldHearsNothi
         std::this_thread::yield();
     ASSERT_EQ(server.requests(kBrandsPath).at(0).status, 200);
     server.holdReplies(kBrandsPath);
+    // The second request may wait out the service's busy hold while the first
+    // one's stream still counts as network use: the clock moves only once it
+    // does not, or the hold would end (and drop the request) before the
+    // network thread has let the stream go.
     ASSERT_TRUE(support::spinMainUntil(
         [&] {
-            ui::test::advance(0.5);
+            if (!HTTPRequest::isNetworkInUse())
+                ui::test::advance(0.5);
             return server.requestCount(kBrandsPath) == 2;
         },
         10));
