@@ -1,5 +1,6 @@
 #include "core/Text.h"
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -185,10 +186,14 @@ bool isValidUtf8(std::string_view bytes) {
         if (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
+            const std::uint64_t high = word & 0x8080808080808080ULL;
+            if (high == 0) {
                 p += 8;
                 continue;
             }
+            // Straight to the first byte with its high bit set, not one ASCII byte at a time.
+            if constexpr (std::endian::native == std::endian::little)
+                p += std::countr_zero(high) / 8;
         }
         unsigned char b0 = *p;
         if (b0 < 0x80) {

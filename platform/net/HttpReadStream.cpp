@@ -364,12 +364,25 @@ ssize_t HttpReadStream::readAppending(core::Bytes& into, std::size_t length) {
             into.insert(into.end(), from, from + static_cast<std::ptrdiff_t>(n));
         },
         [&](std::size_t n) {
-            // Read into the end of `into` itself; what the read did not fill goes again.
-            const std::size_t before = into.size();
-            into.resize(before + n);
-            ssize_t got = readBodyDirectly(into.data() + before, n);
-            into.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-            return got;
+            // Read into the end of `into` itself, a piece at a time so that
+            // little more is zeroed first than the socket holds; what a read
+            // did not fill goes again.
+            std::size_t total = 0;
+            while (total < n) {
+                const std::size_t piece = std::min(n - total, kReadChunkBytes);
+                const std::size_t before = into.size();
+                into.resize(before + piece);
+                ssize_t got = readBodyDirectly(into.data() + before, piece);
+                into.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+                if (got < 0 && total == 0)
+                    return got;
+                if (got <= 0)
+                    break;
+                total += static_cast<std::size_t>(got);
+                if (static_cast<std::size_t>(got) < piece)
+                    break; // dry, or the body ended
+            }
+            return static_cast<ssize_t>(total);
         });
 }
 
