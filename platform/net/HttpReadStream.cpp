@@ -150,8 +150,9 @@ void HttpReadStream::updateWatch() {
         return;
     // Paused while the client is behind, and while bytes to be read on
     // demand wait for it (the socket would report them again and again).
-    bool paused = m_state == State::Receiving && (m_body.size() - m_bodyOffset >= kMaxBufferedBodyBytes ||
-                                                  (readsBodyOnDemandNow() && bodyIsReadable()));
+    bool paused =
+        m_state == State::Receiving && (m_body.size() - m_bodyOffset >= kMaxBufferedBodyBytes ||
+                                        (holdsBodyForDemand() && (hasBufferedBody() || bodyIsReadable())));
     m_fdSource->setWatch(m_wantRead && !paused, m_wantWrite);
     // TLS may hold decrypted bytes the socket will never announce.
     if (!paused && m_wantRead && m_connection && m_connection->hasBufferedBytes())
@@ -291,9 +292,12 @@ bool HttpReadStream::hasBytesAvailable() const {
     return hasBufferedBody() || (readsBodyOnDemandNow() && bodyIsReadable());
 }
 
+bool HttpReadStream::holdsBodyForDemand() const {
+    return m_readsBodyOnDemand && m_state == State::Receiving && m_parser.plainBodyBytesWanted() > 0;
+}
+
 bool HttpReadStream::readsBodyOnDemandNow() const {
-    return m_readsBodyOnDemand && m_state == State::Receiving && !hasBufferedBody() &&
-           m_parser.plainBodyBytesWanted() > 0;
+    return holdsBodyForDemand() && !hasBufferedBody();
 }
 
 bool HttpReadStream::bodyIsReadable() const {
@@ -395,6 +399,7 @@ ssize_t HttpReadStream::readBodyDirectly(std::uint8_t* buffer, std::size_t lengt
         std::size_t count = 0;
         HttpConnection::Io io = m_connection->read(buffer + total, length - total, count);
         if (io == HttpConnection::Io::Done && count > 0) {
+            m_bodyReadDirectly = true;
             total += count;
             m_parser.plainBodyBytesRead(count);
             if (m_parser.isComplete())
@@ -923,8 +928,9 @@ void HttpReadStream::failAsConnectionLost() {
 }
 
 HttpReadStream::Step HttpReadStream::stepReceiving() {
-    if (readsBodyOnDemandNow()) {
-        // The client reads the body itself; the socket is only watched.
+    if (holdsBodyForDemand()) {
+        // The client reads the body itself, once it has taken what came with
+        // the head; the socket is only watched.
         m_wantRead = true;
         m_wantWrite = false;
         return Step::Wait;
@@ -953,6 +959,11 @@ void HttpReadStream::finishResponse() {
     bool reusable = m_connection && m_connection->isOpen() && m_attemptPersistentConnection &&
                     m_requestStreamID && !m_peerClosed && !m_extraBytesAfterResponse &&
                     m_bodyRemaining == 0 && m_parser.allowsConnectionReuse();
+    // A body read on demand stops at its last byte, so bytes the server sent
+    // after it (or its close) are still in the socket: looked for here, as the
+    // reading ahead of a buffered body finds them.
+    if (reusable && m_bodyReadDirectly && m_connection->hasPendingInput())
+        reusable = false;
     if (reusable) {
         ++m_connection->responsesCarried;
         ConnectionPool::shared().checkIn(*m_requestStreamID, m_connection);

@@ -191,6 +191,8 @@ private:
     template <typename Copy, typename Direct> ssize_t take(std::size_t length, Copy&& copy, Direct&& direct);
     bool hasBufferedBody() const { return m_bodyOffset < m_body.size(); }
     // Reading on demand and the next bytes are plain body: nothing is read ahead.
+    bool holdsBodyForDemand() const;
+    // The same with nothing buffered: a read goes to the connection.
     bool readsBodyOnDemandNow() const;
     // Whether a read on demand would find bytes (or the end) now.
     bool bodyIsReadable() const;
@@ -245,7 +247,8 @@ private:
     std::size_t m_bodyChunkOffset{0};
     std::uint64_t m_bodyRemaining{0};
     bool m_peerClosed{false};
-    bool m_socketReadable{false}; // the socket was seen readable and not yet read dry
+    bool m_socketReadable{false};   // the socket was seen readable and not yet read dry
+    bool m_bodyReadDirectly{false}; // some of the body came on demand, past the stream's buffer
     std::uint64_t m_requestBytesWritten{0};
     HttpResponseParser m_parser;
     bool m_extraBytesAfterResponse{false};

@@ -610,3 +610,38 @@ TEST_F(HttpReadStreamTest, ABodyCutShortOnDemandFailsAfterTheBytesThatCame) {
     EXPECT_LT(body.size(), 60000u);
     EXPECT_TRUE(body == text.substr(0, body.size()));
 }
+
+TEST_F(HttpReadStreamTest, BytesAfterABodyReadOnDemandKeepTheConnectionFromTheNextStream) {
+    // The first reply has more bytes than its length, and the server closes
+    // after them: the next stream must not inherit what is left.
+    const std::string text = bigText(200 * 1000);
+    server.route("/overlong", [&](const TestHttpRequest&) {
+        return TestHttpReply::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(text.size()) +
+                                       "\r\n\r\n" + text +
+                                       "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstale");
+    });
+    server.route("/fresh", [](const TestHttpRequest&) { return TestHttpReply::text("fresh"); });
+    auto open = [&](const char* path) {
+        auto stream = makeStream("GET", server.url(path));
+        stream->setAttemptPersistentConnection(true);
+        stream->setRequestStreamID(31);
+        auto run = std::make_unique<StreamRun>(stream);
+        run->onDemand = true;
+        run->appending = true;
+        run->readChunk = 1 << 20;
+        return run;
+    };
+    auto first = open("/overlong");
+    ASSERT_TRUE(first->run());
+    ASSERT_TRUE(first->ended) << first->error.message;
+    EXPECT_TRUE(first->body == text);
+
+    auto second = open("/fresh");
+    second->attach();
+    ASSERT_TRUE(second->stream->open());
+    first->stream->close();
+    ASSERT_TRUE(second->finish());
+    ASSERT_TRUE(second->ended) << second->error.message;
+    EXPECT_EQ(second->body, "fresh");
+    EXPECT_FALSE(second->stream->reusedConnection());
+}
