@@ -293,7 +293,7 @@ bool HttpReadStream::hasBytesAvailable() const {
 }
 
 bool HttpReadStream::holdsBodyForDemand() const {
-    return m_readsBodyOnDemand && m_state == State::Receiving && m_parser.plainBodyBytesWanted() > 0;
+    return m_bodyOnDemand && m_state == State::Receiving && m_parser.plainBodyBytesWanted() > 0;
 }
 
 bool HttpReadStream::readsBodyOnDemandNow() const {
@@ -883,8 +883,12 @@ HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t lim
             if (m_parser.isHeadComplete() && !m_response && m_state != State::TunnelConnect) {
                 m_response = HttpMessage::createResponse(m_parser.statusCode(), m_parser.statusLine(),
                                                          m_parser.version(), m_parser.headers());
+                // A small body comes with the head or right after it: read
+                // ahead, as a copy costs less than another turn of the loop.
                 // Read on demand, the buffer holds no more than this one read.
-                if (!m_readsBodyOnDemand)
+                std::optional<std::uint64_t> length = announcedLength(m_parser.headers());
+                m_bodyOnDemand = m_readsBodyOnDemand && (!length || *length >= kMinBodyBytesOnDemand);
+                if (!m_bodyOnDemand)
                     reserveForAnnouncedBody(m_parser, m_body, kMaxBufferedBodyBytes + kReadChunkBytes);
             }
         }

@@ -80,6 +80,8 @@ public:
     static constexpr std::size_t kReadChunkBytes = 64 * 1024;
     // Body bytes read ahead of the client before the stream stops reading.
     static constexpr std::size_t kMaxBufferedBodyBytes = 512 * 1024;
+    // Reading on demand, a body announced shorter than this is read ahead all the same.
+    static constexpr std::size_t kMinBodyBytesOnDemand = 64 * 1024;
 
     // A stream for the request, with the body read from `body` when given (it
     // is read only through that stream, which may return fewer bytes than
@@ -104,11 +106,12 @@ public:
     // Streams with equal ids share one kept-alive connection.
     void setRequestStreamID(std::optional<int> id) { m_requestStreamID = id; }
     std::optional<int> requestStreamID() const { return m_requestStreamID; }
-    // On: a body framed by its length (or by the close) is not read ahead;
-    // read() and readAppending() take it from the connection straight into
-    // the caller's buffer. Event 2 then means the socket has bytes, and a
-    // read may find none after all and return 0 before the end: the end is
-    // event 16 or streamStatus(), never a read of 0 alone. Off by default.
+    // On: a body framed by its length (of kMinBodyBytesOnDemand or more) or
+    // by the close is not read ahead; read() and readAppending() take it from
+    // the connection straight into the caller's buffer. Event 2 then means
+    // the socket has bytes, and a read may find none after all and return 0
+    // before the end: the end is event 16 or streamStatus(), never a read of
+    // 0 alone. Off by default.
     void setReadsBodyOnDemand(bool onDemand) { m_readsBodyOnDemand = onDemand; }
 
     // ---- client and run loop ----
@@ -220,6 +223,7 @@ private:
     bool m_attemptPersistentConnection{false};
     std::optional<int> m_requestStreamID;
     bool m_readsBodyOnDemand{false};
+    bool m_bodyOnDemand{false}; // this response's body is read on demand
 
     // Client and scheduling.
     unsigned m_clientEvents{0};
