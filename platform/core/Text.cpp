@@ -1,5 +1,10 @@
 #include "core/Text.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -175,7 +180,9 @@ std::string fromUtf16(std::u16string_view utf16) {
     return out;
 }
 
-bool isValidUtf8(std::string_view bytes) {
+namespace {
+
+bool isValidUtf8Scalar(std::string_view bytes) {
     // Runs of ASCII are checked eight bytes at a time; each multi-byte
     // sequence is checked against the well-formed ranges (no overlong forms,
     // no surrogates, nothing above U+10FFFF).
@@ -185,10 +192,14 @@ bool isValidUtf8(std::string_view bytes) {
         if (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
+            const std::uint64_t high = word & 0x8080808080808080ULL;
+            if (high == 0) {
                 p += 8;
                 continue;
             }
+            // Straight to the first byte with its high bit set, not one ASCII byte at a time.
+            if constexpr (std::endian::native == std::endian::little)
+                p += std::countr_zero(high) / 8;
         }
         unsigned char b0 = *p;
         if (b0 < 0x80) {
@@ -217,6 +228,166 @@ bool isValidUtf8(std::string_view bytes) {
         }
     }
     return true;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LIRVO_UTF8_AVX2 1
+
+// 32 bytes at a time. Each byte is judged with the one before it by three
+// table look-ups (the earlier byte's high and low nibble, this byte's high
+// nibble), each giving the errors the pair may hold; an error is real only
+// when all three agree. Two continuation bytes in a row are allowed exactly
+// where a three- or four-byte sequence needs them, and a block may not end
+// inside a sequence that the next does not finish. The tail is checked as a
+// block padded with NULs, so a sequence cut off at the end fails as too short.
+namespace avx2 {
+
+constexpr std::uint8_t kTooShort = 1 << 0;     // a lead byte not followed by a continuation
+constexpr std::uint8_t kTooLong = 1 << 1;      // a continuation after ASCII
+constexpr std::uint8_t kOverlong3 = 1 << 2;    // E0 followed by 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;     // F4 followed by 90..BF, or F5..FF
+constexpr std::uint8_t kSurrogate = 1 << 4;    // ED followed by A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5;    // C0 or C1 as a lead
+constexpr std::uint8_t kTooLarge1000 = 1 << 6; // F5..FF followed by 80..8F
+constexpr std::uint8_t kOverlong4 = 1 << 6;    // F0 followed by 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;     // two continuations in a row
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("avx2"))) inline __m256i table(std::uint8_t const (&t)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+struct State {
+    __m256i error;
+    __m256i previous;   // the block before
+    __m256i incomplete; // the block before ended inside a sequence
+};
+
+__attribute__((target("avx2"))) inline void checkBlock(State& state, __m256i input) {
+    static constexpr std::uint8_t firstHigh[16] = {
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong, // ASCII
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,                                          // continuation
+        kTooShort | kOverlong2,                             // C_
+        kTooShort,                                          // D_
+        kTooShort | kOverlong3 | kSurrogate,                // E_
+        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4, // F_
+    };
+    static constexpr std::uint8_t firstLow[16] = {
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4, // _0
+        kCarry | kOverlong2,                           // _1
+        kCarry,
+        kCarry,
+        kCarry | kTooLarge, // _4
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000 | kSurrogate, // _D
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+    };
+    static constexpr std::uint8_t secondHigh[16] = {
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,                                                                   // ASCII
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4, // 8_
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                  // 9_
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                  // A_
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                  // B_
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort, // leads
+    };
+
+    const __m256i zero = _mm256_setzero_si256();
+    if (_mm256_movemask_epi8(input) == 0) {
+        state.error = _mm256_or_si256(state.error, state.incomplete);
+        state.incomplete = zero;
+        state.previous = input;
+        return;
+    }
+    // The bytes one, two and three places earlier, across the block boundary.
+    const __m256i joined = _mm256_permute2x128_si256(state.previous, input, 0x21);
+    const __m256i prev1 = _mm256_alignr_epi8(input, joined, 15);
+    const __m256i prev2 = _mm256_alignr_epi8(input, joined, 14);
+    const __m256i prev3 = _mm256_alignr_epi8(input, joined, 13);
+
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i prev1High = _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble);
+    const __m256i prev1Low = _mm256_and_si256(prev1, nibble);
+    const __m256i inputHigh = _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble);
+    const __m256i special =
+        _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(table(firstHigh), prev1High),
+                                          _mm256_shuffle_epi8(table(firstLow), prev1Low)),
+                         _mm256_shuffle_epi8(table(secondHigh), inputHigh));
+
+    // Third and fourth bytes of a sequence: only there are two continuations right.
+    const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i needsTwoConts =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    state.error = _mm256_or_si256(state.error, _mm256_xor_si256(needsTwoConts, special));
+
+    // A lead byte among the last three that the block does not finish.
+    const __m256i largest =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                         static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    state.incomplete = _mm256_subs_epu8(input, largest);
+    state.previous = input;
+}
+
+__attribute__((target("avx2"))) bool isValid(const unsigned char* p, std::size_t length) {
+    State state{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    std::size_t i = 0;
+    for (; i + 32 <= length; i += 32)
+        checkBlock(state, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    if (i < length) {
+        unsigned char tail[32] = {};
+        std::memcpy(tail, p + i, length - i);
+        checkBlock(state, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail)));
+    }
+    state.error = _mm256_or_si256(state.error, state.incomplete);
+    return _mm256_testz_si256(state.error, state.error) != 0;
+}
+
+} // namespace avx2
+
+bool hasAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+#endif
+
+} // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+#ifdef LIRVO_UTF8_AVX2
+    // Short texts are not worth the set-up.
+    if (bytes.size() >= 64 && hasAvx2())
+        return avx2::isValid(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+#endif
+    return isValidUtf8Scalar(bytes);
 }
 
 std::string trimWhitespaceAndNewlines(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace net {
@@ -173,6 +174,20 @@ HttpConnection::Io HttpConnection::continueHandshake() {
         return Io::Failed;
     }
     return fromTls(result);
+}
+
+bool HttpConnection::hasPendingInput() const {
+    if (m_fd < 0)
+        return false;
+    if (hasBufferedBytes())
+        return true;
+    char byte = 0;
+    ssize_t n = 0;
+    do {
+        n = ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    // Bytes, the close (0), or an error: all of them end the connection's use.
+    return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 HttpConnection::Io HttpConnection::read(std::uint8_t* buffer, std::size_t length, std::size_t& count) {

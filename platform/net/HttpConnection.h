@@ -56,6 +56,10 @@ public:
     Io write(const std::uint8_t* bytes, std::size_t length, std::size_t& count);
     // TLS has decrypted bytes the socket will not announce.
     bool hasBufferedBytes() const { return m_tls && m_tls->hasBufferedBytes(); }
+    // Whether anything waits to be read, the server's close included, without
+    // taking it: between responses, a connection with pending input is not fit
+    // to carry the next one.
+    bool hasPendingInput() const;
     void close();
 
     int fd() const { return m_fd; }

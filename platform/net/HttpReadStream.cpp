@@ -131,10 +131,13 @@ void HttpReadStream::refreshFdSource() {
     if (fd < 0)
         return;
     std::weak_ptr<HttpReadStream> weak = weak_from_this();
-    m_fdSource = core::RunLoopSource::createForFd(fd, m_wantRead, m_wantWrite, [weak](int, bool, bool) {
-        if (auto self = weak.lock())
-            self->service();
-    });
+    m_fdSource =
+        core::RunLoopSource::createForFd(fd, m_wantRead, m_wantWrite, [weak](int, bool readable, bool) {
+            if (auto self = weak.lock()) {
+                self->m_socketReadable = self->m_socketReadable || readable;
+                self->service();
+            }
+        });
     if (loop) {
         for (const std::string& mode : m_modes)
             loop->addSource(m_fdSource, mode);
@@ -145,7 +148,11 @@ void HttpReadStream::updateWatch() {
     refreshFdSource();
     if (!m_fdSource)
         return;
-    bool paused = m_state == State::Receiving && m_body.size() - m_bodyOffset >= kMaxBufferedBodyBytes;
+    // Paused while the client is behind, and while bytes to be read on
+    // demand wait for it (the socket would report them again and again).
+    bool paused =
+        m_state == State::Receiving && (m_body.size() - m_bodyOffset >= kMaxBufferedBodyBytes ||
+                                        (holdsBodyForDemand() && (hasBufferedBody() || bodyIsReadable())));
     m_fdSource->setWatch(m_wantRead && !paused, m_wantWrite);
     // TLS may hold decrypted bytes the socket will never announce.
     if (!paused && m_wantRead && m_connection && m_connection->hasBufferedBytes())
@@ -281,13 +288,30 @@ StreamStatus HttpReadStream::streamStatus() const {
 
 // ---- reading ----
 
-template <typename Copy> ssize_t HttpReadStream::take(std::size_t length, Copy&& copy) {
+bool HttpReadStream::hasBytesAvailable() const {
+    return hasBufferedBody() || (readsBodyOnDemandNow() && bodyIsReadable());
+}
+
+bool HttpReadStream::holdsBodyForDemand() const {
+    return m_bodyOnDemand && m_state == State::Receiving && m_parser.plainBodyBytesWanted() > 0;
+}
+
+bool HttpReadStream::readsBodyOnDemandNow() const {
+    return holdsBodyForDemand() && !hasBufferedBody();
+}
+
+bool HttpReadStream::bodyIsReadable() const {
+    return m_socketReadable || (m_connection && m_connection->hasBufferedBytes());
+}
+
+template <typename Copy, typename Direct>
+ssize_t HttpReadStream::take(std::size_t length, Copy&& copy, Direct&& direct) {
     m_threadCheck.assertCurrent();
     if (m_state == State::NotOpen || m_state == State::Closed)
         return -1;
     if (!hasBytesAvailable() && m_state != State::Complete && m_state != State::Failed)
         blockUntilProgress();
-    if (hasBytesAvailable()) {
+    if (hasBufferedBody()) {
         std::size_t n = std::min(length, m_body.size() - m_bodyOffset);
         copy(n);
         m_bodyOffset += n;
@@ -303,27 +327,107 @@ template <typename Copy> ssize_t HttpReadStream::take(std::size_t length, Copy&&
             updateWatch(); // reading may resume now that there is room
         return static_cast<ssize_t>(n);
     }
+    while (readsBodyOnDemandNow()) {
+        std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, m_parser.plainBodyBytesWanted()));
+        ssize_t got = direct(n);
+        if (got > 0)
+            m_bodyBytesTaken += static_cast<std::uint64_t>(got);
+        if (m_state == State::Receiving)
+            updateWatch();
+        // Found dry: a blocking read (no run loop) waits for bytes, as it
+        // does when nothing is buffered; a scheduled one hears of them.
+        if (got != 0 || n == 0 || m_state != State::Receiving || isScheduled())
+            return got;
+        blockUntilProgress();
+    }
     if (m_state == State::Complete)
         return 0;
     return -1;
 }
 
 ssize_t HttpReadStream::read(std::uint8_t* buffer, std::size_t length) {
-    return take(length, [&](std::size_t n) { std::memcpy(buffer, m_body.data() + m_bodyOffset, n); });
+    return take(
+        length, [&](std::size_t n) { std::memcpy(buffer, m_body.data() + m_bodyOffset, n); },
+        [&](std::size_t n) { return readBodyDirectly(buffer, n); });
 }
 
 ssize_t HttpReadStream::readAppending(core::Bytes& into, std::size_t length) {
-    return take(length, [&](std::size_t n) {
-        if (into.empty() && m_bodyOffset == 0 && n == m_body.size() && into.capacity() <= m_body.capacity()) {
-            // Everything waiting goes to an empty body: the buffer itself
-            // changes hands (the stream goes on with the body's old one).
-            into.swap(m_body);
-            return;
+    return take(
+        length,
+        [&](std::size_t n) {
+            if (into.empty() && m_bodyOffset == 0 && n == m_body.size() &&
+                into.capacity() <= m_body.capacity()) {
+                // Everything waiting goes to an empty body: the buffer itself
+                // changes hands (the stream goes on with the body's old one).
+                into.swap(m_body);
+                return;
+            }
+            // Appended from a range: the new bytes are copied once, never zeroed first.
+            const auto from = m_body.begin() + static_cast<std::ptrdiff_t>(m_bodyOffset);
+            into.insert(into.end(), from, from + static_cast<std::ptrdiff_t>(n));
+        },
+        [&](std::size_t n) {
+            // Read into the end of `into` itself, a piece at a time so that
+            // little more is zeroed first than the socket holds; what a read
+            // did not fill goes again.
+            std::size_t total = 0;
+            while (total < n) {
+                const std::size_t piece = std::min(n - total, kReadChunkBytes);
+                const std::size_t before = into.size();
+                into.resize(before + piece);
+                ssize_t got = readBodyDirectly(into.data() + before, piece);
+                into.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+                if (got < 0 && total == 0)
+                    return got;
+                if (got <= 0)
+                    break;
+                total += static_cast<std::size_t>(got);
+                if (static_cast<std::size_t>(got) < piece)
+                    break; // dry, or the body ended
+            }
+            return static_cast<ssize_t>(total);
+        });
+}
+
+ssize_t HttpReadStream::readBodyDirectly(std::uint8_t* buffer, std::size_t length) {
+    // Reads until `length` or until the socket is dry: a TLS read stops at
+    // the end of a record, and one more read is cheaper than another turn
+    // of the run loop.
+    std::size_t total = 0;
+    while (total < length && m_state == State::Receiving) {
+        std::size_t count = 0;
+        HttpConnection::Io io = m_connection->read(buffer + total, length - total, count);
+        if (io == HttpConnection::Io::Done && count > 0) {
+            m_bodyReadDirectly = true;
+            total += count;
+            m_parser.plainBodyBytesRead(count);
+            if (m_parser.isComplete())
+                finishResponse();
+            continue;
         }
-        // Appended from a range: the new bytes are copied once, never zeroed first.
-        const auto from = m_body.begin() + static_cast<std::ptrdiff_t>(m_bodyOffset);
-        into.insert(into.end(), from, from + static_cast<std::ptrdiff_t>(n));
-    });
+        m_socketReadable = false;
+        if (io == HttpConnection::Io::Done || io == HttpConnection::Io::WantRead ||
+            io == HttpConnection::Io::WantWrite) {
+            m_wantRead = io != HttpConnection::Io::WantWrite;
+            m_wantWrite = io == HttpConnection::Io::WantWrite;
+            break;
+        }
+        if (io == HttpConnection::Io::Closed) {
+            m_peerClosed = true;
+            if (m_parser.finishAtEndOfStream())
+                finishResponse();
+            else
+                failAsConnectionLost();
+        } else {
+            fail(m_connection->error());
+        }
+        // Bytes read before a failure are the caller's; the error comes next.
+        if (m_state == State::Failed && total == 0)
+            return -1;
+        break;
+    }
+    return static_cast<ssize_t>(total);
 }
 
 void HttpReadStream::blockUntilProgress() {
@@ -340,6 +444,8 @@ void HttpReadStream::blockUntilProgress() {
                           static_cast<short>((m_wantRead ? POLLIN : 0) | (m_wantWrite ? POLLOUT : 0)), 0};
         if (::poll(&descriptor, 1, -1) < 0 && errno != EINTR)
             return;
+        if (descriptor.revents & (POLLIN | POLLHUP | POLLERR))
+            m_socketReadable = true;
     }
 }
 
@@ -752,7 +858,10 @@ void reserveForAnnouncedBody(const HttpResponseParser& parser, core::Bytes& body
 HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t limit) {
     std::uint8_t buffer[kReadChunkBytes];
     std::size_t count = 0;
-    HttpConnection::Io io = m_connection->read(buffer, std::min(limit, sizeof buffer), count);
+    const std::size_t asked = std::min(limit, sizeof buffer);
+    HttpConnection::Io io = m_connection->read(buffer, asked, count);
+    // A read that did not fill its buffer most likely found the socket dry.
+    m_socketReadable = io == HttpConnection::Io::Done && count == asked;
     switch (io) {
     case HttpConnection::Io::Done:
         if (count == 0)
@@ -774,7 +883,13 @@ HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t lim
             if (m_parser.isHeadComplete() && !m_response && m_state != State::TunnelConnect) {
                 m_response = HttpMessage::createResponse(m_parser.statusCode(), m_parser.statusLine(),
                                                          m_parser.version(), m_parser.headers());
-                reserveForAnnouncedBody(m_parser, m_body, kMaxBufferedBodyBytes + kReadChunkBytes);
+                // A small body comes with the head or right after it: read
+                // ahead, as a copy costs less than another turn of the loop.
+                // Read on demand, the buffer holds no more than this one read.
+                std::optional<std::uint64_t> length = announcedLength(m_parser.headers());
+                m_bodyOnDemand = m_readsBodyOnDemand && (!length || *length >= kMinBodyBytesOnDemand);
+                if (!m_bodyOnDemand)
+                    reserveForAnnouncedBody(m_parser, m_body, kMaxBufferedBodyBytes + kReadChunkBytes);
             }
         }
         return Step::Continue;
@@ -782,13 +897,9 @@ HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t lim
         m_peerClosed = true;
         if (forParser && m_state != State::TunnelConnect && m_parser.finishAtEndOfStream())
             return Step::Continue;
-        if (forParser && m_parser.hasStarted() && m_parser.hasFailed() && m_parser.isHeadComplete()) {
-            fail(StreamError::make(StreamErrorKind::ConnectionLost,
-                                   "the network connection was lost: " + m_parser.failureReason()));
-        } else if (forParser && m_state != State::TunnelConnect) {
-            // Nothing, or only part of a response, before the server closed:
-            // on a kept-alive connection the server had dropped it.
-            fail(StreamError::make(StreamErrorKind::ConnectionLost, "the network connection was lost"));
+        if (forParser && (m_state != State::TunnelConnect ||
+                          (m_parser.hasStarted() && m_parser.hasFailed() && m_parser.isHeadComplete()))) {
+            failAsConnectionLost();
         } else {
             fail(StreamError::make(StreamErrorKind::ConnectionFailure, "the proxy closed the connection",
                                    StreamError::kProxyFailedCode));
@@ -809,7 +920,25 @@ HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t lim
     return Step::Stop;
 }
 
+void HttpReadStream::failAsConnectionLost() {
+    if (m_parser.hasStarted() && m_parser.hasFailed() && m_parser.isHeadComplete()) {
+        fail(StreamError::make(StreamErrorKind::ConnectionLost,
+                               "the network connection was lost: " + m_parser.failureReason()));
+    } else {
+        // Nothing, or only part of a response, before the server closed: on
+        // a kept-alive connection the server had dropped it.
+        fail(StreamError::make(StreamErrorKind::ConnectionLost, "the network connection was lost"));
+    }
+}
+
 HttpReadStream::Step HttpReadStream::stepReceiving() {
+    if (holdsBodyForDemand()) {
+        // The client reads the body itself, once it has taken what came with
+        // the head; the socket is only watched.
+        m_wantRead = true;
+        m_wantWrite = false;
+        return Step::Wait;
+    }
     if (m_body.size() - m_bodyOffset >= kMaxBufferedBodyBytes) {
         // The client is behind; reading resumes when it takes bytes.
         m_wantRead = true;
@@ -834,6 +963,11 @@ void HttpReadStream::finishResponse() {
     bool reusable = m_connection && m_connection->isOpen() && m_attemptPersistentConnection &&
                     m_requestStreamID && !m_peerClosed && !m_extraBytesAfterResponse &&
                     m_bodyRemaining == 0 && m_parser.allowsConnectionReuse();
+    // A body read on demand stops at its last byte, so bytes the server sent
+    // after it (or its close) are still in the socket: looked for here, as the
+    // reading ahead of a buffered body finds them.
+    if (reusable && m_bodyReadDirectly && m_connection->hasPendingInput())
+        reusable = false;
     if (reusable) {
         ++m_connection->responsesCarried;
         ConnectionPool::shared().checkIn(*m_requestStreamID, m_connection);
@@ -879,11 +1013,13 @@ void HttpReadStream::deliverEvents() {
     if (m_state == State::Closed)
         return;
     // Bytes the client left are reported again only if it took some this
-    // time; otherwise new bytes or a reschedule will report them.
-    if (event == StreamEvent::kHasBytesAvailable && m_bodyBytesTaken == takenBefore)
+    // time; otherwise new bytes or a reschedule will report them. An end or
+    // an error its read came upon (reading on demand) is reported at once.
+    const bool endOrErrorDue = !hasBytesAvailable() && ((m_state == State::Complete && !m_endDelivered) ||
+                                                        (m_state == State::Failed && !m_errorDelivered));
+    if (event == StreamEvent::kHasBytesAvailable && m_bodyBytesTaken == takenBefore && !endOrErrorDue)
         return;
-    if (hasBytesAvailable() || (m_state == State::Complete && !m_endDelivered) ||
-        (m_state == State::Failed && !m_errorDelivered))
+    if (hasBytesAvailable() || endOrErrorDue)
         signalPump();
 }
 

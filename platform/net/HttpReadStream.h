@@ -80,6 +80,8 @@ public:
     static constexpr std::size_t kReadChunkBytes = 64 * 1024;
     // Body bytes read ahead of the client before the stream stops reading.
     static constexpr std::size_t kMaxBufferedBodyBytes = 512 * 1024;
+    // Reading on demand, a body announced shorter than this is read ahead all the same.
+    static constexpr std::size_t kMinBodyBytesOnDemand = 64 * 1024;
 
     // A stream for the request, with the body read from `body` when given (it
     // is read only through that stream, which may return fewer bytes than
@@ -104,6 +106,13 @@ public:
     // Streams with equal ids share one kept-alive connection.
     void setRequestStreamID(std::optional<int> id) { m_requestStreamID = id; }
     std::optional<int> requestStreamID() const { return m_requestStreamID; }
+    // On: a body framed by its length (of kMinBodyBytesOnDemand or more) or
+    // by the close is not read ahead; read() and readAppending() take it from
+    // the connection straight into the caller's buffer. Event 2 then means
+    // the socket has bytes, and a read may find none after all and return 0
+    // before the end: the end is event 16 or streamStatus(), never a read of
+    // 0 alone. Off by default.
+    void setReadsBodyOnDemand(bool onDemand) { m_readsBodyOnDemand = onDemand; }
 
     // ---- client and run loop ----
     // The callback hears the events in `events`; an empty callback removes the client.
@@ -126,8 +135,8 @@ public:
     // empty and takes everything waiting, the stream's buffer itself is handed
     // over instead of copied.
     ssize_t readAppending(core::Bytes& into, std::size_t length);
-    bool hasBytesAvailable() const { return m_bodyOffset < m_body.size(); }
-    // Body bytes waiting to be read.
+    bool hasBytesAvailable() const;
+    // Body bytes waiting in the stream's buffer (none read on demand are counted).
     std::size_t bytesAvailable() const { return m_body.size() - m_bodyOffset; }
     StreamStatus streamStatus() const;
     core::Error streamError() const { return m_error; }
@@ -180,8 +189,20 @@ private:
     void refreshFdSource();
     void signalPump();
     void blockUntilProgress();
-    // Takes up to `length` waiting body bytes, moved out by `copy(n)`.
-    template <typename Copy> ssize_t take(std::size_t length, Copy&& copy);
+    // Takes up to `length` body bytes: waiting ones moved out by `copy(n)`,
+    // else, reading on demand, up to n read by `direct(n)`.
+    template <typename Copy, typename Direct> ssize_t take(std::size_t length, Copy&& copy, Direct&& direct);
+    bool hasBufferedBody() const { return m_bodyOffset < m_body.size(); }
+    // Reading on demand and the next bytes are plain body: nothing is read ahead.
+    bool holdsBodyForDemand() const;
+    // The same with nothing buffered: a read goes to the connection.
+    bool readsBodyOnDemandNow() const;
+    // Whether a read on demand would find bytes (or the end) now.
+    bool bodyIsReadable() const;
+    // Reads up to `length` body bytes from the connection into `buffer`.
+    ssize_t readBodyDirectly(std::uint8_t* buffer, std::size_t length);
+    // The server closed the connection before the response was complete.
+    void failAsConnectionLost();
     void releaseConnection();
     // Lets another thread take the stream up once nothing here drives it.
     void releaseThreadIfIdle();
@@ -201,6 +222,8 @@ private:
     std::optional<ProxyServer> m_socksProxy;
     bool m_attemptPersistentConnection{false};
     std::optional<int> m_requestStreamID;
+    bool m_readsBodyOnDemand{false};
+    bool m_bodyOnDemand{false}; // this response's body is read on demand
 
     // Client and scheduling.
     unsigned m_clientEvents{0};
@@ -228,6 +251,8 @@ private:
     std::size_t m_bodyChunkOffset{0};
     std::uint64_t m_bodyRemaining{0};
     bool m_peerClosed{false};
+    bool m_socketReadable{false};   // the socket was seen readable and not yet read dry
+    bool m_bodyReadDirectly{false}; // some of the body came on demand, past the stream's buffer
     std::uint64_t m_requestBytesWritten{0};
     HttpResponseParser m_parser;
     bool m_extraBytesAfterResponse{false};

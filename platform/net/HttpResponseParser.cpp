@@ -337,6 +337,23 @@ bool HttpResponseParser::parseChunkSize(const std::string& line) {
     return true;
 }
 
+std::uint64_t HttpResponseParser::plainBodyBytesWanted() const {
+    if (m_state != State::Body)
+        return 0;
+    return m_framing == Framing::UntilClose ? std::numeric_limits<std::uint64_t>::max() : m_remaining;
+}
+
+void HttpResponseParser::plainBodyBytesRead(std::size_t count) {
+    if (count == 0 || m_state != State::Body)
+        return;
+    m_bodyBytes += count;
+    if (m_framing == Framing::UntilClose)
+        return;
+    m_remaining -= std::min<std::uint64_t>(count, m_remaining);
+    if (m_remaining == 0)
+        m_state = State::Done;
+}
+
 bool HttpResponseParser::finishAtEndOfStream() {
     if (m_state == State::Done)
         return true;

@@ -34,6 +34,13 @@ public:
     // Returns how many bytes were taken: fewer than `length` only when the
     // message ended (the rest belongs to no response) or it failed.
     std::size_t feed(const std::uint8_t* data, std::size_t length, core::Bytes& body);
+    // Body bytes that may be read from the connection straight into their
+    // destination, passing feed() by: the rest of a body framed by its length,
+    // or any number for one that runs until the close. 0 whenever the next
+    // bytes are framing or head (a chunked body always goes through feed()).
+    std::uint64_t plainBodyBytesWanted() const;
+    // `count` of those bytes were read (no more than plainBodyBytesWanted()).
+    void plainBodyBytesRead(std::size_t count);
     // The server closed the connection. True when that completes the message
     // (a body that runs to the close); false when the message was cut short.
     bool finishAtEndOfStream();

@@ -1041,6 +1041,8 @@ void HTTPRequest::startRequest() {
             makeError(HTTPRequestError::kInternalErrorWhileBuildingRequest, "Unable to create read stream"));
         return;
     }
+    // A plain body goes from the socket straight onto its destination.
+    m_readStream->setReadsBodyOnDemand(true);
     setState(State::ReadingHead);
 
     std::optional<core::Url> requestURL = url();

@@ -51,3 +51,106 @@ TEST(Text, Utf8Validity) {
     EXPECT_FALSE(text::isValidUtf8("\xED\xA0\x80")); // surrogate
     EXPECT_FALSE(text::isValidUtf8("\xFF"));
 }
+
+namespace {
+
+// The well-formed sequences read plainly, one code point at a time: what the
+// fast check of long texts must agree with.
+bool decodesAsUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 1;
+        std::uint32_t point = lead;
+        std::uint32_t least = 0;
+        if (lead >= 0x80) {
+            if ((lead & 0xE0) == 0xC0)
+                length = 2, point = lead & 0x1F, least = 0x80;
+            else if ((lead & 0xF0) == 0xE0)
+                length = 3, point = lead & 0x0F, least = 0x800;
+            else if ((lead & 0xF8) == 0xF0)
+                length = 4, point = lead & 0x07, least = 0x10000;
+            else
+                return false;
+        }
+        if (i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Text, Utf8ValidityOfLongTextsAgreesWithAPlainDecoder) {
+    // Long texts are checked many bytes at a time: every short sequence is put
+    // where a block begins, inside one, across a block boundary and at the end.
+    const std::string filler(100, 'a');
+    int checked = 0;
+    auto check = [&](const std::string& piece) {
+        for (std::size_t at :
+             {std::size_t{0}, std::size_t{13}, std::size_t{30}, std::size_t{62}, filler.size()}) {
+            std::string text = filler;
+            text.insert(at, piece);
+            if (text::isValidUtf8(text) != decodesAsUtf8(text)) {
+                ADD_FAILURE() << "bytes " << ::testing::PrintToString(piece) << " at " << at;
+                return false;
+            }
+            ++checked;
+        }
+        return true;
+    };
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            ASSERT_TRUE(check({static_cast<char>(a), static_cast<char>(b)}));
+    for (int a :
+         {0x80, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF})
+        for (int b = 0; b < 256; ++b)
+            for (int c = 0; c < 256; c += (c >= 0x78 && c <= 0xC8) ? 1 : 7)
+                ASSERT_TRUE(check({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)}));
+    for (int a = 0xF0; a <= 0xF5; ++a)
+        for (int b = 0x70; b < 0xD0; ++b)
+            for (int c : {0x41, 0x80, 0x9F, 0xBF, 0xC0})
+                for (int d : {0x00, 0x41, 0x80, 0xA5, 0xBF, 0xC0, 0xF0})
+                    ASSERT_TRUE(check({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                                       static_cast<char>(d)}));
+
+    // Random mixtures of valid sequences and stray bytes, of every length.
+    const std::vector<std::string> pieces{"a",
+                                          "z{\"",
+                                          "\xC2\x80",
+                                          "\xDF\xBF",
+                                          "上",
+                                          "\xEF\xBF\xBD",
+                                          "😀",
+                                          "\xF4\x8F\xBF\xBF",
+                                          "\x80",
+                                          "\xC3",
+                                          "\xE4\xB8",
+                                          "\xF0\x9F\x98",
+                                          "\xED\xA0\x80",
+                                          "\xC0\xAF",
+                                          "\xF5\x80\x80\x80",
+                                          "\xFF"};
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t count = next() % 120;
+        for (std::size_t i = 0; i < count; ++i) {
+            // Mostly valid text, so that a stray byte is the one thing wrong.
+            const std::uint32_t pick = next() % 100;
+            text += pieces[pick < 90 ? pick % 8 : 8 + pick % 8];
+        }
+        ASSERT_EQ(text::isValidUtf8(text), decodesAsUtf8(text)) << ::testing::PrintToString(text);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}

@@ -484,3 +484,164 @@ TEST_F(HttpReadStreamTest, ReadingOntoABodyAppendsOrHandsTheBufferOver) {
     EXPECT_EQ(n, 0);
     EXPECT_EQ(core::stringFromBytes(kept), "before:" + text);
 }
+
+// ---- bodies read on demand, straight from the socket into the reader's buffer ----
+
+TEST_F(HttpReadStreamTest, BodiesReadOnDemandArriveWholeInReadsOfAnySize) {
+    const std::string text = bigText(150 * 1000);
+    struct Reply {
+        const char* name;
+        TestHttpReply reply;
+    };
+    TestHttpReply untilClose = TestHttpReply::text(text);
+    untilClose.omitContentLength = true;
+    TestHttpReply chunked = TestHttpReply::text(text);
+    chunked.chunked = true;
+    chunked.chunkSize = 40000;
+    TestHttpReply headFirst = TestHttpReply::text(text); // the body comes after the head was read
+    headFirst.pauseAfterHeadSeconds = 0.02;
+    TestHttpReply gzip = TestHttpReply::text(text);
+    gzip.gzip = true;
+    const std::vector<Reply> replies{{"length", TestHttpReply::text(text)},
+                                     {"until close", untilClose},
+                                     {"chunked", chunked},
+                                     {"head first", headFirst},
+                                     {"gzip", gzip}};
+    for (const Reply& r : replies) {
+        server.route("/body", [&](const TestHttpRequest&) { return r.reply; });
+        StreamRun plain(makeStream("GET", server.url("/body")));
+        ASSERT_TRUE(plain.run());
+        const std::string sent = plain.body; // as the stream delivers it without reading on demand
+
+        for (std::size_t size :
+             {std::size_t{7}, std::size_t{4093}, std::size_t{65537}, std::size_t{1} << 20}) {
+            for (bool appending : {false, true}) {
+                SCOPED_TRACE(std::string(r.name) + ", reads of " + std::to_string(size) +
+                             (appending ? ", appending" : ""));
+                StreamRun run(makeStream("GET", server.url("/body")));
+                run.onDemand = true;
+                run.appending = appending;
+                run.readChunk = size;
+                ASSERT_TRUE(run.run(20));
+                ASSERT_TRUE(run.ended) << run.error.message;
+                EXPECT_TRUE(run.body == sent) << run.body.size() << " bytes of " << sent.size();
+                EXPECT_EQ(run.stream->streamStatus(), net::StreamStatus::AtEnd);
+                EXPECT_EQ(run.events.back(), net::StreamEvent::kEndEncountered);
+            }
+            // Without a run loop a read blocks for bytes and 0 is the end.
+            SCOPED_TRACE(std::string(r.name) + ", blocking reads of " + std::to_string(size));
+            auto stream = makeStream("GET", server.url("/body"));
+            stream->setReadsBodyOnDemand(true);
+            ASSERT_TRUE(stream->open());
+            std::vector<std::uint8_t> buffer(size);
+            std::string body;
+            ssize_t n = 0;
+            while ((n = stream->read(buffer.data(), buffer.size())) > 0)
+                body.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
+            EXPECT_EQ(n, 0) << stream->streamError().message;
+            EXPECT_TRUE(body == sent) << body.size() << " bytes of " << sent.size();
+        }
+    }
+}
+
+TEST_F(HttpReadStreamTest, ABodyReadOnDemandLeavesTheConnectionAtTheNextResponse) {
+    // Reading no further than the announced length is what keeps the next
+    // response on the connection intact.
+    const std::string text = bigText(300 * 1000 + 3);
+    server.route("/big", [&](const TestHttpRequest&) { return TestHttpReply::text(text); });
+    server.route("/next", [](const TestHttpRequest&) { return TestHttpReply::text("the next response"); });
+    std::vector<std::unique_ptr<StreamRun>> runs;
+    for (const char* path : {"/big", "/next", "/big", "/next"}) {
+        SCOPED_TRACE(path);
+        auto stream = makeStream("GET", server.url(path));
+        stream->setAttemptPersistentConnection(true);
+        stream->setRequestStreamID(21);
+        runs.push_back(std::make_unique<StreamRun>(stream));
+        StreamRun& run = *runs.back();
+        run.onDemand = true;
+        run.appending = true;
+        run.readChunk = 100000;
+        run.attach();
+        ASSERT_TRUE(stream->open());
+        if (runs.size() > 1)
+            runs[runs.size() - 2]->stream->close(); // as the engine does once the new one took over
+        ASSERT_TRUE(run.finish());
+        ASSERT_TRUE(run.ended) << run.error.message;
+        EXPECT_EQ(run.body, std::string(path) == "/big" ? text : "the next response");
+        EXPECT_EQ(stream->reusedConnection(), runs.size() > 1);
+    }
+    EXPECT_EQ(server.acceptedConnections(), 1);
+}
+
+TEST_F(HttpReadStreamTest, ABodyCutShortOnDemandFailsAfterTheBytesThatCame) {
+    const std::string text = bigText(100 * 1000);
+    server.route("/cut", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(text);
+        reply.pauseAfterHeadSeconds = 0.02; // so the body is read on demand, not with the head
+        reply.cutAfterBytes = 60000;        // the head and the first part of the body
+        return reply;
+    });
+    for (bool appending : {false, true}) {
+        SCOPED_TRACE(appending ? "appending" : "into a buffer");
+        StreamRun run(makeStream("GET", server.url("/cut")));
+        run.onDemand = true;
+        run.appending = appending;
+        run.readChunk = 7000;
+        ASSERT_TRUE(run.run());
+        ASSERT_TRUE(run.failed);
+        EXPECT_FALSE(run.ended);
+        EXPECT_EQ(net::StreamError::kindOf(run.error), net::StreamErrorKind::ConnectionLost)
+            << run.error.description();
+        EXPECT_EQ(run.stream->streamStatus(), net::StreamStatus::Error);
+        EXPECT_LT(run.body.size(), 60000u);
+        EXPECT_TRUE(run.body == text.substr(0, run.body.size()));
+    }
+
+    auto stream = makeStream("GET", server.url("/cut"));
+    stream->setReadsBodyOnDemand(true);
+    ASSERT_TRUE(stream->open());
+    std::uint8_t buffer[7000];
+    std::string body;
+    ssize_t n = 0;
+    while ((n = stream->read(buffer, sizeof buffer)) > 0)
+        body.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    EXPECT_LT(n, 0);
+    EXPECT_EQ(net::StreamError::kindOf(stream->streamError()), net::StreamErrorKind::ConnectionLost);
+    EXPECT_LT(body.size(), 60000u);
+    EXPECT_TRUE(body == text.substr(0, body.size()));
+}
+
+TEST_F(HttpReadStreamTest, BytesAfterABodyReadOnDemandKeepTheConnectionFromTheNextStream) {
+    // The first reply has more bytes than its length, and the server closes
+    // after them: the next stream must not inherit what is left.
+    const std::string text = bigText(200 * 1000);
+    server.route("/overlong", [&](const TestHttpRequest&) {
+        return TestHttpReply::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(text.size()) +
+                                       "\r\n\r\n" + text +
+                                       "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstale");
+    });
+    server.route("/fresh", [](const TestHttpRequest&) { return TestHttpReply::text("fresh"); });
+    auto open = [&](const char* path) {
+        auto stream = makeStream("GET", server.url(path));
+        stream->setAttemptPersistentConnection(true);
+        stream->setRequestStreamID(31);
+        auto run = std::make_unique<StreamRun>(stream);
+        run->onDemand = true;
+        run->appending = true;
+        run->readChunk = 1 << 20;
+        return run;
+    };
+    auto first = open("/overlong");
+    ASSERT_TRUE(first->run());
+    ASSERT_TRUE(first->ended) << first->error.message;
+    EXPECT_TRUE(first->body == text);
+
+    auto second = open("/fresh");
+    second->attach();
+    ASSERT_TRUE(second->stream->open());
+    first->stream->close();
+    ASSERT_TRUE(second->finish());
+    ASSERT_TRUE(second->ended) << second->error.message;
+    EXPECT_EQ(second->body, "fresh");
+    EXPECT_FALSE(second->stream->reusedConnection());
+}

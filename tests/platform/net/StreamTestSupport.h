@@ -18,6 +18,9 @@ struct StreamRun {
     bool failed{false};
     core::Error error;
     std::size_t readChunk{16384};
+    bool onDemand{false};  // the body read from the socket at each read (setReadsBodyOnDemand)
+    bool appending{false}; // read with readAppending() onto `appended`, not into a buffer
+    core::Bytes appended;
 
     explicit StreamRun(std::shared_ptr<net::HttpReadStream> s)
         : stream(std::move(s)) {}
@@ -27,7 +30,11 @@ struct StreamRun {
                               net::StreamEvent::kEndEncountered,
                           [this](net::HttpReadStream& s, unsigned event) {
                               events.push_back(event);
-                              if (event == net::StreamEvent::kHasBytesAvailable) {
+                              if (event == net::StreamEvent::kHasBytesAvailable && appending) {
+                                  ssize_t n = s.readAppending(appended, readChunk);
+                                  if (n > 0)
+                                      body.append(appended.end() - n, appended.end());
+                              } else if (event == net::StreamEvent::kHasBytesAvailable) {
                                   std::vector<std::uint8_t> buffer(readChunk);
                                   ssize_t n = s.read(buffer.data(), buffer.size());
                                   if (n > 0)
@@ -40,6 +47,7 @@ struct StreamRun {
                                   error = s.streamError();
                               }
                           });
+        stream->setReadsBodyOnDemand(onDemand);
         stream->scheduleInRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
     }
 
