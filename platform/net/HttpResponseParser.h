@@ -95,7 +95,6 @@ private:
     std::string m_requestMethod{"GET"};
     bool m_started{false};
     bool m_headComplete{false};
-    bool m_headOfHeadRequest{false};
     int m_interimResponses{0};
 
     std::string m_partialLine;  // bytes of a line not yet ended
