@@ -26,6 +26,9 @@ std::chrono::microseconds& spinBeforeSleep() {
     return spin;
 }
 
+// How often a spinning loop looks at its sources' descriptors.
+constexpr std::chrono::microseconds kSpinLookInterval{5};
+
 void relaxWhileSpinning() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -563,10 +566,29 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             const auto spin = timeoutMs < 0 ? spinBeforeSleep()
                                             : std::min<std::chrono::microseconds>(
                                                   spinBeforeSleep(), std::chrono::milliseconds(timeoutMs));
-            const auto spinEnd = std::chrono::steady_clock::now() + spin;
-            while (!m_changed.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd)
+            // The sources' descriptors are looked at too, now and then (each
+            // look is a system call): bytes arriving on a socket end the spin
+            // as work handed over does.
+            const auto spinStart = std::chrono::steady_clock::now();
+            const auto spinEnd = spinStart + spin;
+            auto nextLook = spinStart + kSpinLookInterval;
+            pollfd* sourceFds = fds.data() + firstSource;
+            const nfds_t sourceCount = static_cast<nfds_t>(fds.size() - firstSource);
+            bool sourceReady = false;
+            while (!m_changed.load(std::memory_order_acquire)) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= spinEnd)
+                    break;
+                if (sourceCount > 0 && now >= nextLook) {
+                    nextLook = now + kSpinLookInterval;
+                    if (poll(sourceFds, sourceCount, 0) > 0) {
+                        sourceReady = true;
+                        break;
+                    }
+                }
                 relaxWhileSpinning();
-            if (m_changed.load(std::memory_order_acquire))
+            }
+            if (sourceReady || m_changed.load(std::memory_order_acquire))
                 timeoutMs = 0;
         }
         if (timeoutMs != 0) {

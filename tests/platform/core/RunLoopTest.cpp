@@ -232,6 +232,28 @@ TEST(RunLoopTest, SpinningBeforeSleepTakesHandedOverWorkAndKeepsDeadlines) {
     core::setRunLoopSpinBeforeSleep(std::chrono::microseconds(0));
 }
 
+// A spinning loop also looks at its descriptors: a source already readable
+// is served at once, not after the spin (here as long as the whole run).
+TEST(RunLoopTest, SpinningBeforeSleepEndsWhenASourceIsReady) {
+    Pipe pipe;
+    bool fired = false;
+    auto source =
+        RunLoopSource::createForFd(pipe.readEnd, true, false, [&](int, bool, bool) { fired = true; });
+    RunLoop& loop = RunLoop::main();
+    loop.addSource(source, kPrivateMode);
+    ASSERT_EQ(write(pipe.writeEnd, "x", 1), 1);
+
+    core::setRunLoopSpinBeforeSleep(std::chrono::seconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    loop.runModeWithin(kPrivateMode, std::chrono::seconds(10));
+    const auto took = std::chrono::steady_clock::now() - start;
+    core::setRunLoopSpinBeforeSleep(std::chrono::microseconds(0));
+    loop.removeSource(source, kPrivateMode);
+
+    EXPECT_TRUE(fired);
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 TEST(RunLoopTest, PerformOnMainWaitsOnlyWhereItMust) {
     // On the main thread: waiting runs the block inline, not waiting queues it.
     std::vector<std::string> order;
