@@ -10,35 +10,10 @@ namespace kite {
 
 namespace {
 
-std::vector<std::string> segments(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start) {
-            const std::string segment = path.substr(start, end - start);
-            parts.push_back(core::Url::percentUnescape(segment).value_or(segment));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 core::Value queryOf(const std::string& query) {
     core::Value items = core::Value::dictionary();
-    std::size_t start = 0;
-    while (!query.empty() && start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos)
-            end = query.size();
-        const std::string part = query.substr(start, end - start);
-        const std::size_t equals = part.find('=');
-        if (equals != std::string::npos)
-            items.set(part.substr(0, equals), core::Value(part.substr(equals + 1)));
-        start = end + 1;
-    }
+    for (auto& [name, value] : core::Url::queryPairs(query))
+        items.set(name, core::Value(std::move(value)));
     return items;
 }
 
@@ -71,7 +46,9 @@ KiteConnectDesk::HandOver KiteConnectDesk::readHandOver(apps::PeerApp& app, cons
     HandOver handOver;
     handOver.url = url;
     handOver.command = command;
-    const std::vector<std::string> parts = segments(path);
+    std::vector<std::string> parts = core::Url::pathComponents(path);
+    if (!parts.empty() && parts.front() == "/")
+        parts.erase(parts.begin());
     if (parts.size() >= 2) {
         handOver.clientScheme = parts[0];
         handOver.board = parts[1];

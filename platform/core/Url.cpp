@@ -375,6 +375,37 @@ std::string Url::lastPathComponent() const {
     return unescapedOrRaw(std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
 }
 
+std::vector<std::string> Url::pathComponents(std::string_view path) {
+    std::vector<std::string> components;
+    if (!path.empty() && path[0] == '/')
+        components.emplace_back("/");
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            components.push_back(unescapedOrRaw(std::string(path.substr(start, end - start))));
+        start = end + 1;
+    }
+    return components;
+}
+
+std::vector<std::pair<std::string, std::string>> Url::queryPairs(std::string_view query) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos)
+            end = query.size();
+        const std::string_view piece = query.substr(start, end - start);
+        if (const std::size_t equals = piece.find('='); equals != std::string_view::npos)
+            pairs.emplace_back(std::string(piece.substr(0, equals)), std::string(piece.substr(equals + 1)));
+        start = end + 1;
+    }
+    return pairs;
+}
+
 std::string Url::pathExtension() const {
     std::string last = lastPathComponent();
     std::size_t dot = last.rfind('.');

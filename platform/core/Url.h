@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace core {
 
@@ -72,6 +74,12 @@ public:
     // The last path segment, unescaped, ignoring trailing slashes; "/" for the
     // root path and empty for an empty path.
     std::string lastPathComponent() const;
+    // "/" when the path starts with one, then each non-empty segment, unescaped.
+    std::vector<std::string> pathComponents() const { return pathComponents(m_path); }
+    static std::vector<std::string> pathComponents(std::string_view path);
+    // The "name=value" pieces of a query between its "&"s, split at the first
+    // "=" and left escaped; pieces without "=" are skipped.
+    static std::vector<std::pair<std::string, std::string>> queryPairs(std::string_view query);
     // The text after the last "." of the last path component; empty when there
     // is none or the dot leads the component (".profile").
     std::string pathExtension() const;

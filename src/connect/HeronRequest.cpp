@@ -301,6 +301,14 @@ void HeronRequest::cancel() {
     releaseConnection();
 }
 
+void HeronRequest::drop(std::shared_ptr<HeronRequest>& request) {
+    if (!request)
+        return;
+    request->setDelegate({});
+    request->cancel();
+    request.reset();
+}
+
 void HeronRequest::releaseConnection() {
     m_connection.reset();
     m_listener.reset();

@@ -81,6 +81,9 @@ public:
     void connectWithRequest(std::shared_ptr<HTTPRequest> request);
     // Cancels the exchange and clears the delegate; nothing follows. Idle: nothing.
     void cancel();
+    // For an owner letting its request go: the delegate is forgotten even
+    // when idle, the exchange cancelled and the owner's reference dropped.
+    static void drop(std::shared_ptr<HeronRequest>& request);
 
     // ---- the steps ----
     core::Bytes generatePostBody() const;

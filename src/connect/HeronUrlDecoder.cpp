@@ -15,19 +15,8 @@ std::shared_ptr<HeronUrlDecoder> HeronUrlDecoder::decoderWithUrl(const std::opti
     decoder->m_host = parsed->host();
     if (parsed->path().size() >= 2)
         decoder->m_path = parsed->path().substr(1);
-    const std::string& query = parsed->query();
-    std::size_t start = 0;
-    while (!query.empty()) {
-        const std::size_t end = query.find('&', start);
-        const std::string piece =
-            query.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const std::size_t equals = piece.find('=');
-        if (equals != std::string::npos)
-            decoder->m_queryItem.set(piece.substr(0, equals), core::Value(piece.substr(equals + 1)));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    for (auto& [name, value] : core::Url::queryPairs(parsed->query()))
+        decoder->m_queryItem.set(name, core::Value(std::move(value)));
     return decoder;
 }
 

@@ -15,11 +15,7 @@ KiteApiTaskDownloadURLObjectPreviewData::~KiteApiTaskDownloadURLObjectPreviewDat
 }
 
 void KiteApiTaskDownloadURLObjectPreviewData::dropRequest() {
-    if (!m_request)
-        return;
-    m_request->setDelegate({});
-    m_request->cancel();
-    m_request.reset();
+    HeronRequest::drop(m_request);
 }
 
 void KiteApiTaskDownloadURLObjectPreviewData::main() {

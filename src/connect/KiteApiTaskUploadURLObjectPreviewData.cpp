@@ -20,11 +20,7 @@ KiteApiTaskUploadURLObjectPreviewData::~KiteApiTaskUploadURLObjectPreviewData() 
 }
 
 void KiteApiTaskUploadURLObjectPreviewData::dropRequest() {
-    if (!m_request)
-        return;
-    m_request->setDelegate({});
-    m_request->cancel();
-    m_request.reset();
+    HeronRequest::drop(m_request);
 }
 
 void KiteApiTaskUploadURLObjectPreviewData::main() {

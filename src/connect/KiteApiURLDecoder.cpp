@@ -14,18 +14,8 @@ std::shared_ptr<KiteApiURLDecoder> KiteApiURLDecoder::decoderWithUrl(const std::
     decoder->scheme = parsed->scheme();
     decoder->host = parsed->host();
     decoder->path = parsed->path();
-    const std::string& query = parsed->query();
-    std::size_t start = 0;
-    while (start <= query.size() && !query.empty()) {
-        std::size_t end = query.find('&', start);
-        std::string part = query.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::size_t equals = part.find('=');
-        if (equals != std::string::npos)
-            decoder->m_queryItem.set(part.substr(0, equals), core::Value(part.substr(equals + 1)));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    for (auto& [name, value] : core::Url::queryPairs(parsed->query()))
+        decoder->m_queryItem.set(name, core::Value(std::move(value)));
     return decoder;
 }
 

@@ -95,11 +95,7 @@ void NestDisk_download_photo_GET::finish(std::shared_ptr<APIResponse> response) 
 }
 
 void NestDisk_download_photo_GET::releaseStorageRequest() {
-    if (!m_storageRequest)
-        return;
-    m_storageRequest->setDelegate({});
-    m_storageRequest->cancel();
-    m_storageRequest.reset();
+    HeronRequest::drop(m_storageRequest);
 }
 
 } // namespace lirvo

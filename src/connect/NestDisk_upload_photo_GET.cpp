@@ -154,11 +154,7 @@ void NestDisk_upload_photo_GET::finishWithCode(int code, core::Value jsonRespons
 }
 
 void NestDisk_upload_photo_GET::releaseStorageRequest() {
-    if (!m_storageRequest)
-        return;
-    m_storageRequest->setDelegate({});
-    m_storageRequest->cancel();
-    m_storageRequest.reset();
+    HeronRequest::drop(m_storageRequest);
 }
 
 } // namespace lirvo

@@ -70,28 +70,6 @@ std::optional<std::string> textOf(const core::Value& value) {
     return std::nullopt;
 }
 
-// "/", then each segment of the path, as the platform's pathComponents gives them.
-std::vector<std::string> pathComponents(const core::Url& url) {
-    std::vector<std::string> components;
-    const std::string& path = url.path();
-    if (path.empty())
-        return components;
-    if (path[0] == '/')
-        components.emplace_back("/");
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start) {
-            const std::string segment = path.substr(start, end - start);
-            components.push_back(core::Url::percentUnescape(segment).value_or(segment));
-        }
-        start = end + 1;
-    }
-    return components;
-}
-
 std::string displayName() {
     const core::Value name = core::Bundle::objectForInfoDictionaryKey("CFBundleDisplayName");
     return name.isString() ? name.asString() : std::string();
@@ -338,21 +316,13 @@ core::Value OpenApi::dictionaryByParseUrlFromSeparator(const std::string& text,
     const std::size_t mark = text.find(separator);
     if (mark == std::string::npos || separator.empty())
         return result;
-    const std::string query = text.substr(mark + separator.size());
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos)
-            end = query.size();
-        const std::string part = query.substr(start, end - start);
-        const std::size_t equals = part.find('=');
-        if (equals != std::string::npos && equals > 0 && part.find('=', equals + 1) == std::string::npos) {
-            auto key = URLTools::unescape(part.substr(0, equals));
-            auto value = URLTools::unescape(part.substr(equals + 1));
-            if (key && value && !key->empty())
-                result.set(*key, core::Value(*value));
-        }
-        start = end + 1;
+    for (const auto& [name, rest] : core::Url::queryPairs(text.substr(mark + separator.size()))) {
+        if (name.empty() || rest.find('=') != std::string::npos)
+            continue;
+        auto key = URLTools::unescape(name);
+        auto value = URLTools::unescape(rest);
+        if (key && value && !key->empty())
+            result.set(*key, core::Value(*value));
     }
     return result;
 }
@@ -388,7 +358,7 @@ bool OpenApi::processMessage(const std::string& url) {
     std::optional<core::Url> parsed = core::Url::parse(url);
     if (!parsed || registry().scheme.empty() || parsed->scheme() != registry().scheme)
         return false;
-    const std::vector<std::string> components = pathComponents(*parsed);
+    const std::vector<std::string> components = parsed->pathComponents();
     if (components.size() != 3) {
         if (auto facade = registry().facade.lock())
             return facade->handleOpenURL(url);

@@ -1,6 +1,7 @@
 #include "social/FNApi.h"
 
 #include "core/Settings.h"
+#include "core/Url.h"
 #include "social/AppCommunicate.h"
 #include "social/AppRegisterInfo.h"
 #include "social/AppSettingItem.h"
@@ -72,21 +73,8 @@ bool FNApi::openFNApp() {
 
 core::Value FNApi::parseURLParams(const std::string& query) {
     core::Value params = core::Value::dictionary();
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos)
-            end = query.size();
-        const std::string piece = query.substr(start, end - start);
-        const std::size_t equals = piece.find('=');
-        if (equals != std::string::npos) {
-            const std::size_t second = piece.find('=', equals + 1);
-            params.set(piece.substr(0, equals),
-                       piece.substr(equals + 1,
-                                    second == std::string::npos ? std::string::npos : second - equals - 1));
-        }
-        start = end + 1;
-    }
+    for (const auto& [name, rest] : core::Url::queryPairs(query))
+        params.set(name, rest.substr(0, rest.find('=')));
     return params;
 }
 

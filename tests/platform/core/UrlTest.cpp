@@ -256,3 +256,17 @@ TEST(Url, AnyTextEitherFailsOrRecomposesToItself) {
     }
     EXPECT_GT(parsed, 1000) << "the alphabet should give well-formed text often enough";
 }
+
+TEST(Url, PathComponentsAndQueryPairs) {
+    using Parts = std::vector<std::string>;
+    EXPECT_EQ(Url::pathComponents(""), Parts{});
+    EXPECT_EQ(Url::pathComponents("/"), Parts{"/"});
+    EXPECT_EQ(Url::pathComponents("/a//b%20c/"), (Parts{"/", "a", "b c"}));
+    EXPECT_EQ(Url::pathComponents("a/%zz"), (Parts{"a", "%zz"})); // a malformed escape stays as written
+    EXPECT_EQ(Url::parse("scheme://host/x/y?q=1")->pathComponents(), (Parts{"/", "x", "y"}));
+
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Url::queryPairs(""), Pairs{});
+    EXPECT_EQ(Url::queryPairs("a=1&b&=2&c=x=y&&d=%41"),
+              (Pairs{{"a", "1"}, {"", "2"}, {"c", "x=y"}, {"d", "%41"}}));
+}
