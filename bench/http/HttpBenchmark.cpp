@@ -71,9 +71,12 @@ const std::string& body(std::int64_t bytes) {
 support::TestHttpServer& server() {
     static support::TestHttpServer& shared = []() -> support::TestHttpServer& {
         auto& made = *new support::TestHttpServer();
+        // Each body is made once and sent from where it lies, so the
+        // server's share of the work is small beside both clients'.
         for (std::int64_t size : {kSmallBody, kLargeBody}) {
-            made.route("/hotels/" + std::to_string(size), [size](const support::TestHttpRequest&) {
-                return support::TestHttpReply::text(body(size), "application/json; charset=utf-8");
+            auto prepared = std::make_shared<const std::string>(body(size));
+            made.route("/hotels/" + std::to_string(size), [prepared](const support::TestHttpRequest&) {
+                return support::TestHttpReply::prepared(prepared, "application/json; charset=utf-8");
             });
         }
         return made;

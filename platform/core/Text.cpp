@@ -4,6 +4,7 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -388,6 +389,25 @@ bool isValidUtf8(std::string_view bytes) {
         return avx2::isValid(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 #endif
     return isValidUtf8Scalar(bytes);
+}
+
+std::size_t utf8WholeSequencesLength(std::string_view bytes) {
+    // Back over at most three continuation bytes to the lead byte before
+    // them: when its sequence needs more bytes than follow it, the cut goes
+    // before it.
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(4, size); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: the lead is further back
+        const std::size_t needed = byte >= 0xF8   ? 1
+                                   : byte >= 0xF0 ? 4
+                                   : byte >= 0xE0 ? 3
+                                   : byte >= 0xC0 ? 2
+                                                  : 1;
+        return needed > back ? size - back : size;
+    }
+    return size; // no lead byte within reach: nothing to wait for
 }
 
 std::string trimWhitespaceAndNewlines(std::string_view text) {

@@ -23,6 +23,9 @@ std::string fromUtf16(std::u16string_view utf16);
 void appendUtf8(std::string& out, char32_t codePoint);
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
+// The length of the bytes without a multi-byte sequence begun at their end
+// and not yet finished (text that arrives in pieces is checked up to there).
+std::size_t utf8WholeSequencesLength(std::string_view bytes);
 
 // Strips white space and newlines (ASCII and the Unicode spaces) from both ends.
 std::string trimWhitespaceAndNewlines(std::string_view text);

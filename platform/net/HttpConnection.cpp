@@ -11,6 +11,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -216,6 +217,13 @@ HttpConnection::Io HttpConnection::read(std::uint8_t* buffer, std::size_t length
         return Io::WantRead;
     m_error = errorForErrno(errno, "read failed");
     return Io::Failed;
+}
+
+std::optional<std::size_t> HttpConnection::bytesWaiting() const {
+    int waiting = 0;
+    if (m_tls || m_fd < 0 || ::ioctl(m_fd, FIONREAD, &waiting) != 0 || waiting < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(waiting);
 }
 
 HttpConnection::Io HttpConnection::write(const std::uint8_t* bytes, std::size_t length, std::size_t& count) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <vector>
@@ -56,6 +57,9 @@ public:
     Io write(const std::uint8_t* bytes, std::size_t length, std::size_t& count);
     // TLS has decrypted bytes the socket will not announce.
     bool hasBufferedBytes() const { return m_tls && m_tls->hasBufferedBytes(); }
+    // How many bytes a plain connection's socket holds for reading now; none
+    // when that cannot be told (TLS, whose records are not the bytes read).
+    std::optional<std::size_t> bytesWaiting() const;
     // Whether anything waits to be read, the server's close included, without
     // taking it: between responses, a connection with pending input is not fit
     // to carry the next one.

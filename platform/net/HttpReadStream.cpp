@@ -369,11 +369,14 @@ ssize_t HttpReadStream::readAppending(core::Bytes& into, std::size_t length) {
         },
         [&](std::size_t n) {
             // Read into the end of `into` itself, a piece at a time so that
-            // little more is zeroed first than the socket holds; what a read
-            // did not fill goes again.
+            // little more is zeroed first than the socket holds (a plain
+            // socket says how much that is); what a read did not fill goes
+            // again.
             std::size_t total = 0;
             while (total < n) {
-                const std::size_t piece = std::min(n - total, kReadChunkBytes);
+                std::size_t piece = std::min(n - total, kReadChunkBytes);
+                if (std::optional<std::size_t> waiting = m_connection->bytesWaiting())
+                    piece = std::min(piece, std::max(*waiting, kProbeReadBytes));
                 const std::size_t before = into.size();
                 into.resize(before + piece);
                 ssize_t got = readBodyDirectly(into.data() + before, piece);

@@ -78,6 +78,9 @@ public:
     using ClientCallback = std::function<void(HttpReadStream& stream, unsigned event)>;
 
     static constexpr std::size_t kReadChunkBytes = 64 * 1024;
+    // A read when the socket says it holds nothing: enough to learn that it
+    // has ended or is dry, or to take what came meanwhile.
+    static constexpr std::size_t kProbeReadBytes = 4 * 1024;
     // Body bytes read ahead of the client before the stream stops reading.
     static constexpr std::size_t kMaxBufferedBodyBytes = 512 * 1024;
     // Reading on demand, a body announced shorter than this is read ahead all the same.

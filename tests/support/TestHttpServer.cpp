@@ -113,6 +113,13 @@ TestHttpReply TestHttpReply::text(std::string body, std::string contentType) {
     return reply;
 }
 
+TestHttpReply TestHttpReply::prepared(std::shared_ptr<const std::string> body, std::string contentType) {
+    TestHttpReply reply;
+    reply.sharedBody = std::move(body);
+    reply.headers.emplace_back("Content-Type", std::move(contentType));
+    return reply;
+}
+
 TestHttpReply TestHttpReply::withStatus(int status, std::string body) {
     TestHttpReply reply;
     reply.status = status;
@@ -171,7 +178,7 @@ struct TestHttpServer::Connection {
         } while (n < 0 && errno == EINTR);
         return n > 0 ? n : -1;
     }
-    bool send(const std::string& bytes) {
+    bool send(std::string_view bytes) {
         if (bytes.empty())
             return true;
         if (ssl)
@@ -549,7 +556,12 @@ bool TestHttpServer::sendReply(Connection& connection, const TestHttpRequest& re
         return std::any_of(reply.headers.begin(), reply.headers.end(),
                            [&](const auto& h) { return equalsNoCase(h.first, name); });
     };
-    std::string body = reply.gzip ? gzipBytes(reply.body) : reply.body;
+    // The body is sent from where it lies: the reply's own, a shared prepared
+    // one, or its gzip form.
+    if (reply.gzip)
+        reply.body = gzipBytes(reply.sharedBody ? *reply.sharedBody : reply.body);
+    std::string_view body =
+        reply.sharedBody && !reply.gzip ? std::string_view(*reply.sharedBody) : std::string_view(reply.body);
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                        (reply.reason.empty() ? reasonPhrase(reply.status) : reply.reason) + "\r\n";
     for (const auto& [name, value] : reply.headers)
@@ -566,7 +578,8 @@ bool TestHttpServer::sendReply(Connection& connection, const TestHttpRequest& re
         head += "Connection: close\r\n";
     head += "\r\n";
 
-    std::string payload;
+    std::string chunkedPayload;
+    std::string_view payload;
     if (!headOnly && !bodyless) {
         if (reply.chunked) {
             std::size_t size = std::max<std::size_t>(1, reply.chunkSize);
@@ -574,16 +587,19 @@ bool TestHttpServer::sendReply(Connection& connection, const TestHttpRequest& re
                 std::size_t n = std::min(size, body.size() - offset);
                 char sizeLine[32];
                 std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", n);
-                payload += sizeLine + body.substr(offset, n) + "\r\n";
+                chunkedPayload += sizeLine;
+                chunkedPayload += body.substr(offset, n);
+                chunkedPayload += "\r\n";
             }
-            payload += "0\r\n\r\n";
+            chunkedPayload += "0\r\n\r\n";
+            payload = chunkedPayload;
         } else {
             payload = body;
         }
     }
 
     std::size_t limit = reply.cutAfterBytes.value_or(std::string::npos);
-    auto sendLimited = [&](const std::string& bytes, std::size_t& sent) {
+    auto sendLimited = [&](std::string_view bytes, std::size_t& sent) {
         if (sent >= limit)
             return false;
         std::size_t n = std::min(bytes.size(), limit - sent);

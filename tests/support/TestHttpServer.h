@@ -31,8 +31,9 @@ struct TestHttpRequest {
     std::string query;   // without "?"
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    int connection{0};                  // which accepted connection it came on, from 1
-    std::string peerCertificateSubject; // TLS client certificate's subject, when one was sent
+    std::shared_ptr<const std::string> sharedBody; // sent instead of body when set (no copy per reply)
+    int connection{0};                             // which accepted connection it came on, from 1
+    std::string peerCertificateSubject;            // TLS client certificate's subject, when one was sent
 
     // The first header of that name (case-insensitive).
     std::optional<std::string> header(std::string_view name) const;
@@ -44,6 +45,7 @@ struct TestHttpReply {
     std::string reason; // empty: the usual phrase for the status
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::shared_ptr<const std::string> sharedBody; // sent instead of body when set (no copy per reply)
 
     bool chunked{false}; // Transfer-Encoding: chunked, in pieces of chunkSize
     std::size_t chunkSize{1000};
@@ -58,6 +60,9 @@ struct TestHttpReply {
     bool openTunnel{false};                   // CONNECT route: open the tunnel instead of replying
 
     static TestHttpReply text(std::string body, std::string contentType = "text/plain; charset=utf-8");
+    // A body made once and sent by every reply that shares it.
+    static TestHttpReply prepared(std::shared_ptr<const std::string> body,
+                                  std::string contentType = "text/plain; charset=utf-8");
     static TestHttpReply withStatus(int status, std::string body = {});
     static TestHttpReply redirect(int status, std::string location);
     static TestHttpReply rawBytes(std::string bytes);

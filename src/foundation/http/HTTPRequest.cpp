@@ -1345,6 +1345,7 @@ void HTTPRequest::readResponseHeaders() {
     }
 
     parseStringEncodingFromHeaders();
+    m_body.setChecksUtf8(m_responseEncoding.load() == net::StringEncoding::kUTF8);
 
     if (requestURL) {
         std::vector<net::Cookie> cookies = net::Cookie::cookiesWithResponseHeaderFields(
@@ -2218,7 +2219,11 @@ std::optional<std::string> HTTPRequest::responseString() const {
     std::optional<SharedBytes> data = responseData();
     if (!data)
         return std::nullopt;
-    return net::CharsetRegistry::decode(data->bytes(), m_responseEncoding.load());
+    const std::uint32_t encoding = m_responseEncoding.load();
+    // A UTF-8 body was checked as it arrived: only the copy is left to make.
+    if (encoding == net::StringEncoding::kUTF8 && m_body.isKnownUtf8(*data))
+        return std::string(reinterpret_cast<const char*>(data->data()), data->size());
+    return net::CharsetRegistry::decode(data->bytes(), encoding);
 }
 
 std::optional<core::Url> HTTPRequest::originalURL() const {

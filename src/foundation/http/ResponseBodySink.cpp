@@ -1,6 +1,7 @@
 #include "foundation/http/ResponseBodySink.h"
 
 #include "core/FileSystem.h"
+#include "core/Text.h"
 #include "foundation/http/DataDecompressor.h"
 #include "foundation/http/HTTPRequestError.h"
 #include "net/OutputStream.h"
@@ -39,6 +40,8 @@ void ResponseBodySink::notePeak(std::uint64_t bytes) const {
 core::Bytes& ResponseBodySink::growingBody() {
     if (!m_rawBody) {
         m_rawBody = std::make_shared<core::Bytes>();
+        m_utf8CheckedBytes = 0;
+        m_utf8Broken = false;
     } else if (m_rawBodyIsFinal) {
         m_rawBody = std::make_shared<core::Bytes>(*m_rawBody);
         m_haveInflatedBody = false;
@@ -57,6 +60,32 @@ void ResponseBodySink::beginAttempt(bool keepsBodyInMemory) {
     }
     m_haveInflatedBody = false;
     m_inflatedBody.reset();
+    m_checksUtf8 = false;
+    m_utf8CheckedBytes = 0;
+    m_utf8Broken = false;
+}
+
+void ResponseBodySink::setChecksUtf8(bool checks) {
+    std::lock_guard guard(m_bodyLock);
+    m_checksUtf8 = checks;
+}
+
+void ResponseBodySink::checkUtf8Locked(bool toEnd) {
+    if (!m_checksUtf8 || m_utf8Broken || !m_rawBody)
+        return;
+    const core::Bytes& body = *m_rawBody;
+    if (m_utf8CheckedBytes > body.size()) { // not the body that was being checked
+        m_utf8Broken = true;
+        return;
+    }
+    std::string_view fresh(reinterpret_cast<const char*>(body.data()) + m_utf8CheckedBytes,
+                           body.size() - m_utf8CheckedBytes);
+    if (!toEnd)
+        fresh = fresh.substr(0, core::text::utf8WholeSequencesLength(fresh));
+    if (!core::text::isValidUtf8(fresh))
+        m_utf8Broken = true;
+    else
+        m_utf8CheckedBytes += fresh.size();
 }
 
 ResponseBodySink::Chunk ResponseBodySink::prepare(const std::uint8_t* raw, std::size_t length,
@@ -94,6 +123,7 @@ ResponseBodySink::Chunk ResponseBodySink::prepare(const std::uint8_t* raw, std::
         notePeak(held + m_decompressor->outputBufferBytes());
         if (inflated) {
             chunk.kept = true;
+            checkUtf8Locked(false);
             notePeak(body.size());
         } else {
             inflateFailed();
@@ -117,6 +147,7 @@ void ResponseBodySink::keep(const std::uint8_t* raw, std::size_t length, const C
         else
             body.insert(body.end(), raw, raw + length);
         kept = body.size();
+        checkUtf8Locked(false);
     }
     notePeak(kept);
 }
@@ -142,6 +173,7 @@ ResponseBodySink::Chunk ResponseBodySink::keepRead(const Reader& read, std::size
         }
         *count = read(body, length);
         kept = body.size();
+        checkUtf8Locked(false);
         if (kept > maxBytesInMemory) {
             chunk.tooLarge = true;
             chunk.error = HTTPRequestError::responseTooLarge(maxBytesInMemory);
@@ -186,8 +218,10 @@ std::optional<core::Error> ResponseBodySink::write(const std::uint8_t* raw, std:
 void ResponseBodySink::endOfBody() {
     m_decompressor.reset();
     std::lock_guard guard(m_bodyLock);
-    if (m_rawBody)
+    if (m_rawBody) {
         m_rawBodyIsFinal = true;
+        checkUtf8Locked(true);
+    }
 }
 
 void ResponseBodySink::closeFiles() {
@@ -258,6 +292,12 @@ std::optional<SharedBytes> ResponseBodySink::rawBody() const {
     return SharedBytes(core::Bytes(*m_rawBody)); // still growing on the request's thread
 }
 
+bool ResponseBodySink::isKnownUtf8(const SharedBytes& body) const {
+    std::lock_guard guard(m_bodyLock);
+    return m_rawBody && m_rawBodyIsFinal && body.share().get() == m_rawBody.get() && m_checksUtf8 &&
+           !m_utf8Broken && m_utf8CheckedBytes == m_rawBody->size();
+}
+
 bool ResponseBodySink::hasRawBody() const {
     std::lock_guard guard(m_bodyLock);
     return m_rawBody != nullptr;
@@ -267,6 +307,9 @@ void ResponseBodySink::setRawBody(core::Bytes body) {
     std::lock_guard guard(m_bodyLock);
     m_rawBody = std::make_shared<core::Bytes>(std::move(body));
     m_rawBodyIsFinal = true;
+    m_checksUtf8 = false; // not checked on its way in
+    m_utf8CheckedBytes = 0;
+    m_utf8Broken = false;
     m_haveInflatedBody = false;
     m_inflatedBody.reset();
 }

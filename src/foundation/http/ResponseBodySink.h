@@ -77,6 +77,10 @@ public:
     // A new attempt: an empty body kept in memory, or none for a download
     // into a file; a body inflated earlier is forgotten.
     void beginAttempt(bool keepsBodyInMemory);
+    // Whether the body kept in memory is text meant to read as UTF-8 (its
+    // head says so): it is then checked piece by piece as it arrives, while
+    // the bytes are fresh, so that reading it as text needs no second pass.
+    void setChecksUtf8(bool checks);
     // Inflates a chunk when `inflating` (for memory straight onto the kept
     // body, marked `kept`, its output stopping at what the limit leaves), or
     // checks that a raw chunk for memory fits.
@@ -122,6 +126,9 @@ public:
     // ---- the kept body (any thread) ----
     // Shared once the body has ended, a copy before.
     std::optional<SharedBytes> rawBody() const;
+    // True when `body` is the ended body kept in memory and it was found to
+    // be well-formed UTF-8 as it arrived.
+    bool isKnownUtf8(const SharedBytes& body) const;
     bool hasRawBody() const;
     void setRawBody(core::Bytes body); // a body from the response cache (final)
     // The body inflated once and kept (when `inflate`: a waiting gzip body),
@@ -145,6 +152,9 @@ private:
     // The body kept in memory, made anew when there is none or when the one
     // there is final (readers share it and it must not change under them).
     core::Bytes& growingBody();
+    // Checks the body's new bytes for UTF-8 up to the last whole sequence,
+    // or to its end when it has ended; under the body lock.
+    void checkUtf8Locked(bool toEnd);
     // The inflated form of the raw body, or none; under the body lock.
     std::optional<core::Error> inflateLocked(std::shared_ptr<const core::Bytes>* inflated,
                                              std::uint64_t maxBytesInMemory) const;
@@ -158,6 +168,9 @@ private:
     mutable std::mutex m_bodyLock;
     std::shared_ptr<core::Bytes> m_rawBody; // none when the attempt keeps no body
     bool m_rawBodyIsFinal{false};           // ended: shared by readers, never written again
+    bool m_checksUtf8{false};               // the body is checked for UTF-8 as it arrives
+    std::size_t m_utf8CheckedBytes{0};      // its first bytes found well-formed so far
+    bool m_utf8Broken{false};               // found not to be UTF-8: checked no further
     mutable bool m_haveInflatedBody{false};
     mutable std::shared_ptr<const core::Bytes> m_inflatedBody;
 

@@ -52,6 +52,23 @@ TEST(Text, Utf8Validity) {
     EXPECT_FALSE(text::isValidUtf8("\xFF"));
 }
 
+TEST(Text, Utf8WholeSequencesLengthCutsOnlyAnUnfinishedLastSequence) {
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"", 0},
+        {"abc", 3},
+        {"a\xE4\xB8\x8A", 4},        // 上, whole
+        {"a\xE4\xB8", 1},            // 上, one byte short
+        {"a\xE4", 1},                // its lead alone
+        {"\xF0\x9F\x98\x80", 4},     // 😀, whole
+        {"x\xF0\x9F\x98", 1},        // three of its four bytes
+        {"\xC3\xA9\xC3", 2},         // é, then a lead alone
+        {"\x80\x80\x80\x80\x80", 5}, // no lead within reach: left for the check
+        {"a\xFF", 2},                // not a lead of anything: left for the check
+    };
+    for (const auto& [bytes, whole] : cases)
+        EXPECT_EQ(text::utf8WholeSequencesLength(bytes), whole) << testing::PrintToString(bytes);
+}
+
 namespace {
 
 // The well-formed sequences read plainly, one code point at a time: what the

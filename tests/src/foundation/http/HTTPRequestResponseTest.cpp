@@ -109,6 +109,45 @@ TEST_F(HTTPRequestResponseTest, CharsetOfTheContentTypeChoosesTheEncoding) {
     EXPECT_EQ(utf8ByDefault->responseString(), "西湖");
 }
 
+TEST_F(HTTPRequestResponseTest, AUtf8ReplyReadsAsItsTextWhateverThePiecesItCameIn) {
+    const std::string text = repeated(300000);
+    struct Case {
+        std::string name;
+        std::string body;
+        std::size_t chunkSize; // 0: one piece with a length
+        bool gzip;
+        bool readable;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"with a length", text, 0, false, true},
+                           {"in chunks that split characters", text, 7001, false, true},
+                           {"inflated as it arrives", text, 0, true, true},
+                           {"not UTF-8 near its end", text + "\xFF!", 7001, false, false},
+                           {"ending inside a character", text + "\xE6\xB9", 0, false, false}}) {
+        SCOPED_TRACE(c.name);
+        server.route("/t", [&](const TestHttpRequest&) {
+            TestHttpReply reply = TestHttpReply::text(c.body, "application/json; charset=utf-8");
+            reply.chunked = c.chunkSize > 0;
+            reply.chunkSize = c.chunkSize;
+            reply.gzip = c.gzip;
+            return reply;
+        });
+        auto req = request("/t");
+        req->startSynchronous();
+        ASSERT_FALSE(req->error());
+        std::optional<std::string> read = req->responseString();
+        EXPECT_EQ(read.has_value(), c.readable);
+        if (read) {
+            EXPECT_TRUE(sameText(*read, c.body));
+        }
+        // The same bytes read as another encoding are decoded as that one.
+        req->setResponseEncoding(net::StringEncoding::kISOLatin1);
+        std::optional<std::string> latin = req->responseString();
+        ASSERT_TRUE(latin);
+        EXPECT_GT(latin->size(), c.body.size());
+    }
+}
+
 TEST_F(HTTPRequestResponseTest, ContentLengthIsReadAsDecimal) {
     for (std::string text : {"10", "010", "0000000010"}) {
         SCOPED_TRACE(text);

@@ -259,6 +259,71 @@ TEST(ResponseBodySink, ReadingOntoTheBodyStopsOneBytePastItsLimit) {
     EXPECT_FALSE(chunk.error);
 }
 
+TEST(ResponseBodySink, AUtf8BodyIsCheckedAsItArrives) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "湖滨 café 😀 " + std::to_string(i) + "\n";
+    const core::Bytes good = bytes(text);
+    core::Bytes brokenInside = good;
+    brokenInside[brokenInside.size() / 2] = 0xFF;
+    core::Bytes cutShort = good;
+    cutShort.push_back(0xE4); // a sequence begun at the very end and never finished
+    cutShort.push_back(0xB8);
+
+    enum class Way { Kept, ReadOnto, Inflated };
+    struct Case {
+        std::string name;
+        const core::Bytes* body;
+        Way way;
+        std::size_t chunk;
+        bool checks;
+        bool known;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"kept a byte at a time", &good, Way::Kept, 1, true, true},
+                           {"kept in pieces that split characters", &good, Way::Kept, 4093, true, true},
+                           {"read onto the body", &good, Way::ReadOnto, 5000, true, true},
+                           {"inflated as it arrives", &good, Way::Inflated, 700, true, true},
+                           {"not UTF-8 in the middle", &brokenInside, Way::ReadOnto, 5000, true, false},
+                           {"ending inside a character", &cutShort, Way::Kept, 4093, true, false},
+                           {"a head that does not say UTF-8", &good, Way::ReadOnto, 5000, false, false}}) {
+        SCOPED_TRACE(c.name);
+        ResponseBodySink sink;
+        sink.beginAttempt(true);
+        sink.setChecksUtf8(c.checks);
+        if (c.way == Way::Kept) {
+            ASSERT_TRUE(feed(sink, *c.body, c.chunk, Destination::Memory, false, 1 << 30));
+        } else if (c.way == Way::Inflated) {
+            ASSERT_TRUE(feed(sink, gzip(*c.body), c.chunk, Destination::Memory, true, 1 << 30));
+        } else {
+            Source source{*c.body};
+            ssize_t count = 0;
+            do {
+                sink.keepRead(source.reader(), c.chunk, 0, 0, 1 << 30, &count);
+            } while (count > 0);
+        }
+        // Not while it grows (a reader then holds a copy), only once it has ended.
+        EXPECT_FALSE(sink.isKnownUtf8(*sink.rawBody()));
+        sink.endOfBody();
+        std::optional<SharedBytes> body = sink.rawBody();
+        EXPECT_EQ(body, *c.body);
+        EXPECT_EQ(sink.isKnownUtf8(*body), c.known);
+        // Equal bytes held elsewhere were not checked here.
+        EXPECT_FALSE(sink.isKnownUtf8(SharedBytes(core::Bytes(*c.body))));
+    }
+
+    // Neither is a body from the response cache, nor the next attempt's.
+    ResponseBodySink sink;
+    sink.beginAttempt(true);
+    sink.setChecksUtf8(true);
+    sink.setRawBody(good);
+    EXPECT_FALSE(sink.isKnownUtf8(*sink.rawBody()));
+    sink.beginAttempt(true);
+    sink.keep(good.data(), good.size(), {});
+    sink.endOfBody();
+    EXPECT_FALSE(sink.isKnownUtf8(*sink.rawBody()));
+}
+
 TEST(ResponseBodySink, AFinishedBodyIsSharedAndAGrowingOneCopied) {
     ResponseBodySink sink;
     sink.beginAttempt(true);
