@@ -7,7 +7,7 @@
 
 Each repetition of our benchmark is divided by the same repetition of the
 peer's (interleaved runs sit close in time); the median of those ratios is
-printed with their smallest and largest. Figures: real time, except CPU time
+printed with their quartiles, smallest and largest. Figures: real time, except CPU time
 for the SQL inserts (their commit waits for the disk), the median batch for
 the concurrent HTTP batches, and the counted bytes and blocks of
 bench_json_memory. Below 1 our side is faster or smaller.
@@ -34,6 +34,9 @@ def peers_of(name, names):
             other = theirs + name[len(ours):]
             if other in names:
                 found.append((other, "libcurl"))
+            reference = theirs + "OneBuffer" + name[len(ours):]
+            if reference in names:
+                found.append((reference, "libcurl, one buffer"))
             break
     if name.startswith("BM_InsertWrapper"):
         found.append(("BM_InsertRaw/copied:1", "plain, copied"))
@@ -67,8 +70,11 @@ def main(path):
                 ratios = [a[metric] / b[metric] for a, b in zip(runs[name], runs[other]) if b.get(metric)]
                 if not ratios:
                     continue
+                ratios.sort()
+                quarter = len(ratios) // 4
                 print(f"{name} / {label} [{metric}]: {statistics.median(ratios):.2f}x "
-                      f"(min {min(ratios):.2f}, max {max(ratios):.2f}, n={len(ratios)})")
+                      f"(q1 {ratios[quarter]:.2f}, q3 {ratios[-1 - quarter]:.2f}, "
+                      f"min {ratios[0]:.2f}, max {ratios[-1]:.2f}, n={len(ratios)})")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,10 @@
 // The request engine against libcurl on the same loopback server and the same
 // work: GETs of a 2 KB and of a 1 MB JSON reply, one after another over one
 // kept-alive connection (asynchronously, as the services send, and
-// synchronously), and batches of 100 at once through a queue four wide.
+// synchronously), and batches of 100 at once through a queue four wide. Both
+// sides take each reply as a new string; "CurlSequentialOneBuffer" (libcurl
+// writing every reply into one string that keeps its room) is there for
+// reference.
 //
 // The engine works on its network thread and hands replies to the main
 // thread, so every figure is real time (and the CPU column is the whole
@@ -222,11 +225,15 @@ CURL* curlHandle(const std::string& address, std::string* into) {
     return curl;
 }
 
-void CurlSequential(benchmark::State& state) {
+// Each reply taken as a new string, as the engine hands each one to the
+// service layer (and as a plain libcurl caller returns it); with
+// `oneBuffer`, every reply goes into the same string, whose room is kept.
+void curlSequential(benchmark::State& state, bool oneBuffer) {
     const std::int64_t bodyBytes = state.range(0);
     const int requests = sequentialRequests(bodyBytes);
     const std::string address = url(bodyBytes);
     std::string received;
+    std::string last;
     CURL* curl = curlHandle(address, &received);
     if (curl_easy_perform(curl) != CURLE_OK || received != body(bodyBytes)) {
         curl_easy_cleanup(curl);
@@ -236,15 +243,31 @@ void CurlSequential(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (int i = 0; i < requests; ++i) {
-            received.clear();
-            curl_easy_perform(curl);
-            bytes += received.size();
+            if (oneBuffer) {
+                received.clear();
+                curl_easy_perform(curl);
+                bytes += received.size();
+            } else {
+                std::string reply;
+                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+                curl_easy_perform(curl);
+                last = std::move(reply);
+                bytes += last.size();
+            }
         }
     }
     curl_easy_cleanup(curl);
     expectBytes(state, bytes,
                 static_cast<std::size_t>(state.iterations()) * requests * body(bodyBytes).size());
     state.SetItemsProcessed(state.iterations() * requests);
+}
+
+void CurlSequential(benchmark::State& state) {
+    curlSequential(state, false);
+}
+
+void CurlSequentialOneBuffer(benchmark::State& state) {
+    curlSequential(state, true);
 }
 
 void CurlConcurrent(benchmark::State& state) {
@@ -312,6 +335,11 @@ void bodySizes(benchmark::internal::Benchmark* benchmark) {
 } // namespace
 
 BENCHMARK(CurlSequential)
+    ->Apply(bodySizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(CurlSequentialOneBuffer)
     ->Apply(bodySizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -41,6 +41,10 @@ void setRunLoopSpinBeforeSleep(std::chrono::microseconds spin) {
     spinBeforeSleep() = spin;
 }
 
+std::chrono::microseconds runLoopSpinBeforeSleep() {
+    return spinBeforeSleep();
+}
+
 namespace {
 
 // The kernel's id of the calling thread, asked once per thread: isMainThread

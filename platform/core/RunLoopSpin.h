@@ -11,5 +11,7 @@ namespace core {
 // still awake when the next block arrives, and costs no wake-up; spinning
 // ends at once when work arrives, and never changes what a loop runs.
 void setRunLoopSpinBeforeSleep(std::chrono::microseconds spin);
+// The calling thread's spin.
+std::chrono::microseconds runLoopSpinBeforeSleep();
 
 } // namespace core

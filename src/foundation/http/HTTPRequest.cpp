@@ -7,6 +7,7 @@
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
+#include "core/RunLoopSpin.h"
 #include "core/Text.h"
 #include "core/Timer.h"
 #include "device/UrlCredentialStorage.h"
@@ -81,6 +82,10 @@ std::optional<std::pair<std::string, std::string>> splitDomainUser(const std::st
 }
 
 constexpr const char* kBodyFilePrefix = "HTTPRequestBody-";
+
+// How long a synchronous request's loop looks for its answer before it
+// sleeps (a wake-up from sleep costs 30–60 µs on a virtual machine).
+constexpr std::chrono::microseconds kSynchronousWaitSpin{200};
 
 // ---- class-wide state ----
 
@@ -322,12 +327,17 @@ void HTTPRequest::startSynchronous() {
     m_requestRunLoop = loop.shared_from_this();
 
     if (!isCancelled() && !complete()) {
+        // The caller waits anyway: its loop looks for the server's answer a
+        // moment before it sleeps, which spares a wake-up per exchange.
+        const std::chrono::microseconds callersSpin = core::runLoopSpinBeforeSleep();
+        core::setRunLoopSpinBeforeSleep(std::max(callersSpin, kSynchronousWaitSpin));
         main();
         // Each run returns once something was handled; the private mode
         // runs only this request's stream, timer and handed-over work.
         const core::Date farFuture(1.0e12);
         while (!m_complete || m_state == State::AwaitingRedirectConfirmation)
             loop.runMode(mode, farFuture);
+        core::setRunLoopSpinBeforeSleep(callersSpin);
     }
 
     loop.removeSource(source, mode);

@@ -26,7 +26,10 @@ NetworkThreadState& state() {
     return shared;
 }
 
-constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+// Long enough to cover the main thread's turn between a report and the next
+// request (taking a 1 MB reply as text is about 100 µs) and a loopback
+// server's answer; a wake-up from sleep costs 30–60 µs on a virtual machine.
+constexpr std::chrono::microseconds kSpinBeforeSleep{200};
 
 // The thread's body: a source that never fires keeps the loop from running
 // out of work, and the loop runs for as long as the process lives.

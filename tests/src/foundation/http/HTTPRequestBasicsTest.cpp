@@ -1,5 +1,6 @@
 #include "RequestTestSupport.h"
 
+#include "core/RunLoopSpin.h"
 #include "foundation/http/DefaultUserAgent.h"
 #include "foundation/http/HTTPRequestError.h"
 #include "net/CharsetRegistry.h"
@@ -31,6 +32,20 @@ TEST_F(HTTPRequestBasicsTest, SynchronousGetReadsStatusHeadersAndBody) {
     EXPECT_TRUE(get->isFinished());
     EXPECT_FALSE(get->inProgress());
     EXPECT_EQ(get->contentLength(), 6u);
+}
+
+TEST_F(HTTPRequestBasicsTest, ASynchronousRequestLeavesTheCallersLoopAsItFoundIt) {
+    // The request's own wait looks for its answer before it sleeps; the
+    // calling thread's loop keeps its own setting afterwards, whatever it was.
+    server.route("/hello", [](const TestHttpRequest&) { return TestHttpReply::text("hi"); });
+    for (std::chrono::microseconds callers : {std::chrono::microseconds{0}, std::chrono::microseconds{900}}) {
+        core::setRunLoopSpinBeforeSleep(callers);
+        auto get = request("/hello");
+        get->startSynchronous();
+        EXPECT_EQ(get->responseString(), "hi");
+        EXPECT_EQ(core::runLoopSpinBeforeSleep(), callers);
+    }
+    core::setRunLoopSpinBeforeSleep(std::chrono::microseconds{0});
 }
 
 TEST_F(HTTPRequestBasicsTest, AsynchronousCallbacksArriveOnTheMainThreadInOrder) {
