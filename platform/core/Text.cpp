@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -380,12 +381,22 @@ bool hasAvx2() {
 }
 #endif
 
+std::atomic<Utf8CheckWidth>& utf8CheckWidth() {
+    static std::atomic<Utf8CheckWidth> width{Utf8CheckWidth::Widest};
+    return width;
+}
+
 } // namespace
+
+void setUtf8CheckWidthForTesting(Utf8CheckWidth width) {
+    utf8CheckWidth().store(width);
+}
 
 bool isValidUtf8(std::string_view bytes) {
 #ifdef LIRVO_UTF8_AVX2
     // Short texts are not worth the set-up.
-    if (bytes.size() >= 64 && hasAvx2())
+    if (bytes.size() >= 64 && hasAvx2() &&
+        utf8CheckWidth().load(std::memory_order_relaxed) != Utf8CheckWidth::Scalar)
         return avx2::isValid(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 #endif
     return isValidUtf8Scalar(bytes);

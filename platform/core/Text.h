@@ -23,6 +23,11 @@ std::string fromUtf16(std::u16string_view utf16);
 void appendUtf8(std::string& out, char32_t codePoint);
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
+// How isValidUtf8 checks long texts: with the widest vector instructions
+// the processor has (the default), or a byte at a time, so that tests can
+// hold both ways to a plain decoder.
+enum class Utf8CheckWidth { Widest, Scalar };
+void setUtf8CheckWidthForTesting(Utf8CheckWidth width);
 // The length of the bytes without a multi-byte sequence begun at their end
 // and not yet finished (text that arrives in pieces is checked up to there).
 std::size_t utf8WholeSequencesLength(std::string_view bytes);

@@ -106,14 +106,28 @@ bool decodesAsUtf8(std::string_view bytes) {
 
 } // namespace
 
-TEST(Text, Utf8ValidityOfLongTextsAgreesWithAPlainDecoder) {
+class Utf8CheckWidths : public ::testing::TestWithParam<text::Utf8CheckWidth> {
+protected:
+    void SetUp() override { text::setUtf8CheckWidthForTesting(GetParam()); }
+    void TearDown() override { text::setUtf8CheckWidthForTesting(text::Utf8CheckWidth::Widest); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Text, Utf8CheckWidths,
+                         ::testing::Values(text::Utf8CheckWidth::Widest, text::Utf8CheckWidth::Scalar),
+                         [](const auto& info) {
+                             return info.param == text::Utf8CheckWidth::Widest ? "Widest" : "Scalar";
+                         });
+
+TEST_P(Utf8CheckWidths, LongTextsAgreeWithAPlainDecoder) {
     // Long texts are checked many bytes at a time: every short sequence is put
-    // where a block begins, inside one, across a block boundary and at the end.
+    // where a block begins, inside one, across the boundaries of 16-, 32- and
+    // 64-byte blocks, ending right at the end of a block (the next block all
+    // ASCII), and at the end of the text.
     const std::string filler(100, 'a');
     int checked = 0;
     auto check = [&](const std::string& piece) {
-        for (std::size_t at :
-             {std::size_t{0}, std::size_t{13}, std::size_t{30}, std::size_t{62}, filler.size()}) {
+        for (std::size_t at : {std::size_t{0}, std::size_t{13}, std::size_t{30}, 32 - piece.size(),
+                               std::size_t{46}, std::size_t{62}, 64 - piece.size(), filler.size()}) {
             std::string text = filler;
             text.insert(at, piece);
             if (text::isValidUtf8(text) != decodesAsUtf8(text)) {
