@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace core {
@@ -43,6 +45,19 @@ void setRunLoopSpinBeforeSleep(std::chrono::microseconds spin) {
 
 std::chrono::microseconds runLoopSpinBeforeSleep() {
     return spinBeforeSleep();
+}
+
+std::chrono::microseconds runLoopSpinForThisMachine(std::chrono::microseconds wanted) {
+    // The cores this process may run on (fewer than the machine's when its
+    // affinity is limited).
+    static const int cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            return static_cast<int>(std::thread::hardware_concurrency());
+        return CPU_COUNT(&set);
+    }();
+    return cores >= 4 ? wanted : wanted / 4;
 }
 
 namespace {

@@ -13,5 +13,8 @@ namespace core {
 void setRunLoopSpinBeforeSleep(std::chrono::microseconds spin);
 // The calling thread's spin.
 std::chrono::microseconds runLoopSpinBeforeSleep();
+// A spin pays only where another core does the work being waited for: on a
+// machine of fewer than four cores, the spin wanted is cut to a quarter.
+std::chrono::microseconds runLoopSpinForThisMachine(std::chrono::microseconds wanted);
 
 } // namespace core

@@ -330,7 +330,8 @@ void HTTPRequest::startSynchronous() {
         // The caller waits anyway: its loop looks for the server's answer a
         // moment before it sleeps, which spares a wake-up per exchange.
         const std::chrono::microseconds callersSpin = core::runLoopSpinBeforeSleep();
-        core::setRunLoopSpinBeforeSleep(std::max(callersSpin, kSynchronousWaitSpin));
+        core::setRunLoopSpinBeforeSleep(
+            std::max(callersSpin, core::runLoopSpinForThisMachine(kSynchronousWaitSpin)));
         main();
         // Each run returns once something was handled; the private mode
         // runs only this request's stream, timer and handed-over work.

@@ -36,7 +36,7 @@ constexpr std::chrono::microseconds kSpinBeforeSleep{200};
 void runRequests() {
     // A request's next step (its start, the next request of a sequence)
     // often comes from the main thread within microseconds of a report.
-    core::setRunLoopSpinBeforeSleep(kSpinBeforeSleep);
+    core::setRunLoopSpinBeforeSleep(core::runLoopSpinForThisMachine(kSpinBeforeSleep));
     core::RunLoop& loop = core::RunLoop::current();
     loop.addSource(core::RunLoopSource::createSignalled({}), core::RunLoop::kDefaultMode);
     for (;;)
