@@ -558,10 +558,12 @@ bool TestHttpServer::sendReply(Connection& connection, const TestHttpRequest& re
     };
     // The body is sent from where it lies: the reply's own, a shared prepared
     // one, or its gzip form.
-    if (reply.gzip)
+    if (reply.gzip) {
         reply.body = gzipBytes(reply.sharedBody ? *reply.sharedBody : reply.body);
+        reply.sharedBody.reset();
+    }
     std::string_view body =
-        reply.sharedBody && !reply.gzip ? std::string_view(*reply.sharedBody) : std::string_view(reply.body);
+        reply.sharedBody ? std::string_view(*reply.sharedBody) : std::string_view(reply.body);
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                        (reply.reason.empty() ? reasonPhrase(reply.status) : reply.reason) + "\r\n";
     for (const auto& [name, value] : reply.headers)

@@ -40,8 +40,7 @@ void ResponseBodySink::notePeak(std::uint64_t bytes) const {
 core::Bytes& ResponseBodySink::growingBody() {
     if (!m_rawBody) {
         m_rawBody = std::make_shared<core::Bytes>();
-        m_utf8CheckedBytes = 0;
-        m_utf8Broken = false;
+        restartUtf8Check();
     } else if (m_rawBodyIsFinal) {
         m_rawBody = std::make_shared<core::Bytes>(*m_rawBody);
         m_haveInflatedBody = false;
@@ -61,6 +60,10 @@ void ResponseBodySink::beginAttempt(bool keepsBodyInMemory) {
     m_haveInflatedBody = false;
     m_inflatedBody.reset();
     m_checksUtf8 = false;
+    restartUtf8Check();
+}
+
+void ResponseBodySink::restartUtf8Check() {
     m_utf8CheckedBytes = 0;
     m_utf8Broken = false;
 }
@@ -308,8 +311,7 @@ void ResponseBodySink::setRawBody(core::Bytes body) {
     m_rawBody = std::make_shared<core::Bytes>(std::move(body));
     m_rawBodyIsFinal = true;
     m_checksUtf8 = false; // not checked on its way in
-    m_utf8CheckedBytes = 0;
-    m_utf8Broken = false;
+    restartUtf8Check();
     m_haveInflatedBody = false;
     m_inflatedBody.reset();
 }

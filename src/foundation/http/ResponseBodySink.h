@@ -152,6 +152,8 @@ private:
     // The body kept in memory, made anew when there is none or when the one
     // there is final (readers share it and it must not change under them).
     core::Bytes& growingBody();
+    // Forgets how far the body was checked (a new body); under the body lock.
+    void restartUtf8Check();
     // Checks the body's new bytes for UTF-8 up to the last whole sequence,
     // or to its end when it has ended; under the body lock.
     void checkUtf8Locked(bool toEnd);
