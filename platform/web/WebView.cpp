@@ -2,6 +2,7 @@
 
 #include "core/RunLoop.h"
 #include "core/ThreadCheck.h"
+#include "core/Timer.h"
 #include "net/HttpMessage.h"
 #include "net/HttpReadStream.h"
 #include "net/HttpUrl.h"
@@ -160,6 +161,11 @@ void WebView::fetch(const std::string& url, int redirects) {
     stream->scheduleInRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
     m_stream = stream;
     ++g_loadsInFlight;
+    m_timeOut = core::Timer::scheduledSingleShot(kLoadTimeOutSeconds, [weak](core::Timer&) {
+        auto alive = std::static_pointer_cast<WebView>(weak.lock());
+        if (alive && alive->m_stream)
+            alive->fail(urlError(kTimedOutCode, "The request timed out.", alive->m_streamURL));
+    });
     stream->open();
 }
 
@@ -273,6 +279,10 @@ void WebView::stopLoading() {
 }
 
 void WebView::closeStream() {
+    if (m_timeOut) {
+        m_timeOut->invalidate();
+        m_timeOut.reset();
+    }
     if (m_pendingFailure) {
         m_pendingFailure = false;
         --g_loadsInFlight;

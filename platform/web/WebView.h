@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace core {
+class Timer;
+}
+
 namespace net {
 class HttpReadStream;
 }
@@ -31,6 +35,8 @@ namespace web {
 // the load log with the delegate's decision and, later, its outcome. So is
 // every redirect hop (navigation type "other"): a refused hop ends the load
 // with "WebKitErrorDomain" 102 (frame load interrupted), as on the phone.
+// A request that has not answered within kLoadTimeOutSeconds fails as timed
+// out ("NSURLErrorDomain" -1001), as a failed load does.
 // Only http and https are loaded: an address of another scheme that the
 // delegate lets through never goes out and fails as an unsupported URL.
 //
@@ -45,6 +51,10 @@ public:
     static constexpr int kMaxRedirects = 10;
     static constexpr const char* kErrorDomain = "NSURLErrorDomain";
     static constexpr std::int64_t kCancelledCode = -999;
+    static constexpr std::int64_t kTimedOutCode = -1001;
+    // A page that has not finished this long after it was asked for (by
+    // core::Clock) fails as timed out, so no one waits on it for good.
+    static constexpr double kLoadTimeOutSeconds = 30;
     static constexpr std::int64_t kBadURLCode = -1000;
     static constexpr std::int64_t kUnsupportedURLCode = -1002;
     static constexpr std::int64_t kTooManyRedirectsCode = -1007;
@@ -130,6 +140,7 @@ private:
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<net::HttpReadStream> m_stream; // the load in progress; owned
+    std::shared_ptr<core::Timer> m_timeOut;        // armed while m_stream loads; invalidated with it
     std::string m_streamURL;                       // its address (after redirects)
     int m_redirects{0};
     std::uint64_t m_navigation{0}; // counts navigations, so a delegate's own load is noticed

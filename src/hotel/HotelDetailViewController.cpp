@@ -338,8 +338,10 @@ void HotelDetailViewController::serviceFinished(int handle) {
         for (std::size_t i = 0; i < m_roomArray.size(); ++i) {
             const core::Value& plans = m_roomArray[i]->roomPlans;
             for (std::size_t j = 0; j < plans.size(); ++j)
-                m_roomplansArray.push_back(RoomPlanItem::fromPlan(plans.at(j), static_cast<std::int32_t>(i),
-                                                                  static_cast<std::int32_t>(j)));
+                // Anything but a dictionary is no plan; the others keep their index for the form.
+                if (plans.at(j).isDictionary())
+                    m_roomplansArray.push_back(RoomPlanItem::fromPlan(
+                        plans.at(j), static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)));
         }
     }
     const int n = static_cast<int>(std::floor((view()->frame().height() - 48) / kPlanRowHeight));
@@ -750,6 +752,12 @@ void HotelDetailViewController::controller(ui::ViewController&, const core::date
     m_dateButton->setValue(start + " " + end);
     m_startTime = start;
     m_endTime = end;
+    // The plans shown were priced for the old dates: none of them may be
+    // booked under the new ones, so the list waits for the new dates' reply.
+    m_roomArray.clear();
+    m_roomplansArray.clear();
+    m_roomNumber = 0;
+    m_tableView->reloadData();
     requestRooms(core::Value::dictionary({{"hotelId", core::Value(hotelText(&HotelItem::hotelId))},
                                           {"startTime", core::Value(start)},
                                           {"endTime", core::Value(end)}}));

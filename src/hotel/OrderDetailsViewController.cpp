@@ -213,9 +213,13 @@ void OrderDetailsViewController::viewWillAppear(bool animated) {
     removeCancelButtonUnlessCancellable();
 }
 
-void OrderDetailsViewController::removeCancelButtonUnlessCancellable() {
+bool OrderDetailsViewController::isCancellable() const {
     const auto status = static_cast<int>(m_detailDic.isDictionary() ? m_detailDic["status"].intValue() : 0);
-    if (std::find(std::begin(kCancellable), std::end(kCancellable), status) != std::end(kCancellable))
+    return std::find(std::begin(kCancellable), std::end(kCancellable), status) != std::end(kCancellable);
+}
+
+void OrderDetailsViewController::removeCancelButtonUnlessCancellable() {
+    if (isCancellable())
         return;
     if (m_cancelButton)
         m_cancelButton->removeFromSuperview();
@@ -505,6 +509,10 @@ void OrderDetailsViewController::serviceFinished(int handle) {
         if (!record.isDictionary())
             return;
         m_detailDic = record.mutableCopy();
+        // The appearance before the record took the button away: an order
+        // that may still be cancelled gets it back.
+        if (isCancellable() && m_cancelButton && !m_cancelButton->superview() && m_navigationBar)
+            m_navigationBar->addSubview(m_cancelButton);
         createTableView();
         if (m_gotoType == 1)
             requestPassState();

@@ -163,6 +163,8 @@ private:
     void loactionPassbook();
     void requestPassState();
     void removeCancelButtonUnlessCancellable();
+    // The record's status is one an order may still be cancelled in.
+    bool isCancellable() const;
     void cancelFinished();
     void addPassBookView(bool downloaded);
     void openPassWithName(const std::string& name);

@@ -919,7 +919,11 @@ void HotelListViewController::SearchClick(const core::Value& d, std::int32_t kin
         if (!d.empty()) {
             if (!id.empty()) {
                 m_areaId = id;
-                m_areaKey = d.contains("key") ? d["key"].description() : std::string("mapbarid");
+                // A place whose keyword category had no key is named as the
+                // home screen's first search names it: an empty key would
+                // become a parameter without a name.
+                const std::string key = siftSummary::textOf(d["key"]);
+                m_areaKey = key.empty() ? std::string("mapbarid") : key;
                 m_areaName.clear();
                 m_areaType = 2;
             } else if (!name.empty()) {

@@ -204,7 +204,15 @@ core::Value LactionAndHotelNameViewController::categories(std::int32_t mode) con
     if (!m_lactionService)
         return core::Value::array();
     const core::Value list = m_lactionService->JianChe()[kModeKeys[mode != 0 ? 1 : 0]];
-    return list.isArray() ? list : core::Value::array();
+    // A category without a name would be a button without a title: it is
+    // left out, and the indices (buttons, lists, the opener's kept category)
+    // count only the named ones.
+    core::Value named = core::Value::array();
+    if (list.isArray())
+        for (const core::Value& category : list.items())
+            if (category.isDictionary() && category["name"].isString())
+                named.append(category);
+    return named;
 }
 
 core::Value LactionAndHotelNameViewController::rightRows() const {

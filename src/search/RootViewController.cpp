@@ -341,10 +341,13 @@ void RootViewController::loadCityListViewControllerHandler() {
     core::Value listarray = core::Value::array();
 
     core::Value current = core::Value::array();
-    if (m_CO->lactionDic().isNull())
-        current.append(core::Value::dictionary());
-    else
+    if (!m_CO->lactionDic().isNull())
         current = withId(m_CO->lactionDic()["ecityid"].stringValue());
+    // A place the city list does not hold is no located city: the section
+    // keeps its one row, which offers to locate again.
+    const bool locatedCityListed = m_CO->lactionDic().isNull() || !current.empty();
+    if (current.empty())
+        current.append(core::Value::dictionary());
     keyDic.set("当前", current);
     listarray.append(core::Value("当前"));
 
@@ -392,7 +395,7 @@ void RootViewController::loadCityListViewControllerHandler() {
         .set("listarray", listarray)
         .set("state", core::Value(1))
         .setObject("delegate", std::weak_ptr<CityListViewControllerDelegate>(self()), "<RootViewController>")
-        .set("refresh_int", core::Value(current.empty() ? 2 : 0));
+        .set("refresh_int", core::Value(locatedCityListed ? 0 : 2));
     auto picker = ScreenFactory::shared().create("CityListViewController", values);
     post(AppTabBarController::kHiddenTabBarNotification);
     push(picker);

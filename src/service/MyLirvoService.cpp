@@ -201,7 +201,12 @@ void MyLirvoService::parseJSON(const std::string& text) {
         m_userResetPassword = failed(reply, true) ? Value() : reply;
         break;
     case kUserGetCommonGuest:
-        m_userGetCommonGuestArray = failed(reply, false) ? Value() : result;
+        // A "result" that is there but is not a list holds no guests (none
+        // at all stays "no list").
+        if (failed(reply, false))
+            m_userGetCommonGuestArray = Value();
+        else
+            m_userGetCommonGuestArray = result.isNull() || result.isArray() ? result : Value::array();
         break;
     case kUserAddCommonGuest:
         m_userAddCommonGuest = failed(reply, true) ? Value() : reply;

@@ -138,15 +138,19 @@ std::shared_ptr<ui::ViewController> AppNavigationController::popViewControllerAn
         return nullptr;
     if (!m_showImageList.empty())
         m_showImageList.pop_back();
+    lowerCountFor(*leaving);
+    return ui::NavigationController::popViewControllerAnimated(animated);
+}
+
+void AppNavigationController::lowerCountFor(const ui::ViewController& leaving) {
     // The booking screens' steps come off the counter as they leave; never below 0.
-    const std::string screen = leaving->className();
+    const std::string screen = leaving.className();
     if (screen == kOrderFormScreen && m_indexCount >= 1)
         m_indexCount = 0;
     else if (screen == kNewCardFormScreen && m_indexCount >= 2)
         m_indexCount -= 2;
     else if (screen == kStoredCardFormScreen && m_indexCount >= 4)
         m_indexCount -= 4;
-    return ui::NavigationController::popViewControllerAnimated(animated);
 }
 
 std::vector<std::shared_ptr<ui::ViewController>>
@@ -175,8 +179,16 @@ bool AppNavigationController::popOneViewController(int keep, int index) {
     std::vector<std::shared_ptr<ui::ViewController>> kept(viewControllers().begin(),
                                                           viewControllers().begin() + keep);
     kept.push_back(viewControllers()[static_cast<std::size_t>(index)]);
+    // The screens cut out leave as if popped one by one from the top, so a
+    // booking form or card form cut out takes its step off the counter too.
+    std::vector<std::shared_ptr<ui::ViewController>> cut;
+    for (int i = depth - 1; i >= keep; --i)
+        if (i != index)
+            cut.push_back(viewControllers()[static_cast<std::size_t>(i)]);
     if (!setViewControllers(std::move(kept), false))
         return false;
+    for (const auto& screen : cut)
+        lowerCountFor(*screen);
     if (m_showImageList.size() > static_cast<std::size_t>(keep))
         m_showImageList.resize(static_cast<std::size_t>(keep));
     popViewController();

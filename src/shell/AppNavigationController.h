@@ -105,7 +105,7 @@ public:
     // popOneViewController:nowView: keeps the first `keep` screens and the
     // one at `index` above them, then slides that one away. A `keep` or
     // `index` outside the stack (keep ≥ 1, keep ≤ index < depth) leaves the
-    // stack as it is.
+    // stack as it is. Booking screens cut out lower the counter as a pop does.
     bool popOneViewController(int keep, int index);
 
     // ---- booking counter and entry marker ----
@@ -145,6 +145,8 @@ public:
 private:
     std::shared_ptr<AppNavigationController> self();
     bool isDeep() const;
+    // Takes a booking screen's step off the counter as it leaves the stack.
+    void lowerCountFor(const ui::ViewController& leaving);
     // The drag of a type 2 or 3 stack, whichever recognizer it comes from.
     void dragPan(ui::PanGestureRecognizer& recognizer);
     void outerPan(ui::PanGestureRecognizer& recognizer);

@@ -34,6 +34,17 @@ void AppRecommendViewController::registerScreen() {
     });
 }
 
+void AppRecommendViewController::setCellArray(const core::Value& apps) {
+    if (!apps.isArray()) {
+        m_cellArray = apps;
+        return;
+    }
+    m_cellArray = core::Value::array();
+    for (const core::Value& app : apps.items())
+        if (app.isDictionary())
+            m_cellArray.append(app);
+}
+
 void AppRecommendViewController::viewDidLoad() {
     buildPage("应用推荐", true);
     m_tableView = addTable(contentFrame(), ui::Color::colorWithRGB255(242, 242, 242), true);

@@ -36,7 +36,8 @@ public:
 
     // Null (an empty list) until set.
     const core::Value& cellArray() const { return m_cellArray; }
-    void setCellArray(core::Value apps) { m_cellArray = std::move(apps); }
+    // Keeps the dictionaries of `apps`, in order; anything else is no app.
+    void setCellArray(const core::Value& apps);
     const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
 
     // A download button: opens the app's address.

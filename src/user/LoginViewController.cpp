@@ -205,7 +205,12 @@ void LoginViewController::serviceFinished(int handle) {
 
 void LoginViewController::signIn() {
     const Value reply = myLirvoService()->loginDictionary();
-    MyLirvoObject::sharedMyLirvoObject()->fillFromLoginReply(reply);
+    // "isok" 1 without the user's dictionary signs nobody in: nothing is
+    // kept, nobody is told and the screen goes nowhere.
+    if (!MyLirvoObject::sharedMyLirvoObject()->fillFromLoginReply(reply)) {
+        showAlert(kLoginFailedMessage, false);
+        return;
+    }
     const std::string mobile = m_textField0->text();
     if (m_autoLogin) {
         // The account file names the number only once the keychain holds its

@@ -37,6 +37,8 @@ public:
     static constexpr const char* kLoginInfoFile = "loginInfo";
     static constexpr const char* kLoginInfoExtension = "sav";
     static constexpr const char* kOverlayText = "登录中...";
+    // An accepted reply that names no user.
+    static constexpr const char* kLoginFailedMessage = "登录失败，请稍后重试";
     static constexpr const char* kDirectHint = "无需要登录，快捷下单";
     static constexpr int kAutoLoginSwitchTag = 1002;
 

@@ -212,7 +212,13 @@ void UserInfoViewController::sizeTable() {
 
 void UserInfoViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
+    m_shown = true;
     postTabBar(AppTabBarController::kShowTabBarNotification);
+}
+
+void UserInfoViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    m_shown = false;
 }
 
 void UserInfoViewController::initialize() {
@@ -399,7 +405,7 @@ void UserInfoViewController::serviceFailed(int /*handle*/, const std::optional<c
 
 void UserInfoViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (handle != ServiceBase::kMyLirvoServiceHandle)
+    if (handle != ServiceBase::kMyLirvoServiceHandle || !m_shown)
         return;
     const MyLirvoService& service = *m_myLirvoService;
     switch (service.myLirvoServiceState()) {

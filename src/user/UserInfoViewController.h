@@ -53,6 +53,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // The user name as the header shows it: 7 or more characters keep all
     // but positions 3 to 6, which become "****"; 4 to 6 characters keep the
@@ -122,6 +123,9 @@ private:
     std::shared_ptr<ui::Button> m_btn00; // my comments
     std::shared_ptr<ui::Button> m_btn11; // my photo albums
     std::shared_ptr<ui::TableView> m_tableView;
+    // Between appearing and disappearing: a list that answers after the user
+    // went to another tab opens nothing and leaves that tab's bar alone.
+    bool m_shown{false};
 };
 
 } // namespace lirvo

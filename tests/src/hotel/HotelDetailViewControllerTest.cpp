@@ -180,6 +180,31 @@ TEST_F(HotelDetailTest, RowHeightsEndTheListAtTheBottomBar) {
     }
 }
 
+// Plans of a room that are not dictionaries are no plans: no row, nothing to
+// book; a dictionary after them keeps its place in its room for the form.
+TEST_F(HotelDetailTest, RatePlansThatAreNotDictionariesAreLeftOut) {
+    MyLirvoObject::sharedMyLirvoObject()->setLoginBool(true);
+    server.replaceReply(kRoomPath, R"({"isok":1,"msg":"","result":{"rooms":[
+      {"rid":"9001","title":"标准间","area":"22","floor":"5","AvailableAmount":"3","img":[],
+       "plans":[7,"str",null,[1],
+                {"planid":"90011","planname":"含早价","totalprice":"301","priceCode":"RMB","iscard":"0",
+                 "cardrule":{"romms":"0"},"carddesc":"","jiangjin":"15","date":[],"description":{},
+                 "menshi":"500","status":"0","Garantee_Details":[]}]}]}})");
+    open();
+    ASSERT_EQ(detail->roomplansArray().size(), 1u);
+    EXPECT_EQ(detail->roomplansArray()[0].plantindex, 4);
+    auto cell = planCell(*detail, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->priceLabel().text(), "151");
+    EXPECT_EQ(planCell(*detail, 1)->orderButton().alpha(), 0) << "the rest are filler rows";
+    ASSERT_TRUE(ui::test::tap(planCell(*detail, 0)->orderButton()));
+    settleApp();
+    auto form = topPlaceholder();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->values().value("indexPlan"), Value(4));
+    EXPECT_EQ(form->values().value("hotelPrice"), Value("301"));
+}
+
 TEST_F(HotelDetailTest, RoomsWithoutPlansShowTheMessageAndNoRowOpens) {
     server.replaceReply(kRoomPath, roomsWithoutPlans());
     open();
@@ -302,6 +327,41 @@ TEST_F(HotelDetailTest, ATimedOutReplyOffersAReloadOfTheDatesNowShown) {
     const auto last = queryOf(sent.back());
     EXPECT_EQ(last.at("tm1"), "2013-05-10");
     EXPECT_EQ(last.at("tm2"), "2013-05-13");
+}
+
+TEST_F(HotelDetailTest, AFailedDateChangeLeavesNoPlanOfTheOldDatesToBook) {
+    server.replaceReply(kRoomPath, twoRoomsThreePlans());
+    open();
+    ASSERT_EQ(detail->roomplansArray().size(), 3u);
+    server.holdReplies(kRoomPath);
+    core::dates::Components checkin;
+    checkin.year = 2013, checkin.month = 5, checkin.day = 10;
+    core::dates::Components checkout = checkin;
+    checkout.day = 15;
+    detail->controller(*detail, checkin, checkout);
+    EXPECT_TRUE(detail->roomplansArray().empty()) << "emptied with the dates, before any reply";
+    ASSERT_TRUE(waitPastTheBusyHold(kRoomPath, 2));
+    ui::test::settle();
+    ui::test::advance(ServiceBase::kGetTimeOutSeconds + 1);
+    server.releaseReplies(kRoomPath);
+    settleApp();
+    ASSERT_EQ(ui::test::alerts().size(), 1u);
+    EXPECT_EQ(ui::test::alerts()[0].message, HotelDetailViewController::kReloadMessage);
+    EXPECT_EQ(detail->dateButton().title(), "住5晚");
+    EXPECT_TRUE(detail->roomplansArray().empty());
+    EXPECT_EQ(detail->tableView()->numberOfRowsInSection(1), 0) << "no plan of the old dates is shown";
+    detail->orderbuttonClicked(0);
+    settleApp();
+    EXPECT_EQ(stack->topViewController(), detail) << "nothing to book";
+
+    ASSERT_TRUE(ui::test::pressAlertButton(HotelDetailViewController::kReloadButtonTitle));
+    ASSERT_TRUE(waitPastTheBusyHold(kRoomPath, 3));
+    settleApp();
+    const auto sent = server.requests(kRoomPath);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(queryOf(sent.back()).at("tm2"), "2013-05-15");
+    ASSERT_EQ(detail->roomplansArray().size(), 3u) << "the reply for the new dates fills the list";
+    EXPECT_EQ(planCell(*detail, 0)->priceLabel().text(), "61");
 }
 
 TEST_F(HotelDetailTest, ADroppedConnectionNamesTheHotline) {

@@ -162,8 +162,38 @@ TEST_F(OrderDetailsTest, TheRowsShowTheRecordLoadedById) {
     EXPECT_NE(rows[3].find("订单金额："), std::string::npos) << rows[3];
     EXPECT_NE(rows[4].find("入住日期："), std::string::npos) << rows[4];
     EXPECT_NE(rows[4].find("2013-06-09"), std::string::npos) << rows[4];
-    // The first appearance came before the record: its state had no number, so no cancel button.
-    EXPECT_FALSE(cancelShown());
+}
+
+// A push message or the message centre opens the order by id: the first
+// appearance comes before the record, and the record's status decides.
+TEST_F(OrderDetailsTest, ARecordLoadedByIdShowsTheCancelButtonByItsStatus) {
+    for (const auto& [status, shown] : std::vector<std::pair<std::string, bool>>{{"1", true},
+                                                                                 {"2", true},
+                                                                                 {"3", true},
+                                                                                 {"4", false},
+                                                                                 {"5", true},
+                                                                                 {"7", false},
+                                                                                 {"9", true},
+                                                                                 {"10", true}}) {
+        SCOPED_TRACE("status " + status);
+        server.replaceReply(kInfoPath,
+                            R"({"isok":1,"msg":"","result":{"id":"1063","orderid":"13050100001",)"
+                            R"("orderstatus":"待确认","status":")" +
+                                status + R"J(","hotelname":"曦湾度假(青岚松涛店)","z_price":"602"}})J",
+                            1);
+        openById("13050100001");
+        ASSERT_TRUE(detail->detailDic().isDictionary());
+        EXPECT_EQ(cancelShown(), shown);
+        EXPECT_EQ(screenShows(OrderDetailsViewController::kCancelTitle), shown);
+        if (shown) {
+            ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
+            ASSERT_TRUE(server.waitForRequests(kCancelPath, 1, 10));
+            EXPECT_EQ(server.requests(kCancelPath).back().query.value("orderid"), "13050100001");
+            waitForQuiet();
+            ui::Popup::resetForTesting();
+            server.clearRequests();
+        }
+    }
 }
 
 TEST_F(OrderDetailsTest, CashBackAndGuaranteeAppearOnlyWhenSet) {

@@ -6,6 +6,7 @@
 #include "hotel/ArrivalTimeView.h"
 #include "hotel/HelpPopView.h"
 #include "hotel/OrderFormViewController.h"
+#include "hotel/OrderViewController.h"
 #include "hotel/RoomNumberView.h"
 #include "service/HotelDetailService.h"
 #include "service/MyLirvoService.h"
@@ -538,6 +539,45 @@ TEST_F(OrderFormTest, LeavingThroughTheLoginScreenLandsOnTheHotel) {
         EXPECT_EQ(stack->viewControllers().size(), 1u);
         EXPECT_EQ(stack->getIndexCount(), 0);
     }
+}
+
+// A signed-out booking placed and left with "继续预订", then a second one in
+// the same stack left with "离开": back on the hotel, not on the login screen.
+TEST_F(OrderFormTest, ASecondBookingInTheSameStackStillLeavesPastTheLogin) {
+    OrderViewController::registerScreen();
+    stack->view()->removeFromSuperview();
+    stack = std::make_shared<AppNavigationController>(ScreenFactory::shared().create("Screen1"));
+    stack->setNavigationBarHidden(true);
+    stack->pushViewController(ScreenFactory::shared().create("Screen2"), false);
+    detail = ScreenFactory::shared().create("HotelDetailViewController");
+    stack->pushViewController(detail, false);
+    window->addSubview(stack->view());
+    idle();
+
+    stack->addNavCount(1);
+    stack->pushViewController(ScreenFactory::shared().create("LoginViewController"));
+    idle();
+    auto form = openForm(kPlainPlan);
+    fillIn(*form, "张三", kPassingMobile);
+    form->orderButtonClicked();
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] { return stack->topViewController()->className() == OrderViewController::kClassName; }, 10));
+    idle();
+    ASSERT_TRUE(ui::test::tapText(OrderViewController::kContinueTitle));
+    idle();
+    ASSERT_EQ(stack->topViewController(), detail);
+    EXPECT_EQ(stack->getIndexCount(), 0) << "the first booking is over";
+
+    stack->addNavCount(1);
+    stack->pushViewController(ScreenFactory::shared().create("LoginViewController"));
+    idle();
+    form = openForm(kPlainPlan);
+    form->navLeftItemClicked();
+    ASSERT_TRUE(ui::test::pressAlertButton("离开"));
+    idle();
+    EXPECT_EQ(stack->topViewController(), detail);
+    EXPECT_EQ(stack->viewControllers().size(), 3u);
+    EXPECT_EQ(stack->getIndexCount(), 0);
 }
 
 TEST_F(OrderFormTest, ARightwardPanAsksOncePerPan) {

@@ -145,6 +145,102 @@ TEST_F(OrderViewTest, RetryUnwindsByKindMarkerAndCounter) {
     }
 }
 
+// The roads of a booking over home, list and hotel (Screen1 to Screen3), each
+// screen raising the counter as it does when it comes, then every way out of
+// the result: the counter ends as it was when the landing screen was on top,
+// which below the booking is as it was before the booking began.
+TEST_F(OrderViewTest, EveryWayOutOfTheResultPutsTheBookingCounterBack) {
+    struct Road {
+        const char* name;
+        std::vector<std::pair<const char*, int>> screens; // class, counter raised before its push
+        int atForm;                                       // the counter while the form is on top
+    };
+    const std::vector<Road> roads = {
+        {"signed out", {{"LoginViewController", 1}, {"OrderFormViewController", 0}}, 1},
+        {"signed out, new card",
+         {{"LoginViewController", 1}, {"OrderFormViewController", 0}, {"AssureForm1ViewController", 2}},
+         1},
+        {"signed in", {{"OrderFormViewController", 0}}, 0},
+        {"signed in, new card", {{"OrderFormViewController", 0}, {"AssureForm1ViewController", 2}}, 0},
+        {"signed in, saved then new card",
+         {{"OrderFormViewController", 0}, {"AssureForm2ViewController", 2}, {"AssureForm1ViewController", 4}},
+         0},
+    };
+    enum class Way { Back, Continue, DetailThenBack, Retry };
+    struct Out {
+        const char* name;
+        Way way;
+        bool failed;
+        Value type;
+        int infoType;
+        const char* landing; // "form": the road's booking form; "top": the screen under the result
+    };
+    const std::vector<Out> outs = {
+        {"the back after a success", Way::Back, false, Value(), 0, "Screen1"},
+        {"the back after a refusal", Way::Back, true, Value("2"), 0, "Screen3"},
+        {"继续预订", Way::Continue, false, Value(), 0, "Screen3"},
+        {"订单详情 then back", Way::DetailThenBack, false, Value(), 0, "Screen1"},
+        {"重新预订, type 2, marker 1", Way::Retry, true, Value("2"), 1, "Screen1"},
+        {"重新预订, type 2", Way::Retry, true, Value("2"), 0, "Screen2"},
+        {"重新预订, type 13", Way::Retry, true, Value("13"), 0, "form"},
+        {"重新预订, type 29", Way::Retry, true, Value("29"), 0, "Screen2"},
+        {"重新预订, type 32, marker 1", Way::Retry, true, Value("32"), 1, "Screen2"},
+        {"重新预订, type 38", Way::Retry, true, Value("38"), 0, "Screen3"},
+        {"重新预订, type 7", Way::Retry, true, Value("7"), 0, "top"},
+    };
+    for (const Road& road : roads) {
+        for (const Out& out : outs) {
+            SCOPED_TRACE(std::string(road.name) + ": " + out.name);
+            buildStack(3);
+            stack->addInfoType(out.infoType);
+            std::vector<int> counterAt; // the counter while each booking screen is on top
+            for (const auto& [name, raise] : road.screens) {
+                stack->addNavCount(raise);
+                pushScreen(ScreenFactory::shared().create(name));
+                counterAt.push_back(stack->getIndexCount());
+            }
+            const int atResult = stack->getIndexCount();
+            auto screen = show(out.failed ? refusal(out.type) : submit(success("13030100012", "0")));
+            switch (out.way) {
+            case Way::Back:
+                screen->navLeftItemClicked();
+                break;
+            case Way::Continue:
+                ASSERT_TRUE(ui::test::tapText(OrderViewController::kContinueTitle));
+                break;
+            case Way::DetailThenBack: {
+                ASSERT_TRUE(ui::test::tapText(OrderViewController::kDetailTitle));
+                ASSERT_TRUE(
+                    support::spinMainUntil([&] { return topName() == "OrderDetailsViewController"; }, 10));
+                idle();
+                std::static_pointer_cast<OrderDetailsViewController>(stack->topViewController())->back();
+                idle();
+                ASSERT_EQ(stack->topViewController(), screen);
+                EXPECT_EQ(stack->getIndexCount(), atResult) << "back on the result, the booking goes on";
+                screen->navLeftItemClicked();
+                break;
+            }
+            case Way::Retry:
+                ASSERT_TRUE(ui::test::tapText(OrderViewController::kRetryTitle));
+                break;
+            }
+            idle();
+            std::string landing = out.landing;
+            int expected = 0;
+            if (landing == "form") {
+                landing = "OrderFormViewController";
+                expected = road.atForm;
+            } else if (landing == "top") {
+                landing = road.screens.back().first;
+                expected = counterAt.back();
+            }
+            EXPECT_EQ(topName(), landing);
+            EXPECT_EQ(stack->getIndexCount(), expected);
+            stack->view()->removeFromSuperview();
+        }
+    }
+}
+
 TEST_F(OrderViewTest, AShortRoadGoesOneScreenBackInsteadOfKeepingItselfTwice) {
     // A booking begun from the favourites: three screens below the result.
     buildStack(3);

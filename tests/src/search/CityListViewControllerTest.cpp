@@ -246,6 +246,23 @@ TEST_F(CityPickerTest, FailuresAndPlacesOutsideTheListLeaveTheRowAsItWas) {
     }
 }
 
+// The phone was placed in a city the list does not hold: the current
+// section offers the retry row instead of standing empty, and it looks again.
+TEST_F(CityPickerTest, ALocatedCityOutsideTheListOffersTheRetryRow) {
+    location::LocationSimulator::shared().setPosition({30.2741, 120.1552}); // 云溪
+    settleRequests();
+    server.clearRequests();
+    CityObject::sharedCityObject()->setLactionDic(Value::dictionary({{"ecityid", "9901"}, {"name", "远方"}}));
+    auto picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(rows(*picker), std::vector<std::string>{"定位失败,点击重新定位"});
+    ASSERT_TRUE(ui::test::tapRow(*picker->tableview(), {0, 0}));
+    EXPECT_EQ(top<CityListViewController>(), picker) << "nothing handed back";
+    settleRequests();
+    EXPECT_EQ(lookups().size(), 1u);
+    EXPECT_EQ(rows(*picker), std::vector<std::string>{"云溪"});
+}
+
 TEST_F(CityPickerTest, APickerLeftWhileItsPositionIsHeldIsNeverCalledBack) {
     // The phone does not know where it is yet: the picker waits for a fix
     // (and so does the home screen, which asked at its start).

@@ -549,6 +549,33 @@ TEST_F(HotelListViewControllerTest, AListGoneWhileItsPageIsHeldIsNeverCalledBack
     EXPECT_TRUE(ui::Popup::openPopups().empty());
 }
 
+// A remembered place whose keyword category had no key: the list's own
+// search names the place's id the way the home screen's first search does.
+TEST_F(HotelListViewControllerTest, APlaceWithoutItsCategoryKeyIsSearchedAsAMapPlace) {
+    openList();
+    struct Case {
+        const char* what;
+        core::Value entry;
+    };
+    const Case cases[] = {
+        {"an empty key", core::Value::dictionary({{"id", "7"}, {"name", "青岚站"}, {"key", ""}})},
+        {"a null key", core::Value::dictionary({{"id", "7"}, {"name", "青岚站"}, {"key", core::Value()}})},
+        {"no key", core::Value::dictionary({{"id", "7"}, {"name", "青岚站"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        list->SearchClick(c.entry, 0);
+        settleApp();
+        ASSERT_EQ(searches().size(), 1u);
+        const auto query = queryOf(searches()[0]);
+        EXPECT_EQ(query.count(""), 0u) << "no parameter without a name";
+        EXPECT_EQ(query.count("(null)"), 0u);
+        ASSERT_EQ(query.count("mapbarid"), 1u);
+        EXPECT_EQ(query.at("mapbarid"), "7");
+    }
+}
+
 TEST_F(HotelListViewControllerTest, BeforeSystem7TheBarAndTheListSitHigher) {
     std::map<std::string, std::pair<double, double>> tops; // system -> (back button y, tab bar y)
     for (const char* system : {"6.1", "7.0"}) {

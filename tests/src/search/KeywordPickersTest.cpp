@@ -94,6 +94,35 @@ TEST_F(KeywordPickerTest, AFreshOpeningShowsTheFirstLocationCategory) {
     EXPECT_EQ(historyOf("keywordsHistorySearch1"), "") << "made empty on view load";
 }
 
+// Categories the service sent without a name get no button; the others keep
+// their order, lists and keys.
+TEST_F(KeywordPickerTest, ACategoryWithoutANameIsLeftOut) {
+    server.replaceReply(
+        "/v20/checkByCity.php",
+        R"({"isok":1,"msg":"","result":{)"
+        R"("location":[{"key":"shangyequ","list":[{"id":"900","name":"无名之地"}]},)"
+        R"({"name":"行政区","key":"xingzhengqu","list":[{"id":"201","name":"青萝区"}]},)"
+        R"({"name":null,"key":"jingdianzhoubian","list":[]}],)"
+        R"("hotels":[{"key":"hotelid","list":[]},{"name":"连锁","key":"hotelid","list":[]}]}})",
+        1);
+    auto picker = openPicker("0101");
+    ASSERT_NE(picker, nullptr);
+    auto titles = [&](int mode) {
+        std::vector<std::string> shown;
+        for (const auto& view : picker->leftView(mode)->subviews())
+            if (auto* button = dynamic_cast<ui::Button*>(view.get()))
+                shown.push_back(button->currentTitle());
+        return shown;
+    };
+    EXPECT_EQ(titles(0), std::vector<std::string>{"行政区"});
+    EXPECT_EQ(titles(1), std::vector<std::string>{"连锁"});
+    EXPECT_FALSE(ui::test::findVisibleViewWithText(*picker->view(), "(null)"));
+    EXPECT_EQ(rightRows(*picker), std::vector<std::string>{"青萝区"});
+    ASSERT_TRUE(ui::test::tapRow(*picker->right_table_view(), {0, 0}));
+    settleScreens();
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"cell 青萝区 key=xingzhengqu 0/0/201"});
+}
+
 TEST_F(KeywordPickerTest, TheChosenEntryChosenAgainIsDeselectedAndTheScreenStays) {
     auto picker = openPicker("0101", 0, 0, "102", Value::dictionary({{"name", "松涛商圈"}, {"id", "102"}}));
     EXPECT_EQ(picker->MySearchBar()->text(), "松涛商圈");

@@ -109,5 +109,34 @@ TEST_F(AboutAndRecommendTest, RecommendedAppsListWithTheirDownloadAddresses) {
     }
 }
 
+// Entries of the app list that are not dictionaries get no row and no
+// download button; the others keep their order and their buttons.
+TEST_F(AboutAndRecommendTest, RecommendedAppsThatAreNotDictionariesAreLeftOut) {
+    const core::Value apps = core::Value::array({
+        core::Value(7),
+        core::Value::dictionary({{"app_name", core::Value("途记")},
+                                 {"app_desc", core::Value("记录每一段旅程")},
+                                 {"app_downurl", core::Value(server.baseAddress() + "/store/tuji")}}),
+        core::Value("str"),
+        core::Value(),
+        core::Value::array({core::Value("随行天气")}),
+        core::Value::dictionary({{"app_name", core::Value("随行天气")},
+                                 {"app_desc", core::Value("出行前看看天气")},
+                                 {"app_downurl", core::Value(server.baseAddress() + "/store/tianqi")}}),
+    });
+    auto screen = pushScreen<AppRecommendViewController>(AppRecommendViewController::kClassName,
+                                                         ScreenValues().set("cellArray", apps));
+    EXPECT_EQ(ui::test::rowTexts(*screen->tableView(), 0),
+              (std::vector<std::string>{"途记 记录每一段旅程", "随行天气 出行前看看天气"}));
+    EXPECT_TRUE(ui::test::findViewsWithTag(*screen->view(), AppRecommendViewController::kDownloadTagBase + 2)
+                    .empty());
+    auto buttons =
+        ui::test::findViewsWithTag(*screen->view(), AppRecommendViewController::kDownloadTagBase + 1);
+    ASSERT_EQ(buttons.size(), 1u);
+    ASSERT_TRUE(ui::test::tap(*buttons[0]));
+    EXPECT_EQ(openedURLs(), std::vector<std::string>{server.baseAddress() + "/store/tianqi"});
+    EXPECT_EQ(apps.size(), 6u) << "the caller's list is left as it was";
+}
+
 } // namespace
 } // namespace lirvo::testing

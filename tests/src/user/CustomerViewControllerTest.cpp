@@ -236,6 +236,27 @@ TEST_F(CustomerPickerTest, SignedInTheListAddAndDeleteGoToTheServer) {
     EXPECT_EQ(shownNames(*picker), std::vector<std::string>{"王芳"});
 }
 
+// A guest list whose "result" is not a list shows as no guests: only the
+// add row, as an empty list is shown, and no blank guest to pick.
+TEST_F(CustomerPickerTest, SignedInAGuestListThatIsNotAListShowsAsEmpty) {
+    signIn();
+    for (const char* result : {R"({"id":"300","name":"李明","phone":"13800138000"})", R"("李明")", "7"}) {
+        SCOPED_TRACE(result);
+        server.replaceReply(kGuestListPath, std::string(R"({"isok":1,"msg":"","result":)") + result + "}", 1);
+        auto picker = openPicker();
+        EXPECT_TRUE(picker->dataArray().empty());
+        ui::TableView& table = picker->customerTableView();
+        ASSERT_EQ(table.numberOfRowsInSection(0), 1);
+        EXPECT_EQ(table.rectForRowAtIndexPath({0, 0}).size.height, 45);
+        auto cell = table.cellForRowAtIndexPath({0, 0});
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(backgroundOf(*cell), "cell_bottom.png");
+        EXPECT_EQ(ui::test::rowTexts(table, 0), std::vector<std::string>{"新增入住人"});
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+}
+
 TEST_F(CustomerPickerTest, SignedInARefusedRenameAsksForTheListAgainAndShowsTheOldName) {
     signIn();
     auto picker = openPicker();

@@ -310,6 +310,54 @@ TEST_F(ModalLoginTest, BackDismissesWithAnimationAndRunsNothing) {
     EXPECT_TRUE(events.empty());
 }
 
+// "isok" 1 without a "result" dictionary signs nobody in: the screen says the
+// login failed, keeps nothing, tells nobody and goes nowhere, on every road.
+TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
+    struct Case {
+        const char* name;
+        int goIntoInt;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"no result, back road", 0, R"({"isok":1,"msg":"登录成功"})"},
+        {"no result, booking road", 1, R"({"isok":1,"msg":"登录成功"})"},
+        {"no result, camera road", 2, R"({"isok":1,"msg":"登录成功"})"},
+        {"a result that is text", 0, R"({"isok":1,"msg":"登录成功","result":"5001"})"},
+        {"a result that is a list", 1, R"({"isok":1,"msg":"登录成功","result":[{"userid":"5001"}]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::test::NotificationRecorder recorder({"LOGIN"});
+        server.replaceReply(kLoginPath, c.reply, 1);
+        std::shared_ptr<LoginViewController> login;
+        if (c.goIntoInt == 2) {
+            login = presentLogin();
+        } else {
+            ScreenValues values = c.goIntoInt == 1 ? bookingValues() : ScreenValues();
+            login = pushLogin(values);
+        }
+        signIn(*login);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{"登录失败，请稍后重试"});
+        EXPECT_EQ(ui::test::alerts().at(0).title, "提示");
+        pressOk();
+        EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->loginBool());
+        EXPECT_EQ(MyLirvoObject::sharedMyLirvoObject()->userid(), "");
+        EXPECT_EQ(recorder.count("LOGIN"), 0u);
+        EXPECT_EQ(keychainPassword(kMember), std::nullopt);
+        EXPECT_EQ(plistAsJson("loginInfo.sav"), "{}");
+        EXPECT_TRUE(events.empty()) << "the block does not run";
+        if (c.goIntoInt == 2) {
+            EXPECT_EQ(root->presentedViewController(), modal) << "the login stays up";
+            login->back();
+            finishSlides();
+        } else {
+            EXPECT_EQ(top(), login) << "the login stays on top";
+            stack->popToRootViewControllerAnimated(false);
+            settleApp();
+        }
+    }
+}
+
 TEST_F(LoginViewControllerTest, RegistrationAndResetOpenFromTheLinks) {
     ui::test::NotificationRecorder recorder({"hiddenTabBar"});
     auto login = pushLogin();

@@ -1,7 +1,10 @@
 #include "src/user/UserCentreTestSupport.h"
 
 #include "service/MyLirvoService.h"
+#include "shell/AppTabBar.h"
+#include "shell/AppTabBarController.h"
 #include "shell/FisrtMengZhao.h"
+#include "shell/HomeTabBarController.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "storage/KeychainUtils.h"
@@ -273,6 +276,52 @@ TEST_F(UserInfoViewControllerTest, LogoutDeletesTheKeychainItemAndBringsBackTheT
     EXPECT_EQ(centre->table_view()->frame().height(), 132);
     EXPECT_EQ(recorder.count("LOGIN"), 0u) << "nobody else is told";
     EXPECT_EQ(plistAsJson("loginInfo.sav"), "{\"userName\": \"10012345601\"}") << "the account file stays";
+}
+
+// A member row tapped, its reply held, the search tab chosen, then the reply:
+// the search tab keeps its bar and nothing is pushed into the hidden stack.
+TEST_F(UserInfoViewControllerTest, AReplyAfterTheUserLeftTheTabPushesNothing) {
+    defaults().setString(AppDelegate::kAppFirstGOKey, AppDelegate::kGuideSeenValue);
+    auto app = launch();
+    signIn();
+    auto& tabs = static_cast<AppTabBarController&>(*app->tabbarController()->viewControllers()[0]);
+    auto& centreStack = static_cast<AppNavigationController&>(*tabs.viewControllers()[3]);
+    struct Case {
+        int row;
+        const char* title;
+        const char* path;
+    };
+    for (const Case& c : {Case{0, "酒店订单", kOrderListPath}, Case{1, "常住酒店", kHotelsPath},
+                          Case{2, "常用入住人", kGuestsPath}}) {
+        SCOPED_TRACE(c.title);
+        tabs.setSelectedIndex(3);
+        settleApp();
+        auto screen = std::dynamic_pointer_cast<UserInfoViewController>(centreStack.topViewController());
+        ASSERT_NE(screen, nullptr);
+        // The first-use hint goes at the user's first touch.
+        if (auto hint = std::dynamic_pointer_cast<FisrtMengZhao>(
+                screen->view()->viewWithTag(FisrtMengZhao::kTagBase + 5))) {
+            hint->MengZhaoAction();
+            settleApp();
+        }
+        screen->LOGINNotification();
+        ASSERT_EQ(rowsOf(*screen->table_view()).at(static_cast<std::size_t>(c.row)), c.title);
+        server.holdReplies(c.path);
+        server.clearRequests();
+        ASSERT_TRUE(ui::test::tapRow(*screen->table_view(), {0, c.row})) << ui::test::lastRefusal();
+        ASSERT_TRUE(server.waitForRequests(c.path, 1, 10));
+        tabs.setSelectedIndex(0);
+        ui::test::settle();
+        const ui::Rect searchBar = tabs.tabBar()->frame();
+        ui::test::NotificationRecorder recorder({"hiddenTabBar"});
+        server.releaseReplies(c.path);
+        settleApp();
+        EXPECT_EQ(recorder.count("hiddenTabBar"), 0u);
+        EXPECT_EQ(tabs.tabBar()->frame(), searchBar) << "the search tab's bar stays";
+        EXPECT_EQ(tabs.selectedIndex(), 0);
+        EXPECT_EQ(centreStack.viewControllers().size(), 1u) << "nothing pushed into the hidden stack";
+        EXPECT_EQ(centreStack.topViewController(), screen);
+    }
 }
 
 TEST_F(UserInfoViewControllerTest, TheMenuOpensTheSideMenuAndAppearingAsksForTheTabBar) {

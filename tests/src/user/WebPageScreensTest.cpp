@@ -275,6 +275,36 @@ TEST_F(WebPageScreensTest, TheActivityPageSpinsDuringItsFirstLoadAndReloads) {
     EXPECT_EQ(server.requestCount("/topic/spring.php"), 2u);
 }
 
+// The help page never answers: its overlay covers the back button until the
+// web view gives the load up after 30 seconds, as a failed load.
+TEST_F(WebPageScreensTest, AHelpPageThatNeverAnswersIsGivenUpAfterThirtySeconds) {
+    server.holdReplies(HelpCenterViewController::kHelpPath);
+    auto help = pushScreen<HelpCenterViewController>(HelpCenterViewController::kClassName);
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] { return server.requestCount(HelpCenterViewController::kHelpPath) == 1; }, 10));
+    EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
+    ui::test::advance(29);
+    ui::test::settle();
+    EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown()) << "still waiting at 29 s";
+    EXPECT_FALSE(tapAction(*help, "back")) << "the overlay is over the back button";
+    EXPECT_EQ(top(), help);
+    ui::test::advance(1.5);
+    ui::test::settle();
+    EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+    EXPECT_EQ(web::WebView::loadsInFlight(), 0);
+    ASSERT_FALSE(help->webView()->loadLog().empty());
+    EXPECT_EQ(help->webView()->loadLog().back().description(),
+              server.baseAddress() + HelpCenterViewController::kHelpPath +
+                  " other allowed failed (NSURLErrorDomain -1001)");
+    ASSERT_TRUE(tapAction(*help, "back")) << ui::test::lastRefusal();
+    finishSlides();
+    EXPECT_EQ(top(), root);
+    server.releaseReplies(HelpCenterViewController::kHelpPath);
+    support::spinMainFor(0.2);
+    settleApp();
+    EXPECT_EQ(top(), root);
+}
+
 TEST_F(WebPageScreensTest, APagePoppedWhileItsLoadIsHeldHearsNothing) {
     server.holdReplies("/topic/spring.php");
     std::weak_ptr<AppListActivityViewController> weak;
