@@ -147,6 +147,8 @@ void AppNavigationController::lowerCountFor(const ui::ViewController& leaving) {
     const std::string screen = leaving.className();
     if (screen == kOrderFormScreen && m_indexCount >= 1)
         m_indexCount = 0;
+    else if (screen == "LoginViewController" && m_indexCount >= 1)
+        m_indexCount -= 1; // left before the booking form came: the booking never began
     else if (screen == kNewCardFormScreen && m_indexCount >= 2)
         m_indexCount -= 2;
     else if (screen == kStoredCardFormScreen && m_indexCount >= 4)

@@ -396,6 +396,24 @@ TEST_F(HotelDetailTest, BookingSignedOutGoesToTheLoginWithTheNineValues) {
     EXPECT_EQ(stack->getIndexCount(), 1);
 }
 
+// The user backs out of the login the book button opened: the booking never
+// began, so the counter is as before and a later signed-in booking leaves
+// past nothing but its own form.
+TEST_F(HotelDetailTest, LeavingTheBookingsLoginPutsTheCounterBack) {
+    server.replaceReply(kRoomPath, twoRoomsThreePlans());
+    open();
+    ASSERT_TRUE(ui::test::tap(planCell(*detail, 0)->orderButton()));
+    settleApp();
+    ASSERT_EQ(topPlaceholder()->className(), "LoginViewController");
+    ASSERT_EQ(stack->getIndexCount(), 1);
+    stack->popViewController();
+    settleApp();
+    ui::test::advance(1);
+    settleApp();
+    EXPECT_EQ(stack->topViewController(), detail);
+    EXPECT_EQ(stack->getIndexCount(), 0);
+}
+
 TEST_F(HotelDetailTest, BookingSignedInGoesToTheFormFromTheOverlay) {
     MyLirvoObject::sharedMyLirvoObject()->setLoginBool(true);
     server.replaceReply(kRoomPath, twoRoomsThreePlans());

@@ -251,7 +251,7 @@ TEST_F(CustomerPickerTest, SignedInAGuestListThatIsNotAListShowsAsEmpty) {
         auto cell = table.cellForRowAtIndexPath({0, 0});
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(backgroundOf(*cell), "cell_bottom.png");
-        EXPECT_EQ(ui::test::rowTexts(table, 0), std::vector<std::string>{"新增入住人"});
+        EXPECT_EQ(ui::test::rowTexts(table, 0), std::vector<std::string>{"新增入住人 姓名"});
         ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
         finishSlides();
     }

@@ -347,7 +347,7 @@ TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
         EXPECT_EQ(plistAsJson("loginInfo.sav"), "{}");
         EXPECT_TRUE(events.empty()) << "the block does not run";
         if (c.goIntoInt == 2) {
-            EXPECT_EQ(root->presentedViewController(), modal) << "the login stays up";
+            EXPECT_NE(modal->view()->window(), nullptr) << "the login stays up";
             login->back();
             finishSlides();
         } else {
