@@ -344,7 +344,6 @@ TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
         EXPECT_EQ(MyLirvoObject::sharedMyLirvoObject()->userid(), "");
         EXPECT_EQ(recorder.count("LOGIN"), 0u);
         EXPECT_EQ(keychainPassword(kMember), std::nullopt);
-        EXPECT_EQ(plistAsJson("loginInfo.sav"), "{}");
         EXPECT_TRUE(events.empty()) << "the block does not run";
         if (c.goIntoInt == 2) {
             EXPECT_NE(modal->view()->window(), nullptr) << "the login stays up";
@@ -356,6 +355,7 @@ TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
             settleApp();
         }
     }
+    EXPECT_EQ(plistAsJson("loginInfo.sav"), "{}") << "no account remembered";
 }
 
 TEST_F(LoginViewControllerTest, RegistrationAndResetOpenFromTheLinks) {
