@@ -95,17 +95,21 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
     // the login file and the keychain item.
     if (verb == "remember-login") {
         const std::vector<std::string> given = words(command.argument);
+        // The password prints as a typed password does.
+        std::string shown = "remember-login";
+        for (std::size_t i = 0; i < given.size(); ++i)
+            shown += i == 0 ? " " + given[i] : std::string(" ***");
         if (command.kind != Kind::Word || given.size() != 2)
-            return fail(kStepFailed,
-                        "remember-login takes a mobile number and a password: " + command.text());
+            return fail(kStepFailed, "remember-login takes a mobile number and a password: " + shown);
         if (!LocalFileTool::saveMutableDictonaryToFile(Value::dictionary({{"userName", Value(given[0])}}),
                                                        AppDelegate::kLoginInfoFile,
                                                        AppDelegate::kSavExtension) ||
             !KeychainUtils::storeUsername(given[0], given[1], std::string(AppDelegate::kLoginServiceName),
                                           true))
-            return fail(kStepFailed, "the login could not be kept: " + command.text());
+            return fail(kStepFailed, "the login could not be kept: " + shown);
         notes.push_back("kept: the login of " + given[0] + " for the next launch");
-        return done(true);
+        printStep(shown, notes);
+        return true;
     }
 
     // open-hotel N: the hotel list's row N.
@@ -136,14 +140,7 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
         const auto tag = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
         if (!tag || !tapTaggedAction("buttonAction:", *tag))
             return fail(kStepFailed, "no bottom-bar button " + command.argument + " on the screen");
-        const bool settled = settle();
-        // The share panel stands in without a face: what it was given.
-        auto app = AppDelegate::shared();
-        if (app && app->shareView() && app->shareView()->superview() != nullptr &&
-            (*tag == 1002 || *tag == 2001))
-            notes.push_back("share panel (placeholder): " + app->shareView()->title() + " / " +
-                            app->shareView()->content());
-        return done(settled);
+        return done(settle());
     }
 
     // open-guests: the user centre's frequent-guests row: the member's guests

@@ -155,7 +155,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"10012345601\"",
              "tap \"请输入登录密码\"",
              "type \"lirvo1234\"",
-             "tap [login]",
+             "tap \"[img: login_300_47]\"", // the login picture button, as the screen reads
              "press \"确定\"",
              // The header and the four rows at once, through "LOGIN".
              "expect \"100****5601\"",
@@ -455,6 +455,32 @@ const std::vector<Journey>& Journeys::all() {
              "press \"400-000-0000\"",
              "expect \"RootViewController\"",
          }},
+        {"keyword-search",
+         "typed keywords and the keyboard's search key: the city picker's search, the home keyword picker's "
+         "typed keyword searched from the form, the hotel list's keyword screen searching again",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [loadCityListViewControllerHandler:]",
+             "expect \"CityListViewController\"",
+             "type \"yun\"",
+             "press-key search",
+             "tap \"云溪\"",
+             "expect \"RootViewController\"",
+             "tap [loadHotelViewControllerHandler:]",
+             "expect \"LactionAndHotelNameViewController\"",
+             "type \"揽月\"",
+             "press-key search",
+             "expect \"RootViewController\"",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "tap [searchButtonClicked:]",
+             "expect \"SearchWordViewController\"",
+             "type \"青禾\"",
+             "press-key search",
+             "expect \"HotelListViewController\"",
+         }},
         {"booking",
          "a member without frequent guests, remembered from an earlier launch, signs in by itself, searches "
          "two nights, opens a hotel "
@@ -488,12 +514,13 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"您的订单已提交!\"",
              "tap \"订单详情\"",
              "expect \"OrderDetailsViewController\"",
+             "expect \"[img: detail_tab_160_94_0]\"", // the four-button bar: pass, directions, share, hotel
              // The pass: downloaded, offered by the phone's add screen, added.
              "tap-bar 1000",
              "expect \"PKAddPassesViewController\"",
              "tap \"添加\"",
              "expect \"OrderDetailsViewController\"",
-             // Share (the panel still stands in), then directions handed to the maps application.
+             // The share panel over the detail, closed; then directions handed to the maps application.
              "tap-bar 1002",
              "tap [closeMaskView:]",
              "tap-bar 1001",
@@ -785,12 +812,14 @@ const std::vector<Journey>& Journeys::all() {
              "kite upload 1048576",
          }},
         {"push",
-         "push notifications: one opens the app from the background at its order, one arrives while the app "
-         "is "
-         "in use and its alert opens the order",
+         "push notifications: the device token reported (once), one opens the app from the background at its "
+         "order, one arrives while the app is in use and its alert opens the order",
          {
              "scroll-to-end",
              "tap-at 160 300",
+             // The push service's token: reported once the service accepts it, not again.
+             "device-token 7b1c2d3e4f5061728394a5b6c7d8e9f00112233445566778899aabbccddeeff0",
+             "device-token 7b1c2d3e4f5061728394a5b6c7d8e9f00112233445566778899aabbccddeeff0",
              "background",
              "foreground",
              "background",

@@ -19,6 +19,7 @@
 #include "shell/TabBarIcon.h"
 #include "shell/UrlImageButton.h"
 #include "shell/UrlImageView.h"
+#include "social/ShareView.h"
 
 #include "shell/HomeTabBarController.h"
 #include "ui/Application.h"
@@ -37,6 +38,7 @@
 #include "ui/test/Composers.h"
 #include "ui/test/Environment.h"
 #include "ui/test/NotificationRecorder.h"
+#include "ui/test/Reach.h"
 #include "ui/test/Screens.h"
 #include "ui/test/Tables.h"
 #include "ui/test/TextInput.h"
@@ -166,6 +168,10 @@ std::vector<std::string> uncontrolledViews() {
             continue;
         names.push_back(view->className());
     }
+    // The share panel lies in the screen's own view, yet covers it as the others do.
+    for (const auto& panel : ui::test::findViews<ShareView>(*window))
+        if (!ui::test::visibleRectOnScreen(*panel).isEmpty())
+            names.push_back(panel->className());
     return names;
 }
 

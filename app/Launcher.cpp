@@ -58,21 +58,26 @@
 #include "ui/UncaughtExceptionHandler.h"
 #include "ui/test/AppEvents.h"
 #include "ui/test/TextInput.h"
+#include "ui/test/ViewTree.h"
 #include "user/FeedBackViewController.h"
 #include "user/InPageLink.h"
 #include "web/WebView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <typeinfo>
 #include <unistd.h>
@@ -221,6 +226,36 @@ std::string temporaryFolder() {
     return std::filesystem::temp_directory_path(failure).string();
 }
 
+// The bundle pictures the app asked for and did not get, each once, in the
+// order they were first missed, with how often. The log's sink (any thread,
+// one line at a time under the log's own lock) fills it.
+struct PictureMisses {
+    static constexpr std::string_view kLinePrefix = "could not load the image named ";
+    std::mutex lock;
+    std::vector<std::pair<std::string, int>> names;
+
+    // True when `line` told of a missed picture (now counted).
+    bool take(const std::string& line) {
+        if (line.compare(0, kLinePrefix.size(), kLinePrefix) != 0)
+            return false;
+        const std::string name = line.substr(kLinePrefix.size());
+        std::lock_guard guard(lock);
+        auto it =
+            std::find_if(names.begin(), names.end(), [&](const auto& seen) { return seen.first == name; });
+        if (it == names.end())
+            names.emplace_back(name, 1);
+        else
+            ++it->second;
+        return true;
+    }
+};
+
+PictureMisses& pictureMisses() {
+    // Never destroyed: the app's threads can still log while the process exits.
+    static PictureMisses& misses = *new PictureMisses();
+    return misses;
+}
+
 // Whether the app's output may be a terminal conversation.
 bool onTerminal() {
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
@@ -240,6 +275,16 @@ Launcher::~Launcher() {
         std::filesystem::remove_all(m_temporaryHome, ignored);
         std::filesystem::remove_all(PhoneWorld::folderFor(m_temporaryHome), ignored);
     }
+}
+
+void Launcher::listMissedPictures() {
+    if (!m_options.log)
+        return;
+    std::lock_guard guard(pictureMisses().lock);
+    for (const auto& [name, times] : pictureMisses().names)
+        m_err << PictureMisses::kLinePrefix << name
+              << (times > 1 ? " (" + std::to_string(times) + " times)" : "") << "\n";
+    m_err.flush();
 }
 
 bool Launcher::fail(int code, const std::string& line) {
@@ -273,6 +318,11 @@ int Launcher::run() {
     }
     if (!prepare())
         return m_exitCode;
+    // However the run ends.
+    struct AtEnd {
+        Launcher& launcher;
+        ~AtEnd() { launcher.listMissedPictures(); }
+    } atEnd{*this};
     if (m_options.scriptFile.empty()) {
         const Journey* journey =
             Journeys::find(m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey);
@@ -291,8 +341,16 @@ int Launcher::run() {
 }
 
 bool Launcher::prepare() {
-    if (!m_options.log)
-        core::Log::setSink([](const std::string&) {});
+    // The app's log (with --log): a missed picture is listed once at the end
+    // of the run rather than at every screen that asks for it.
+    {
+        std::lock_guard guard(pictureMisses().lock);
+        pictureMisses().names.clear();
+    }
+    core::Log::setSink([log = m_options.log](const std::string& line) {
+        if (!pictureMisses().take(line) && log)
+            std::fprintf(stderr, "%s\n", line.c_str());
+    });
     core::dates::setTimeZone(kTimeZone);
     std::optional<core::Date> now = core::dates::parse(m_options.now, kNowPattern);
     if (!now)
@@ -354,6 +412,8 @@ bool Launcher::prepare() {
     if (!PhotoLibrary::install(&error))
         return fail(kUsage, error);
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
+    // A button that shows only a picture reads as its picture's name.
+    ui::test::setReadsPictureButtons(true);
     if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
                        m_options.appSwitching, &error))
         return fail(kUsage, error);
@@ -547,6 +607,8 @@ bool Launcher::execute(const Command& command) {
     if (std::optional<bool> handled = executeBookingStep(command))
         return *handled;
     if (std::optional<bool> handled = executeKiteStep(command))
+        return *handled;
+    if (std::optional<bool> handled = executeReachStep(command))
         return *handled;
     if (verb == "sms" || verb == "type-sms") {
         // The phone's inbox: the last text message the embedded service sent
@@ -911,9 +973,32 @@ std::string Launcher::stable(std::string text) const {
     // A device identifier is new in every fresh home.
     static const std::regex uuid(
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-    // So is the shared device id (40 hexadecimal digits).
-    static const std::regex deviceId("\\b[0-9A-Fa-f]{40}\\b");
-    return std::regex_replace(std::regex_replace(text, uuid, "<uuid>"), deviceId, "<device-id>");
+    // So is the shared device id: that id, wherever it shows, and no other
+    // text of its shape (an upload's digest stays as sent).
+    rememberDeviceId();
+    for (const std::string& id : m_deviceIds)
+        text = replaceAll(std::move(text), id, "<device-id>");
+    return std::regex_replace(text, uuid, "<uuid>");
+}
+
+void Launcher::rememberDeviceId() const {
+    if (!m_running)
+        return;
+    const core::Value own = core::UserDefaults::standard().object(SharedUDIDScheme::kDefaultsKey);
+    if (!own.isDictionary() || !own[SharedUDIDScheme::kIdentifierKey].isString())
+        return;
+    const std::string id = own[SharedUDIDScheme::kIdentifierKey].asString();
+    if (id.size() < 8)
+        return;
+    std::string upper = id;
+    std::string lower = id;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& form : {id, upper, lower})
+        if (std::find(m_deviceIds.begin(), m_deviceIds.end(), form) == m_deviceIds.end())
+            m_deviceIds.push_back(form);
 }
 
 void Launcher::printStep(const std::string& header, const std::vector<std::string>& notes) {
@@ -925,6 +1010,10 @@ void Launcher::printStep(const std::string& header, const std::vector<std::strin
     m_out << "== " << m_step << ". " << stable(header)
           << " == " << core::dates::format(core::Date(now), "yyyy-MM-dd HH:mm:ss") << "\n";
     for (const auto& note : notes)
+        m_out << stable(note) << "\n";
+    // What the Kite session heard during this step (an answer can arrive
+    // during a tap or a wait as well as during a kite step).
+    for (const auto& note : m_kiteApi.takeNotes())
         m_out << stable(note) << "\n";
     printScreen();
     printRequests();

@@ -78,6 +78,8 @@ private:
     std::optional<bool> executeBookingStep(const Command& command);
     // kite-login [token|cancel] (KiteSteps.cpp): the Kite bridge's facade logs in; nullopt for other verbs.
     std::optional<bool> executeKiteStep(const Command& command);
+    // press-key KEY, device-token HEX, analytics update-check (ReachSteps.cpp); nullopt for other verbs.
+    std::optional<bool> executeReachStep(const Command& command);
 
     // The commands of the phone's world (install, uninstall, peer, open-url,
     // boards, front): *handled tells whether it was one of them.
@@ -90,6 +92,8 @@ private:
     // Whether the Kite layer's analytics have nothing more in hand (they run them first).
     bool kiteAnalyticsQuiet();
     bool fail(int code, const std::string& line);
+    // With --log: each bundle picture the app could not load, once, on stderr.
+    void listMissedPictures();
 
     // ---- printing ----
     // The header, the step's own notes (a result, a dump), then what the user sees.
@@ -104,6 +108,8 @@ private:
     void printRequests();
     void printOutsideCalls();
     std::string stable(std::string text) const;
+    // Adds the app's shared device id (as it is now) to those `stable` masks.
+    void rememberDeviceId() const;
     bool onScreen(const std::string& text) const;
 
     bool runJourney();
@@ -132,6 +138,8 @@ private:
     // What was printed already, so each step shows only its own.
     std::vector<std::size_t> m_callsSeen;
     bool m_interactive{false};
+    // Every shared device id the app has held this run, as written, in upper and in lower case.
+    mutable std::vector<std::string> m_deviceIds;
 };
 
 } // namespace lirvo::launcher

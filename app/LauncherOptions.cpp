@@ -12,7 +12,9 @@ const char* LauncherOptions::usage() {
     return "usage: lirvo [--journey NAME | --script FILE] [--list-journeys] [--service URL]\n"
            "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
            "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n"
-           "             [--position LAT,LNG]\n";
+           "             [--position LAT,LNG]\n"
+           "keys, tokens, checks: press-key search|return|done|go, device-token HEX, analytics "
+           "update-check\n";
 }
 
 bool LauncherOptions::parsePosition(const std::string& text, double* latitude, double* longitude,

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace booking {
@@ -27,6 +28,13 @@ namespace {
 constexpr std::array<std::string_view, 8> kSecretFields{"password", "repassword", "pass",         "pucardno",
                                                         "pucode",   "puidno",     "old_password", "newpwd"};
 
+// Calls whose "code" is worked out from the password (and, for the reset,
+// the texted verification code): a logged one would give the password back
+// to a dictionary attack. Other calls' codes are made from public values.
+constexpr std::array<std::string_view, 3> kPasswordCodePaths{"/v20/userLogin.php", "/v20/userRegister.php",
+                                                             "/v20/userResetPassword.php"};
+constexpr std::string_view kResetPath = "/v20/userResetPassword.php";
+
 // Calls whose "key" is a search word rather than a login or cancel key.
 constexpr std::array<std::string_view, 3> kKeywordPaths{"/v20/search.php", "/v20/getAround.php",
                                                         "/v20/getSuggestKeyOrHotel.php"};
@@ -38,6 +46,11 @@ bool SecretMask::isSecret(std::string_view path, std::string_view name) {
         if (name == secret)
             return true;
     }
+    if (name == "code")
+        return std::find(kPasswordCodePaths.begin(), kPasswordCodePaths.end(), path) !=
+               kPasswordCodePaths.end();
+    if (name == "verifyCode")
+        return path == kResetPath;
     if (name == "key") {
         for (auto keywordPath : kKeywordPaths) {
             if (path == keywordPath)

@@ -170,8 +170,10 @@ std::string KiteConnectDesk::describe(const core::Value& record) {
     std::string text;
     for (const auto& [key, value] : record.entries()) {
         text += (text.empty() ? "" : " ") + key + "=";
-        if (key == "access_token" || key == "encrytoken")
-            text += "***"; // secrets stay out of the log
+        // Secrets stay out of the log: the tokens of a login, and a story's
+        // "keystr" (the access token it is sent under).
+        if (key == "access_token" || key == "encrytoken" || key == "keystr")
+            text += "***";
         else
             text += value.isData() ? std::to_string(value.asData().size()) + " bytes" : value.stringValue();
     }

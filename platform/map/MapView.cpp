@@ -52,6 +52,8 @@ std::shared_ptr<MapView> MapView::create(const ui::Rect& frame) {
 MapView::MapView(const ui::Rect& frame)
     : ui::View(frame) {
     setClipsToBounds(true);
+    // The map's land colour: a map is opaque before and under its tiles.
+    setBackgroundColor(ui::Color::colorWithRGB255(242, 239, 233));
 }
 
 MapView::~MapView() {

@@ -35,6 +35,8 @@ public:
     static Color greenColor() { return {0, 1, 0, 1}; }
     static Color blueColor() { return {0, 0, 1, 1}; }
     static Color orangeColor() { return {1, 0.5, 0, 1}; }
+    // The grouped table's background pattern, as one opaque grey.
+    static Color groupTableViewBackgroundColor() { return colorWithRGB255(239, 239, 244); }
 
     double red() const { return m_red; }
     double green() const { return m_green; }

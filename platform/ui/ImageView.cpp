@@ -39,6 +39,18 @@ Size ImageView::sizeThatFits(Size) const {
     return m_image ? m_image->size() : Size{};
 }
 
+bool ImageView::showsPictureFillingFrame() const {
+    const ImagePtr& shown = shownImage();
+    const Rect& own = bounds();
+    if (!shown || own.isEmpty()) {
+        return false;
+    }
+    if (contentMode() == ContentMode::ScaleToFill || contentMode() == ContentMode::ScaleAspectFill) {
+        return true;
+    }
+    return shown->size().width >= own.size.width && shown->size().height >= own.size.height;
+}
+
 std::vector<std::string> ImageView::dumpFields() const {
     std::vector<std::string> fields;
     if (const auto& shown = shownImage()) {

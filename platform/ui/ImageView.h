@@ -39,6 +39,8 @@ public:
 
     Size sizeThatFits(Size size) const override;
     std::vector<std::string> dumpFields() const override;
+    // An image stretched (or cropped) to the frame, or one at least as large as it.
+    bool showsPictureFillingFrame() const override;
 
 private:
     ImagePtr m_image;

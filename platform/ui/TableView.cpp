@@ -37,7 +37,11 @@ double TableView::Section::bottom() const {
 
 TableView::TableView(const Rect& frame, TableViewStyle style)
     : ScrollView(frame)
-    , m_style(style) {}
+    , m_style(style) {
+    // The phone's defaults: a plain table is white, a grouped one shows its grey pattern.
+    setBackgroundColor(style == TableViewStyle::Grouped ? Color::groupTableViewBackgroundColor()
+                                                        : Color::whiteColor());
+}
 
 void TableView::setDelegate(const std::weak_ptr<TableViewDelegate>& delegate) {
     m_delegate = delegate;

@@ -207,6 +207,9 @@ public:
     // Extra fields for the one-line dump of this view (title, image, state),
     // each "key=value"; the base adds nothing.
     virtual std::vector<std::string> dumpFields() const { return {}; }
+    // Whether a picture this view shows fills its whole frame, so that it
+    // hides what lies beneath as an opaque background would.
+    virtual bool showsPictureFillingFrame() const { return false; }
 
 protected:
     // Point conversion one level up and down (this view <-> its superview).

@@ -204,8 +204,9 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "tab: 0 menu_search.png (bar hidden)"));
     EXPECT_TRUE(hasLine(first.out, "rows: 手机号码 10012345601 | 登录密码 ••••••••• | 自动登录"));
     EXPECT_TRUE(hasLine(first.out, "alert: 提示 / 登录成功 [确定]"));
+    // The login's code is worked out from the password: masked as the password is.
     EXPECT_TRUE(hasLine(first.out, "request: POST /v20/userLogin.php mobile=10012345601 password=*** "
-                                   "code=5edc534126534b6dc603b35d4029dcca os=ios"));
+                                   "code=*** os=ios"));
     EXPECT_EQ(first.out.find("lirvo1234"), std::string::npos) << "the password shows nowhere";
     EXPECT_TRUE(hasLine(first.out, "screen: CameraHotelListViewController"));
     EXPECT_TRUE(hasLine(first.out, "title: 选择酒店"));

@@ -26,9 +26,10 @@ Point windowOrigin(const View& view) {
     return window ? window->frame().origin : Point{};
 }
 
+// An opaque background colour, or a picture that fills the frame, at full alpha.
 bool isOpaque(const View& view) {
     const auto& background = view.backgroundColor();
-    if (!background || background->alpha() < 1) {
+    if ((!background || background->alpha() < 1) && !view.showsPictureFillingFrame()) {
         return false;
     }
     double alpha = 1;

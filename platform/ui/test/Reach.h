@@ -41,7 +41,9 @@ Point aimPoint(const View& view);
 std::shared_ptr<View> hitTestScreen(Point screenPoint);
 // A view in front of `view` that hides it at the screen point: a later view
 // of its window or a view of a window in front, not inside `view` and not
-// holding it, that shows there with an opaque background at full alpha.
+// holding it, that shows there at full alpha with an opaque background or a
+// picture filling its frame (an image view's, the phone's default of tables
+// and maps).
 std::shared_ptr<View> opaqueCoverAt(const View& view, Point screenPoint);
 
 // Why a finger at the screen point does not reach `view`, "" when it does:

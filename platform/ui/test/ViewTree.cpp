@@ -1,6 +1,7 @@
 #include "ui/test/ViewTree.h"
 
 #include "ui/ActivityIndicatorView.h"
+#include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -37,12 +38,48 @@ Rect rectInTree(const View& view, const View& root) {
     return shown.isEmpty() ? Rect{} : shown;
 }
 
+bool& readsPictureButtonsSlot() {
+    static bool reads = false;
+    return reads;
+}
+
+bool showsTextWithin(const View& view) {
+    for (const auto& subview : view.subviews()) {
+        if (!subview->isHidden() && (!subview->shownTexts().empty() || showsTextWithin(*subview))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "[img: NAME]" for a button that shows a bundle picture and no text: no
+// title, and no label of its own laid on the picture.
+std::vector<std::string> pictureButtonName(const View& view) {
+    const auto* button = dynamic_cast<const Button*>(&view);
+    if (!button || !button->currentTitle().empty() || showsTextWithin(view)) {
+        return {};
+    }
+    for (const ImagePtr& image : {button->currentImage(), button->currentBackgroundImage()}) {
+        if (image && !image->name().empty()) {
+            std::string name = image->name();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+                name.resize(name.size() - 4);
+            }
+            return {"[img: " + name + "]"};
+        }
+    }
+    return {};
+}
+
 void collect(const View& view, const View& root, bool onScreen, std::vector<Entry>& out,
              std::size_t& sequence) {
     if (view.isHidden() || view.alpha() <= kInvisibleAlpha) {
         return;
     }
     auto texts = view.shownTexts();
+    if (texts.empty() && readsPictureButtonsSlot()) {
+        texts = pictureButtonName(view);
+    }
     if (!texts.empty()) {
         Rect rect = onScreen ? visibleRectOnScreen(view) : rectInTree(view, root);
         bool seen = !rect.isEmpty() && !(onScreen && opaqueCoverAt(view, rect.center()));
@@ -119,6 +156,14 @@ void dumpTree(const View& view, int depth, std::string& out) {
 }
 
 } // namespace
+
+void setReadsPictureButtons(bool reads) {
+    readsPictureButtonsSlot() = reads;
+}
+
+bool readsPictureButtons() {
+    return readsPictureButtonsSlot();
+}
 
 std::vector<ShownText> shownTexts(const View& root) {
     std::vector<ShownText> out;

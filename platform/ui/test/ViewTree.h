@@ -30,6 +30,11 @@ struct ShownText {
 // keyboard). For a tree outside any window only hidden, transparent and
 // clipped views count.
 std::vector<std::string> visibleTexts(const View& root);
+// Whether a button that shows only a picture reads as "[img: NAME]" (the
+// bundle picture's name without ".png") where a titled button reads its
+// title, so a transcript shows the button is there; off by default.
+void setReadsPictureButtons(bool reads);
+bool readsPictureButtons();
 // The whole screen: every shown window back to front, each in reading
 // order, then the open alerts and sheets (title, message, buttons), oldest
 // first.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -106,6 +107,27 @@ protected:
     std::shared_ptr<MapView> map;
     std::shared_ptr<Heard> heard;
 };
+
+// A map is opaque: with no colour set it hides the menu texts laid beneath
+// it, from the eye and from a finger.
+TEST_F(MapViewTest, AMapHidesWhatLiesBeneathIt) {
+    int presses = 0;
+    auto menu = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    menu->setFrame({10, 100, 120, 44});
+    menu->setTitle("消息中心", ui::controlState::kNormal);
+    menu->addAction(
+        "press:", [&presses](ui::Control&, const ui::Event*) { ++presses; },
+        ui::controlEvent::kTouchUpInside);
+    window->insertSubviewAtIndex(menu, 0);
+    map->setUserInteractionEnabled(false);
+    const std::vector<std::string> texts = ui::test::visibleTexts();
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "消息中心"), texts.end());
+    EXPECT_FALSE(ui::test::tapText("消息中心"));
+    EXPECT_EQ(presses, 0);
+    map->removeFromSuperview();
+    EXPECT_TRUE(ui::test::tapText("消息中心"));
+    EXPECT_EQ(presses, 1);
+}
 
 TEST_F(MapViewTest, TheRegionIsKeptAsSetAndItsChangeIsToldAfterwards) {
     // A span that does not fit the view's aspect stays as it is.

@@ -2,14 +2,19 @@
 
 #include "ui/AlertView.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
+#include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/test/Alerts.h"
 #include "ui/test/TextInput.h"
 #include "ui/test/Touches.h"
 #include "ui/test/ViewTree.h"
+
+#include <algorithm>
+#include <functional>
 
 using namespace ui;
 
@@ -190,3 +195,60 @@ TEST_F(DriverScreenTest, AnAlertsNilAndEmptyTitlesAreToldApart) {
 }
 
 } // namespace
+
+// What the phone paints by default hides what lies beneath as a colour does:
+// a table (white when plain, the grey pattern when grouped) and a picture
+// that fills its view (a navigation bar's background). A view with no
+// colour and no picture lets the label show and take its tap.
+TEST_F(DriverScreenTest, TablesAndFillingPicturesHideWhatLiesBeneathAndAClearViewDoesNot) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<View>(Rect)> make;
+        bool hides;
+    };
+    const std::vector<Case> cases = {
+        {"plain table", [](Rect frame) { return std::make_shared<TableView>(frame, TableViewStyle::Plain); },
+         true},
+        {"grouped table",
+         [](Rect frame) { return std::make_shared<TableView>(frame, TableViewStyle::Grouped); }, true},
+        {"navigation-bar picture",
+         [](Rect frame) {
+             auto bar = std::make_shared<ImageView>(frame);
+             bar->setImage(Image::imageNamed("nav_bar_7.png"));
+             return bar;
+         },
+         true},
+        {"picture smaller than its centred view",
+         [](Rect frame) {
+             auto icon = std::make_shared<ImageView>(frame);
+             icon->setImage(Image::imageNamed("number_bg.png"));
+             icon->setContentMode(ContentMode::Center);
+             return icon;
+         },
+         false},
+        {"image view without a picture", [](Rect frame) { return std::make_shared<ImageView>(frame); },
+         false},
+        {"clear view",
+         [](Rect frame) {
+             auto clear = View::create(frame);
+             clear->setUserInteractionEnabled(false);
+             return clear;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = View::create({0, 0, 320, 480});
+        window->addSubview(page);
+        int presses = 0;
+        page->addSubview(button("消息中心", {10, 20, 120, 44}, &presses));
+        auto cover = c.make({0, 0, 320, 64});
+        cover->setUserInteractionEnabled(false); // even a cover that takes no touches hides it
+        page->addSubview(cover);
+        const std::vector<std::string> texts = test::visibleTexts();
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "消息中心") == texts.end(), c.hides);
+        EXPECT_EQ(test::tapText("消息中心"), !c.hides);
+        EXPECT_EQ(presses, c.hides ? 0 : 1);
+        page->removeFromSuperview();
+    }
+}

@@ -567,6 +567,14 @@ TEST_F(HeronOAuthOpenApiTest, AtKitezoneLevel2TheStoryGoesToKitezone) {
     EXPECT_EQ(record.get("hopenid").stringValue(), kOpenId);
     EXPECT_EQ(record.get("type").stringValue(), "21");
     ASSERT_TRUE(record.get("receiver").isArray());
+    // The story goes under the access token; Kitezone's log masks it.
+    EXPECT_EQ(record.get("keystr").stringValue(), kToken);
+    std::string logged;
+    for (const std::string& line : kitezone->log())
+        logged += line + "\n";
+    EXPECT_NE(logged.find("story from "), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" keystr=*** "), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(kToken), std::string::npos) << logged;
     EXPECT_EQ(facade->hrUiKit(), nullptr); // no page
     ASSERT_TRUE(waitForCalls(1));
     EXPECT_EQ(session->calls.back(), "sendStoryResponse 0/0");

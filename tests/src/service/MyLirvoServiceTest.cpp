@@ -57,10 +57,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
          },
          "POST",
          "/v20/userLogin.php",
-         {{"mobile", "10012345603"},
-          {"password", kMasked},
-          {"code", Constants::requestCode({"10012345603lirvo1236"})},
-          {"os", "ios"}}},
+         {{"mobile", "10012345603"}, {"password", kMasked}, {"code", kMasked}, {"os", "ios"}}},
         {MyLirvoService::kUserRegister,
          [](MyLirvoService& s) {
              s.userRegister(
@@ -71,7 +68,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
          {{"mobile", "13900000001"},
           {"password", kMasked},
           {"repassword", kMasked},
-          {"code", Constants::requestCode({"13900000001", "secret99"})},
+          {"code", kMasked},
           {"os", "ios"}}},
         {MyLirvoService::kSendResetPasswordCode,
          [](MyLirvoService& s) {
@@ -92,8 +89,8 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
          {{"mobile", "10012345604"},
           {"password", kMasked},
           {"repassword", kMasked},
-          {"code", Constants::requestCode({"10012345604", "newpass1", "000000"})},
-          {"verifyCode", "000000"},
+          {"code", kMasked},
+          {"verifyCode", kMasked},
           {"os", "ios"}}},
         {MyLirvoService::kUserGetCommonGuest,
          [&](MyLirvoService& s) { s.userGetCommonGuest(member); },
