@@ -11,6 +11,7 @@
 #include "shell/AppTabBar.h"
 #include "shell/AppTabBarController.h"
 #include "shell/AppTabBarView.h"
+#include "shell/FisrtMengZhao.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/PlaceholderScreen.h"
@@ -165,6 +166,11 @@ std::vector<std::string> uncontrolledViews() {
         if (view->viewController() != nullptr || view->isHidden() || view->alpha() <= 0.01)
             continue;
         names.push_back(view->className());
+    }
+    // A first-use hint covers the screen from inside the screen's own view.
+    for (const auto& hint : ui::test::findViews<FisrtMengZhao>(*window)) {
+        if (hint->isEffectivelyVisible())
+            names.push_back(hint->className());
     }
     return names;
 }
