@@ -753,7 +753,8 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"RootViewController\"",
          }},
         {"second-launch",
-         "the next start after the guide: the tabs at once, the saved city list, the rating counter moving",
+         "the next starts after the guide: the home search at once, and at the third start the rating "
+         "prompt, whose 支持一下 opens the store page",
          {
              "scroll-to-end",
              "tap [onStartButton:]",

@@ -11,6 +11,7 @@
 #include "shell/AppTabBar.h"
 #include "shell/AppTabBarController.h"
 #include "shell/AppTabBarView.h"
+#include "shell/FisrtMengZhao.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/PlaceholderScreen.h"
@@ -172,6 +173,11 @@ std::vector<std::string> uncontrolledViews() {
     for (const auto& panel : ui::test::findViews<ShareView>(*window))
         if (!ui::test::visibleRectOnScreen(*panel).isEmpty())
             names.push_back(panel->className());
+    // A first-use hint covers the screen from inside the screen's own view.
+    for (const auto& hint : ui::test::findViews<FisrtMengZhao>(*window)) {
+        if (hint->isEffectivelyVisible())
+            names.push_back(hint->className());
+    }
     return names;
 }
 

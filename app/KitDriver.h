@@ -60,7 +60,8 @@ std::vector<ui::ViewController*> visibleChain();
 std::string title();
 // The texts a user sees, in reading order.
 std::vector<std::string> visibleTexts();
-// Visible views of the key window that belong to no screen (a guide, a cover).
+// Visible views of the key window that belong to no screen (a guide, a cover),
+// then the first-use hints up on the screen.
 std::vector<std::string> uncontrolledViews();
 // Per table in view, the rows in view as "row texts".
 std::vector<std::vector<std::string>> tableRowsInView();

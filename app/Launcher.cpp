@@ -2,6 +2,7 @@
 
 #include "CameraPicture.h"
 #include "HotelSteps.h"
+#include "InterruptCleanup.h"
 #include "Journeys.h"
 #include "KitDriver.h"
 #include "MapPage.h"
@@ -30,6 +31,7 @@
 #include "device/Keychain.h"
 #include "foundation/encoding/BinaryText.h"
 #include "foundation/http/HTTPRequest.h"
+#include "foundation/http/SentRequestLog.h"
 #include "foundation/json/Json.h"
 #include "location/LocationSimulator.h"
 #include "net/NetworkReachability.h"
@@ -271,6 +273,8 @@ Launcher::Launcher(LauncherOptions options, std::ostream& out, std::ostream& err
 
 Launcher::~Launcher() {
     if (!m_temporaryHome.empty()) {
+        InterruptCleanup::remove(m_temporaryHome);
+        InterruptCleanup::remove(PhoneWorld::folderFor(m_temporaryHome));
         std::error_code ignored;
         std::filesystem::remove_all(m_temporaryHome, ignored);
         std::filesystem::remove_all(PhoneWorld::folderFor(m_temporaryHome), ignored);
@@ -365,10 +369,18 @@ bool Launcher::prepare() {
         return fail(kServiceFailed, error);
     if (!m_analytics.start(&error))
         return fail(kServiceFailed, error);
+    if (!m_options.roomsService.empty() && !m_service.useRoomsService(m_options.roomsService, &error))
+        return fail(kServiceFailed, error);
+    // The request lines come from the client's own record of what it sent.
+    SentRequestLog::reset();
+    SentRequestLog::setEnabled(true);
     const core::Value base(m_service.baseAddress());
     for (const char* key : {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,
                             Constants::kUnionAPIHostKey, Constants::kImageHostKey})
         core::Settings::setOverride(key, base);
+    // The room prices may come from a host of their own.
+    if (!m_service.roomsAddress().empty())
+        core::Settings::setOverride(Constants::kWWWAPIHostKey, core::Value(m_service.roomsAddress()));
     core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
     if (!m_kite.start(&error))
@@ -385,10 +397,14 @@ bool Launcher::prepare() {
 
     std::string home = m_options.home;
     if (home.empty()) {
-        std::string pattern = temporaryFolder() + "/lirvo-home-XXXXXX";
+        // The process id in the name tells whose folder it is.
+        std::string pattern = temporaryFolder() + "/lirvo-home-" + std::to_string(getpid()) + "-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             return fail(kUsage, "no temporary home folder can be made: " + std::string(std::strerror(errno)));
         home = m_temporaryHome = pattern;
+        // A launcher ended by SIGINT or SIGTERM leaves neither folder behind.
+        InterruptCleanup::add(m_temporaryHome);
+        InterruptCleanup::add(PhoneWorld::folderFor(m_temporaryHome));
     } else {
         std::error_code failure;
         std::filesystem::create_directories(home, failure);
@@ -474,6 +490,21 @@ bool Launcher::kiteAnalyticsQuiet() {
     return true;
 }
 
+std::string Launcher::unansweredMessage() const {
+    // The client's own record names what it still waits for.
+    std::vector<std::string> waiting;
+    for (const std::string& request : SentRequestLog::unfinished()) {
+        const std::size_t query = request.find('?');
+        waiting.push_back(request.substr(0, query));
+    }
+    std::ostringstream limit;
+    limit << m_options.requestLimitSeconds << " s";
+    if (waiting.empty())
+        return "a request got no answer within " + limit.str();
+    // Without the query: it may carry a login key.
+    return "no answer within " + limit.str() + " to " + join(waiting, ", ");
+}
+
 bool Launcher::settle(bool finishAnimations) {
     const auto start = Clock::now();
     int animationSteps = 0;
@@ -490,8 +521,8 @@ bool Launcher::settle(bool finishAnimations) {
                           AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
                           web::WebView::loadsInFlight() > 0 || net::URLConnection::runningCount() > 0;
         if (busy) {
-            if (Clock::now() - start > kRequestLimit)
-                return fail(kServiceFailed, "a request got no answer within 10 s");
+            if (Clock::now() - start > std::chrono::duration<double>(m_options.requestLimitSeconds))
+                return fail(kServiceFailed, unansweredMessage());
             core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
             continue;
         }
@@ -566,8 +597,6 @@ bool Launcher::execute(const Command& command) {
     if (verb == "requests") {
         notes.push_back("all requests:");
         std::vector<booking::LoggedRequest> all = m_service.allRequests();
-        if (!m_service.hasRequestLog())
-            notes.push_back("  (kept by the service at " + m_service.baseAddress() + ")");
         for (const auto& request : all) {
             std::string line = "  " + request.method + " " + request.path;
             for (const auto& field : request.params().items())
@@ -953,6 +982,8 @@ void Launcher::runPrompt() {
 // ===================================================================
 
 std::string Launcher::stable(std::string text) const {
+    if (!m_service.roomsAddress().empty())
+        text = replaceAll(std::move(text), m_service.roomsAddress(), "<rooms-service>");
     text = replaceAll(std::move(text), m_service.baseAddress(), kServicePlaceholder);
     if (m_robinWeb.port() > 0)
         text = replaceAll(std::move(text), m_robinWeb.origin(), "<robin-web>");

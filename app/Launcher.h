@@ -41,8 +41,6 @@ public:
         kServiceFailed = 4,   // the service cannot be reached or does not answer
     };
 
-    // A request still unanswered after this long (real time) ends the run.
-    static constexpr std::chrono::seconds kRequestLimit{10};
     // How far a drag-back without a distance drags (points): half the screen.
     static constexpr double kDragBackPoints = 160;
 
@@ -94,6 +92,8 @@ private:
     bool fail(int code, const std::string& line);
     // With --log: each bundle picture the app could not load, once, on stderr.
     void listMissedPictures();
+    // What a step that waited the request limit for an answer says: the requests still waiting.
+    std::string unansweredMessage() const;
 
     // ---- printing ----
     // The header, the step's own notes (a result, a dump), then what the user sees.

@@ -10,6 +10,7 @@ namespace lirvo::launcher {
 
 const char* LauncherOptions::usage() {
     return "usage: lirvo [--journey NAME | --script FILE] [--list-journeys] [--service URL]\n"
+           "             [--rooms-service URL]\n"
            "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
            "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n"
            "             [--position LAT,LNG]\n"
@@ -86,6 +87,9 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
                 return std::nullopt;
         } else if (arg == "--service") {
             if (!value(&options.service))
+                return std::nullopt;
+        } else if (arg == "--rooms-service") {
+            if (!value(&options.roomsService))
                 return std::nullopt;
         } else if (arg == "--screen") {
             if (!value(&text))

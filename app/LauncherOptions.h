@@ -15,6 +15,7 @@ struct LauncherOptions {
     bool listJourneys{false};
     std::string scriptFile;              // commands to run instead of a journey
     std::string service;                 // a running stand-in's address; empty: one in this process
+    std::string roomsService;            // the room-price host's address; empty: the service's
     int screenHeight{568};               // points: 480 or 568 (320 wide)
     std::string system{"7.0"};           // "6.1" or "7.0"
     std::string now{"2013-05-01 09:00"}; // Asia/Shanghai
@@ -24,6 +25,8 @@ struct LauncherOptions {
     double latitude{kDefaultLatitude};
     double longitude{kDefaultLongitude};
     bool log{false}; // the app's log lines on standard error
+    // A request still unanswered after this long (real time) ends the run (tests shorten it).
+    double requestLimitSeconds{10};
     bool help{false};
     // The phone's other applications: peer apps installed at the start (their
     // names; empty: every peer built so far) and whether opening another

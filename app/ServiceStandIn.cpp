@@ -1,5 +1,7 @@
 #include "ServiceStandIn.h"
 
+#include "ClientRequests.h"
+
 #include "core/Clock.h"
 #include "core/Url.h"
 
@@ -82,44 +84,121 @@ bool ServiceStandIn::startEmbedded(std::string* error) {
     return true;
 }
 
-bool ServiceStandIn::useRunning(const std::string& address, std::string* error) {
+namespace {
+
+// The address without trailing slashes, once something answers there.
+std::optional<std::string> reachable(const std::string& address, const char* what, std::string* error) {
     std::optional<core::Url> url = core::Url::parse(address);
     if (!url || url->scheme() != "http" || url->host().empty()) {
-        *error = "the service address must be an http address with a host: " + address;
-        return false;
+        *error = std::string("the ") + what + " address must be an http address with a host: " + address;
+        return std::nullopt;
     }
     const int port = url->port().value_or(80);
     if (!canConnect(url->host(), port)) {
-        *error = "the service at " + address + " cannot be reached";
-        return false;
+        *error = std::string("the ") + what + " at " + address + " cannot be reached";
+        return std::nullopt;
     }
-    m_baseAddress = address;
-    while (!m_baseAddress.empty() && m_baseAddress.back() == '/')
-        m_baseAddress.pop_back();
+    std::string base = address;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
+} // namespace
+
+bool ServiceStandIn::useRunning(const std::string& address, std::string* error) {
+    std::optional<std::string> base = reachable(address, "service", error);
+    if (!base)
+        return false;
+    m_baseAddress = *base;
     return true;
 }
 
+bool ServiceStandIn::useRoomsService(const std::string& address, std::string* error) {
+    std::optional<std::string> base = reachable(address, "rooms service", error);
+    if (!base)
+        return false;
+    m_roomsAddress = *base == m_baseAddress ? std::string() : *base;
+    return true;
+}
+
+const std::string* ServiceStandIn::baseOf(const SentRequestLog::Entry& entry) const {
+    // The longer address first, should one be a prefix of the other.
+    if (!m_roomsAddress.empty() && ClientRequests::isFor(entry, m_roomsAddress))
+        return &m_roomsAddress;
+    if (ClientRequests::isFor(entry, m_baseAddress))
+        return &m_baseAddress;
+    return nullptr;
+}
+
 std::vector<booking::LoggedRequest> ServiceStandIn::takeNewRequests() {
-    std::vector<booking::LoggedRequest> fresh;
+    // What the client sent since the last call, in its order.
+    std::vector<booking::LoggedRequest> fromClient;
+    std::vector<SentRequestLog::Entry> toStandIn = std::move(m_unmatched);
+    m_unmatched.clear();
+    for (auto& entry : SentRequestLog::takeSent()) {
+        const std::string* base = baseOf(entry);
+        if (base == nullptr)
+            continue; // another party's request
+        if (m_server && base == &m_baseAddress)
+            toStandIn.push_back(std::move(entry));
+        else
+            fromClient.push_back(ClientRequests::asLogged(entry, *base));
+    }
     if (!m_server)
-        return fresh;
+        return fromClient;
+
+    std::vector<booking::LoggedRequest> arrived;
     std::size_t last = m_seen;
     for (auto& request : m_server->requests()) {
         if (request.sequence <= m_seen)
             continue;
         last = std::max(last, request.sequence);
-        fresh.push_back(std::move(request));
+        arrived.push_back(std::move(request));
     }
     m_seen = last;
-    sortForPrinting(fresh);
-    return fresh;
+    // The stand-in's entries in the order the client sent them: each client
+    // entry takes the first arrival of the same method, path and query.
+    std::vector<booking::LoggedRequest> ordered;
+    std::vector<bool> used(arrived.size(), false);
+    for (auto& entry : toStandIn) {
+        const booking::LoggedRequest sent = ClientRequests::asLogged(entry, m_baseAddress);
+        bool matched = false;
+        for (std::size_t i = 0; i < arrived.size() && !matched; ++i) {
+            if (used[i] || arrived[i].method != sent.method || arrived[i].path != sent.path ||
+                arrived[i].rawQuery != sent.rawQuery)
+                continue;
+            used[i] = true;
+            matched = true;
+            ordered.push_back(arrived[i]);
+        }
+        // Not arrived yet (held by the stand-in): it prints when it has.
+        if (!matched && !entry.ended)
+            m_unmatched.push_back(std::move(entry));
+    }
+    std::vector<booking::LoggedRequest> others;
+    for (std::size_t i = 0; i < arrived.size(); ++i)
+        if (!used[i])
+            others.push_back(std::move(arrived[i]));
+    sortForPrinting(others);
+    ordered.insert(ordered.end(), std::make_move_iterator(others.begin()),
+                   std::make_move_iterator(others.end()));
+    ordered.insert(ordered.end(), std::make_move_iterator(fromClient.begin()),
+                   std::make_move_iterator(fromClient.end()));
+    return ordered;
 }
 
 std::vector<booking::LoggedRequest> ServiceStandIn::allRequests() const {
     std::vector<booking::LoggedRequest> all;
-    if (m_server)
+    if (m_server) {
         all = m_server->requests();
-    sortForPrinting(all);
+        sortForPrinting(all);
+    }
+    for (const auto& entry : SentRequestLog::all()) {
+        const std::string* base = baseOf(entry);
+        if (base != nullptr && !(m_server && base == &m_baseAddress))
+            all.push_back(ClientRequests::asLogged(entry, *base));
+    }
     return all;
 }
 

@@ -2,6 +2,7 @@
 
 #include "booking/BookingServer.h"
 #include "booking/LoggedRequest.h"
+#include "foundation/http/SentRequestLog.h"
 
 #include <cstddef>
 #include <memory>
@@ -25,21 +26,38 @@ public:
     // Uses a running stand-in; false when nothing answers at the address.
     bool useRunning(const std::string& address, std::string* error);
 
+    // A separate host for the room prices (a running service's, `--rooms-service`);
+    // false when nothing answers at the address.
+    bool useRoomsService(const std::string& address, std::string* error);
+
     // "http://127.0.0.1:<port>", without a trailing slash.
     const std::string& baseAddress() const { return m_baseAddress; }
+    // The room-price host's address; empty when it is the base address.
+    const std::string& roomsAddress() const { return m_roomsAddress; }
     bool hasRequestLog() const { return m_server != nullptr; }
     booking::BookingServer* server() const { return m_server.get(); }
 
-    // The requests that arrived since the last call, ordered by path and,
-    // for one path, by arrival (threads send in no fixed order).
+    // The requests of the service since the last call, in the order the
+    // client sent them (its own record, SentRequestLog, must be on). With the
+    // stand-in in this process they are the stand-in's log entries (what
+    // arrived); requests the client's record does not know (a web page's)
+    // follow, by path and arrival. Against a running service, and for a
+    // separate room-price host, they are the client's record itself.
     std::vector<booking::LoggedRequest> takeNewRequests();
-    // Every request of the run, in the same order.
+    // Every request of the run: the stand-in's log by path and arrival, or
+    // the client's record in its order.
     std::vector<booking::LoggedRequest> allRequests() const;
 
 private:
+    // Address, and the base stripped from it, of a client entry for the service.
+    const std::string* baseOf(const SentRequestLog::Entry& entry) const;
+
     std::unique_ptr<booking::BookingServer> m_server;
     std::string m_baseAddress;
+    std::string m_roomsAddress;
     std::size_t m_seen{0}; // sequence number of the last request handed out
+    // Client entries sent to the in-process stand-in that it has not logged yet.
+    std::vector<SentRequestLog::Entry> m_unmatched;
 };
 
 } // namespace lirvo::launcher

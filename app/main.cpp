@@ -1,6 +1,7 @@
 // The lirvo launcher: the client headless against the booking stand-in.
 // See Launcher.h, and `lirvo --help`.
 #include "AppScreens.h"
+#include "InterruptCleanup.h"
 #include "Launcher.h"
 #include "LauncherOptions.h"
 
@@ -9,6 +10,8 @@
 int main(int argc, char** argv) {
     using lirvo::launcher::Launcher;
     using lirvo::launcher::LauncherOptions;
+    // Before any thread starts, so every thread leaves the two signals to the watcher.
+    lirvo::launcher::InterruptCleanup::install();
     std::string error;
     std::optional<LauncherOptions> options = LauncherOptions::parse(argc, argv, &error);
     if (!options) {

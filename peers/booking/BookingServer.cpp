@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <httplib.h>
 #include <iostream>
@@ -33,7 +34,6 @@ namespace booking {
 namespace {
 
 constexpr std::size_t kWorkerThreads = 16;
-constexpr std::size_t kMaxRequestBodyBytes = 16 * 1024 * 1024; // larger bodies get 413
 constexpr auto kStartWait = std::chrono::seconds(5);
 
 // The connected socket of a request, found by its two addresses, so a test can
@@ -224,7 +224,7 @@ bool BookingServer::start(std::string* error) {
 
     Impl* raw = impl.get();
     impl->http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    impl->http.set_payload_max_length(kMaxRequestBodyBytes);
+    impl->http.set_payload_max_length(m_options.maxRequestBodyBytes);
     // `raw` lives as long as the server thread: stop() joins it before the Impl goes.
     impl->http.Get(".*", [this, raw](const httplib::Request& request, httplib::Response& response) {
         serve(*raw, request, response, {}, {}, false);
@@ -258,10 +258,14 @@ void BookingServer::serveWithBody(Impl& impl, const httplib::Request& request, h
                                   const httplib::ContentReader& reader) {
     if (!request.is_multipart_form_data()) {
         std::string body;
-        reader([&](const char* data, std::size_t length) {
+        const bool read = reader([&](const char* data, std::size_t length) {
             body.append(data, length);
             return true;
         });
+        if (!read) {
+            refuseBody(request, response);
+            return;
+        }
         serve(impl, request, response, std::move(body), {}, false);
         return;
     }
@@ -275,12 +279,16 @@ void BookingServer::serveWithBody(Impl& impl, const httplib::Request& request, h
     if (typeHeader != headers.end())
         typeHeader->second = "application/octet-stream";
     std::string raw;
-    reader([&](const char* data, std::size_t length) {
+    const bool read = reader([&](const char* data, std::size_t length) {
         raw.append(data, length);
         return true;
     });
     if (typeHeader != headers.end())
         typeHeader->second = contentType;
+    if (!read) {
+        refuseBody(request, response);
+        return;
+    }
     std::optional<std::string> boundary = MultipartBody::boundaryOf(contentType);
     std::optional<std::vector<UploadedFile>> parts =
         boundary ? MultipartBody::parse(raw, *boundary) : std::nullopt;
@@ -290,6 +298,17 @@ void BookingServer::serveWithBody(Impl& impl, const httplib::Request& request, h
         return;
     }
     serve(impl, request, response, std::move(raw), std::move(*parts), true);
+}
+
+void BookingServer::refuseBody(const httplib::Request& request, httplib::Response& response) const {
+    // The library stops reading a body over the limit (or one whose sender
+    // went away): it is never served as a call with its fields missing.
+    const std::string length = request.get_header_value("Content-Length");
+    char* end = nullptr;
+    const unsigned long long declared = std::strtoull(length.c_str(), &end, 10);
+    const bool tooLarge = length.empty() || end == length.c_str() || declared > m_options.maxRequestBodyBytes;
+    response.status = tooLarge ? 413 : 400;
+    response.set_content(tooLarge ? "request body too large" : "request body unreadable", "text/plain");
 }
 
 void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::Response& response,

@@ -7,6 +7,7 @@
 #include "booking/ServiceKeys.h"
 #include "booking/ServiceState.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,8 @@ public:
         // One line per request on standard output: method, path and status,
         // never parameters.
         bool printRequests{false};
+        // A request body longer than this is answered 413 unread.
+        std::size_t maxRequestBodyBytes{16 * 1024 * 1024};
     };
 
     BookingServer();
@@ -129,6 +132,8 @@ private:
 
     // ---- one request, on a server thread ----
     // A POST or PUT: reads the plain or multipart body, then serves it.
+    // A body the library would not hand over whole: 413 when it is over the limit, else 400.
+    void refuseBody(const httplib::Request& request, httplib::Response& response) const;
     void serveWithBody(Impl& impl, const httplib::Request& request, httplib::Response& response,
                        const httplib::ContentReader& reader);
     // Logs the request, then answers it by the script or by its endpoint.

@@ -230,6 +230,12 @@ void NavigationController::layoutTopView() {
     if (!top) {
         return;
     }
+    // The top screen's view loads when the stack is about to appear (or is
+    // in a window already), not when the stack's own view loads: a tab stack
+    // that is never shown never loads its root screen.
+    if (!top->isViewLoaded() && !isVisible() && own->window() == nullptr) {
+        return;
+    }
     const auto& topView = top->view();
     Rect frame = contentFrame();
     if (topView->frame() != frame) {

@@ -15,7 +15,9 @@ namespace ui {
 // did-disappear / did-appear when the slide ends (at once when not animated,
 // after kTransitionDurationSeconds by the clock when animated). The stack
 // itself changes at once either way. A transition still sliding finishes
-// before the next one starts.
+// before the next one starts. Its own view may load early; the top screen's
+// view loads only when the stack is about to appear (its will-appear, or its
+// view in a window), so a tab never shown never loads its screen.
 class NavigationController : public ViewController {
 public:
     explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
@@ -48,7 +50,8 @@ public:
     // Where the top screen's view goes: the view's bounds below the bar when
     // the bar shows.
     Rect contentFrame();
-    // Puts the top screen's view in place (the view's layout pass calls it).
+    // Puts the top screen's view in place (the view's layout pass calls it);
+    // loads it only while the stack appears or lies in a window.
     void layoutTopView();
 
     void loadView() override;

@@ -1,5 +1,6 @@
 #include "hotel/MyPercentView.h"
 
+#include "core/RunLoop.h"
 #include "hotel/MyPercentLayer.h"
 #include "ui/Screen.h"
 
@@ -91,23 +92,37 @@ void MyPercentView::setPercent(double score, bool animated) {
     if (score < 0)
         animate(m_num);
     if (animated) {
-        if (m_timer)
+        if (m_counting)
             return; // the running count-up goes on to the new score
-        std::weak_ptr<MyPercentView> weak = std::static_pointer_cast<MyPercentView>(sharedView());
-        m_timer = core::Timer::scheduledRepeating(kTickSeconds, [weak](core::Timer&) {
-            if (auto alive = weak.lock())
-                alive->timeAction();
-        });
+        m_counting = true;
+        scheduleTick();
         return;
     }
     m_num = target();
     animate(m_num);
 }
 
+void MyPercentView::scheduleTick() {
+    std::weak_ptr<MyPercentView> weak = std::static_pointer_cast<MyPercentView>(sharedView());
+    m_tick = ui::MainLoop::performAfter(
+        kTickSeconds,
+        [weak] {
+            auto alive = weak.lock();
+            if (!alive)
+                return;
+            alive->m_tick = 0;
+            alive->timeAction();
+            if (alive->m_counting)
+                alive->scheduleTick();
+        },
+        ui::MainLoop::Kind::AnimationEnd, core::RunLoop::kDefaultMode);
+}
+
 void MyPercentView::stopCounting() {
-    if (m_timer) {
-        m_timer->invalidate();
-        m_timer.reset();
+    m_counting = false;
+    if (m_tick != 0) {
+        ui::MainLoop::cancel(m_tick);
+        m_tick = 0;
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Timer.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
+#include "ui/MainLoop.h"
 #include "ui/View.h"
 
 #include <memory>
@@ -34,7 +34,7 @@ public:
 
     // Stops a running count-up where it is (the screen that shows the ring is going).
     void stopCounting();
-    bool isCounting() const { return m_timer != nullptr; }
+    bool isCounting() const { return m_counting; }
 
     ui::Label& percentLabel() { return *m_percentLabel; }
     ui::Label& unitLabel() { return *m_unitLabel; }
@@ -58,7 +58,11 @@ private:
     ui::ImagePtr m_thumb; // none is set
     double m_percent{0};
     int m_num{100};
-    std::shared_ptr<core::Timer> m_timer; // scheduled on the main run loop while counting
+    // The count-up ticks as the kit's animation work (one tick pending at a
+    // time), so whoever finishes a screen's animations finishes it too.
+    void scheduleTick();
+    bool m_counting{false};
+    ui::MainLoop::Id m_tick{0}; // the pending tick while counting
 };
 
 } // namespace lirvo

@@ -546,6 +546,16 @@ void OrderDetailsViewController::cancelFinished() {
     if (m_cancelButton)
         m_cancelButton->removeFromSuperview();
     const core::Value state = reply["result"]["orderstatus"];
+    // The state row shows what the service now says ("已取消"), not the
+    // state the order had before it was cancelled. The record is copied, so
+    // the screen that handed it over keeps its own.
+    if (state.isString() && !state.asString().empty() && m_detailDic.isDictionary()) {
+        core::Value record = m_detailDic.mutableCopy();
+        record.set("orderstatus", state);
+        m_detailDic = std::move(record);
+        if (m_tableView)
+            m_tableView->reloadData();
+    }
     DataFactory::shardDataFactory()->searchWhere(
         core::Value::dictionary({{"orderid", m_detailDic["orderid"]}}), {}, 0, 100, DataFactory::kHotelOrder,
         [&state](const DAOBase::ModelList& models) {

@@ -135,7 +135,21 @@ void MyChangZhuPeopleViewController::viewWillAppear(bool animated) {
     requestList();
 }
 
+bool MyChangZhuPeopleViewController::listOnItsWay() const {
+    if (!m_myLirvoService || m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserGetCommonGuest)
+        return false;
+    // Sent and not answered yet. One held back while the network is busy is
+    // no answer on its way: it may still be dropped, so a new call goes out.
+    const std::shared_ptr<FormDataRequest> request = m_myLirvoService->request();
+    return request && request->inProgress() && !request->complete();
+}
+
 void MyChangZhuPeopleViewController::requestList() {
+    // Back from a rename the list is asked for twice (the form's success and
+    // the appearance): a list already on its way fills the table for both,
+    // so the same list is not fetched twice in a row.
+    if (listOnItsWay())
+        return;
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     m_myLirvoService->userGetCommonGuest(
         core::Value::dictionary({{"userid", core::Value(user.userid)}, {"key", core::Value(user.key)}}));

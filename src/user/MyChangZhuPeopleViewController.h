@@ -87,6 +87,8 @@ private:
     core::Value m_cellArray;
     int m_gotoInt{0};
     bool m_fistGoto{false};
+    // Whether a list request of this screen has been sent and awaits its reply.
+    bool listOnItsWay() const;
     std::shared_ptr<MyNavigationBar> m_navigationBar;
     std::shared_ptr<ui::TableView> m_table_view;
     std::shared_ptr<ui::TableView> m_table_view1;

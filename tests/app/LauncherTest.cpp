@@ -15,12 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <glob.h>
 #include <netinet/in.h>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace lirvo::launcher {
@@ -211,6 +217,38 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "screen: CameraHotelListViewController"));
     EXPECT_TRUE(hasLine(first.out, "title: 选择酒店"));
     EXPECT_TRUE(hasLine(first.out, "posted: HandlePanFromEnd"));
+}
+
+// The tabs load their screens when first shown: a relaunch with a kept login
+// shows the member's header on the user centre once the login's reply came;
+// the guide tab's page is fetched only when that tab opens.
+TEST(LauncherTest, TabsLoadTheirScreensWhenFirstShown) {
+    support::TempDir dir;
+    const LauncherRun run = runLauncher(
+        "--script '" +
+        scriptFile(dir, "scroll-to-end\ntap [onStartButton:]\nremember-login 10012345601 lirvo1234\n"
+                        "relaunch\nwait 1\ntap-tab 3\ntap-tab 1\n") +
+        "'");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    auto step = [&](const std::string& header, bool last = false) {
+        const std::size_t at = last ? run.out.rfind(header) : run.out.find(header);
+        EXPECT_NE(at, std::string::npos) << header;
+        return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find("\n==", at) - at);
+    };
+    const std::string centre = step(" tap-tab 3 == ");
+    EXPECT_TRUE(hasLine(centre, "screen: UserInfoViewController")) << centre;
+    EXPECT_NE(centre.find("texts: 我的Lirvo | 登出 | 100****5601 | 余额 ￥120 |"), std::string::npos)
+        << centre;
+    EXPECT_TRUE(hasLine(centre, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码")) << centre;
+    // The page of the guide tab: not at either launch, at its first showing.
+    const std::string topic = "/topic/";
+    const std::string launches[] = {step("== 1. launch =="), step(". launch == ", true)};
+    EXPECT_NE(launches[0], launches[1]) << "the relaunch prints its own launch step";
+    for (const std::string& launched : launches)
+        EXPECT_EQ(launched.find(topic), std::string::npos) << launched;
+    const std::string guide = step(" tap-tab 1 == ");
+    EXPECT_TRUE(hasLine(guide, "screen: GuideViewController")) << guide;
+    EXPECT_NE(guide.find(topic), std::string::npos) << guide;
 }
 
 // A new account: registered, its password reset with the code of the text
@@ -751,6 +789,62 @@ TEST(LauncherTest, AServiceThatCannotBeReachedEndsTheRunWithOneLine) {
     EXPECT_EQ(run.out, "");
 }
 
+// The folders a launcher of that process id made for its fresh home (the home and its world).
+std::vector<std::string> temporaryFoldersOf(pid_t pid) {
+    std::vector<std::string> found;
+    for (const char* root : {"/dev/shm", "/tmp"}) {
+        const std::string pattern = std::string(root) + "/lirvo-home-" + std::to_string(pid) + "-*";
+        glob_t matches{};
+        if (glob(pattern.c_str(), 0, nullptr, &matches) == 0)
+            for (std::size_t i = 0; i < matches.gl_pathc; ++i)
+                found.emplace_back(matches.gl_pathv[i]);
+        globfree(&matches);
+    }
+    return found;
+}
+
+// A launcher ended by a signal while it waits for a service that takes the
+// connection and never answers: its fresh home and world folder are gone, and
+// it ends by that signal.
+TEST(LauncherTest, ALauncherEndedBySignalRemovesItsTemporaryFolders) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 64), 0);
+        socklen_t length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        const std::string service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execl(LIRVO_LAUNCHER, "lirvo", "--service", service.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Both folders exist once the phone's world is set up, before the launch waits.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (temporaryFoldersOf(child).size() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(temporaryFoldersOf(child).size(), 2u);
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(listener);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(temporaryFoldersOf(child), std::vector<std::string>());
+    }
+}
+
+// Against a running service the request lines are the client's own record:
+// the same lines as with the stand-in in the process, secrets masked; the
+// room prices go to their own host when one is given.
 TEST(LauncherTest, ARunningServiceCanBeUsed) {
     booking::BookingServer server;
     ASSERT_TRUE(server.start());
@@ -758,6 +852,67 @@ TEST(LauncherTest, ARunningServiceCanBeUsed) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(hasLine(run.out, "screen: RootViewController"));
     EXPECT_TRUE(server.waitForRequests("/v20/AppCheckUpdate.php", 1, 5));
+    EXPECT_TRUE(hasLine(run.out, "request: GET /v20/AppCheckUpdate.php version=2.1.1 os_name=iphone"))
+        << run.out;
+    EXPECT_EQ(run.out.find(server.baseAddress()), std::string::npos);
+    const LauncherRun embedded = runLauncher("--journey first-launch");
+    ASSERT_EQ(embedded.status, 0) << embedded.err;
+    auto requestLines = [](const std::string& out) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines(out))
+            if (line.rfind("request: GET /v20/", 0) == 0 || line.rfind("request: POST /v20/", 0) == 0)
+                found.push_back(line);
+        return found;
+    };
+    EXPECT_EQ(requestLines(run.out), requestLines(embedded.out)) << "the same lines from either side";
+
+    booking::BookingServer rooms;
+    ASSERT_TRUE(rooms.start());
+    support::TempDir dir;
+    const std::string toTheHotel = "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\n"
+                                   "tap [selSearchButton:]\nopen-hotel 0\n";
+    const LauncherRun apart =
+        runLauncher("--service " + server.baseAddress() + " --rooms-service " + rooms.baseAddress() +
+                    " --script '" + scriptFile(dir, toTheHotel) + "'");
+    ASSERT_EQ(apart.status, 0) << apart.err << apart.out;
+    EXPECT_TRUE(rooms.waitForRequests("/e/json_app.php", 1, 5));
+    EXPECT_EQ(server.requests("/e/json_app.php").size(), 0u);
+    EXPECT_NE(apart.out.find("request: GET /e/json_app.php hid="), std::string::npos) << apart.out;
+    EXPECT_EQ(apart.out.find(rooms.baseAddress()), std::string::npos);
+    const LauncherRun unreachable =
+        runLauncher("--service " + server.baseAddress() +
+                    " --rooms-service http://127.0.0.1:" + std::to_string(unusedPort()));
+    EXPECT_EQ(unreachable.status, Launcher::kServiceFailed);
+    EXPECT_NE(unreachable.err.find("the rooms service at http://127.0.0.1:"), std::string::npos)
+        << unreachable.err;
+}
+
+// A service that takes the connection and never answers: the step ends
+// after the limit, naming the requests it waited for (without their queries).
+TEST(LauncherTest, AServiceThatNeverAnswersIsNamedWithTheRequests) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 64), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    support::TempDir home;
+    LauncherOptions options;
+    options.home = home.path();
+    options.service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    options.requestLimitSeconds = 0.2;
+    std::ostringstream out;
+    std::ostringstream err;
+    Launcher launcher(options, out, err);
+    ASSERT_TRUE(launcher.prepare());
+    EXPECT_FALSE(launcher.launchApp());
+    close(listener);
+    EXPECT_EQ(launcher.exitCode(), Launcher::kServiceFailed);
+    EXPECT_EQ(err.str().rfind("lirvo: no answer within 0.2 s to ", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find(" <service>/v20/"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find('?'), std::string::npos) << err.str();
 }
 
 TEST(LauncherTest, AKeptHomeRemembersTheGuideAndTheScreenAndSystemAreSet) {

@@ -25,6 +25,7 @@
 #include "foundation/http/ProgressDelegate.h"
 #include "foundation/http/RequestInputStream.h"
 #include "foundation/http/ResponseHeaderRules.h"
+#include "foundation/http/SentRequestLog.h"
 #include "foundation/http/SessionStore.h"
 #include "net/CharsetRegistry.h"
 #include "net/CookieStorage.h"
@@ -287,6 +288,7 @@ void HTTPRequest::copyConfigurationTo(HTTPRequest& copy) const {
 // ===================================================================
 
 void HTTPRequest::startAsynchronous() {
+    m_sentOrder = SentRequestLog::takeOrder();
     sharedQueue().addOperation(self());
 }
 
@@ -307,6 +309,7 @@ void HTTPRequest::start() {
 
 void HTTPRequest::startSynchronous() {
     std::shared_ptr<HTTPRequest> keepAlive = self();
+    m_sentOrder = SentRequestLog::takeOrder();
     m_isSynchronous = true;
     setRunLoopMode(kSynchronousRunLoopMode);
     m_inProgress = true;
@@ -459,6 +462,7 @@ void HTTPRequest::main() {
 
         if (!configureProxies())
             return;
+        recordSent(*requestURL);
         startRequest();
     } catch (const std::exception& exception) {
         failWithError(exceptionError(exception));
@@ -1833,7 +1837,26 @@ void HTTPRequest::destroyReadStream() {
     m_readStream.reset();
 }
 
+void HTTPRequest::recordSent(const core::Url& requestURL) {
+    if (m_sentOrder == 0)
+        return;
+    SentRequestLog::Entry entry;
+    entry.order = m_sentOrder;
+    entry.method = requestMethod();
+    entry.url = requestURL.absoluteString();
+    entry.contentType = headerValue(requestHeaders(), "Content-Type").value_or("");
+    std::optional<core::Bytes> body = postBody();
+    if (!body) {
+        if (const std::string file = postBodyFilePath(); !file.empty())
+            body = core::FileSystem::readFile(file);
+    }
+    if (body)
+        entry.body.assign(body->begin(), body->end());
+    SentRequestLog::recordSent(std::move(entry));
+}
+
 void HTTPRequest::markAsFinished() {
+    SentRequestLog::recordEnded(m_sentOrder, m_responseStatusCode.load());
     setState(State::Done);
     removeTemporaryBodyFiles();
     if (isFinished())

@@ -688,6 +688,8 @@ private:
     void unscheduleReadStream();
     void destroyReadStream();
     void markAsFinished();
+    // Tells the sent-request log (when it is on) what goes on the wire: called once the head is built.
+    void recordSent(const core::Url& requestURL);
     void useDataFromCache();
     void storeResponseInDownloadCache(); // download cache: keeps a whole response
     void dropStreamForCachedResponse();  // download cache: a stored response answers instead
@@ -785,6 +787,8 @@ private:
     std::vector<net::Cookie> m_responseCookies; // [field lock]
     std::string m_responseStatusMessage;        // [field lock]
     std::atomic<int> m_responseStatusCode{0};
+    // Its place in the sent-request log (0: the log was off when it started).
+    std::atomic<std::uint64_t> m_sentOrder{0};
     std::atomic<std::uint32_t> m_responseEncoding{0};
     std::atomic<std::uint64_t> m_contentLength{0};
     std::atomic<std::uint64_t> m_partialDownloadSize{0};

@@ -157,6 +157,64 @@ TEST_F(RequestCheckTest, MemberCallsNeedTheCurrentLoginKey) {
     EXPECT_EQ(stale.msg(), "登录已失效，请重新登录");
 }
 
+// A search whose dates are no days of the calendar, or whose page comes
+// before the first, gets the service's failure reply, not a list.
+TEST_F(RequestCheckTest, ASearchWithAnImpossibleDateOrPageIsRefused) {
+    struct Row {
+        Params params;
+        const char* msg; // empty: the list comes
+    };
+    const Params city = {{"cityid", "0101"}, {"os", "ios"}, {"agent_id", "182"}};
+    auto with = [&](Params extra) {
+        Params all = city;
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    };
+    const Row rows[] = {
+        {with({{"page", "1"}, {"tm1", "2013-05-01"}, {"tm2", "2013-05-02"}}), ""},
+        {with({{"tm1", "2013-99-99"}}), "入住日期或离店日期有误"},
+        {with({{"tm1", "2013-05-01"}, {"tm2", "2013-02-30"}}), "入住日期或离店日期有误"},
+        {with({{"tm1", "tomorrow"}}), "入住日期或离店日期有误"},
+        {with({{"page", "-5"}}), "页码有误"},
+        {with({{"page", "0"}}), "页码有误"},
+        {with({{"page", "two"}}), "页码有误"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(ServiceClient::encode(row.params));
+        const Answer answer = client.get("/v20/search.php", row.params);
+        EXPECT_EQ(answer.status, 200);
+        if (*row.msg == '\0') {
+            EXPECT_TRUE(answer.ok()) << answer.body;
+        } else {
+            EXPECT_TRUE(answer.refused()) << answer.body;
+            EXPECT_EQ(answer.msg(), row.msg);
+        }
+    }
+}
+
+// A body over the size limit is answered 413 and never served as a call
+// with its fields missing; one within it is served.
+TEST(RequestCheckBody, ABodyOverTheLimitGets413) {
+    BookingServer::Options options;
+    options.maxRequestBodyBytes = 4096;
+    BookingServer server(options);
+    ASSERT_TRUE(server.start());
+    ServiceClient client(server);
+    const Params login = {{"mobile", "10012345601"},
+                          {"password", "lirvo1234"},
+                          {"code", client.code({"10012345601", "lirvo1234"})},
+                          {"os", "ios"}};
+    Params padded = login;
+    padded.emplace_back("note", std::string(8000, 'x'));
+    EXPECT_TRUE(client.post("/v20/userLogin.php", login).ok());
+    const Answer large = client.post("/v20/userLogin.php", padded);
+    EXPECT_EQ(large.status, 413) << large.body;
+    const Answer upload = client.postMultipart("/v20/uploadImage.php", {{"userid", "5001"}},
+                                               {{"photo", "a.png", "image/png", std::string(8000, 'p')}});
+    EXPECT_EQ(upload.status, 413) << upload.body;
+    EXPECT_EQ(server.requests().size(), 1u) << "only the call within the limit was served";
+}
+
 TEST(RequestCheckData, BadDataFolderIsAClearErrorNotACrash) {
     support::TempDir empty;
     BookingServer::Options options;

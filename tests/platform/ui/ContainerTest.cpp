@@ -136,6 +136,55 @@ TEST_F(ContainerTest, AContainerIsItsChildsParentAndAppearanceFollowsThePlatform
     EXPECT_TRUE(takeCalls().empty()) << "hiding the window sends nothing";
 }
 
+// As on the phone: a stack's own view may load early (the app puts a
+// recogniser on it), but its top screen's view loads only when the stack is
+// about to appear, so a tab nobody opens never builds its screen.
+TEST_F(ContainerTest, AStackLoadsItsTopScreenOnlyWhenItIsAboutToAppear) {
+    auto home = std::make_shared<Screen>("Home");
+    auto guide = std::make_shared<Screen>("Guide");
+    auto homeStack = std::make_shared<NavigationController>(home);
+    auto guideStack = std::make_shared<NavigationController>(guide);
+    guideStack->view();
+    homeStack->view();
+    test::settle();
+    EXPECT_FALSE(home->isViewLoaded());
+    EXPECT_FALSE(guide->isViewLoaded());
+    auto detail = std::make_shared<Screen>("Detail");
+    ASSERT_TRUE(guideStack->pushViewController(detail, false));
+    EXPECT_FALSE(detail->isViewLoaded()) << "a push onto a stack not shown loads nothing either";
+
+    auto tabs = std::make_shared<Tabs>();
+    tabs->show(homeStack);
+    auto appWindow = std::make_shared<Window>();
+    appWindow->addSubview(tabs->view());
+    appWindow->makeKeyAndVisible();
+    test::settle();
+    EXPECT_TRUE(home->isViewLoaded());
+    EXPECT_EQ(home->view()->superview(), homeStack->view().get());
+    EXPECT_FALSE(detail->isViewLoaded()) << "the other tab is still not shown";
+    EXPECT_EQ(test::visibleScreen(), home);
+
+    // The other tab is about to appear: its top screen loads and is in place.
+    guideStack->viewWillAppear(false);
+    EXPECT_TRUE(detail->isViewLoaded());
+    EXPECT_EQ(detail->view()->superview(), guideStack->view().get());
+    EXPECT_FALSE(guide->isViewLoaded()) << "only the top screen";
+    guideStack->viewDidAppear(false);
+
+    // A stack whose view goes into a window by a container that tells it
+    // nothing still shows its top screen once laid out.
+    auto quiet = std::make_shared<Screen>("Quiet");
+    auto quietStack = std::make_shared<NavigationController>(quiet);
+    quietStack->view();
+    auto host = std::make_shared<ViewController>();
+    auto plain = std::make_shared<Window>();
+    plain->addSubview(host->view());
+    host->view()->addSubview(quietStack->view());
+    EXPECT_FALSE(quietStack->isVisible()) << "nobody forwarded an appearance";
+    test::settle();
+    EXPECT_TRUE(quiet->isViewLoaded());
+}
+
 TEST_F(ContainerTest, ChildrenMoveBetweenContainersAndNeverIntoThemselves) {
     auto menu = std::make_shared<Screen>("Menu");
     auto first = std::make_shared<Screen>("First");

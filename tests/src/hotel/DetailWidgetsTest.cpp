@@ -86,6 +86,20 @@ TEST_F(DetailWidgetsTest, TheRingCountsUpInHundredthsEveryTwoHundredthsOfASecond
     }
 }
 
+// The count-up is the screen's own short animation: whoever finishes the
+// animations under way (the launcher after each step) sees the score, and
+// no later timer is run for it.
+TEST_F(DetailWidgetsTest, FinishingAnimationsShowsTheRingsScore) {
+    auto view = ring();
+    view->setPercent(8.5);
+    ASSERT_TRUE(view->isCounting());
+    const double moved = ui::test::finishAnimations();
+    EXPECT_EQ(view->percentLabel().text(), "8.5 ");
+    EXPECT_FALSE(view->isCounting());
+    EXPECT_NEAR(moved, 86 * MyPercentView::kTickSeconds, 0.001) << "86 ticks from 0.0 to 8.5";
+    EXPECT_FALSE(ui::test::secondsUntilNextAnimationEnd());
+}
+
 TEST_F(DetailWidgetsTest, TheRingDrawsAnOrangeAndAGreenSector) {
     auto view = ring();
     view->setPercent(4.5, false);

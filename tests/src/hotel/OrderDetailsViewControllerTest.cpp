@@ -286,8 +286,10 @@ TEST_F(OrderDetailsTest, CancelSendsTheKeyAndUpdatesTheLocalOrder) {
     EXPECT_EQ(open[0].message, "订单已取消");
     EXPECT_FALSE(cancelShown());
     EXPECT_EQ(storedOrders(), std::string(kConfirmedOrder) + "|已取消\n");
-    // The screen's own state text stays as it was.
-    EXPECT_NE(ui::test::rowTexts(*detail->tableView(), 0)[0].find("已确认"), std::string::npos);
+    // The state row reads what the service now says, not the state before the cancel.
+    const std::string stateRow = ui::test::rowTexts(*detail->tableView(), 0)[0];
+    EXPECT_NE(stateRow.find("已取消"), std::string::npos) << stateRow;
+    EXPECT_EQ(stateRow.find("已确认"), std::string::npos) << stateRow;
 }
 
 TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {

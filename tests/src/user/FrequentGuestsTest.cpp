@@ -157,11 +157,12 @@ TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsks
     EXPECT_EQ(changed[0].form.value("mobile"), "13900001111");
     EXPECT_EQ(server.requestCount(kGuestListPath), 0u);
     pressOk();
-    // The delegate and the list's reappearing each ask; the second waits out the first.
+    // The delegate and the list's reappearing each ask for the list: the
+    // first request answers both, the same list is not fetched twice in a row.
     ui::test::advance(ServiceBase::kBusyHoldSeconds);
     settleApp();
     EXPECT_EQ(top(), list);
-    EXPECT_GE(server.requestCount(kGuestListPath), 1u);
+    EXPECT_EQ(server.requestCount(kGuestListPath), 1u);
     EXPECT_EQ(guestRows(*list), (std::vector<std::string>{"李明 10098765400", "王小芳 13900001111"}));
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace lirvo::launcher {
+
+// Removes the run's temporary folders (a fresh home and its world folder)
+// when the launcher is ended by SIGINT or SIGTERM, then ends the process by
+// that signal. The signals are blocked in every thread and taken by one
+// watcher thread with sigwait, so the folders are removed outside a signal
+// handler, with the ordinary file calls.
+class InterruptCleanup final {
+public:
+    // Blocks SIGINT and SIGTERM in the calling thread (threads started later
+    // inherit the mask) and starts the watcher. Call first thing in main,
+    // before any other thread starts. Once per process.
+    static void install();
+
+    // The folders the watcher removes (any thread). Registering an empty
+    // path does nothing.
+    static void add(const std::string& path);
+    static void remove(const std::string& path);
+
+    // Removes the registered folders now (what the watcher does on a
+    // signal); the list is emptied.
+    static void removeAll();
+};
+
+} // namespace lirvo::launcher

@@ -1,0 +1,111 @@
+#include "foundation/http/SentRequestLog.h"
+
+#include <atomic>
+#include <map>
+#include <set>
+
+namespace lirvo {
+
+namespace {
+
+struct LogState {
+    std::mutex lock;
+    std::atomic<bool> enabled{false};
+    std::uint64_t nextOrder{1};
+    std::map<std::uint64_t, SentRequestLog::Entry> entries; // by order
+    std::map<std::uint64_t, int> endedEarly;                // ended before their head was recorded
+    std::set<std::uint64_t> taken;                          // handed out by takeSent
+};
+
+// Made on first use and never destroyed: network threads may record at exit.
+LogState& state() {
+    static auto* s = new LogState;
+    return *s;
+}
+
+} // namespace
+
+void SentRequestLog::setEnabled(bool enabled) {
+    state().enabled = enabled;
+}
+
+bool SentRequestLog::isEnabled() {
+    return state().enabled.load();
+}
+
+std::uint64_t SentRequestLog::takeOrder() {
+    LogState& s = state();
+    if (!s.enabled)
+        return 0;
+    std::lock_guard guard(s.lock);
+    return s.nextOrder++;
+}
+
+void SentRequestLog::recordSent(Entry entry) {
+    if (entry.order == 0)
+        return;
+    LogState& s = state();
+    std::lock_guard guard(s.lock);
+    if (auto early = s.endedEarly.find(entry.order); early != s.endedEarly.end()) {
+        entry.status = early->second;
+        entry.ended = true;
+        s.endedEarly.erase(early);
+    }
+    s.entries[entry.order] = std::move(entry);
+}
+
+void SentRequestLog::recordEnded(std::uint64_t order, int status) {
+    if (order == 0)
+        return;
+    LogState& s = state();
+    std::lock_guard guard(s.lock);
+    auto found = s.entries.find(order);
+    if (found == s.entries.end()) {
+        s.endedEarly[order] = status;
+        return;
+    }
+    found->second.status = status;
+    found->second.ended = true;
+}
+
+std::vector<SentRequestLog::Entry> SentRequestLog::takeSent() {
+    LogState& s = state();
+    std::lock_guard guard(s.lock);
+    std::vector<Entry> fresh;
+    for (auto& [order, entry] : s.entries) {
+        if (!s.taken.insert(order).second)
+            continue;
+        fresh.push_back(entry);
+    }
+    return fresh;
+}
+
+std::vector<SentRequestLog::Entry> SentRequestLog::all() {
+    LogState& s = state();
+    std::lock_guard guard(s.lock);
+    std::vector<Entry> everything;
+    for (const auto& [order, entry] : s.entries)
+        everything.push_back(entry);
+    return everything;
+}
+
+void SentRequestLog::reset() {
+    LogState& s = state();
+    std::lock_guard guard(s.lock);
+    s.nextOrder = 1;
+    s.entries.clear();
+    s.endedEarly.clear();
+    s.taken.clear();
+}
+
+std::vector<std::string> SentRequestLog::unfinished() {
+    LogState& s = state();
+    std::lock_guard guard(s.lock);
+    std::vector<std::string> lines;
+    for (const auto& [order, entry] : s.entries)
+        if (!entry.ended)
+            lines.push_back(entry.method + " " + entry.url);
+    return lines;
+}
+
+} // namespace lirvo
