@@ -119,4 +119,9 @@ void CHXAppidConvert::setAppIdTable(std::vector<Row> rows) {
     gTable = std::move(rows);
 }
 
+void CHXAppidConvert::resetForTesting() {
+    gTable.reset();
+    clear();
+}
+
 } // namespace lirvo

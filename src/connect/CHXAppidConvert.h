@@ -47,6 +47,8 @@ public:
     static const std::vector<Row>& GetAppIdTable();
     // Replaces the table (a closing row of zeros is added).
     static void setAppIdTable(std::vector<Row> rows);
+    // Tests: clears the record; the next use reads the bundle's table again.
+    static void resetForTesting();
 };
 
 } // namespace lirvo

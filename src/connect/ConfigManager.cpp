@@ -50,8 +50,16 @@ ConfigManager::ConfigManager(ConstructorKey)
 ConfigManager& ConfigManager::GetInstance() {
     std::lock_guard lock(gInstanceLock);
     if (!gInstance)
-        gInstance = new std::shared_ptr<ConfigManager>(std::make_shared<ConfigManager>(ConstructorKey{}));
+        gInstance = new std::shared_ptr<ConfigManager>();
+    if (!*gInstance)
+        *gInstance = std::make_shared<ConfigManager>(ConstructorKey{});
     return **gInstance;
+}
+
+void ConfigManager::resetForTesting() {
+    std::lock_guard lock(gInstanceLock);
+    if (gInstance)
+        gInstance->reset();
 }
 
 core::Value ConfigManager::defaults() {

@@ -40,6 +40,8 @@ public:
     explicit ConfigManager(ConstructorKey);
 
     static ConfigManager& GetInstance();
+    // Tests: the next GetInstance makes the policy anew from the current home.
+    static void resetForTesting();
 
     core::Value& config() { return m_config; }
     void setConfig(core::Value config) { m_config = std::move(config); }

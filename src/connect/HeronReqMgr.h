@@ -46,6 +46,11 @@ public:
     // The class test of a message type; null for other types.
     static MessageClass messageClassOfType(std::int32_t messageType);
     std::size_t count() const { return m_arrReq.size(); }
+    // Tests: an empty table whose numbers start over.
+    void resetForTesting() {
+        m_arrReq.clear();
+        m_lastNumber = 0;
+    }
 
 private:
     std::int64_t numberOf(const HeronApiReq& request) const;

@@ -66,7 +66,7 @@ std::string timedKeyValueKey(const std::string& eventId, const core::Value& prop
 
 } // namespace
 
-MHA& MHA::getInstance() {
+MHA& MHA::made() {
     static MHA* const instance = [] {
         auto* made = new MHA(); // never released: its queue may run at exit
         made->observeApplication();
@@ -75,11 +75,45 @@ MHA& MHA::getInstance() {
     return *instance;
 }
 
+MHA& MHA::getInstance() {
+    MHA& engine = made();
+    if (!engine.m_started.exchange(true))
+        engine.startUp();
+    return engine;
+}
+
+void MHA::resetForTesting() {
+    MHA& engine = made();
+    for (int round = 0; round < 4; ++round) { // work handed on from queue to queue
+        engine.waitForQueue();
+        MHAStore::made().waitForQueue();
+        MHADispatcher::getInstance().waitForQueue();
+    }
+    MHAStore::resetForTesting();
+    MHAHelper::getInstance().resetForTesting();
+    MHADataConfigHolder::resetForTesting();
+    MHAConfig::getInstance().resetForTesting();
+    {
+        SessionState& session = state();
+        std::lock_guard lock(session.lock);
+        session.sessionId = 0;
+        session.lastActivity = 0;
+        session.dayEnd = 0;
+        session.additionSent = false;
+        session.runningEvents.reset();
+    }
+    {
+        std::lock_guard lock(engine.m_pageLock);
+        engine.m_currentPage.clear();
+    }
+    engine.m_started = false;
+}
+
 MHA& MHA::instanceForReport() {
     return getInstance();
 }
 
-MHA::MHA() {
+void MHA::startUp() {
     // The store and the helper exist before any queued work needs them.
     MHAStore::getInstance();
     MHAHelper::getInstance();

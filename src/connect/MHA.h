@@ -3,6 +3,7 @@
 #include "core/SerialQueue.h"
 #include "core/Value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +43,9 @@ public:
 
     // Made on first use (also by the first report), never released.
     static MHA& getInstance();
+    // Tests: waits for the queues, then forgets the sessions, the store's file,
+    // the user, the configurations and the settings; the next use starts as the first.
+    static void resetForTesting();
 
     MHA(const MHA&) = delete;
     MHA& operator=(const MHA&) = delete;
@@ -84,7 +88,10 @@ public:
     void waitForQueue();
 
 private:
-    MHA();
+    MHA() = default;
+    static MHA& made();
+    // The first use's work: the stored configuration, then (strategy 3) the stored events.
+    void startUp();
 
     static MHA& instanceForReport();
     static void newSession(std::uint32_t now);
@@ -101,6 +108,7 @@ private:
     mutable std::mutex m_pageLock;
     std::string m_currentPage;
     std::vector<std::shared_ptr<core::NotificationObserver>> m_observers;
+    std::atomic<bool> m_started{false}; // startUp has run (again after a test's reset)
 };
 
 } // namespace lirvo

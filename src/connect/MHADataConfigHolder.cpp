@@ -16,7 +16,7 @@ namespace lirvo {
 namespace {
 
 std::atomic<MHADataConfigHolder*> g_holder{nullptr};
-std::once_flag g_made;
+std::mutex g_makeLock; // held while the holder is made, so a second caller waits for it
 
 std::string describe(const HXJCValue& value) {
     return value.description();
@@ -25,15 +25,21 @@ std::string describe(const HXJCValue& value) {
 } // namespace
 
 MHADataConfigHolder& MHADataConfigHolder::initSingleton(const std::function<void()>& block) {
-    std::call_once(g_made, [&] {
+    std::lock_guard lock(g_makeLock);
+    if (g_holder.load() == nullptr) {
         auto* holder = new MHADataConfigHolder(); // never released: queues may use it at exit
         MHAStore::getInstance().loadConfig(
             [holder](const std::shared_ptr<MHADataConfig>& config) { holder->setConfig(config); });
         g_holder = holder;
         if (block)
             block();
-    });
+    }
     return *g_holder.load();
+}
+
+void MHADataConfigHolder::resetForTesting() {
+    std::lock_guard lock(g_makeLock);
+    g_holder = nullptr; // the old holder stays allocated: a queued block may still read it
 }
 
 MHADataConfigHolder* MHADataConfigHolder::getInstance() {

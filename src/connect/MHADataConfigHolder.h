@@ -25,6 +25,8 @@ public:
     static MHADataConfigHolder& initSingleton(const std::function<void()>& block);
     // Null before initSingleton.
     static MHADataConfigHolder* getInstance();
+    // Tests: the next initSingleton makes a new holder from the store again.
+    static void resetForTesting();
 
     MHADataConfigHolder(const MHADataConfigHolder&) = delete;
     MHADataConfigHolder& operator=(const MHADataConfigHolder&) = delete;

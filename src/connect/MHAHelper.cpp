@@ -34,11 +34,19 @@ long long localDayOfYear(std::uint32_t seconds) {
 
 MHAHelper& MHAHelper::getInstance() {
     static MHAHelper* const instance = new MHAHelper(); // never released: queues may use it at exit
+    if (instance->m_envStale.exchange(false))
+        instance->m_env = Env::make();
     return *instance;
 }
 
 MHAHelper::MHAHelper()
     : m_env(Env::make()) {}
+
+void MHAHelper::resetForTesting() {
+    m_envStale = true; // read at the next use, once the test has set up its phone
+    std::lock_guard lock(m_userLock);
+    m_user.reset();
+}
 
 std::shared_ptr<User> MHAHelper::getUser() {
     std::shared_ptr<User> held;

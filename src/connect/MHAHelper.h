@@ -1,9 +1,11 @@
 #pragma once
 
 #include "connect/Env.h"
+
 #include "connect/User.h"
 #include "core/Bytes.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +34,9 @@ public:
     // The user record after the day and version rule; null when the store
     // has none to give. A copy: the held record changes only under the lock.
     std::shared_ptr<User> getUser();
+    // Tests (while no queue runs): the next use reads the phone's facts and
+    // loads the user from the store again.
+    void resetForTesting();
 
     // RC4 over the bytes in place, a fresh keystream per call (the same call
     // deciphers), keyed with the setting.
@@ -51,8 +56,9 @@ public:
 private:
     MHAHelper();
 
-    const Env m_env;
-    std::mutex m_userLock; // guards m_user; never held while the store is asked
+    Env m_env;                           // made again only after a test reset, while no queue runs
+    std::atomic<bool> m_envStale{false}; // a test reset asks for m_env anew
+    std::mutex m_userLock;               // guards m_user; never held while the store is asked
     std::shared_ptr<User> m_user;
 };
 

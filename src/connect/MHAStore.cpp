@@ -60,13 +60,34 @@ bool bindAll(sqlite3_stmt* statement, const std::vector<MHAStore::SqlArgument>& 
 
 } // namespace
 
-MHAStore& MHAStore::getInstance() {
+MHAStore& MHAStore::made() {
     static MHAStore* const instance = new MHAStore(); // never released: queues may use it at exit
     return *instance;
 }
 
-MHAStore::MHAStore() {
+MHAStore& MHAStore::getInstance() {
+    MHAStore& store = made();
+    store.initOnce();
+    return store;
+}
+
+void MHAStore::initOnce() {
+    if (m_initialised.load())
+        return;
+    std::lock_guard lock(m_dbLock);
+    if (m_initialised.load())
+        return;
     initDB();
+    m_initialised = true;
+}
+
+void MHAStore::resetForTesting() {
+    MHAStore& store = made();
+    store.waitForQueue();
+    std::lock_guard lock(store.m_dbLock);
+    store.closeLocked();
+    store.m_numStoredEvents = 0;
+    store.m_initialised = false;
 }
 
 std::string MHAStore::databasePath() {

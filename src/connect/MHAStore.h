@@ -49,6 +49,9 @@ public:
 
     // Made on first use (opening the database), never released.
     static MHAStore& getInstance();
+    // Tests: waits for the queue, closes the file and forgets the count; the next
+    // use opens the file of the current home as the first did.
+    static void resetForTesting();
 
     MHAStore(const MHAStore&) = delete;
     MHAStore& operator=(const MHAStore&) = delete;
@@ -100,7 +103,11 @@ public:
     void waitForQueue();
 
 private:
-    MHAStore();
+    friend class MHA; // a test reset waits for the queue without opening the file
+    MHAStore() = default;
+    static MHAStore& made();
+    // Opens the file and makes the tables at the first use (again after a test's reset).
+    void initOnce();
 
     bool openLocked();
     void closeLocked();
@@ -117,6 +124,7 @@ private:
     std::recursive_mutex m_dbLock; // guards m_db and every use of it
     sqlite3* m_db{nullptr};        // owned; null while closed
     std::atomic<std::uint32_t> m_numStoredEvents{0};
+    std::atomic<bool> m_initialised{false}; // initDB has run for the current home
 };
 
 } // namespace lirvo

@@ -137,4 +137,15 @@ void SessionStore::addSessionCookie(const net::Cookie& cookie) {
     m_cookies->push_back(cookie);
 }
 
+void SessionStore::resetForTesting() {
+    {
+        std::lock_guard lock(m_credentialsLock);
+        m_credentials.clear();
+        m_proxyCredentials.clear();
+        m_authentications.clear();
+    }
+    std::lock_guard lock(m_cookieLock);
+    m_cookies.reset();
+}
+
 } // namespace lirvo

@@ -50,6 +50,9 @@ public:
     // Replaces a kept cookie of the same domain, path and name, then appends.
     void addSessionCookie(const net::Cookie& cookie);
 
+    // Tests: both credential lists, the authentications and the cookies forgotten.
+    void resetForTesting();
+
 private:
     static void store(std::vector<core::Value>& list, const core::Value& entry);
     static void remove(std::vector<core::Value>& list, const core::Value& credentials);

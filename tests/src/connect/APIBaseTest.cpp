@@ -111,11 +111,11 @@ TEST_F(APIBaseCall, StandInRefusesACallWithoutTheCommonParameters) {
 }
 
 TEST_F(APIBaseCall, SequenceNumbersAndUserData) {
-    // This test's process draws its first numbers here (each test runs in its own process).
+    // The numbers count up for the whole process, from 1.
     auto first = APIBase::initWithTarget(target, target->selector(), "GET");
     auto second = APIBase::initWithTarget(target, target->selector(), "GET");
-    EXPECT_EQ(first->seq(), 1);
-    EXPECT_EQ(second->seq(), 2);
+    EXPECT_GE(first->seq(), 1);
+    EXPECT_EQ(second->seq(), first->seq() + 1);
 
     const core::Value userData = core::Value::dictionary({{"tag", "mine"}});
     HeronParams params{{"userData", userData}, {"albumid", core::Value("a-1")}};
@@ -123,7 +123,7 @@ TEST_F(APIBaseCall, SequenceNumbersAndUserData) {
                     std::string(kKiteOpenId), std::string(kKiteAppId), params);
     EXPECT_FALSE(params.contains("userData")); // taken out of the caller's dictionary
     ASSERT_TRUE(support::spinMainUntil([&] { return !target->responses.empty(); }, 10));
-    EXPECT_EQ(target->responses[0]->seq(), 2);
+    EXPECT_EQ(target->responses[0]->seq(), second->seq());
     EXPECT_TRUE(target->responses[0]->userData().isSameObject(userData));
     auto sent = server.requests("/photo/list_album");
     ASSERT_EQ(sent.size(), 1u);

@@ -15,6 +15,7 @@ protected:
     void SetUp() override {
         CHXAppidConvert::setAppIdTable({{0x0A0B0C0D, 100392817}, {0x1234ABCD, 222}, {0, 0}, {0x77, 333}});
     }
+    void TearDown() override { CHXAppidConvert::resetForTesting(); }
 };
 
 TEST_F(AppidConvertTest, ConvertsEitherForm) {
@@ -50,8 +51,9 @@ TEST_F(AppidConvertTest, ConvertsEitherForm) {
     }
 }
 
-// The bundle's table (read in a process of its own) holds invented rows only.
+// The bundle's table holds invented rows only.
 TEST(AppidConvertResource, TheShippedTableLeavesTheApplicationsIdAsItIs) {
+    CHXAppidConvert::resetForTesting(); // the bundle's table, whatever ran before
     EXPECT_GT(CHXAppidConvert::GetAppIdTable().size(), 1u);
     HXAppidConvert convert;
     ASSERT_TRUE(convert.InitWithAppId(std::string("200003")));

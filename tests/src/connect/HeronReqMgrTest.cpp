@@ -8,9 +8,11 @@
 namespace lirvo::testing {
 namespace {
 
-// Each test runs in a process of its own: the table starts empty.
+// The table starts empty for each test.
 class HeronReqMgrTest : public ::testing::Test {
 protected:
+    void SetUp() override { manager.resetForTesting(); }
+    void TearDown() override { manager.resetForTesting(); }
     support::TempDir dir;
     HeronReqMgr& manager = HeronReqMgr::instance();
 };

@@ -131,6 +131,7 @@ TEST(HrApiTool, TokenCodingAgainstPython) {
 }
 
 TEST(HrApiTool, RandomKeysAreSixteenHexDigitsAndTheCounterStartsAtOne) {
+    HrApiTool::resetForTesting(); // as in a fresh process
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
         const std::string key = HrApiTool::random16Str();

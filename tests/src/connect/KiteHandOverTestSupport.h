@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/APIResponse.h"
+#include "connect/ConfigManager.h"
 #include "connect/HeronApiReq.h"
 #include "connect/HeronOAuth.h"
 #include "connect/HeronSessionDelegate.h"
@@ -111,6 +112,7 @@ protected:
         ui::test::useSystemVersion("7.0");
         ASSERT_TRUE(phone::InterAppWorld::setUp({}));
         HeronOAuth::resetForTesting();
+        ConfigManager::resetForTesting(); // the policy of this test's home
         ASSERT_TRUE(ui::test::launch(urls));
         kite = std::make_shared<kite::KiteApp>();
         kitezone = std::make_shared<kitezone::KitezoneApp>();

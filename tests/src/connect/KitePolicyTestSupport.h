@@ -13,12 +13,13 @@
 namespace lirvo::testing {
 
 // The analytics fixture with the connect cgi, report and static hosts
-// pointed at the stand-in's plain listener. Each test runs in a process of
-// its own, so the policy's shared instance is made fresh in the new home.
+// pointed at the stand-in's plain listener. The policy's shared instance is
+// dropped, so it is made fresh in the new home.
 class KitePolicyTestBase : public MHATestBase {
 protected:
     void SetUp() override {
         MHATestBase::SetUp();
+        ConfigManager::resetForTesting(); // made afresh in this test's home
         for (const char* host : {KiteHosts::kConnectCGIHostSetting, KiteHosts::kReportHostSetting,
                                  KiteHosts::kStaticWebHostSetting})
             core::Settings::setOverride(host, server.plainAddress());

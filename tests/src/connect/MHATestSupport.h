@@ -30,8 +30,8 @@ inline constexpr std::uint32_t kWiFi = net::ReachabilityFlag::kReachable;
 inline constexpr std::uint32_t kCellular = net::ReachabilityFlag::kReachable | net::ReachabilityFlag::kIsWWAN;
 } // namespace flags
 
-// Per test (each in a process of its own, so the engine's singletons are
-// fresh): a new home, a phone on system 7.0 in Asia/Shanghai under the manual
+// Per test (the engine's singletons reset, so each starts as in a process of
+// its own): a new home, a phone on system 7.0 in Asia/Shanghai under the manual
 // clock (2024-01-15 00:00 local), the vendor's stand-in with its analytics
 // collector and the collector host pointed at it, and a network the test sets.
 class MHATestBase : public ::testing::Test {
@@ -40,6 +40,7 @@ protected:
         ui::test::resetKit();
         ui::test::useSystemVersion("7.0");
         ASSERT_TRUE(core::dates::setTimeZone("Asia/Shanghai"));
+        MHA::resetForTesting(); // the engine's singletons start afresh in this home
         std::string error;
         ASSERT_TRUE(server.start(&error)) << error;
         collector.attach(server);
@@ -49,6 +50,7 @@ protected:
         });
     }
     void TearDown() override {
+        MHA::resetForTesting(); // nothing of this test's runs on into the next
         server.stop();
         net::NetworkReachability::setFlagProvider(nullptr);
         core::Settings::clearOverrides();

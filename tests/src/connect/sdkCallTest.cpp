@@ -40,6 +40,8 @@ protected:
 };
 
 TEST_F(SdkCallTest, OneBridgeUntilReset) {
+    sdkCall::resetSDK();
+    const int before = sdkCall::madeCount(); // counted for the whole process
     std::vector<std::shared_ptr<sdkCall>> seen(8);
     std::atomic<std::size_t> done{0};
     std::vector<std::thread> threads;
@@ -54,7 +56,7 @@ TEST_F(SdkCallTest, OneBridgeUntilReset) {
         thread.join();
     for (const auto& bridge : seen)
         EXPECT_EQ(bridge, seen[0]);
-    EXPECT_EQ(sdkCall::madeCount(), 1);
+    EXPECT_EQ(sdkCall::madeCount(), before + 1);
     const std::shared_ptr<HeronOAuth> facade = seen[0]->oauth();
     ASSERT_TRUE(facade);
     EXPECT_EQ(facade->appId(), "100392817");
@@ -68,7 +70,7 @@ TEST_F(SdkCallTest, OneBridgeUntilReset) {
     auto again = sdkCall::getinstance();
     EXPECT_NE(again, seen[0]);
     EXPECT_NE(again->oauth(), facade);
-    EXPECT_EQ(sdkCall::madeCount(), 2);
+    EXPECT_EQ(sdkCall::madeCount(), before + 2);
 }
 
 // The app id is a setting: either form of it is taken.

@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/UserDefaults.h"
 #include "device/Keychain.h"
+#include "device/Pasteboard.h"
 #include "foundation/http/HTTPRequest.h"
 #include "service/Constants.h"
 #include "service/LirvoVersionManager.h"
@@ -61,6 +62,8 @@ protected:
         ui::test::useSystemVersion("7.0");
         device::Keychain::setDefaultKeychain(device::Keychain::createInMemory());
         forgetSharedState();
+        // A new phone: no app registered with the microblog app by an earlier test.
+        device::Pasteboard::removePasteboardWithName(RobinSDK::kRegisteredAppsPasteboardName);
         ASSERT_TRUE(server.start());
         for (const char* key :
              {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,

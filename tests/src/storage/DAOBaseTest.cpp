@@ -103,7 +103,10 @@ std::vector<std::string> namesOf(const DAOBase::ModelList& models) {
 
 class DAOBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { queue = SqlDatabaseQueue::databaseQueueWithPath(path); }
+    void SetUp() override {
+        DAOBase::clearCreateHistory(); // each test has a new file: its tables are made again
+        queue = SqlDatabaseQueue::databaseQueueWithPath(path);
+    }
 
     std::shared_ptr<PersonTable> table() { return DAOBase::create<PersonTable>(queue); }
 

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/RunLoop.h"
+#include "storage/DAOBase.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelContactModel.h"
 #include "storage/HotelDetailModel.h"
@@ -45,6 +46,7 @@ const std::vector<TableColumns> kTables = {
 class DataFactoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        lirvo::DAOBase::clearCreateHistory(); // each test has a new file: its tables are made again
         factory = DataFactory::shardDataFactory();
         ASSERT_TRUE(factory->IsDataBase());
         ASSERT_TRUE(factory->CreateDataBase());

@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/PropertyList.h"
 #include "core/UserDefaults.h"
+#include "storage/DAOBase.h"
 #include "storage/DataFactory.h"
 #include "storage/DataUpgrade.h"
 #include "storage/Database.h"
@@ -41,6 +42,7 @@ const std::string kLegacyTables =
 class DataUpgradeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        lirvo::DAOBase::clearCreateHistory(); // each test has a new file: its tables are made again
         auto factory = DataFactory::shardDataFactory();
         ASSERT_TRUE(factory->CreateDataBase());
         factory->CreateTable();

@@ -42,6 +42,7 @@ std::string screenText() {
 class AuthenticationDialogTest : public RequestTest {
 protected:
     void SetUp() override {
+        RequestTest::SetUp();
         ui::test::resetKit();
         window = std::make_shared<ui::Window>();
         window->makeKeyAndVisible();
@@ -49,6 +50,7 @@ protected:
         AuthenticationDialog::registerWithEngine();
     }
     void TearDown() override {
+        RequestTest::TearDown();
         HTTPRequest::setAuthenticationDialogPresenter({});
         AuthenticationDialog::resetForTesting();
     }

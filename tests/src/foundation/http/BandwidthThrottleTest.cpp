@@ -13,6 +13,7 @@ using support::TestHttpRequest;
 
 class BandwidthThrottleTest : public ::testing::Test {
 protected:
+    void SetUp() override { throttle.resetForTesting(); }
     void TearDown() override {
         throttle.resetForTesting();
         net::NetworkReachability::setFlagProvider({});

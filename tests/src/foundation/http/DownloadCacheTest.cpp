@@ -19,6 +19,7 @@ using support::TestHttpRequest;
 class DownloadCacheTest : public RequestTest {
 protected:
     void SetUp() override {
+        RequestTest::SetUp();
         cache->setStoragePath(storagePath());
         server.route("/fresh", [this](const TestHttpRequest&) {
             return TestHttpReply::text("fresh " + std::to_string(++served))
@@ -84,8 +85,11 @@ TEST(DownloadCacheNames, KeysAndBodyExtensions) {
 }
 
 TEST_F(DownloadCacheTest, SharedCacheLivesUnderTheCachesFolder) {
-    EXPECT_EQ(DownloadCache::sharedCache()->storagePath(),
-              core::FileSystem::cachesDirectory() + "/HTTPRequestCache");
+    // Made once per process, under the caches folder of the home it was first used in.
+    const std::string shared = DownloadCache::sharedCache()->storagePath();
+    const std::string folder = "/Library/Caches/HTTPRequestCache";
+    ASSERT_GE(shared.size(), folder.size());
+    EXPECT_EQ(shared.substr(shared.size() - folder.size()), folder);
     EXPECT_EQ(DownloadCache::sharedCache(), DownloadCache::sharedCache());
     DownloadCache fresh;
     EXPECT_EQ(fresh.storagePath(), "");

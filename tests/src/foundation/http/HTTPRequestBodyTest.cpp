@@ -45,6 +45,7 @@ public:
 class HTTPRequestBodyTest : public RequestTest {
 protected:
     void SetUp() override {
+        RequestTest::SetUp();
         server.route("/upload", [](const TestHttpRequest& request) {
             std::string body =
                 request.header("Content-Encoding") == "gzip" ? gunzip(request.body) : request.body;

@@ -132,7 +132,8 @@ TEST_F(HTTPRequestConnectionTest, RequestsRunningTogetherGetConnectionsOfTheirOw
 
 TEST_F(HTTPRequestConnectionTest, ManyThreadsStartingRequestsMakeOneNetworkThread) {
     server.setFallback([](const TestHttpRequest&) { return TestHttpReply::text("x"); });
-    EXPECT_EQ(NetworkThread::threadsStarted(), 0);
+    // Started at most once per process: none yet, or one left by an earlier test.
+    EXPECT_LE(NetworkThread::threadsStarted(), 1);
     constexpr int kThreads = 16;
     std::vector<std::shared_ptr<RecordingDelegate>> delegates(kThreads);
     std::vector<std::shared_ptr<HTTPRequest>> requests(kThreads);

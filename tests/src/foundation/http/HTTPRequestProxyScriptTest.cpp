@@ -14,7 +14,10 @@ using support::TestHttpRequest;
 
 class HTTPRequestProxyScriptTest : public RequestTest {
 protected:
-    void TearDown() override { core::Settings::clearOverride("ProxyAutoConfigURL"); }
+    void TearDown() override {
+        core::Settings::clearOverride("ProxyAutoConfigURL");
+        RequestTest::TearDown();
+    }
 
     std::string writeScript(const std::string& body) {
         std::string path = dir.file("proxy.pac");

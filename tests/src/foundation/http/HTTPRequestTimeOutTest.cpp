@@ -12,6 +12,7 @@ using support::TestHttpRequest;
 class HTTPRequestTimeOutTest : public RequestTest {
 protected:
     void SetUp() override {
+        RequestTest::SetUp();
         server.route("/silent", [](const TestHttpRequest&) {
             TestHttpReply reply;
             reply.neverAnswer = true;

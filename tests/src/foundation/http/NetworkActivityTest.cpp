@@ -13,12 +13,19 @@ using support::TestHttpRequest;
 class NetworkActivityTest : public RequestTest {
 protected:
     void SetUp() override {
+        RequestTest::SetUp();
         server.route("/slow", [](const TestHttpRequest&) { return TestHttpReply::text("x"); });
         server.holdReplies("/slow");
         server.route("/fast", [](const TestHttpRequest&) { return TestHttpReply::text("x"); });
+        // An earlier test's last stream may have left the indicator waiting out its delay.
+        NetworkActivity::shared().setShouldUpdateNetworkActivityIndicator(true); // the default
+        NetworkActivity::shared().hideNetworkActivityIndicator();
         NetworkActivity::shared().setIndicatorHandler([this](bool visible) { shown.push_back(visible); });
     }
-    void TearDown() override { NetworkActivity::shared().setIndicatorHandler({}); }
+    void TearDown() override {
+        NetworkActivity::shared().setIndicatorHandler({});
+        RequestTest::TearDown();
+    }
 
     std::shared_ptr<RecordingDelegate> start(std::string_view path) {
         auto delegate = std::make_shared<RecordingDelegate>();

@@ -71,6 +71,7 @@ public:
 class NetworkQueueTest : public RequestTest {
 protected:
     void SetUp() override {
+        RequestTest::SetUp();
         server.route("/silent", [](const TestHttpRequest&) {
             TestHttpReply reply;
             reply.neverAnswer = true;
@@ -89,6 +90,7 @@ protected:
         // Requests left waiting on a silent server end here.
         for (auto& request : requests)
             request->clearDelegatesAndCancel();
+        RequestTest::TearDown();
     }
 
     std::shared_ptr<HTTPRequest> add(const std::string& address) {

@@ -119,7 +119,7 @@ TEST_F(ReachabilityStatus, NotifierPostsWhenTheFlagsChange) {
     flags["0.0.0.0"] = Flag::kReachable;
     std::vector<const void*> senders;
     auto observer = core::NotificationCenter::defaultCenter().addObserver(
-        lirvo::kReachabilityChangedNotification, nullptr,
+        lirvo::kReachabilityChangedNotification, internet.get(), // not other tests' notifiers
         [&](const core::Notification& note) { senders.push_back(note.sender); });
     ASSERT_TRUE(internet->startNotifier());
 

@@ -2,10 +2,13 @@
 
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
+#include "foundation/http/BandwidthThrottle.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/http/HTTPRequestDataDelegate.h"
 #include "foundation/http/HTTPRequestDelegate.h"
 #include "foundation/http/HTTPRequestRedirectDelegate.h"
+#include "foundation/http/SessionStore.h"
+#include "net/CookieStorage.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
 #include "support/TempHome.h"
@@ -91,6 +94,14 @@ inline bool waitForOutcomeOf(const RecordingDelegate& delegate, double seconds =
 // it run against that server.
 class RequestTest : public ::testing::Test {
 protected:
+    // What earlier tests of the process left: credentials, cookies, the throttle.
+    void SetUp() override { resetSharedState(); }
+    void TearDown() override { resetSharedState(); }
+    static void resetSharedState() {
+        SessionStore::shared().resetForTesting();
+        net::CookieStorage::shared().removeAll();
+        BandwidthThrottle::shared().resetForTesting();
+    }
     // Runs the main loop until the delegate heard an outcome (and a little
     // longer, so that a second outcome would show).
     bool waitForOutcome(const RecordingDelegate& delegate, double seconds = 5) {

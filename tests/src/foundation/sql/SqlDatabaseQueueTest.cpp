@@ -259,6 +259,12 @@ TEST_F(SqlDatabaseQueueTest, SavePointNamesAreSharedByAllQueues) {
     std::vector<std::string> first, other;
     queue->inDatabase([&](SqlDatabase&) { first = savepoints(*firstTrace); });
     second->inDatabase([&](SqlDatabase&) { other = savepoints(*secondTrace); });
+    // Numbered from the first queue's first savepoint, across both queues.
+    const std::size_t firstCount = first.size();
+    first.insert(first.end(), other.begin(), other.end());
+    first = sqltest::savePointsFromZero(first, "savePoint");
+    other.assign(first.begin() + static_cast<std::ptrdiff_t>(firstCount), first.end());
+    first.resize(firstCount);
     EXPECT_EQ(first, (std::vector<std::string>{
                          "savepoint \"savePoint0\";",
                          "release savepoint \"savePoint0\";",

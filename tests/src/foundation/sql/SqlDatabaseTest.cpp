@@ -405,15 +405,16 @@ TEST_F(SqlDatabaseTest, InSavePointNamesCountUpAndRollBackOnRequest) {
         if (sql.find("savepoint") != std::string::npos)
             savepoints.push_back(sql);
     }
-    EXPECT_EQ(savepoints, (std::vector<std::string>{
-                              "savepoint \"dbSavePoint0\";",
-                              "release savepoint \"dbSavePoint0\";",
-                              "savepoint \"dbSavePoint1\";",
-                              "savepoint \"dbSavePoint2\";",
-                              "release savepoint \"dbSavePoint2\";",
-                              "rollback transaction to savepoint \"dbSavePoint1\";",
-                              "release savepoint \"dbSavePoint1\";",
-                          }));
+    EXPECT_EQ(sqltest::savePointsFromZero(savepoints, "dbSavePoint"),
+              (std::vector<std::string>{
+                  "savepoint \"dbSavePoint0\";",
+                  "release savepoint \"dbSavePoint0\";",
+                  "savepoint \"dbSavePoint1\";",
+                  "savepoint \"dbSavePoint2\";",
+                  "release savepoint \"dbSavePoint2\";",
+                  "rollback transaction to savepoint \"dbSavePoint1\";",
+                  "release savepoint \"dbSavePoint1\";",
+              }));
 }
 
 // A savepoint rolled back to still holds the transaction it began; left open,

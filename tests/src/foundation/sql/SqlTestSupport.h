@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,31 @@ private:
 // The text form of the first column of the first row ("" when none).
 inline std::string scalar(lirvo::SqlDatabase& db, const std::string& sql) {
     return db.stringForQuery(sql).value_or("");
+}
+
+// Savepoint names count up for the whole process, so what earlier tests used
+// shifts them: the statements with every "<prefix>N" renumbered from the first
+// one seen, which becomes "<prefix>0".
+inline std::vector<std::string> savePointsFromZero(const std::vector<std::string>& statements,
+                                                   const std::string& prefix) {
+    std::optional<long> base;
+    std::vector<std::string> out;
+    for (std::string sql : statements) {
+        for (std::size_t at = sql.find(prefix); at != std::string::npos; at = sql.find(prefix, at + 1)) {
+            const std::size_t digits = at + prefix.size();
+            std::size_t end = digits;
+            while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end])))
+                ++end;
+            if (end == digits)
+                continue;
+            const long number = std::stol(sql.substr(digits, end - digits));
+            if (!base)
+                base = number;
+            sql.replace(digits, end - digits, std::to_string(number - *base));
+        }
+        out.push_back(std::move(sql));
+    }
+    return out;
 }
 
 } // namespace sqltest
