@@ -183,7 +183,11 @@ std::string FileSystem::bundleDirectory() {
     if (!folders().bundleOverride.empty())
         return folders().bundleOverride;
 #ifdef LIRVO_SOURCE_DIR
-    return std::string(LIRVO_SOURCE_DIR) + "/resources";
+    // Appended in place: gcc 12 takes `std::string(...) + "..."` here, once the precompiled
+    // standard headers come first, for a write past the string (-Warray-bounds).
+    std::string folder(LIRVO_SOURCE_DIR);
+    folder += "/resources";
+    return folder;
 #else
     return "resources";
 #endif
