@@ -183,11 +183,9 @@ std::string FileSystem::bundleDirectory() {
     if (!folders().bundleOverride.empty())
         return folders().bundleOverride;
 #ifdef LIRVO_SOURCE_DIR
-    // Appended in place: gcc 12 takes `std::string(...) + "..."` here, once the precompiled
-    // standard headers come first, for a write past the string (-Warray-bounds).
-    std::string folder(LIRVO_SOURCE_DIR);
-    folder += "/resources";
-    return folder;
+    // One literal: gcc 12 takes building this string at run time, once the precompiled
+    // standard headers come first, for a write past it (-Warray-bounds).
+    return LIRVO_SOURCE_DIR "/resources";
 #else
     return "resources";
 #endif
