@@ -83,6 +83,12 @@ set(LIRVO_PCH_STD <algorithm> <atomic> <chrono> <cstddef> <cstdint> <cstring> <f
     <vector>)
 if(LIRVO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  # gcc 12 reports writes past a std::string that cannot happen (its -Warray-bounds family, known
+  # false positives) in more places once the standard headers come first: they stay warnings,
+  # shown, not errors; the sanitizer build checks the real bounds.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict)
+  endif()
 endif()
 
 # Gives every target of the project folders its precompiled header (LIRVO_PCH).
