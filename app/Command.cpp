@@ -64,6 +64,11 @@ std::optional<Command> Command::parse(const std::string& line, std::string* erro
         // After the text only an occurrence number may follow.
         const std::string after = trimmed(rest.substr(i + 1));
         if (!after.empty()) {
+            if (after.size() <= 4 && after.find_first_not_of('0') == std::string::npos &&
+                std::isspace(static_cast<unsigned char>(rest[i + 1]))) {
+                *error = "the showing (occurrence number) must be 1 or more: " + text;
+                return std::nullopt;
+            }
             const bool number = after.size() <= 4 &&
                                 after.find_first_not_of("0123456789") == std::string::npos &&
                                 std::stoi(after) >= 1;

@@ -2,10 +2,64 @@
 
 namespace lirvo::launcher {
 
+namespace {
+
+// What the journeys need where they differ from needing it all (a fresh home,
+// the default screen and clock), as tried with --screen 320x480, --now
+// "2014-02-01 20:30" and a home kept from a first run (tests/app runs each
+// journey the ways it claims to suit). A journey missing here needs it all.
+constexpr JourneyNeeds kAnyClock{.freshHome = true, .defaultScreen = true, .defaultClock = false};
+constexpr JourneyNeeds kAnyScreen{.freshHome = true, .defaultScreen = false, .defaultClock = true};
+constexpr JourneyNeeds kAnyScreenOrClock{.freshHome = true, .defaultScreen = false, .defaultClock = false};
+constexpr JourneyNeeds kAnything{.freshHome = false, .defaultScreen = false, .defaultClock = false};
+
+// One journey a line, so that branches adding one merge cleanly.
+const std::pair<const char*, JourneyNeeds> kNeeds[] = {
+    {"road", kAnyClock},
+    {"account", kAnyClock},
+    {"account-new", kAnyClock},
+    {"photos", kAnyClock},
+    {"albums", kAnyClock},
+    {"hotel", kAnyClock},
+    {"my-comments", kAnyClock},
+    {"surroundings", kAnyClock},
+    {"nearby", kAnyScreenOrClock},
+    {"telephone", kAnyScreenOrClock},
+    {"booking", kAnyScreenOrClock},
+    {"booking-guests", kAnyScreenOrClock},
+    {"frequent-guests", kAnyScreenOrClock},
+    {"analytics", kAnything},
+    {"guarantee", kAnyScreen},
+    {"saved-card", kAnyScreenOrClock},
+    {"booking-refused", kAnyScreenOrClock},
+    {"first-launch", kAnyScreenOrClock},
+    {"second-launch", kAnyScreenOrClock},
+    {"crash-record", kAnyScreenOrClock},
+    {"incoming-url", kAnyScreenOrClock},
+    {"kite-request", kAnyScreenOrClock},
+    {"kite-api", kAnyScreenOrClock},
+    {"push", kAnyScreenOrClock},
+    {"extras", kAnyClock},
+    {"share", kAnyScreenOrClock},
+    {"kite-login", kAnyScreenOrClock},
+    {"robin-web-auth", kAnyScreenOrClock},
+    {"inter-app", kAnyScreenOrClock},
+};
+
+std::vector<Journey> withNeeds(std::vector<Journey> journeys) {
+    for (Journey& journey : journeys)
+        for (const auto& [name, needs] : kNeeds)
+            if (journey.name == name)
+                journey.needs = needs;
+    return journeys;
+}
+
+} // namespace
+
 // Each journey starts on a fresh phone that has just launched the app (unless
 // --home keeps an earlier one). Every screen that lands extends "road".
 const std::vector<Journey>& Journeys::all() {
-    static const std::vector<Journey> journeys = {
+    static const std::vector<Journey> journeys = withNeeds({
         {"road",
          "the main road as far as it is built: first launch through the guide to the home screen, its "
          "search and the hotel list (a further page, a hotel, a price sort, a filter, the map with a long "
@@ -1014,7 +1068,7 @@ const std::vector<Journey>& Journeys::all() {
              "open-url http://www.lirvo.example/activity from com.lirvo.client",
              "front",
          }},
-    };
+    });
     return journeys;
 }
 

@@ -5,6 +5,15 @@
 
 namespace lirvo::launcher {
 
+// What a journey's steps rely on. A run with another home, screen or clock
+// either suits a journey (it was tried that way and adapts) or is refused
+// before anything runs, naming what the journey needs.
+struct JourneyNeeds {
+    bool freshHome{true};     // an empty home: the guide, no login, no saved searches
+    bool defaultScreen{true}; // 320x568: its taps at points and rows in view
+    bool defaultClock{true};  // --now 2013-05-01 09:00: the calendar's days, the service's dates
+};
+
 // A named road through the app: the commands a user would type at the
 // prompt, run one step after another once the app has launched.
 struct Journey {
@@ -13,6 +22,7 @@ struct Journey {
     std::vector<std::string> commands;
     // Steps on the phone's home before the app first launches (remember-login).
     std::vector<std::string> beforeLaunch{};
+    JourneyNeeds needs{};
 };
 
 class Journeys final {

@@ -5,8 +5,10 @@
 #include "InterruptCleanup.h"
 #include "Journeys.h"
 #include "KitDriver.h"
+#include "LauncherHelp.h"
 #include "MapPage.h"
 #include "PhotoLibrary.h"
+#include "PromptReader.h"
 #include "ReviewSteps.h"
 #include "analytics/UsageStats.h"
 #include "analytics/UsageStatsInternal.h"
@@ -308,7 +310,7 @@ std::string Launcher::visibleScreenName() const {
 
 int Launcher::run() {
     if (m_options.help) {
-        m_out << LauncherOptions::usage();
+        m_out << LauncherHelp::full();
         return kSuccess;
     }
     if (m_options.listJourneys) {
@@ -320,6 +322,15 @@ int Launcher::run() {
         fail(kUsage, "no journey named " + m_options.journey + " (see --list-journeys)");
         return m_exitCode;
     }
+    // Everything that can be refused is refused before anything runs.
+    if (!m_options.scriptFile.empty() && !loadScript(m_options.scriptFile))
+        return m_exitCode;
+    if (m_options.scriptFile.empty() &&
+        !journeyFits(
+            *Journeys::find(m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey)))
+        return m_exitCode;
+    if (!homeWritable())
+        return m_exitCode;
     if (!prepare())
         return m_exitCode;
     // However the run ends.
@@ -336,7 +347,7 @@ int Launcher::run() {
     }
     if (!launchApp())
         return m_exitCode;
-    bool ok = m_options.scriptFile.empty() ? runJourney() : runScript(m_options.scriptFile);
+    bool ok = m_options.scriptFile.empty() ? runJourney() : runScript();
     if (ok && onTerminal()) {
         m_interactive = true;
         runPrompt();
@@ -695,10 +706,12 @@ bool Launcher::execute(const Command& command) {
         return done(settle());
     }
     if (verb == "wait") {
-        char* end = nullptr;
-        const double seconds = std::strtod(argument.c_str(), &end);
-        if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0' || !(seconds >= 0))
-            return fail(kStepFailed, "wait takes seconds: " + command.text());
+        if (const std::string error = argumentError(command); !error.empty())
+            return fail(kStepFailed, error);
+        const double seconds = std::strtod(argument.c_str(), nullptr);
+        if (core::Clock::now().timeIntervalSince1970() + seconds >= LauncherOptions::kClockEnd)
+            return fail(kStepFailed, "wait would take the clock past the year " +
+                                         std::to_string(LauncherOptions::kLastYear) + ": " + command.text());
         kit::advance(seconds);
         return done(settle());
     }
@@ -790,6 +803,10 @@ std::optional<bool> Launcher::executeShellStep(const Command& command) {
         const long index = std::strtol(argument.c_str(), &end, 10);
         if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0')
             return fail(kStepFailed, "tap-tab takes a tab number (0 the first) or camera: " + command.text());
+        // The user cannot reach the tab bar under an alert.
+        if (const std::vector<ui::test::AlertInfo> alerts = kit::alerts(); !alerts.empty())
+            return fail(kStepFailed, "an alert is in the way of " + command.text() + ": " +
+                                         alerts.front().title + " (press one of its buttons first)");
         if (!kit::tapTab(static_cast<int>(index)))
             return fail(kStepFailed, "no tab " + argument + " to tap on the screen");
         return done(settle());
@@ -950,12 +967,137 @@ bool Launcher::runJourney() {
     return true;
 }
 
-bool Launcher::runScript(const std::string& path) {
+bool Launcher::loadScript(const std::string& path) {
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(path, failure);
+    if (!std::filesystem::exists(status))
+        return fail(kUsage, "the script " + path + " does not exist");
+    if (std::filesystem::is_directory(status))
+        return fail(kUsage, "the script " + path + " is a folder, not a file of commands");
     std::ifstream file(path);
     if (!file)
-        return fail(kUsage, "the script " + path + " cannot be read");
-    std::string line;
-    while (std::getline(file, line)) {
+        return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+    int number = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++number;
+        m_scriptLines.push_back(line);
+        std::string error;
+        const std::optional<Command> command = Command::parse(line, &error);
+        if (!command && error.empty())
+            continue;
+        if (command && !LauncherHelp::command(command->verb))
+            error = "unknown command: " + command->verb + " (lirvo --help lists the commands)";
+        else if (command)
+            error = argumentError(*command);
+        if (!error.empty())
+            return fail(kUsage, path + ":" + std::to_string(number) + ": " + error);
+    }
+    if (file.bad())
+        return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+    return true;
+}
+
+std::string Launcher::argumentError(const Command& command) {
+    if (command.verb == "wait") {
+        const std::string& argument = command.argument;
+        char* end = nullptr;
+        const double seconds = std::strtod(argument.c_str(), &end);
+        if (command.kind != Command::ArgumentKind::Word || end == argument.c_str() || *end != '\0' ||
+            !std::isfinite(seconds) || seconds < 0 || seconds > kMaxWaitSeconds)
+            return "wait takes seconds, 0 to ten years (" +
+                   std::to_string(static_cast<long>(kMaxWaitSeconds)) + "): " + command.text();
+    }
+    return {};
+}
+
+bool Launcher::journeyFits(const Journey& journey) {
+    std::vector<std::string> needs;
+    std::vector<std::string> given;
+    const JourneyNeeds& need = journey.needs;
+    bool fits = true;
+    if (need.freshHome) {
+        needs.push_back("a fresh home");
+        // A kept home is fresh while it is empty (its pasteboards' folder too).
+        std::error_code failure;
+        for (const std::string& folder : {m_options.home, PhoneWorld::folderFor(m_options.home)}) {
+            if (!m_options.home.empty() && std::filesystem::is_directory(folder, failure) &&
+                !std::filesystem::is_empty(folder, failure)) {
+                fits = false;
+                given.push_back("--home " + m_options.home + " holds an earlier run");
+                break;
+            }
+        }
+    }
+    if (need.defaultScreen) {
+        needs.push_back("the default screen (320x568)");
+        if (m_options.screenHeight != LauncherOptions::kDefaultScreenHeight) {
+            fits = false;
+            given.push_back("--screen 320x" + std::to_string(m_options.screenHeight));
+        }
+    }
+    if (need.defaultClock) {
+        needs.push_back(std::string("the default clock (--now ") + LauncherOptions::kDefaultNow + ")");
+        if (m_options.now != LauncherOptions::kDefaultNow) {
+            fits = false;
+            given.push_back("--now " + m_options.now);
+        }
+    }
+    if (fits)
+        return true;
+    std::string line = journey.name + " needs ";
+    for (std::size_t i = 0; i < needs.size(); ++i)
+        line += (i == 0 ? "" : i + 1 == needs.size() ? " and " : ", ") + needs[i];
+    return fail(kUsage, line + "; this run has " + join(given, ", "));
+}
+
+bool Launcher::homeWritable() {
+    if (m_options.home.empty())
+        return true;
+    // The home and, beside it, the folder of the phone's pasteboards.
+    for (const std::string& folder : {m_options.home, PhoneWorld::folderFor(m_options.home)}) {
+        std::error_code failure;
+        std::filesystem::create_directories(folder, failure);
+        if (failure)
+            return fail(kUsage, "the home folder " + folder + " cannot be made: " + failure.message());
+        if (!std::filesystem::is_directory(folder, failure))
+            return fail(kUsage, "the home folder " + folder + " is not a folder");
+        std::string probe = folder + "/.lirvo-write-check-XXXXXX";
+        const int fd = mkstemp(probe.data());
+        if (fd < 0)
+            return fail(kUsage, "the home folder " + folder + " cannot be written: " + std::strerror(errno));
+        close(fd);
+        unlink(probe.c_str());
+    }
+    return true;
+}
+
+bool Launcher::promptCommand(const Command& command, bool* quit) {
+    *quit = false;
+    if (command.verb == "quit" || command.verb == "exit") {
+        *quit = true;
+        return true;
+    }
+    if (command.verb != "help" && command.verb != "?")
+        return false;
+    if (command.kind == Command::ArgumentKind::None)
+        m_out << LauncherHelp::commandList();
+    else
+        m_out << LauncherHelp::explain(command.argument);
+    m_out.flush();
+    return true;
+}
+
+bool Launcher::runScript() {
+    for (const std::string& line : m_scriptLines) {
+        std::string error;
+        if (const std::optional<Command> command = Command::parse(line, &error)) {
+            bool quit = false;
+            if (promptCommand(*command, &quit)) {
+                if (quit)
+                    break;
+                continue;
+            }
+        }
         if (!step(line))
             return false;
     }
@@ -963,15 +1105,27 @@ bool Launcher::runScript(const std::string& path) {
 }
 
 void Launcher::runPrompt() {
-    std::string line;
+    PromptReader reader(PromptReader::defaultHistoryFile());
     for (;;) {
-        m_out << "lirvo> " << std::flush;
-        if (!std::getline(std::cin, line))
+        const std::optional<std::string> line = reader.readLine("lirvo> ");
+        if (!line)
             break;
-        if (line == "quit" || line == "exit")
-            break;
+        std::string error;
+        const std::optional<Command> command = Command::parse(*line, &error);
+        // What was typed into a password field, and a kept login, stay out of the history file.
+        const ui::TextField* field = m_running ? ui::test::editingField() : nullptr;
+        const bool secret = command && (command->verb == "remember-login" ||
+                                        (command->verb == "type" && field && field->isSecureTextEntry()));
+        if (!secret)
+            reader.remember(*line);
+        bool quit = false;
+        if (command && promptCommand(*command, &quit)) {
+            if (quit)
+                break;
+            continue;
+        }
         // At the prompt a failed step is told and the conversation goes on.
-        if (!step(line))
+        if (!step(*line))
             m_exitCode = kSuccess;
     }
     m_out << "\n";

@@ -2,6 +2,7 @@
 
 #include "AnalyticsStandIn.h"
 #include "Command.h"
+#include "Journeys.h"
 #include "KiteApiSteps.h"
 #include "KiteStandIn.h"
 #include "LauncherOptions.h"
@@ -36,13 +37,15 @@ public:
     enum ExitCode : int {
         kSuccess = 0,
         kStepFailed = 1,      // an expect that failed, an unknown command, a text not on the screen
-        kUsage = 2,           // bad options
+        kUsage = 2,           // bad options, a script that cannot run, a journey refusing the run
         kUncaughtFailure = 3, // an exception nobody in the app caught
         kServiceFailed = 4,   // the service cannot be reached or does not answer
     };
 
     // How far a drag-back without a distance drags (points): half the screen.
     static constexpr double kDragBackPoints = 160;
+    // The longest `wait` (seconds): ten years.
+    static constexpr double kMaxWaitSeconds = 10 * 365 * 24 * 3600.0;
 
     Launcher(LauncherOptions options, std::ostream& out, std::ostream& err);
     ~Launcher();
@@ -112,8 +115,22 @@ private:
     void rememberDeviceId() const;
     bool onScreen(const std::string& text) const;
 
+    // Reads and checks the whole script before anything runs: every line reads
+    // as a command the launcher knows, with the arguments it can take; false
+    // (exit code 2, the file and the line named) otherwise.
+    bool loadScript(const std::string& path);
+    // Why a command cannot run whatever the screen shows (a `wait` beyond what
+    // the clock holds); empty when it can.
+    static std::string argumentError(const Command& command);
+    // Whether this run suits the journey (JourneyNeeds); false with the line printed.
+    bool journeyFits(const Journey& journey);
+    // Whether a kept --home can be made and written; false with the line printed.
+    bool homeWritable();
+    // help, ?, help COMMAND; quit and exit: true when the line was one of them.
+    bool promptCommand(const Command& command, bool* quit);
+
     bool runJourney();
-    bool runScript(const std::string& path);
+    bool runScript();
     void runPrompt();
 
     LauncherOptions m_options;
@@ -127,6 +144,8 @@ private:
     PhoneWorld m_world;
     AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home
+    // The script's lines (--script), read and checked before the run.
+    std::vector<std::string> m_scriptLines;
     std::shared_ptr<AppDelegate> m_app;
     // Lets the usage records of a trip to the background be written before
     // the app comes back (a round trip through another app happens within

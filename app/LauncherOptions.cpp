@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <string_view>
 
 namespace lirvo::launcher {
@@ -14,8 +15,24 @@ const char* LauncherOptions::usage() {
            "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
            "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n"
            "             [--position LAT,LNG]\n"
-           "keys, tokens, checks: press-key search|return|done|go, device-token HEX, analytics "
-           "update-check\n";
+           "lirvo --help lists the options, the step commands and the exit codes.\n";
+}
+
+bool LauncherOptions::isClockTime(const std::string& text) {
+    static const std::regex pattern("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2})");
+    std::smatch match;
+    if (!std::regex_match(text, match, pattern))
+        return false;
+    const int year = std::stoi(match[1]);
+    const int month = std::stoi(match[2]);
+    const int day = std::stoi(match[3]);
+    const int hour = std::stoi(match[4]);
+    const int minute = std::stoi(match[5]);
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || hour > 23 || minute > 59)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 bool LauncherOptions::parsePosition(const std::string& text, double* latitude, double* longitude,
@@ -112,6 +129,12 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
         } else if (arg == "--now") {
             if (!value(&options.now))
                 return std::nullopt;
+            if (!isClockTime(options.now)) {
+                *error = "--now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), a day from " +
+                         std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ", not \"" +
+                         options.now + "\"";
+                return std::nullopt;
+            }
         } else if (arg == "--home") {
             if (!value(&options.home))
                 return std::nullopt;

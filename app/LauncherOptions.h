@@ -10,23 +10,29 @@ namespace lirvo::launcher {
 struct LauncherOptions {
     static constexpr double kDefaultLatitude = 31.2301;
     static constexpr double kDefaultLongitude = 121.4702;
+    static constexpr int kDefaultScreenHeight = 568;
+    static constexpr const char* kDefaultNow = "2013-05-01 09:00";
+    // The years --now may name: the manual clock counts nanoseconds since 1970
+    // in 64 bits, which run out in April 2262, and the app schedules timers
+    // months ahead: the clock stays before 2261 (kClockEnd).
+    static constexpr int kFirstYear = 1970;
+    static constexpr int kLastYear = 2260;
+    static constexpr double kClockEnd = 9183110400; // 2261-01-01 00:00 UTC, seconds since 1970
 
     std::string journey; // empty: the default journey (unless a script is given)
     bool listJourneys{false};
-    std::string scriptFile;              // commands to run instead of a journey
-    std::string service;                 // a running stand-in's address; empty: one in this process
-    std::string roomsService;            // the room-price host's address; empty: the service's
-    int screenHeight{568};               // points: 480 or 568 (320 wide)
-    std::string system{"7.0"};           // "6.1" or "7.0"
-    std::string now{"2013-05-01 09:00"}; // Asia/Shanghai
-    std::string home;                    // kept app home; empty: a fresh one for the run
+    std::string scriptFile;                 // commands to run instead of a journey
+    std::string service;                    // a running stand-in's address; empty: one in this process
+    std::string roomsService;               // the room-price host's address; empty: the service's
+    int screenHeight{kDefaultScreenHeight}; // points: 480 or 568 (320 wide)
+    std::string system{"7.0"};              // "6.1" or "7.0"
+    std::string now{kDefaultNow};           // Asia/Shanghai
+    std::string home;                       // kept app home; empty: a fresh one for the run
     // Where the phone is (degrees): by default the centre of the booking
     // stand-in's first city (青岚, "0101"), so a nearby search finds hotels.
     double latitude{kDefaultLatitude};
     double longitude{kDefaultLongitude};
     bool log{false}; // the app's log lines on standard error
-    // A request still unanswered after this long (real time) ends the run (tests shorten it).
-    double requestLimitSeconds{10};
     bool help{false};
     // The phone's other applications: peer apps installed at the start (their
     // names; empty: every peer built so far) and whether opening another
@@ -36,7 +42,10 @@ struct LauncherOptions {
 
     // The options of the arguments; nullopt with the reason in `error`.
     static std::optional<LauncherOptions> parse(int argc, const char* const* argv, std::string* error);
+    // The short synopsis printed after a bad option (--help prints LauncherHelp::full()).
     static const char* usage();
+    // Whether TEXT is a "yyyy-MM-dd HH:mm" the clock can hold (a real day, kFirstYear to kLastYear).
+    static bool isClockTime(const std::string& text);
 
     // "LAT,LNG" in degrees, each within its range; false with the reason in `error`.
     static bool parsePosition(const std::string& text, double* latitude, double* longitude,

@@ -21,6 +21,126 @@ if(LIRVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ---- Build speed ---------------------------------------------------------
+# A cold build compiles about a thousand files; these keep it short.
+option(LIRVO_PCH "Precompile the standard library's and the test framework's headers" ON)
+set(LIRVO_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld, else the default), or a -fuse-ld name")
+
+# Debug information only where it serves: the launcher (app/) gets full -g, the libraries it runs
+# line tables (-g1: file and line in backtraces and breakpoints), tests and benchmarks none.
+# Debug builds (the sanitizer's) keep -g everywhere.
+set(LIRVO_DEBUG_INFO "layers" CACHE STRING "RelWithDebInfo's debug information: layers (as above) or full (-g everywhere)")
+foreach(_lang C CXX)
+  if(NOT LIRVO_DEBUG_INFO STREQUAL "layers")
+    break()
+  endif()
+  string(REGEX REPLACE "(^| )-g[0-9]*( |$)" " " CMAKE_${_lang}_FLAGS_RELWITHDEBINFO
+                       "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
+endforeach()
+
+# The debug information of a folder's targets, by layer (see above).
+function(lirvo_debug_options dir out)
+  if(NOT LIRVO_DEBUG_INFO STREQUAL "layers")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  lirvo_layer_of("${dir}" _layer)
+  if(_layer STREQUAL "app")
+    set(_flag -g)
+  elseif(_layer STREQUAL "tests")
+    set(_flag "")
+  else()
+    set(_flag -g1)
+  endif()
+  if(_flag)
+    set(${out} "$<$<CONFIG:RelWithDebInfo>:${_flag}>" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The fastest linker the machine has (scripts/setup installs mold).
+if(LIRVO_LINKER STREQUAL "auto")
+  include(CheckLinkerFlag)
+  foreach(_ld mold lld)
+    check_linker_flag(CXX "-fuse-ld=${_ld}" LIRVO_LINKER_${_ld})
+    if(LIRVO_LINKER_${_ld})
+      add_link_options(-fuse-ld=${_ld})
+      break()
+    endif()
+  endforeach()
+elseif(LIRVO_LINKER)
+  add_link_options(-fuse-ld=${LIRVO_LINKER})
+endif()
+
+# Precompiled headers: system headers only (the standard library, GoogleTest), never the
+# project's own, so a file still has to include what it uses and the layers' include paths
+# keep their meaning. One header is compiled per kind of target and reused by the others:
+# the libraries and programs, the launcher (full -g) and the test suites. ccache caches
+# these compiles too: with gcc it needs -fpch-preprocess and the sloppiness scripts/build-env sets.
+set(LIRVO_PCH_STD <algorithm> <atomic> <chrono> <cstddef> <cstdint> <cstring> <functional> <map>
+    <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <unordered_map> <utility>
+    <vector>)
+if(LIRVO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  # gcc 12 reports writes past a std::string that cannot happen (its -Warray-bounds family, known
+  # false positives) in more places once the standard headers come first: they stay warnings,
+  # shown, not errors; the sanitizer build checks the real bounds.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict)
+  endif()
+endif()
+
+# Gives every target of the project folders its precompiled header (LIRVO_PCH).
+function(lirvo_precompile_headers)
+  if(NOT LIRVO_PCH)
+    return()
+  endif()
+  set(_file "${CMAKE_BINARY_DIR}/pch/pch.cpp")
+  file(WRITE "${_file}.in" "// The precompiled headers are made with this empty file.\n")
+  configure_file("${_file}.in" "${_file}" COPYONLY)
+  set(_kinds library app tests)
+  foreach(_kind IN LISTS _kinds)
+    add_library(lirvo_pch_${_kind} OBJECT "${_file}")
+    set(_headers ${LIRVO_PCH_STD})
+    if(_kind STREQUAL "tests")
+      list(APPEND _headers <gtest/gtest.h> <gmock/gmock.h>)
+      target_link_libraries(lirvo_pch_${_kind} PRIVATE GTest::gtest GTest::gmock)
+    endif()
+    target_precompile_headers(lirvo_pch_${_kind} PRIVATE ${_headers})
+    target_compile_options(lirvo_pch_${_kind} PRIVATE ${LIRVO_WARNINGS})
+    set(_dir "${CMAKE_SOURCE_DIR}/${_kind}")
+    if(_kind STREQUAL "library")
+      set(_dir "${CMAKE_SOURCE_DIR}/src")
+    endif()
+    lirvo_debug_options("${_dir}" _debug)
+    target_compile_options(lirvo_pch_${_kind} PRIVATE ${_debug})
+  endforeach()
+  get_property(_dirs GLOBAL PROPERTY LIRVO_LAYER_DIRS)
+  foreach(_dir IN LISTS _dirs)
+    lirvo_layer_of("${_dir}" _layer)
+    set(_kind library)
+    if(_layer STREQUAL "app" OR _layer STREQUAL "tests")
+      set(_kind ${_layer})
+    endif()
+    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+      get_target_property(_type ${_target} TYPE)
+      if(NOT _type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY|SHARED_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(_sources ${_target} SOURCES)
+      list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+      list(LENGTH _sources _count)
+      # A program of one file gains nothing from a header compiled for it.
+      if(_count LESS 2)
+        continue()
+      endif()
+      target_precompile_headers(${_target} REUSE_FROM lirvo_pch_${_kind})
+    endforeach()
+  endforeach()
+endfunction()
+
 # ---- Layers --------------------------------------------------------------
 # Dependencies point one way, and the include paths say so: a target sees only
 # the include roots of the layer its folder belongs to, so an upward include
@@ -133,6 +253,27 @@ function(lirvo_check_layers)
   endforeach()
 endfunction()
 
+# lirvo_source_definitions(<target> NAME=VALUE...)
+# Defines each macro only in the sources of <target> that name it. A value that is a path of
+# this checkout or its build (the source folder, a program's file) differs from clone to clone:
+# on the whole target it would keep ccache from sharing any of its compiles between clones.
+function(lirvo_source_definitions target)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_sourceDir ${target} SOURCE_DIR)
+  foreach(_definition IN LISTS ARGN)
+    string(REGEX MATCH "^[A-Za-z_][A-Za-z0-9_]*" _name "${_definition}")
+    foreach(_source IN LISTS _sources)
+      if(NOT IS_ABSOLUTE "${_source}")
+        set(_source "${_sourceDir}/${_source}")
+      endif()
+      file(STRINGS "${_source}" _uses REGEX "${_name}")
+      if(_uses)
+        set_property(SOURCE "${_source}" APPEND PROPERTY COMPILE_DEFINITIONS "${_definition}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # lirvo_library(<target> [DEPS targets...])
 # Builds every .cpp of the calling folder into a static library (a folder of
 # headers only becomes an interface library). Its users see the include roots
@@ -176,7 +317,7 @@ function(lirvo_test target)
   target_include_directories(${target} PRIVATE ${LIRVO_INCLUDE_ROOTS})
   target_compile_options(${target} PRIVATE ${LIRVO_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} lirvo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${target} PRIVATE LIRVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  lirvo_source_definitions(${target} LIRVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 

@@ -183,7 +183,9 @@ std::string FileSystem::bundleDirectory() {
     if (!folders().bundleOverride.empty())
         return folders().bundleOverride;
 #ifdef LIRVO_SOURCE_DIR
-    return std::string(LIRVO_SOURCE_DIR) + "/resources";
+    // One literal: gcc 12 takes building this string at run time, once the precompiled
+    // standard headers come first, for a write past it (-Warray-bounds).
+    return LIRVO_SOURCE_DIR "/resources";
 #else
     return "resources";
 #endif

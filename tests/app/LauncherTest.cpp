@@ -1,6 +1,8 @@
 #include "Launcher.h"
 #include "Command.h"
 #include "Journeys.h"
+#include "LauncherHelp.h"
+#include "LauncherOptions.h"
 #include "booking/BookingServer.h"
 #include "core/UserDefaults.h"
 #include "shell/AppDelegate.h"
@@ -343,6 +345,26 @@ TEST_P(JourneyTest, RunsAndPrintsTheSameTwice) {
     EXPECT_EQ(again.err, run.err) << name;
 }
 
+// A journey that says it suits another screen, clock or a kept home runs that way.
+TEST_P(JourneyTest, RunsTheWaysItSaysItSuits) {
+    const Journey& journey = *Journeys::find(GetParam());
+    std::string arguments = "--journey " + journey.name;
+    if (!journey.needs.defaultScreen)
+        arguments += " --screen 320x480";
+    if (!journey.needs.defaultClock)
+        arguments += " --now '2014-02-01 20:30'";
+    support::TempDir home;
+    if (!journey.needs.freshHome) {
+        const LauncherRun first = runLauncher(arguments + " --home '" + home.path() + "/home'");
+        ASSERT_EQ(first.status, 0) << first.err;
+        arguments += " --home '" + home.path() + "/home'";
+    }
+    if (arguments == "--journey " + journey.name)
+        GTEST_SKIP() << journey.name << " needs the default run";
+    const LauncherRun run = runLauncher(arguments);
+    EXPECT_EQ(run.status, 0) << arguments << "\n" << run.err;
+}
+
 std::vector<std::string> journeyNames() {
     std::vector<std::string> names;
     for (const auto& journey : Journeys::all())
@@ -563,14 +585,10 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
     const Row rows[] = {
         {"expect \"RootViewController\"\n", Launcher::kStepFailed,
          "lirvo: expected \"RootViewController\" is not on the screen\n"},
-        {"frobnicate\n", Launcher::kStepFailed, "lirvo: unknown command: frobnicate\n"},
         {"tap \"酒店搜索\"\n", Launcher::kStepFailed,
          "lirvo: nothing to tap on the screen for tap \"酒店搜索\"\n"},
-        {"tap \"unclosed\n", Launcher::kStepFailed,
-         "lirvo: a quoted text must end with \" at the end of the line: tap \"unclosed\n"},
         {"expect \"酒店搜索\" 2\n", Launcher::kStepFailed,
          "lirvo: only tap takes an occurrence number: expect \"酒店搜索\" 2\n"},
-        {"wait soon\n", Launcher::kStepFailed, "lirvo: wait takes seconds: wait soon\n"},
         {"tap-at 160\n", Launcher::kStepFailed,
          "lirvo: tap-at takes a point of the screen, X Y: tap-at 160\n"},
         {"tap-at 160 300 1\n", Launcher::kStepFailed,
@@ -582,6 +600,11 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
          "lirvo: drag takes a start and a distance, X Y DX DY: drag 60 300 120\n"},
         // The guide's pages take no drag of their own, and there is no menu beneath them.
         {"drag 60 300 -120 0\n", Launcher::kStepFailed, "lirvo: nothing follows a drag at 60 300 -120 0\n"},
+        // The user cannot reach the tab bar under the telephone sheet.
+        {"scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [navRightItemClicked:]\ntap-tab "
+         "1\n",
+         Launcher::kStepFailed,
+         "lirvo: an alert is in the way of tap-tab 1: 电话预订 (press one of its buttons first)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
@@ -590,6 +613,147 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err, row.line);
     }
+}
+
+// Bad options, scripts and homes are refused with one line and a non-zero
+// exit before the app launches (nothing on standard output); a step that
+// cannot be done says why. "@" in a row stands for the row's folder.
+TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
+    struct Row {
+        const char* name;
+        const char* arguments; // after the script's --script, when there is a script
+        const char* script;    // nullptr: no --script
+        int status;
+        const char* line; // the first line on standard error
+    };
+    const std::string tooFar = "wait takes seconds, 0 to ten years (315360000): ";
+    const Row rows[] = {
+        {"a folder as the script", "--script '@'", nullptr, Launcher::kUsage,
+         "lirvo: the script @ is a folder, not a file of commands"},
+        {"a missing script", "--script '@/missing.txt'", nullptr, Launcher::kUsage,
+         "lirvo: the script @/missing.txt does not exist"},
+        {"an unknown command, by file and line", "", "expect \"GuideView\"\n\nfrobnicate\n", Launcher::kUsage,
+         "lirvo: @/script.txt:3: unknown command: frobnicate (lirvo --help lists the commands)"},
+        {"an unclosed text", "", "# first\ntap \"unclosed\n", Launcher::kUsage,
+         "lirvo: @/script.txt:2: a quoted text must end with \" at the end of the line: tap \"unclosed"},
+        {"a showing of 0", "", "tap \"4\" 0\n", Launcher::kUsage,
+         "lirvo: @/script.txt:1: the showing (occurrence number) must be 1 or more: tap \"4\" 0"},
+        {"wait without a number", "", "wait soon\n", Launcher::kUsage,
+         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait soon"},
+        {"wait for ever", "", "wait inf\n", Launcher::kUsage,
+         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait inf"},
+        {"wait not a number", "", "wait nan\n", Launcher::kUsage,
+         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait nan"},
+        {"wait an absurd time", "", "wait 1e300\n", Launcher::kUsage,
+         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait 1e300"},
+        {"wait backwards", "", "wait -1\n", Launcher::kUsage,
+         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait -1"},
+        {"a clock past what it holds", "--now '2261-01-01 00:00'", nullptr, Launcher::kUsage,
+         "lirvo: --now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), a day from 1970 to 2260, not \"2261-01-01 "
+         "00:00\""},
+        {"a day that does not exist", "--now '2013-02-29 09:00'", nullptr, Launcher::kUsage,
+         "lirvo: --now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), a day from 1970 to 2260, not \"2013-02-29 "
+         "09:00\""},
+        {"a home below a plain file", "--home '@/script.txt/home'", "expect \"GuideView\"\n",
+         Launcher::kUsage, "lirvo: the home folder @/script.txt/home cannot be made: Not a directory"},
+        // Not even the super-user may add files to /proc.
+        {"a home that cannot be written", "--home /proc", "expect \"GuideView\"\n", Launcher::kUsage,
+         "lirvo: the home folder /proc cannot be written: "},
+        {"a wait past the clock's end", "--now '2260-12-31 23:00'", "wait 86400\n", Launcher::kStepFailed,
+         "lirvo: wait would take the clock past the year 2260: wait 86400"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        support::TempDir dir;
+        auto here = [&](std::string text) {
+            for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1))
+                text.replace(at, 1, dir.path());
+            return text;
+        };
+        std::string arguments = here(row.arguments);
+        if (row.script)
+            arguments += " --script '" + scriptFile(dir, row.script) + "'";
+        const LauncherRun run = runLauncher(arguments);
+        EXPECT_EQ(run.status, row.status);
+        const std::string line = run.err.substr(0, run.err.find('\n'));
+        const std::string expected = here(row.line);
+        if (expected.back() == ' ') { // the system's own reason follows
+            EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+        } else {
+            EXPECT_EQ(line, expected);
+        }
+        if (row.status == Launcher::kUsage) {
+            EXPECT_EQ(run.out, "") << "nothing runs";
+        }
+    }
+}
+
+// A journey run another way than it was made for refuses at once, naming
+// what it needs; one that adapts runs.
+TEST(LauncherTest, AJourneyRefusesARunItDoesNotSuit) {
+    const LauncherRun screen = runLauncher("--screen 320x480");
+    EXPECT_EQ(screen.status, Launcher::kUsage);
+    EXPECT_EQ(screen.err, "lirvo: road needs a fresh home and the default screen (320x568); this run has "
+                          "--screen 320x480\n");
+    EXPECT_EQ(screen.out, "");
+
+    support::TempDir home;
+    const LauncherRun first = runLauncher("--journey first-launch --home '" + home.path() + "/home'");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const LauncherRun kept = runLauncher("--home '" + home.path() + "/home' --now '2014-02-01 20:30'");
+    EXPECT_EQ(kept.status, Launcher::kUsage);
+    // The road suits another clock, not a kept home.
+    EXPECT_EQ(kept.err,
+              "lirvo: road needs a fresh home and the default screen (320x568); this run has --home " +
+                  home.path() + "/home holds an earlier run\n");
+    EXPECT_EQ(kept.out, "");
+}
+
+// --help explains every option and every step command (from the one table
+// the prompt's help reads too) and the exit codes; every command a journey
+// uses has its entry.
+TEST(LauncherTest, TheHelpListsEveryOptionCommandAndExitCode) {
+    const LauncherRun help = runLauncher("--help");
+    ASSERT_EQ(help.status, 0);
+    for (const HelpEntry& option : LauncherHelp::options())
+        EXPECT_NE(help.out.find(std::string("  ") + option.name + " " + option.arguments), std::string::npos)
+            << option.name;
+    for (const HelpEntry& command : LauncherHelp::commands())
+        EXPECT_NE(help.out.find(std::string("  ") + command.name), std::string::npos) << command.name;
+    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+        EXPECT_NE(help.out.find(code), std::string::npos) << code;
+    // Every option the parser takes is explained.
+    for (const HelpEntry& option : LauncherHelp::options()) {
+        std::string error;
+        std::vector<std::string> words = {"lirvo", option.name};
+        const std::string arguments = option.arguments;
+        if (!arguments.empty())
+            words.push_back(option.name == std::string("--now")         ? "2013-05-01 09:00"
+                            : option.name == std::string("--screen")    ? "320x480"
+                            : option.name == std::string("--system")    ? "6.1"
+                            : option.name == std::string("--position")  ? "1,2"
+                            : option.name == std::string("--installed") ? "none"
+                                                                        : "x");
+        std::vector<const char*> argv;
+        for (const auto& word : words)
+            argv.push_back(word.c_str());
+        EXPECT_TRUE(LauncherOptions::parse(static_cast<int>(argv.size()), argv.data(), &error))
+            << option.name << ": " << error;
+    }
+    for (const Journey& journey : Journeys::all()) {
+        for (const auto* lines : {&journey.beforeLaunch, &journey.commands}) {
+            for (const std::string& line : *lines) {
+                std::string error;
+                if (const auto command = Command::parse(line, &error)) {
+                    EXPECT_TRUE(LauncherHelp::command(command->verb)) << journey.name << ": " << line;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(LauncherHelp::explain("tap-tab"),
+              "tap-tab N | camera\n  taps the tab bar's tab N (0 the first) or its camera button\n");
+    EXPECT_EQ(LauncherHelp::explain("?"), LauncherHelp::explain("help"));
+    EXPECT_EQ(LauncherHelp::explain("fly"), "no command fly (help lists the commands)\n");
 }
 
 // The default journey opens the side menu with a drag at the home root,

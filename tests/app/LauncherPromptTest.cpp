@@ -1,0 +1,142 @@
+// The prompt as a person meets it: the launcher on a pseudo-terminal, typed
+// to key by key.
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A launcher started on a pseudo-terminal; killed if the test leaves it running.
+class TerminalRun final {
+public:
+    // A real-time limit for the launcher to answer: the launch and one step take well under it.
+    static constexpr std::chrono::seconds kAnswerLimit{60};
+
+    TerminalRun(const std::string& home, const std::string& script) {
+        m_pid = forkpty(&m_terminal, nullptr, nullptr, nullptr);
+        if (m_pid == 0) {
+            setenv("HOME", home.c_str(), 1);
+            setenv("TERM", "xterm", 1);
+            execl(LIRVO_LAUNCHER, "lirvo", "--script", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~TerminalRun() {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_terminal >= 0)
+            close(m_terminal);
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    bool started() const { return m_pid > 0 && m_terminal >= 0; }
+
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(m_terminal, keys.data(), keys.size()), ssize_t(keys.size()));
+    }
+
+    // What the terminal shows until the next prompt (the prompt left out);
+    // empty when none came in time.
+    std::string untilPrompt() {
+        static const std::string prompt = "lirvo> ";
+        const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (const std::size_t at = m_seen.find(prompt); at != std::string::npos) {
+                std::string shown = m_seen.substr(0, at);
+                m_seen.erase(0, at + prompt.size());
+                return shown;
+            }
+            pollfd ready{m_terminal, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t count = read(m_terminal, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            m_seen.append(buffer, static_cast<std::size_t>(count));
+        }
+        return {};
+    }
+
+    // The exit status once the launcher has ended; -1 when it did not end in time.
+    int exitStatus() {
+        const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
+        while (std::chrono::steady_clock::now() < limit) {
+            char buffer[4096];
+            pollfd ready{m_terminal, POLLIN, 0};
+            if (poll(&ready, 1, 100) > 0 && read(m_terminal, buffer, sizeof buffer) <= 0) {
+                // The terminal closed with the launcher's end.
+            }
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid{-1};
+    int m_terminal{-1};
+    bool m_ended{false};
+    std::string m_seen;
+};
+
+TEST(LauncherPromptTest, HelpListsTheCommandsAndTheUpKeyRecallsTheLastLine) {
+    support::TempDir dir;
+    const std::string script = dir.file("script.txt");
+    std::ofstream(script) << "expect \"GuideView\"\n";
+    TerminalRun run(dir.path(), script);
+    ASSERT_TRUE(run.started());
+
+    const std::string launched = run.untilPrompt();
+    EXPECT_NE(launched.find("== 2. expect \"GuideView\""), std::string::npos) << launched;
+
+    run.type("help\r");
+    const std::string help = run.untilPrompt();
+    EXPECT_NE(help.find("commands (help COMMAND explains one):"), std::string::npos) << help;
+    EXPECT_NE(help.find("tap-tab N | camera"), std::string::npos) << help;
+    EXPECT_NE(help.find("remember-login MOBILE PASSWORD"), std::string::npos) << help;
+
+    run.type("? wait\r");
+    const std::string wait = run.untilPrompt();
+    EXPECT_NE(wait.find("wait SECONDS\r\n  moves the clock on"), std::string::npos) << wait;
+
+    run.type("expect \"GuideView\"\r");
+    EXPECT_NE(run.untilPrompt().find("== 3. expect \"GuideView\""), std::string::npos);
+    // The Up key brings the last line back; Return runs it again.
+    run.type("\x1b[A\r");
+    const std::string again = run.untilPrompt();
+    EXPECT_NE(again.find("== 4. expect \"GuideView\""), std::string::npos) << again;
+
+    run.type("quit\r");
+    EXPECT_EQ(run.exitStatus(), 0);
+
+    // The history stays in the home for the next run, readable by its owner only.
+    std::ifstream history(dir.file(".lirvo_history"));
+    std::stringstream lines;
+    lines << history.rdbuf();
+    EXPECT_NE(lines.str().find("help\n"), std::string::npos) << lines.str();
+    EXPECT_NE(lines.str().find("expect \"GuideView\"\n"), std::string::npos) << lines.str();
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file(".lirvo_history").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+} // namespace
