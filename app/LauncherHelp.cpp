@@ -13,6 +13,8 @@ const std::vector<HelpEntry> kCommands = {
      "taps a text on the screen (its N-th showing, 1 the first, in reading order) or the control of an "
      "action"},
     {"type", "\"TEXT\"", "types into the field being edited (a password field's text is not echoed)"},
+    {"press-key", "search | return | done | go",
+     "presses the keyboard's return key, which must show that key (the field being edited)"},
     {"clear", "", "taps the clear button of the field being edited"},
     {"expect", "\"TEXT\"", "fails unless the text (or a screen's class name) is on the screen"},
     {"press", "\"BUTTON\"", "presses a button of the open alert or sheet"},
@@ -47,6 +49,7 @@ const std::vector<HelpEntry> kCommands = {
     {"background", "", "sends the app to the background"},
     {"foreground", "", "brings it back"},
     {"push", "JSON", "delivers a remote notification with that payload"},
+    {"device-token", "HEX", "hands the app the push service's device token"},
     {"camera", "", "takes the picture of the open camera"},
     {"requests", "", "lists every request the service received in this run"},
     // The phone's other apps and services
@@ -59,7 +62,8 @@ const std::vector<HelpEntry> kCommands = {
     {"kite", "session | user-info | head-picture | story", "a call of the Kite connect facade"},
     {"kite-login", "[token | cancel]", "the Kite bridge's login, answered with a token or cancelled"},
     {"robin-authorize", "", "asks the microblog for a token"},
-    {"analytics", "", "prints the usage records waiting for the next upload"},
+    {"analytics", "[update-check]",
+     "prints the usage records waiting for the next upload; update-check runs the update check"},
     {"collector", "fail N | drop N | config JSON | update JSON",
      "scripts the usage collector's next reply (host 1 or 2)"},
     // The prompt's own
