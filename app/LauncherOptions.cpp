@@ -12,7 +12,13 @@ const char* LauncherOptions::usage() {
     return "usage: lirvo [--journey NAME | --script FILE] [--list-journeys] [--service URL]\n"
            "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
            "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n"
-           "             [--position LAT,LNG]\n";
+           "             [--position LAT,LNG]\n"
+           "The booking stand-in's replies, from a script or the prompt (N: for that many requests, else "
+           "all):\n"
+           "  service fail PATH STATUS [N] | service drop PATH [N] | service reply PATH \"JSON\" [N]\n"
+           "  service delay PATH SECONDS [N] | service hold PATH | service release PATH\n"
+           "  service   (the rules in force; request lines then end in [held], [failed 500], [dropped], "
+           "...)\n";
 }
 
 bool LauncherOptions::parsePosition(const std::string& text, double* latitude, double* longitude,
