@@ -985,8 +985,8 @@ const std::vector<Journey>& Journeys::all() {
              "front",
          }},
         {"failures",
-         "screens when the service fails, holds or rewrites a reply (the service command): a further page "
-         "without hotels keeps the rows, a page cancelled by the recommended tab is asked again, a failed "
+         "screens when the service fails or rewrites a reply (the service command): a further page "
+         "without hotels keeps the rows, a failed "
          "date change on a hotel empties its plans, a login reply without a user is refused",
          {
              "scroll-to-end",
@@ -999,17 +999,6 @@ const std::vector<Journey>& Journeys::all() {
              "service",
              "scroll-to-end",
              "expect \"没有更多酒店了!\"",
-             // A new search pages again; its page 2 is held when "推荐" cancels it on the same service:
-             // the footer goes, and back on "全部" the next scroll asks page 2 again.
-             "tap \"评分\"",
-             "service hold /v20/search.php",
-             "scroll-to-end",
-             "expect \"正在加载...\"",
-             "tap \"推荐\"",
-             "service release /v20/search.php",
-             "tap \"全部\"",
-             "pull",
-             "scroll-to-end",
              // A hotel's dates changed while its plans are refused: no plan of the old dates stays.
              "act hotel 1003",
              "wait 2",

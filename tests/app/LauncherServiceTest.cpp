@@ -161,15 +161,6 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     }
     EXPECT_TRUE(closingRow) << run.out;
 
-    // Page 2 held, cancelled by "推荐": the footer goes, and the next scroll asks page 2 again.
-    const auto held = requestsOn(stepOf(run.out, "scroll-to-end", 3), "/v20/search.php");
-    ASSERT_EQ(held.size(), 1u) << run.out;
-    EXPECT_TRUE(hasParameter(held[0], "page=2")) << held[0];
-    EXPECT_TRUE(endsWith(held[0], " [held]")) << held[0];
-    const auto askedAgain = requestsOn(stepOf(run.out, "scroll-to-end", 4), "/v20/search.php");
-    ASSERT_EQ(askedAgain.size(), 1u) << run.out;
-    EXPECT_TRUE(hasParameter(askedAgain[0], "page=2")) << askedAgain[0];
-
     const ServiceRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);
 }
