@@ -1068,6 +1068,45 @@ const std::vector<Journey>& Journeys::all() {
              "open-url http://www.lirvo.example/activity from com.lirvo.client",
              "front",
          }},
+        {"failures",
+         "screens when the service fails or rewrites a reply (the service command): a further page "
+         "without hotels keeps the rows, a failed "
+         "date change on a hotel empties its plans, a login reply without a user is refused",
+         {
+             "scroll-to-end",
+             "tap [onStartButton:]",
+             "tap [MengZhaoAction:]",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             // Page 2 comes back refused: the ten rows stay, the paging ends on the closing row.
+             R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"系统繁忙\"}" 1)",
+             "service",
+             "scroll-to-end",
+             "expect \"没有更多酒店了!\"",
+             // A hotel's dates changed while its plans are refused: no plan of the old dates stays.
+             "act hotel 1003",
+             "wait 2",
+             "expect \"酒店详情\"",
+             "service fail /e/json_app.php 500 1",
+             "tap [loadDateViewControllerHandler:]",
+             "tap \"3\"",
+             "tap \"8\"",
+             "expect \"住5晚\"",
+             "press \"取消\"",
+             "back",
+             "back",
+             // A login whose reply says yes but names nobody: refused, nobody signed in.
+             "tap-tab 3",
+             "tap [MengZhaoAction:]",
+             "tap [login]",
+             "tap \"请输入注册的手机号码\"",
+             "type \"10012345601\"",
+             "tap \"请输入登录密码\"",
+             "type \"lirvo1234\"",
+             R"(service reply /v20/userLogin.php "{\"isok\":1,\"msg\":\"登录成功\"}" 1)",
+             "tap [login]",
+             "service",
+         }},
     });
     return journeys;
 }

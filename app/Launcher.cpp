@@ -352,6 +352,7 @@ int Launcher::run() {
         m_interactive = true;
         runPrompt();
     }
+    releaseHeldReplies();
     return m_exitCode;
 }
 
@@ -526,8 +527,7 @@ bool Launcher::settle(bool finishAnimations) {
         contacts::AddressBook::waitForAnswers();
         core::GlobalQueue::waitUntilIdle();
         kit::settle();
-        const bool busy = contacts::AddressBook::answersInFlight() > 0 ||
-                          HTTPRequest::sharedQueue().operationCount() > 0 ||
+        const bool busy = contacts::AddressBook::answersInFlight() > 0 || requestsInFlight() ||
                           LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
                           AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
                           web::WebView::loadsInFlight() > 0 || net::URLConnection::runningCount() > 0;
@@ -625,6 +625,8 @@ bool Launcher::execute(const Command& command) {
     const bool worldDone = executeWorld(command, &worldCommand);
     if (worldCommand)
         return worldDone;
+    if (std::optional<bool> handled = executeServiceStep(command))
+        return *handled;
     if (!m_running) {
         if (verb != "expect" && verb != "dump" && verb != "wait" && verb != "remember-login")
             return fail(kStepFailed, "the app is not running (relaunch it): " + command.text());
@@ -1280,9 +1282,13 @@ void Launcher::printRequests() {
         for (const auto& file : request.files)
             line += " " + file.field + "=<" + oneLine(file.fileName) + " " + file.contentType + " " +
                     std::to_string(file.size) + " bytes>";
-        if (request.status != 200)
+        const bool held = std::find(request.scriptMarks.begin(), request.scriptMarks.end(), "held") !=
+                          request.scriptMarks.end();
+        if (request.status != 200 && !(held && request.status == 0))
             line +=
                 " -> " + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
+        for (const std::string& mark : request.scriptMarks)
+            line += " [" + mark + "]";
         m_out << stable(line) << "\n";
     }
     const std::vector<std::string> robinWeb = m_robinWeb.log();

@@ -77,6 +77,14 @@ private:
     std::optional<bool> executePhoneCommand(const Command& command);
     // The booking road's steps (BookingSteps.cpp): remember-login, open-hotel, book-plan, clear.
     std::optional<bool> executeBookingStep(const Command& command);
+    // service [fail|drop|reply|delay|hold|release ...] (ServiceSteps.cpp): the
+    // booking stand-in's reply script; nullopt for other verbs.
+    std::optional<bool> executeServiceStep(const Command& command);
+    // Whether a request of the app is still on its way or being answered; one
+    // on a held path counts only until it has reached the service.
+    bool requestsInFlight() const;
+    // Lets the requests `service hold` still holds answer (the run ends).
+    void releaseHeldReplies();
     // kite-login [token|cancel] (KiteSteps.cpp): the Kite bridge's facade logs in; nullopt for other verbs.
     std::optional<bool> executeKiteStep(const Command& command);
     // press-key KEY, device-token HEX, analytics update-check (ReachSteps.cpp); nullopt for other verbs.

@@ -25,6 +25,7 @@
 #include <httplib.h>
 #include <iostream>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -323,6 +324,7 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
     }
 
     ReplyScript::Decision decision = m_script.decide(incoming.path);
+    markScripted(sequence, incoming.path, decision);
     m_script.waitWhileHeld(incoming.path);
     m_script.sleep(decision.delaySeconds);
     if (decision.final && decision.final->action != ScriptAction::Delay) {
@@ -356,6 +358,32 @@ int BookingServer::answerFromScript(const ScriptRule& rule, const httplib::Reque
         break;
     }
     return response.status;
+}
+
+void BookingServer::markScripted(std::size_t sequence, const std::string& path,
+                                 const ReplyScript::Decision& decision) {
+    if (m_script.isHeld(path))
+        m_log.addScriptMark(sequence, "held");
+    if (decision.delaySeconds > 0) {
+        std::ostringstream seconds;
+        seconds << decision.delaySeconds;
+        m_log.addScriptMark(sequence, "delayed " + seconds.str() + " s");
+    }
+    if (!decision.final)
+        return;
+    switch (decision.final->action) {
+    case ScriptAction::Fail:
+        m_log.addScriptMark(sequence, "failed " + std::to_string(decision.final->failStatus));
+        break;
+    case ScriptAction::Drop:
+        m_log.addScriptMark(sequence, "dropped");
+        break;
+    case ScriptAction::Reply:
+        m_log.addScriptMark(sequence, "scripted reply");
+        break;
+    case ScriptAction::Delay:
+        break;
+    }
 }
 
 void BookingServer::finishRequest(std::size_t sequence, const IncomingRequest& incoming, int status) {

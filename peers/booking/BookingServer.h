@@ -97,6 +97,12 @@ public:
     void releaseReplies(const std::string& path);
     void clearScript(const std::string& path);
     void clearScripts();
+    // What is in force: the rules in the order they apply, the held paths,
+    // and how many requests on a path wait for a release right now.
+    std::vector<ScriptRule> scriptRules() const { return m_script.rules(); }
+    std::vector<std::string> heldPaths() const { return m_script.heldPaths(); }
+    std::size_t heldRequestsWaiting(const std::string& path) const { return m_script.waitingOn(path); }
+    bool isHeld(const std::string& path) const { return m_script.isHeld(path); }
 
     // The request log (secrets masked).
     std::vector<LoggedRequest> requests() const;
@@ -142,6 +148,8 @@ private:
     // Carries out a scripted drop, failure or reply; the status answered (0: hung up).
     static int answerFromScript(const ScriptRule& rule, const httplib::Request& request,
                                 httplib::Response& response);
+    // Notes in the log what the script is about to do to the request.
+    void markScripted(std::size_t sequence, const std::string& path, const ReplyScript::Decision& decision);
     // Notes the status in the log, and prints the request's line when asked.
     void finishRequest(std::size_t sequence, const IncomingRequest& incoming, int status);
     // Checks a request the way the service does and lets its endpoint answer.

@@ -34,6 +34,9 @@ struct LoggedRequest {
     std::vector<UploadedFileInfo> files;
     std::vector<std::pair<std::string, std::string>> headers; // as sent, by name (credentials masked)
     int status{0}; // reply status; 0 while pending or when the connection was dropped
+    // What the test script did to it, in order: "held", "delayed 2 s",
+    // "failed 500", "dropped", "scripted reply"; none when the service answered alone.
+    std::vector<std::string> scriptMarks;
 
     // The parameters the call carried: the query of a GET, the form of anything else.
     const FormFields& params() const { return method == "GET" ? query : form; }

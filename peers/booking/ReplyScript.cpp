@@ -57,9 +57,36 @@ void ReplyScript::release(const std::string& path) {
     m_changed.notify_all();
 }
 
+bool ReplyScript::isHeld(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    return !m_shutdown && (m_held.contains(path) || m_held.contains("*"));
+}
+
 void ReplyScript::waitWhileHeld(const std::string& path) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_shutdown || (!m_held.contains(path) && !m_held.contains("*")); });
+    auto released = [&] { return m_shutdown || (!m_held.contains(path) && !m_held.contains("*")); };
+    if (released())
+        return;
+    ++m_waiting[path];
+    m_changed.wait(lock, released);
+    if (--m_waiting[path] == 0)
+        m_waiting.erase(path);
+}
+
+std::size_t ReplyScript::waitingOn(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_waiting.find(path);
+    return found == m_waiting.end() ? 0 : found->second;
+}
+
+std::vector<ScriptRule> ReplyScript::rules() const {
+    std::lock_guard lock(m_mutex);
+    return m_rules;
+}
+
+std::vector<std::string> ReplyScript::heldPaths() const {
+    std::lock_guard lock(m_mutex);
+    return {m_held.begin(), m_held.end()};
 }
 
 void ReplyScript::sleep(double seconds) {

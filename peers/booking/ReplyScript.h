@@ -1,7 +1,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -54,8 +56,12 @@ public:
     // Requests on a held path wait (after being logged) until it is released.
     void hold(const std::string& path);
     void release(const std::string& path);
+    // Whether requests on `path` wait now (it, or "*", is held).
+    bool isHeld(const std::string& path) const;
     // Blocks while `path` is held; returns at once after shutdown().
     void waitWhileHeld(const std::string& path);
+    // How many requests on `path` wait for a release at this moment.
+    std::size_t waitingOn(const std::string& path) const;
     // Sleeps for `seconds` unless shutdown() comes first.
     void sleep(double seconds);
     // Releases every waiting request for good (the server is stopping).
@@ -63,11 +69,17 @@ public:
     // A clean script for a restarted server: no rules, nothing held.
     void reset();
 
+    // What is in force, for a listing: the rules in the order they apply, and
+    // the held paths in name order.
+    std::vector<ScriptRule> rules() const;
+    std::vector<std::string> heldPaths() const;
+
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<ScriptRule> m_rules;
     std::set<std::string> m_held;
+    std::map<std::string, std::size_t> m_waiting; // requests waiting, by path
     bool m_shutdown{false};
 };
 

@@ -24,6 +24,16 @@ std::vector<std::string> RequestLog::fileBytes(std::size_t sequence) const {
     return it == m_fileBytes.end() ? std::vector<std::string>() : it->second;
 }
 
+void RequestLog::addScriptMark(std::size_t sequence, std::string mark) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->sequence == sequence) {
+            it->scriptMarks.push_back(std::move(mark));
+            break;
+        }
+    }
+}
+
 void RequestLog::setStatus(std::size_t sequence, int status) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {

@@ -18,6 +18,8 @@ public:
     std::size_t append(LoggedRequest request);
     // Records the reply status of the entry with the given sequence.
     void setStatus(std::size_t sequence, int status);
+    // Notes what the script did to the entry (its scriptMarks).
+    void addScriptMark(std::size_t sequence, std::string mark);
 
     // Test-only store of the bytes of uploaded files, by the entry's sequence,
     // in the order of its `files` (the entries themselves keep no file bytes).

@@ -421,6 +421,8 @@ void HotelListViewController::tabRecommendButton1Clicked() {
     m_listTabView->tabButton1()->setSelected(true);
     m_listTabView->tabButton0()->setSelected(false);
     m_listTabView->setImage(ui::Image::imageNamed("nav_tab_1_167x58.png"));
+    if (m_searchType != 3)
+        m_searchTypeBeforeCommend = m_searchType;
     m_searchType = 3;
     auto me = self();
     m_commendTableview->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
@@ -445,7 +447,8 @@ void HotelListViewController::tabAllButtonClicked() {
     m_listTabView->tabButton0()->setSelected(true);
     m_listTabView->tabButton1()->setSelected(false);
     m_listTabView->setImage(ui::Image::imageNamed("nav_tab_0_167x58.png"));
-    m_searchType = 1;
+    // The rows may come from a long press's search (type 2): the next page keeps to it.
+    m_searchType = m_searchTypeBeforeCommend;
 }
 
 void HotelListViewController::flipPages() {
@@ -567,6 +570,18 @@ void HotelListViewController::makeHomeServiceIfNeeded() {
     if (!m_homeService)
         m_homeService = std::make_shared<HomeService>();
     m_homeService->setDelegate(std::static_pointer_cast<ServiceDelegate>(self()));
+    // Every call of the screen comes this way first; a new one cancels the page in flight.
+    takeBackRunningPage();
+}
+
+void HotelListViewController::takeBackRunningPage() {
+    if (!m_pageInFlight)
+        return;
+    m_pageInFlight = false;
+    m_page -= 1;
+    m_getMoreBool = false;
+    setFooterShown(false);
+    m_activityView->stopAnimating();
 }
 
 core::Value HotelListViewController::searchDictionary() const {
@@ -636,6 +651,7 @@ void HotelListViewController::getMoreHotel() {
         return;
     m_page += 1;
     sendSearch();
+    m_pageInFlight = true;
 }
 
 void HotelListViewController::reloadData() {
@@ -647,6 +663,7 @@ void HotelListViewController::reloadData() {
     if (asked >= 1)
         m_page = asked;
     m_homeService->searchHotelList(m_seachHotelDic);
+    m_pageInFlight = m_page >= 2;
 }
 
 // ===================================================================
@@ -1109,6 +1126,12 @@ void HotelListViewController::serviceFinished(int handle) {
         return;
     }
 
+    m_pageInFlight = false;
+    const auto& found = *service.hotelsArray();
+    if (m_page >= 2 && found.empty()) {
+        endPaging();
+        return;
+    }
     m_tableview->setHidden(false);
     if (m_page == 1) {
         loadingAnimation::stopLoadingAnimation(*view());
@@ -1116,7 +1139,6 @@ void HotelListViewController::serviceFinished(int handle) {
         m_hotelListArray.clear();
         m_tableview->setContentOffset({0, 0}, false);
     }
-    const auto& found = *service.hotelsArray();
     if (!found.empty()) {
         removeNoHotelLabel();
         m_tableview->setHidden(false);
@@ -1126,7 +1148,9 @@ void HotelListViewController::serviceFinished(int handle) {
         noHotelView();
         m_tableview->setHidden(true);
     }
-    m_totalPage = service.totalPage();
+    // A refused search leaves the service's totals of the answer before: none count.
+    const bool refused = !service.searchAccepted();
+    m_totalPage = refused ? 0 : service.totalPage();
     setFooterShown(m_page < m_totalPage);
     m_mapMoreButton->setHidden(m_page >= m_totalPage);
     m_activityView->stopAnimating();
@@ -1134,15 +1158,24 @@ void HotelListViewController::serviceFinished(int handle) {
     m_getMoreBool = false;
     if (m_addMapView && m_selButton)
         getMoreMap(1);
-    m_totalHotels = service.totalHotel();
+    m_totalHotels = refused ? 0 : service.totalHotel();
     m_mapTitleLabel->setText("全部（" + number(m_totalHotels) + "）");
     if (m_listType == 1) {
-        m_keyName = service.keyName();
+        m_keyName = refused ? std::string() : service.keyName();
         if (!m_keyName.empty())
             showLocationPanelTitle();
         else
             m_locationPanel->setHidden(true);
     }
+}
+
+void HotelListViewController::endPaging() {
+    m_totalPage = m_page;
+    setFooterShown(false);
+    m_mapMoreButton->setHidden(true);
+    m_activityView->stopAnimating();
+    m_tableview->reloadData();
+    m_getMoreBool = false;
 }
 
 void HotelListViewController::serviceFailed(int handle) {
@@ -1160,6 +1193,7 @@ void HotelListViewController::serviceFailed(int handle, const std::optional<core
         loadingAnimation::stopLoadingAnimation(*view());
         return;
     }
+    m_pageInFlight = false;
     if (m_page >= 2) {
         setFooterShown(false);
         m_activityView->stopAnimating();
@@ -1404,6 +1438,7 @@ void HotelListViewController::mapButtons_Sel(ui::Button& button) {
         m_getMoreBool = true;
         m_seachHotelDic = std::move(dic);
         m_homeService->searchHotelList(m_seachHotelDic);
+        m_pageInFlight = true;
         break;
     }
     default:

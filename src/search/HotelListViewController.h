@@ -314,6 +314,12 @@ private:
     core::Value nextPageDictionary() const;
     void removeHotelPins();
     void showFailureAlert(const std::optional<core::Error>& error);
+    // A newer call on homeService cancels a further page in flight without a
+    // callback: the page goes back as if it had failed quietly (page counted
+    // down, flag cleared, footer hidden), so the next scroll asks it again.
+    void takeBackRunningPage();
+    // A further page came back without hotels: paging ends, the rows stay.
+    void endPaging();
 
     // ---- criteria ----
     std::int32_t m_listType{1};
@@ -325,6 +331,9 @@ private:
     std::int32_t m_page{1};
     std::int32_t m_totalPage{0};
     bool m_getMoreBool{false};
+    bool m_pageInFlight{false}; // a further page was sent and has not answered
+    // The search type in force when the recommended tab was shown; "全部" puts it back.
+    std::int32_t m_searchTypeBeforeCommend{1};
     std::int32_t m_sequence{0};
     std::int32_t m_priceStartType{0};
     std::string m_minPrice;

@@ -96,7 +96,8 @@ void HomeService::parseSearch(const std::string& text) {
     // Each reply replaces the page, whatever it holds: the list screen keeps its own list.
     m_hotelsArray->clear();
     const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !result.isDictionary())
+    m_searchAccepted = ReplyFields::isSuccess(reply) && result.isDictionary();
+    if (!m_searchAccepted)
         return;
     if (result.contains("total"))
         m_totalHotel = result["total"].intValue();

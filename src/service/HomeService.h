@@ -41,6 +41,9 @@ public:
     const SharedItemList<HotelItem>& commendHotelsArray() const { return m_commendHotelsArray; }
     int totalPage() const { return m_totalPage; }
     int totalHotel() const { return m_totalHotel; }
+    // Whether the last search reply was taken ("isok" 1 with a "result");
+    // after a refused one the totals and key name are still the earlier reply's.
+    bool searchAccepted() const { return m_searchAccepted; }
     void setTotalHotel(int total) { m_totalHotel = total; }
     // The service's name for what was searched (a keyword, a place, "my position").
     const std::string& keyName() const { return m_keyName; }
@@ -64,6 +67,7 @@ private:
     int m_totalPage{0};
     int m_totalHotel{0};
     std::string m_keyName;
+    bool m_searchAccepted{false};
     core::Value m_hotelDic{core::Value::dictionary()};
     int m_state{0};
 };

@@ -239,6 +239,7 @@ void HotelOrderHistoryViewController::login() {
 }
 
 void HotelOrderHistoryViewController::askPage(int tab) {
+    takeBackRunningPage();
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     m_requestTab = tab;
     m_myLirvoService->userOrderList(Value::dictionary({{"userid", Value(user.userid)},
@@ -246,6 +247,17 @@ void HotelOrderHistoryViewController::askPage(int tab) {
                                                        {"status", Value(kStatusOf[tab])},
                                                        {"pagesize", Value(kPageSize)},
                                                        {"page", Value(std::to_string(m_tabs[tab].page))}}));
+    m_pageInFlight = m_tabs[tab].page >= 2;
+}
+
+void HotelOrderHistoryViewController::takeBackRunningPage() {
+    if (!m_pageInFlight)
+        return;
+    m_pageInFlight = false;
+    Tab& tab = requestTab();
+    tab.page -= 1;
+    tab.getMore = false;
+    m_footer->show(false);
 }
 
 void HotelOrderHistoryViewController::segmentedSEL(int tag) {
@@ -326,6 +338,7 @@ void HotelOrderHistoryViewController::didSelectRowAtIndexPath(ui::TableView& /*t
         orderId = m_logoutArray[row]->orderId;
     }
     m_selectIndex = indexPath.row;
+    takeBackRunningPage();
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     m_myLirvoService->getOrderinfoById(Value::dictionary(
         {{"userid", Value(user.userid)}, {"key", Value(user.key)}, {"orderid", Value(orderId)}}));
@@ -352,6 +365,8 @@ void HotelOrderHistoryViewController::serviceFailed(int handle, const std::optio
     if (handle != ServiceBase::kMyLirvoServiceHandle)
         return;
     const unsigned state = m_myLirvoService->myLirvoServiceState();
+    if (state == MyLirvoService::kUserOrderList)
+        m_pageInFlight = false;
     // A failed page leaves its tab's flag set: no further pages for it.
     if (state == MyLirvoService::kUserOrderList && requestTab().page >= 2)
         m_footer->show(false);
@@ -365,6 +380,7 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
     const MyLirvoService& service = *m_myLirvoService;
     const unsigned state = service.myLirvoServiceState();
     if (state == MyLirvoService::kUserOrderList) {
+        m_pageInFlight = false;
         Tab& tab = requestTab();
         if (tab.page >= 2)
             m_footer->show(false);

@@ -114,6 +114,10 @@ private:
     void readLocalOrders();
     // Asks the tab's page `page` of the member's orders.
     void askPage(int tab);
+    // A newer call of the screen cancels a further page in flight without a
+    // callback: its tab goes back as if the page had failed quietly (page
+    // counted down, flag cleared, footer hidden), so a scroll asks it again.
+    void takeBackRunningPage();
     bool signedIn() const;
     // The tab of the order-list request in flight (or last answered).
     Tab& requestTab() { return m_tabs[m_requestTab]; }
@@ -122,6 +126,7 @@ private:
     int m_operationLevel{0}; // 0 "on", 1 "off"
     Tab m_tabs[2];
     int m_requestTab{0};
+    bool m_pageInFlight{false}; // a further page of m_requestTab was sent and has not answered
     int m_selectIndex{0};
     // Whether the screen last appeared without a signed-in user.
     std::optional<bool> m_shownSignedOut;

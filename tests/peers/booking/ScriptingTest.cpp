@@ -101,6 +101,47 @@ TEST_F(ScriptingTest, HeldRequestsAreLoggedAndAnsweredOnRelease) {
     EXPECT_EQ(server.requests("/v20/getCitylists.php")[0].status, 200);
 }
 
+// The log tells what the script did to each request; the rules in force and
+// the held paths can be listed, and the requests waiting on a path counted.
+TEST_F(ScriptingTest, TheLogMarksWhatTheScriptDidAndTheRulesCanBeListed) {
+    const std::string path = "/v20/getCitylists.php";
+    server.failWithStatus(path, 503, 1);
+    server.dropConnection(path, 1);
+    server.replaceReply(path, R"({"isok":0,"msg":"维护"})", 1);
+    server.delayReply("*", 0.01, 1);
+    const std::vector<ScriptRule> rules = server.scriptRules();
+    ASSERT_EQ(rules.size(), 4u);
+    EXPECT_EQ(rules[0].action, ScriptAction::Fail);
+    EXPECT_EQ(rules[0].failStatus, 503);
+    EXPECT_EQ(rules[1].action, ScriptAction::Drop);
+    EXPECT_EQ(rules[2].reply.body, R"({"isok":0,"msg":"维护"})");
+    EXPECT_EQ(rules[3].path, "*");
+    EXPECT_EQ(rules[3].remaining, 1);
+
+    // The delay rule comes after the first final rule: the failure ends the
+    // look, so the delay waits for a request the earlier rules leave alone.
+    for (int i = 0; i < 4; ++i)
+        cityList();
+    EXPECT_TRUE(server.scriptRules().empty()) << "each rule was used up";
+    server.holdReplies(path);
+    EXPECT_EQ(server.heldPaths(), std::vector<std::string>{path});
+    std::thread waiting([&] { cityList(); });
+    ASSERT_TRUE(server.waitForRequests(path, 5, 5));
+    while (server.heldRequestsWaiting(path) == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(server.heldRequestsWaiting(path), 1u);
+    server.releaseReplies(path);
+    waiting.join();
+    EXPECT_EQ(server.heldRequestsWaiting(path), 0u);
+    EXPECT_TRUE(server.heldPaths().empty());
+
+    std::vector<std::vector<std::string>> marks;
+    for (const auto& request : server.requests(path))
+        marks.push_back(request.scriptMarks);
+    EXPECT_EQ(marks, (std::vector<std::vector<std::string>>{
+                         {"failed 503"}, {"dropped"}, {"scripted reply"}, {"delayed 0.01 s"}, {"held"}}));
+}
+
 TEST(ScriptingStop, StopReleasesHeldRequestsAndReturns) {
     BookingServer server;
     ASSERT_TRUE(server.start());

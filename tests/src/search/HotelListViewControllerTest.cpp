@@ -533,6 +533,74 @@ TEST_F(HotelListViewControllerTest, TheNextPageFetchesOnlyThePicturesOfRowsNewIn
         << "the reload after page 2 asked no picture twice";
 }
 
+// A further page that comes back without hotels (refused, or an empty
+// list) ends the paging: the rows already shown stay, the table with them,
+// and no apology takes their place. Only a first page shows the apology.
+TEST_F(HotelListViewControllerTest, AFurtherPageWithoutHotelsEndsThePagingAndKeepsTheRows) {
+    struct Case {
+        const char* name;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"refused", R"({"isok":0,"msg":"系统繁忙"})"},
+        {"no hotels", R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"","hotels":[]}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openList();
+        server.clearRequests();
+        server.replaceReply(kSearchPath, c.reply, 1);
+        scrollToEnd();
+        settleApp();
+        EXPECT_EQ(pagesAsked(), std::vector<std::string>{"2"});
+        EXPECT_EQ(list->hotelListArray().size(), 10u) << "the first page's rows stay";
+        EXPECT_FALSE(table().isHidden());
+        EXPECT_EQ(ui::test::findVisibleViewWithText(*list->view(), HotelListViewController::kNoHotelText),
+                  nullptr);
+        EXPECT_TRUE(list->footerView()->isHidden());
+        EXPECT_TRUE(list->mapMoreButton()->isHidden());
+        EXPECT_FALSE(list->getMoreBool());
+        EXPECT_TRUE(ui::test::alerts().empty());
+        scrollToEnd();
+        EXPECT_TRUE(closingRowShows());
+        scrollToTop();
+        scrollToEnd();
+        settleApp();
+        EXPECT_EQ(pagesAsked(), std::vector<std::string>{"2"}) << "paging has ended";
+        list->backButtonClicked();
+        ui::test::finishAnimations();
+        list.reset();
+        settleApp();
+    }
+}
+
+// The recommended tab while page 2 is held cancels the page on the same
+// service: the page goes back as if it had failed quietly, and the next
+// scroll on "全部" asks it again.
+TEST_F(HotelListViewControllerTest, TheRecommendedTabWhileAPageIsHeldGivesThePageBack) {
+    openList();
+    askHeldPage(1);
+    list->tabRecommendButton1Clicked();
+    // The cancelled page leaves the network; the recommended call waits out the service's hold.
+    support::spinMainUntil([] { return HTTPRequest::sharedQueue().operationCount() == 0; }, 5);
+    ui::test::advance(4);
+    ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kCommendPath) >= 1; }, 5));
+    server.releaseReplies(kSearchPath);
+    server.clearScript(kSearchPath);
+    settleApp();
+    EXPECT_FALSE(list->commendHotelsArray().empty());
+    EXPECT_TRUE(list->footerView()->isHidden());
+    EXPECT_FALSE(list->getMoreBool());
+    EXPECT_EQ(list->page(), 1);
+    list->tabAllButtonClicked();
+    scrollToTop();
+    scrollToEnd();
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2"}));
+    EXPECT_EQ(list->hotelListArray().size(), 20u);
+    EXPECT_EQ(hotelIds().size(), 20u);
+}
+
 TEST_F(HotelListViewControllerTest, AListGoneWhileItsPageIsHeldIsNeverCalledBack) {
     openList();
     askHeldPage(1);
@@ -1013,6 +1081,60 @@ TEST_F(HotelListMapTest, AListGoneWhileItsPressSearchAndAddressAreHeldHearsNothi
     EXPECT_TRUE(settleApp());
     EXPECT_EQ(stack->topViewController(), root);
     EXPECT_TRUE(ui::Popup::openPopups().empty());
+}
+
+// After a search of the list's own, a refused one leaves no totals of it:
+// no count on the map's title, no place on the location panel, no next page.
+TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnShowsNoTotals) {
+    openList();
+    server.replaceReply(
+        kSearchPath,
+        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"青岚","hotels":[{"hotelid":"9001","hotelname":"青岚酒店"}]}})",
+        1);
+    list->tabBarViewGradeButtonClicked();
+    settleApp();
+    ASSERT_EQ(list->totalHotels(), 64);
+    ASSERT_FALSE(list->locationPanel()->isHidden());
+    server.replaceReply(kSearchPath, R"({"isok":0,"msg":"系统繁忙"})", 1);
+    list->tabBarViewNormalButtonClicked();
+    settleApp();
+    ASSERT_EQ(searches().size(), 3u);
+    EXPECT_EQ(list->totalPage(), 0);
+    EXPECT_EQ(list->totalHotels(), 0);
+    EXPECT_EQ(list->keyName(), "");
+    EXPECT_TRUE(list->locationPanel()->isHidden());
+    EXPECT_TRUE(list->mapMoreButton()->isHidden());
+    EXPECT_TRUE(table().isHidden());
+    EXPECT_NE(ui::test::findVisibleViewWithText(*list->view(), HotelListViewController::kNoHotelText),
+              nullptr);
+    showMap();
+    EXPECT_EQ(list->mapTitleLabel()->text(), "全部（0）");
+    EXPECT_TRUE(list->mapMoreButton()->isHidden()) << "no next page of a refused search";
+}
+
+// "全部" after the recommended tab goes back to the long press's search:
+// the next page is the press point's, not the city's.
+TEST_F(HotelListMapTest, AllAfterTheRecommendedTabKeepsTheLongPressSearch) {
+    openList();
+    showMap();
+    ASSERT_TRUE(longPress());
+    const location::Coordinate point = list->location_center();
+    settleApp();
+    list->catButtonClicked();
+    ui::test::finishAnimations();
+    list->tabRecommendButton1Clicked();
+    settleApp();
+    EXPECT_EQ(list->searchType(), 3);
+    list->tabAllButtonClicked();
+    EXPECT_EQ(list->searchType(), 2);
+    scrollToEnd();
+    settleApp();
+    ASSERT_EQ(searches().size(), 3u);
+    auto next = queryOf(searches()[2]);
+    EXPECT_EQ(next["page"], "2");
+    EXPECT_EQ(next["lat"], degrees(point.latitude));
+    EXPECT_EQ(next["lng"], degrees(point.longitude));
+    EXPECT_EQ(next.count("cityid"), 0u);
 }
 
 } // namespace

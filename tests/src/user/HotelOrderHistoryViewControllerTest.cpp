@@ -32,6 +32,9 @@ protected:
         ASSERT_TRUE(support::spinMainUntil([&] { return history->footerShown(); }, 5));
     }
 
+    enum class Newer { FinishedTabFirstVisit, OrderTapped };
+    void newerCallWhileAPageIsHeld(Newer newer);
+
     std::shared_ptr<HotelOrderHistoryViewController> history;
 };
 
@@ -227,6 +230,58 @@ TEST_F(HotelOrderHistoryViewControllerTest, AFailedPageHidesTheFooterAndEndsPagi
     scrollToEnd(table());
     settleApp();
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2"}));
+}
+
+// A newer call of the screen while the running orders' page 2 is held
+// cancels that page on the same service: the tab goes back as if the page
+// had failed quietly, and the next scroll asks for it again.
+void HotelOrderHistoryViewControllerTest::newerCallWhileAPageIsHeld(Newer newer) {
+    openHistory();
+    askHeldPage();
+    if (newer == Newer::FinishedTabFirstVisit) {
+        ASSERT_TRUE(ui::test::tap(*history->segmentBut2()));
+        // The cancelled page leaves the network; the newer call waits out the service's hold.
+        support::spinMainUntil([] { return HTTPRequest::sharedQueue().operationCount() == 0; }, 5);
+        ui::test::advance(4);
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kOrderListPath) >= 3; }, 5));
+        server.releaseReplies(kOrderListPath);
+        server.clearScript(kOrderListPath);
+        settleApp();
+        ASSERT_TRUE(ui::test::tap(*history->segmentBut1()));
+        settleApp();
+    } else {
+        ASSERT_TRUE(ui::test::tapRow(table(), {0, 0}));
+        // The cancelled page leaves the network; the newer call waits out the service's hold.
+        support::spinMainUntil([] { return HTTPRequest::sharedQueue().operationCount() == 0; }, 5);
+        ui::test::advance(4);
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kOrderInfoPath) >= 1; }, 5));
+        server.releaseReplies(kOrderListPath);
+        server.clearScript(kOrderListPath);
+        settleApp();
+        finishSlides();
+        stack->popViewController();
+        finishSlides();
+        ASSERT_EQ(top(), history);
+    }
+    EXPECT_FALSE(history->footerShown());
+    EXPECT_FALSE(history->getMoreBool(0));
+    EXPECT_EQ(history->responseIndex(0), 1);
+    EXPECT_EQ(history->interArrayOn().size(), 10u);
+    table().setContentOffset({0, 0}, false);
+    scrollToEnd(table());
+    settleApp();
+    const std::vector<std::string> asked = pagesAsked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), "on 2") << "the page is asked again";
+    EXPECT_EQ(history->interArrayOn().size(), 13u);
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, TheFinishedTabsFirstVisitWhileAPageIsHeldGivesThePageBack) {
+    newerCallWhileAPageIsHeld(Newer::FinishedTabFirstVisit);
+}
+
+TEST_F(HotelOrderHistoryViewControllerTest, AnOrderTappedWhileAPageIsHeldGivesThePageBack) {
+    newerCallWhileAPageIsHeld(Newer::OrderTapped);
 }
 
 TEST_F(HotelOrderHistoryViewControllerTest, PoppedWhileAPageIsHeldItIsReleasedAndHearsNothing) {

@@ -1,0 +1,230 @@
+// The `service` command: the booking stand-in's reply script, for scripts and
+// the prompt. A rule fails, drops, replaces or delays the replies of one path
+// (or "*", every path) for N requests or all; a held path answers nothing
+// until it is released or the run ends. Each step's request lines then say
+// what a rule did to each request ([held], [failed 500], ...).
+#include "Launcher.h"
+
+#include "core/OperationQueue.h"
+#include "core/Url.h"
+#include "foundation/http/HTTPRequest.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace lirvo::launcher {
+
+namespace {
+
+// The longest scripted delay (real seconds): a step waits at most
+// Launcher::kRequestLimit for its requests.
+constexpr double kMaxDelaySeconds = 5;
+
+// The words of the command's argument; a word in double quotes may hold
+// blanks, with \" and \\ inside it as in other quoted arguments. False when a
+// quote is not closed.
+bool splitWords(const std::string& text, std::vector<std::string>* words) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (text[i] == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size())
+                    ++i;
+                word += text[i];
+            }
+            if (i >= text.size())
+                return false;
+            ++i;
+        } else {
+            for (; i < text.size() && text[i] != ' ' && text[i] != '\t'; ++i)
+                word += text[i];
+        }
+        words->push_back(std::move(word));
+    }
+    return true;
+}
+
+std::optional<long> wholeNumber(const std::string& text, long least, long most) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+std::string secondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+std::string oneLineText(const std::string& value) {
+    std::string text;
+    for (char c : value)
+        text += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return text;
+}
+
+// One rule as `service` lists it: the command that would make it, and how
+// many more requests it applies to.
+std::string ruleLine(const booking::ScriptRule& rule) {
+    std::string line;
+    switch (rule.action) {
+    case booking::ScriptAction::Fail:
+        line = "fail " + rule.path + " " + std::to_string(rule.failStatus);
+        break;
+    case booking::ScriptAction::Drop:
+        line = "drop " + rule.path;
+        break;
+    case booking::ScriptAction::Reply:
+        line = "reply " + rule.path + " " + oneLineText(rule.reply.body);
+        break;
+    case booking::ScriptAction::Delay:
+        line = "delay " + rule.path + " " + secondsText(rule.delaySeconds);
+        break;
+    }
+    if (rule.remaining < 0)
+        return line + " (every request)";
+    return line + " (" + std::to_string(rule.remaining) + (rule.remaining == 1 ? " request" : " requests") +
+           " left)";
+}
+
+} // namespace
+
+std::optional<bool> Launcher::executeServiceStep(const Command& command) {
+    using Kind = Command::ArgumentKind;
+    if (command.verb != "service")
+        return std::nullopt;
+    booking::BookingServer* server = m_service.server();
+    if (server == nullptr)
+        return fail(kStepFailed, "the reply script stays with the service at " + m_service.baseAddress());
+    std::vector<std::string> words;
+    if (command.kind == Kind::Word && !splitWords(command.argument, &words))
+        return fail(kStepFailed, "a quoted text must end with \": " + command.text());
+    if (command.kind != Kind::None && command.kind != Kind::Word)
+        return fail(kStepFailed,
+                    "service takes fail, drop, reply, delay, hold or release: " + command.text());
+
+    std::vector<std::string> notes;
+    if (words.empty()) {
+        const std::vector<booking::ScriptRule> rules = server->scriptRules();
+        const std::vector<std::string> held = server->heldPaths();
+        notes.push_back(rules.empty() && held.empty() ? "service rules: none" : "service rules:");
+        for (const auto& rule : rules)
+            notes.push_back("  " + ruleLine(rule));
+        for (const auto& path : held)
+            notes.push_back("  hold " + path);
+        printStep(command.text(), notes);
+        return true;
+    }
+
+    const std::string& action = words[0];
+    auto usage = [&](const std::string& form) {
+        return fail(kStepFailed, "service " + form + ": " + command.text());
+    };
+    if (words.size() < 2 || (words[1] != "*" && words[1].rfind('/', 0) != 0))
+        return usage(action + " takes a request path (\"/v20/search.php\") or *");
+    const std::string& path = words[1];
+    // The optional last word: how many requests the rule applies to.
+    auto times = [&](std::size_t at, int* count) {
+        if (words.size() == at)
+            return true;
+        if (words.size() != at + 1)
+            return false;
+        const std::optional<long> n = wholeNumber(words[at], 1, 100000);
+        if (!n)
+            return false;
+        *count = static_cast<int>(*n);
+        return true;
+    };
+    int count = -1;
+    std::string done;
+    if (action == "fail") {
+        const std::optional<long> status = words.size() >= 3 ? wholeNumber(words[2], 100, 599) : std::nullopt;
+        if (!status || !times(3, &count))
+            return usage("fail takes PATH STATUS [N] (a status 100 to 599)");
+        server->failWithStatus(path, static_cast<int>(*status), count);
+        done = "fails with " + words[2];
+    } else if (action == "drop") {
+        if (!times(2, &count))
+            return usage("drop takes PATH [N]");
+        server->dropConnection(path, count);
+        done = "hangs up without an answer";
+    } else if (action == "reply") {
+        if (words.size() < 3 || !times(3, &count))
+            return usage("reply takes PATH \"JSON\" [N]");
+        server->replaceReply(path, words[2], count);
+        done = "answers " + oneLineText(words[2]);
+    } else if (action == "delay") {
+        char* end = nullptr;
+        const double seconds = words.size() >= 3 ? std::strtod(words[2].c_str(), &end) : -1;
+        if (words.size() < 3 || end == words[2].c_str() || *end != '\0' || !(seconds > 0) ||
+            seconds > kMaxDelaySeconds || !times(3, &count))
+            return usage("delay takes PATH SECONDS [N] (real seconds, at most 5)");
+        server->delayReply(path, seconds, count);
+        done = "answers " + secondsText(seconds) + " s late";
+    } else if (action == "hold" || action == "release") {
+        if (words.size() != 2)
+            return usage(action + " takes PATH alone");
+        if (action == "hold") {
+            server->holdReplies(path);
+            notes.push_back("service: " + path + " answers nothing until it is released");
+        } else {
+            server->releaseReplies(path);
+            notes.push_back("service: " + path + " answers again");
+        }
+    } else {
+        return fail(kStepFailed,
+                    "service takes fail, drop, reply, delay, hold or release: " + command.text());
+    }
+    if (!done.empty())
+        notes.push_back("service: " + path + " " + done +
+                        (count < 0 ? std::string(", every request")
+                                   : ", " + std::to_string(count) + (count == 1 ? " request" : " requests")));
+    // A release lets the held requests answer within this step.
+    const bool settled = m_running ? settle() : true;
+    printStep(command.text(), notes);
+    return settled;
+}
+
+bool Launcher::requestsInFlight() const {
+    const core::OperationQueue& queue = HTTPRequest::sharedQueue();
+    const booking::BookingServer* server = m_service.server();
+    if (server == nullptr || server->heldPaths().empty())
+        return queue.operationCount() > 0;
+    // A held request keeps its operation running; the step may end once it
+    // reached the service and waits there, so count the app's requests by path.
+    std::map<std::string, std::size_t> onPath;
+    for (const auto& operation : queue.operations()) {
+        auto request = std::dynamic_pointer_cast<HTTPRequest>(operation);
+        const std::optional<core::Url> url = request ? request->url() : std::nullopt;
+        if (!url)
+            return true;
+        ++onPath[url->path()];
+    }
+    for (const auto& [path, count] : onPath) {
+        if (!server->isHeld(path) || count > server->heldRequestsWaiting(path))
+            return true;
+    }
+    return false;
+}
+
+void Launcher::releaseHeldReplies() {
+    booking::BookingServer* server = m_service.server();
+    if (server == nullptr)
+        return;
+    const std::vector<std::string> held = server->heldPaths();
+    for (const std::string& path : held)
+        server->releaseReplies(path);
+    if (!held.empty() && m_running)
+        settle();
+}
+
+} // namespace lirvo::launcher

@@ -1,0 +1,169 @@
+// The launcher's `service` command over the booking stand-in's reply script,
+// and the journey that walks the screens through the service's faults.
+#include "Launcher.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace lirvo::launcher {
+namespace {
+
+struct ServiceRun {
+    int status{-1};
+    std::string out;
+    std::string err;
+};
+
+ServiceRun runLauncher(const std::string& arguments) {
+    support::TempDir dir;
+    ServiceRun run;
+    run.out = support::runCommand(
+        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
+    std::ifstream err(dir.file("err"));
+    std::stringstream text;
+    text << err.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// The lines of the step whose header starts with "== N. <command> ==".
+std::vector<std::string> stepOf(const std::string& transcript, const std::string& command,
+                                int occurrence = 1) {
+    std::vector<std::string> step;
+    bool inside = false;
+    for (const std::string& line : lines(transcript)) {
+        if (line.rfind("== ", 0) == 0) {
+            if (inside)
+                break;
+            const std::size_t dot = line.find(". ");
+            if (dot != std::string::npos && line.compare(dot + 2, command.size() + 3, command + " ==") == 0 &&
+                --occurrence == 0)
+                inside = true;
+            continue;
+        }
+        if (inside)
+            step.push_back(line);
+    }
+    return step;
+}
+
+bool contains(const std::vector<std::string>& step, const std::string& line) {
+    return std::find(step.begin(), step.end(), line) != step.end();
+}
+
+// The request lines of a step on a path, with their marks.
+std::vector<std::string> requestsOn(const std::vector<std::string>& step, const std::string& path) {
+    std::vector<std::string> found;
+    for (const std::string& line : step)
+        if (line.rfind("request: GET " + path + " ", 0) == 0 ||
+            line.rfind("request: POST " + path + " ", 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool hasParameter(const std::string& line, const std::string& parameter) {
+    return line.find(" " + parameter + " ") != std::string::npos || endsWith(line, " " + parameter) ||
+           line.find(" " + parameter + " [") != std::string::npos;
+}
+
+TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
+    const std::string script = std::string(LIRVO_APP_SCRIPTS) + "/service-faults.txt";
+    const ServiceRun run = runLauncher("--script '" + script + "'");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+    const auto listed = stepOf(run.out, "service");
+    EXPECT_TRUE(contains(listed, "service rules:")) << run.out;
+    EXPECT_TRUE(contains(listed, "  fail /v20/search.php 503 (1 request left)")) << run.out;
+
+    const auto failed = requestsOn(stepOf(run.out, "tap [selSearchButton:]"), "/v20/search.php");
+    ASSERT_EQ(failed.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(failed[0], " -> 503 [failed 503]")) << failed[0];
+
+    const auto second = stepOf(run.out, "service", 2);
+    EXPECT_TRUE(contains(
+        second, "  reply /v20/getRecommendHotelByCityId.php {\"isok\":1,\"result\":[]} (1 request left)"))
+        << run.out;
+    EXPECT_TRUE(contains(second, "  hold /v20/search.php")) << run.out;
+
+    const auto held = requestsOn(stepOf(run.out, "scroll-to-end", 2), "/v20/search.php");
+    ASSERT_EQ(held.size(), 1u) << run.out;
+    EXPECT_TRUE(hasParameter(held[0], "page=2")) << held[0];
+    EXPECT_TRUE(endsWith(held[0], " [held]")) << held[0];
+
+    const auto recommended =
+        requestsOn(stepOf(run.out, "tap \"推荐\""), "/v20/getRecommendHotelByCityId.php");
+    ASSERT_EQ(recommended.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(recommended[0], " [scripted reply]")) << recommended[0];
+
+    EXPECT_TRUE(contains(stepOf(run.out, "service", 3), "service rules: none")) << run.out;
+
+    const ServiceRun again = runLauncher("--script '" + script + "'");
+    EXPECT_EQ(again.out, run.out) << "the same bytes on every run";
+}
+
+TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
+    struct Row {
+        const char* command;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"service fail /v20/search.php", "service fail takes PATH STATUS [N]"},
+        {"service fail /v20/search.php 700", "service fail takes PATH STATUS [N]"},
+        {"service fail search.php 500", "service fail takes a request path"},
+        {"service drop /v20/search.php 0", "service drop takes PATH [N]"},
+        {"service reply /v20/search.php", "service reply takes PATH \"JSON\" [N]"},
+        {"service reply /v20/search.php \"{\\\"isok\\\":1}", "a quoted text must end with \""},
+        {"service delay /v20/search.php 60", "service delay takes PATH SECONDS [N]"},
+        {"service hold /v20/search.php 2", "service hold takes PATH alone"},
+        {"service stop /v20/search.php", "service takes fail, drop, reply, delay, hold or release"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        support::TempDir dir;
+        const std::string path = dir.file("script.txt");
+        std::ofstream(path) << row.command << "\n";
+        const ServiceRun run = runLauncher("--script '" + path + "'");
+        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
+    }
+}
+
+// The failures journey: each fault met with its sound outcome.
+TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
+    const ServiceRun run = runLauncher("--journey failures");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+    // A refused page 2: the ten rows stay with the closing row, no apology.
+    const auto refused = stepOf(run.out, "scroll-to-end", 2);
+    const auto refusedPage = requestsOn(refused, "/v20/search.php");
+    ASSERT_EQ(refusedPage.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(refusedPage[0], " [scripted reply]")) << refusedPage[0];
+    bool closingRow = false;
+    for (const std::string& line : refused) {
+        EXPECT_EQ(line.find("抱歉 没有找到符合您要求的酒店！"), std::string::npos) << line;
+        if (line.rfind("rows: ", 0) == 0 && endsWith(line, "没有更多酒店了!"))
+            closingRow = true;
+    }
+    EXPECT_TRUE(closingRow) << run.out;
+
+    const ServiceRun again = runLauncher("--journey failures");
+    EXPECT_EQ(again.out, run.out);
+}
+
+} // namespace
+} // namespace lirvo::launcher
