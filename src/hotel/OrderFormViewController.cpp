@@ -21,6 +21,7 @@
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/MyPriceView.h"
+#include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
@@ -1007,7 +1008,10 @@ void OrderFormViewController::navRightItemClicked() {
 }
 
 void OrderFormViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
-    HotlineSheet::answered(sheet, buttonIndex, GuaranteeFormParts::hotlineAddress());
+    // The booking form dials as the detail and result screens do: no blank after "tel:"
+    // (that belongs to the card forms' sheet).
+    HotlineSheet::answered(sheet, buttonIndex,
+                           percentEscapes::escapeAscii("tel:" + Constants::bookingHotline()));
 }
 
 // ===================================================================

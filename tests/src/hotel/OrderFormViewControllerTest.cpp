@@ -599,7 +599,7 @@ TEST_F(OrderFormTest, TheTelephoneSheetCallsTheHotline) {
     EXPECT_EQ(alerts[0].title, "电话预订");
     ASSERT_TRUE(ui::test::pressAlertButton(Constants::bookingHotline()));
     ASSERT_FALSE(ui::test::openedURLs().empty());
-    EXPECT_EQ(ui::test::openedURLs().back().url, "tel:%20" + Constants::bookingHotline());
+    EXPECT_EQ(ui::test::openedURLs().back().url, "tel:" + Constants::bookingHotline());
 }
 
 // ---- guests, contacts and the keyboard ----
