@@ -6,6 +6,7 @@
 
 #include "core/FileSystem.h"
 #include "core/UserDefaults.h"
+#include "storage/DAOBase.h"
 #include "storage/DataFactory.h"
 #include "storage/DataUpgrade.h"
 
@@ -72,6 +73,7 @@ void writeLegacyFile(const std::string& path) {
 // A fresh local database and no mark, as on the first launch of the new version.
 void freshLaunch() {
     lirvo::DataFactory::resetSharedForTesting();
+    lirvo::DAOBase::clearCreateHistory(); // the new file needs its tables made again
     std::filesystem::remove_all(core::FileSystem::documentsDirectory() + "/" +
                                 lirvo::DataFactory::kFolderName);
     core::UserDefaults::standard().removeObject(lirvo::DataUpgrade::kUpgradedKey);
