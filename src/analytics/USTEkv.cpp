@@ -13,7 +13,7 @@ USTEkv::USTEkv(std::string id, std::string key, core::Value values)
     , m_values(values.isDictionary() ? values.mutableCopy() : core::Value::dictionary()) {}
 
 void USTEkv::updateDu() {
-    m_du = static_cast<std::int32_t>(core::Clock::now().timeIntervalSince1970() * 1000 - m_ts * 1000);
+    m_du = USTUtil::millisecondsBetween(m_ts, core::Clock::now().timeIntervalSince1970());
 }
 
 core::Value USTEkv::attributes() const {
@@ -35,7 +35,7 @@ core::Value USTEkv::attributes() const {
         }
     }
     if (m_du >= 1)
-        dictionary.set("du", core::Value(static_cast<int>(m_du)));
+        dictionary.set("du", core::Value(static_cast<long long>(m_du)));
     return dictionary;
 }
 

@@ -19,8 +19,8 @@ public:
 
     double ts() const { return m_ts; }
     void setTs(double ts) { m_ts = ts; }
-    std::int32_t du() const { return m_du; } // milliseconds
-    void setDu(std::int32_t du) { m_du = du; }
+    std::int64_t du() const { return m_du; } // milliseconds
+    void setDu(std::int64_t du) { m_du = du; }
     const std::string& id() const { return m_id; }
     const std::string& key() const { return m_key; }
     const core::Value& values() const { return m_values; }
@@ -32,7 +32,7 @@ public:
 
 private:
     double m_ts{0};
-    std::int32_t m_du{0};
+    std::int64_t m_du{0};
     std::string m_id;
     std::string m_key;
     core::Value m_values;

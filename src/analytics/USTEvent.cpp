@@ -8,7 +8,7 @@
 namespace lirvo {
 
 void USTEvent::updateDu() {
-    m_du = static_cast<std::int32_t>(core::Clock::now().timeIntervalSince1970() * 1000 - ts() * 1000);
+    m_du = USTUtil::millisecondsBetween(ts(), core::Clock::now().timeIntervalSince1970());
 }
 
 core::Value USTEvent::attributes() const {
@@ -31,7 +31,7 @@ core::Value USTEvent::attributes() const {
     if (m_acc >= 1)
         dictionary.set("acc", core::Value(static_cast<int>(m_acc)));
     if (m_du >= 1)
-        dictionary.set("du", core::Value(static_cast<int>(m_du)));
+        dictionary.set("du", core::Value(static_cast<long long>(m_du)));
     dictionary.set("session_id", core::Value(UsageStatsState::shared()->sessionID()));
     return dictionary;
 }

@@ -20,8 +20,8 @@ public:
     void setLabel(std::optional<std::string> label) { m_label = std::move(label); }
     std::int32_t acc() const { return m_acc; }
     void setAcc(std::int32_t acc) { m_acc = acc; }
-    std::int32_t du() const { return m_du; } // milliseconds
-    void setDu(std::int32_t du) { m_du = du; }
+    std::int64_t du() const { return m_du; } // milliseconds
+    void setDu(std::int64_t du) { m_du = du; }
     const core::Value& values() const { return m_values; }
     void setValues(core::Value values) { m_values = std::move(values); }
 
@@ -36,7 +36,7 @@ private:
     std::string m_eventId;
     std::optional<std::string> m_label;
     std::int32_t m_acc{0};
-    std::int32_t m_du{0};
+    std::int64_t m_du{0};
     core::Value m_values{core::Value::dictionary()};
 };
 

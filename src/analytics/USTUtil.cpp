@@ -272,4 +272,14 @@ core::Value USTUtil::header() {
     return header;
 }
 
+std::int64_t USTUtil::millisecondsBetween(double fromSeconds, double toSeconds) {
+    const double milliseconds = toSeconds * 1000 - fromSeconds * 1000;
+    constexpr double kLimit = 9.2e18; // below the largest 64-bit count
+    if (!(milliseconds > -kLimit))
+        return -static_cast<std::int64_t>(kLimit);
+    if (!(milliseconds < kLimit))
+        return static_cast<std::int64_t>(kLimit);
+    return static_cast<std::int64_t>(milliseconds);
+}
+
 } // namespace lirvo

@@ -4,6 +4,7 @@
 #include "core/Value.h"
 #include "device/DeviceFacts.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     static std::optional<std::string> JSONFragment(const core::Value& object);
     static std::optional<core::Value> JSONValue(const std::string& text);
     static std::string getString(const std::string& text, int bytesLength);
+    // Whole milliseconds from `fromSeconds` to `toSeconds` (seconds since
+    // 1970), in 64 bits: a span of weeks does not wrap; beyond what 64 bits
+    // hold (a broken clock) it stays at the largest count.
+    static std::int64_t millisecondsBetween(double fromSeconds, double toSeconds);
     static std::string usStringDecode(const std::string& text);
     static std::string usStringEncode(const std::string& text);
 

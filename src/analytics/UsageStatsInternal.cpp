@@ -289,13 +289,20 @@ std::optional<std::string> UsageStatsInternal::jobJsonWithHeader(const core::Val
     return m_job.toJsonWithHeader(newHeader);
 }
 
-void UsageStatsInternal::markJobDone() {
+void UsageStatsInternal::markJobDone(const Lists& sent) {
     auto& defaults = core::UserDefaults::standard();
     const core::Date now = core::Clock::now();
     defaults.setString(kLastPostDateKey, core::dates::format(now, "yyyy-MM-dd"));
     defaults.setDouble(kLastPostIntervalKey, now.timeIntervalSince1970());
     defaults.synchronize();
-    removeInstanceDataInJobData();
+    {
+        std::lock_guard guard(m_lock);
+        removeSent(m_launches, sent.launches);
+        removeSent(m_terminates, sent.terminates);
+        removeSent(m_events, sent.events);
+        removeSent(m_errors, sent.errors);
+        removeSent(m_ekv, sent.ekv);
+    }
     if (UsageStatsState::shared()->jobPolicy() == kSendOnExitPolicy) {
         if (core::FileSystem::exists(jobFilePath()))
             core::FileSystem::removeItem(jobFilePath());

@@ -86,7 +86,12 @@ public:
     void fillJobData();
     bool jobHasTask() const;
     std::optional<std::string> jobJsonWithHeader(const core::Value& header);
-    void markJobDone();
+    // The upload of `sent` (the job's records as they went out) succeeded:
+    // the post date is noted and the records sent leave the instance lists.
+    // The job itself may have been emptied meanwhile (an exit saved the
+    // lists to the job file and a return read them back), so what leaves is
+    // what was sent, not what the job holds now.
+    void markJobDone(const Lists& sent);
     // Records sent leave the job file too (one entry per record sent): an
     // exit that started a job also saved them there, and the next launch
     // would send them again.

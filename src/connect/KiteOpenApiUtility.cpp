@@ -1,6 +1,7 @@
 #include "connect/KiteOpenApiUtility.h"
 
 #include "connect/KiteApiLog.h"
+#include "core/Text.h"
 #include "ui/Application.h"
 
 namespace lirvo {
@@ -91,7 +92,12 @@ std::optional<std::string> KiteOpenApiUtility::UTF8StringWithBase64String(std::s
     std::optional<core::Bytes> data = dataWithBase64EncodedString(text);
     if (!data)
         return std::nullopt;
-    return core::stringFromBytes(*data);
+    std::string decoded = core::stringFromBytes(*data);
+    // Bytes that are no UTF-8 are no text: nothing, as the platform's string
+    // from such bytes is.
+    if (!core::text::isValidUtf8(decoded))
+        return std::nullopt;
+    return decoded;
 }
 
 } // namespace lirvo

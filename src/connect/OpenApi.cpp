@@ -286,18 +286,50 @@ std::optional<std::string> OpenApi::saveDictionaryByGeneralPastboard(const core:
 
 namespace {
 
-// Reads the record under the type and leaves the item emptied: a token
-// record is read once and does not stay behind.
-core::Value takeRecord(const std::shared_ptr<device::Pasteboard>& board, const std::string& type) {
+// Reads the record under the type, leaving it where it lies.
+core::Value peekRecord(const std::shared_ptr<device::Pasteboard>& board, const std::string& type) {
     if (!board)
         return {};
     std::optional<core::Bytes> data = board->dataForPasteboardType(type);
-    if (!data)
-        return {};
-    board->setData({}, type);
-    if (data->empty())
+    if (!data || data->empty())
         return {};
     return core::KeyedUnarchiver::unarchiveObjectWithData(*data);
+}
+
+// Empties the item (still there, of the same type).
+void emptyRecord(const std::shared_ptr<device::Pasteboard>& board, const std::string& type) {
+    if (board && board->dataForPasteboardType(type))
+        board->setData({}, type);
+}
+
+// Reads the record under the type and leaves the item emptied: a token
+// record is read once and does not stay behind.
+core::Value takeRecord(const std::shared_ptr<device::Pasteboard>& board, const std::string& type) {
+    core::Value record = peekRecord(board, type);
+    emptyRecord(board, type);
+    return record;
+}
+
+// The keys of the request this app hands over: a record carrying any of them
+// is that request still lying on the board, not a reply.
+constexpr const char* kRequestKeys[] = {"response_type", "scope", "app_id", "client_id", "app_name"};
+// A login reply carries at least one of these.
+constexpr const char* kReplyKeys[] = {"openid", "access_token", "expires_in", "encrytoken", "user_cancelled"};
+
+// Whether a record read for a login reply is one: a dictionary with a reply
+// key and none of the request's. Any application can open the reply URL
+// while the request still lies on the board, so the record it finds there
+// is not taken on trust.
+bool isLoginReply(const core::Value& record) {
+    if (!record.isDictionary())
+        return false;
+    for (const char* key : kRequestKeys)
+        if (!record.get(key).isNull())
+            return false;
+    for (const char* key : kReplyKeys)
+        if (!record.get(key).isNull())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -372,49 +404,71 @@ bool OpenApi::processMessage(const std::string& url) {
 
     const core::Value query = dictionaryByParseUrlFromSeparator(url, "?");
     const std::string& name = registry().lastPasteboardName;
-    const core::Value record = query.get("generalpastboard").stringValue() == "1"
-                                   ? getDictionaryFromGeneralPasteBoard(name)
-                                   : getDictionaryFromPasteBoard(name);
+    const bool general = query.get("generalpastboard").stringValue() == "1";
 
-    if (command == kStory) {
-        const core::Value& data = record.get("response_data");
-        if (data.isData()) {
-            APIResponse::registerClass();
-            auto response =
-                core::KeyedUnarchiver::unarchivedObjectOfClasses({APIResponse::kClassName}, data.asData())
-                    .objectAs<APIResponse>();
-            if (response)
-                if (auto sessionDelegate = registry().sessionDelegate.lock())
-                    sessionDelegate->sendStoryResponse(response);
-        }
-        return true;
+    if (command == kLogin) {
+        const std::shared_ptr<device::Pasteboard> board =
+            general ? device::Pasteboard::generalPasteboard()
+                    : device::Pasteboard::pasteboardWithName(name, false);
+        const std::string type = general ? name : std::string(kNamedItemType);
+        const core::Value record = peekRecord(board, type);
+        // No reply yet (our own request, or nothing readable): the hand-over
+        // keeps waiting and the board stays as it is.
+        if (!isLoginReply(record))
+            return true;
+        emptyRecord(board, type);
+        return takeLoginReply(record);
     }
 
+    // The story's answer.
+    const core::Value record =
+        general ? getDictionaryFromGeneralPasteBoard(name) : getDictionaryFromPasteBoard(name);
+    const core::Value& data = record.get("response_data");
+    if (data.isData()) {
+        APIResponse::registerClass();
+        auto response =
+            core::KeyedUnarchiver::unarchivedObjectOfClasses({APIResponse::kClassName}, data.asData())
+                .objectAs<APIResponse>();
+        if (response)
+            if (auto sessionDelegate = registry().sessionDelegate.lock())
+                sessionDelegate->sendStoryResponse(response);
+    }
+    return true;
+}
+
+bool OpenApi::takeLoginReply(const core::Value& record) {
     // The first reply ends the hand-over; the waiting delegate goes with it.
     registry().loginPending = false;
     std::shared_ptr<HeronLoginDelegate> waiting = std::move(registry().loginDelegate);
     registry().loginDelegate.reset();
     auto facade = registry().facade.lock();
-    if (!record.isDictionary() || !facade)
+    if (!facade)
         return true;
     if (record.get("user_cancelled").stringValue() == "YES") {
         if (waiting)
             waiting->heronDidNotLogin(true);
         return true;
     }
-    facade->setOpenId(textOf(record.get("openid")));
-    facade->setAccessToken(textOf(record.get("access_token")));
+    // Only what the reply carries is set: a partial reply leaves the rest of
+    // the session as it was.
+    const std::optional<std::string> openId = textOf(record.get("openid"));
+    const std::optional<std::string> token = textOf(record.get("access_token"));
+    if (openId)
+        facade->setOpenId(openId);
+    if (token)
+        facade->setAccessToken(token);
     const core::Value& expiresIn = record.get("expires_in");
     const core::Date now = core::Clock::now();
-    if (expiresIn.isNull()) {
-        facade->setExpirationDate(now.addingTimeInterval(kDefaultExpirySeconds));
-    } else {
+    if (!expiresIn.isNull()) {
         const long long seconds = integerValue(expiresIn);
         facade->setExpirationDate(seconds == 0 ? kDistantFuture : now.addingTimeInterval(double(seconds)));
+    } else if (token) {
+        facade->setExpirationDate(
+            now.addingTimeInterval(kDefaultExpirySeconds)); // the default of a new token
     }
     facade->setEncryToken(textOf(record.get("encrytoken")));
     if (waiting) {
-        if (facade->openId() && facade->accessToken() && facade->expirationDate())
+        if (openId && token)
             waiting->heronDidLogin();
         else
             waiting->heronDidNotLogin(false);

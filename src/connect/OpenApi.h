@@ -105,6 +105,10 @@ public:
 
     // A fresh process (tests).
     static void resetForTesting();
+
+private:
+    // A login reply read off the board: the session and the waiting delegate.
+    static bool takeLoginReply(const core::Value& record);
 };
 
 } // namespace lirvo

@@ -4,9 +4,11 @@
 #include "service/ItemList.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,11 +25,8 @@ public:
 
     // The group of `letter`; null when the reply did not list that letter.
     const ItemList<Item>* items(std::string_view letter) const {
-        for (const auto& [key, group] : m_groups) {
-            if (key == letter)
-                return &group;
-        }
-        return nullptr;
+        auto found = m_positions.find(letter);
+        return found == m_positions.end() ? nullptr : &m_groups[found->second].second;
     }
     // The letters that have a group, in the reply's order.
     std::vector<std::string> groupLetters() const {
@@ -44,15 +43,17 @@ public:
 
     void clear() {
         m_groups.clear();
+        m_positions.clear();
         m_letters = core::Value();
     }
     // Sets the group of `letter`; a letter listed twice keeps its first place.
+    // Found through the index, so a reply of many letters fills in time in
+    // step with its letters.
     void setItems(const std::string& letter, ItemList<Item> items) {
-        for (auto& [key, group] : m_groups) {
-            if (key == letter) {
-                group = std::move(items);
-                return;
-            }
+        auto [found, added] = m_positions.try_emplace(letter, m_groups.size());
+        if (!added) {
+            m_groups[found->second].second = std::move(items);
+            return;
         }
         m_groups.emplace_back(letter, std::move(items));
     }
@@ -85,7 +86,17 @@ public:
     }
 
 private:
+    // Looks letters up by their text without making a string of each.
+    struct LetterHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view letter) const {
+            return std::hash<std::string_view>{}(letter);
+        }
+    };
+
     std::vector<std::pair<std::string, ItemList<Item>>> m_groups;
+    // Letter to its position in m_groups.
+    std::unordered_map<std::string, std::size_t, LetterHash, std::equal_to<>> m_positions;
     core::Value m_letters;
 };
 

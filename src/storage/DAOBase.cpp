@@ -199,38 +199,45 @@ void DAOBase::search(const std::string& whereSql, std::vector<core::Value> value
 // ---- changes ----
 
 bool DAOBase::insertToDB(ModelBase& model, const ResultCallback& callback) {
-    bool success = false;
+    // The values are made here, on the caller's thread, before the queue runs the statement.
     std::optional<std::vector<core::Value>> values;
     if (accepts(model))
         values = rowValues(model);
-    if (values) {
-        std::string columns;
-        std::string placeholders;
-        for (const std::string& name : m_columeNames) {
-            columns += quoted(name) + ",";
-            placeholders += "?,";
-        }
-        if (!columns.empty()) {
-            columns.pop_back();
-            placeholders.pop_back();
-        }
-        const std::string sql = "insert into " + table() + "(" + columns + ") values(" + placeholders + ")";
-        std::int64_t rowid = 0;
-        success = run([&](SqlDatabase& db) {
-            if (!db.executeUpdateWithArgumentsInArray(sql, *values))
-                return false;
-            rowid = db.lastInsertRowId();
-            return true;
-        });
-        // Only a row that was really inserted gives the model its id: the id
-        // of some earlier insert would point a later update or delete at
-        // another row. Row ids are kept as 32-bit numbers.
-        if (success)
-            model.setRowid(static_cast<std::int32_t>(rowid));
-    }
+    const bool success = values && run([&](SqlDatabase& db) { return insertRow(db, *values, model); });
     if (callback)
         callback(success);
     return success;
+}
+
+bool DAOBase::insertToDB(SqlDatabase& db, ModelBase& model) {
+    if (!accepts(model))
+        return false;
+    std::optional<std::vector<core::Value>> values = rowValues(model);
+    if (!values)
+        return false;
+    refuseQuotedTextLiterals(db);
+    return insertRow(db, *values, model);
+}
+
+bool DAOBase::insertRow(SqlDatabase& db, const std::vector<core::Value>& values, ModelBase& model) {
+    std::string columns;
+    std::string placeholders;
+    for (const std::string& name : m_columeNames) {
+        columns += quoted(name) + ",";
+        placeholders += "?,";
+    }
+    if (!columns.empty()) {
+        columns.pop_back();
+        placeholders.pop_back();
+    }
+    const std::string sql = "insert into " + table() + "(" + columns + ") values(" + placeholders + ")";
+    if (!db.executeUpdateWithArgumentsInArray(sql, values))
+        return false;
+    // Only a row that was really inserted gives the model its id: the id of
+    // some earlier insert would point a later update or delete at another
+    // row. Row ids are kept as 32-bit numbers.
+    model.setRowid(static_cast<std::int32_t>(db.lastInsertRowId()));
+    return true;
 }
 
 bool DAOBase::updateToDB(const ModelBase& model, const ResultCallback& callback) {

@@ -92,6 +92,9 @@ public:
     // ---- changes: each answers its success and hands it to the callback, if given ----
     // Sets the model's rowid to the new row's id when the row was inserted.
     bool insertToDB(ModelBase& model, const ResultCallback& callback = {});
+    // The same on a database the caller holds open in a block of a queue on
+    // this binding's file (inside its own transaction, say).
+    bool insertToDB(SqlDatabase& db, ModelBase& model);
     // The model's row: by row id when it is at least 1, else by its primary-key value.
     bool updateToDB(const ModelBase& model, const ResultCallback& callback = {});
     bool deleteToDB(const ModelBase& model, const ResultCallback& callback = {});
@@ -139,6 +142,8 @@ private:
     // Runs the work on the queue; false when there is no queue, the queue
     // refused the call, or the work failed.
     bool run(const std::function<bool(SqlDatabase& db)>& work) const;
+    // The insert of insertToDB on an open database, with the model's values.
+    bool insertRow(SqlDatabase& db, const std::vector<core::Value>& values, ModelBase& model);
     void search(const std::string& whereSql, std::vector<core::Value> values, SqlConstant orderBy, int offset,
                 int count, const SearchCallback& callback);
     bool execute(std::string sql, std::vector<core::Value> values);

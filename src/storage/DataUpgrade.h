@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 namespace lirvo {
 
 // Carries the frequent guests and favourite hotels of the database file of
@@ -13,6 +16,9 @@ public:
 
     // Does the work (nothing when "DataUpgraded" has a value).
     DataUpgrade();
+
+    // Tests: told the count of rows carried so far, after each row.
+    static void setRowCarriedForTesting(std::function<void(std::size_t carried)> observer);
 };
 
 } // namespace lirvo

@@ -150,7 +150,7 @@ TEST_F(UsageStatsInternalTest, DoneRemovesOneEntryPerSentRecord) {
     internal->addEvent(event("a"));
     internal->fillJobData();
     internal->addEvent(event("a")); // made while the job was away: an equal twin
-    internal->markJobDone();
+    internal->markJobDone(internal->jobLists());
     EXPECT_EQ(internal->instanceLists().events.size(), 1u);
     EXPECT_EQ(core::UserDefaults::standard().stringForKey("lastPostDate"), "2024-01-15");
 }

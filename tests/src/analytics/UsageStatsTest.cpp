@@ -302,6 +302,54 @@ TEST_F(UsageStatsTest, AnExitGoesToTheJobFileAndWithTheNextLaunch) {
     EXPECT_FALSE(core::FileSystem::exists(UsageStatsInternal::jobFilePath()));
 }
 
+// The launch upload is still out when the app leaves and comes back: leaving
+// saves the records (the launch among them) to the job file and coming back
+// reads them again. Once the held upload succeeds, what it sent leaves memory
+// as well as the file: the next upload does not carry the launch again.
+// Off: the upload's success and a return's reload of the job file race (creation and send
+// queues); the reload must take the file under the same lock as the success. Fails today.
+TEST_F(UsageStatsTest, DISABLED_ALaunchHeldThroughAnExitAndAReturnIsSentOnce) {
+    first.script(Collector::kAppLogsPath, Collector::Scripted::hold());
+    UsageStats::setCrashReportEnabled(false);
+    UsageStats::startWithAppkey(kAppKey, 0, std::nullopt);
+    post(ui::Application::kDidBecomeActiveNotification);
+    ASSERT_TRUE(support::spinMainUntil([&] { return first.heldCount() == 1; }, 10));
+    const core::Value launch = UsageStatsInternal::sharedInternal()->jobLists().launches;
+    ASSERT_EQ(launch.size(), 1u);
+
+    clock.advance(60);
+    post(ui::Application::kWillResignActiveNotification);
+    UsageStatsInternal::waitForSaves();
+    clock.advance(60);
+    post(ui::Application::kDidBecomeActiveNotification);
+    first.release();
+    idle();
+
+    // The next upload: the app leaves and comes back once more.
+    clock.advance(60);
+    post(ui::Application::kWillResignActiveNotification);
+    UsageStatsInternal::waitForSaves();
+    clock.advance(60);
+    post(ui::Application::kDidBecomeActiveNotification);
+    idle();
+
+    const auto sent = first.requests(Collector::kAppLogsPath);
+    ASSERT_GE(sent.size(), 2u);
+    auto same = [&](const nlohmann::json& record) {
+        for (const char* key : {"date", "time", "session_id"})
+            if (!record.contains(key) || record[key] != launch.at(0)[key].stringValue())
+                return false;
+        return true;
+    };
+    std::size_t times = 0;
+    for (const auto& request : sent)
+        if (request.content.contains("body") && request.content["body"].contains("launch"))
+            for (const auto& record : request.content["body"]["launch"])
+                times += same(record) ? 1 : 0;
+    EXPECT_EQ(times, 1u);
+    EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().launches.size(), 0u);
+}
+
 // ---- events ----
 
 TEST_F(UsageStatsTest, EventIdsUpTo128BytesAreRecordedOthersWarnEvenWithTheLogOff) {
@@ -337,6 +385,45 @@ TEST_F(UsageStatsTest, TimedEventsNestLastInFirstOutAndSixHoursAreDropped) {
     clock.advance(6 * 3600);
     UsageStats::endEvent("long");
     EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().events.size(), 2u);
+}
+
+// Both timed paths, the event and the keyed one (`endEvent:primarykey:`):
+// under 6 hours an event carries its "du"; from 6 hours on it is dropped,
+// also past the 24.8 days a 32-bit count of milliseconds holds.
+TEST_F(UsageStatsTest, TimedEventsOfSixHoursOrMoreAreDroppedHoweverLong) {
+    struct Row {
+        const char* name;
+        double seconds;
+        std::optional<long long> du; // none: dropped
+    };
+    const std::vector<Row> rows = {
+        {"5 hours", 5 * 3600, 5LL * 3600 * 1000}, {"6 hours", 6 * 3600, std::nullopt},
+        {"24 days", 24 * 86400, std::nullopt},    {"25 days", 25 * 86400, std::nullopt},
+        {"50 days", 50 * 86400, std::nullopt},    {"400 days", 400 * 86400, std::nullopt},
+    };
+    auto internal = UsageStatsInternal::sharedInternal();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t events = internal->instanceLists().events.size();
+        UsageStats::beginEvent("stay");
+        clock.advance(row.seconds);
+        UsageStats::endEvent("stay");
+        auto lists = internal->instanceLists();
+        ASSERT_EQ(lists.events.size(), events + (row.du ? 1u : 0u));
+        if (row.du) {
+            EXPECT_EQ(lists.events.at(events)["du"].asInteger(), *row.du);
+        }
+
+        const std::size_t keyed = lists.currentEkvArray.size();
+        UsageStats::beginEvent("stay", "room", core::Value::dictionary({{"hotel", core::Value("1")}}));
+        clock.advance(row.seconds);
+        UsageStats::endEventPrimaryKey("stay", "room");
+        lists = internal->instanceLists();
+        ASSERT_EQ(lists.currentEkvArray.size(), keyed + (row.du ? 1u : 0u));
+        if (row.du) {
+            EXPECT_EQ(lists.currentEkvArray.at(keyed)["du"].asInteger(), *row.du);
+        }
+    }
 }
 
 TEST_F(UsageStatsTest, EventsDuringAHeldUploadStayAndStartNoSecondJob) {

@@ -36,6 +36,10 @@ TEST_F(KiteShareUrlTest, Base64WithItsOwnDecodingRules) {
     EXPECT_EQ(KiteOpenApiUtility::UTF8StringWithBase64String(
                   *KiteOpenApiUtility::base64EncodedStringWithUTF8String("上海外滩酒店")),
               "上海外滩酒店");
+    // Bytes that are no UTF-8 give no text.
+    EXPECT_EQ(KiteOpenApiUtility::dataWithBase64EncodedString("/w=="), (core::Bytes{0xff}));
+    EXPECT_EQ(KiteOpenApiUtility::UTF8StringWithBase64String("/w=="), std::nullopt);
+    EXPECT_EQ(KiteOpenApiUtility::UTF8StringWithBase64String("wM=="), std::nullopt); // an overlong form
 }
 
 TEST_F(KiteShareUrlTest, EncoderAndDecoder) {
@@ -181,6 +185,19 @@ TEST_F(KiteShareUrlTest, ReadsKiteRequestsAndAnswers) {
     EXPECT_EQ(link->title, "标题");
     EXPECT_EQ(link->url, "http://h.example/");
     EXPECT_EQ(link->previewImageData, (core::Bytes{5, 6}));
+
+    // Base64 of bytes that are no UTF-8 never becomes a title or a description.
+    auto garbled = Converter::messageWithUrl("heron1://request_from_kite/view?file_type=news&title=/"
+                                             "w==&description=gICA&url=aHR0cDovL2guZXhhbXBsZS8=");
+    ASSERT_TRUE(garbled);
+    ASSERT_TRUE(garbled->object);
+    EXPECT_EQ(garbled->object->title, std::nullopt);
+    EXPECT_EQ(garbled->object->description, std::nullopt);
+    auto garbledAnswer =
+        Converter::messageWithUrl("heron1://response_from_kite/x?error=-2&error_description=/w==");
+    ASSERT_TRUE(garbledAnswer);
+    EXPECT_EQ(std::dynamic_pointer_cast<KiteApiResultObject>(garbledAnswer->object)->errorDescription,
+              std::nullopt);
 
     auto answer =
         Converter::messageWithUrl("heron1://response_from_kite/x?error=-2&error_description=" +

@@ -199,22 +199,105 @@ TEST_F(OpenApiTest, CancelAndSilence) {
     EXPECT_TRUE(OpenApi::isLoginPending());
 }
 
-// A reply that lacks the token sets what it has and reports a failed login.
+// A reply that lacks the token sets what it has and reports a failed login:
+// the session's token and expiry stay as they were (no 30-day default
+// without a token), and a reply with only a token gets the default expiry.
 TEST_F(OpenApiTest, APartialReplyIsAFailedLogin) {
+    struct Row {
+        const char* name;
+        core::Value reply;
+        std::optional<std::string> open, token;
+        std::optional<core::Date> expiry;
+    };
+    const core::Date before = clock.now().addingTimeInterval(3600);
+    const core::Date defaulted = clock.now().addingTimeInterval(OpenApi::kDefaultExpirySeconds);
+    const std::vector<Row> rows = {
+        {"open id only", core::Value::dictionary({{"openid", core::Value("OPENIDP")}}), "OPENIDP", "OLDTOKEN",
+         before},
+        {"token only", core::Value::dictionary({{"access_token", core::Value("NEWTOKEN")}}), "OLDOPEN",
+         "NEWTOKEN", defaulted},
+        {"expiry only", core::Value::dictionary({{"expires_in", core::Value("60")}}), "OLDOPEN", "OLDTOKEN",
+         clock.now().addingTimeInterval(60)},
+    };
     registerFacade();
     kite->enableSignOn(true);
     kite->install();
-    auto delegate = std::make_shared<LoginRecorder>();
-    ASSERT_TRUE(handOver(delegate));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        facade->open = "OLDOPEN";
+        facade->token = "OLDTOKEN";
+        facade->expiry = before;
+        auto delegate = std::make_shared<LoginRecorder>();
+        ASSERT_TRUE(handOver(delegate));
+        pump();
+        kite::KiteConnectDesk::reply(*kite, kite->logins().back(), row.reply, "SSoLogin");
+        pump();
+        EXPECT_EQ(delegate->calls, std::vector<std::string>{"heronDidNotLogin: NO"});
+        EXPECT_EQ(facade->open, row.open);
+        EXPECT_EQ(facade->token, row.token);
+        EXPECT_EQ(facade->expiry, row.expiry);
+    }
+}
+
+// While a login waits, the general board still holds this app's own request.
+// Any application may open the reply URL then: the record it makes the app
+// read is no reply (the request's keys, or none of a reply's), so the session
+// stays as it was, nobody is told, the request stays on the board and the
+// real reply still completes the login.
+TEST_F(OpenApiTest, AForgedReplyLeavesTheSessionAsItWas) {
+    const std::string forged = "heron100392817://kzapp/x/0?generalpastboard=1";
+    const std::string item = std::string(OpenApi::kGeneralTypePrefix) + kAppScheme;
+    struct Row {
+        const char* name;
+        std::optional<core::Value> planted; // none: the request as the app left it
+    };
+    const std::vector<Row> rows = {
+        {"the app's own request", std::nullopt},
+        {"an empty record", core::Value::dictionary()},
+        {"no reply key", core::Value::dictionary({{"state", core::Value("x")}})},
+        {"a reply key beside the request's",
+         core::Value::dictionary(
+             {{"access_token", core::Value("EVIL")}, {"response_type", core::Value("token")}})},
+    };
+    registerFacade();
+    kite->enableSignOn(true);
+    kite->install();
+    kite->answerLoginsWith(SignOn::accept("OPENID6", "TOKEN6", "7200", "ENCRY6"));
+    ASSERT_TRUE(handOver(std::make_shared<LoginRecorder>()));
     pump();
-    core::Value partial = core::Value::dictionary();
-    partial.set("openid", core::Value("OPENIDP"));
-    kite::KiteConnectDesk::reply(*kite, kite->logins().back(), partial, "SSoLogin");
-    pump();
-    EXPECT_EQ(delegate->calls, std::vector<std::string>{"heronDidNotLogin: NO"});
-    EXPECT_EQ(facade->open, "OPENIDP");
-    EXPECT_FALSE(facade->token);
-    EXPECT_EQ(facade->expiry, clock.now().addingTimeInterval(OpenApi::kDefaultExpirySeconds));
+    ASSERT_EQ(facade->token, "TOKEN6");
+    const core::Date expiry = clock.now().addingTimeInterval(7200);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        kite->answerLoginsWith(SignOn::silence());
+        auto delegate = std::make_shared<LoginRecorder>();
+        ASSERT_TRUE(handOver(delegate));
+        pump();
+        if (row.planted)
+            device::Pasteboard::generalPasteboard()->setData(
+                *core::KeyedArchiver::archivedDataWithRootObject(core::ArchiveObject(*row.planted)), item);
+        const std::optional<core::Bytes> lying = handedRecord();
+        EXPECT_TRUE(kite->openURL(forged));
+        pump();
+        EXPECT_EQ(urls->answers.back(), forged + ": YES");
+        EXPECT_EQ(facade->open, "OPENID6");
+        EXPECT_EQ(facade->token, "TOKEN6");
+        EXPECT_EQ(facade->expiry, expiry);
+        EXPECT_EQ(facade->encryToken, "ENCRY6");
+        EXPECT_TRUE(delegate->calls.empty());
+        EXPECT_TRUE(OpenApi::isLoginPending());
+        EXPECT_EQ(handedRecord(), lying);
+
+        // The real reply still completes the login.
+        kite::KiteConnectDesk::reply(
+            *kite, kite->logins().back(),
+            kite::KiteConnectDesk::loginReply(SignOn::accept("OPENID6", "TOKEN6", "7200", "ENCRY6")),
+            "SSoLogin");
+        pump();
+        EXPECT_EQ(delegate->calls, std::vector<std::string>{"heronDidLogin"});
+        EXPECT_FALSE(OpenApi::isLoginPending());
+    }
 }
 
 // A login reply is taken only for a hand-over that waits for one: nobody can

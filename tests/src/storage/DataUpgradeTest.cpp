@@ -9,12 +9,16 @@
 #include "storage/Database.h"
 #include "storage/HotelContactModel.h"
 #include "support/ManualClock.h"
+#include "support/TempDir.h"
 #include "support/TempHome.h"
 #include "ui/test/Alerts.h"
 #include "ui/test/Environment.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using core::FileSystem;
@@ -134,6 +138,62 @@ TEST_F(DataUpgradeTest, AMissingOrUnreadableOldFileStillSetsTheMark) {
     UserDefaults::standard().setBool(DataUpgrade::kUpgradedKey, false);
     DataUpgrade{};
     EXPECT_EQ(local("SELECT count(*) FROM HotelContact;"), "0\n");
+}
+
+// A launch killed (the system ends a start that takes too long) half-way
+// through the carry leaves no carried row behind, and the next launch carries
+// each row once. A launch that finds the carry committed but the mark never
+// written (killed between the two) does not carry again.
+TEST_F(DataUpgradeTest, ALaunchKilledDuringTheCarryLeavesNoRowAndTheNextCarriesEachOnce) {
+    constexpr int kRows = 2000; // of each kind
+    legacy(kLegacyTables + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(kRows) +
+           ")\n"
+           "INSERT INTO commonGuest (Name,Phone) SELECT 'G' || i, '138' || i FROM n;\n"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(kRows) +
+           ")\n"
+           "INSERT INTO hotelCollect (HotelId,HotelName) SELECT 'H' || i, 'Hotel ' || i FROM n;");
+    const std::string counts = "SELECT count(*), count(DISTINCT name) FROM HotelContact; "
+                               "SELECT count(*), count(DISTINCT hotelId) FROM HotelDetail;";
+
+    // The first launch dies (SIGKILL, in a process of its own) once 3,000 rows went over.
+    int status = 0;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    support::runCommand(
+        "LIRVO_UPGRADE_HOME='" + home.path() + "' '" + self +
+            "' --gtest_also_run_disabled_tests --gtest_filter=DataUpgradeLaunch.DISABLED_DiesHalfWay "
+            ">/dev/null 2>&1",
+        &status);
+    EXPECT_EQ(status, 128 + SIGKILL); // the shell's word for a child killed by the signal
+    EXPECT_EQ(local(counts), "0|0\n0|0\n");
+    EXPECT_TRUE(UserDefaults::standard().object(DataUpgrade::kUpgradedKey).isNull());
+
+    DataUpgrade{};
+    EXPECT_EQ(local(counts), "2000|2000\n2000|2000\n");
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(DataUpgrade::kUpgradedKey));
+
+    // The mark lost (the launch ended after the commit): the committed carry is
+    // found and not repeated, and the mark is written.
+    UserDefaults::standard().removeObject(DataUpgrade::kUpgradedKey);
+    DataUpgrade{};
+    EXPECT_EQ(local(counts), "2000|2000\n2000|2000\n");
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(DataUpgrade::kUpgradedKey));
+}
+
+// The launch the test above kills: run only in a process of its own, on
+// that test's home.
+TEST(DataUpgradeLaunch, DISABLED_DiesHalfWay) {
+    const char* folder = std::getenv("LIRVO_UPGRADE_HOME");
+    ASSERT_NE(folder, nullptr);
+    FileSystem::setHome(folder);
+    UserDefaults::resetStandardForTesting();
+    DataFactory::resetSharedForTesting();
+    DataUpgrade::setRowCarriedForTesting([](std::size_t carried) {
+        if (carried == 3000)
+            std::raise(SIGKILL);
+    });
+    DataUpgrade{};
 }
 
 TEST(LegacyDatabase, WritesBindTheirValues) {

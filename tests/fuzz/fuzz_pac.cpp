@@ -1,0 +1,63 @@
+// Proxy auto-configuration scripts (downloaded, or a local file) on any
+// text, each run for one of a few request URLs (the first byte picks it),
+// and the answer reader on the same text. No crash, no leak, no runaway
+// memory: a script that fails gives an error of the script domain, one that
+// answers gives entries with a host and a port for every proxy.
+#include "net/ProxyAutoConfiguration.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// Names the broken expectation before stopping, so a crash file explains itself.
+void check(bool condition, int line = __builtin_LINE()) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
+    std::abort();
+}
+
+// Hosts under reserved names: a script's lookups of them never leave the machine.
+constexpr const char* kUrls[] = {
+    "http://api.example.test/utf-8/hotel/list.php?city=0101",
+    "https://secure.example.test:8443/pay?card=1",
+    "http://127.0.0.1:8080/",
+    "http://plainhost/",
+};
+
+void entries(const std::vector<net::ProxyEntry>& list) {
+    for (const net::ProxyEntry& entry : list) {
+        if (entry.type == net::ProxyEntry::Type::None)
+            continue;
+        check(!entry.host.empty());
+        check(entry.port > 0 && entry.port <= 65535);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    std::string_view script(reinterpret_cast<const char*>(data + 1), size - 1);
+    const char* url = kUrls[data[0] % std::size(kUrls)];
+
+    entries(net::ProxyAutoConfiguration::parseResult(script));
+
+    // A shorter budget than the network's keeps the runs quick; the bound is the same.
+    net::ProxyAutoConfiguration::Budget budget;
+    budget.seconds = 0.1;
+    budget.bytes = 8u * 1024u * 1024u;
+    core::Error error;
+    auto answer = net::ProxyAutoConfiguration::proxiesForUrl(script, url, &error, budget);
+    if (!answer) {
+        check(error.domain == net::ProxyAutoConfiguration::kErrorDomain);
+        check(error.code >= 1 && error.code <= 4);
+        return 0;
+    }
+    entries(*answer);
+    return 0;
+}
