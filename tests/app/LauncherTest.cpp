@@ -262,7 +262,9 @@ TEST(LauncherTest, TheNewAccountJourneyReadsItsCodeFromTheTextMessage) {
     const std::size_t sms = run.out.find("sms to 10012345688: 验证码 ");
     ASSERT_NE(sms, std::string::npos);
     const std::string code = run.out.substr(sms + std::string("sms to 10012345688: 验证码 ").size(), 6);
-    EXPECT_NE(run.out.find(" verifyCode=" + code + " os=ios"), std::string::npos);
+    // The texted code is masked in the reset request, as the code worked out from it is.
+    EXPECT_NE(run.out.find(" code=*** verifyCode=*** os=ios"), std::string::npos);
+    EXPECT_EQ(run.out.find("verifyCode=" + code), std::string::npos);
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 密码重置成功，请使用新密码登录 [确定]"));
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 登录成功 [确定]"));
     EXPECT_TRUE(hasLine(run.out, "screen: CameraHotelListViewController"));
@@ -276,8 +278,10 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     // Signed out, then the member's header and four rows at once.
     EXPECT_TRUE(hasLine(run.out, "rows: 酒店订单 | 我的常住酒店 | 常用入住人"));
     EXPECT_TRUE(hasLine(
-        run.out, "texts: 我的Lirvo | 登出 | 100****5601 | 余额 ￥120 | 酒店订单 | 常住酒店 | 常用入住人 | "
-                 "修改密码"));
+        run.out,
+        "texts: [img: nav_menu_btn] | 我的Lirvo | 登出 | 100****5601 | 余额 ￥120 | [img: r_photo_wall] | "
+        "[img: l_photo_wall] | 酒店订单 | 常住酒店 | 常用入住人 | 修改密码 | [img: menu_search] | "
+        "[img: menu_guide] | [img: menu_camera] | [img: menu_store] | [img: menu_user_selected]"));
     // The history's second running page, the first finished page, an order's detail.
     const std::string list = "request: GET /v20/userOrderList.php userid=5001 key=*** os=ios "
                              "code=c9f60156613043aafdeeeb02245e03dc ";
@@ -285,7 +289,8 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=2"));
     EXPECT_TRUE(hasLine(run.out, list + "status=off pagesize=10 page=1"));
     EXPECT_TRUE(hasLine(run.out, "screen: OrderDetailsViewController"));
-    EXPECT_NE(run.out.find("texts: 订单详情 | 订单ID：13030100002 | 已离店 |"), std::string::npos);
+    EXPECT_NE(run.out.find("texts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13030100002 | 已离店 |"),
+              std::string::npos);
     // A frequent hotel opens for tonight; the guests and the password change.
     EXPECT_TRUE(hasLine(run.out,
                         "request: GET /e/json_app.php hid=1034 tm1=2013-05-01 tm2=2013-05-02 orderfrom=182 "
@@ -308,8 +313,9 @@ TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
     const LauncherRun run = runLauncher("--journey photos");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(hasLine(
-        run.out, "texts: 青禾精选(青岚归帆店) |  发布  | 标准间 | 入住:2013-03-07 | 上传照片可获 | 9元 | "
-                 "奖金 | 已上传 | 0/9"));
+        run.out,
+        "texts: [img: nav_back_btn@2x] | 青禾精选(青岚归帆店) |  发布  | 标准间 | [img: AddPhotoWenHao] | "
+        "入住:2013-03-07 | 上传照片可获 | 9元 | 奖金 | 已上传 | 0/9 | [img: addPhoto1]"));
     EXPECT_NE(run.out.find("request: POST /v20/postUserImage.php?x=120.1552&y=30.2741&devicename=LirvoCam2 "
                            "userid=5001 sid=221 orderid=13030100003 key=*** os=ios "
                            "code=c9f60156613043aafdeeeb02245e03dc comefrom=iphone "
@@ -317,10 +323,11 @@ TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
               std::string::npos);
     EXPECT_NE(run.out.find("image=bitmap 750x500 pixels 750x500@1"), std::string::npos)
         << "the photo as sent";
-    EXPECT_NE(run.out.find("| 1/9 | 客房全景"), std::string::npos);
+    EXPECT_NE(run.out.find("| 1/9 | [img: addPhoto1] | 客房全景"), std::string::npos);
     const auto all = lines(run.out);
     ASSERT_GE(all.size(), 2u);
-    EXPECT_EQ(all[all.size() - 1].rfind("texts: 酒店搜索", 0), 0u) << "the flow closed";
+    EXPECT_EQ(all[all.size() - 1].rfind("texts: ", 0), 0u);
+    EXPECT_NE(all[all.size() - 1].find(" | 酒店搜索 | "), std::string::npos) << "the flow closed";
 }
 
 TEST(LauncherTest, EveryJourneyIsListed) {
@@ -435,7 +442,7 @@ TEST(LauncherTest, TheShareJourneyGoesThroughEveryChannel) {
     const LauncherRun run = runLauncher("--journey share");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const std::string& out = run.out;
-    EXPECT_NE(out.find("想告诉谁 | 588"), std::string::npos);
+    EXPECT_NE(out.find("想告诉谁 | 云雀知更"), std::string::npos);
     EXPECT_NE(out.find("| 云雀知更 | 雀信好友 | 朋友圈 | Kite | 短信 | E-MAIL"), std::string::npos);
     EXPECT_TRUE(
         hasLine(out, "peer robin: userInfo {\"ShareMessageFrom\": \"ViewController\", \"Other_Info_1\": 123, "
@@ -490,7 +497,10 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
         << shaken;
     // The nearby list: its title, the distance tab and the nearest hotels first, with their distances.
     EXPECT_TRUE(hasLine(shaken, "screen: HotelListViewController")) << shaken;
-    EXPECT_NE(shaken.find("\ntexts: 身边酒店 | 距离 | 评分 | 筛选  | 价格  | "), std::string::npos) << shaken;
+    EXPECT_NE(shaken.find("\ntexts: [img: nav_back_btn@2x] | 身边酒店 | [img: map_btn_571x69] | 距离 | 评分 "
+                          "| 筛选  | 价格  | "),
+              std::string::npos)
+        << shaken;
     EXPECT_NE(shaken.find("\nrows: 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | "),
               std::string::npos)
         << shaken;
@@ -791,10 +801,15 @@ TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
     // From the background the notification opens the app at its order, loaded by its id.
     EXPECT_TRUE(hasLine(run.out, "request: GET /v20/getOrderinfoById.php os=ios "
                                  "code=561b509d67e18abdb3c50f793c81ae4e orderid=13030100002"));
-    EXPECT_NE(run.out.find("texts: 订单详情 | 订单ID：13030100002 | 已离店 |"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("texts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13030100002 | 已离店 |"),
+              std::string::npos)
+        << run.out;
     // While the app is in use it asks first, and clears the badge on the service.
     EXPECT_TRUE(hasLine(run.out, "alert:  / 您的订单已入住 [关闭] [查看]"));
-    EXPECT_TRUE(hasLine(run.out, "request: POST /utf-8/push/clear_badge.php apitag=clearBadgeApi"));
+    // The token the journey delivered goes with the badge's clearing.
+    EXPECT_TRUE(hasLine(run.out, "request: POST /utf-8/push/clear_badge.php "
+                                 "dev_token=7b1c2d3e4f5061728394a5b6c7d8e9f00112233445566778899aabbccddeeff0 "
+                                 "apitag=clearBadgeApi"));
     const std::string last = run.out.substr(run.out.rfind("\n== "));
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
     EXPECT_NE(last.find("\nrows: 订单ID：13030100001 已离店 |"), std::string::npos) << last;
@@ -806,7 +821,8 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     // The remembered login signs in at launch; the form offers the member's mobile.
     EXPECT_NE(run.out.find("request: POST /v20/userLogin.php mobile=10012345602 password=***"),
               std::string::npos);
-    EXPECT_TRUE(hasLine(run.out, "rows: 大床房 1间 | 到店时间 18:00前 | 入住人 姓名 | 手机号 10012345602"));
+    EXPECT_NE(run.out.find("\nrows: 大床房 1间 | 到店时间 18:00前 | 入住人 姓名 | 手机号 10012345602"),
+              std::string::npos);
     EXPECT_NE(run.out.find("| 共2晚 |"), std::string::npos);
     EXPECT_NE(run.out.find("| ¥ | 返 ¥10 | 提交订单"), std::string::npos);
     EXPECT_TRUE(hasLine(run.out,
@@ -815,7 +831,8 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
                         "unionid=2.1.1 latetime=18:00 os=ios code=1aba0fd77af9cc4ba75d2eb27340ba91"));
     // The result: the order taken, stored, and its detail fetched.
     EXPECT_NE(
-        run.out.find("texts: 订单结果 | 您的订单已提交! | 我们会在30分钟内将相关信息通过短信与您联系确认。 | "
+        run.out.find("texts: [img: nav_back_btn@2x] | 订单结果 | [img: nav_phone_btn] | 您的订单已提交! | "
+                     "我们会在30分钟内将相关信息通过短信与您联系确认。 | "
                      "订单ID: | 13050100001 | 待确认 | 曦湾度假(青岚松涛店) | 大床房 | 订单金额: | 1736 | "
                      "¥10 | 订单详情 | 继续预订"),
         std::string::npos)
@@ -830,9 +847,12 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_TRUE(hasLine(run.out, "screen: PKAddPassesViewController"));
     EXPECT_TRUE(hasLine(run.out, "call: PassLibrary offer 1001"));
     EXPECT_TRUE(hasLine(run.out, "call: PassLibrary add 1001"));
-    // Share hands the booking text to the panel; directions go to the maps application.
-    EXPECT_NE(run.out.find("share panel (placeholder): Lirvo网】曦湾度假(青岚松涛店)订单 / 【Lirvo网】您于"),
+    // The order detail's four-button bar reads by its pictures.
+    EXPECT_NE(run.out.find("[img: detail_tab_160_94_0] | [img: detail_tab_160_94_1] | "
+                           "[img: detail_tab_160_94_2] | [img: detail_tab_160_94_3]"),
               std::string::npos);
+    // Share lays the panel over the detail; directions go to the maps application.
+    EXPECT_TRUE(hasLine(run.out, "over it: ShareView"));
     const std::size_t maps = run.out.find("\ncall: Maps from current location");
     ASSERT_NE(maps, std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" to 曦湾度假(青岚松涛店) (31.218682,121.497098) mode=driving traffic=yes", maps),
@@ -842,7 +862,9 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 订单已取消 [确定]"));
     const std::string last = run.out.substr(run.out.rfind("\n== "));
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
-    EXPECT_NE(last.find("\ntexts: 订单详情 | 订单ID：13050100001 |"), std::string::npos) << last;
+    EXPECT_NE(last.find("\ntexts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13050100001 |"),
+              std::string::npos)
+        << last;
 }
 
 TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
@@ -852,7 +874,8 @@ TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
               std::string::npos);
     EXPECT_NE(run.out.find(" pucardno=************0018 "), std::string::npos);
     EXPECT_TRUE(hasLine(
-        run.out, "texts: 订单结果 | 您的订单提交失败... | 信用卡信息有误，请核对后重新提交 | 重新预订"));
+        run.out, "texts: [img: nav_back_btn@2x] | 订单结果 | [img: nav_phone_btn] | 您的订单提交失败... | "
+                 "信用卡信息有误，请核对后重新提交 | 重新预订"));
     // "重新预订" kept the first two screens.
     const std::string last = run.out.substr(run.out.rfind("\n== "));
     EXPECT_TRUE(hasLine(last, "screen: HotelListViewController")) << last;
@@ -934,6 +957,8 @@ TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyC
         {"clear\n", "lirvo: no field being edited shows its clear button\n"},
         {"remember-login 100\n",
          "lirvo: remember-login takes a mobile number and a password: remember-login 100\n"},
+        {"remember-login 100 secret 3\n",
+         "lirvo: remember-login takes a mobile number and a password: remember-login 100 *** ***\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);

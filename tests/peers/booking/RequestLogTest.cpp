@@ -142,8 +142,15 @@ TEST_F(RequestLogTest, CardDataPasswordsAndKeysAreMasked) {
 }
 
 TEST(SecretMaskTest, MasksByNameAndKeepsOtherBytes) {
+    // The login's code is worked out from the password; other calls' codes are not secrets.
     EXPECT_EQ(SecretMask::maskEncoded("/v20/userLogin.php", "mobile=1&password=p%26w&code=c"),
-              "mobile=1&password=***&code=c");
+              "mobile=1&password=***&code=***");
+    EXPECT_EQ(SecretMask::maskEncoded("/v20/userResetPassword.php", "mobile=1&code=c&verifyCode=123456"),
+              "mobile=1&code=***&verifyCode=***");
+    EXPECT_EQ(SecretMask::maskEncoded("/v20/sendResetPasswordCode.php", "mobile=1&code=c"),
+              "mobile=1&code=c");
+    EXPECT_EQ(SecretMask::maskEncoded("/v20/getCitylists.php", "os=ios&code=c&verifyCode=1"),
+              "os=ios&code=c&verifyCode=1");
     EXPECT_EQ(SecretMask::maskEncoded("/v20/search.php", "key=%E6%9C%9B&&x"), "key=%E6%9C%9B&&x");
     EXPECT_EQ(SecretMask::mask("pucardno", "1234"), "****");
     EXPECT_EQ(SecretMask::mask("pucardno", "12345"), "*2345");

@@ -1,0 +1,111 @@
+// The launcher's ways to what no screen button reaches: the keyboard's
+// return key, the push service's device token, the analytics' update check.
+#include "Launcher.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace lirvo::launcher {
+namespace {
+
+struct LauncherRun {
+    int status{-1};
+    std::string out;
+    std::string err;
+};
+
+LauncherRun runScript(const std::string& commands) {
+    support::TempDir dir;
+    std::ofstream(dir.file("script.txt")) << commands;
+    LauncherRun run;
+    run.out = support::runCommand(std::string(LIRVO_LAUNCHER) + " --script '" + dir.file("script.txt") +
+                                      "' 2>'" + dir.file("err") + "'",
+                                  &run.status);
+    std::ifstream err(dir.file("err"));
+    std::stringstream text;
+    text << err.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+constexpr const char* kHome = "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\n";
+
+TEST(LauncherReachTest, TheStepsRefuseWhatThePhoneDoesNotShow) {
+    struct Row {
+        const char* script;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"press-key search\n", "lirvo: press-key: no field is being edited, so no keyboard shows\n"},
+        {"tap [loadCityListViewControllerHandler:]\ntype \"yun\"\npress-key return\n",
+         "lirvo: press-key: the keyboard shows the search key, not return\n"},
+        {"press-key enter\n", "lirvo: press-key takes search, return, done or go: press-key enter\n"},
+        {"device-token 12345\n",
+         "lirvo: device-token takes the token as hexadecimal digits: device-token 12345\n"},
+        {"device-token\n", "lirvo: device-token takes the token as hexadecimal digits: device-token\n"},
+        {"analytics update\n", "lirvo: analytics takes nothing or update-check: analytics update\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        const LauncherRun run = runScript(std::string(kHome) + row.script);
+        EXPECT_EQ(run.status, Launcher::kStepFailed) << run.out;
+        EXPECT_EQ(run.err, row.line);
+    }
+}
+
+// The token is reported once the service accepts it; the badge is cleared with it.
+TEST(LauncherReachTest, ADeviceTokenIsReportedOnceAndTheBadgeIsClearedWithIt) {
+    const std::string token = "7b1c2d3e4f5061728394a5b6c7d8e9f00112233445566778899aabbccddeeff0";
+    const LauncherRun run = runScript(
+        std::string(kHome) + "device-token " + token + "\ndevice-token " + token + "\n" +
+        R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001","title":"入住提醒"}})" +
+        "\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        count(run.out, "request: POST /utf-8/push/save_device.php dev_name=iPhone dev_token=" + token + "\n"),
+        1u)
+        << run.out;
+    EXPECT_EQ(count(run.out, "save_device.php"), 1u);
+    EXPECT_NE(run.out.find("request: POST /utf-8/push/clear_badge.php dev_token=" + token +
+                           " apitag=clearBadgeApi"),
+              std::string::npos)
+        << run.out;
+}
+
+// Typed keywords searched with the keyboard's search key: from the home
+// form's keyword picker and from the hotel list's keyword screen (whose bar
+// starts with the last keyword).
+TEST(LauncherReachTest, TheSearchKeySearchesTheTypedKeyword) {
+    const LauncherRun run = runScript(
+        std::string(kHome) + "tap [loadHotelViewControllerHandler:]\ntype \"揽月\"\npress-key search\n"
+                             "tap [selSearchButton:]\ntap [searchButtonClicked:]\ntype \"青禾\"\n"
+                             "press-key search\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::size_t first = run.out.find("press-key search ==");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(run.out.find(
+                  "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 tm2=2013-05-02 key=揽月 "),
+              std::string::npos)
+        << run.out;
+    const std::size_t second = run.out.rfind("press-key search ==");
+    EXPECT_NE(
+        run.out.find(
+            "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 tm2=2013-05-02 key=揽月青禾 ",
+            second),
+        std::string::npos)
+        << run.out.substr(second);
+}
+
+} // namespace
+} // namespace lirvo::launcher
