@@ -67,7 +67,7 @@ KiteLoginEndpoints::KiteLoginEndpoints(KiteWebServer& server, Script script)
         KiteWebServer::PlainReply page;
         page.contentType = "text/html; charset=utf-8";
         page.body = std::string("<html><head><title>") + kPageTitle +
-                    "</title></head><body><p>QQ号码</p><p>密码</p><a href=\"auth://browser?fall_to_wv=1\">"
+                    "</title></head><body><p>Kite 号码</p><p>密码</p><a href=\"auth://browser?fall_to_wv=1\">"
                     "浏览器登录</a></body></html>";
         return page;
     });

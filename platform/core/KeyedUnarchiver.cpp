@@ -127,6 +127,7 @@ bool KeyedUnarchiver::load(const Bytes& data) {
         return false;
     }
     m_checkState.assign(m_objects.size(), 0);
+    m_treeValues.assign(m_objects.size(), 0);
     m_frames.push_back(&m_top);
     return true;
 }
@@ -143,11 +144,18 @@ bool KeyedUnarchiver::checkOnce() {
         if (!collectReferences(member, references))
             return false;
     }
+    std::uint64_t values = 0;
     for (Uid uid : references) {
         if (!checkObject(uid, 1))
             return false;
+        values += m_treeValues[uid];
+        if (values > kMaxDecodedValues) {
+            fail("it stands for more than " + std::to_string(kMaxDecodedValues) + " values");
+            return false;
+        }
     }
     m_checkState = {};
+    m_treeValues = {};
     return true;
 }
 
@@ -206,10 +214,19 @@ bool KeyedUnarchiver::checkObject(Uid uid, std::size_t depth) {
             if (key != Format::kClassKey && !collectReferences(member, references))
                 return false;
         }
+        std::uint64_t values = 1;
         for (Uid reference : references) {
             if (!checkObject(reference, depth + 1))
                 return false;
+            values += m_treeValues[reference];
+            if (values > kMaxDecodedValues) {
+                fail("it stands for more than " + std::to_string(kMaxDecodedValues) + " values");
+                return false;
+            }
         }
+        m_treeValues[uid] = values;
+    } else {
+        m_treeValues[uid] = 1;
     }
     m_checkState[uid] = 2;
     return true;

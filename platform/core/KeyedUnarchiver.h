@@ -28,9 +28,13 @@ namespace core {
 //   is made;
 // - after the property-list reader's own guard, the archive is checked whole
 //   before decoding: references in range, well-formed class entries, no
-//   reference loops, nesting of at most 512 and at most 100,000 objects.
-// An object referenced twice reads back as the same value (or object) in both
-// places.
+//   reference loops, nesting of at most 512 and at most 100,000 objects;
+// - an object referenced twice reads back as the same value (or object) in
+//   both places, so a small archive may stand for a huge tree (forty arrays,
+//   each holding the next twice, stand for 2^40 values) that whoever walks it
+//   later (a JSON writer, a copy) would expand. As the property-list guard
+//   does, the check counts the values the archive stands for, each shared
+//   one as often as it is referenced, and refuses more than 1,000,000.
 //
 // Failure is a null result with an error ("NSCocoaErrorDomain", 4864), never
 // an exception. Once failed, every decode reads null, 0 or NO.
@@ -43,7 +47,8 @@ public:
     static constexpr const char* kErrorDomain = "NSCocoaErrorDomain";
     static constexpr int kReadCorruptError = 4864;
     static constexpr std::size_t kMaxObjects = 100000;
-    static constexpr std::size_t kMaxNestingDepth = 512; // objects within objects
+    static constexpr std::size_t kMaxNestingDepth = 512;        // objects within objects
+    static constexpr std::uint64_t kMaxDecodedValues = 1000000; // counted as a tree
 
     // initForReadingWithData: the bytes are read at once; a failure shows in
     // error(). `acceptedClasses` names the classes of our own (registered in
@@ -123,6 +128,10 @@ private:
     std::unordered_map<Uid, std::unique_ptr<ClassUse>> m_classUses;
     // Per object while checking: 0 not seen, 1 being checked, 2 checked.
     std::vector<std::uint8_t> m_checkState;
+    // Per checked object, the values it stands for as a tree (itself and
+    // everything under it, shared ones counted per reference), at most
+    // kMaxDecodedValues + 1.
+    std::vector<std::uint64_t> m_treeValues;
 
     bool m_checked{false};
     bool m_failed{false};

@@ -257,10 +257,10 @@ void HttpAuthentication::takeChallenge(Challenge challenge) {
     }
 }
 
-void HttpAuthentication::updateFromResponse(const HttpMessage& response) {
+bool HttpAuthentication::updateFromResponse(const HttpMessage& response) {
     std::lock_guard guard(m_lock);
     if (m_error)
-        return;
+        return false;
     std::vector<Challenge> challenges =
         parseChallenges(response.headerFieldValues(m_proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
     const Challenge* same = nullptr;
@@ -272,20 +272,21 @@ void HttpAuthentication::updateFromResponse(const HttpMessage& response) {
     }
     if (same && core::text::equalsIgnoringCase(m_challenge.scheme, kSchemeNTLM)) {
         takeChallenge(*same); // the handshake's next step; its length is bounded by the caller
-        return;
+        return false;
     }
     if (!m_appliedSinceChallenge) {
         // Nothing was sent since the last challenge: this is the same question again.
         if (same)
             takeChallenge(*same);
-        return;
+        return false;
     }
     if (same && core::text::equalsIgnoringCase(m_challenge.scheme, kSchemeDigest) &&
         core::text::equalsIgnoringCase(param(*same, "stale"), "true")) {
         takeChallenge(*same); // only the nonce expired: the credentials were right
-        return;
+        return true;
     }
     m_error = makeError(kErrorBadPassword, "The credentials were refused");
+    return false;
 }
 
 std::string HttpAuthentication::method() const {

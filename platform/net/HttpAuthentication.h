@@ -23,7 +23,8 @@ class HttpMessage;
 // - Basic and Digest: a new challenge after credentials were applied means
 //   they were refused; the object becomes invalid with kErrorBadPassword.
 //   Digest's stale=true is not a refusal: the new nonce is taken and the
-//   object stays valid.
+//   object stays valid; `updateFromResponse` says so, and the caller bounds
+//   how many such renewals in a row it answers.
 // - NTLM: the first application sends the negotiate message, the server's
 //   challenge message is taken from the next 401/407, and the next
 //   application answers it. Later challenges keep the object valid; the
@@ -64,8 +65,9 @@ public:
     HttpAuthentication(const HttpAuthentication&) = delete;
     HttpAuthentication& operator=(const HttpAuthentication&) = delete;
 
-    // A later challenge of the same exchange (see the class comment).
-    void updateFromResponse(const HttpMessage& response);
+    // A later challenge of the same exchange (see the class comment). True
+    // when it only renewed a stale Digest nonce after credentials were sent.
+    bool updateFromResponse(const HttpMessage& response);
 
     bool isProxy() const { return m_proxy; }
     std::string method() const;

@@ -10,12 +10,16 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ifaddrs.h>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace {
 
@@ -86,28 +90,111 @@ void fatalHandler(void*, const char* message) {
     std::abort();
 }
 
-std::optional<std::string> resolveIPv4(const char* host) {
+HeapBudget& budgetOf(duk_context* ctx) {
+    duk_memory_functions functions{};
+    duk_get_memory_functions(ctx, &functions);
+    return *static_cast<HeapBudget*>(functions.udata);
+}
+
+// What a helper returns to end the running script as out of time: the
+// engine throws once the helper has returned (throwing from inside it would
+// jump over the destructors of its locals).
+duk_ret_t outOfTime(HeapBudget& budget) {
+    budget.timedOut = true;
+    return DUK_RET_RANGE_ERROR;
+}
+
+// One lookup on a thread of its own, so that a slow resolver costs the
+// script no more than what is left of its time: the caller stops waiting at
+// the deadline and the thread finishes (and frees its state) by itself.
+struct Lookup {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished{false};
+    std::optional<std::string> address;
+};
+
+std::optional<std::string> resolveIPv4(const std::string& host, HeapBudget& budget) {
     if (net::ReservedHostNames::neverResolves(host))
         return std::nullopt;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host] {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        std::optional<std::string> answer;
+        if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found) {
+            char text[INET_ADDRSTRLEN] = {};
+            auto* address = reinterpret_cast<sockaddr_in*>(found->ai_addr);
+            ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+            answer = std::string(text);
+        }
+        if (found)
+            ::freeaddrinfo(found);
+        std::lock_guard guard(lookup->lock);
+        lookup->address = std::move(answer);
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock guard(lookup->lock);
+    if (!lookup->done.wait_until(guard, budget.deadline, [&] { return lookup->finished; })) {
+        budget.timedOut = true;
         return std::nullopt;
-    char text[INET_ADDRSTRLEN] = {};
-    auto* address = reinterpret_cast<sockaddr_in*>(found->ai_addr);
-    ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
-    ::freeaddrinfo(found);
-    return std::string(text);
+    }
+    return lookup->address;
 }
 
 duk_ret_t dnsResolve(duk_context* ctx) {
-    const char* host = duk_safe_to_string(ctx, 0);
-    if (std::optional<std::string> address = resolveIPv4(host))
+    HeapBudget& budget = budgetOf(ctx);
+    std::string host = duk_safe_to_string(ctx, 0);
+    if (std::chrono::steady_clock::now() >= budget.deadline)
+        return outOfTime(budget);
+    std::optional<std::string> address = resolveIPv4(host, budget);
+    if (budget.timedOut)
+        return outOfTime(budget);
+    if (address)
         duk_push_string(ctx, address->c_str());
     else
         duk_push_null(ctx);
+    return 1;
+}
+
+// shExpMatch(text, pattern): the whole text against a shell pattern of "*"
+// (any run) and "?" (any one character). Matched by the usual two-finger
+// walk that goes back only to the last star, never further: at most text
+// length times pattern length steps, however the stars are placed (a
+// regular expression of ".*" runs backtracks exponentially on the same
+// input). Characters are compared as UTF-16 code units, as the script sees them.
+duk_ret_t shExpMatch(duk_context* ctx) {
+    HeapBudget& budget = budgetOf(ctx);
+    std::u16string text = core::text::toUtf16(duk_safe_to_string(ctx, 0));
+    std::u16string pattern = core::text::toUtf16(duk_safe_to_string(ctx, 1));
+    std::size_t t = 0;
+    std::size_t p = 0;
+    std::size_t star = std::u16string::npos; // the pattern just after the last star
+    std::size_t resume = 0;                  // where the text goes on after a failed try
+    std::uint64_t steps = 0;
+    while (t < text.size()) {
+        if ((++steps & 0xFFFF) == 0 && std::chrono::steady_clock::now() >= budget.deadline)
+            return outOfTime(budget);
+        if (p < pattern.size() && pattern[p] == u'*') {
+            star = ++p;
+            resume = t;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (star != std::u16string::npos) {
+            p = star;
+            t = ++resume;
+        } else {
+            duk_push_false(ctx);
+            return 1;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    duk_push_boolean(ctx, p == pattern.size());
     return 1;
 }
 
@@ -184,18 +271,6 @@ function isInNet(host, pattern, mask) {
   return true;
 }
 function dnsDomainLevels(host) { return String(host).split('.').length - 1; }
-function shExpMatch(text, pattern) {
-  pattern = String(pattern);
-  var expression = '^';
-  for (var i = 0; i < pattern.length; i++) {
-    var c = pattern.charAt(i);
-    if (c === '*') expression += '.*';
-    else if (c === '?') expression += '.';
-    else if ('\\^$.|+()[]{}/'.indexOf(c) >= 0) expression += '\\' + c;
-    else expression += c;
-  }
-  return new RegExp(expression + '$').test(String(text));
-}
 function __pacArguments(list) {
   var values = Array.prototype.slice.call(list), gmt = false;
   if (values.length && String(values[values.length - 1]).toUpperCase() === 'GMT') { gmt = true; values.pop(); }
@@ -350,6 +425,8 @@ std::optional<std::vector<ProxyEntry>> ProxyAutoConfiguration::proxiesForUrl(std
 
     duk_push_c_function(ctx, dnsResolve, 1);
     duk_put_global_string(ctx, "dnsResolve");
+    duk_push_c_function(ctx, shExpMatch, 2);
+    duk_put_global_string(ctx, "shExpMatch");
     duk_push_c_function(ctx, myIpAddress, 0);
     duk_put_global_string(ctx, "myIpAddress");
     duk_push_c_function(ctx, now, 1);
@@ -370,6 +447,9 @@ std::optional<std::vector<ProxyEntry>> ProxyAutoConfiguration::proxiesForUrl(std
                 duk_push_lstring(ctx, parsed->host().data(), parsed->host().size());
                 if (duk_pcall(ctx, 2) != 0) {
                     failure = budgetOrScriptError("FindProxyForURL failed");
+                } else if (heapBudget.timedOut || std::chrono::steady_clock::now() > heapBudget.deadline) {
+                    // An answer that came too late (a helper overran) is not used.
+                    failure = pacError(kErrorBudget, "The proxy script ran longer than its time budget");
                 } else if (!duk_is_string(ctx, -1)) {
                     failure = pacError(kErrorNoAnswer, "FindProxyForURL gave no text");
                 } else {

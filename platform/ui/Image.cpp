@@ -54,19 +54,20 @@ std::optional<std::pair<int, int>> Image::pixelSizeOfData(const core::Bytes& dat
     return std::make_pair(width, height);
 }
 
-ImagePtr Image::imageWithData(const core::Bytes& data, double scale) {
+ImagePtr Image::imageWithData(const core::Bytes& data, double scale, std::int64_t maxPixels) {
     if (scale <= 0)
         return nullptr;
     std::optional<std::pair<int, int>> claimed = pixelSizeOfData(data);
-    if (!claimed || claimed->first > kMaxPixelsPerSide || claimed->second > kMaxPixelsPerSide)
+    if (!claimed || claimed->first > kMaxPixelsPerSide || claimed->second > kMaxPixelsPerSide ||
+        static_cast<std::int64_t>(claimed->first) * claimed->second > maxPixels)
         return nullptr;
     int width = 0;
     int height = 0;
     int channels = 0;
     // Decoding in full (not just reading the header) is what tells damaged
-    // bytes from a picture.
+    // bytes from a picture; one grey byte a pixel is enough for that.
     stbi_uc* pixels =
-        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 0);
+        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 1);
     if (!pixels) {
         return nullptr;
     }

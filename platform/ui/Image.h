@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Bytes.h"
+
 #include "ui/Color.h"
 #include "ui/Geometry.h"
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -35,10 +37,19 @@ public:
     // Wider or taller pictures are refused before decoding: a few bytes can
     // claim a size whose pixels cost hundreds of megabytes.
     static constexpr int kMaxPixelsPerSide = 4096;
+    // Pixels in all the screens need of a picture from bytes: the photos a
+    // user picks arrive at 3000 x 2000, and pictures downloaded for the
+    // screens are never larger than 2048 x 2048. A picture claiming more is
+    // refused by its header, before anything is decoded.
+    static constexpr std::int64_t kMaxPickedPhotoPixels = 3000 * 2000;
+    static constexpr std::int64_t kMaxDownloadedPixels = 2048 * 2048;
     // PNG, JPEG or GIF bytes (told by their signature); nullptr for any other
-    // format, for bytes that do not decode and for pictures larger than
-    // kMaxPixelsPerSide either way.
-    static ImagePtr imageWithData(const core::Bytes& data, double scale = 1);
+    // format, for bytes that do not decode, for pictures larger than
+    // kMaxPixelsPerSide either way, and for more pixels in all than
+    // `maxPixels`. The bytes are checked by decoding them to one grey byte a
+    // pixel (at most `maxPixels` bytes, then freed): the image keeps no pixels.
+    static ImagePtr imageWithData(const core::Bytes& data, double scale = 1,
+                                  std::int64_t maxPixels = kMaxPickedPhotoPixels);
     // The width and height in pixels that PNG, JPEG or GIF bytes claim, read
     // from their header without decoding; none for anything else.
     static std::optional<std::pair<int, int>> pixelSizeOfData(const core::Bytes& data);

@@ -20,13 +20,13 @@ enum class KeyboardType {
 enum class ReturnKeyType {
     Default = 0,
     Go,
-    Google,
+    WebSearch, // a search engine's key; the numbers of the keys follow the platform's
     Join,
     Next,
     Route,
     Search,
     Send,
-    Yahoo,
+    DirectorySearch, // a web directory's key
     Done,
     EmergencyCall
 };

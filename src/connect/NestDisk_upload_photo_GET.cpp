@@ -24,6 +24,7 @@ void NestDisk_upload_photo_GET::apiBaseDidResponse(APIBase* api,
         if (m_ticket.isNull())
             m_ticket = response->jsonResponse()["data"];
         m_offset = 0;
+        m_packetsSent = 0;
         m_length =
             m_uploadData.size() > kChunkBytes ? kChunkBytes : static_cast<std::uint32_t>(m_uploadData.size());
         if (uploadData(m_ticket))
@@ -72,12 +73,23 @@ bool NestDisk_upload_photo_GET::uploadData(const core::Value& ticket) {
     m_storageRequest->setDelegate(
         std::shared_ptr<HeronRequestDelegate>(self, static_cast<HeronRequestDelegate*>(this)));
     m_sentOnce = true;
+    ++m_packetsSent;
     m_lastSentOffset = m_offset;
     m_storageRequest->connectWithRequest(std::move(request));
     return true;
 }
 
+std::uint64_t NestDisk_upload_photo_GET::maxPackets() const {
+    const std::uint64_t chunks =
+        (static_cast<std::uint64_t>(m_uploadData.size()) + kChunkBytes - 1) / kChunkBytes;
+    return chunks + kMaxPacketsBeyondTheChunks;
+}
+
 void NestDisk_upload_photo_GET::sendRange(std::uint32_t offset) {
+    if (m_packetsSent >= maxPackets()) {
+        finishWithCode(HROpenSDKErrorUtil::kParseError);
+        return;
+    }
     if (m_sentOnce && offset == m_lastSentOffset) {
         if (m_resends >= kMaxResendsPerOffset) {
             finishWithCode(HROpenSDKErrorUtil::kParseError);

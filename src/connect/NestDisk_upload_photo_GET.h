@@ -21,7 +21,9 @@ class HeronRequest;
 //
 // A server that asks for the same offset again and again is given it at
 // most 10 more times, then the transfer ends with code 7, as does a reply
-// whose stated body length runs past its bytes.
+// whose stated body length runs past its bytes. One transfer sends at most
+// ceil(size / 512 KiB) + 10 packets in all, so a server sending the client
+// back and forth between offsets cannot keep it uploading for ever.
 //
 // Main thread only; a cancel() (any thread) lets no further chunk start and
 // no final response be told.
@@ -29,6 +31,7 @@ class NestDisk_upload_photo_GET : public NestDisk_BaseRequest, public HeronReque
 public:
     static constexpr std::uint32_t kChunkBytes = 524288; // 512 KiB
     static constexpr int kMaxResendsPerOffset = 10;
+    static constexpr std::uint64_t kMaxPacketsBeyondTheChunks = 10;
     static constexpr const char* kUserAgent = "HX_KITEF_IOS";
     static constexpr double kStorageTimeOutSeconds = 60; // the platform loader's own default
 
@@ -80,7 +83,9 @@ private:
     std::uint32_t m_length{0};
     bool m_sentOnce{false};
     std::uint32_t m_lastSentOffset{0};
-    int m_resends{0}; // sends of m_lastSentOffset after its first
+    int m_resends{0};               // sends of m_lastSentOffset after its first
+    std::uint64_t m_packetsSent{0}; // of this transfer, bounded by maxPackets()
+    std::uint64_t maxPackets() const;
 };
 
 } // namespace lirvo

@@ -21,6 +21,11 @@ struct Steps {
     std::string verb; // "Compression" or "Decompression"
     std::function<std::optional<core::Bytes>(const std::uint8_t*, std::size_t, bool isLast, core::Error*)>
         convert;
+    // Instead of `convert`: hands its output to `emit` in pieces as it goes
+    // (each written at once); false on failure, or when `emit` was refused.
+    std::function<bool(const std::uint8_t*, std::size_t, const std::function<bool(core::Bytes)>& emit,
+                       core::Error*)>
+        convertEmitting;
     std::function<std::optional<core::Bytes>(core::Error*)> finish;
     std::function<std::optional<core::Error>()> close;
     std::function<bool()> ready;
@@ -86,11 +91,20 @@ inline bool convertFile(const std::string& sourcePath, const std::string& destin
         sawInput = true;
         lastSeen = static_cast<std::size_t>(n) < chunkBytes;
         core::Error codecError;
-        std::optional<core::Bytes> converted =
-            steps.convert(chunk.data(), static_cast<std::size_t>(n), lastSeen, &codecError);
-        if (!converted)
-            return fail(codecError);
-        if (!write(*converted)) {
+        bool written = true;
+        std::optional<core::Bytes> converted;
+        if (steps.convertEmitting) {
+            auto emit = [&](core::Bytes piece) { return written = write(piece); };
+            if (!steps.convertEmitting(chunk.data(), static_cast<std::size_t>(n), emit, &codecError) &&
+                written)
+                return fail(codecError);
+            converted = core::Bytes();
+        } else {
+            converted = steps.convert(chunk.data(), static_cast<std::size_t>(n), lastSeen, &codecError);
+            if (!converted)
+                return fail(codecError);
+        }
+        if (!written || !write(*converted)) {
             return fail(HTTPRequestError::make(
                 HTTPRequestError::kCompression,
                 steps.verb + " of " + sourcePath +

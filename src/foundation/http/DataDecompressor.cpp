@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unistd.h>
 
 namespace lirvo {
 
@@ -111,6 +112,76 @@ bool DataDecompressor::uncompressBytesAppending(const std::uint8_t* bytes, std::
     return true;
 }
 
+bool DataDecompressor::uncompressBytesInPieces(const std::uint8_t* bytes, std::size_t length,
+                                               std::vector<core::Bytes>& pieces, core::Error* error,
+                                               std::size_t maxOutputBytes, std::size_t pieceBytes) {
+    const std::size_t before = pieces.size();
+    const bool inflated = uncompressBytesEmitting(
+        bytes, length,
+        [&pieces](core::Bytes piece) {
+            pieces.push_back(std::move(piece));
+            return true;
+        },
+        error, maxOutputBytes, pieceBytes);
+    if (!inflated)
+        pieces.resize(before);
+    return inflated;
+}
+
+bool DataDecompressor::uncompressBytesEmitting(const std::uint8_t* bytes, std::size_t length,
+                                               const std::function<bool(core::Bytes)>& emit,
+                                               core::Error* error, std::size_t maxOutputBytes,
+                                               std::size_t pieceBytes) {
+    m_outputBufferBytes = 0;
+    if (length == 0 || bytes == nullptr)
+        return true;
+    if (!streamReady()) {
+        if (error)
+            *error = inflateErrorWithCode(Z_STREAM_ERROR);
+        return false;
+    }
+    pieceBytes = std::max<std::size_t>(pieceBytes, 1);
+    const uLong start = m_zStream.total_out;
+    m_zStream.next_in = const_cast<Bytef*>(bytes);
+    m_zStream.avail_in = static_cast<uInt>(length);
+    auto fail = [&](std::optional<core::Error> failure) {
+        if (error)
+            *error = failure ? *failure : HTTPRequestError::responseTooLarge(maxOutputBytes);
+        return false;
+    };
+    bool ended = false;
+    while (!ended) {
+        core::Bytes piece(pieceBytes);
+        m_zStream.next_out = piece.data();
+        m_zStream.avail_out = static_cast<uInt>(std::min<std::size_t>(pieceBytes, UINT_MAX));
+        // Fill this piece, or take all the input and whatever it gives.
+        while (m_zStream.avail_out > 0) {
+            int status = inflate(&m_zStream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if (status == Z_BUF_ERROR && m_zStream.avail_in == 0) {
+                ended = true; // nothing more to give until the next piece of input
+                break;
+            }
+            if (status != Z_OK)
+                return fail(inflateErrorWithCode(status));
+        }
+        const std::size_t made = pieceBytes - m_zStream.avail_out;
+        if (m_zStream.total_out - start > maxOutputBytes)
+            return fail(std::nullopt);
+        if (made > 0) {
+            piece.resize(made);
+            piece.shrink_to_fit();
+            m_outputBufferBytes = std::max(m_outputBufferBytes, made);
+            if (!emit(std::move(piece)))
+                return false;
+        }
+    }
+    return true;
+}
+
 std::optional<core::Bytes> DataDecompressor::uncompressData(const core::Bytes& data, core::Error* error,
                                                             std::size_t maxOutputBytes) {
     std::unique_ptr<DataDecompressor> decompressor = DataDecompressor::decompressor();
@@ -123,16 +194,44 @@ std::optional<core::Bytes> DataDecompressor::uncompressData(const core::Bytes& d
 }
 
 bool DataDecompressor::uncompressDataFromFile(const std::string& sourcePath,
-                                              const std::string& destinationPath, core::Error* error) {
+                                              const std::string& destinationPath, core::Error* error,
+                                              std::uint64_t maxOutputBytes) {
     std::unique_ptr<DataDecompressor> decompressor = DataDecompressor::decompressor();
+    std::uint64_t written = 0;
+    bool tooLarge = false;
     codecfile::Steps steps;
     steps.verb = "Decompression";
-    steps.convert = [&](const std::uint8_t* bytes, std::size_t length, bool, core::Error* e) {
-        return decompressor->uncompressBytes(bytes, length, e);
+    // Written a piece at a time: a chunk of a few hundred kilobytes may
+    // stand for hundreds of megabytes, which are never held at once.
+    steps.convertEmitting = [&](const std::uint8_t* bytes, std::size_t length,
+                                const std::function<bool(core::Bytes)>& emit, core::Error* e) {
+        // Each chunk may inflate only as far as the ceiling leaves.
+        const std::uint64_t room = maxOutputBytes > written ? maxOutputBytes - written : 0;
+        core::Error failure;
+        const bool inflated = decompressor->uncompressBytesEmitting(
+            bytes, length,
+            [&](core::Bytes piece) {
+                written += piece.size();
+                return emit(std::move(piece));
+            },
+            &failure, static_cast<std::size_t>(std::min<std::uint64_t>(room, kUnlimited - 1)),
+            kFilePieceBytes);
+        if (!inflated && failure.domain == HTTPRequestError::kDomain &&
+            failure.code == HTTPRequestError::kResponseTooLarge) {
+            tooLarge = true;
+            failure = HTTPRequestError::inflatedTooLarge(maxOutputBytes);
+        }
+        if (!inflated && e)
+            *e = failure;
+        return inflated;
     };
     steps.close = [&] { return decompressor->closeStream(); };
     steps.ready = [&] { return decompressor->streamReady(); };
-    return codecfile::convertFile(sourcePath, destinationPath, kFileChunkBytes, std::move(steps), error);
+    if (codecfile::convertFile(sourcePath, destinationPath, kFileChunkBytes, std::move(steps), error))
+        return true;
+    if (tooLarge)
+        ::unlink(destinationPath.c_str()); // no part of a body that was refused
+    return false;
 }
 
 core::Error DataDecompressor::inflateErrorWithCode(int code) {

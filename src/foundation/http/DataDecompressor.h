@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 namespace lirvo {
@@ -19,6 +21,7 @@ namespace lirvo {
 class DataDecompressor final {
 public:
     static constexpr std::size_t kFileChunkBytes = 262144; // read per step of a file conversion
+    static constexpr std::size_t kFilePieceBytes = 65536;  // inflated and written at a time
     // The output buffer grows by half the piece's length but never by less
     // than this, so that even a one-byte piece can expand.
     static constexpr std::size_t kMinimumGrowthBytes = 1024;
@@ -44,6 +47,18 @@ public:
     // output only.
     bool uncompressBytesAppending(const std::uint8_t* bytes, std::size_t length, core::Bytes& output,
                                   core::Error* error, std::size_t maxOutputBytes = kUnlimited);
+    // The same, the piece's bytes made as pieces of at most `pieceBytes`
+    // each, appended to `pieces`: what is passed on (a file, a delegate)
+    // needs no one buffer, and none is ever grown by copying. On failure
+    // `pieces` is as it was.
+    bool uncompressBytesInPieces(const std::uint8_t* bytes, std::size_t length,
+                                 std::vector<core::Bytes>& pieces, core::Error* error,
+                                 std::size_t maxOutputBytes, std::size_t pieceBytes);
+    // The same, each piece handed to `emit` as soon as it is full (false from
+    // `emit` stops the inflation: false, *error untouched).
+    bool uncompressBytesEmitting(const std::uint8_t* bytes, std::size_t length,
+                                 const std::function<bool(core::Bytes)>& emit, core::Error* error,
+                                 std::size_t maxOutputBytes, std::size_t pieceBytes);
     std::optional<core::Error> closeStream();
     bool streamReady() const { return m_streamReady.load(); }
     // The size of the output buffer the last piece used, in bytes: what
@@ -52,8 +67,11 @@ public:
 
     static std::optional<core::Bytes> uncompressData(const core::Bytes& data, core::Error* error,
                                                      std::size_t maxOutputBytes = kUnlimited);
+    // Inflates the file at sourcePath into destinationPath. Past
+    // maxOutputBytes in all it fails with the engine's code 12 error and
+    // removes what it wrote; no piece holds more than that in memory.
     static bool uncompressDataFromFile(const std::string& sourcePath, const std::string& destinationPath,
-                                       core::Error* error);
+                                       core::Error* error, std::uint64_t maxOutputBytes = kUnlimited);
     static core::Error inflateErrorWithCode(int code);
 
 private:

@@ -867,15 +867,15 @@ void HTTPRequest::fetchPACFile() {
     m_PACConsulted = true;
     std::string scheme = script ? core::text::toLowerAscii(script->scheme()) : std::string();
     if (scheme == "file") {
-        // A local script is small and at hand: it is read at once.
-        core::Error error;
+        // Read like any stream, never at once: the path may name a pipe that
+        // never ends or a device that never stops giving bytes.
         std::optional<std::string> path = core::Url::percentUnescape(script->path());
-        std::optional<core::Bytes> data = path ? core::FileSystem::readFile(*path, &error) : std::nullopt;
-        if (data)
-            runPACScript(core::stringFromBytes(*data));
-        else
+        if (!path || path->empty()) {
             core::Log::line("HTTPRequest: the proxy script could not be read; going on without it");
-        startRequest();
+            startRequest();
+            return;
+        }
+        runProxyScript(std::nullopt, *path);
         return;
     }
     if (scheme != "http" && scheme != "https") {
@@ -929,14 +929,72 @@ void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>&
     std::unique_lock lock(m_requestLock);
     if (m_PACFileRequest != download)
         return;
-    if (!download->error()) {
-        if (std::optional<std::string> text = download->responseString())
-            runPACScript(*text);
-    }
+    std::optional<std::string> text;
+    if (!download->error())
+        text = download->responseString();
     m_PACFileRequest.reset();
     if (isCancelled() || hasError())
         return;
+    if (!text) {
+        startRequest();
+        return;
+    }
+    runProxyScript(std::move(text), std::string());
+}
+
+void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::string& localPath) {
+    std::optional<core::Url> requestURL = url();
+    const std::string address = requestURL ? requestURL->absoluteString() : std::string();
+    if (m_isSynchronous) {
+        applyProxyScriptOutcome(ProxyScriptRunner::run(script, localPath, timeOutSeconds(), address));
+        startRequest();
+        return;
+    }
+    // The script runs elsewhere; this request waits (keeping its place in
+    // the queue) and goes on when the answer comes or a local read times out.
+    auto wait = std::make_shared<ProxyScriptRunner::Wait>();
+    m_proxyScriptWait = wait;
+    std::weak_ptr<HTTPRequest> weak = self();
+    if (!localPath.empty()) {
+        wait->timeOut = core::Timer::createSingleShot(timeOutSeconds(), [weak, wait](core::Timer&) {
+            if (std::shared_ptr<HTTPRequest> request = weak.lock())
+                request->proxyScriptSettled(
+                    wait, ProxyScriptRunner::Outcome{std::nullopt, "the proxy script was not read in time"});
+        });
+        core::RunLoop::current().addTimer(wait->timeOut, runLoopMode());
+    }
+    ProxyScriptRunner::runElsewhere(std::move(script), localPath, timeOutSeconds(), address, wait,
+                                    [weak, wait](ProxyScriptRunner::Outcome outcome) {
+                                        std::shared_ptr<HTTPRequest> request = weak.lock();
+                                        if (!request)
+                                            return;
+                                        request->performOnRequestThread(
+                                            [request, wait, outcome = std::move(outcome)]() mutable {
+                                                request->proxyScriptSettled(wait, std::move(outcome));
+                                            });
+                                    });
+}
+
+void HTTPRequest::proxyScriptSettled(const std::shared_ptr<ProxyScriptRunner::Wait>& wait,
+                                     ProxyScriptRunner::Outcome outcome) {
+    std::unique_lock lock(m_requestLock);
+    if (m_proxyScriptWait != wait || wait->settled.exchange(true))
+        return;
+    m_proxyScriptWait.reset();
+    if (wait->timeOut)
+        wait->timeOut->invalidate();
+    if (isCancelled() || hasError())
+        return;
+    applyProxyScriptOutcome(outcome);
     startRequest();
+}
+
+void HTTPRequest::applyProxyScriptOutcome(const ProxyScriptRunner::Outcome& outcome) {
+    if (!outcome.proxies) {
+        core::Log::line("HTTPRequest: " + outcome.why + "; going direct");
+        return;
+    }
+    applyProxyFromScript(*outcome.proxies);
 }
 
 void HTTPRequest::runPACScript(const std::string& script) {
@@ -950,7 +1008,13 @@ void HTTPRequest::runPACScript(const std::string& script) {
         core::Log::line("HTTPRequest: the proxy script gave no answer (" + error.message + "); going direct");
         return;
     }
-    const net::ProxyEntry& first = proxies->front();
+    applyProxyFromScript(*proxies);
+}
+
+void HTTPRequest::applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies) {
+    if (proxies.empty())
+        return;
+    const net::ProxyEntry& first = proxies.front();
     switch (first.type) {
     case net::ProxyEntry::Type::None:
     case net::ProxyEntry::Type::AutoConfigurationUrl:
@@ -1583,12 +1647,13 @@ void HTTPRequest::handleBytesAvailable() {
     struct Settings {
         bool shouldWaitToInflateCompressedResponses;
         std::uint64_t maxResponseBytesInMemory;
+        std::uint64_t maxInflatedBytes;
         bool shouldRedirect;
         bool allowResumeForFileDownloads;
     };
     const Settings settings = readOptions([](const O& o) {
         return Settings{o.shouldWaitToInflateCompressedResponses, o.maxResponseBytesInMemory,
-                        o.shouldRedirect, o.allowResumeForFileDownloads};
+                        o.maxInflatedBytes, o.shouldRedirect, o.allowResumeForFileDownloads};
     });
     const bool inflating = isResponseCompressed() && !settings.shouldWaitToInflateCompressedResponses;
     std::size_t chunk = chunkSizeFor(m_contentLength);
@@ -1625,12 +1690,17 @@ void HTTPRequest::handleBytesAvailable() {
     std::size_t n = static_cast<std::size_t>(count);
 
     if (!straightIntoBody)
-        prepared = m_body.prepare(raw.data(), n, destination, inflating, settings.maxResponseBytesInMemory);
+        prepared = m_body.prepare(raw.data(), n, destination, inflating, settings.maxResponseBytesInMemory,
+                                  settings.maxInflatedBytes);
     if (prepared.error) {
-        if (prepared.tooLarge)
+        if (prepared.tooLarge && destination == ResponseBodySink::Destination::Memory) {
             failResponseTooLarge();
-        else
+        } else if (prepared.tooLarge) {
+            cancelLoad(); // the inflated ceiling: nothing more is read or written
             failWithError(*prepared.error);
+        } else {
+            failWithError(*prepared.error);
+        }
         return;
     }
 
@@ -1646,14 +1716,22 @@ void HTTPRequest::handleBytesAvailable() {
 
     switch (destination) {
     case ResponseBodySink::Destination::Delegate: {
-        core::Bytes data = inflating ? std::move(*prepared.inflated) : std::move(raw);
         std::shared_ptr<HTTPRequest> request = self();
-        HTTPRequestReporter::onMainThread(
-            [request, data = std::move(data)] { request->m_reporter.passOnReceivedData(*request, data); });
+        auto handOn = [&request](core::Bytes data) {
+            HTTPRequestReporter::onMainThread([request, data = std::move(data)] {
+                request->m_reporter.passOnReceivedData(*request, data);
+            });
+        };
+        if (!inflating) {
+            handOn(std::move(raw));
+            break;
+        }
+        for (core::Bytes& piece : prepared.inflated)
+            handOn(std::move(piece));
         break;
     }
     case ResponseBodySink::Destination::File:
-        writeToDownloadFile(raw.data(), n, inflating ? &*prepared.inflated : nullptr);
+        writeToDownloadFile(raw.data(), n, inflating ? &prepared.inflated : nullptr);
         break;
     case ResponseBodySink::Destination::Memory:
         m_body.keep(raw.data(), n, prepared);
@@ -1662,7 +1740,7 @@ void HTTPRequest::handleBytesAvailable() {
 }
 
 bool HTTPRequest::writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength,
-                                      const core::Bytes* inflated) {
+                                      const std::vector<core::Bytes>* inflated) {
     ResponseBodySink::DownloadPaths paths = downloadPaths();
     if (!m_body.filesAreOpen()) {
         bool append = false;
@@ -1750,8 +1828,8 @@ std::optional<core::Error> HTTPRequest::moveDownloadIntoPlace() {
     }
     ResponseBodySink::DownloadPaths paths = downloadPaths();
     const bool compressed = isResponseCompressed();
-    std::optional<core::Error> fileError =
-        m_body.moveDownloadIntoPlace(paths, compressed, shouldWaitToInflateCompressedResponses());
+    std::optional<core::Error> fileError = m_body.moveDownloadIntoPlace(
+        paths, compressed, shouldWaitToInflateCompressedResponses(), maxInflatedBytes());
     setDownloadPaths(paths);
     // The compressed file itself is not wanted once its body is in place.
     if (compressed && !removeTemporaryDownloadFile() && !fileError)
@@ -2607,7 +2685,13 @@ void HTTPRequest::resumeAfterChallenge(bool proxy) {
     } else if (head && head->statusCode() == (proxy ? 407 : 401)) {
         // A later challenge of the same exchange: after credentials were
         // sent it tells whether they were taken.
-        authentication->updateFromResponse(*head);
+        int& stale = proxy ? m_staleProxyNonceChallenges : m_staleNonceChallenges;
+        stale = authentication->updateFromResponse(*head) ? stale + 1 : 0;
+        if (stale >= kMaxStaleNonceChallengesInARow) {
+            cancelLoad();
+            failWithError(authenticationError());
+            return;
+        }
     }
     {
         std::optional<std::string> realm =

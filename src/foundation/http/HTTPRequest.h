@@ -9,6 +9,7 @@
 #include "core/Value.h"
 #include "foundation/http/HTTPRequestOptions.h"
 #include "foundation/http/HTTPRequestReporter.h"
+#include "foundation/http/ProxyScriptRunner.h"
 #include "foundation/http/RequestThrottle.h"
 #include "foundation/http/ResponseBodySink.h"
 #include "foundation/http/SharedBytes.h"
@@ -309,6 +310,13 @@ public:
     void setMaxResponseBytesInMemory(std::uint64_t bytes) {
         setOption(&HTTPRequestOptions::maxResponseBytesInMemory, bytes);
     }
+    // The ceiling of a gzip body inflated anywhere but in memory (a download
+    // file, as it arrives or once it is whole, or the chunks a data delegate
+    // takes): past it the request fails with code 12 and a partial file goes.
+    // A few kilobytes of gzip may stand for gigabytes (1 GiB unless told).
+    static constexpr std::uint64_t kDefaultMaxInflatedBytes = HTTPRequestOptions::kDefaultMaxInflatedBytes;
+    std::uint64_t maxInflatedBytes() const { return option(&HTTPRequestOptions::maxInflatedBytes); }
+    void setMaxInflatedBytes(std::uint64_t bytes) { setOption(&HTTPRequestOptions::maxInflatedBytes, bytes); }
     bool shouldCompressRequestBody() const { return option(&HTTPRequestOptions::shouldCompressRequestBody); }
     void setShouldCompressRequestBody(bool compress) {
         setOption(&HTTPRequestOptions::shouldCompressRequestBody, compress);
@@ -679,7 +687,8 @@ private:
     ResponseBodySink::Destination bodyDestination();
     bool responseHasBody() const;
     void failResponseTooLarge();
-    bool writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength, const core::Bytes* inflated);
+    bool writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength,
+                             const std::vector<core::Bytes>* inflated);
     void handleStreamComplete();
     std::optional<core::Error> moveDownloadIntoPlace();
     void handleStreamError();
@@ -712,6 +721,13 @@ private:
     void failAuthentication();
     void fetchPACFile();
     void runPACScript(const std::string& script);
+    // The proxy script (downloaded text, or read from a local path) runs off
+    // the request's thread; the request goes on from proxyScriptSettled.
+    void runProxyScript(std::optional<std::string> script, const std::string& localPath);
+    void proxyScriptSettled(const std::shared_ptr<ProxyScriptRunner::Wait>& wait,
+                            ProxyScriptRunner::Outcome outcome);
+    void applyProxyScriptOutcome(const ProxyScriptRunner::Outcome& outcome);
+    void applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies);
     void finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download);
     // Drops what challenges of another server left, when a redirect leaves it.
     void forgetAuthenticationForNewOrigin();
@@ -828,6 +844,12 @@ private:
     std::atomic<int> m_proxyAuthenticationRetryCount{0};
     // 0, or 1 / 2 while a question about the server's / the proxy's credentials is out.
     std::atomic<int> m_waitingForCredentials{0};
+    // Digest challenges in a row that only renewed a stale nonce, the server's
+    // and the proxy's (request thread). A server that says "stale" for ever
+    // would keep the request going: the third in a row ends it.
+    static constexpr int kMaxStaleNonceChallengesInARow = 3;
+    int m_staleNonceChallenges{0};
+    int m_staleProxyNonceChallenges{0};
     // The platform's objects for the server's and the proxy's challenges
     // (request thread; the session store may share them with other requests).
     std::shared_ptr<net::HttpAuthentication> m_requestAuthentication;
@@ -839,6 +861,8 @@ private:
     std::shared_ptr<HTTPRequest> m_PACFileRequest; // request lock
     std::atomic<bool> m_isPACFileRequest{false};
     std::atomic<bool> m_PACConsulted{false};
+    // While this request waits for its proxy script (request lock).
+    std::shared_ptr<ProxyScriptRunner::Wait> m_proxyScriptWait;
     // A kept method after a redirect: the next send takes the cookies of the
     // new URL. Request thread only.
     bool m_reapplyCookieHeader{false};

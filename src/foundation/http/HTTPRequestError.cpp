@@ -22,4 +22,9 @@ core::Error responseTooLarge(std::uint64_t limit) {
                                        " bytes the request may hold in memory");
 }
 
+core::Error inflatedTooLarge(std::uint64_t limit) {
+    return make(kResponseTooLarge, "The response body inflates to more than the " + std::to_string(limit) +
+                                       " bytes the request may inflate");
+}
+
 } // namespace lirvo::HTTPRequestError

@@ -30,6 +30,8 @@ core::Error make(std::int64_t code, std::string description);
 core::Error make(std::int64_t code, std::string description, const core::Error& underlying);
 // The code 12 error for a body that would pass `limit` bytes in memory.
 core::Error responseTooLarge(std::uint64_t limit);
+// The code 12 error for a body that would inflate past `limit` bytes outside memory.
+core::Error inflatedTooLarge(std::uint64_t limit);
 } // namespace HTTPRequestError
 
 } // namespace lirvo

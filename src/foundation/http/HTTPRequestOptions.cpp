@@ -47,7 +47,7 @@ using CopyFields =
                   &O::validatesSecureCertificate, &O::clientCertificateIdentity, &O::PACurl,
                   &O::shouldPresentCredentialsBeforeChallenge, &O::numberOfTimesToRetryOnTimeout,
                   &O::shouldUseRFC2616RedirectBehaviour, &O::shouldAttemptPersistentConnection,
-                  &O::persistentConnectionTimeoutSeconds, &O::maxResponseBytesInMemory>;
+                  &O::persistentConnectionTimeoutSeconds, &O::maxResponseBytesInMemory, &O::maxInflatedBytes>;
 
 } // namespace
 

@@ -31,6 +31,7 @@ struct HTTPRequestOptions {
     static constexpr double kDefaultPersistentConnectionTimeoutSeconds = 60.0;
     static constexpr std::uint32_t kISOLatin1Encoding = 5; // platform string-encoding numbers
     static constexpr std::uint64_t kDefaultMaxResponseBytesInMemory = 32 * 1024 * 1024; // bytes
+    static constexpr std::uint64_t kDefaultMaxInflatedBytes = 1024ull * 1024 * 1024;    // bytes
 
     // ---- the message ----
     std::string requestMethod{"GET"};
@@ -55,6 +56,7 @@ struct HTTPRequestOptions {
     bool shouldWaitToInflateCompressedResponses{true};
     std::uint32_t defaultResponseEncoding{kISOLatin1Encoding};
     std::uint64_t maxResponseBytesInMemory{kDefaultMaxResponseBytesInMemory};
+    std::uint64_t maxInflatedBytes{kDefaultMaxInflatedBytes};
 
     // ---- cookies, credentials and certificates ----
     bool useCookiePersistence{true};

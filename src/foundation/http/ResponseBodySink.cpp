@@ -61,6 +61,7 @@ void ResponseBodySink::beginAttempt(bool keepsBodyInMemory) {
     m_inflatedBody.reset();
     m_checksUtf8 = false;
     restartUtf8Check();
+    m_inflatedOutsideMemory = 0;
 }
 
 void ResponseBodySink::restartUtf8Check() {
@@ -93,7 +94,8 @@ void ResponseBodySink::checkUtf8Locked(bool toEnd) {
 
 ResponseBodySink::Chunk ResponseBodySink::prepare(const std::uint8_t* raw, std::size_t length,
                                                   Destination destination, bool inflating,
-                                                  std::uint64_t maxBytesInMemory) {
+                                                  std::uint64_t maxBytesInMemory,
+                                                  std::uint64_t maxInflatedBytes) {
     Chunk chunk;
     if (inflating && !m_decompressor)
         m_decompressor = DataDecompressor::decompressor();
@@ -103,12 +105,23 @@ ResponseBodySink::Chunk ResponseBodySink::prepare(const std::uint8_t* raw, std::
         chunk.error = chunk.tooLarge ? HTTPRequestError::responseTooLarge(maxBytesInMemory) : error;
     };
     if (destination != Destination::Memory) {
-        // A file or whoever takes the data: nothing is kept here.
+        // A file or whoever takes the data: nothing is kept here, but what
+        // the body inflates to is bounded all the same (a file fills the
+        // disk, a delegate's chunks queue up for the main thread).
         if (inflating) {
-            chunk.inflated = m_decompressor->uncompressBytes(raw, length, &error);
-            notePeak(m_decompressor->outputBufferBytes());
-            if (!chunk.inflated)
+            const std::uint64_t room =
+                maxInflatedBytes > m_inflatedOutsideMemory ? maxInflatedBytes - m_inflatedOutsideMemory : 0;
+            if (m_decompressor->uncompressBytesInPieces(raw, length, chunk.inflated, &error, sizeLimit(room),
+                                                        kInflatedPieceBytes)) {
+                for (const core::Bytes& piece : chunk.inflated)
+                    m_inflatedOutsideMemory += piece.size();
+                notePeak(m_decompressor->outputBufferBytes());
+            } else if (isTooLarge(error)) {
+                chunk.tooLarge = true;
+                chunk.error = HTTPRequestError::inflatedTooLarge(maxInflatedBytes);
+            } else if (length > 0) {
                 inflateFailed();
+            }
         }
         return chunk;
     }
@@ -145,10 +158,7 @@ void ResponseBodySink::keep(const std::uint8_t* raw, std::size_t length, const C
     {
         std::lock_guard guard(m_bodyLock);
         core::Bytes& body = growingBody();
-        if (prepared.inflated)
-            body.insert(body.end(), prepared.inflated->begin(), prepared.inflated->end());
-        else
-            body.insert(body.end(), raw, raw + length);
+        body.insert(body.end(), raw, raw + length); // an inflated body was kept as it was inflated
         kept = body.size();
         checkUtf8Locked(false);
     }
@@ -202,15 +212,21 @@ void ResponseBodySink::openFiles(DownloadPaths& paths, bool append, bool inflati
 }
 
 std::optional<core::Error> ResponseBodySink::write(const std::uint8_t* raw, std::size_t length,
-                                                   const core::Bytes* inflated, const DownloadPaths& paths) {
+                                                   const std::vector<core::Bytes>* inflated,
+                                                   const DownloadPaths& paths) {
     // A body that cannot be written is a failed download, never a short file
     // reported as complete.
     std::shared_ptr<net::OutputStream> failed;
     if (m_fileStream->write(raw, length) < 0)
         failed = m_fileStream;
-    else if (inflated && m_inflatedFileStream && !inflated->empty() &&
-             m_inflatedFileStream->write(inflated->data(), inflated->size()) < 0)
-        failed = m_inflatedFileStream;
+    else if (inflated && m_inflatedFileStream) {
+        for (const core::Bytes& piece : *inflated) {
+            if (!piece.empty() && m_inflatedFileStream->write(piece.data(), piece.size()) < 0) {
+                failed = m_inflatedFileStream;
+                break;
+            }
+        }
+    }
     if (!failed)
         return std::nullopt;
     const std::string& path = failed == m_fileStream ? paths.temporary : paths.temporaryUncompressed;
@@ -237,7 +253,8 @@ void ResponseBodySink::closeFiles() {
 }
 
 std::optional<core::Error> ResponseBodySink::moveDownloadIntoPlace(DownloadPaths& paths, bool compressed,
-                                                                   bool waitToInflate) {
+                                                                   bool waitToInflate,
+                                                                   std::uint64_t maxInflatedBytes) {
     closeFiles();
     std::optional<core::Error> fileError;
     const std::string destination = paths.destination;
@@ -249,7 +266,8 @@ std::optional<core::Error> ResponseBodySink::moveDownloadIntoPlace(DownloadPaths
     core::Error error;
     if (compressed) {
         if (waitToInflate) {
-            if (!DataDecompressor::uncompressDataFromFile(paths.temporary, destination, &error))
+            if (!DataDecompressor::uncompressDataFromFile(paths.temporary, destination, &error,
+                                                          maxInflatedBytes))
                 fileError = error;
         } else {
             std::string uncompressed = paths.temporaryUncompressed;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace net {
 class OutputStream;
@@ -58,11 +59,15 @@ public:
     // One chunk as it will be passed on: inflated (when the body is inflated
     // as it arrives), or a failure that ends the request.
     struct Chunk {
-        std::optional<core::Bytes> inflated;
+        // For a file or a delegate: the inflated bytes in pieces of at most
+        // kInflatedPieceBytes, each allocated once at its size.
+        std::vector<core::Bytes> inflated;
         std::optional<core::Error> error;
         bool tooLarge{false}; // the error is the code 12 limit
         bool kept{false};     // already inflated onto the body kept in memory
     };
+
+    static constexpr std::size_t kInflatedPieceBytes = 65536; // bytes
 
     // Appends at most `maxLength` bytes to `into` and returns their count
     // (< 0 when the source failed, 0 when it has nothing).
@@ -82,10 +87,11 @@ public:
     // the bytes are fresh, so that reading it as text needs no second pass.
     void setChecksUtf8(bool checks);
     // Inflates a chunk when `inflating` (for memory straight onto the kept
-    // body, marked `kept`, its output stopping at what the limit leaves), or
-    // checks that a raw chunk for memory fits.
+    // body, marked `kept`, its output stopping at what the limit leaves; for
+    // a file or a delegate stopping at what `maxInflatedBytes` leaves of the
+    // attempt's inflated bytes), or checks that a raw chunk for memory fits.
     Chunk prepare(const std::uint8_t* raw, std::size_t length, Destination destination, bool inflating,
-                  std::uint64_t maxBytesInMemory);
+                  std::uint64_t maxBytesInMemory, std::uint64_t maxInflatedBytes);
     // Appends the prepared chunk (inflated when it was) to the body kept in
     // memory; nothing when `prepare` already kept it.
     void keep(const std::uint8_t* raw, std::size_t length, const Chunk& prepared);
@@ -104,8 +110,8 @@ public:
     void openFiles(DownloadPaths& paths, bool append, bool inflating);
     // Writes the raw bytes, and the inflated ones to the second file; the
     // code 8 error naming the file that could not be written.
-    std::optional<core::Error> write(const std::uint8_t* raw, std::size_t length, const core::Bytes* inflated,
-                                     const DownloadPaths& paths);
+    std::optional<core::Error> write(const std::uint8_t* raw, std::size_t length,
+                                     const std::vector<core::Bytes>* inflated, const DownloadPaths& paths);
     // The body has ended: the decompressor goes, and the body kept in memory
     // is final (shared from now on).
     void endOfBody();
@@ -116,8 +122,9 @@ public:
     // replacing what was there. Clears the path of each file it moved; the
     // temporary file of a compressed body is the request's to remove. The
     // error fails the request instead of finishing it.
+    // A waiting body inflates to at most `maxInflatedBytes` (code 12, no file).
     std::optional<core::Error> moveDownloadIntoPlace(DownloadPaths& paths, bool compressed,
-                                                     bool waitToInflate);
+                                                     bool waitToInflate, std::uint64_t maxInflatedBytes);
     // The attempt stops: a body kept in memory goes unless complete; a
     // download's files close. True when the download did not complete, so
     // its temporary files are to go.
@@ -165,6 +172,7 @@ private:
     std::unique_ptr<DataDecompressor> m_decompressor;        // inflates chunks as they arrive
     std::shared_ptr<net::OutputStream> m_fileStream;         // the raw body's temporary file
     std::shared_ptr<net::OutputStream> m_inflatedFileStream; // the inflated body beside it
+    std::uint64_t m_inflatedOutsideMemory{0};                // this attempt's, for a file or a delegate
 
     // ---- guarded by m_bodyLock (a leaf lock) ----
     mutable std::mutex m_bodyLock;

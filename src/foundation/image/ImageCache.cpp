@@ -31,7 +31,7 @@ ui::ImagePtr decodeFile(const std::string& path) {
     if (path.empty())
         return nullptr;
     std::optional<core::Bytes> bytes = core::FileSystem::readFile(path);
-    return bytes ? ui::Image::imageWithData(*bytes) : nullptr;
+    return bytes ? ui::Image::imageWithData(*bytes, 1, ui::Image::kMaxDownloadedPixels) : nullptr;
 }
 
 } // namespace

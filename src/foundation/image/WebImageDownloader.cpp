@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "foundation/http/CacheDelegate.h"
 #include "foundation/http/HTTPRequest.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "foundation/image/WebImageDownloaderDelegate.h"
 #include "ui/Image.h"
 
@@ -92,6 +93,10 @@ void WebImageDownloader::start() {
                                             : core::Operation::kPriorityNormal);
     // The pictures' bytes reach the delegate as they are, gzip or not.
     request->setShouldWaitToInflateCompressedResponses(false);
+    // A gzip picture is stopped where it is inflated, on the network thread:
+    // checked only here, a small body could inflate to gigabytes queued for
+    // the main thread before the first check ran.
+    request->setMaxInflatedBytes(kMaxPictureBytes);
     request->setDelegate(weak_from_this());
 
     m_connection = request;
@@ -199,19 +204,19 @@ void WebImageDownloader::requestFinished(HTTPRequest& request) {
     if (m_imageData) {
         if (auto pixels = ui::Image::pixelSizeOfData(*m_imageData);
             pixels &&
-            (pixels->first > ui::Image::kMaxPixelsPerSide || pixels->second > ui::Image::kMaxPixelsPerSide)) {
-            std::string side = std::to_string(ui::Image::kMaxPixelsPerSide);
+            (pixels->first > ui::Image::kMaxPixelsPerSide || pixels->second > ui::Image::kMaxPixelsPerSide ||
+             static_cast<std::int64_t>(pixels->first) * pixels->second > ui::Image::kMaxDownloadedPixels)) {
             delegate->imageDownloaderDidFailWithError(
-                *this,
-                pictureError(kPictureTooManyPixelsError, "The picture of " + std::to_string(pixels->first) +
-                                                             "x" + std::to_string(pixels->second) +
-                                                             " pixels is larger than " + side + "x" + side));
+                *this, pictureError(kPictureTooManyPixelsError,
+                                    "The picture of " + std::to_string(pixels->first) + "x" +
+                                        std::to_string(pixels->second) + " pixels is larger than 2048x2048"));
             m_imageData.reset();
             return;
         }
     }
     delegate->imageDownloaderDidFinish(*this);
-    ui::ImagePtr image = m_imageData ? ui::Image::imageWithData(*m_imageData) : nullptr;
+    ui::ImagePtr image =
+        m_imageData ? ui::Image::imageWithData(*m_imageData, 1, ui::Image::kMaxDownloadedPixels) : nullptr;
     delegate->imageDownloaderDidFinishWithImage(*this, image);
 }
 
@@ -231,6 +236,10 @@ void WebImageDownloader::requestFailed(HTTPRequest& request) {
         return;
     std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
     std::optional<core::Error> error = request.error();
+    // The engine stopped a gzip picture at the picture's own limit.
+    if (error && error->domain == HTTPRequestError::kDomain &&
+        error->code == HTTPRequestError::kResponseTooLarge)
+        error = tooLargeError();
     post(kStopNotification);
     if (std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock())
         delegate->imageDownloaderDidFailWithError(*this, error);

@@ -45,7 +45,7 @@ public:
     // gives the same refusal, so the manager does not ask for it again.
     static constexpr const char* kErrorDomain = "WebImageErrorDomain";
     static constexpr std::int64_t kPictureTooLargeError = 1;      // more than kMaxPictureBytes
-    static constexpr std::int64_t kPictureTooManyPixelsError = 2; // wider or taller than ui::Image allows
+    static constexpr std::int64_t kPictureTooManyPixelsError = 2; // more pixels than the screens use
 
     // Makes a downloader and starts it on the main thread, waiting until it
     // has started.

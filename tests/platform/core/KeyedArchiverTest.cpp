@@ -3,7 +3,9 @@
 #include "core/KeyedArchiveFormat.h"
 #include "core/KeyedUnarchiver.h"
 #include "core/PropertyList.h"
+#include "support/HeapPeak.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -475,6 +477,41 @@ TEST_F(KeyedArchiverTest, DamagedAndHostileArchivesAreRefused) {
         KeyedUnarchiver::unarchiveObjectWithData(nestedArrays(KeyedUnarchiver::kMaxNestingDepth), &error)
             .isArray())
         << error.message;
+}
+
+TEST_F(KeyedArchiverTest, AnArchiveStandingForMoreThanAMillionValuesIsRefusedCheaply) {
+    // Forty arrays, each holding the next one twice: about a kilobyte that
+    // stands for 2^40 values once anything walks it as a tree.
+    Value cls = classEntry({"NSArray", "NSObject"});
+    auto doublyShared = [&](std::size_t levels) {
+        std::vector<Value> objects{"$null", cls};
+        for (std::size_t i = 0; i < levels; ++i) {
+            const std::uint64_t next = objects.size() + 1;
+            objects.push_back(Value::dictionary(
+                {{"NS.objects", Value::array({ref(next), ref(next)})}, {"$class", ref(1)}}));
+        }
+        objects.push_back("leaf");
+        return handMade(Value::dictionary({{"root", ref(2)}}), objects);
+    };
+    const Bytes hostile = doublyShared(40);
+    support::HeapPeak::reset();
+    Error error;
+    Value read = KeyedUnarchiver::unarchiveObjectWithData(hostile, &error);
+    const std::int64_t growth = support::HeapPeak::growth();
+    EXPECT_TRUE(read.isNull());
+    EXPECT_EQ(error.code, KeyedUnarchiver::kReadCorruptError);
+    EXPECT_NE(error.message.find("more than 1000000 values"), std::string::npos) << error.message;
+    if (support::HeapPeak::available()) {
+        EXPECT_LT(growth, 1 << 20);
+    }
+    std::printf("[ figures ] %zu-byte archive refused, heap growth %lld bytes\n", hostile.size(),
+                static_cast<long long>(growth));
+
+    // Eighteen levels stand for 2^19 values: within the budget, and the
+    // shared arrays read back as one array each.
+    Value fine = KeyedUnarchiver::unarchiveObjectWithData(doublyShared(18), &error);
+    ASSERT_TRUE(fine.isArray()) << error.message;
+    EXPECT_EQ(fine.size(), 2u);
 }
 
 TEST_F(KeyedArchiverTest, ReadsTheImmutableAndObjectFormsOfValues) {

@@ -2,6 +2,9 @@
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "imaging/Bitmap.h"
+#include "imaging/JpegEncoder.h"
+#include "support/HeapPeak.h"
 #include "support/TempDir.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
@@ -9,6 +12,8 @@
 #include "ui/Screen.h"
 #include "ui/View.h"
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 
 using namespace ui;
@@ -248,6 +253,73 @@ for name, w, h in [("wide", 4096, 1), ("wider", 4097, 1), ("taller", 1, 4097)]:
     EXPECT_EQ(wide->size(), (Size{4096, 1}));
     EXPECT_EQ(Image::imageWithData(*core::FileSystem::readFile(dir.file("wider.png"))), nullptr);
     EXPECT_EQ(Image::imageWithData(*core::FileSystem::readFile(dir.file("taller.png"))), nullptr);
+}
+
+// A real JPEG of 8x8 pixels whose frame header is made to claim another
+// size: a few hundred bytes that a full decoder would fill out to the
+// claimed size (the missing data reads as zeros).
+core::Bytes jpegClaiming(int width, int height) {
+    std::optional<imaging::Bitmap> bitmap = imaging::Bitmap::filled(8, 8, 200, 120, 40, 255);
+    std::optional<core::Bytes> jpeg = bitmap ? imaging::JpegEncoder::encode(*bitmap, 0.9) : std::nullopt;
+    if (!jpeg)
+        return {};
+    for (std::size_t i = 0; i + 8 < jpeg->size(); ++i) {
+        if ((*jpeg)[i] == 0xFF && ((*jpeg)[i + 1] == 0xC0 || (*jpeg)[i + 1] == 0xC2)) {
+            (*jpeg)[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            (*jpeg)[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+            (*jpeg)[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            (*jpeg)[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
+            return *jpeg;
+        }
+    }
+    return {};
+}
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+TEST_F(ImageTest, PicturesClaimingMorePixelsThanTheScreensUseAreRefusedByTheirHeader) {
+    // Every side within 4096, but more pixels in all than the budget: refused
+    // before a pixel is decoded, on the main thread where pictures are made.
+    const core::Bytes bomb = jpegClaiming(4096, 4096);
+    ASSERT_FALSE(bomb.empty());
+    EXPECT_EQ(Image::pixelSizeOfData(bomb), std::make_pair(4096, 4096));
+    support::HeapPeak::reset();
+    const double started = threadSeconds();
+    ImagePtr image = Image::imageWithData(bomb);
+    const double spent = threadSeconds() - started;
+    const std::int64_t growth = support::HeapPeak::growth();
+    EXPECT_EQ(image, nullptr);
+    if (support::HeapPeak::available()) {
+        EXPECT_LT(growth, 64 * 1024);
+    }
+    std::printf(
+        "[ figures ] %zu-byte JPEG claiming 4096x4096: heap growth %lld bytes, %.4f s on the main thread\n",
+        bomb.size(), static_cast<long long>(growth), spent);
+
+    struct Case {
+        int width;
+        int height;
+        std::int64_t budget;
+        bool refused;
+    } cases[] = {
+        {3001, 2000, Image::kMaxPickedPhotoPixels, true}, // a picked photo one column too wide
+        {2000, 3001, Image::kMaxPickedPhotoPixels, true},
+        {2049, 2048, Image::kMaxDownloadedPixels, true},  // a downloaded picture one column too wide
+        {4096, 1024, Image::kMaxDownloadedPixels, false}, // the same pixels, another shape
+        {64, 48, Image::kMaxDownloadedPixels, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ImagePtr read = Image::imageWithData(jpegClaiming(c.width, c.height), 1, c.budget);
+        EXPECT_EQ(read == nullptr, c.refused);
+        if (read) {
+            EXPECT_EQ(read->size(), (Size{static_cast<double>(c.width), static_cast<double>(c.height)}));
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "core/Digest.h"
 #include "foundation/http/HTTPRequest.h"
 
+#include <cstdio>
+
 namespace lirvo::testing {
 namespace {
 
@@ -144,6 +146,27 @@ TEST_F(NestDiskTransfer, ResendsTheOffsetAtMostTenTimes) {
             EXPECT_EQ(storage.packetCount(), before + 11) << c.name;
         }
     }
+}
+
+TEST_F(NestDiskTransfer, AServerSendingTheClientBackAndForthGetsTheChunksAndTenPacketsMore) {
+    // Continue answers alternating between 524288 and 0 never ask for one
+    // offset twice in a row; the transfer's own packet count ends them.
+    // 600000 bytes are two chunks: twelve packets at most, then code 7.
+    for (int i = 0; i < 100; ++i)
+        storage.scriptResult(0, i % 2 == 0 ? 524288 : 0);
+    const std::size_t before = storage.packetCount();
+    std::shared_ptr<APIResponse> response = send(upload(fileOf(600000)));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->detailRetCode(), 7);
+    EXPECT_EQ(response->errorMsg().value_or(""), "解析数据出错");
+    support::spinMainFor(0.05);
+    const std::size_t packets = storage.packetCount() - before;
+    EXPECT_EQ(packets, 12u);
+    std::printf("[ figures ] packets the storage counted: %zu\n", packets);
+    std::vector<std::uint32_t> offsets = packetOffsets();
+    ASSERT_GE(offsets.size(), 2u);
+    EXPECT_EQ(offsets[offsets.size() - 2], 524288u);
+    EXPECT_EQ(offsets.back(), 0u);
 }
 
 TEST_F(NestDiskTransfer, DigestThatIsNotTwentyBytesDeliversTheCgiAnswer) {

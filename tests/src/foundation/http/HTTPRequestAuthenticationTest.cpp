@@ -5,6 +5,8 @@
 #include "net/TlsTrust.h"
 #include "support/TestHttpAuth.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 namespace lirvo::testing {
@@ -120,6 +122,57 @@ TEST_F(HTTPRequestAuthenticationTest, AStaleDigestNonceIsAnsweredAgainWithoutAsk
     auto req = run(urlWithCredentials("/p", "ann", "right"), second);
     EXPECT_TRUE(second->has("finished")) << (second->errors.empty() ? "" : second->errors[0].message);
     EXPECT_EQ(text(req->responseData()), "welcome");
+}
+
+TEST_F(HTTPRequestAuthenticationTest, AServerSayingStaleForEverIsAnsweredThreeTimesAtMost) {
+    // Every answer is met with a fresh nonce and stale=true, by the server
+    // (401) and by a proxy (407) alike. Without a bound the request went on
+    // until cancelled; the third stale challenge in a row now ends it.
+    struct Case {
+        bool proxy;
+        const char* name;
+    } cases[] = {{false, "server"}, {true, "proxy"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TestHttpServer peer;
+        std::atomic<int> seen{0};
+        peer.route("/stale", [&seen, &c](const TestHttpRequest& request) {
+            const int n = ++seen;
+            const char* asked = c.proxy ? "Proxy-Authorization" : "Authorization";
+            std::string line = "Digest realm=\"hotels\", qop=\"auth\", nonce=\"n" + std::to_string(n) + "\"";
+            if (request.header(asked))
+                line += ", stale=true";
+            TestHttpReply reply = TestHttpReply::withStatus(c.proxy ? 407 : 401, "denied");
+            reply.withHeader(c.proxy ? "Proxy-Authenticate" : "WWW-Authenticate", line);
+            return reply;
+        });
+        std::shared_ptr<HTTPRequest> req;
+        if (c.proxy) {
+            req = HTTPRequest::requestWithURL(server.url("/stale"));
+            req->setProxyHost("127.0.0.1");
+            req->setProxyPort(peer.port());
+            req->setProxyUsername("pat");
+            req->setProxyPassword("pw");
+        } else {
+            std::string url = peer.url("/stale");
+            req = HTTPRequest::requestWithURL("http://ann:right@" + url.substr(7));
+        }
+        auto delegate = std::make_shared<RecordingDelegate>();
+        req->setDelegate(delegate);
+        const auto started = std::chrono::steady_clock::now();
+        req->startAsynchronous();
+        const bool ended = waitForOutcome(*delegate);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("[ figures ] %s: %d requests, %.3f s\n", c.name, seen.load(), seconds);
+        if (!ended)
+            req->clearDelegatesAndCancel();
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(delegate->errors.size(), 1u);
+        EXPECT_EQ(delegate->errors[0].code, 3);
+        EXPECT_EQ(seen.load(), 4); // the first try and three answers
+        EXPECT_LT(seconds, 2.0);   // ended by the bound, not by a time-out
+    }
 }
 
 TEST_F(HTTPRequestAuthenticationTest, ADelegateThatAnswersLaterResumesTheRequest) {

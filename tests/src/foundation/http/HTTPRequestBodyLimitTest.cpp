@@ -1,6 +1,10 @@
 #include "RequestTestSupport.h"
 
 #include "core/FileSystem.h"
+#include "support/GzipBomb.h"
+#include "support/HeapPeak.h"
+
+#include <cstdio>
 
 namespace lirvo::testing {
 namespace {
@@ -144,6 +148,72 @@ TEST_F(HTTPRequestBodyLimitTest, FilesAndDataDelegatesAreNotHeldSoNotLimited) {
     EXPECT_TRUE(sameText(core::stringFromBytes(taker->received), body));
     // Inflated a small piece at a time: no chunk the delegate got was large.
     EXPECT_LE(req->peakResponseBytesInMemory(), 17 * kMiB);
+}
+
+// Counts what it is handed and keeps none of it.
+class CountingDataDelegate : public RecordingDelegate, public HTTPRequestDataDelegate {
+public:
+    void requestDidReceiveData(HTTPRequest&, const core::Bytes& data) override { received += data.size(); }
+    std::uint64_t received{0};
+};
+
+TEST_F(HTTPRequestBodyLimitTest, AGzipBombInflatesNoFurtherThanTheCeilingWhereverItGoes) {
+    // 256 MiB of zeros in about 256 KB: to a file (inflated once whole, or as
+    // it arrives) or to a data delegate, the body stops at the ceiling with
+    // code 12, leaves no file, and never holds much more than it in memory.
+    EXPECT_EQ(HTTPRequest::kDefaultMaxInflatedBytes, 1024 * kMiB);
+    const std::uint64_t ceiling = 64 * kMiB;
+    std::shared_ptr<const std::string> bomb = support::gzipOfZeros(256 * kMiB);
+    ASSERT_TRUE(bomb);
+    server.route("/bomb", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::prepared(bomb, "application/octet-stream");
+        reply.withHeader("Content-Encoding", "gzip");
+        return reply;
+    });
+    struct Case {
+        const char* name;
+        bool toFile;
+        bool waitToInflate;
+    };
+    for (const Case& c :
+         {Case{"file, inflated once whole", true, true}, Case{"file, inflated as it arrives", true, false},
+          Case{"data delegate", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string destination = core::FileSystem::documentsDirectory() + "/bomb.bin";
+        auto req = request("/bomb");
+        EXPECT_EQ(req->maxInflatedBytes(), HTTPRequest::kDefaultMaxInflatedBytes);
+        req->setMaxInflatedBytes(ceiling);
+        req->setShouldWaitToInflateCompressedResponses(c.waitToInflate);
+        // Only a request without a data delegate writes its file.
+        auto taker = std::make_shared<CountingDataDelegate>();
+        auto recorder = std::make_shared<RecordingDelegate>();
+        RecordingDelegate& told = c.toFile ? *recorder : *taker;
+        if (c.toFile) {
+            req->setDownloadDestinationPath(destination);
+            req->setDelegate(recorder);
+        } else {
+            req->setDelegate(taker);
+        }
+        support::HeapPeak::reset();
+        req->startAsynchronous();
+        ASSERT_TRUE(waitForOutcome(told, 30));
+        const std::int64_t growth = support::HeapPeak::growth();
+        ASSERT_EQ(told.errors.size(), 1u) << told.events.back();
+        EXPECT_EQ(told.errors[0].code, 12);
+        EXPECT_EQ(told.errors[0].message, "The response body inflates to more than the 67108864 bytes the "
+                                          "request may inflate");
+        EXPECT_FALSE(core::FileSystem::exists(destination));
+        for (const std::string& name : core::FileSystem::contentsOfDirectory(core::FileSystem::tmpDirectory())
+                                           .value_or(std::vector<std::string>{}))
+            EXPECT_NE(name.rfind("HTTPRequestDownload-", 0), 0u) << name; // no partial file either
+        EXPECT_LE(taker->received, ceiling);
+        if (support::HeapPeak::available()) {
+            EXPECT_LT(growth, static_cast<std::int64_t>(80 * kMiB));
+        }
+        std::printf("[ figures ] %s: heap growth %.1f MiB, %s file, %llu bytes handed on\n", c.name,
+                    static_cast<double>(growth) / kMiB, core::FileSystem::exists(destination) ? "a" : "no",
+                    static_cast<unsigned long long>(taker->received));
+    }
 }
 
 } // namespace

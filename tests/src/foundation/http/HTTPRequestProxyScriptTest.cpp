@@ -4,13 +4,24 @@
 #include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "core/Settings.h"
+#include "support/HeapPeak.h"
 #include "support/TempDir.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lirvo::testing {
 namespace {
 
 using support::TestHttpReply;
 using support::TestHttpRequest;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 class HTTPRequestProxyScriptTest : public RequestTest {
 protected:
@@ -120,6 +131,107 @@ TEST_F(HTTPRequestProxyScriptTest, ASynchronousRequestDownloadsItsScriptFirst) {
     req->startSynchronous();
     EXPECT_FALSE(req->error());
     EXPECT_EQ(text(req->responseData()), "from the proxy");
+}
+
+TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHelperAndHoldsUpNoOtherRequest) {
+    // Patterns that backtrack without end in a regular expression: through
+    // shExpMatch (a host of thirty "a"), and through a regular expression of
+    // the script's own. Each ends within the script's budget and the request
+    // goes direct; meanwhile a request with a proxy of its own needs no
+    // script and does not wait for one.
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    support::TestHttpServer proxy;
+    proxy.route("/b", [](const TestHttpRequest&) { return TestHttpReply::text("from the proxy"); });
+    const std::string answer = "PROXY 127.0.0.1:" + std::to_string(proxy.port());
+    struct Case {
+        const char* name;
+        std::string test; // true sends the request to the proxy
+        double ceiling;   // seconds
+    };
+    const Case cases[] = {
+        {"shExpMatch", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*ab')", 0.6},
+        {"shExpMatch, many stars", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*a*a*a*a*ab')", 0.6},
+        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = writeScript("function FindProxyForURL(url, host) { return " + c.test + " ? '" +
+                                         answer + "' : 'DIRECT'; }");
+        auto delegate = std::make_shared<RecordingDelegate>();
+        auto req = request("/a");
+        req->setPACurl(core::Url::parse(script));
+        req->setDelegate(delegate);
+        const auto started = std::chrono::steady_clock::now();
+        req->startAsynchronous();
+
+        auto other = std::make_shared<RecordingDelegate>();
+        auto unrelated = HTTPRequest::requestWithURL(server.url("/b"));
+        unrelated->setProxyHost("127.0.0.1");
+        unrelated->setProxyPort(proxy.port());
+        unrelated->setDelegate(other);
+        const auto otherStarted = std::chrono::steady_clock::now();
+        unrelated->startAsynchronous();
+        ASSERT_TRUE(support::spinMainUntil([&] { return other->outcomes() > 0; }, 5));
+        const double otherSeconds = secondsSince(otherStarted);
+        EXPECT_TRUE(other->has("finished"));
+        EXPECT_EQ(text(unrelated->responseData()), "from the proxy");
+
+        ASSERT_TRUE(support::spinMainUntil([&] { return delegate->outcomes() > 0; }, 10));
+        const double seconds = secondsSince(started);
+        EXPECT_TRUE(delegate->has("finished"));
+        EXPECT_EQ(text(req->responseData()), "direct");
+        EXPECT_TRUE(req->proxyHost().empty());
+        EXPECT_LT(seconds, c.ceiling);
+        EXPECT_LT(otherSeconds, 0.1);
+        std::printf("[ figures ] %s: the scripted request ended in %.3f s, the unrelated one in %.3f s\n",
+                    c.name, seconds, otherSeconds);
+    }
+}
+
+TEST_F(HTTPRequestProxyScriptTest, ALocalScriptIsReadAsAStreamWithinItsTimeOutAndSize) {
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    core::Log::Capture log;
+
+    // A pipe that a writer holds open and never writes to: the request goes
+    // on once its read times out, and the network thread is never held.
+    const std::string fifo = dir.file("proxy.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = request("/a");
+    req->setTimeOutSeconds(0.3);
+    req->setPACurl(core::Url::parse("file://" + fifo));
+    req->setDelegate(delegate);
+    const auto started = std::chrono::steady_clock::now();
+    req->startAsynchronous();
+    EXPECT_TRUE(waitForOutcome(*delegate, 5));
+    const double seconds = secondsSince(started);
+    ::close(writer);
+    EXPECT_TRUE(delegate->has("finished"));
+    EXPECT_EQ(text(req->responseData()), "direct");
+    EXPECT_GE(seconds, 0.3);
+    EXPECT_LT(seconds, 3.0);
+    std::printf("[ figures ] a pipe as proxy script: the request went on after %.3f s\n", seconds);
+
+    // A device that never stops giving bytes: refused once past 1 MiB.
+    support::HeapPeak::reset();
+    auto zeros = runWithScript(server.url("/a"), "file:///dev/zero");
+    const std::int64_t growth = support::HeapPeak::growth();
+    EXPECT_FALSE(zeros->error());
+    EXPECT_EQ(text(zeros->responseData()), "direct");
+    if (support::HeapPeak::available()) {
+        EXPECT_LT(growth, 2 << 20);
+    }
+    std::printf("[ figures ] /dev/zero as proxy script: heap growth %.2f MiB\n",
+                static_cast<double>(growth) / (1 << 20));
+
+    // A script of exactly the limit is still read (and this one answers).
+    std::string big = "function FindProxyForURL(url, host) { return 'DIRECT'; }\n";
+    big += std::string(ProxyScriptRunner::kMaxLocalScriptBytes - big.size(), ' ');
+    auto atLimit = runWithScript(server.url("/a"), writeScript(big));
+    EXPECT_EQ(text(atLimit->responseData()), "direct");
+    EXPECT_EQ(server.requests().size(), 3u);
 }
 
 } // namespace

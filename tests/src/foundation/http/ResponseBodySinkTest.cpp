@@ -19,13 +19,16 @@ core::Bytes gzip(const core::Bytes& plain) {
     return *DataCompressor::compressData(plain, nullptr);
 }
 
+constexpr std::uint64_t kNoInflatedCeiling = UINT64_MAX;
+
 // Feeds a body in chunks the way the request does; false once a chunk fails.
 bool feed(ResponseBodySink& sink, const core::Bytes& body, std::size_t chunk, Destination destination,
           bool inflating, std::uint64_t limit, ResponseBodySink::Chunk* failure = nullptr,
           core::Bytes* handedOn = nullptr) {
     for (std::size_t at = 0; at < body.size(); at += chunk) {
         std::size_t n = std::min(chunk, body.size() - at);
-        ResponseBodySink::Chunk prepared = sink.prepare(body.data() + at, n, destination, inflating, limit);
+        ResponseBodySink::Chunk prepared =
+            sink.prepare(body.data() + at, n, destination, inflating, limit, kNoInflatedCeiling);
         if (prepared.error) {
             if (failure)
                 *failure = prepared;
@@ -34,7 +37,8 @@ bool feed(ResponseBodySink& sink, const core::Bytes& body, std::size_t chunk, De
         if (destination == Destination::Memory)
             sink.keep(body.data() + at, n, prepared);
         else if (handedOn)
-            handedOn->insert(handedOn->end(), prepared.inflated->begin(), prepared.inflated->end());
+            for (const core::Bytes& piece : prepared.inflated)
+                handedOn->insert(handedOn->end(), piece.begin(), piece.end());
     }
     return true;
 }
@@ -137,17 +141,17 @@ TEST(ResponseBodySink, DownloadsGoIntoPlaceWhateverTheirEncoding) {
         for (std::size_t at = 0; at < wire.size(); at += 16384) {
             std::size_t n = std::min<std::size_t>(16384, wire.size() - at);
             ResponseBodySink::Chunk prepared =
-                sink.prepare(wire.data() + at, n, Destination::File, c.inflating, 10);
+                sink.prepare(wire.data() + at, n, Destination::File, c.inflating, 10, kNoInflatedCeiling);
             ASSERT_FALSE(prepared.error);
             if (!sink.filesAreOpen())
                 sink.openFiles(paths, false, c.inflating);
-            ASSERT_FALSE(sink.write(wire.data() + at, n, c.inflating ? &*prepared.inflated : nullptr, paths));
+            ASSERT_FALSE(sink.write(wire.data() + at, n, c.inflating ? &prepared.inflated : nullptr, paths));
         }
         EXPECT_FALSE(paths.temporary.empty()); // made up, in the temporary folder
         EXPECT_EQ(paths.temporaryUncompressed.empty(), !c.inflating);
         sink.endOfBody();
         std::string temporary = paths.temporary;
-        ASSERT_FALSE(sink.moveDownloadIntoPlace(paths, c.compressed, !c.inflating));
+        ASSERT_FALSE(sink.moveDownloadIntoPlace(paths, c.compressed, !c.inflating, kNoInflatedCeiling));
         EXPECT_EQ(core::FileSystem::readFile(paths.destination), plain);
         EXPECT_TRUE(paths.temporaryUncompressed.empty());
         // A compressed download's own file is the request's to remove.
@@ -168,7 +172,7 @@ TEST(ResponseBodySink, APartialDownloadIsAppendedToOrStartedOver) {
         core::Bytes rest = bytes(append ? "second half" : "first half,second half");
         sink.openFiles(paths, append, false);
         ASSERT_FALSE(sink.write(rest.data(), rest.size(), nullptr, paths));
-        ASSERT_FALSE(sink.moveDownloadIntoPlace(paths, false, true));
+        ASSERT_FALSE(sink.moveDownloadIntoPlace(paths, false, true, kNoInflatedCeiling));
         EXPECT_EQ(core::FileSystem::readFile(paths.destination), bytes("first half,second half"));
     }
 }

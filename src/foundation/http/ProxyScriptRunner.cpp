@@ -1,0 +1,138 @@
+#include "foundation/http/ProxyScriptRunner.h"
+
+#include "core/SerialQueue.h"
+#include "core/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace lirvo {
+
+namespace {
+
+constexpr int kPollSliceMilliseconds = 50; // how often a waiting read looks at `abandoned`
+constexpr std::size_t kReadBytes = 16384;  // per read, as the platform's file stream reads
+
+core::SerialQueue& scriptQueue() {
+    // Never destroyed: a script may still run while the process exits.
+    static core::SerialQueue* queue = new core::SerialQueue("HTTPRequest proxy scripts");
+    return *queue;
+}
+
+std::string textOf(const std::string& bytes) {
+    if (core::text::isValidUtf8(bytes))
+        return bytes;
+    std::string latin;
+    latin.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            latin += static_cast<char>(c);
+        } else {
+            latin += static_cast<char>(0xC0 | (c >> 6));
+            latin += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return latin;
+}
+
+} // namespace
+
+std::optional<std::string> ProxyScriptRunner::readLocalScript(const std::string& path, double seconds,
+                                                              const std::atomic<bool>& abandoned,
+                                                              std::string* why) {
+    auto fail = [why](std::string reason) -> std::optional<std::string> {
+        if (why)
+            *why = std::move(reason);
+        return std::nullopt;
+    };
+    // Without O_NONBLOCK a pipe with no writer would hold the open for good.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail("it could not be opened (errno " + std::to_string(errno) + ")");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    // Room for the largest script and one read past it, made once: growing
+    // by doubling would hold up to three times the limit for a moment.
+    std::string bytes;
+    bytes.reserve(kMaxLocalScriptBytes + kReadBytes);
+    char buffer[kReadBytes];
+    for (;;) {
+        if (abandoned.load())
+            return fail("its read was given up");
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > kMaxLocalScriptBytes)
+                return fail("it is larger than " + std::to_string(kMaxLocalScriptBytes) + " bytes");
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return fail("it could not be read (errno " + std::to_string(errno) + ")");
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return fail("it did not end within its time-out");
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        pollfd wanted{fd, POLLIN, 0};
+        ::poll(&wanted, 1, static_cast<int>(std::min<long long>(left + 1, kPollSliceMilliseconds)));
+    }
+    return textOf(bytes);
+}
+
+ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::string>& script,
+                                                  const std::string& localPath, double readSeconds,
+                                                  const std::string& url) {
+    static const std::atomic<bool> kNeverAbandoned{false};
+    Outcome outcome;
+    std::optional<std::string> text = script;
+    if (!localPath.empty()) {
+        text = readLocalScript(localPath, readSeconds, kNeverAbandoned, &outcome.why);
+        if (!text) {
+            outcome.why = "the proxy script could not be read: " + outcome.why;
+            return outcome;
+        }
+    }
+    if (!text || text->empty()) {
+        outcome.why = "the proxy script is empty";
+        return outcome;
+    }
+    core::Error error;
+    outcome.proxies = net::ProxySettings::proxiesForUrlFromScript(*text, url, &error);
+    if (!outcome.proxies)
+        outcome.why = "the proxy script gave no answer (" + error.message + ")";
+    return outcome;
+}
+
+void ProxyScriptRunner::runElsewhere(std::optional<std::string> script, std::string localPath,
+                                     double readSeconds, std::string url, std::shared_ptr<Wait> wait,
+                                     std::function<void(Outcome)> done) {
+    scriptQueue().async([script = std::move(script), localPath = std::move(localPath), readSeconds,
+                         url = std::move(url), wait = std::move(wait), done = std::move(done)] {
+        Outcome outcome;
+        std::optional<std::string> text = script;
+        if (!localPath.empty()) {
+            text = readLocalScript(localPath, readSeconds, wait->settled, &outcome.why);
+            if (!text)
+                outcome.why = "the proxy script could not be read: " + outcome.why;
+        }
+        if (wait->settled.load())
+            return; // the request went on without it
+        if (text)
+            outcome = run(text, std::string(), 0, url);
+        done(std::move(outcome));
+    });
+}
+
+} // namespace lirvo

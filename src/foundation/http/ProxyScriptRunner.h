@@ -1,0 +1,62 @@
+#pragma once
+
+#include "net/ProxySettings.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace core {
+class Timer;
+} // namespace core
+
+namespace lirvo {
+
+// Where a request's proxy auto-configuration script is read and run: on a
+// thread of its own, never on the network thread, so that a slow or hostile
+// script (which its engine stops after half a second) or a local script
+// that never ends (a pipe, a device) holds up only the request that needs
+// it. Requests with a proxy of their own, or none, never wait for it.
+//
+// Any thread.
+class ProxyScriptRunner final {
+public:
+    // A local script larger than this is refused (bytes).
+    static constexpr std::size_t kMaxLocalScriptBytes = 1024 * 1024;
+
+    // One request's wait for its script: settled once, by the answer or by
+    // the read time-out, whichever comes first (the other is then ignored).
+    struct Wait {
+        std::atomic<bool> settled{false};
+        std::shared_ptr<core::Timer> timeOut; // the request thread's; owned by its run loop while scheduled
+    };
+
+    struct Outcome {
+        std::optional<std::vector<net::ProxyEntry>> proxies; // none: go on without a script's proxy
+        std::string why;                                     // when none: for the log
+    };
+
+    ProxyScriptRunner() = delete;
+
+    // Reads the script at `path` without blocking on it: opened without
+    // waiting for a writer, read as bytes come, for at most `seconds` of real
+    // time and until `abandoned`; none (and *why) past kMaxLocalScriptBytes,
+    // on a read error, or when time ran out. UTF-8, else ISO Latin-1.
+    static std::optional<std::string> readLocalScript(const std::string& path, double seconds,
+                                                      const std::atomic<bool>& abandoned, std::string* why);
+
+    // Runs the script (read first from `localPath` when it is not empty) for
+    // `url` on the runner's thread, then hands the outcome to `done` there.
+    static void runElsewhere(std::optional<std::string> script, std::string localPath, double readSeconds,
+                             std::string url, std::shared_ptr<Wait> wait, std::function<void(Outcome)> done);
+
+    // The same, here and now (a synchronous request, on its caller's thread).
+    static Outcome run(const std::optional<std::string>& script, const std::string& localPath,
+                       double readSeconds, const std::string& url);
+};
+
+} // namespace lirvo
