@@ -165,8 +165,8 @@ TEST_F(NestDiskTransfer, AServerSendingTheClientBackAndForthGetsTheChunksAndTenP
     std::printf("[ figures ] packets the storage counted: %zu\n", packets);
     std::vector<std::uint32_t> offsets = packetOffsets();
     ASSERT_GE(offsets.size(), 2u);
-    EXPECT_EQ(offsets[offsets.size() - 2], 524288u);
-    EXPECT_EQ(offsets.back(), 0u);
+    EXPECT_EQ(offsets[offsets.size() - 2], 0u); // the first packet at 0, then back and forth
+    EXPECT_EQ(offsets.back(), 524288u);
 }
 
 TEST_F(NestDiskTransfer, DigestThatIsNotTwentyBytesDeliversTheCgiAnswer) {
