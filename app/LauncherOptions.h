@@ -33,6 +33,8 @@ struct LauncherOptions {
     double latitude{kDefaultLatitude};
     double longitude{kDefaultLongitude};
     bool log{false}; // the app's log lines on standard error
+    // A request still unanswered after this long (real time) ends the run (tests shorten it).
+    double requestLimitSeconds{10};
     bool help{false};
     // The phone's other applications: peer apps installed at the start (their
     // names; empty: every peer built so far) and whether opening another

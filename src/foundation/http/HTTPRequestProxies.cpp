@@ -1,0 +1,240 @@
+// Proxies: the settings in force, the proxy auto-configuration file and its script.
+
+#include "foundation/http/HTTPRequest.h"
+
+#include "core/Log.h"
+#include "core/OperationQueue.h"
+#include "core/RunLoop.h"
+#include "core/Timer.h"
+#include "foundation/http/HTTPConnectionPool.h"
+#include "foundation/http/HTTPRequestInternals.h"
+#include "net/ProxySettings.h"
+
+namespace lirvo {
+
+using namespace httprequest_internal;
+
+bool HTTPRequest::configureProxies() {
+    if (m_isPACFileRequest || !proxyHost().empty() || proxyPort() != 0)
+        return true;
+    if (PACurl()) {
+        // Consulted once: the request goes on with what the script gave
+        // (a direct connection when it gave nothing usable).
+        if (m_PACConsulted)
+            return true;
+        fetchPACFile();
+        return false;
+    }
+    std::optional<core::Url> requestURL = url();
+    std::optional<std::vector<net::ProxyEntry>> proxies =
+        net::ProxySettings::system().proxiesForUrl(requestURL ? requestURL->absoluteString() : std::string());
+    if (!proxies) {
+        destroyReadStream();
+        failWithError(makeError(HTTPRequestError::kInternalErrorWhileBuildingRequest,
+                                "Unable to obtain information on proxy servers needed for request"));
+        return false;
+    }
+    if (proxies->empty())
+        return true;
+    const net::ProxyEntry& first = proxies->front();
+    switch (first.type) {
+    case net::ProxyEntry::Type::AutoConfigurationUrl:
+        setPACurl(core::Url::parse(first.autoConfigurationUrl));
+        if (!PACurl())
+            return true;
+        fetchPACFile();
+        return false;
+    case net::ProxyEntry::Type::None:
+        return true;
+    case net::ProxyEntry::Type::Http:
+        setProxyType(kProxyTypeHTTP);
+        break;
+    case net::ProxyEntry::Type::Https:
+        setProxyType(kProxyTypeHTTPS);
+        break;
+    case net::ProxyEntry::Type::Socks:
+        setProxyType(kProxyTypeSOCKS);
+        break;
+    }
+    setProxyHost(first.host);
+    setProxyPort(first.port);
+    return true;
+}
+
+std::shared_ptr<HTTPRequest> HTTPRequest::PACFileRequest() const {
+    std::lock_guard lock(m_requestLock);
+    return m_PACFileRequest;
+}
+
+void HTTPRequest::fetchPACFile() {
+    std::optional<core::Url> script = PACurl();
+    m_PACConsulted = true;
+    std::string scheme = script ? core::text::toLowerAscii(script->scheme()) : std::string();
+    if (scheme == "file") {
+        // Read like any stream, never at once: the path may name a pipe that
+        // never ends or a device that never stops giving bytes.
+        std::optional<std::string> path = core::Url::percentUnescape(script->path());
+        if (!path || path->empty()) {
+            core::Log::line("HTTPRequest: the proxy script could not be read; going on without it");
+            startRequest();
+            return;
+        }
+        runProxyScript(std::nullopt, *path);
+        return;
+    }
+    if (scheme != "http" && scheme != "https") {
+        startRequest();
+        return;
+    }
+    std::shared_ptr<HTTPRequest> download = requestWithURL(*script);
+    download->m_isPACFileRequest = true;
+    download->setTimeOutSeconds(timeOutSeconds());
+    download->setDownloadCache({});
+    if (m_isSynchronous) {
+        download->startSynchronous();
+        if (!download->error()) {
+            if (std::optional<std::string> text = download->responseString())
+                runPACScript(*text);
+        }
+        startRequest();
+        return;
+    }
+    download->setQueuePriority(core::Operation::kPriorityHigh);
+    std::weak_ptr<HTTPRequest> weak = self();
+    std::weak_ptr<HTTPRequest> weakDownload = download;
+    // The waiting request keeps its place in the shared queue: the queue
+    // grows by one while the script downloads, and shrinks again once the
+    // download ends, whether or not the waiting request is still there.
+    auto widened = std::make_shared<std::atomic<bool>>(true);
+    {
+        std::lock_guard connection(HTTPConnectionPool::shared().lock());
+        sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() + 1);
+    }
+    auto finished = [weak, weakDownload, widened] {
+        if (widened->exchange(false)) {
+            std::lock_guard connection(HTTPConnectionPool::shared().lock());
+            sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() - 1);
+        }
+        std::shared_ptr<HTTPRequest> request = weak.lock();
+        std::shared_ptr<HTTPRequest> done = weakDownload.lock();
+        if (request && done)
+            request->performOnRequestThread([request, done] { request->finishedDownloadingPACFile(done); });
+    };
+    download->setCompletionBlock(finished);
+    download->setFailedBlock(finished);
+    {
+        std::lock_guard lock(m_requestLock);
+        m_PACFileRequest = download;
+    }
+    download->startAsynchronous();
+}
+
+void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download) {
+    std::unique_lock lock(m_requestLock);
+    if (m_PACFileRequest != download)
+        return;
+    std::optional<std::string> text;
+    if (!download->error())
+        text = download->responseString();
+    m_PACFileRequest.reset();
+    if (isCancelled() || hasError())
+        return;
+    if (!text) {
+        startRequest();
+        return;
+    }
+    runProxyScript(std::move(text), std::string());
+}
+
+void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::string& localPath) {
+    std::optional<core::Url> requestURL = url();
+    const std::string address = requestURL ? requestURL->absoluteString() : std::string();
+    if (m_isSynchronous) {
+        applyProxyScriptOutcome(ProxyScriptRunner::run(script, localPath, timeOutSeconds(), address));
+        startRequest();
+        return;
+    }
+    // The script runs elsewhere; this request waits (keeping its place in
+    // the queue) and goes on when the answer comes or a local read times out.
+    auto wait = std::make_shared<ProxyScriptRunner::Wait>();
+    m_proxyScriptWait = wait;
+    std::weak_ptr<HTTPRequest> weak = self();
+    if (!localPath.empty()) {
+        wait->timeOut = core::Timer::createSingleShot(timeOutSeconds(), [weak, wait](core::Timer&) {
+            if (std::shared_ptr<HTTPRequest> request = weak.lock())
+                request->proxyScriptSettled(
+                    wait, ProxyScriptRunner::Outcome{std::nullopt, "the proxy script was not read in time"});
+        });
+        core::RunLoop::current().addTimer(wait->timeOut, runLoopMode());
+    }
+    ProxyScriptRunner::runElsewhere(std::move(script), localPath, timeOutSeconds(), address, wait,
+                                    [weak, wait](ProxyScriptRunner::Outcome outcome) {
+                                        std::shared_ptr<HTTPRequest> request = weak.lock();
+                                        if (!request)
+                                            return;
+                                        request->performOnRequestThread(
+                                            [request, wait, outcome = std::move(outcome)]() mutable {
+                                                request->proxyScriptSettled(wait, std::move(outcome));
+                                            });
+                                    });
+}
+
+void HTTPRequest::proxyScriptSettled(const std::shared_ptr<ProxyScriptRunner::Wait>& wait,
+                                     ProxyScriptRunner::Outcome outcome) {
+    std::unique_lock lock(m_requestLock);
+    if (m_proxyScriptWait != wait || wait->settled.exchange(true))
+        return;
+    m_proxyScriptWait.reset();
+    if (wait->timeOut)
+        wait->timeOut->invalidate();
+    if (isCancelled() || hasError())
+        return;
+    applyProxyScriptOutcome(outcome);
+    startRequest();
+}
+
+void HTTPRequest::applyProxyScriptOutcome(const ProxyScriptRunner::Outcome& outcome) {
+    if (!outcome.proxies) {
+        core::Log::line("HTTPRequest: " + outcome.why + "; going direct");
+        return;
+    }
+    applyProxyFromScript(*outcome.proxies);
+}
+
+void HTTPRequest::runPACScript(const std::string& script) {
+    std::optional<core::Url> requestURL = url();
+    if (script.empty() || !requestURL)
+        return;
+    core::Error error;
+    std::optional<std::vector<net::ProxyEntry>> proxies =
+        net::ProxySettings::proxiesForUrlFromScript(script, requestURL->absoluteString(), &error);
+    if (!proxies) {
+        core::Log::line("HTTPRequest: the proxy script gave no answer (" + error.message + "); going direct");
+        return;
+    }
+    applyProxyFromScript(*proxies);
+}
+
+void HTTPRequest::applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies) {
+    if (proxies.empty())
+        return;
+    const net::ProxyEntry& first = proxies.front();
+    switch (first.type) {
+    case net::ProxyEntry::Type::None:
+    case net::ProxyEntry::Type::AutoConfigurationUrl:
+        return;
+    case net::ProxyEntry::Type::Http:
+        setProxyType(kProxyTypeHTTP);
+        break;
+    case net::ProxyEntry::Type::Https:
+        setProxyType(kProxyTypeHTTPS);
+        break;
+    case net::ProxyEntry::Type::Socks:
+        setProxyType(kProxyTypeSOCKS);
+        break;
+    }
+    setProxyHost(first.host);
+    setProxyPort(first.port);
+}
+
+} // namespace lirvo
