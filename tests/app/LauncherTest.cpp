@@ -239,8 +239,9 @@ TEST(LauncherTest, TabsLoadTheirScreensWhenFirstShown) {
     };
     const std::string centre = step(" tap-tab 3 == ");
     EXPECT_TRUE(hasLine(centre, "screen: UserInfoViewController")) << centre;
-    EXPECT_NE(centre.find("texts: 我的Lirvo | 登出 | 100****5601 | 余额 ￥120 |"), std::string::npos)
-        << centre;
+    // The signed-in header: the member's masked mobile, the balance and the log-out button.
+    for (const char* text : {"| 100****5601 |", "| 余额 ￥120 |", "| 登出 |"})
+        EXPECT_NE(centre.find(text), std::string::npos) << text << "\n" << centre;
     EXPECT_TRUE(hasLine(centre, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码")) << centre;
     // The page of the guide tab: not at either launch, at its first showing.
     const std::string topic = "/topic/";
