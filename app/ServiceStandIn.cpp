@@ -176,7 +176,14 @@ std::vector<booking::LoggedRequest> ServiceStandIn::takeNewRequests() {
         if (!matched && !entry.ended)
             m_unmatched.push_back(std::move(entry));
     }
+    // Pictures start from whichever reply came first and load side by side: they
+    // follow the service's requests, by what they ask for, so a run prints the same.
     std::vector<booking::LoggedRequest> others;
+    const auto firstPicture = std::stable_partition(ordered.begin(), ordered.end(),
+                                                    [](const auto& request) { return !isPicture(request); });
+    others.insert(others.end(), std::make_move_iterator(firstPicture),
+                  std::make_move_iterator(ordered.end()));
+    ordered.erase(firstPicture, ordered.end());
     for (std::size_t i = 0; i < arrived.size(); ++i)
         if (!used[i])
             others.push_back(std::move(arrived[i]));
