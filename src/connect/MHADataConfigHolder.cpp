@@ -17,6 +17,11 @@ namespace {
 
 std::atomic<MHADataConfigHolder*> g_holder{nullptr};
 std::mutex g_makeLock; // held while the holder is made, so a second caller waits for it
+// Holders a test reset retired: kept reachable, since a queued block may still read one.
+std::vector<MHADataConfigHolder*>& retiredHolders() {
+    static auto& retired = *new std::vector<MHADataConfigHolder*>();
+    return retired;
+}
 
 std::string describe(const HXJCValue& value) {
     return value.description();
@@ -39,7 +44,8 @@ MHADataConfigHolder& MHADataConfigHolder::initSingleton(const std::function<void
 
 void MHADataConfigHolder::resetForTesting() {
     std::lock_guard lock(g_makeLock);
-    g_holder = nullptr; // the old holder stays allocated: a queued block may still read it
+    if (MHADataConfigHolder* old = g_holder.exchange(nullptr))
+        retiredHolders().push_back(old); // stays allocated: a queued block may still read it
 }
 
 MHADataConfigHolder* MHADataConfigHolder::getInstance() {
