@@ -8,7 +8,9 @@ namespace lirvo::launcher {
 // when the launcher is ended by SIGINT or SIGTERM, then ends the process by
 // that signal. The signals are blocked in every thread and taken by one
 // watcher thread with sigwait, so the folders are removed outside a signal
-// handler, with the ordinary file calls.
+// handler, with the ordinary file calls. Before the removal the watcher parks
+// every other thread (a real-time signal whose handler never returns), so no
+// file the app is still writing makes a folder again.
 class InterruptCleanup final {
 public:
     // Blocks SIGINT and SIGTERM in the calling thread (threads started later
