@@ -686,9 +686,25 @@ bool Launcher::execute(const Command& command) {
         // What goes into a password field is not echoed in the transcript.
         const ui::TextField* field = ui::test::editingField();
         const std::string shown = field && field->isSecureTextEntry() ? "type \"***\"" : command.text();
-        if (!kit::typeText(argument))
+        // One character at a time, the app settling after each as it would
+        // between a person's key presses: a screen that asks the service at
+        // every key sees each answer before the next key, on every run.
+        bool taken = argument.empty() && kit::typeText(argument);
+        bool settled = true;
+        for (std::size_t at = 0; at < argument.size() && settled;) {
+            std::size_t length = 1;
+            while (at + length < argument.size() &&
+                   (static_cast<unsigned char>(argument[at + length]) & 0xC0) == 0x80)
+                ++length;
+            const bool key = kit::typeText(argument.substr(at, length));
+            at += length;
+            if (key) {
+                taken = true;
+                settled = settle();
+            }
+        }
+        if (!taken)
             return fail(kStepFailed, "nothing on the screen takes the typing of " + shown);
-        const bool settled = settle();
         printStep(shown, notes);
         return settled;
     }

@@ -353,9 +353,6 @@ TEST_P(JourneyTest, RunsAndPrintsTheSameTwice) {
 #if !defined(__SANITIZE_ADDRESS__)
     // The bytes are compared in the normal build: under the sanitizers, on a loaded machine,
     // replies that race each other (a picture and a service call) may arrive either way.
-    // The keyword screen's suggestion request still races the typed search on a busy machine.
-    if (name == "keyword-search")
-        return;
     EXPECT_EQ(again.out, run.out) << name;
     EXPECT_EQ(again.err, run.err) << name;
 #endif
