@@ -161,6 +161,31 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     }
     EXPECT_TRUE(closingRow) << run.out;
 
+    // New stay dates whose plans are refused: no plan of the old dates stays, and the user is
+    // asked whether to load again.
+    const auto dates = stepOf(run.out, "tap \"8\"");
+    const auto plans = requestsOn(dates, "/e/json_app.php");
+    ASSERT_EQ(plans.size(), 1u) << run.out;
+    EXPECT_TRUE(hasParameter(plans[0], "tm1=2013-05-03") && hasParameter(plans[0], "tm2=2013-05-08"))
+        << plans[0];
+    EXPECT_TRUE(endsWith(plans[0], " [failed 500]")) << plans[0];
+    EXPECT_TRUE(contains(dates, "alert:  / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
+    for (const std::string& line : stepOf(run.out, "press \"取消\""))
+        if (line.rfind("rows: ", 0) == 0 || line.rfind("texts: ", 0) == 0) {
+            EXPECT_EQ(line.find("标准间"), std::string::npos) << line;
+            if (line.rfind("texts: ", 0) == 0) {
+                EXPECT_NE(line.find("住5晚"), std::string::npos) << line;
+            }
+        }
+
+    // A login reply that says yes but names nobody: refused, the user stays on the login screen.
+    const auto login = stepOf(run.out, "tap [login]", 2);
+    const auto sent = requestsOn(login, "/v20/userLogin.php");
+    ASSERT_EQ(sent.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(sent[0], " [scripted reply]")) << sent[0];
+    EXPECT_TRUE(contains(login, "screen: LoginViewController")) << run.out;
+    EXPECT_TRUE(contains(login, "alert: 提示 / 登录失败，请稍后重试 [确定]")) << run.out;
+
     const ServiceRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);
 }
