@@ -84,9 +84,7 @@ bool USTWorker::postDataToServer(const std::string& url) {
     if (reply) {
         UsageStatsLog("(Response Applog) " + *reply);
         if (*reply == kSuccessText) {
-            m_internal->markJobDone(m_sent);
-            if (m_state->jobPolicy() != UsageStatsInternal::kSendOnExitPolicy)
-                m_internal->removeSentFromJobFile(m_sent);
+            m_internal->jobSent(m_sent, m_state->jobPolicy() != UsageStatsInternal::kSendOnExitPolicy);
             return true;
         }
     } else if (error) {

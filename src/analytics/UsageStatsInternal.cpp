@@ -378,7 +378,15 @@ void UsageStatsInternal::clearInstanceAndJobData() {
 
 void UsageStatsInternal::loadJobFromFileAndInstance() {
     auto internal = sharedInternal();
+    std::lock_guard guard(internal->m_jobFileLock);
     internal->fillJobDataFromDictionary(internal->loadJobDataFromFile());
+}
+
+void UsageStatsInternal::jobSent(const Lists& sent, bool fromFileToo) {
+    std::lock_guard guard(m_jobFileLock);
+    markJobDone(sent);
+    if (fromFileToo)
+        removeSentFromJobFile(sent);
 }
 
 void UsageStatsInternal::internalSaveJobToFileAndClean(bool clean) {

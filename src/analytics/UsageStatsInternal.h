@@ -96,6 +96,10 @@ public:
     // exit that started a job also saved them there, and the next launch
     // would send them again.
     void removeSentFromJobFile(const Lists& sent);
+    // Both of the above at once for an upload that succeeded (the file only
+    // with `fromFileToo`): a return's reload of the job file cannot fall
+    // between them and put back what was sent.
+    void jobSent(const Lists& sent, bool fromFileToo);
     void removeInstanceDataInJobData();
     void clearJobData();
     void clearInstanceData();
@@ -136,6 +140,9 @@ private:
     void clearInstanceDataLocked();
     bool instanceEmptyLocked() const;
 
+    // Taken before m_lock: a reload of the job file (read, removed, filled
+    // into the lists) and a sent job's removals happen one after the other.
+    std::mutex m_jobFileLock;
     mutable std::mutex m_lock; // guards everything below
     USTJob m_job;
     core::Value m_launches{core::Value::array()};

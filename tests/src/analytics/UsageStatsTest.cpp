@@ -306,9 +306,7 @@ TEST_F(UsageStatsTest, AnExitGoesToTheJobFileAndWithTheNextLaunch) {
 // saves the records (the launch among them) to the job file and coming back
 // reads them again. Once the held upload succeeds, what it sent leaves memory
 // as well as the file: the next upload does not carry the launch again.
-// Off: the upload's success and a return's reload of the job file race (creation and send
-// queues); the reload must take the file under the same lock as the success. Fails today.
-TEST_F(UsageStatsTest, DISABLED_ALaunchHeldThroughAnExitAndAReturnIsSentOnce) {
+TEST_F(UsageStatsTest, ALaunchHeldThroughAnExitAndAReturnIsSentOnce) {
     first.script(Collector::kAppLogsPath, Collector::Scripted::hold());
     UsageStats::setCrashReportEnabled(false);
     UsageStats::startWithAppkey(kAppKey, 0, std::nullopt);
@@ -317,10 +315,12 @@ TEST_F(UsageStatsTest, DISABLED_ALaunchHeldThroughAnExitAndAReturnIsSentOnce) {
     const core::Value launch = UsageStatsInternal::sharedInternal()->jobLists().launches;
     ASSERT_EQ(launch.size(), 1u);
 
-    clock.advance(60);
+    // The time away stays within the upload's time-out (the clock is the
+    // requests' clock too): a time-out would rightly send the launch again.
+    clock.advance(2);
     post(ui::Application::kWillResignActiveNotification);
     UsageStatsInternal::waitForSaves();
-    clock.advance(60);
+    clock.advance(2);
     post(ui::Application::kDidBecomeActiveNotification);
     first.release();
     idle();
