@@ -450,7 +450,18 @@ bool scrollToEnd() {
     auto scrollView = frontMostVisible<ui::ScrollView>(*window);
     if (!scrollView)
         return false;
-    if (!ui::test::dragTo(*scrollView, scrollView->maximumContentOffset()))
+    const ui::Point end = scrollView->maximumContentOffset();
+    // Already at its end, the finger still moves the content (it bounces
+    // back), and the screen hears the scroll: drag it back a little first.
+    const ui::Point now = scrollView->contentOffset();
+    if (now.y >= end.y && end.y > scrollView->minimumContentOffset().y) {
+        const double back =
+            std::min(scrollView->bounds().height() / 4, end.y - scrollView->minimumContentOffset().y);
+        if (!ui::test::dragTo(*scrollView, {now.x, end.y - back}))
+            return false;
+        ui::test::endDecelerating(*scrollView);
+    }
+    if (!ui::test::dragTo(*scrollView, end))
         return false;
     ui::test::endDecelerating(*scrollView);
     return true;
