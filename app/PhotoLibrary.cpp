@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace lirvo::launcher {
 
@@ -54,9 +55,10 @@ bool PhotoLibrary::install(std::string* error) {
             const int width = photo.value("width", 1);
             const int height = photo.value("height", 1);
             const int side = std::max(width, height);
-            assets.push_back(photos::Asset::create(
+            // The photo's own pixels are made when a screen first shows it.
+            assets.push_back(photos::Asset::createMadeOnRequest(
                 picture(width * kThumbnailSide / side, height * kThumbnailSide / side, index),
-                picture(width, height, index), metadataOf(photo)));
+                [width, height, index] { return picture(width, height, index); }, metadataOf(photo)));
             ++index;
         }
         groups.push_back(

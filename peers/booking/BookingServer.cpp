@@ -13,6 +13,7 @@
 #include "booking/OrderEndpoints.h"
 #include "booking/PlaceEndpoints.h"
 #include "booking/SearchEndpoints.h"
+#include "booking/WorkerPool.h"
 
 #include "core/Text.h"
 
@@ -25,6 +26,7 @@
 #include <httplib.h>
 #include <iostream>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
@@ -34,7 +36,12 @@ namespace booking {
 
 namespace {
 
-constexpr std::size_t kWorkerThreads = 16;
+// A connection kept alive holds a worker while it is open: enough of them
+// that a crowd of kept connections never keeps a new one waiting.
+constexpr std::size_t kMaxWorkerThreads = 512;
+// A kept connection is closed after this many requests (the library's own
+// default, 5, sends a busy client back to connecting every few requests).
+constexpr std::size_t kRequestsPerConnection = 100000;
 constexpr auto kStartWait = std::chrono::seconds(5);
 
 // The connected socket of a request, found by its two addresses, so a test can
@@ -174,6 +181,7 @@ struct BookingServer::Impl {
     EndpointTable endpoints;
     std::shared_ptr<PictureMaker> pictures{std::make_shared<PictureMaker>()};
     int port{0};
+    int listeningSocket{-1}; // owned by `http`
 };
 
 BookingServer::BookingServer()
@@ -224,8 +232,17 @@ bool BookingServer::start(std::string* error) {
     MediaEndpoints::addTo(impl->endpoints, impl->pictures);
 
     Impl* raw = impl.get();
-    impl->http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    impl->http.new_task_queue = [] { return new WorkerPool(kMaxWorkerThreads); };
     impl->http.set_payload_max_length(m_options.maxRequestBodyBytes);
+    // The library writes a reply's head and body apart; held back for the
+    // client's delayed acknowledgement, the body of a kept-alive request
+    // would wait tens of milliseconds. Accepted connections inherit the flag.
+    impl->http.set_tcp_nodelay(true);
+    impl->http.set_keep_alive_max_count(kRequestsPerConnection);
+    impl->http.set_socket_options([raw](socket_t socket) {
+        httplib::default_socket_options(socket);
+        raw->listeningSocket = socket;
+    });
     // `raw` lives as long as the server thread: stop() joins it before the Impl goes.
     impl->http.Get(".*", [this, raw](const httplib::Request& request, httplib::Response& response) {
         serve(*raw, request, response, {}, {}, false);
@@ -245,6 +262,11 @@ bool BookingServer::start(std::string* error) {
             *error = "cannot listen on " + m_options.host + ":" + std::to_string(m_options.port);
         return false;
     }
+    // The library listens with a backlog of 5: many clients connecting at
+    // once would find it full and wait a second to try again. Listening
+    // again only sets a longer one.
+    if (impl->listeningSocket >= 0)
+        ::listen(impl->listeningSocket, SOMAXCONN);
     impl->port = port;
     m_script.reset();
     impl->thread = std::thread([raw] { raw->http.listen_after_bind(); });
@@ -408,8 +430,8 @@ Reply BookingServer::answer(const EndpointTable& endpoints, const IncomingReques
                                        : std::chrono::duration_cast<std::chrono::seconds>(
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count();
-    std::lock_guard lock(m_stateMutex);
-    Call call(request, *m_catalog, *m_state, m_options.keys, base, now);
+    // The call takes the state's lock when it first looks at the state.
+    Call call(request, *m_catalog, *m_state, m_stateMutex, m_options.keys, base, now);
     for (const auto& name : endpoint->required) {
         if (call.value(name).empty())
             return Reply::fail("缺少参数" + name);

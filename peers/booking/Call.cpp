@@ -5,14 +5,21 @@
 
 namespace booking {
 
-Call::Call(const IncomingRequest& request, const Catalog& catalog, ServiceState& state,
+Call::Call(const IncomingRequest& request, const Catalog& catalog, ServiceState& state, std::mutex& stateLock,
            const ServiceKeys& keys, std::string serverBase, std::int64_t nowSeconds)
     : m_request(request)
     , m_catalog(catalog)
     , m_state(state)
+    , m_stateLock(stateLock, std::defer_lock)
     , m_keys(keys)
     , m_serverBase(std::move(serverBase))
     , m_now(nowSeconds) {}
+
+ServiceState& Call::state() {
+    if (!m_stateLock.owns_lock())
+        m_stateLock.lock();
+    return m_state;
+}
 
 bool Call::has(std::string_view name) const {
     return m_request.form.has(name) || m_request.query.has(name);
@@ -54,7 +61,7 @@ Json Call::withServer(const Json& value) const {
 }
 
 User* Call::member(std::string_view idField, std::string_view keyField) {
-    User* user = m_state.userById(value(idField));
+    User* user = state().userById(value(idField));
     if (user == nullptr || user->loginKey.empty() || user->loginKey != value(keyField))
         return nullptr;
     return user;

@@ -7,6 +7,7 @@
 #include "booking/ServiceState.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -14,16 +15,22 @@ namespace booking {
 
 // One call being answered: its parameters and what the service knows. Lives
 // for the duration of the handler; the referenced objects outlive it.
+//
+// The service's state is locked from the call's first look at it (state(),
+// member()) until the call ends, so what a call reads and changes there is
+// one step to every other call; calls that answer from the catalog alone
+// never wait for one another.
 class Call final {
 public:
-    Call(const IncomingRequest& request, const Catalog& catalog, ServiceState& state, const ServiceKeys& keys,
-         std::string serverBase, std::int64_t nowSeconds);
+    Call(const IncomingRequest& request, const Catalog& catalog, ServiceState& state, std::mutex& stateLock,
+         const ServiceKeys& keys, std::string serverBase, std::int64_t nowSeconds);
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
     const IncomingRequest& request() const { return m_request; }
     const Catalog& catalog() const { return m_catalog; }
-    ServiceState& state() { return m_state; }
+    // Takes the state's lock when the call has not yet.
+    ServiceState& state();
     const ServiceKeys& keys() const { return m_keys; }
 
     // A parameter of the call: the form of a POST first, then the query.
@@ -46,8 +53,9 @@ public:
 private:
     const IncomingRequest& m_request; // owned by the server's handler; outlives the call
     const Catalog& m_catalog;         // owned by the server
-    ServiceState& m_state;            // owned by the server, locked while the call runs
-    const ServiceKeys& m_keys;        // owned by the server
+    ServiceState& m_state;            // owned by the server; only through state()
+    std::unique_lock<std::mutex> m_stateLock;
+    const ServiceKeys& m_keys; // owned by the server
     std::string m_serverBase;
     std::int64_t m_now{0};
 };

@@ -10,8 +10,21 @@ std::shared_ptr<Asset> Asset::create(ui::ImagePtr thumbnail, ui::ImagePtr fullSc
     return asset;
 }
 
+std::shared_ptr<Asset> Asset::createMadeOnRequest(ui::ImagePtr thumbnail,
+                                                  std::function<ui::ImagePtr()> makeFullScreen,
+                                                  core::Value metadata) {
+    auto asset = create(std::move(thumbnail), ui::ImagePtr(), std::move(metadata));
+    asset->m_makeFullScreen = std::move(makeFullScreen);
+    return asset;
+}
+
 ui::ImagePtr Asset::fullScreenImage() const {
     ++m_fullScreenRequests;
+    std::call_once(m_fullScreenMade, [this] {
+        if (m_makeFullScreen)
+            m_fullScreen = m_makeFullScreen();
+        m_makeFullScreen = nullptr;
+    });
     return m_fullScreen;
 }
 

@@ -4,7 +4,9 @@
 #include "ui/Image.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace photos {
 
@@ -16,6 +18,11 @@ class Asset final {
 public:
     static std::shared_ptr<Asset> create(ui::ImagePtr thumbnail, ui::ImagePtr fullScreen,
                                          core::Value metadata);
+    // The full-screen image is made by `makeFullScreen` when it is first
+    // asked for: a library of large photos costs nothing until one is shown.
+    static std::shared_ptr<Asset> createMadeOnRequest(ui::ImagePtr thumbnail,
+                                                      std::function<ui::ImagePtr()> makeFullScreen,
+                                                      core::Value metadata);
 
     const ui::ImagePtr& thumbnail() const { return m_thumbnail; }
     // The default representation's full-screen image; counted.
@@ -26,7 +33,9 @@ public:
 
 private:
     ui::ImagePtr m_thumbnail;
-    ui::ImagePtr m_fullScreen;
+    mutable std::once_flag m_fullScreenMade;
+    mutable std::function<ui::ImagePtr()> m_makeFullScreen; // until the image is made
+    mutable ui::ImagePtr m_fullScreen;
     core::Value m_metadata;
     mutable std::atomic<int> m_fullScreenRequests{0};
 };

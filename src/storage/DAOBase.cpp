@@ -42,11 +42,17 @@ CreatedTables& createdTables() {
     return tables;
 }
 
+// Every statement of the layer runs on a connection set up here.
+//
 // SQLite reads a double-quoted name that is no column as a text literal, so a
 // misspelt key would compare a column against its own name instead of failing
-// (a delete by {"nosuch": "nosuch"} would match every row). Every statement
-// of the layer runs with that fallback off.
-void refuseQuotedTextLiterals(SqlDatabase& db) {
+// (a delete by {"nosuch": "nosuch"} would match every row): that fallback is off.
+//
+// The layer's statements are the same few texts over and over (an insert per
+// row, a select per search, with values always bound), so the connection
+// keeps them prepared instead of preparing each anew.
+void prepareConnection(SqlDatabase& db) {
+    db.setShouldCacheStatements(true);
     if (sqlite3* handle = db.sqliteHandle()) {
         sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, static_cast<int*>(nullptr));
         sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, static_cast<int*>(nullptr));
@@ -215,7 +221,7 @@ bool DAOBase::insertToDB(SqlDatabase& db, ModelBase& model) {
     std::optional<std::vector<core::Value>> values = rowValues(model);
     if (!values)
         return false;
-    refuseQuotedTextLiterals(db);
+    prepareConnection(db);
     return insertRow(db, *values, model);
 }
 
@@ -469,7 +475,7 @@ bool DAOBase::run(const std::function<bool(SqlDatabase& db)>& work) const {
         return false;
     bool success = false;
     const bool ran = m_bindingQueue->inDatabase([&](SqlDatabase& db) {
-        refuseQuotedTextLiterals(db);
+        prepareConnection(db);
         success = work(db);
     });
     return ran && success;

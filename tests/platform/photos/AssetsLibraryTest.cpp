@@ -75,4 +75,21 @@ TEST_F(AssetsLibraryTest, AssetsCountTheirFullScreenReads) {
     EXPECT_EQ(seen, 2);
 }
 
+TEST_F(AssetsLibraryTest, AFullScreenImageMadeOnRequestIsMadeOnceWhenFirstRead) {
+    int made = 0;
+    const auto picture = ui::Image::imageWithColor(ui::Color{1, 0, 0, 1}, {30, 20}, 1);
+    auto asset = photos::Asset::createMadeOnRequest(
+        nullptr,
+        [&] {
+            ++made;
+            return picture;
+        },
+        core::Value());
+    EXPECT_EQ(made, 0) << "nothing is made before a screen asks";
+    EXPECT_EQ(asset->fullScreenImage(), picture);
+    EXPECT_EQ(asset->fullScreenImage(), picture);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(asset->fullScreenRequests(), 2);
+}
+
 } // namespace
