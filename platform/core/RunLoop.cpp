@@ -649,21 +649,25 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
     // Performs: those queued before this turn, taken in one batch under one
     // lock (one wake-up serves whatever arrived by then) and run in order. A
     // stop() inside one leaves the rest taken for the next turn; a run of
-    // this loop inside one goes on with the same batch.
+    // this loop inside one goes on with the same batch, and this turn runs
+    // none of what such a run took after it.
     if (pass.performsWaiting) {
         {
             std::lock_guard guard(m_lock);
             if (m_commonModes.contains(mode)) {
                 for (auto& block : m_performs)
                     m_takenPerforms.push_back(std::move(block));
+                m_performsTaken += m_performs.size();
                 m_performs.clear();
             }
         }
-        while (!m_takenPerforms.empty()) {
+        const std::uint64_t lastOfThisTurn = m_performsTaken;
+        while (!m_takenPerforms.empty() && m_performsRun < lastOfThisTurn) {
             if (m_stopRequested)
                 return handled;
             std::function<void()> block = std::move(m_takenPerforms.front());
             m_takenPerforms.pop_front();
+            ++m_performsRun;
             block();
             handled = true;
         }
