@@ -12,6 +12,10 @@
 // counts, one reply of each side is compared byte for byte with what the
 // server sent, and every timed reply must have the full length.
 //
+// With --loaded (or --loaded=N) the run is a loaded sitting: a busy process
+// on every core but one (or N of them) for the whole run (LoadedSitting.h);
+// the context line "sitting" says which sitting a figure comes from.
+//
 // The concurrent benchmarks report the median batch ("batch_median_ms"). The
 // libcurl loop waits on its sockets with a short time-out, and a batch in
 // which one wait outlasted the slowest request of that batch (a stall, not
@@ -24,6 +28,8 @@
 #include "support/MainLoop.h"
 #include "support/TempHome.h"
 #include "support/TestHttpServer.h"
+
+#include "LoadedSitting.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -358,6 +364,13 @@ BENCHMARK(CurlConcurrent)->Unit(benchmark::kMillisecond)->UseRealTime()->Measure
 BENCHMARK(EngineConcurrent)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
+    int busyProcesses = -1;
+    std::unique_ptr<LoadedSitting> loaded;
+    if (LoadedSitting::takeFlag(argc, argv, &busyProcesses))
+        loaded = std::make_unique<LoadedSitting>(busyProcesses); // before any thread starts
+    benchmark::AddCustomContext("sitting", loaded ? "loaded, " + std::to_string(loaded->busyProcesses()) +
+                                                        " busy processes"
+                                                  : std::string("quiet"));
     curl_global_init(CURL_GLOBAL_DEFAULT);
     core::RunLoop::main(); // the benchmarks run on the main thread and spin its loop
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 // and then: python3 bench/ratios.py json.json
 
 #include "Documents.h"
+#include "ScreenRead.h"
 #include "TreeComparison.h"
 
 #include "foundation/json/JsonParser.h"
@@ -27,6 +28,7 @@
 #include <rapidjson/writer.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -184,6 +186,82 @@ void writeNlohmann(benchmark::State& state, int document) {
     countBytes(state, first.size());
 }
 
+// ---- parse, then read every value as the screens do ----
+// On 100 MB of hotel list: each iteration parses and then reads the whole
+// tree (ScreenRead.h); "parse_ms" and "read_ms" split the time. "calls" reads
+// with items(), entries(), asString() and asDouble(), "views" with the
+// reading views; RapidJSON (checking UTF-8, as ours does) with its own calls.
+// Every reading is checked against RapidJSON's before it counts.
+
+const std::string& hotels100MB() {
+    static const std::string text = documents::make(0, screenread::kHotelsBytes);
+    return text;
+}
+
+const screenread::Totals& rapidJsonReading() {
+    static const screenread::Totals totals = [] {
+        const std::string& text = hotels100MB();
+        rapidjson::Document dom;
+        dom.Parse<kRapidUtf8>(text.data(), text.size());
+        return screenread::readRapidJson(dom);
+    }();
+    return totals;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void splitTimes(benchmark::State& state, double parseMs, double readMs) {
+    state.counters["parse_ms"] = benchmark::Counter(parseMs, benchmark::Counter::kAvgIterations);
+    state.counters["read_ms"] = benchmark::Counter(readMs, benchmark::Counter::kAvgIterations);
+}
+
+void parseReadLirvo(benchmark::State& state, bool views) {
+    const std::string& text = hotels100MB();
+    rapidJsonReading(); // made before the clock runs
+    double parseMs = 0;
+    double readMs = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        lirvo::JsonParser parser;
+        auto value = parser.objectWithString(text);
+        const Clock::time_point parsed = Clock::now();
+        screenread::Totals totals;
+        if (value)
+            totals = views ? screenread::readWithViews(*value) : screenread::readWithCalls(*value);
+        const Clock::time_point read = Clock::now();
+        parseMs += msBetween(start, parsed);
+        readMs += msBetween(parsed, read);
+        std::string why;
+        if (!checked(state, screenread::same(totals, rapidJsonReading(), why), why))
+            return;
+    }
+    splitTimes(state, parseMs, readMs);
+    countBytes(state, text.size());
+}
+
+void parseReadRapidJson(benchmark::State& state, bool) {
+    const std::string& text = hotels100MB();
+    double parseMs = 0;
+    double readMs = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        rapidjson::Document dom;
+        dom.Parse<kRapidUtf8>(text.data(), text.size());
+        const Clock::time_point parsed = Clock::now();
+        screenread::Totals totals = screenread::readRapidJson(dom);
+        const Clock::time_point read = Clock::now();
+        parseMs += msBetween(start, parsed);
+        readMs += msBetween(parsed, read);
+        benchmark::DoNotOptimize(totals);
+    }
+    splitTimes(state, parseMs, readMs);
+    countBytes(state, text.size());
+}
+
 using Body = void (*)(benchmark::State&, int);
 
 void add(const std::string& name, Body body, int document) {
@@ -204,6 +282,15 @@ int main(int argc, char** argv) {
         add("write" + on + "rapidjson_utf8", writeRapidJson<rapidjson::kWriteValidateEncodingFlag>, document);
         add("write" + on + "nlohmann", writeNlohmann, document);
     }
+    benchmark::RegisterBenchmark("parse_read/hotels100MB/lirvo_calls", parseReadLirvo, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("parse_read/hotels100MB/lirvo_views", parseReadLirvo, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("parse_read/hotels100MB/rapidjson_utf8", parseReadRapidJson, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -9,6 +9,7 @@
 
 #include "Documents.h"
 #include "HeapCounter.h"
+#include "ScreenRead.h"
 #include "TreeComparison.h"
 
 #include "foundation/json/JsonParser.h"
@@ -108,6 +109,57 @@ void memoryNlohmann(benchmark::State& state, int document) {
     }
 }
 
+// ---- held after reading every value as the screens do (ScreenRead.h) ----
+// On 100 MB of hotel list: what the tree holds once parsed and read through
+// ("held_MiB"), and the most held on the way ("peak_MiB").
+
+const std::string& hotels100MB() {
+    static const std::string text = documents::make(0, screenread::kHotelsBytes);
+    return text;
+}
+
+void readMemoryLirvo(benchmark::State& state, int views) {
+    const std::string& text = hotels100MB();
+    for (auto _ : state) {
+        std::optional<core::Value> tree;
+        HeapCounter::start();
+        {
+            lirvo::JsonParser parser;
+            tree = parser.objectWithString(text);
+        }
+        screenread::Totals totals;
+        if (tree)
+            totals = views ? screenread::readWithViews(*tree) : screenread::readWithCalls(*tree);
+        const HeapCounter::Figures held = HeapCounter::read();
+        HeapCounter::stop();
+        benchmark::DoNotOptimize(totals);
+        if (!tree) {
+            state.SkipWithError("parse failed");
+            return;
+        }
+        report(state, held);
+    }
+}
+
+void readMemoryRapidJson(benchmark::State& state, int) {
+    const std::string& text = hotels100MB();
+    for (auto _ : state) {
+        std::optional<rapidjson::Document> dom;
+        HeapCounter::start();
+        dom.emplace();
+        dom->Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+        screenread::Totals totals = screenread::readRapidJson(*dom);
+        const HeapCounter::Figures held = HeapCounter::read();
+        HeapCounter::stop();
+        benchmark::DoNotOptimize(totals);
+        if (dom->HasParseError()) {
+            state.SkipWithError("parse failed");
+            return;
+        }
+        report(state, held);
+    }
+}
+
 using Body = void (*)(benchmark::State&, int);
 
 void add(const std::string& name, Body body, int document) {
@@ -123,6 +175,9 @@ int main(int argc, char** argv) {
         add(on + "rapidjson", memoryRapidJson, document);
         add(on + "nlohmann", memoryNlohmann, document);
     }
+    add("memory_read/hotels100MB/lirvo_calls", readMemoryLirvo, 0);
+    add("memory_read/hotels100MB/lirvo_views", readMemoryLirvo, 1);
+    add("memory_read/hotels100MB/rapidjson_utf8", readMemoryRapidJson, 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -504,7 +504,7 @@ RunLoop::Pass RunLoop::collect(const std::string& mode) {
     take(mode);
     if (common)
         take(kCommonModes);
-    pass.performsWaiting = common && !m_performs.empty();
+    pass.performsWaiting = common && (!m_performs.empty() || !m_takenPerforms.empty());
     return pass;
 }
 
@@ -646,25 +646,28 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
 bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
     bool handled = false;
 
-    // Performs: those queued before this turn, one at a time, so that a
-    // stop() inside one leaves the rest queued in order.
+    // Performs: those queued before this turn, taken in one batch under one
+    // lock (one wake-up serves whatever arrived by then) and run in order. A
+    // stop() inside one leaves the rest taken for the next turn; a run of
+    // this loop inside one goes on with the same batch, and this turn runs
+    // none of what such a run took after it.
     if (pass.performsWaiting) {
-        std::size_t count = 0;
         {
             std::lock_guard guard(m_lock);
-            count = m_performs.size();
+            if (m_commonModes.contains(mode)) {
+                for (auto& block : m_performs)
+                    m_takenPerforms.push_back(std::move(block));
+                m_performsTaken += m_performs.size();
+                m_performs.clear();
+            }
         }
-        for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t lastOfThisTurn = m_performsTaken;
+        while (!m_takenPerforms.empty() && m_performsRun < lastOfThisTurn) {
             if (m_stopRequested)
                 return handled;
-            std::function<void()> block;
-            {
-                std::lock_guard guard(m_lock);
-                if (m_performs.empty() || !m_commonModes.contains(mode))
-                    break;
-                block = std::move(m_performs.front());
-                m_performs.pop_front();
-            }
+            std::function<void()> block = std::move(m_takenPerforms.front());
+            m_takenPerforms.pop_front();
+            ++m_performsRun;
             block();
             handled = true;
         }

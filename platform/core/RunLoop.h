@@ -175,6 +175,10 @@ private:
     std::size_t m_sweepTimerEntriesAt{64}; // a sweep when the heaps grow past this
     std::set<std::string, std::less<>> m_commonModes{kDefaultMode};
     std::deque<std::function<void()>> m_performs;
+    // Performs taken from m_performs for running, in order; owner thread only.
+    std::deque<std::function<void()>> m_takenPerforms;
+    std::uint64_t m_performsTaken{0};        // into m_takenPerforms, ever; owner thread only
+    std::uint64_t m_performsRun{0};          // out of it, ever; owner thread only
     std::vector<std::string> m_runningModes; // innermost last; owner thread only
     std::atomic<bool> m_stopRequested{false};
 };

@@ -719,6 +719,22 @@ double Value::asDouble() const {
     case Type::Date:
         return real();
     case Type::Decimal:
+        if (placement() == kDocumentNumber) {
+            // Digits and a point, as JSON numbers mostly are: when both the
+            // digits and the power of ten are exact doubles, one division
+            // rounds correctly, as the slow way does.
+            static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            const std::uint64_t digits = numberRecord().m_payload.scalar;
+            const unsigned fraction = m_numberForm & kMostFractionDigits;
+            if (digits == 0)
+                return 0.0;
+            if (digits <= (std::uint64_t{1} << 53) && fraction <= 22) {
+                const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+                return (m_numberForm & kNegativeNumber) != 0 ? -magnitude : magnitude;
+            }
+        }
         return decimalNumber().doubleValue();
     default:
         return 0.0;
@@ -884,6 +900,15 @@ const std::vector<Value>& Value::items() const {
         return payload<ArrayStorage>().items(m_spot);
     static const std::vector<Value> empty;
     return empty;
+}
+
+std::span<const Value> Value::itemsView() const {
+    if (m_type != Type::Array)
+        return {};
+    const auto& array = payload<ArrayStorage>();
+    if (const std::vector<Value>* items = array.m_items.load(std::memory_order_acquire))
+        return {items->data(), items->size()};
+    return {array.packed(), array.m_packedSize};
 }
 
 bool Value::contains(std::string_view key) const {

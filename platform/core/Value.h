@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -327,6 +328,10 @@ public:
     void setAt(std::size_t index, Value item);
     std::vector<Value>& items();             // an array's items (empty static list otherwise)
     const std::vector<Value>& items() const; // idem
+    // An array's items for reading (empty for other kinds), without making
+    // the vector items() hands out for an array read from JSON. Valid while
+    // the array is neither changed nor let go of.
+    std::span<const Value> itemsView() const;
 
     // ---- dictionaries (no-ops and nulls on other kinds) ----
     bool contains(std::string_view key) const;
@@ -344,6 +349,16 @@ public:
     // reading a dictionary read from JSON this way makes no entry list.
     std::string_view keyAt(std::size_t index) const;
     const Value& valueAt(std::size_t index) const;
+    // A dictionary's members for reading, in order (none for other kinds),
+    // without making the entry list entries() hands out for a dictionary
+    // read from JSON: for (auto [key, value] : dictionary.members()). Valid
+    // while the dictionary is neither changed nor let go of.
+    struct Member {
+        std::string_view key;
+        const Value& value;
+    };
+    class MembersView;
+    MembersView members() const;
 
     // Makes room for this many items or entries of an array or a dictionary.
     void reserve(std::size_t capacity);
@@ -508,6 +523,51 @@ private:
     };
     Payload m_payload{.scalar = 0};
 };
+
+class Value::MembersView final {
+public:
+    class iterator final {
+    public:
+        using difference_type = std::ptrdiff_t;
+        using value_type = Member;
+        iterator() = default;
+        Member operator*() const { return {m_dictionary->keyAt(m_index), m_dictionary->valueAt(m_index)}; }
+        iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator was = *this;
+            ++m_index;
+            return was;
+        }
+        bool operator==(const iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        friend class MembersView;
+        iterator(const Value* dictionary, std::size_t index)
+            : m_dictionary(dictionary)
+            , m_index(index) {}
+        const Value* m_dictionary{nullptr};
+        std::size_t m_index{0};
+    };
+
+    explicit MembersView(const Value& dictionary)
+        : m_dictionary(&dictionary)
+        , m_size(dictionary.isDictionary() ? dictionary.size() : 0) {}
+    iterator begin() const { return {m_dictionary, 0}; }
+    iterator end() const { return {m_dictionary, m_size}; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+private:
+    const Value* m_dictionary;
+    std::size_t m_size;
+};
+
+inline Value::MembersView Value::members() const {
+    return MembersView(*this);
+}
 
 // A container record in a document's storage is two words ahead of what is
 // packed behind it.

@@ -6,6 +6,7 @@
 #include "net/ProxyAutoConfiguration.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace net {
 
@@ -103,7 +104,20 @@ ProxySettings ProxySettings::system() {
         core::text::trimWhitespaceAndNewlines(core::Settings::string("ProxyAutoConfigURL"));
     if (!configured.empty())
         variables["auto_proxy"] = configured;
-    return fromVariables(variables);
+    // Every request asks; the settings are read again only when what they
+    // come from changed since the last ask.
+    struct Last {
+        std::mutex lock;
+        std::optional<std::map<std::string, std::string>> variables;
+        ProxySettings settings;
+    };
+    static Last& last = *new Last(); // never destroyed: requests may run while the process exits
+    std::lock_guard guard(last.lock);
+    if (last.variables != variables) {
+        last.settings = fromVariables(variables);
+        last.variables = std::move(variables);
+    }
+    return last.settings;
 }
 
 ProxySettings ProxySettings::fromVariables(const std::map<std::string, std::string>& variables) {

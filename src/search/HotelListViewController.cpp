@@ -814,7 +814,7 @@ void HotelListViewController::selsectSure(const core::Value& d) {
             }
         } else if (m_priceStartType == 2 && !values.empty()) {
             std::vector<std::string> ranks;
-            for (const core::Value& rank : values.items())
+            for (const core::Value& rank : values.itemsView())
                 ranks.push_back(siftSummary::textOf(rank));
             m_startStr = siftSummary::joined(ranks, ",");
             m_priceStartType = 2;
@@ -826,8 +826,8 @@ void HotelListViewController::selsectSure(const core::Value& d) {
     if (!brands.empty()) {
         m_hotelBool = true;
         m_areaHotelStr.clear();
-        for (const core::Value& group : brands["MutableArray"].items()) {
-            for (const core::Value& brand : group["body"].items()) {
+        for (const core::Value& group : brands["MutableArray"].itemsView()) {
+            for (const core::Value& brand : group["body"].itemsView()) {
                 if (!m_areaHotelStr.empty())
                     m_areaHotelStr += ",";
                 m_areaHotelStr += siftSummary::textOf(brand["id"]);
@@ -891,7 +891,7 @@ void HotelListViewController::selsectSure(const core::Value& d) {
     const core::Value& services = d["3"];
     if (!services.empty()) {
         std::vector<std::string> codes;
-        for (const core::Value& code : services.items())
+        for (const core::Value& code : services.itemsView())
             codes.push_back(siftSummary::textOf(code));
         m_hotelServices = siftSummary::joined(codes, ",");
     } else {

@@ -16,7 +16,7 @@ core::Value encoded(const core::Value& value) {
 // (entries that are not objects are left out).
 template <class Item, class Make> void refill(ItemList<Item>& list, const core::Value& entries, Make make) {
     list.clear();
-    for (const core::Value& entry : entries.items()) {
+    for (const core::Value& entry : entries.itemsView()) {
         if (entry.isDictionary())
             list.push_back(make(entry));
     }

@@ -108,7 +108,7 @@ void HomeService::parseSearch(const std::string& text) {
     const core::Value& hotels = result["hotels"];
     if (!R::isNonEmptyArray(hotels))
         return;
-    for (const core::Value& hotel : hotels.items()) {
+    for (const core::Value& hotel : hotels.itemsView()) {
         if (hotel.isDictionary())
             m_hotelsArray->push_back(HotelItem::fromHotel(hotel, true));
     }
@@ -120,7 +120,7 @@ void HomeService::parseSearchCommend(const std::string& text) {
     if (!ReplyFields::isSuccess(reply) || !result.isArray())
         return;
     m_commendHotelsArray->clear();
-    for (const core::Value& hotel : result.items()) {
+    for (const core::Value& hotel : result.itemsView()) {
         if (hotel.isDictionary())
             m_commendHotelsArray->push_back(HotelItem::fromHotel(hotel, false));
     }

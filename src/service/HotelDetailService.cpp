@@ -18,7 +18,7 @@ void refillFromList(const core::Value& reply, List& list, MakeItem makeItem) {
     if (!ReplyFields::isSuccess(reply) || !R::isNonEmptyArray(result))
         return;
     list.clear();
-    for (const core::Value& entry : result.items()) {
+    for (const core::Value& entry : result.itemsView()) {
         if (entry.isDictionary())
             list.push_back(makeItem(entry));
     }
@@ -193,7 +193,7 @@ void HotelDetailService::parseRoom(const core::Value& reply) {
     const core::Value& rooms = reply["result"]["rooms"];
     if (!ReplyFields::isSuccess(reply) || !R::isNonEmptyArray(rooms))
         return;
-    for (const core::Value& room : rooms.items()) {
+    for (const core::Value& room : rooms.itemsView()) {
         if (!room.isDictionary())
             continue;
         auto item = std::make_shared<RoomItem>();
@@ -227,7 +227,7 @@ void HotelDetailService::parseComment(const core::Value& reply) {
     const core::Value& list = result["list"];
     if (!R::isNonEmptyArray(list))
         return;
-    for (const core::Value& review : list.items()) {
+    for (const core::Value& review : list.itemsView()) {
         if (!review.isDictionary())
             continue;
         auto item = std::make_shared<CommentItem>();
@@ -244,7 +244,7 @@ void HotelDetailService::parseComment(const core::Value& reply) {
         const core::Value& pictures = review["pic"];
         if (pictures.isArray()) {
             item->pic->clear();
-            for (const core::Value& picture : pictures.items()) {
+            for (const core::Value& picture : pictures.itemsView()) {
                 if (!picture.isDictionary())
                     continue;
                 auto image = std::make_shared<HotelImageItem>();
@@ -297,7 +297,7 @@ void HotelDetailService::parseHotelIntroduce(const core::Value& reply) {
     introduction->content = result["content"];
     const core::Value& traffics = result["traffics"];
     if (R::isNonEmptyArray(traffics)) {
-        for (const core::Value& note : traffics.items()) {
+        for (const core::Value& note : traffics.itemsView()) {
             if (!note.isDictionary())
                 continue;
             auto traffic = std::make_shared<HotelTraffic>();
@@ -318,7 +318,7 @@ void HotelDetailService::parseHotelUserImage(const core::Value& reply) {
     if (!reply["reqdata"].isDictionary() || !uploads.isArray())
         return;
     m_hotelUserImgArrs->clear();
-    for (const core::Value& upload : uploads.items()) {
+    for (const core::Value& upload : uploads.itemsView()) {
         if (!upload.isDictionary())
             continue;
         auto item = std::make_shared<HotelImageItem>();
@@ -352,7 +352,7 @@ void HotelDetailService::parseImageByClass(const core::Value& reply) {
     if (!R::isNonEmptyArray(pictures))
         return;
     m_hotelImageClassArray->clear();
-    for (const core::Value& picture : pictures.items()) {
+    for (const core::Value& picture : pictures.itemsView()) {
         if (!picture.isDictionary())
             continue;
         auto item = std::make_shared<HotelImageItem>();

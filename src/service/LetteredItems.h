@@ -72,10 +72,10 @@ public:
             return;
         const core::Value& districts = payload["districts"];
         std::size_t position = 0;
-        for (const core::Value& letter : letters.items()) {
+        for (const core::Value& letter : letters.itemsView()) {
             ItemList<Item> items;
             const core::Value& entries = letter.isString() ? districts[letter.asString()] : core::Value();
-            for (const core::Value& entry : entries.items()) {
+            for (const core::Value& entry : entries.itemsView()) {
                 if (entry.isDictionary())
                     items.push_back(make(entry));
             }

@@ -93,7 +93,7 @@ void MyCommentService::parseComment(const Value& reply) {
     if (!result.isDictionary())
         return;
     m_totalPage = ReplyFields::optionalText(result["pages"]);
-    for (const Value& entry : result["lists"].items()) {
+    for (const Value& entry : result["lists"].itemsView()) {
         // An entry that is not an object carries no comment.
         if (entry.isDictionary())
             m_myCommentArray.push_back(MyCommentItem::fromListEntry(entry));

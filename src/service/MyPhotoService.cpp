@@ -54,7 +54,7 @@ void MyPhotoService::parsePhotoHotel(const core::Value& reply) {
     const core::Value* result = successfulResult(reply);
     if (result == nullptr)
         return;
-    for (const core::Value& entry : (*result)["hotels"].items()) {
+    for (const core::Value& entry : (*result)["hotels"].itemsView()) {
         if (!entry.isDictionary())
             continue;
         m_myPhotoHotelArray->emplace_back(std::make_shared<MyPhotoHotelItem>(MyPhotoHotelItem{
@@ -66,7 +66,7 @@ void MyPhotoService::parsePhotoWall(const core::Value& reply) {
     const core::Value* result = successfulResult(reply);
     if (result == nullptr)
         return;
-    for (const core::Value& entry : (*result)["orders"].items()) {
+    for (const core::Value& entry : (*result)["orders"].itemsView()) {
         if (!entry.isDictionary())
             continue;
         auto stay = std::make_shared<MyPhotoWallItem>();
@@ -74,7 +74,7 @@ void MyPhotoService::parsePhotoWall(const core::Value& reply) {
         const core::Value& pics = entry["pics"];
         if (pics.isArray()) {
             stay->photos = makeItemList<MyPhotoItem>();
-            for (const core::Value& pic : pics.items()) {
+            for (const core::Value& pic : pics.itemsView()) {
                 if (!pic.isDictionary())
                     continue;
                 stay->photos->push_back(std::make_shared<MyPhotoItem>(MyPhotoItem{

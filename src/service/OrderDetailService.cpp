@@ -271,7 +271,7 @@ void OrderDetailService::parseUserCards(const core::Value& reply) {
     if (!ReplyFields::isSuccess(reply) || !result.isArray())
         return;
     m_userCardsArray->clear();
-    for (const core::Value& card : result.items()) {
+    for (const core::Value& card : result.itemsView()) {
         auto item = std::make_shared<UserCardsItem>();
         item->bankId = R::textOrNull(card, "bank");
         m_userCardsArray->push_back(std::move(item));
@@ -301,7 +301,7 @@ void OrderDetailService::parseMyHotelOrder(const core::Value& reply) {
     if (!records.isArray())
         return;
     m_myOrderArr->clear();
-    for (const core::Value& record : records.items()) {
+    for (const core::Value& record : records.itemsView()) {
         if (!record.isDictionary() || !record.contains("id"))
             break;
         m_myOrderArr->push_back(olderOrder(record));
@@ -313,7 +313,7 @@ void OrderDetailService::parseDataBaseOrder(const core::Value& reply) {
     const core::Value& records = reply["data"];
     if (R::textOrNull(reply, "isok") != core::Value("1") || !R::isNonEmptyArray(records))
         return;
-    for (const core::Value& record : records.items()) {
+    for (const core::Value& record : records.itemsView()) {
         if (record.isDictionary())
             m_myOrderArr->push_back(olderOrder(record));
     }
@@ -323,7 +323,7 @@ void OrderDetailService::parseCommentHotelList(const core::Value& reply) {
     if (reply.contains("retHeader"))
         m_commentHoteltotalPg = reply["retHeader"]["totalpg"].intValue();
     m_commentHotelArr->clear();
-    for (const core::Value& stay : reply["reqdata"].items()) {
+    for (const core::Value& stay : reply["reqdata"].itemsView()) {
         if (!stay.isDictionary())
             continue;
         auto item = std::make_shared<CommentHotelItem>();
@@ -353,7 +353,7 @@ void OrderDetailService::parseUploadImage(const core::Value& reply) {
     if (!R::isNonEmptyArray(photos))
         return;
     m_uploadImageName->clear();
-    for (const core::Value& photo : photos.items()) {
+    for (const core::Value& photo : photos.itemsView()) {
         if (!photo.isDictionary())
             continue;
         auto item = std::make_shared<UploadImageItem>();

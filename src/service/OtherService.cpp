@@ -102,7 +102,7 @@ void OtherService::parseAppListActivity(const core::Value& reply) {
     if (!m_AppListActivity)
         m_AppListActivity = makeItemList<AppListActivityItem>();
     m_AppListActivity->clear();
-    for (const core::Value& entry : reply["result"].items()) {
+    for (const core::Value& entry : reply["result"].itemsView()) {
         if (!entry.isDictionary())
             continue;
         m_AppListActivity->push_back(std::make_shared<AppListActivityItem>(

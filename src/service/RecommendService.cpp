@@ -20,7 +20,7 @@ void RecommendService::parseRecommendApp(const core::Value& reply) {
     if (!data.isArray())
         return;
     m_recommendAppList->clear();
-    for (const core::Value& entry : data.items()) {
+    for (const core::Value& entry : data.itemsView()) {
         if (!entry.isDictionary())
             continue;
         m_recommendAppList->push_back(std::make_shared<RecommendApp>(RecommendApp{

@@ -87,7 +87,7 @@ void refillIfListed(ItemList<Item>& list, const core::Value& entries, Make make)
     if (!entries.isArray())
         return;
     list.clear();
-    for (const core::Value& entry : entries.items()) {
+    for (const core::Value& entry : entries.itemsView()) {
         if (entry.isDictionary())
             list.push_back(make(entry));
     }

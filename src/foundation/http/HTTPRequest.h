@@ -665,6 +665,9 @@ private:
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
     void updatePartialDownloadSize();
     bool configureProxies();
+    // Sends through this proxy (an HTTP, HTTPS or SOCKS one; nothing for a
+    // direct connection or a script's address).
+    void useProxy(const net::ProxyEntry& proxy);
     void startRequest();
     void setStatusTimer(std::shared_ptr<core::Timer> timer);
     void updateStatus();
@@ -709,6 +712,9 @@ private:
     void resumeAfterChallenge(bool proxy);
     core::Value findCredentials();
     core::Value findProxyCredentials();
+    // The credentials found for the server or the proxy, with the account
+    // domain their scheme needs; null unless complete.
+    core::Value completeCredentials(std::string user, std::string secret, bool proxy);
     core::Value findSessionAuthenticationCredentials();
     core::Value findSessionProxyAuthenticationCredentials();
     bool applyCredentials(const core::Value& credentials);

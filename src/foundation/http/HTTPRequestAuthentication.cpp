@@ -73,18 +73,7 @@ core::Value HTTPRequest::findCredentials() {
             secret = saved[Auth::kCredentialsPassword].asString();
         }
     }
-    std::optional<std::string> accountDomain;
-    if (m_requestAuthentication && m_requestAuthentication->requiresAccountDomain()) {
-        accountDomain = domain();
-        if (accountDomain->empty()) {
-            if (auto split = splitDomainUser(user)) {
-                accountDomain = split->first;
-                user = split->second;
-            }
-        }
-    }
-    core::Value credentials = credentialsDictionary(user, secret, accountDomain);
-    return isComplete(credentials) ? credentials : core::Value();
+    return completeCredentials(std::move(user), std::move(secret), false);
 }
 
 core::Value HTTPRequest::findProxyCredentials() {
@@ -110,14 +99,21 @@ core::Value HTTPRequest::findProxyCredentials() {
             secret = saved[Auth::kCredentialsPassword].asString();
         }
     }
+    return completeCredentials(std::move(user), std::move(secret), true);
+}
+
+core::Value HTTPRequest::completeCredentials(std::string user, std::string secret, bool proxy) {
+    const std::shared_ptr<Auth>& authentication = proxy ? m_proxyAuthentication : m_requestAuthentication;
     std::optional<std::string> accountDomain;
-    if (m_proxyAuthentication && m_proxyAuthentication->requiresAccountDomain()) {
-        accountDomain = proxyDomain();
+    if (authentication && authentication->requiresAccountDomain()) {
+        // "DOMAIN\\user" names the domain when none is set; a proxy
+        // falls back to the server's domain.
+        accountDomain = proxy ? proxyDomain() : domain();
         if (accountDomain->empty()) {
             if (auto split = splitDomainUser(user)) {
                 accountDomain = split->first;
                 user = split->second;
-            } else {
+            } else if (proxy) {
                 accountDomain = domain();
             }
         }

@@ -58,10 +58,6 @@ inline std::optional<std::pair<std::string, std::string>> splitDomainUser(const 
 
 constexpr const char* kBodyFilePrefix = "HTTPRequestBody-";
 
-// How long a synchronous request's loop looks for its answer before it
-// sleeps (a wake-up from sleep costs 30–60 µs on a virtual machine).
-constexpr std::chrono::microseconds kSynchronousWaitSpin{200};
-
 // ---- class-wide state ----
 
 inline std::atomic<double>& defaultTimeOut() {

@@ -37,28 +37,36 @@ bool HTTPRequest::configureProxies() {
     if (proxies->empty())
         return true;
     const net::ProxyEntry& first = proxies->front();
-    switch (first.type) {
-    case net::ProxyEntry::Type::AutoConfigurationUrl:
+    if (first.type == net::ProxyEntry::Type::AutoConfigurationUrl) {
         setPACurl(core::Url::parse(first.autoConfigurationUrl));
         if (!PACurl())
             return true;
         fetchPACFile();
         return false;
+    }
+    useProxy(first);
+    return true;
+}
+
+void HTTPRequest::useProxy(const net::ProxyEntry& proxy) {
+    const char* type = nullptr;
+    switch (proxy.type) {
     case net::ProxyEntry::Type::None:
-        return true;
+    case net::ProxyEntry::Type::AutoConfigurationUrl:
+        return;
     case net::ProxyEntry::Type::Http:
-        setProxyType(kProxyTypeHTTP);
+        type = kProxyTypeHTTP;
         break;
     case net::ProxyEntry::Type::Https:
-        setProxyType(kProxyTypeHTTPS);
+        type = kProxyTypeHTTPS;
         break;
     case net::ProxyEntry::Type::Socks:
-        setProxyType(kProxyTypeSOCKS);
+        type = kProxyTypeSOCKS;
         break;
     }
-    setProxyHost(first.host);
-    setProxyPort(first.port);
-    return true;
+    setProxyType(type);
+    setProxyHost(proxy.host);
+    setProxyPort(proxy.port);
 }
 
 std::shared_ptr<HTTPRequest> HTTPRequest::PACFileRequest() const {
@@ -218,23 +226,7 @@ void HTTPRequest::runPACScript(const std::string& script) {
 void HTTPRequest::applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies) {
     if (proxies.empty())
         return;
-    const net::ProxyEntry& first = proxies.front();
-    switch (first.type) {
-    case net::ProxyEntry::Type::None:
-    case net::ProxyEntry::Type::AutoConfigurationUrl:
-        return;
-    case net::ProxyEntry::Type::Http:
-        setProxyType(kProxyTypeHTTP);
-        break;
-    case net::ProxyEntry::Type::Https:
-        setProxyType(kProxyTypeHTTPS);
-        break;
-    case net::ProxyEntry::Type::Socks:
-        setProxyType(kProxyTypeSOCKS);
-        break;
-    }
-    setProxyHost(first.host);
-    setProxyPort(first.port);
+    useProxy(proxies.front());
 }
 
 } // namespace lirvo

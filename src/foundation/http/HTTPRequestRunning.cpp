@@ -5,7 +5,6 @@
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
-#include "core/RunLoopSpin.h"
 #include "foundation/http/HTTPRequestInternals.h"
 #include "foundation/http/NetworkThread.h"
 #include "foundation/http/SentRequestLog.h"
@@ -62,18 +61,12 @@ void HTTPRequest::startSynchronous() {
     m_requestRunLoop = loop.shared_from_this();
 
     if (!isCancelled() && !complete()) {
-        // The caller waits anyway: its loop looks for the server's answer a
-        // moment before it sleeps, which spares a wake-up per exchange.
-        const std::chrono::microseconds callersSpin = core::runLoopSpinBeforeSleep();
-        core::setRunLoopSpinBeforeSleep(
-            std::max(callersSpin, core::runLoopSpinForThisMachine(kSynchronousWaitSpin)));
         main();
         // Each run returns once something was handled; the private mode
         // runs only this request's stream, timer and handed-over work.
         const core::Date farFuture(1.0e12);
         while (!m_complete || m_state == State::AwaitingRedirectConfirmation)
             loop.runMode(mode, farFuture);
-        core::setRunLoopSpinBeforeSleep(callersSpin);
     }
 
     loop.removeSource(source, mode);

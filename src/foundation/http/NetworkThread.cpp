@@ -2,7 +2,6 @@
 
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
-#include "core/RunLoopSpin.h"
 #include "core/Thread.h"
 
 #include <atomic>
@@ -26,17 +25,13 @@ NetworkThreadState& state() {
     return shared;
 }
 
-// Long enough to cover the main thread's turn between a report and the next
-// request (taking a 1 MB reply as text is about 100 µs) and a loopback
-// server's answer; a wake-up from sleep costs 30–60 µs on a virtual machine.
-constexpr std::chrono::microseconds kSpinBeforeSleep{200};
-
 // The thread's body: a source that never fires keeps the loop from running
-// out of work, and the loop runs for as long as the process lives.
+// out of work, and the loop runs for as long as the process lives. It sleeps
+// in poll() whenever it has nothing to do: work handed over wakes it through
+// the loop's eventfd, and whatever arrived by then runs in that one turn. A
+// spin before sleeping saved a wake-up on an idle machine but took the core
+// the awaited work needed on a busy one.
 void runRequests() {
-    // A request's next step (its start, the next request of a sequence)
-    // often comes from the main thread within microseconds of a report.
-    core::setRunLoopSpinBeforeSleep(core::runLoopSpinForThisMachine(kSpinBeforeSleep));
     core::RunLoop& loop = core::RunLoop::current();
     loop.addSource(core::RunLoopSource::createSignalled({}), core::RunLoop::kDefaultMode);
     for (;;)
