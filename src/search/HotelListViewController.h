@@ -298,6 +298,8 @@ private:
     void removeNoHotelLabel();
     void flipPages();
     void push(const std::shared_ptr<ui::ViewController>& screen);
+    // A row's or a pin's hotel: its detail for the list's dates.
+    void openHotelDetail(const std::shared_ptr<HotelItem>& hotel);
     // What every tab but the filter tab does to the bar first.
     void resetTabIcons();
     void openPricePanel();

@@ -1,5 +1,6 @@
 #include "KitDriver.h"
 #include "Launcher.h"
+#include "LauncherTestSupport.h"
 #include "core/NotificationCenter.h"
 #include "hotel/MapViewController.h"
 #include "map/MapsApp.h"
@@ -18,15 +19,6 @@
 
 namespace lirvo::launcher {
 namespace {
-
-bool hasLine(const std::string& text, const std::string& line) {
-    std::istringstream in(text);
-    for (std::string each; std::getline(in, each);) {
-        if (each == line)
-            return true;
-    }
-    return false;
-}
 
 // The surroundings map of stand-in hotel 1001 as the launcher prints and
 // touches it: the region and pins after every step, a category's places,

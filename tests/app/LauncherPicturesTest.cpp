@@ -1,4 +1,5 @@
 #include "Launcher.h"
+#include "LauncherTestSupport.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/UrlImageButton.h"
@@ -40,22 +41,6 @@ public:
     }
     int menuTaps{0};
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool hasLine(const std::string& text, const std::string& line) {
-    for (const auto& each : linesOf(text)) {
-        if (each == line)
-            return true;
-    }
-    return false;
-}
 
 TEST(LauncherPicturesTest, TheScreenDumpShowsTheBarAndThePictures) {
     std::shared_ptr<PictureHomeScreen> home;

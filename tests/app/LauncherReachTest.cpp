@@ -1,6 +1,7 @@
 // The launcher's ways to what no screen button reaches: the keyboard's
 // return key, the push service's device token, the analytics' update check.
 #include "Launcher.h"
+#include "LauncherTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +12,6 @@
 
 namespace lirvo::launcher {
 namespace {
-
-struct LauncherRun {
-    int status{-1};
-    std::string out;
-    std::string err;
-};
-
-LauncherRun runScript(const std::string& commands) {
-    support::TempDir dir;
-    std::ofstream(dir.file("script.txt")) << commands;
-    LauncherRun run;
-    run.out = support::runCommand(std::string(LIRVO_LAUNCHER) + " --script '" + dir.file("script.txt") +
-                                      "' 2>'" + dir.file("err") + "'",
-                                  &run.status);
-    std::ifstream err(dir.file("err"));
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
-}
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;

@@ -1,6 +1,7 @@
 // The launcher's `service` command over the booking stand-in's reply script,
 // and the journey that walks the screens through the service's faults.
 #include "Launcher.h"
+#include "LauncherTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,32 +11,6 @@
 
 namespace lirvo::launcher {
 namespace {
-
-struct ServiceRun {
-    int status{-1};
-    std::string out;
-    std::string err;
-};
-
-ServiceRun runLauncher(const std::string& arguments) {
-    support::TempDir dir;
-    ServiceRun run;
-    run.out = support::runCommand(
-        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
-    std::ifstream err(dir.file("err"));
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 // The lines of the step whose header starts with "== N. <command> ==".
 std::vector<std::string> stepOf(const std::string& transcript, const std::string& command,
@@ -83,7 +58,7 @@ bool hasParameter(const std::string& line, const std::string& parameter) {
 
 TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
     const std::string script = std::string(LIRVO_APP_SCRIPTS) + "/service-faults.txt";
-    const ServiceRun run = runLauncher("--script '" + script + "'");
+    const LauncherRun run = runLauncher("--script '" + script + "'");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
 
     const auto listed = stepOf(run.out, "service");
@@ -112,7 +87,7 @@ TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
 
     EXPECT_TRUE(contains(stepOf(run.out, "service", 3), "service rules: none")) << run.out;
 
-    const ServiceRun again = runLauncher("--script '" + script + "'");
+    const LauncherRun again = runLauncher("--script '" + script + "'");
     EXPECT_EQ(again.out, run.out) << "the same bytes on every run";
 }
 
@@ -137,7 +112,7 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         support::TempDir dir;
         const std::string path = dir.file("script.txt");
         std::ofstream(path) << row.command << "\n";
-        const ServiceRun run = runLauncher("--script '" + path + "'");
+        const LauncherRun run = runLauncher("--script '" + path + "'");
         EXPECT_EQ(run.status, Launcher::kStepFailed);
         EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
     }
@@ -145,7 +120,7 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
 
 // The failures journey: each fault met with its sound outcome.
 TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
-    const ServiceRun run = runLauncher("--journey failures");
+    const LauncherRun run = runLauncher("--journey failures");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
 
     // A refused page 2: the ten rows stay with the closing row, no apology.
@@ -186,7 +161,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(contains(login, "screen: LoginViewController")) << run.out;
     EXPECT_TRUE(contains(login, "alert: 提示 / 登录失败，请稍后重试 [确定]")) << run.out;
 
-    const ServiceRun again = runLauncher("--journey failures");
+    const LauncherRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);
 }
 

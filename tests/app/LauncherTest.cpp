@@ -3,6 +3,7 @@
 #include "Journeys.h"
 #include "LauncherHelp.h"
 #include "LauncherOptions.h"
+#include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
 #include "core/UserDefaults.h"
 #include "shell/AppDelegate.h"
@@ -33,38 +34,6 @@
 
 namespace lirvo::launcher {
 namespace {
-
-struct LauncherRun {
-    int status{-1};
-    std::string out;
-    std::string err;
-};
-
-// Runs the launcher program with the arguments (already quoted for the shell).
-LauncherRun runLauncher(const std::string& arguments) {
-    support::TempDir dir;
-    LauncherRun run;
-    run.out = support::runCommand(
-        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
-    std::ifstream err(dir.file("err"));
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
-bool hasLine(const std::string& text, const std::string& line) {
-    auto all = lines(text);
-    return std::find(all.begin(), all.end(), line) != all.end();
-}
 
 std::string scriptFile(const support::TempDir& dir, const std::string& commands) {
     const std::string path = dir.file("script.txt");

@@ -6,6 +6,7 @@
 // lines) nor in the app's log.
 #include "Command.h"
 #include "Journeys.h"
+#include "LauncherTestSupport.h"
 #include "kiteweb/KiteLoginEndpoints.h"
 #include "robin/RobinApiServer.h"
 #include "service/Constants.h"
@@ -22,24 +23,6 @@
 
 namespace lirvo::launcher {
 namespace {
-
-struct LauncherRun {
-    int status{-1};
-    std::string out;
-    std::string err;
-};
-
-LauncherRun runLauncher(const std::string& arguments) {
-    support::TempDir dir;
-    LauncherRun run;
-    run.out = support::runCommand(
-        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
-    std::ifstream err(dir.file("err"));
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
-}
 
 // The step headers of a transcript, in order ("type \"***\"").
 std::vector<std::string> stepHeaders(const std::string& transcript) {

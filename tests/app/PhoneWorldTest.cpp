@@ -2,6 +2,7 @@
 // pasteboards kept beside the app home.
 #include "PhoneWorld.h"
 #include "Launcher.h"
+#include "LauncherTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,39 +13,6 @@
 
 namespace lirvo::launcher {
 namespace {
-
-struct WorldRun {
-    int status{-1};
-    std::string out;
-    std::string err;
-};
-
-WorldRun runLauncher(const std::string& arguments) {
-    support::TempDir dir;
-    WorldRun run;
-    run.out = support::runCommand(
-        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
-    std::ifstream err(dir.file("err"));
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
-}
-
-WorldRun runScript(const std::string& commands, const std::string& options = "") {
-    support::TempDir dir;
-    std::ofstream(dir.file("script.txt")) << commands;
-    return runLauncher(options + " --script '" + dir.file("script.txt") + "'");
-}
-
-bool hasLine(const std::string& text, const std::string& line) {
-    std::stringstream in(text);
-    for (std::string each; std::getline(in, each);) {
-        if (each == line)
-            return true;
-    }
-    return false;
-}
 
 // A kept home, and the pasteboard folder beside it, gone at the end.
 class KeptHome final {
@@ -60,8 +28,8 @@ private:
 };
 
 TEST(PhoneWorldTest, TheInterAppJourneyPrintsTheSameTwice) {
-    const WorldRun first = runLauncher("--journey inter-app");
-    const WorldRun second = runLauncher("--journey inter-app");
+    const LauncherRun first = runLauncher("--journey inter-app");
+    const LauncherRun second = runLauncher("--journey inter-app");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ(first.err, "");
@@ -85,15 +53,15 @@ TEST(PhoneWorldTest, TheInterAppJourneyPrintsTheSameTwice) {
 // itself when the home is kept; a board that is not persistent goes with its app.
 TEST(PhoneWorldTest, AKeptHomeKeepsThePersistentBoards) {
     KeptHome home;
-    const WorldRun first = runScript("peer testapp keep testapp.slot org.test 留着 kept\n"
-                                     "peer testapp copy 复制\n"
-                                     "relaunch\n"
-                                     "boards\n",
-                                     "--installed testapp --home '" + home.path() + "'");
+    const LauncherRun first = runScript("peer testapp keep testapp.slot org.test 留着 kept\n"
+                                        "peer testapp copy 复制\n"
+                                        "relaunch\n"
+                                        "boards\n",
+                                        "--installed testapp --home '" + home.path() + "'");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(hasLine(first.out, "  testapp.slot (persistent, com.lirvo.testapp): 1 item")) << first.out;
 
-    const WorldRun second = runScript("boards\n", "--installed none --home '" + home.path() + "'");
+    const LauncherRun second = runScript("boards\n", "--installed none --home '" + home.path() + "'");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(hasLine(second.out, "  com.apple.UIKit.pboard.general (general): 1 item")) << second.out;
     EXPECT_TRUE(hasLine(second.out, "    0 public.utf8-plain-text 6 bytes: text \"复制\""));
@@ -102,20 +70,22 @@ TEST(PhoneWorldTest, AKeptHomeKeepsThePersistentBoards) {
 }
 
 TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {
-    const WorldRun on = runScript("open-url lirvotestapp://x from com.lirvo.client\n", "--installed testapp");
+    const LauncherRun on =
+        runScript("open-url lirvotestapp://x from com.lirvo.client\n", "--installed testapp");
     ASSERT_EQ(on.status, 0) << on.err;
     EXPECT_TRUE(hasLine(on.out, "in front: com.lirvo.testapp")) << on.out;
-    const WorldRun off = runScript("open-url lirvotestapp://x from com.lirvo.client\n",
-                                   "--installed testapp --no-app-switching");
+    const LauncherRun off = runScript("open-url lirvotestapp://x from com.lirvo.client\n",
+                                      "--installed testapp --no-app-switching");
     ASSERT_EQ(off.status, 0) << off.err;
     EXPECT_TRUE(
         hasLine(off.out, "url: com.lirvo.client -> com.lirvo.testapp lirvotestapp://x: YES, handled YES"));
     EXPECT_EQ(off.out.find("in front:"), std::string::npos);
 
-    const WorldRun none = runScript("open-url lirvotestapp://x from com.lirvo.client\n", "--installed none");
+    const LauncherRun none =
+        runScript("open-url lirvotestapp://x from com.lirvo.client\n", "--installed none");
     EXPECT_TRUE(hasLine(none.out, "url: com.lirvo.client -> (nobody) lirvotestapp://x: NO"));
 
-    const WorldRun bad = runLauncher("--installed testapp,nothing");
+    const LauncherRun bad = runLauncher("--installed testapp,nothing");
     EXPECT_EQ(bad.status, Launcher::kUsage);
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
               "lirvo: no peer app named \"nothing\" (known: testapp, finch, robin, kite, kitezone; or none)");
@@ -124,12 +94,12 @@ TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {
 // The messenger is on the phone unless the run says otherwise, and its
 // commands reach it: what it will do shows under the step that told it.
 TEST(PhoneWorldTest, TheMessengerIsInstalledByDefaultAndTakesItsCommands) {
-    const WorldRun run = runScript("peer finch answer -2\n"
-                                   "peer finch answer 0 acct-7\n"
-                                   "peer finch hold\n"
-                                   "peer finch launch\n"
-                                   "peer finch old\n"
-                                   "open-url finch://probe from com.lirvo.client\n");
+    const LauncherRun run = runScript("peer finch answer -2\n"
+                                      "peer finch answer 0 acct-7\n"
+                                      "peer finch hold\n"
+                                      "peer finch launch\n"
+                                      "peer finch old\n"
+                                      "open-url finch://probe from com.lirvo.client\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::size_t step = run.out.find("== 2. peer finch answer -2 ==");
     const std::size_t next = run.out.find("== 3. ", step);
@@ -147,7 +117,7 @@ TEST(PhoneWorldTest, TheMessengerIsInstalledByDefaultAndTakesItsCommands) {
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
     }
     // It reads the client's registration and publishes its interface version.
-    const WorldRun facts =
+    const LauncherRun facts =
         runScript("peer finch registered\npeer finch registered nobody\npeer finch version 1.4.2\n"
                   "boards\n");
     ASSERT_EQ(facts.status, 0) << facts.err;
@@ -164,7 +134,7 @@ TEST(PhoneWorldTest, TheMessengerIsInstalledByDefaultAndTakesItsCommands) {
         EXPECT_TRUE(hasLine(facts.out, line)) << line << "\n" << facts.out;
     }
 
-    const WorldRun none = runScript("peer finch answer -2\n", "--installed none");
+    const LauncherRun none = runScript("peer finch answer -2\n", "--installed none");
     EXPECT_EQ(none.status, Launcher::kStepFailed);
     EXPECT_EQ(none.err, "lirvo: no peer app named \"finch\" is installed\n");
 }
@@ -172,12 +142,12 @@ TEST(PhoneWorldTest, TheMessengerIsInstalledByDefaultAndTakesItsCommands) {
 // The microblog is on the phone by default: the launch's registration shows
 // on its board, and its commands reach it.
 TEST(PhoneWorldTest, TheMicroblogIsInstalledByDefaultAndTakesItsCommands) {
-    const WorldRun run = runScript("boards\n"
-                                   "peer robin registered\n"
-                                   "peer robin answer -2\n"
-                                   "peer robin answer hold\n"
-                                   "peer robin answer old\n"
-                                   "open-url robinsdk://request?id=1 from com.lirvo.client\n");
+    const LauncherRun run = runScript("boards\n"
+                                      "peer robin registered\n"
+                                      "peer robin answer -2\n"
+                                      "peer robin answer hold\n"
+                                      "peer robin answer old\n"
+                                      "open-url robinsdk://request?id=1 from com.lirvo.client\n");
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* line : {
              "  robinsdk_registed_apps (persistent, com.lirvo.client): 1 item",
@@ -190,7 +160,7 @@ TEST(PhoneWorldTest, TheMicroblogIsInstalledByDefaultAndTakesItsCommands) {
          }) {
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
     }
-    const WorldRun bad = runScript("peer robin answer soon\n");
+    const LauncherRun bad = runScript("peer robin answer soon\n");
     EXPECT_EQ(bad.status, Launcher::kStepFailed);
     EXPECT_EQ(bad.err, "lirvo: the app Robin answers with a whole number, hold, old, mismatch or damaged, "
                        "not \"soon\"\n");
@@ -222,7 +192,7 @@ TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
-        const WorldRun run = runScript(row.script);
+        const LauncherRun run = runScript(row.script);
         EXPECT_EQ(run.status, Launcher::kStepFailed);
         EXPECT_EQ(run.err, row.line);
     }

@@ -1,0 +1,304 @@
+#include "search/HotelListViewController.h"
+
+#include "search/MyTabBarView.h"
+#include "search/PricePanelView.h"
+#include "search/SiftSummary.h"
+#include "ui/Button.h"
+#include "ui/Device.h"
+#include "ui/ImageView.h"
+#include "ui/ViewAnimation.h"
+
+// The sort bar's four tabs (default or distance, rating, filter, price),
+// the radius panel of the nearby list, and the results that come back
+// from the filter screen, the keyword screen and the radius panel.
+
+namespace lirvo {
+
+// ===================================================================
+// Sorting, radius, filters and keywords
+
+void HotelListViewController::resetTabIcons() {
+    m_tabBarView->icon2()->setImage(ui::Image::imageNamed("sift_up_icon_427x240.png"));
+    m_tabBarView->button3()->setTag(MyTabBarView::kPriceButtonTag);
+    m_tabBarView->icon3()->setImage(ui::Image::imageNamed("price_icon_587x241.png"));
+}
+
+void HotelListViewController::openPricePanel() {
+    if (!m_pricePanel)
+        return;
+    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 10 : 0;
+    m_pricePanel->setHidden(false);
+    std::shared_ptr<PricePanelView> panel = m_pricePanel;
+    ui::ViewAnimation::animate(kPanelSeconds, [panel, s] {
+        ui::Rect frame = panel->frame();
+        frame.origin.y = s + 36;
+        panel->setFrame(frame);
+    });
+}
+
+void HotelListViewController::closePricePanel() {
+    if (!m_pricePanel)
+        return;
+    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 10 : 0;
+    std::shared_ptr<PricePanelView> panel = m_pricePanel;
+    ui::ViewAnimation::animate(
+        kPanelSeconds,
+        [panel, s] {
+            ui::Rect frame = panel->frame();
+            frame.origin.y = s - 36;
+            panel->setFrame(frame);
+        },
+        [panel, s](bool) {
+            // Closed, it lies behind the sort bar: out of sight for good.
+            if (panel->frame().y() == s - 36)
+                panel->setHidden(true);
+        });
+    m_tabBarView->button0()->setSelected(false);
+}
+
+void HotelListViewController::tabBarViewNormalButtonClicked() {
+    m_tabBarView->button1()->setSelected(false);
+    m_tabBarView->button2()->setSelected(false);
+    m_tabBarView->button3()->setSelected(false);
+    resetTabIcons();
+    m_sequence = 0;
+    if (m_listType == 2) {
+        // The distance tab opens the radius panel, and closes it again.
+        if (!m_tabBarView->button0()->isSelected()) {
+            m_tabBarView->button0()->setSelected(true);
+            openPricePanel();
+        } else {
+            closePricePanel();
+        }
+        return;
+    }
+    m_tabBarView->button0()->setSelected(true);
+    makeHomeServiceIfNeeded();
+    m_page = 1;
+    sendSearch();
+}
+
+void HotelListViewController::tabBarViewGradeButtonClicked() {
+    m_tabBarView->button0()->setSelected(false);
+    m_tabBarView->button1()->setSelected(true);
+    m_tabBarView->button2()->setSelected(false);
+    m_tabBarView->button3()->setSelected(false);
+    resetTabIcons();
+    m_sequence = 3;
+    m_page = 1;
+    makeHomeServiceIfNeeded();
+    if (m_listType == 2)
+        closePricePanel();
+    sendSearch();
+}
+
+void HotelListViewController::tabBarViewPriceButtonClicked() {
+    m_tabBarView->button0()->setSelected(false);
+    m_tabBarView->button1()->setSelected(false);
+    m_tabBarView->button2()->setSelected(false);
+    m_tabBarView->button3()->setSelected(true);
+    m_tabBarView->icon2()->setImage(ui::Image::imageNamed("sift_up_icon_427x240.png"));
+    if (m_tabBarView->button3()->tag() != kPriceUpTag) {
+        m_tabBarView->button3()->setTag(kPriceUpTag);
+        m_tabBarView->icon3()->setImage(ui::Image::imageNamed("price_up_icon_587x241.png"));
+        m_sequence = 1;
+    } else {
+        m_tabBarView->button3()->setTag(kPriceDownTag);
+        m_tabBarView->icon3()->setImage(ui::Image::imageNamed("price_down_icon_587x241.png"));
+        m_sequence = 2;
+    }
+    m_page = 1;
+    makeHomeServiceIfNeeded();
+    if (m_listType == 2)
+        closePricePanel();
+    sendSearch();
+}
+
+void HotelListViewController::tabBarViewSiftButtonClicked() {
+    m_tabBarView->icon2()->setImage(ui::Image::imageNamed("sift_down_icon_427x240.png"));
+    m_tabBarView->button3()->setTag(MyTabBarView::kPriceButtonTag);
+    m_tabBarView->icon3()->setImage(ui::Image::imageNamed("price_icon_587x241.png"));
+    if (m_searchType == 2) {
+        m_tabBarView->button0()->setSelected(false);
+        closePricePanel();
+    }
+    pushSift();
+}
+
+void HotelListViewController::selsectSure(const core::Value& d) {
+    if (m_selButton && !m_hotelListArray.empty())
+        centreMapOnFirstHotel();
+    makeHomeServiceIfNeeded();
+    const std::int32_t layout = d["categoryLayout"].intValue();
+
+    // Price or stars.
+    const core::Value& price = d["0"];
+    m_priceStartType = price["String"].intValue();
+    if (!price.empty()) {
+        const core::Value& values = price["MutableArray"];
+        if (m_priceStartType == 1) {
+            const std::int32_t lower = values.at(0).intValue();
+            if (lower >= 0 && lower <= 5000) {
+                m_minPrice = siftSummary::textOf(values.at(0));
+                m_maxPrice = siftSummary::textOf(values.at(1));
+                m_priceStartType = 1;
+            }
+        } else if (m_priceStartType == 2 && !values.empty()) {
+            std::vector<std::string> ranks;
+            for (const core::Value& rank : values.itemsView())
+                ranks.push_back(siftSummary::textOf(rank));
+            m_startStr = siftSummary::joined(ranks, ",");
+            m_priceStartType = 2;
+        }
+    }
+
+    // Brands.
+    const core::Value& brands = d["1"];
+    if (!brands.empty()) {
+        m_hotelBool = true;
+        m_areaHotelStr.clear();
+        for (const core::Value& group : brands["MutableArray"].itemsView()) {
+            for (const core::Value& brand : group["body"].itemsView()) {
+                if (!m_areaHotelStr.empty())
+                    m_areaHotelStr += ",";
+                m_areaHotelStr += siftSummary::textOf(brand["id"]);
+            }
+            m_hotelId = m_areaHotelStr;
+        }
+        m_hotelKey = "lsid";
+        m_hotelType = 2;
+    } else if (layout == 1) {
+        if (m_hotelBool) {
+            m_hotelId.clear();
+            m_hotelKey.clear();
+            m_hotelName.clear();
+            m_hotelBool = false;
+        }
+    } else if (layout == 2) {
+        m_hotelBool = false;
+    } else if (layout == 3) {
+        m_hotelId.clear();
+        m_hotelKey.clear();
+        m_hotelName.clear();
+        m_hotelBool = false;
+    }
+
+    // Landmark or district.
+    const core::Value& area = d["2"];
+    if (!area.empty()) {
+        const core::Value& chosen = area["MutableDictionary"];
+        m_areaId = chosen["id"].description();
+        const std::string kind = siftSummary::textOf(chosen["key"]);
+        if (kind == "shangyequ")
+            m_areaKey = "esdid";
+        else if (kind == "xingzhengqu")
+            m_areaKey = "eareaid";
+        else if (kind == "jingdianzhoubian" || kind == "huochejichang")
+            m_areaKey = "mapbarid";
+        m_areaType = 2;
+        m_areaBool = true;
+    } else if (layout == 1) {
+        if (m_areaBool) {
+            m_areaId.clear();
+            m_areaKey.clear();
+            m_areaName.clear();
+            m_areaBool = false;
+        }
+    } else if (layout == 2) {
+        if (m_hotelBool) {
+            m_hotelId.clear();
+            m_hotelKey.clear();
+            m_hotelName.clear();
+        }
+        m_areaBool = false;
+        m_areaId.clear();
+        m_areaKey.clear();
+        m_areaName.clear();
+    } else if (layout == 3) {
+        m_areaBool = false;
+    }
+
+    // Facilities.
+    const core::Value& services = d["3"];
+    if (!services.empty()) {
+        std::vector<std::string> codes;
+        for (const core::Value& code : services.itemsView())
+            codes.push_back(siftSummary::textOf(code));
+        m_hotelServices = siftSummary::joined(codes, ",");
+    } else {
+        m_hotelServices.clear();
+    }
+
+    // Full hotels: the switch's "Number" as text, 1 leaves them out, 0 shows
+    // them again (and sends nothing); no switch at all clears it.
+    const core::Value& full = d["4"];
+    m_roomType = full.empty() ? std::string() : std::to_string(full["Number"].intValue());
+
+    m_page = 1;
+    if (m_listType == 2)
+        closePricePanel();
+    sendSearch();
+}
+
+void HotelListViewController::SearchClick(const core::Value& d, std::int32_t kind) {
+    makeHomeServiceIfNeeded();
+    m_searchType = 1;
+    const std::string id = siftSummary::textOf(d["id"]);
+    const std::string name = siftSummary::textOf(d["name"]);
+    if (kind == 1) {
+        m_areaHotelType = 2;
+        if (!id.empty()) {
+            m_hotelId = id;
+            m_hotelKey = d.contains("key") ? d["key"].description() : std::string("hotelid");
+            m_hotelName.clear();
+            m_hotelType = 2;
+        } else if (!name.empty()) {
+            m_hotelType = 1;
+            m_hotelName = name;
+            m_hotelId.clear();
+            m_hotelKey.clear();
+        }
+        m_hotelBool = true;
+        m_areaName.clear();
+        m_areaId.clear();
+        m_areaKey.clear();
+    } else if (kind == 0) {
+        m_areaHotelType = 1;
+        if (!d.empty()) {
+            if (!id.empty()) {
+                m_areaId = id;
+                // A place whose keyword category had no key is named as the
+                // home screen's first search names it: an empty key would
+                // become a parameter without a name.
+                const std::string key = siftSummary::textOf(d["key"]);
+                m_areaKey = key.empty() ? std::string("mapbarid") : key;
+                m_areaName.clear();
+                m_areaType = 2;
+            } else if (!name.empty()) {
+                m_areaType = 1;
+                m_areaName = name;
+                m_areaKey.clear();
+                m_areaId.clear();
+            }
+            m_areaBool = true;
+            m_hotelName.clear();
+            m_hotelId.clear();
+            m_hotelKey.clear();
+        }
+    }
+    m_page = 1;
+    if (m_listType == 1)
+        sendSearch();
+}
+
+void HotelListViewController::priceSelectResult(const std::string& value) {
+    m_tabBarView->button0()->setSelected(false);
+    closePricePanel();
+    m_banjing = value;
+    m_page = 1;
+    makeHomeServiceIfNeeded();
+    // Around the same centre as every location search of this list.
+    sendSearch();
+}
+
+} // namespace lirvo

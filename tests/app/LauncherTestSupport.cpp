@@ -1,0 +1,42 @@
+#include "LauncherTestSupport.h"
+
+#include "support/TempDir.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace lirvo::launcher {
+
+LauncherRun runLauncher(const std::string& arguments) {
+    support::TempDir dir;
+    LauncherRun run;
+    run.out = support::runCommand(
+        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
+    std::ifstream err(dir.file("err"));
+    std::stringstream text;
+    text << err.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+LauncherRun runScript(const std::string& commands, const std::string& options) {
+    support::TempDir dir;
+    std::ofstream(dir.file("script.txt")) << commands;
+    return runLauncher(options + " --script '" + dir.file("script.txt") + "'");
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    auto all = lines(text);
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+} // namespace lirvo::launcher

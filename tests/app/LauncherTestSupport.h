@@ -1,0 +1,33 @@
+#pragma once
+
+// What the launcher tests share: running the `lirvo` program itself and
+// reading what it printed.
+
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+
+// One run of the launcher program: its exit status and what it wrote to
+// standard output and standard error.
+struct LauncherRun {
+    int status{-1};
+    std::string out;
+    std::string err;
+};
+
+// Runs the launcher program with the arguments (already quoted for the
+// shell); its standard error goes through a file of a temporary folder.
+LauncherRun runLauncher(const std::string& arguments);
+
+// Runs the commands as the launcher's script (a file of a temporary folder),
+// after the other options.
+LauncherRun runScript(const std::string& commands, const std::string& options = "");
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines(const std::string& text);
+
+// Whether one of the text's lines is exactly `line`.
+bool hasLine(const std::string& text, const std::string& line);
+
+} // namespace lirvo::launcher
