@@ -188,7 +188,8 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     std::string error;
     const std::optional<Command> command = Command::parse(line, &error);
     if (command && command->verb == "type" && m_launcher->m_running) {
-        if (secretField())
+        // The secrets are texts the walk types nowhere else.
+        if (const ui::TextField* field = secretField(); field && command->argument == secretFor(field->placeholder()))
             m_invariants.addSecret(command->argument);
     }
     const bool ok = m_launcher->step(line);
@@ -372,7 +373,10 @@ std::string Explorer::serviceFault() {
         return "service delay " + path + " 0.2 1";
     case 4:
         // Held for a few steps (a wait meanwhile runs the app's time-out), then let go.
-        if (m_held.empty()) {
+        // Only a search or booking request of the app's screens: the launcher's
+        // step waits on pictures, the usage report and the update check whatever holds them.
+        if (m_held.empty() && path.rfind("/v20/", 0) == 0 && path != "/v20/app_Tongji.php" &&
+            path != "/v20/AppCheckUpdate.php") {
             m_held = path;
             m_releaseAt = m_steps + 2 + static_cast<int>(draw(5));
             return "service hold " + path;

@@ -179,7 +179,13 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkLeaving() {
 }
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTabBar() {
+    // Checked on arrival at a root screen (back from a pushed one, another
+    // tab): a screen may hide the bar under a panel of its own meanwhile.
     const std::shared_ptr<ui::ViewController> visible = kit::visibleScreen();
+    const bool arrived = visible.get() != m_lastScreen;
+    m_lastScreen = visible.get();
+    if (!arrived)
+        return std::nullopt;
     for (ui::ViewController* controller : kit::visibleChain()) {
         auto* tabs = dynamic_cast<AppTabBarController*>(controller);
         if (tabs == nullptr || !tabs->selectedViewController())

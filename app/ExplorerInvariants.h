@@ -62,6 +62,8 @@ private:
     int m_rowsBefore{-1};
     // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
     std::optional<double> m_spinnerSince;
+    // The screen on show after the last step (compared only, never followed).
+    const void* m_lastScreen{nullptr};
     std::vector<std::string> m_secrets;
 
 public:
