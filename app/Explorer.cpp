@@ -189,7 +189,8 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     const std::optional<Command> command = Command::parse(line, &error);
     if (command && command->verb == "type" && m_launcher->m_running) {
         // The secrets are texts the walk types nowhere else.
-        if (const ui::TextField* field = secretField(); field && command->argument == secretFor(field->placeholder()))
+        if (const ui::TextField* field = secretField();
+            field && command->argument == secretFor(field->placeholder()))
             m_invariants.addSecret(command->argument);
     }
     const bool ok = m_launcher->step(line);
@@ -236,6 +237,8 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
             std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end())
             m_racing.push_back(path);
     }
+    if (!stepPaths.empty() && !(command && command->verb == "service"))
+        m_recentPaths = stepPaths;
     for (const std::string& path : stepPaths) {
         if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
             m_paths.push_back(path);
@@ -258,6 +261,9 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
         HTTPRequest::sharedQueue().operationCount() > 0 || net::URLConnection::runningCount() > 0;
     facts.appRunning = m_launcher->m_running;
     facts.inBackground = m_inBackground;
+    m_listShown = printed.find("\nrows: ") != std::string::npos;
+    m_idleSpinner = m_launcher->m_running && !m_inBackground && !facts.requestsInFlight &&
+                    !ExplorerInvariants::loadingShown().empty();
     if (std::optional<ExplorerInvariants::Broken> broken = m_invariants.afterStep(facts)) {
         m_err << "lirvo: invariant " << broken->invariant << " broken at step " << m_launcher->m_step << " ("
               << line << "): " << broken->detail << std::endl;
@@ -277,7 +283,11 @@ std::string Explorer::nextLine() {
         return "relaunch";
     if (m_inBackground)
         return "foreground";
-    if (draw(100) < 6)
+    // A loading indicator with nothing under way: the user waits and sees whether it goes.
+    if (m_idleSpinner && draw(2) == 0)
+        return "wait 70";
+    // Faults now and then; more often under a list, whose further pages may fail.
+    if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
     const std::size_t kind = draw(1000);
     const std::vector<std::string> alerts = [] {
@@ -291,6 +301,9 @@ std::string Explorer::nextLine() {
     if (!alerts.empty() && kind < 900)
         return alerts[draw(alerts.size())];
     if (kind < 600) {
+        // A list on show is scrolled to its end now and then (its further pages).
+        if (kind < 120 && m_listShown)
+            return "scroll-to-end";
         const std::vector<std::string> taps = screenActions();
         if (!taps.empty())
             return taps[draw(taps.size())];
@@ -319,6 +332,12 @@ std::string Explorer::nextLine() {
     }
     if (kind < 995)
         return "background";
+    // A new launch waits for its own requests: a held one is let go first.
+    if (!m_held.empty()) {
+        const std::string line = "service release " + m_held;
+        m_held.clear();
+        return line;
+    }
     return "relaunch";
 }
 
@@ -360,8 +379,16 @@ std::string Explorer::typedText() {
 }
 
 std::string Explorer::serviceFault() {
-    // One path at a time: "*" would take whichever of two requests under way came first.
-    const std::string path = m_paths.empty() ? std::string("/v20/search.php") : m_paths[draw(m_paths.size())];
+    // One path at a time: "*" would take whichever of two requests under way
+    // came first. Mostly a path the screen on show just asked for (its next
+    // page, its refresh), else any seen so far.
+    std::vector<std::string> recent;
+    for (const std::string& path : m_recentPaths) {
+        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end())
+            recent.push_back(path);
+    }
+    const std::vector<std::string>& from = !recent.empty() && draw(3) != 0 ? recent : m_paths;
+    const std::string path = from.empty() ? std::string("/v20/search.php") : from[draw(from.size())];
     switch (draw(9)) {
     case 0:
         return "service fail " + path + " 500 1";
@@ -376,7 +403,7 @@ std::string Explorer::serviceFault() {
         // Only a search or booking request of the app's screens: the launcher's
         // step waits on pictures, the usage report and the update check whatever holds them.
         if (m_held.empty() && path.rfind("/v20/", 0) == 0 && path != "/v20/app_Tongji.php" &&
-            path != "/v20/AppCheckUpdate.php") {
+            path != "/v20/AppCheckUpdate.php" && path != "/v20/getAddressByLatLng.php") {
             m_held = path;
             m_releaseAt = m_steps + 2 + static_cast<int>(draw(5));
             return "service hold " + path;

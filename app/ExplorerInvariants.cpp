@@ -117,6 +117,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return broken;
     if (!facts.appRunning || facts.inBackground)
         return std::nullopt;
+    m_requestsInFlight = facts.requestsInFlight;
     for (auto check : {&ExplorerInvariants::checkLeaving, &ExplorerInvariants::checkTabBar,
                        &ExplorerInvariants::checkTexts}) {
         if (std::optional<Broken> broken = (this->*check)())
@@ -127,7 +128,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     return checkSpinner(facts);
 }
 
-std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSpinner(const StepFacts& facts) {
+std::vector<std::string> ExplorerInvariants::loadingShown() {
     std::vector<std::string> shown = kit::loadingOverlays();
     if (std::shared_ptr<ui::Window> window = kit::keyWindow()) {
         for (const auto& indicator : ui::test::findViews<ui::ActivityIndicatorView>(*window)) {
@@ -136,6 +137,11 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSpinner(const
                 shown.emplace_back("a spinning indicator");
         }
     }
+    return shown;
+}
+
+std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSpinner(const StepFacts& facts) {
+    const std::vector<std::string> shown = loadingShown();
     const double now = core::Clock::now().timeIntervalSince1970();
     if (shown.empty() || facts.requestsInFlight) {
         m_spinnerSince.reset();
@@ -157,7 +163,9 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkLeaving() {
         if (alert.buttons.empty())
             return Broken{"alert", "the alert \"" + alert.title + "\" has no button to dismiss it"};
     }
-    if (!alerts.empty())
+    // An alert takes every touch until it is dismissed; a loading overlay
+    // while a request is under way until it ends (the spinner check sees it ends).
+    if (!alerts.empty() || (m_requestsInFlight && !kit::loadingOverlays().empty()))
         return std::nullopt;
     // The innermost stack with a pushed screen on show.
     const std::vector<ui::ViewController*> chain = kit::visibleChain();

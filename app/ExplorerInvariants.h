@@ -45,6 +45,8 @@ public:
     // A text typed into a password, card, CVV2 or identity field: it must show
     // up nowhere outside its masked forms.
     void addSecret(const std::string& secret);
+    // The loading overlays and spinning indicators on show.
+    static std::vector<std::string> loadingShown();
     // Whether a field of that placeholder takes a secret (a card number, a CVV2, an identity number, a
     // password).
     static bool secretPlaceholder(const std::string& placeholder);
@@ -62,6 +64,7 @@ private:
     int m_rowsBefore{-1};
     // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
     std::optional<double> m_spinnerSince;
+    bool m_requestsInFlight{false}; // after the step being checked
     // The screen on show after the last step (compared only, never followed).
     const void* m_lastScreen{nullptr};
     std::vector<std::string> m_secrets;
