@@ -49,7 +49,8 @@ std::vector<std::string> commandLines(const std::string& transcript) {
     return commands;
 }
 
-// The fixed seeds every change is walked with: none may break an invariant.
+// The fixed seeds every change is walked with: none may break an invariant
+// (21 finds a footer spinner left on after a dropped further page).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -61,7 +62,7 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
         << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds, testing::Values(1, 2, 4, 5, 6, 8, 9));
+INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds, testing::Values(1, 2, 4, 5, 6, 8, 21));
 
 TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     const ExploreRun first = runLauncher("--explore 1 --steps " + std::to_string(kSteps));
