@@ -119,6 +119,24 @@ TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
         << run.err;
 }
 
+TEST(Explorer, AFailedFurtherPageLeavesNoSpinnerBehind) {
+    // A shrunk walk: the list's second page fails, then a long wait; the footer's spinner must be gone.
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("footer.lirvo"));
+        script << "scroll-to-end\n"
+                  "tap [onStartButton:]\n"
+                  "tap [MengZhaoAction:]\n"
+                  "tap \"[img: home_search_btn]\"\n"
+                  "service fail /v20/search.php 500 1\n"
+                  "scroll-to-end\n"
+                  "wait 70\n";
+    }
+    const ExploreRun run = runLauncher("--script '" + dir.file("footer.lirvo") + "' --check");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("[failed 500]"), std::string::npos);
+}
+
 TEST(Explorer, OptionsOutOfPlaceAreRefused) {
     const struct {
         const char* arguments;
