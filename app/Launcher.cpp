@@ -493,7 +493,8 @@ bool Launcher::kiteAnalyticsQuiet() {
         drainKiteAnalytics();
         core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
         kit::settle();
-        if (HTTPRequest::sharedQueue().operationCount() > 0 || net::URLConnection::runningCount() > 0)
+        // A request `service hold` keeps waiting at the service does not count (it would never end).
+        if (requestsInFlight() || net::URLConnection::runningCount() > 0)
             return false;
         const std::size_t now = m_kite.allRequests().size();
         quiet = now == seen ? quiet + 1 : 0;

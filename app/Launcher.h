@@ -66,6 +66,9 @@ public:
     std::string visibleScreenName() const;
 
 private:
+    // The walker drives the steps and reads the run's state between them.
+    friend class Explorer;
+
     bool runCommand(const Command& command);
     bool execute(const Command& command);
     // tap-tab N | camera, drag-back [POINTS], act NAME ARGS; nullopt for other verbs.

@@ -90,6 +90,10 @@ const std::vector<HelpEntry> kOptions = {
     {"--installed", "NAME,... | none", "the peer apps installed at the start (default all)"},
     {"--no-app-switching", "", "opening another app's URL keeps the app in front"},
     {"--log", "", "shows the app's log lines on standard error"},
+    {"--explore", "SEED", "walks the app at random against a faulty service, checking invariants"},
+    {"--steps", "N", "how many steps the walk takes (default 500)"},
+    {"--shrink", "", "with --explore: shortens a failing walk to a script, and names its file"},
+    {"--check", "", "with --script: checks the walk's invariants after every step"},
     {"--help", "", "this help (also -h)"},
 };
 
@@ -98,7 +102,8 @@ const char* const kExitCodes = "exit codes:\n"
                                "  1  a step failed (an expect, a text not on the screen, a command refused)\n"
                                "  2  bad options or script (nothing ran)\n"
                                "  3  a failure nobody in the app caught\n"
-                               "  4  the service cannot be reached or does not answer\n";
+                               "  4  the service cannot be reached or does not answer\n"
+                               "  5  an invariant of --explore or --check broke\n";
 
 std::string table(const std::vector<HelpEntry>& entries) {
     std::size_t width = 0;

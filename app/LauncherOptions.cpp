@@ -2,6 +2,7 @@
 
 #include "PhoneWorld.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -15,6 +16,7 @@ const char* LauncherOptions::usage() {
            "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
            "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n"
            "             [--position LAT,LNG]\n"
+           "       lirvo --explore SEED [--steps N] [--shrink] | --script FILE --check\n"
            "lirvo --help lists the options, the step commands and the exit codes.\n";
 }
 
@@ -141,6 +143,28 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
         } else if (arg == "--position") {
             if (!value(&text) || !parsePosition(text, &options.latitude, &options.longitude, error))
                 return std::nullopt;
+        } else if (arg == "--explore" || arg == "--steps") {
+            if (!value(&text))
+                return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+            if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 ||
+                (arg == "--steps" && (number < 1 || number > 1000000))) {
+                *error = std::string(arg) +
+                         (arg == "--steps" ? " takes 1 to 1000000 steps, not "
+                                           : " takes a seed (a whole number), not ") +
+                         text;
+                return std::nullopt;
+            }
+            if (arg == "--explore")
+                options.exploreSeed = number;
+            else
+                options.exploreSteps = static_cast<int>(number);
+        } else if (arg == "--shrink") {
+            options.shrink = true;
+        } else if (arg == "--check") {
+            options.check = true;
         } else if (arg == "--log") {
             options.log = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -149,6 +173,18 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
             *error = "unknown option " + std::string(arg);
             return std::nullopt;
         }
+    }
+    if (options.exploreSeed && (!options.journey.empty() || !options.scriptFile.empty())) {
+        *error = "--explore walks from a fresh home: no --journey or --script with it";
+        return std::nullopt;
+    }
+    if (options.shrink && !options.exploreSeed) {
+        *error = "--shrink shortens the walk of --explore SEED";
+        return std::nullopt;
+    }
+    if (options.check && options.scriptFile.empty()) {
+        *error = "--check checks the steps of a --script FILE";
+        return std::nullopt;
     }
     if (!options.journey.empty() && !options.scriptFile.empty()) {
         *error = "--journey and --script cannot be used together";

@@ -41,6 +41,12 @@ struct LauncherOptions {
     // app's URL sends the client to the background.
     std::optional<std::vector<std::string>> installed;
     bool appSwitching{true};
+    // The explorer (Explorer.h): a seeded random walk with the app's
+    // invariants checked after every step; --check checks them on a script.
+    std::optional<unsigned long long> exploreSeed;
+    int exploreSteps{500};
+    bool shrink{false};
+    bool check{false};
 
     // The options of the arguments; nullopt with the reason in `error`.
     static std::optional<LauncherOptions> parse(int argc, const char* const* argv, std::string* error);

@@ -1,6 +1,7 @@
 // The lirvo launcher: the client headless against the booking stand-in.
 // See Launcher.h, and `lirvo --help`.
 #include "AppScreens.h"
+#include "Explorer.h"
 #include "InterruptCleanup.h"
 #include "Launcher.h"
 #include "LauncherOptions.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
         return Launcher::kUsage;
     }
     lirvo::launcher::registerBuiltScreens();
+    if (!options->help && (options->exploreSeed || options->check))
+        return lirvo::launcher::Explorer(std::move(*options), std::cout, std::cerr).run();
     Launcher launcher(std::move(*options), std::cout, std::cerr);
     return launcher.run();
 }

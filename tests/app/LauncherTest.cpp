@@ -705,7 +705,7 @@ TEST(LauncherTest, TheHelpListsEveryOptionCommandAndExitCode) {
             << option.name;
     for (const HelpEntry& command : LauncherHelp::commands())
         EXPECT_NE(help.out.find(std::string("  ") + command.name), std::string::npos) << command.name;
-    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
         EXPECT_NE(help.out.find(code), std::string::npos) << code;
     // Every option the parser takes is explained.
     for (const HelpEntry& option : LauncherHelp::options()) {
@@ -718,7 +718,14 @@ TEST(LauncherTest, TheHelpListsEveryOptionCommandAndExitCode) {
                             : option.name == std::string("--system")    ? "6.1"
                             : option.name == std::string("--position")  ? "1,2"
                             : option.name == std::string("--installed") ? "none"
-                                                                        : "x");
+                            : option.name == std::string("--explore") || option.name == std::string("--steps")
+                                ? "7"
+                                : "x");
+        // Options that only go with another.
+        if (option.name == std::string("--shrink") || option.name == std::string("--steps"))
+            words.insert(words.end(), {"--explore", "1"});
+        if (option.name == std::string("--check"))
+            words.insert(words.end(), {"--script", "x"});
         std::vector<const char*> argv;
         for (const auto& word : words)
             argv.push_back(word.c_str());

@@ -1,0 +1,424 @@
+#include "Explorer.h"
+
+#include "Command.h"
+#include "KitDriver.h"
+#include "Launcher.h"
+#include "WalkShrinker.h"
+#include "core/Log.h"
+#include "core/OperationQueue.h"
+#include "foundation/http/HTTPRequest.h"
+#include "net/URLConnection.h"
+#include "ui/Control.h"
+#include "ui/Responder.h"
+#include "ui/SearchBar.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
+#include "ui/test/Reach.h"
+#include "ui/test/TextInput.h"
+#include "ui/test/ViewTree.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <regex>
+#include <set>
+
+namespace lirvo::launcher {
+
+namespace {
+
+// What the walk types into a field: good texts and hostile ones.
+const std::vector<std::string>& typedTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::string longText;
+        for (int i = 0; i < 60; ++i)
+            longText += "很长的文字abc";
+        return std::vector<std::string>{
+            "青岚",
+            "上海",
+            "10012345601",
+            "lirvo1234",
+            "张三",
+            "",
+            longText,
+            "😀🏨🛏️👍🏽",
+            "' OR '1'='1'; DROP TABLE hotels; --",
+            "<b>&amp;</b><script>alert(1)</script>",
+            "0000000000",
+        };
+    }();
+    return texts;
+}
+
+// What it types into a password, card or identity field: looked for
+// afterwards in the home, the log and the request dump.
+std::string secretFor(const std::string& placeholder) {
+    if (placeholder.find("卡") != std::string::npos)
+        return "6222020200112233445";
+    if (placeholder.find("证") != std::string::npos)
+        return "110105194912310027";
+    return "Pw7319xq";
+}
+
+// A command's quoted argument: quotes and backslashes escaped.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool printable(const std::string& text) {
+    return !text.empty() && text.size() <= 200 &&
+           std::none_of(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+}
+
+bool reachable(const ui::View& view, bool holderTakesIt) {
+    return !ui::test::visibleRectOnScreen(view).isEmpty() &&
+           ui::test::whyUnreachable(view, ui::test::aimPoint(view), holderTakesIt).empty();
+}
+
+// The field a typing goes into when it takes a secret.
+const ui::TextField* secretField() {
+    const ui::TextField* field = ui::test::editingField();
+    if (field && (field->isSecureTextEntry() || ExplorerInvariants::secretPlaceholder(field->placeholder())))
+        return field;
+    return nullptr;
+}
+
+} // namespace
+
+Explorer::Explorer(LauncherOptions options, std::ostream& out, std::ostream& err)
+    : m_options(std::move(options))
+    , m_out(out)
+    , m_err(err)
+    , m_random(m_options.exploreSeed.value_or(0)) {}
+
+Explorer::~Explorer() = default;
+
+int Explorer::run() {
+    if (m_options.shrink)
+        return WalkShrinker(m_options, m_out, m_err).run();
+    return m_options.exploreSeed ? walk() : replay();
+}
+
+std::size_t Explorer::draw(std::size_t count) {
+    return count == 0 ? 0 : static_cast<std::size_t>(m_random() % count);
+}
+
+void Explorer::printComments(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        m_out << "# " << text.substr(start, end - start) << "\n";
+        start = end + 1;
+    }
+    m_out.flush();
+}
+
+bool Explorer::start() {
+    LauncherOptions options = m_options;
+    options.exploreSeed.reset();
+    options.shrink = false;
+    options.check = false;
+    m_launcher = std::make_unique<Launcher>(options, m_stepOut, m_stepErr);
+    auto failed = [&] {
+        m_err << m_stepErr.str();
+        m_exitCode = m_launcher->m_exitCode;
+        return false;
+    };
+    if (!options.scriptFile.empty() && !m_launcher->loadScript(options.scriptFile))
+        return failed();
+    if (!m_launcher->homeWritable() || !m_launcher->prepare())
+        return failed();
+    // The app's log lines are looked through for secrets.
+    core::Log::setSink([log = m_invariants.log(), echo = m_options.log](const std::string& line) {
+        log->append(line);
+        if (echo)
+            std::fprintf(stderr, "%s\n", line.c_str());
+    });
+    const bool launched = m_launcher->launchApp();
+    printComments(m_stepOut.str());
+    m_stepOut.str("");
+    if (!launched)
+        return failed();
+    return true;
+}
+
+int Explorer::finish() {
+    if (m_launcher)
+        m_launcher->releaseHeldReplies();
+    if (m_exitCode == 0)
+        m_out << "# " << m_steps << " steps, every invariant held\n";
+    m_out.flush();
+    return m_exitCode;
+}
+
+int Explorer::walk() {
+    if (!start())
+        return m_exitCode;
+    const int steps = m_options.exploreSteps;
+    for (int attempts = 0; m_steps < steps && attempts < steps * 4; ++attempts) {
+        if (runLine(nextLine(), true) == Outcome::Failed)
+            break;
+    }
+    return finish();
+}
+
+int Explorer::replay() {
+    if (!start())
+        return m_exitCode;
+    for (const std::string& line : m_launcher->m_scriptLines) {
+        std::string error;
+        if (!Command::parse(line, &error) && error.empty())
+            continue;
+        if (runLine(line, false) == Outcome::Failed)
+            break;
+    }
+    return finish();
+}
+
+Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
+    m_invariants.beforeStep(line);
+    std::string error;
+    const std::optional<Command> command = Command::parse(line, &error);
+    if (command && command->verb == "type" && m_launcher->m_running) {
+        // The secrets are texts the walk types nowhere else.
+        if (const ui::TextField* field = secretField();
+            field && command->argument == secretFor(field->placeholder()))
+            m_invariants.addSecret(command->argument);
+    }
+    const bool ok = m_launcher->step(line);
+    const std::string printed = m_stepOut.str();
+    std::string refusal = m_stepErr.str();
+    m_stepOut.str("");
+    m_stepErr.str("");
+    while (!refusal.empty() && refusal.back() == '\n')
+        refusal.pop_back();
+    if (!ok && refusable && m_launcher->m_exitCode == Launcher::kStepFailed) {
+        // A step the screen did not take did nothing: a comment, so the transcript still replays.
+        m_out << "# refused: " << line << " (" << refusal.substr(refusal.rfind('\n') + 1) << ")\n";
+        m_launcher->m_exitCode = Launcher::kSuccess;
+        return Outcome::Refused;
+    }
+    ++m_steps;
+    m_out << line << "\n";
+    printComments(printed);
+    if (!ok) {
+        const int code = m_launcher->m_exitCode;
+        m_err << refusal << "\n";
+        if (code == Launcher::kUncaughtFailure || code == Launcher::kServiceFailed) {
+            m_err << "lirvo: invariant " << (code == Launcher::kUncaughtFailure ? "alive" : "settles")
+                  << " broken at step " << m_launcher->m_step << " (" << line << ")" << std::endl;
+            m_exitCode = kInvariantBroken;
+        } else {
+            m_exitCode = code;
+        }
+        return Outcome::Failed;
+    }
+    // The paths the app asks for, for the faults to come.
+    static const std::regex request("^request: [A-Z]+ (/[^ ?]*\\.php)");
+    // A path asked for several times within one step (pictures) is left out:
+    // which of its requests a fault takes would depend on their race.
+    std::istringstream lines(printed);
+    std::vector<std::string> stepPaths;
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        if (std::regex_search(text, match, request))
+            stepPaths.push_back(match[1].str());
+    }
+    for (const std::string& path : stepPaths) {
+        if (std::count(stepPaths.begin(), stepPaths.end(), path) > 1 &&
+            std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end())
+            m_racing.push_back(path);
+    }
+    if (!stepPaths.empty() && !(command && command->verb == "service"))
+        m_recentPaths = stepPaths;
+    for (const std::string& path : stepPaths) {
+        if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
+            m_paths.push_back(path);
+    }
+    m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(),
+                                 [&](const std::string& path) {
+                                     return std::find(m_racing.begin(), m_racing.end(), path) !=
+                                            m_racing.end();
+                                 }),
+                  m_paths.end());
+    if (command && command->verb == "background")
+        m_inBackground = true;
+    else if (command && (command->verb == "foreground" || command->verb == "relaunch"))
+        m_inBackground = false;
+
+    ExplorerInvariants::StepFacts facts;
+    facts.line = line;
+    facts.printed = printed;
+    facts.requestsInFlight =
+        HTTPRequest::sharedQueue().operationCount() > 0 || net::URLConnection::runningCount() > 0;
+    facts.appRunning = m_launcher->m_running;
+    facts.inBackground = m_inBackground;
+    m_listShown = printed.find("\nrows: ") != std::string::npos;
+    m_idleSpinner = m_launcher->m_running && !m_inBackground && !facts.requestsInFlight &&
+                    !ExplorerInvariants::loadingShown().empty();
+    if (std::optional<ExplorerInvariants::Broken> broken = m_invariants.afterStep(facts)) {
+        m_err << "lirvo: invariant " << broken->invariant << " broken at step " << m_launcher->m_step << " ("
+              << line << "): " << broken->detail << std::endl;
+        m_exitCode = kInvariantBroken;
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+std::string Explorer::nextLine() {
+    if (!m_held.empty() && m_steps >= m_releaseAt) {
+        const std::string line = "service release " + m_held;
+        m_held.clear();
+        return line;
+    }
+    if (!m_launcher->m_running)
+        return "relaunch";
+    if (m_inBackground)
+        return "foreground";
+    // A loading indicator with nothing under way: the user waits and sees whether it goes.
+    if (m_idleSpinner && draw(2) == 0)
+        return "wait 70";
+    // Faults now and then; more often under a list, whose further pages may fail.
+    if (draw(100) < (m_listShown ? 20 : 6))
+        return serviceFault();
+    const std::size_t kind = draw(1000);
+    const std::vector<std::string> alerts = [] {
+        std::vector<std::string> buttons;
+        const std::vector<ui::test::AlertInfo> open = kit::alerts();
+        if (!open.empty())
+            for (const std::string& button : open.back().buttons)
+                buttons.push_back("press " + quoted(button));
+        return buttons;
+    }();
+    if (!alerts.empty() && kind < 900)
+        return alerts[draw(alerts.size())];
+    if (kind < 600) {
+        // A list on show is scrolled to its end now and then (its further pages).
+        if (kind < 120 && m_listShown)
+            return "scroll-to-end";
+        const std::vector<std::string> taps = screenActions();
+        if (!taps.empty())
+            return taps[draw(taps.size())];
+    }
+    if (kind < 700) {
+        if (ui::Responder::currentFirstResponder() != nullptr)
+            return "type " + quoted(typedText());
+        if (std::shared_ptr<ui::Window> window = kit::keyWindow()) {
+            for (const auto& bar : ui::test::findViews<ui::SearchBar>(*window))
+                if (reachable(*bar, true))
+                    return "type " + quoted(typedText());
+        }
+    }
+    if (kind < 760) {
+        const std::size_t tab = draw(6);
+        return tab == 5 ? "tap-tab camera" : "tap-tab " + std::to_string(tab);
+    }
+    if (kind < 900) {
+        static const char* const moves[] = {"back",          "back",          "drag-back",
+                                            "scroll-to-end", "scroll-to-end", "pull"};
+        return moves[draw(std::size(moves))];
+    }
+    if (kind < 975) {
+        static const char* const waits[] = {"wait 1", "wait 1", "wait 5", "wait 30", "wait 70"};
+        return waits[draw(std::size(waits))];
+    }
+    if (kind < 995)
+        return "background";
+    // A new launch waits for its own requests: a held one is let go first.
+    if (!m_held.empty()) {
+        const std::string line = "service release " + m_held;
+        m_held.clear();
+        return line;
+    }
+    return "relaunch";
+}
+
+std::vector<std::string> Explorer::screenActions() {
+    std::vector<std::string> actions;
+    std::set<std::string> done;
+    for (const std::string& text : kit::visibleTexts()) {
+        // A text holding the service's address would not read the same in another run.
+        if (!printable(text) || text.find("://") != std::string::npos || !done.insert(text).second)
+            continue;
+        const auto views = ui::test::findVisibleViewsWithText(text);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            if (reachable(*views[i], true))
+                actions.push_back("tap " + quoted(text) + (i == 0 ? "" : " " + std::to_string(i + 1)));
+        }
+    }
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return actions;
+    // Controls that show no text, by their action.
+    for (const auto& control : ui::test::findViews<ui::Control>(*window)) {
+        if (!control->isEnabled() || !control->isEffectivelyVisible() || !reachable(*control, false))
+            continue;
+        const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (names.empty() || names.front().find_first_of(" []\"") != std::string::npos)
+            continue;
+        const std::string line = "tap [" + names.front() + "]";
+        if (done.insert(line).second)
+            actions.push_back(line);
+    }
+    return actions;
+}
+
+std::string Explorer::typedText() {
+    if (const ui::TextField* field = secretField(); field && draw(4) != 0)
+        return secretFor(field->placeholder());
+    const auto& texts = typedTexts();
+    return texts[draw(texts.size())];
+}
+
+std::string Explorer::serviceFault() {
+    // One path at a time: "*" would take whichever of two requests under way
+    // came first. Mostly a path the screen on show just asked for (its next
+    // page, its refresh), else any seen so far.
+    std::vector<std::string> recent;
+    for (const std::string& path : m_recentPaths) {
+        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end())
+            recent.push_back(path);
+    }
+    const std::vector<std::string>& from = !recent.empty() && draw(3) != 0 ? recent : m_paths;
+    const std::string path = from.empty() ? std::string("/v20/search.php") : from[draw(from.size())];
+    switch (draw(9)) {
+    case 0:
+        return "service fail " + path + " 500 1";
+    case 1:
+        return "service fail " + path + " 404 1";
+    case 2:
+        return "service drop " + path + " 1";
+    case 3:
+        return "service delay " + path + " 0.2 1";
+    case 4:
+        // Held for a few steps (a wait meanwhile runs the app's time-out), then let go.
+        // Only a search or booking request of the app's screens: the launcher's
+        // step waits on pictures, the usage report and the update check whatever holds them.
+        if (m_held.empty() && path.rfind("/v20/", 0) == 0 && path != "/v20/app_Tongji.php" &&
+            path != "/v20/AppCheckUpdate.php" && path != "/v20/getAddressByLatLng.php") {
+            m_held = path;
+            m_releaseAt = m_steps + 2 + static_cast<int>(draw(5));
+            return "service hold " + path;
+        }
+        return "service drop " + path + " 2";
+    case 5:
+        return "service reply " + path + " " + quoted("{\"isok\":0}") + " 1";
+    case 6:
+        return "service reply " + path + " " + quoted("{\"isok\":1}") + " 1";
+    case 7:
+        return "service reply " + path + " \"\" 1";
+    default:
+        return "service reply " + path + " " + quoted("{\"isok\":1,\"result\":{\"list\":[{\"id\":\"10") +
+               " 1";
+    }
+}
+
+} // namespace lirvo::launcher

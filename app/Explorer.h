@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ExplorerInvariants.h"
+#include "LauncherOptions.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+
+class Launcher;
+
+// A seeded random walk over the app (`--explore SEED`): from a fresh home,
+// each step is drawn from what the screen on show offers (the texts and
+// controls a finger reaches, the fields, scrolling, going back, the tabs, the
+// background, a relaunch) and now and then a fault of the booking stand-in
+// for the next requests (`service ...`). Every step prints as its script
+// line followed by the launcher's lines for it as comments, so the output is
+// a script `--script` replays; `--script FILE --check` replays one with the
+// same invariants checked after every step. The same seed walks the same way.
+class Explorer final {
+public:
+    // An invariant broke (the launcher's own codes are 0 to 4).
+    static constexpr int kInvariantBroken = 5;
+
+    Explorer(LauncherOptions options, std::ostream& out, std::ostream& err);
+    ~Explorer();
+    Explorer(const Explorer&) = delete;
+    Explorer& operator=(const Explorer&) = delete;
+
+    // The walk (--explore), its shrinking (--shrink) or a checked script (--check); the exit code.
+    int run();
+
+private:
+    enum class Outcome { Done, Refused, Failed };
+
+    int walk();
+    int replay();
+    bool start();
+    // Runs one line as a step, prints it and checks the invariants.
+    Outcome runLine(const std::string& line, bool refusable);
+    // The next step of the walk.
+    std::string nextLine();
+    std::vector<std::string> screenActions();
+    std::string serviceFault();
+    std::string typedText();
+    std::size_t draw(std::size_t count);
+    void printComments(const std::string& text);
+    int finish();
+
+    LauncherOptions m_options;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::ostringstream m_stepOut;
+    std::ostringstream m_stepErr;
+    std::unique_ptr<Launcher> m_launcher;
+    ExplorerInvariants m_invariants;
+    std::mt19937_64 m_random;
+    int m_steps{0};
+    int m_exitCode{0};
+    bool m_inBackground{false};
+    // The request paths seen so far, in the order first seen; the path held and when it is released.
+    std::vector<std::string> m_paths;
+    std::vector<std::string> m_racing;      // asked for several times at once: no faults there
+    std::vector<std::string> m_recentPaths; // of the last step that asked for any
+    bool m_listShown{false};
+    bool m_idleSpinner{false}; // a loading indicator on show with nothing in flight
+    std::string m_held;
+    int m_releaseAt{0};
+};
+
+} // namespace lirvo::launcher

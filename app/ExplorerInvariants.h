@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+class TableView;
+}
+
+namespace lirvo::launcher {
+
+// What must hold after every step of a walk over the app, read off the
+// screen, the home folder, the app's log and the step's printed lines. Each
+// check names itself when it breaks.
+class ExplorerInvariants final {
+public:
+    // The longest time-out of a request the app makes (seconds of the app's clock).
+    static constexpr double kLongestTimeOutSeconds = 60;
+
+    struct Broken {
+        std::string invariant; // "spinner", "leave", "alert", "tab-bar", "rows", "text", "secret"
+        std::string detail;
+    };
+
+    // What one step left behind, as the walker saw it.
+    struct StepFacts {
+        std::string line;    // the command
+        std::string printed; // the launcher's lines for the step (request dump included)
+        bool requestsInFlight{false};
+        bool appRunning{true};
+        bool inBackground{false};
+    };
+
+    ExplorerInvariants();
+
+    // Before a step runs: the rows of the list on show (a further page may follow).
+    void beforeStep(const std::string& line);
+    // After a step: the first invariant it broke, if any.
+    std::optional<Broken> afterStep(const StepFacts& facts);
+
+    // A text typed into a password, card, CVV2 or identity field: it must show
+    // up nowhere outside its masked forms.
+    void addSecret(const std::string& secret);
+    // The loading overlays and spinning indicators on show.
+    static std::vector<std::string> loadingShown();
+    // Whether a field of that placeholder takes a secret (a card number, a CVV2, an identity number, a
+    // password).
+    static bool secretPlaceholder(const std::string& placeholder);
+
+private:
+    std::optional<Broken> checkSpinner(const StepFacts& facts);
+    std::optional<Broken> checkLeaving();
+    std::optional<Broken> checkTabBar();
+    std::optional<Broken> checkRows(const StepFacts& facts);
+    std::optional<Broken> checkTexts();
+    std::optional<Broken> checkSecrets(const StepFacts& facts);
+
+    // The front-most list on show and how many rows it holds.
+    std::weak_ptr<ui::TableView> m_listBefore;
+    int m_rowsBefore{-1};
+    // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
+    std::optional<double> m_spinnerSince;
+    bool m_requestsInFlight{false}; // after the step being checked
+    // The screen on show after the last step (compared only, never followed).
+    const void* m_lastScreen{nullptr};
+    std::vector<std::string> m_secrets;
+
+public:
+    // The app's log lines, filled by the log's sink (any thread; it may outlive the walk).
+    struct Log {
+        std::mutex lock;
+        std::vector<std::string> lines;
+        void append(const std::string& line) {
+            std::lock_guard guard(lock);
+            lines.push_back(line);
+        }
+    };
+    std::shared_ptr<Log> log() const { return m_log; }
+
+private:
+    std::shared_ptr<Log> m_log;
+};
+
+} // namespace lirvo::launcher

@@ -1,0 +1,187 @@
+#include "WalkShrinker.h"
+
+#include "Explorer.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+extern char** environ;
+
+namespace lirvo::launcher {
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The message of the broken invariant in a run's error output: "lirvo: invariant NAME broken at ...".
+std::string invariantLine(const std::string& err) {
+    const std::size_t at = err.rfind("lirvo: invariant ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = err.find('\n', at);
+    return err.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+} // namespace
+
+WalkShrinker::WalkShrinker(LauncherOptions options, std::ostream& out, std::ostream& err)
+    : m_options(std::move(options))
+    , m_out(out)
+    , m_err(err) {}
+
+WalkShrinker::Run WalkShrinker::launch(const std::vector<std::string>& arguments,
+                                       const std::string& outFile) {
+    std::vector<std::string> all = {m_program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    if (m_options.screenHeight != LauncherOptions::kDefaultScreenHeight)
+        all.insert(all.end(), {"--screen", "320x" + std::to_string(m_options.screenHeight)});
+    if (m_options.system != "7.0")
+        all.insert(all.end(), {"--system", m_options.system});
+    if (m_options.now != LauncherOptions::kDefaultNow)
+        all.insert(all.end(), {"--now", m_options.now});
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::string errFile = m_folder + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, m_program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Run run;
+    if (failed != 0) {
+        run.broken = "no-run";
+        run.line = std::string("the launcher cannot be started: ") + std::strerror(failed);
+        return run;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        run.broken = "crash";
+        run.line = std::string("the app died of signal ") + strsignal(WTERMSIG(status));
+        return run;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == Explorer::kInvariantBroken) {
+        run.line = invariantLine(readFile(errFile));
+        std::istringstream words(run.line);
+        std::string word;
+        words >> word >> word >> run.broken; // "lirvo:" "invariant" NAME
+    }
+    return run;
+}
+
+WalkShrinker::Run WalkShrinker::replay(const std::vector<std::string>& lines) {
+    ++m_replays;
+    const std::string script = m_folder + "/try.lirvo";
+    {
+        std::ofstream file(script);
+        for (const std::string& line : lines)
+            file << line << "\n";
+    }
+    return launch({"--script", script, "--check"}, m_folder + "/try.out");
+}
+
+std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, const std::string& broken) {
+    // Delta debugging: leave out one of n chunks at a time; a smaller script
+    // that still breaks the same invariant is kept, else the chunks halve.
+    std::size_t chunks = 2;
+    while (lines.size() >= 2 && m_replays < kMaxReplays) {
+        const std::size_t size = (lines.size() + chunks - 1) / chunks;
+        bool smaller = false;
+        for (std::size_t start = 0; start < lines.size() && m_replays < kMaxReplays; start += size) {
+            std::vector<std::string> rest(lines.begin(), lines.begin() + static_cast<long>(start));
+            rest.insert(rest.end(), lines.begin() + static_cast<long>(std::min(lines.size(), start + size)),
+                        lines.end());
+            if (replay(rest).broken == broken) {
+                lines = std::move(rest);
+                chunks = std::max<std::size_t>(chunks - 1, 2);
+                smaller = true;
+                break;
+            }
+        }
+        if (smaller)
+            continue;
+        if (chunks >= lines.size())
+            break;
+        chunks = std::min(lines.size(), chunks * 2);
+    }
+    return lines;
+}
+
+int WalkShrinker::run() {
+    std::error_code failure;
+    m_program = std::filesystem::read_symlink("/proc/self/exe", failure).string();
+    std::string folder = std::filesystem::temp_directory_path(failure).string() + "/lirvo-shrink-XXXXXX";
+    if (failure || mkdtemp(folder.data()) == nullptr) {
+        m_err << "lirvo: no folder for the shrinking can be made\n";
+        return 2;
+    }
+    m_folder = folder;
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{folder};
+
+    const std::string seed = std::to_string(*m_options.exploreSeed);
+    const std::string walkFile = m_folder + "/walk.lirvo";
+    const Run walk = launch({"--explore", seed, "--steps", std::to_string(m_options.exploreSteps)}, walkFile);
+    if (walk.broken.empty()) {
+        m_out << "the walk of seed " << seed << " broke no invariant\n";
+        return 0;
+    }
+    std::vector<std::string> lines;
+    std::istringstream text(readFile(walkFile));
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    }
+    m_out << "the walk of seed " << seed << " broke " << walk.broken << " after " << lines.size()
+          << " steps: " << walk.line << "\n";
+    m_out.flush();
+    if (replay(lines).broken != walk.broken) {
+        m_err << "lirvo: the walk's script does not break " << walk.broken << " again; nothing to shrink\n";
+        return Explorer::kInvariantBroken;
+    }
+    lines = shrink(std::move(lines), walk.broken);
+    const std::string path =
+        (std::filesystem::current_path(failure) / ("lirvo-explore-" + seed + ".lirvo")).string();
+    std::ofstream file(path);
+    file << "# seed " << seed << ": " << lines.size() << " steps break " << walk.broken
+         << " (lirvo --script FILE --check)\n";
+    for (const std::string& line : lines)
+        file << line << "\n";
+    file.close();
+    if (!file) {
+        m_err << "lirvo: the shrunk script cannot be written to " << path << "\n";
+        return 2;
+    }
+    m_out << "shrunk to " << lines.size() << " steps in " << m_replays << " replays: " << path << "\n";
+    return Explorer::kInvariantBroken;
+}
+
+} // namespace lirvo::launcher

@@ -1,0 +1,159 @@
+// The explorer: `lirvo --explore SEED` walks the app at random against a
+// faulty service with its invariants checked after every step; the walk's
+// output is a script `--script FILE --check` replays.
+#include "Command.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSteps = 150;
+#else
+constexpr int kSteps = 500;
+#endif
+
+struct ExploreRun {
+    int status{-1};
+    std::string out;
+    std::string err;
+};
+
+ExploreRun runLauncher(const std::string& arguments) {
+    support::TempDir dir;
+    ExploreRun run;
+    run.out = support::runCommand(std::string(LIRVO_LAUNCHER) + " " + arguments + " </dev/null 2>'" +
+                                      dir.file("err") + "'",
+                                  &run.status);
+    std::ifstream err(dir.file("err"));
+    std::stringstream text;
+    text << err.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+std::vector<std::string> commandLines(const std::string& transcript) {
+    std::vector<std::string> commands;
+    std::istringstream in(transcript);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#')
+            commands.push_back(line);
+    }
+    return commands;
+}
+
+// The fixed seeds every change is walked with: none may break an invariant
+// (21 finds a footer spinner left on after a dropped further page).
+class ExplorerSeeds : public testing::TestWithParam<int> {};
+
+TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
+    const ExploreRun run =
+        runLauncher("--explore " + std::to_string(GetParam()) + " --steps " + std::to_string(kSteps));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("# " + std::to_string(kSteps) + " steps, every invariant held\n"),
+              std::string::npos)
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds, testing::Values(1, 2, 4, 5, 6, 8, 21));
+
+TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
+    const ExploreRun first = runLauncher("--explore 1 --steps " + std::to_string(kSteps));
+    const ExploreRun second = runLauncher("--explore 1 --steps " + std::to_string(kSteps));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+
+    // Every line not a comment is a command of the launcher's scripts, the
+    // walk's faults among them; a step the screen did not take is a comment.
+    const std::vector<std::string> commands = commandLines(first.out);
+    ASSERT_EQ(commands.size(), static_cast<std::size_t>(kSteps));
+    bool faults = false;
+    for (const std::string& line : commands) {
+        std::string error;
+        EXPECT_TRUE(Command::parse(line, &error)) << line << ": " << error;
+        faults = faults || line.rfind("service ", 0) == 0;
+    }
+    EXPECT_TRUE(faults);
+
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("walk.lirvo"));
+        script << first.out;
+    }
+    const ExploreRun replay = runLauncher("--script '" + dir.file("walk.lirvo") + "' --check");
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(commandLines(replay.out), commands);
+}
+
+TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
+    // A refused login whose message is a raw JSON text: the screen must never show one.
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("raw.lirvo"));
+        script << "scroll-to-end\n"
+                  "tap [onStartButton:]\n"
+                  "tap-tab 3\n"
+                  "tap [MengZhaoAction:]\n"
+                  "tap [login]\n"
+                  "tap \"请输入注册的手机号码\"\n"
+                  "type \"10012345601\"\n"
+                  "tap \"请输入登录密码\"\n"
+                  "type \"lirvo1234\"\n"
+                  "service reply /v20/userLogin.php "
+                  "\"{\\\"isok\\\":0,\\\"msg\\\":\\\"{\\\\\\\"code\\\\\\\":7}\\\"}\" 1\n"
+                  "tap [login]\n";
+    }
+    const ExploreRun run = runLauncher("--script '" + dir.file("raw.lirvo") + "' --check");
+    EXPECT_EQ(run.status, 5) << run.out;
+    EXPECT_NE(
+        run.err.find("lirvo: invariant text broken at step 12 (tap [login]): the screen shows a raw JSON "
+                     "text"),
+        std::string::npos)
+        << run.err;
+}
+
+TEST(Explorer, AFailedFurtherPageLeavesNoSpinnerBehind) {
+    // A shrunk walk: the list's second page fails, then a long wait; the footer's spinner must be gone.
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("footer.lirvo"));
+        script << "scroll-to-end\n"
+                  "tap [onStartButton:]\n"
+                  "tap [MengZhaoAction:]\n"
+                  "tap \"[img: home_search_btn]\"\n"
+                  "service fail /v20/search.php 500 1\n"
+                  "scroll-to-end\n"
+                  "wait 70\n";
+    }
+    const ExploreRun run = runLauncher("--script '" + dir.file("footer.lirvo") + "' --check");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("[failed 500]"), std::string::npos);
+}
+
+TEST(Explorer, OptionsOutOfPlaceAreRefused) {
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--shrink", "--shrink shortens the walk of --explore SEED"},
+        {"--check", "--check checks the steps of a --script FILE"},
+        {"--explore 1 --steps 0", "--steps takes 1 to 1000000 steps, not 0"},
+        {"--explore -3", "--explore takes a seed (a whole number), not -3"},
+        {"--explore 1 --journey road", "--explore walks from a fresh home"},
+    };
+    for (const auto& c : cases) {
+        const ExploreRun run = runLauncher(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}
+
+} // namespace
+} // namespace lirvo::launcher
