@@ -126,6 +126,51 @@ TEST_F(UsageStatsTest, TheLaunchIsPostedDeflatedWithTheSdkHeaderAndPythonReadsIt
     EXPECT_TRUE(second.requests(Collector::kAppLogsPath).empty());
 }
 
+// An app that gives its key and channel through its delegate only: the
+// upload's header, the SDK header's hash and the session id all carry them.
+TEST_F(UsageStatsTest, TheDelegatesKeyAndChannelReachTheUploadWhenNoneIsStored) {
+    struct Keys final : lirvo::UsageStatsDelegate {
+        bool respondsTo(const std::string& selector) const override {
+            return selector == "appKey" || selector == "channelId";
+        }
+        core::Value appKey() override { return core::Value("k"); }
+        core::Value channelId() override { return core::Value("c"); }
+    };
+    support::TestHttpServer raw;
+    std::string body;
+    std::string sdk;
+    raw.route("/app_logs", [&](const support::TestHttpRequest& request) {
+        body = request.body;
+        sdk = request.header("X-UsageStats-Sdk").value_or("");
+        return support::TestHttpReply::text(Collector::kSuccessText);
+    });
+    pointAt(UsageStats::kLogHostKey, "127.0.0.1:" + std::to_string(raw.port()));
+    auto keys = std::make_shared<Keys>();
+    UsageStats::setDelegate(keys, 0);
+    UsageStats::setCrashReportEnabled(false);
+    UsageStats::startWithAppkey("", 0, std::nullopt);
+    const auto seconds = static_cast<long long>(core::Clock::now().timeIntervalSince1970());
+    post(ui::Application::kDidBecomeActiveNotification);
+    idle();
+
+    ASSERT_FALSE(body.empty());
+    const std::string md5k = lirvo::USTUtil::md5Value("k");
+    ASSERT_GE(sdk.size(), md5k.size());
+    EXPECT_EQ(sdk.substr(sdk.size() - md5k.size()), md5k) << sdk;
+    EXPECT_EQ(lirvo::USTUtil::header()["appkey"].description(), "k");
+    EXPECT_EQ(lirvo::USTUtil::header()["channel"].description(), "c");
+    support::TempDir scratch;
+    const std::string path = scratch.path() + "/body";
+    std::ofstream(path, std::ios::binary) << body;
+    const std::string script =
+        "import zlib,json,sys;from urllib.parse import parse_qs;"
+        "c=json.loads(parse_qs(zlib.decompress(open(sys.argv[1],'rb').read()).decode())"
+        "['content'][0]);h=c['header'];"
+        "print(h['appkey'],h['channel'],c['body']['launch'][0]['session_id'])";
+    EXPECT_EQ(support::runCommand("python3 -c \"" + script + "\" " + path),
+              "k c " + lirvo::USTUtil::md5Value(std::to_string(seconds) + "k") + "\n");
+}
+
 TEST_F(UsageStatsTest, OnlyTheExactSuccessTextCountsAndFailuresTryTheSecondHost) {
     struct Case {
         const char* name;
