@@ -23,7 +23,7 @@ rng = random.Random(20130501)
 
 # City id, name, pinyin, abbreviation, centre (first datum), hotel count.
 CITIES = [
-    ("0101", "青岚", "qinglan", "ql", 31.2301, 121.4702, 64),
+    ("0101", "北京", "beijing", "bj", 31.2301, 121.4702, 64),
     ("0201", "云溪", "yunxi", "yx", 30.2741, 120.1552, 14),
     ("0301", "霁川", "jichuan", "jc", 32.0603, 118.7969, 12),
     ("0401", "澜屿", "lanyu", "ly", 24.4798, 118.0894, 10),
@@ -387,7 +387,7 @@ def add_booking_cases(hotels):
     })
 
 
-LONG_CHAIN = ("31", "栖云快捷青岚火车站旗舰店", "qiyunkuaijieqinglanhuochezhanqijiandian", "1")
+LONG_CHAIN = ("31", "栖云快捷北京火车站旗舰店", "qiyunkuaijiebeijinghuochezhanqijiandian", "1")
 LONG_CHAIN_HOTEL = "1054"
 
 
