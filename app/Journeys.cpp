@@ -337,7 +337,9 @@ const std::vector<Journey>& Journeys::all() {
          }},
         {"albums",
          "the member's photo albums: the user centre's albums button, the hotels with their count badges, a "
-         "hotel's photo wall (dates and review badges), a photo in the viewer with its review text",
+         "hotel's photo wall (dates and review badges), the third photo of a stay of five in the viewer with "
+         "its "
+         "category and review text",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -355,8 +357,9 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"酒店相册\"",
              "tap \"北京青萝客栈\"",
              "expect \"已通过\"",
-             "tap-at 170 210",
-             "expect \"2/3\"",
+             "tap-at 260 210",
+             "expect \"3/5\"",
+             "expect \"卫生间全景\"",
              "dump",
              "tap [closeButtonClicked:]",
              "expect \"MyPhotoWallViewController\"",
