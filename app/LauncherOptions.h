@@ -29,7 +29,7 @@ struct LauncherOptions {
     std::string now{kDefaultNow};           // Asia/Shanghai
     std::string home;                       // kept app home; empty: a fresh one for the run
     // Where the phone is (degrees): by default the centre of the booking
-    // stand-in's first city (青岚, "0101"), so a nearby search finds hotels.
+    // stand-in's first city (北京, "0101"), so a nearby search finds hotels.
     double latitude{kDefaultLatitude};
     double longitude{kDefaultLongitude};
     bool log{false}; // the app's log lines on standard error

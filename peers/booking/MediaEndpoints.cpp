@@ -77,8 +77,8 @@ Reply topicPage(Call& call) {
     if (auto at = otherHost.find("127.0.0.1"); at != std::string::npos)
         otherHost.replace(at, 9, "localhost");
     const std::string page = "/topic/index_bak.php";
-    const std::string hotel = "id=1001&hotelname=" + percentEncoded("曦湾度假(青岚松涛店)") +
-                              "&cityname=" + percentEncoded("青岚") + "&xingji=" + percentEncoded("豪华型") +
+    const std::string hotel = "id=1001&hotelname=" + percentEncoded("曦湾度假(北京松涛店)") +
+                              "&cityname=" + percentEncoded("北京") + "&xingji=" + percentEncoded("豪华型") +
                               "&min_jiage=788&baidu_lat=31.224682&baidu_lng=121.503598";
     const std::string share = "title=" + percentEncoded("专题活动") +
                               "&content=" + percentEncoded("本周推荐的酒店与特惠活动") +
@@ -89,7 +89,7 @@ Reply topicPage(Call& call) {
     std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>专题活动</title>"
                        "<script>document.title = \"<p>脚本</p>\";</script></head><body><h1>专题活动</h1>"
                        "<p>本周推荐的酒店与特惠活动。</p>";
-    html += link(base + page + "?jump=1&" + hotel, "曦湾度假(青岚松涛店)");
+    html += link(base + page + "?jump=1&" + hotel, "曦湾度假(北京松涛店)");
     html += link(base + page + "?jump=0", "全屏浏览");
     html += link(base + page + "?jump=2", "退出全屏");
     html += link(base + page + "?jump=3&" + share, "分享给好友");

@@ -174,6 +174,20 @@ Reply photoHotels(Call& call) {
     return Reply::ok(pagedResult(call, hotels, "hotels", 20));
 }
 
+// The label of a stay photo's category: photos are stored with the code an
+// upload sends ("sid"); the wall shows the label. An unknown code has none.
+std::string categoryLabel(const std::string& code) {
+    static const std::pair<const char*, const char*> kCategories[] = {
+        {"183", "酒店外观"}, {"187", "酒店大堂"},   {"221", "客房全景"},
+        {"223", "舒服的床"}, {"225", "卫生间全景"}, {"238", "附近街景"},
+        {"181", "附近美食"}, {"190", "早餐美食"},   {"275", "酒店其他"}};
+    for (const auto& [known, label] : kCategories) {
+        if (code == known)
+            return label;
+    }
+    return {};
+}
+
 Reply photoWall(Call& call) {
     User* user = call.member();
     if (user == nullptr)
@@ -193,7 +207,7 @@ Reply photoWall(Call& call) {
                                      {"pic", photoAddress(photo.id, 160)},
                                      {"jiangjin", photo.jiangjin},
                                      {"shenhe", photo.shenhe},
-                                     {"type", photo.type},
+                                     {"type", categoryLabel(photo.type)},
                                      {"yuanyin", photo.yuanyin}});
         }
         orders.push_back(std::move(entry));

@@ -1,5 +1,7 @@
 #include "analytics/USTUtil.h"
 
+#include "analytics/UsageStats.h"
+
 #include "analytics/UsageStatsJsonParser.h"
 #include "analytics/UsageStatsJsonWriter.h"
 #include "analytics/UsageStatsSharedUDID.h"
@@ -162,7 +164,7 @@ std::string USTUtil::md5Value(const std::string& text) {
 
 std::string USTUtil::sessionId() {
     const auto seconds = static_cast<long long>(core::Clock::now().timeIntervalSince1970());
-    return md5Value(std::to_string(seconds) + UsageStatsState::shared()->appKey());
+    return md5Value(std::to_string(seconds) + UsageStats::sharedInstance()->appKeyValue());
 }
 
 std::string USTUtil::urlEncode(const std::string& text) {
@@ -244,10 +246,10 @@ std::string USTUtil::usStringEncode(const std::string& text) {
 }
 
 core::Value USTUtil::header() {
-    const auto state = UsageStatsState::shared();
+    const auto facade = UsageStats::sharedInstance();
     core::Value header = core::Value::dictionary();
-    header.set("appkey", core::Value(state->appKey()));
-    header.set("channel", core::Value(state->channelId()));
+    header.set("appkey", core::Value(facade->appKeyValue()));
+    header.set("channel", core::Value(facade->channelIdValue()));
     header.set("sdk_type", core::Value(sdkTypeString()));
     header.set("os", core::Value(osString()));
     header.set("os_version", core::Value(osVersionString()));
@@ -265,6 +267,7 @@ core::Value USTUtil::header() {
     header.set("language", core::Value(languageString()));
     header.set("package_name", core::Value(appPackageNameString()));
     header.set("display_name", core::Value(appDisplayNameString()));
+    const auto state = UsageStatsState::shared();
     if (auto type = state->wrapperType())
         header.set("wrapper_type", core::Value(*type));
     if (auto version = state->wrapperVersion())

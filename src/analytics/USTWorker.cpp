@@ -69,7 +69,8 @@ bool USTWorker::postDataToServer(const std::string& url) {
     std::string sdk = USTUtil::sdkTypeString() + "/" + USTUtil::sdkVersionString() + " " +
                       USTUtil::urlEncode(USTUtil::appDisplayNameString()) + "/" +
                       USTUtil::urlEncode(USTUtil::appVersionString()) + " " + USTUtil::deviceModelString() +
-                      "/" + USTUtil::osVersionString() + " " + USTUtil::md5Value(m_state->appKey());
+                      "/" + USTUtil::osVersionString() + " " +
+                      USTUtil::md5Value(UsageStats::sharedInstance()->appKeyValue());
     std::optional<core::Bytes> body = USTUtil::deflatedData(core::Bytes(m_json.begin(), m_json.end()));
     if (!body)
         return false;

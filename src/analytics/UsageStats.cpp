@@ -931,9 +931,10 @@ std::string UsageStats::channelIdValue() const {
     if (stored != UsageStatsState::kDefaultChannel)
         return stored;
     if (auto delegate = delegateIf(kHasChannelId)) {
-        const std::string value = describe(delegate->channelId());
-        if (!delegate->channelId().isNull() && !value.empty())
-            return value;
+        const core::Value value = delegate->channelId(); // asked once
+        const std::string text = describe(value);
+        if (!value.isNull() && !text.empty())
+            return text;
     }
     return UsageStatsState::kDefaultChannel;
 }

@@ -237,9 +237,9 @@ void HeronOAuth::logout(const std::shared_ptr<HeronSessionDelegate>& delegate) {
     m_openId.reset();
     m_expirationDate.reset();
     m_permissions.clear();
-    if (auto session = sessionDelegate())
+    if (auto session = sessionDelegate(); session && session->implementsHeronDidLogout())
         session->heronDidLogout();
-    else if (delegate)
+    else if (delegate && delegate->implementsHeronDidLogout())
         delegate->heronDidLogout();
 }
 

@@ -132,8 +132,8 @@ public:
     void heronDialogLogin(const std::string& token, core::Date expirationDate);
     // The open id answer: JSON, maybe wrapped as "callback( ... );".
     static core::Value meReply(const core::Bytes& data);
-    // Clears the session; heronDidLogout goes to the session delegate, or
-    // without one to `delegate`.
+    // Clears the session; heronDidLogout goes to the session delegate when it
+    // implements it, otherwise to `delegate` when that one does.
     void logout(const std::shared_ptr<HeronSessionDelegate>& delegate);
 
     // ---- session ----

@@ -28,6 +28,9 @@ class HeronSessionDelegate : public HeronLoginDelegate, public HeronApiInterface
 public:
     ~HeronSessionDelegate() override = default;
 
+    // Whether heronDidLogout is implemented (a logout tells the caller's
+    // delegate when the session's own does not listen).
+    virtual bool implementsHeronDidLogout() const { return false; }
     virtual void heronDidLogout() {}
     virtual std::optional<bool> heronNeedPerformIncrAuth(HeronOAuth& /*facade*/,
                                                          const std::vector<std::string>& /*permissions*/) {

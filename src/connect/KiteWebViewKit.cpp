@@ -1,6 +1,8 @@
 #include "connect/KiteWebViewKit.h"
 
 #include "connect/HROSDKJSONParser.h"
+#include "connect/HRWebViewKit.h"
+#include "connect/HeronUiHost.h"
 #include "connect/HrApiTool.h"
 #include "connect/KiteApiDatastore.h"
 #include "connect/KiteApiMessage.h"
@@ -8,7 +10,9 @@
 #include "connect/KiteApiURLObject.h"
 #include "connect/KiteHosts.h"
 #include "core/Log.h"
+#include "core/RunLoop.h"
 #include "core/Text.h"
+#include "core/Timer.h"
 #include "core/Url.h"
 #include "device/DeviceFacts.h"
 #include "ui/Application.h"
@@ -24,12 +28,78 @@ constexpr std::size_t kSummaryKept = 199;
 bool contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
+
+std::shared_ptr<KiteWebViewKit>& sharedSlot() {
+    static auto* slot = new std::shared_ptr<KiteWebViewKit>(); // kept to the end of the process
+    return *slot;
+}
+
 } // namespace
 
 KiteWebViewKit& KiteWebViewKit::instance() {
-    static KiteWebViewKit shared;
-    return shared;
+    return *sharedInstance();
 }
+
+std::shared_ptr<KiteWebViewKit> KiteWebViewKit::sharedInstance() {
+    std::shared_ptr<KiteWebViewKit>& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<KiteWebViewKit>();
+    return slot;
+}
+
+void KiteWebViewKit::resetForTesting() {
+    sharedSlot().reset();
+}
+
+bool KiteWebViewKit::loadWebViewKit(const std::string& url, const std::string& title) {
+    const std::string appId = KiteApiDatastore::instance().appId.value_or("");
+    const HeronUiHost::Maker& make = HeronUiHost::maker();
+    if (appId.empty() || !make)
+        return false;
+    if (!m_host)
+        m_host = make(appId);
+    if (!m_host || !m_host->popWebViewWnd(url, title, weak_from_this()))
+        return false;
+    m_webViewKit = m_host->webViewKit();
+    return m_webViewKit != nullptr;
+}
+
+void KiteWebViewKit::openWebKit() {
+    if (m_timer) {
+        m_timer->invalidate();
+        m_timer.reset();
+    }
+    std::shared_ptr<HRWebViewKit> kit = m_webViewKit;
+    if (!kit)
+        return;
+    core::RunLoop::main().perform([kit] { kit->open(); }, true);
+}
+
+bool KiteWebViewKit::webViewKitShouldStartLoadWithRequest(HRWebViewKit& kit, const web::WebRequest& request,
+                                                          web::NavigationType /*type*/) {
+    const std::string& url = request.url;
+    const KiteApiDatastore& store = KiteApiDatastore::instance();
+    const std::string appId = store.appId.value_or("");
+    const bool ours = (!appId.empty() && contains(url, "heron" + appId)) ||
+                      contains(url, store.scheme.value_or("")) || contains(url, appId);
+    if (!ours || !contains(url, KiteHosts::authCallbackHostName()))
+        return true;
+    core::Value fields = dictionaryByParseUrlFromSeparator(url, kReturnSeparator);
+    if (fields.get("action").stringValue() != "shareToKite")
+        return true;
+    if (fields.get("result").stringValue() == "complete")
+        core::Log::line(fields.get("response").stringValue());
+    std::shared_ptr<HRWebViewKit> keep = kit.shared_from_this();
+    core::RunLoop::main().perform([keep] { keep->doClose(); }, true);
+    return true;
+}
+
+void KiteWebViewKit::webViewKitDidFinishedWithError(HRWebViewKit& /*kit*/,
+                                                    const std::optional<core::Error>& /*error*/) {}
+
+void KiteWebViewKit::webViewKitDidLoadWithContentError(HRWebViewKit& /*kit*/, const core::Error& /*error*/) {}
+
+void KiteWebViewKit::webViewKitDidLoadWithNetworkError(HRWebViewKit& /*kit*/, const core::Error& /*error*/) {}
 
 int KiteWebViewKit::shareToFriend(const std::shared_ptr<KiteApiMessage>& message) {
     if (!message || !message->object)

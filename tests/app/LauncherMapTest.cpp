@@ -41,8 +41,8 @@ TEST(LauncherMapTest, TheMapPagePrintsItsPinsAndTakesTapsOnThem) {
     auto screen = ScreenFactory::shared().create(
         MapViewController::kClassName,
         ScreenValues()
-            .set("hotelName", core::Value("曦湾度假(青岚松涛店)"))
-            .set("hotelAddress", core::Value("青岚市青萝区望舒路169号"))
+            .set("hotelName", core::Value("曦湾度假(北京松涛店)"))
+            .set("hotelAddress", core::Value("北京市青萝区望舒路169号"))
             .set("map_coor", core::Value::dictionary({{"latitude", core::Value(31.218682)},
                                                       {"longitude", core::Value(121.497098)}})));
     // As the hotel detail opens it: without the tab bar.
@@ -54,9 +54,9 @@ TEST(LauncherMapTest, TheMapPagePrintsItsPinsAndTakesTapsOnThem) {
     EXPECT_TRUE(hasLine(shown, "screen: MapViewController")) << shown;
     EXPECT_TRUE(hasLine(shown, "map: center 31.218682,121.497098 span 0.002000x0.002000 zoom 18")) << shown;
     EXPECT_TRUE(hasLine(
-        shown, "pin 1: point \"曦湾度假(青岚松涛店)\" / \"青岚市青萝区望舒路169号\" red pin (selected)"))
+        shown, "pin 1: point \"曦湾度假(北京松涛店)\" / \"北京市青萝区望舒路169号\" red pin (selected)"))
         << shown;
-    EXPECT_TRUE(hasLine(shown, "callout: 曦湾度假(青岚松涛店) 青岚市青萝区望舒路169号 [pinMap_button:]"))
+    EXPECT_TRUE(hasLine(shown, "callout: 曦湾度假(北京松涛店) 北京市青萝区望舒路169号 [pinMap_button:]"))
         << shown;
 
     // The food button (a picture): the places around the hotel, each a pin with its subtitle.
@@ -93,7 +93,7 @@ TEST(LauncherMapTest, TheMapPagePrintsItsPinsAndTakesTapsOnThem) {
     ASSERT_TRUE(launcher.step("tap [pinMap_button:]"));
     shown = out.str().substr(mark);
     EXPECT_NE(shown.find("call: Maps from current location ("), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" to 曦湾度假(青岚松涛店) (31.218682,121.497098) mode=driving traffic=yes opened"),
+    EXPECT_NE(shown.find(" to 曦湾度假(北京松涛店) (31.218682,121.497098) mode=driving traffic=yes opened"),
               std::string::npos)
         << shown;
 

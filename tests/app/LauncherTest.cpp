@@ -93,17 +93,17 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(opened, "screen: HotelListViewController")) << opened;
     EXPECT_NE(
         opened.find(
-            "\nrows: 曦湾度假(青岚松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 霁月酒店(青岚暮雪店) 458 ￥ "
+            "\nrows: 曦湾度假(北京松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 霁月酒店(北京暮雪店) 458 ￥ "
             "8.3分 高档型 暮雪商圈 | "),
         std::string::npos)
         << opened;
-    EXPECT_NE(opened.find("距\"青岚\"的酒店"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("距\"北京\"的酒店"), std::string::npos) << opened;
     const std::string paged = section(" scroll-to-end == ", true);
     EXPECT_TRUE(hasLine(paged,
                         "request: GET /v20/search.php cityid=0101 page=2 tm1=2013-05-01 tm2=2013-05-02 "
                         "os=ios agent_id=182"))
         << paged;
-    EXPECT_NE(paged.find(" | 青岚云岫大酒店 "), std::string::npos) << "the second page's first hotel\n"
+    EXPECT_NE(paged.find(" | 北京云岫大酒店 "), std::string::npos) << "the second page's first hotel\n"
                                                                    << paged;
     EXPECT_TRUE(hasLine(first.out, "request: GET /e/json_app.php hid=1009 tm1=2013-05-01 tm2=2013-05-02 "
                                    "orderfrom=182 ver=20"))
@@ -126,12 +126,12 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                         "tm2=2013-05-02 lsid=22 services=breakfast roomType=1 px=2 os=ios agent_id=182"))
         << filtered;
     EXPECT_TRUE(hasLine(filtered, "screen: HotelListViewController")) << filtered;
-    EXPECT_NE(filtered.find("\nrows: 如归连锁(青岚暮雪店) 418 "), std::string::npos) << filtered;
+    EXPECT_NE(filtered.find("\nrows: 如归连锁(北京暮雪店) 418 "), std::string::npos) << filtered;
     // The filtered list on its map: the hotels' pins fitted; a long press searches around its point
     // with the list's filters; a new hotel's pin opens its callout, whose button opens the hotel.
     const std::string mapped = section(" tap [mapButtonClicked:] == ");
     EXPECT_TRUE(hasLine(mapped, "map: center 31.235471,121.463744 span 0.044913x0.044929 zoom 13")) << mapped;
-    EXPECT_TRUE(hasLine(mapped, "pin 1: place \"如归连锁(青岚暮雪店)\" / \"青岚市青萝区松涛路208号\" "
+    EXPECT_TRUE(hasLine(mapped, "pin 1: place \"如归连锁(北京暮雪店)\" / \"北京市青萝区松涛路208号\" "
                                 "image=mappin_bg.png"))
         << mapped;
     const std::string pressed = section(" long-press 120 400 == ");
@@ -141,7 +141,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
         << pressed;
     EXPECT_TRUE(hasLine(pressed, "pin 1: point \"\" red pin")) << pressed;
     const std::string pinned = section(" tap-pin 2 == ");
-    EXPECT_TRUE(hasLine(pinned, "callout: 如归连锁(青岚暮雪店) 青岚市青萝区松涛路208号 [pin_button:]"))
+    EXPECT_TRUE(hasLine(pinned, "callout: 如归连锁(北京暮雪店) 北京市青萝区松涛路208号 [pin_button:]"))
         << pinned;
     const std::string opened2 = section(" tap [pin_button:] == ");
     EXPECT_TRUE(hasLine(opened2, "screen: HotelDetailViewController")) << opened2;
@@ -153,7 +153,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                                "tm2=2013-05-02"),
               std::string::npos)
         << recommended;
-    EXPECT_NE(recommended.find("\nrows: 霁月酒店(青岚归帆店) 388 ￥ 9.5分 高档型 ￥10 归帆商圈 | "),
+    EXPECT_NE(recommended.find("\nrows: 霁月酒店(北京归帆店) 388 ￥ 9.5分 高档型 ￥10 归帆商圈 | "),
               std::string::npos)
         << recommended;
     // The form, its city, district and stars chosen, searches again: two hotels and the closing row.
@@ -284,7 +284,7 @@ TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(hasLine(
         run.out,
-        "texts: [img: nav_back_btn@2x] | 青禾精选(青岚归帆店) |  发布  | 标准间 | [img: AddPhotoWenHao] | "
+        "texts: [img: nav_back_btn@2x] | 青禾精选(北京归帆店) |  发布  | 标准间 | [img: AddPhotoWenHao] | "
         "入住:2013-03-07 | 上传照片可获 | 9元 | 奖金 | 已上传 | 0/9 | [img: addPhoto1]"));
     EXPECT_NE(run.out.find("request: POST /v20/postUserImage.php?x=120.1552&y=30.2741&devicename=LirvoCam2 "
                            "userid=5001 sid=221 orderid=13030100003 key=*** os=ios "
@@ -398,7 +398,7 @@ TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const std::string& out = run.out;
     EXPECT_TRUE(
-        hasLine(out, "links: 曦湾度假(青岚松涛店) | 全屏浏览 | 退出全屏 | 分享给好友 | 周末特惠 | 合作酒店"));
+        hasLine(out, "links: 曦湾度假(北京松涛店) | 全屏浏览 | 退出全屏 | 分享给好友 | 周末特惠 | 合作酒店"));
     EXPECT_TRUE(hasLine(out, "request: GET /e/json_app.php hid=1001 tm1=2013-05-01 tm2=2013-05-02 "
                              "orderfrom=182 ver=20"));
     EXPECT_TRUE(hasLine(out, "tab: 1 menu_guide.png (bar hidden)"));
@@ -448,7 +448,7 @@ TEST(LauncherTest, TheShareJourneyGoesThroughEveryChannel) {
     EXPECT_TRUE(hasLine(out, "alert: 提示 / 未安装手机Kite [取消]"));
     EXPECT_TRUE(hasLine(out, "composer: 新信息"));
     EXPECT_TRUE(hasLine(out, "alert:  / 短信发送成功 [确定]"));
-    EXPECT_TRUE(hasLine(out, "  subject: 我发现青禾精选(青岚云岫店)不错哦"));
+    EXPECT_TRUE(hasLine(out, "  subject: 我发现青禾精选(北京云岫店)不错哦"));
     // The guide's share: its page with the image of the guide.
     EXPECT_NE(out.find("\"title\": \"专题活动\", \"description\": \"本周推荐的酒店与特惠活动 "
                        "http://m.lirvo.example/topic/spring.php\""),
@@ -815,12 +815,12 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_NE(
         run.out.find("texts: [img: nav_back_btn@2x] | 订单结果 | [img: nav_phone_btn] | 您的订单已提交! | "
                      "我们会在30分钟内将相关信息通过短信与您联系确认。 | "
-                     "订单ID: | 13050100001 | 待确认 | 曦湾度假(青岚松涛店) | 大床房 | 订单金额: | 1736 | "
+                     "订单ID: | 13050100001 | 待确认 | 曦湾度假(北京松涛店) | 大床房 | 订单金额: | 1736 | "
                      "¥10 | 订单详情 | 继续预订"),
         std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("rows: 订单ID：13050100001 待确认 | 曦湾度假(青岚松涛店) 大床房  1间 | "
-                           "青岚市青萝区望舒路169号 | 订单金额： ￥1736 返： ￥10 |"),
+    EXPECT_NE(run.out.find("rows: 订单ID：13050100001 待确认 | 曦湾度假(北京松涛店) 大床房  1间 | "
+                           "北京市青萝区望舒路169号 | 订单金额： ￥1736 返： ￥10 |"),
               std::string::npos);
     // The pass: made for the record's "id" (the hotel's), offered by the phone and added.
     EXPECT_NE(run.out.find("request: POST /v20/passBook.php orderid=1001 guest=张三 mobile=13800138000 "
@@ -837,7 +837,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_TRUE(hasLine(run.out, "over it: ShareView"));
     const std::size_t maps = run.out.find("\ncall: Maps from current location");
     ASSERT_NE(maps, std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" to 曦湾度假(青岚松涛店) (31.218682,121.497098) mode=driving traffic=yes", maps),
+    EXPECT_NE(run.out.find(" to 曦湾度假(北京松涛店) (31.218682,121.497098) mode=driving traffic=yes", maps),
               std::string::npos);
     // Cancelled with the masked key; the service's message; the button gone.
     EXPECT_TRUE(hasLine(run.out, "request: GET /v20/CancelOrder.php orderid=13050100001 key=***"));

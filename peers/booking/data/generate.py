@@ -23,7 +23,7 @@ rng = random.Random(20130501)
 
 # City id, name, pinyin, abbreviation, centre (first datum), hotel count.
 CITIES = [
-    ("0101", "青岚", "qinglan", "ql", 31.2301, 121.4702, 64),
+    ("0101", "北京", "beijing", "bj", 31.2301, 121.4702, 64),
     ("0201", "云溪", "yunxi", "yx", 30.2741, 120.1552, 14),
     ("0301", "霁川", "jichuan", "jc", 32.0603, 118.7969, 12),
     ("0401", "澜屿", "lanyu", "ly", 24.4798, 118.0894, 10),
@@ -53,6 +53,12 @@ CHAINS = [
     ("29", "翠岚大酒店", "cuilandajiudian", "3"),
     ("30", "霁月酒店", "jiyuejiudian", "3"),
 ]
+
+# The stay photos' categories: the code an upload sends ("sid") and its label.
+PHOTO_CATEGORIES = [("183", "酒店外观"), ("187", "酒店大堂"), ("221", "客房全景"), ("223", "舒服的床"),
+                    ("225", "卫生间全景"), ("238", "附近街景"), ("181", "附近美食"), ("190", "早餐美食"),
+                    ("275", "酒店其他")]
+PHOTO_CODES = [code for code, _ in PHOTO_CATEGORIES]
 
 STARS = [("2", "经济型"), ("3", "舒适型"), ("4", "高档型"), ("5", "豪华型")]
 SERVICES = ["免费停车场", "无线上网", "接机服务", "行李寄存", "24小时热水", "叫醒服务", "餐厅", "会议室",
@@ -387,7 +393,7 @@ def add_booking_cases(hotels):
     })
 
 
-LONG_CHAIN = ("31", "栖云快捷青岚火车站旗舰店", "qiyunkuaijieqinglanhuochezhanqijiandian", "1")
+LONG_CHAIN = ("31", "栖云快捷北京火车站旗舰店", "qiyunkuaijiebeijinghuochezhanqijiandian", "1")
 LONG_CHAIN_HOTEL = "1054"
 
 
@@ -462,7 +468,7 @@ def make_users(hotels):
                 if order["comment"]["shenhe"] == "-1":
                     order["comment"]["yuanyin"] = "点评内容与酒店无关"
             if status == 7 and k % 3 == 0:
-                order["photos"] = [{"id": "u%s_%d" % (orderid, p), "type": str(rng.randint(1, 5)),
+                order["photos"] = [{"id": "u%s_%d" % (orderid, p), "type": PHOTO_CODES[rng.randint(1, 5) - 1],
                                     "shenhe": rng.choice(["1", "0", "-1"]), "jiangjin": "2",
                                     "yuanyin": "", "uptime": "2013-%02d-%02d 21:00:00" % (month, min(28, day + 1))}
                                    for p in range(rng.randint(1, 3))]
@@ -609,6 +615,38 @@ def make_review_cases(comments, users):
     order = next(o for u in users for o in u["orders"] if o["orderid"] == REJECTED_ORDER)
     order["comment"]["shenhe"] = "-1"
     order["comment"]["yuanyin"] = "点评内容与酒店无关，请描述您入住的真实感受后重新提交"
+FIVE_PHOTO_STAY = "13030100007"
+TEN_PHOTO_HOTEL_STAY = "13030100018"
+TEN_PHOTO_HOTEL_SECOND_STAY = "13030100019"
+
+
+def add_photo_cases(users):
+    """The photo wall's cases: the first member's stay at a guesthouse of the first city
+    holds five photos, and the fourth member stayed twice at one hotel, five photos each,
+    ten for that hotel."""
+
+    def extend(order, count):
+        uptime = order["photos"][0]["uptime"]
+        for p in range(len(order["photos"]), count):
+            order["photos"].append({"id": "u%s_%d" % (order["orderid"], p), "type": PHOTO_CODES[(p * 2) % 9],
+                                    "shenhe": ["1", "0"][p % 2], "jiangjin": "2", "yuanyin": "",
+                                    "uptime": uptime})
+
+    orders = {o["orderid"]: (u, o) for u in users for o in u["orders"]}
+    extend(orders[FIVE_PHOTO_STAY][1], 5)
+    member, stay = orders[TEN_PHOTO_HOTEL_STAY]
+    extend(stay, 5)
+    assert TEN_PHOTO_HOTEL_SECOND_STAY not in orders
+    again = {key: value for key, value in stay.items() if key not in ("comment", "photos")}
+    again.update({"orderid": TEN_PHOTO_HOTEL_SECOND_STAY, "tm1": "2013-02-05", "tm2": "2013-02-06",
+                  "formtime": "2013-02-05 09:00:00",
+                  "key": hashlib.md5(TEN_PHOTO_HOTEL_SECOND_STAY.encode()).hexdigest()})
+    again["photos"] = [{"id": "u%s_%d" % (TEN_PHOTO_HOTEL_SECOND_STAY, p), "type": PHOTO_CODES[p % 9],
+                        "shenhe": "1", "jiangjin": "2", "yuanyin": "", "uptime": "2013-02-06 21:00:00"}
+                       for p in range(5)]
+    member["orders"].append(again)
+
+
 # The member area's paged lists. Made by hand after every other draw (the one
 # hotel's rooms from a generator of their own), so that no other data moves:
 # - a city whose code holds "3201" (amounts there show without "￥") with one hotel;
@@ -727,6 +765,7 @@ def main():
     add_booking_cases(hotels)
     add_card_cases(users, extras)
     make_review_cases(comments, users)
+    add_photo_cases(users)
     add_filter_cases(hotels, chains)
     paged_city = add_paged_city(areas, hotels)
     add_paged_orders(users, hotels)

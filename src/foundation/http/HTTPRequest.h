@@ -448,6 +448,9 @@ public:
     std::optional<core::Url> PACurl() const { return option(&HTTPRequestOptions::PACurl); }
     void setPACurl(std::optional<core::Url> url) { setOption(&HTTPRequestOptions::PACurl, std::move(url)); }
     std::string authenticationScheme() const;
+    // Sends Basic with the first request, before any challenge; the scheme
+    // becomes Basic.
+    void addBasicAuthenticationHeaderWithUsername(const std::string& username, const std::string& password);
 
     // ---- authentication (what the challenges of this request left) ----
     std::string authenticationRealm() const;

@@ -96,6 +96,11 @@ void HTTPRequest::addBasicAuthenticationHeader(const std::string& user, const st
     m_authenticationScheme = kAuthenticationSchemeBasic;
 }
 
+void HTTPRequest::addBasicAuthenticationHeaderWithUsername(const std::string& username,
+                                                           const std::string& password) {
+    addBasicAuthenticationHeader(username, password);
+}
+
 void HTTPRequest::updatePartialDownloadSize() {
     if (!allowResumeForFileDownloads())
         return;

@@ -571,10 +571,10 @@ TEST_F(StateFlowTest, UploadAStayPhotoAndSeeItOnTheWall) {
     std::string orderid = stays.json["result"]["hotels"][0].value("orderid", "");
     std::string hid = stays.json["result"]["hotels"][0].value("hid", "");
     Answer picture = client.get("/interface/hotelpic.php", {{"id", "mine"}, {"s", "120"}});
-    Params fields{{"userid", userid},    {"sid", "3"},  {"orderid", orderid},
-                  {"key", key},          {"os", "ios"}, {"code", client.code({userid})},
+    Params fields{{"userid", userid},    {"sid", "221"}, {"orderid", orderid},
+                  {"key", key},          {"os", "ios"},  {"code", client.code({userid})},
                   {"comefrom", "iphone"}};
-    ServiceClient::FilePart photo{"photos", userid + "__3__" + orderid + "__0.000000", "image/png",
+    ServiceClient::FilePart photo{"photos", userid + "__221__" + orderid + "__0.000000", "image/png",
                                   picture.body};
     Answer uploaded =
         client.postMultipart("/v20/postUserImage.php?x=0&y=0&devicename=iPhone5,2", fields, {photo});
@@ -594,7 +594,7 @@ TEST_F(StateFlowTest, UploadAStayPhotoAndSeeItOnTheWall) {
             const auto& last = stay["pics"].back();
             small = last.value("pic", "");
             EXPECT_EQ(last.value("shenhe", ""), "0") << "new photos wait for review";
-            EXPECT_EQ(last.value("type", ""), "3");
+            EXPECT_EQ(last.value("type", ""), "客房全景") << "the upload's category, by its label";
         }
     }
     ASSERT_FALSE(small.empty());

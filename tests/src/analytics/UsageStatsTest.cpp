@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -124,6 +126,51 @@ TEST_F(UsageStatsTest, TheLaunchIsPostedDeflatedWithTheSdkHeaderAndPythonReadsIt
               std::string(kAppKey) + " 1 2024-01-15 00:00:00 ['launch']\n");
     EXPECT_TRUE(second.requests().size() <= 1u); // only the configuration may go there: it is not asked here
     EXPECT_TRUE(second.requests(Collector::kAppLogsPath).empty());
+}
+
+// An app that gives its key and channel through its delegate only: the
+// upload's header, the SDK header's hash and the session id all carry them.
+TEST_F(UsageStatsTest, TheDelegatesKeyAndChannelReachTheUploadWhenNoneIsStored) {
+    struct Keys final : lirvo::UsageStatsDelegate {
+        bool respondsTo(const std::string& selector) const override {
+            return selector == "appKey" || selector == "channelId";
+        }
+        core::Value appKey() override { return core::Value("k"); }
+        core::Value channelId() override { return core::Value("c"); }
+    };
+    support::TestHttpServer raw;
+    std::string body;
+    std::string sdk;
+    raw.route("/app_logs", [&](const support::TestHttpRequest& request) {
+        body = request.body;
+        sdk = request.header("X-UsageStats-Sdk").value_or("");
+        return support::TestHttpReply::text(Collector::kSuccessText);
+    });
+    pointAt(UsageStats::kLogHostKey, "127.0.0.1:" + std::to_string(raw.port()));
+    auto keys = std::make_shared<Keys>();
+    UsageStats::setDelegate(keys, 0);
+    UsageStats::setCrashReportEnabled(false);
+    UsageStats::startWithAppkey("", 0, std::nullopt);
+    const auto seconds = static_cast<long long>(core::Clock::now().timeIntervalSince1970());
+    post(ui::Application::kDidBecomeActiveNotification);
+    idle();
+
+    ASSERT_FALSE(body.empty());
+    const std::string md5k = lirvo::USTUtil::md5Value("k");
+    ASSERT_GE(sdk.size(), md5k.size());
+    EXPECT_EQ(sdk.substr(sdk.size() - md5k.size()), md5k) << sdk;
+    EXPECT_EQ(lirvo::USTUtil::header()["appkey"].description(), "k");
+    EXPECT_EQ(lirvo::USTUtil::header()["channel"].description(), "c");
+    support::TempDir scratch;
+    const std::string path = scratch.path() + "/body";
+    std::ofstream(path, std::ios::binary) << body;
+    const std::string script =
+        "import zlib,json,sys;from urllib.parse import parse_qs;"
+        "c=json.loads(parse_qs(zlib.decompress(open(sys.argv[1],'rb').read()).decode())"
+        "['content'][0]);h=c['header'];"
+        "print(h['appkey'],h['channel'],c['body']['launch'][0]['session_id'])";
+    EXPECT_EQ(support::runCommand("python3 -c \"" + script + "\" " + path),
+              "k c " + lirvo::USTUtil::md5Value(std::to_string(seconds) + "k") + "\n");
 }
 
 TEST_F(UsageStatsTest, OnlyTheExactSuccessTextCountsAndFailuresTryTheSecondHost) {
@@ -423,6 +470,140 @@ TEST_F(UsageStatsTest, TimedEventsOfSixHoursOrMoreAreDroppedHoweverLong) {
         if (row.du) {
             EXPECT_EQ(lists.currentEkvArray.at(keyed)["du"].asInteger(), *row.du);
         }
+    }
+}
+
+// Events with attributes: the plain form goes straight into the session's
+// list (with its durations when given); the keyed form waits for its end.
+// What lacks an id, attributes or key is dropped.
+TEST_F(UsageStatsTest, AttributeEventsAndKeyedTimedEventsJoinTheSessionsList) {
+    auto internal = UsageStatsInternal::sharedInternal();
+    const core::Value room =
+        core::Value::dictionary({{"hotel", core::Value("1001")}, {"room", core::Value("2")}});
+    UsageStats::eventAttributes("pay", room);
+    UsageStats::eventAttributes("pay", room, 5);
+    UsageStats::eventAttributes("pay", core::Value::dictionary());
+    UsageStats::eventAttributes("", room);
+    auto lists = internal->instanceLists();
+    ASSERT_EQ(lists.currentEkvArray.size(), 2u);
+    EXPECT_EQ(lists.currentEkvArray.at(0)["id"].asString(), "pay");
+    EXPECT_EQ(lists.currentEkvArray.at(0)["hotel"].asString(), "1001");
+    EXPECT_EQ(lists.currentEkvArray.at(0)["room"].asString(), "2");
+    EXPECT_FALSE(lists.currentEkvArray.at(0).contains("du"));
+    EXPECT_EQ(lists.currentEkvArray.at(1)["du"].asInteger(), 5);
+    EXPECT_EQ(lists.ekvSession[UsageStats::sessionID()].size(), 2u);
+
+    UsageStats::beginEvent("stay", "", room);                        // no key
+    UsageStats::beginEvent("stay", "r1", core::Value::dictionary()); // no attributes
+    UsageStats::beginEvent("stay", "r1", room);
+    clock.advance(2.5);
+    UsageStats::endEventPrimaryKey("stay", "r2"); // another key: nothing begun
+    UsageStats::endEventPrimaryKey("stay", "r1");
+    UsageStats::endEventPrimaryKey("stay", "r1"); // already ended
+    lists = internal->instanceLists();
+    ASSERT_EQ(lists.currentEkvArray.size(), 3u);
+    EXPECT_EQ(lists.currentEkvArray.at(2)["id"].asString(), "stay");
+    EXPECT_EQ(lists.currentEkvArray.at(2)["hotel"].asString(), "1001");
+    EXPECT_EQ(lists.currentEkvArray.at(2)["du"].asInteger(), 2500);
+}
+
+// Page views and the last place go out with the exit record; a place with
+// a zero coordinate keeps the one before.
+TEST_F(UsageStatsTest, PageViewsAndThePlaceGoWithTheExit) {
+    startAndActivate();
+    UsageStats::beginLogPageView("HotelList");
+    clock.advance(3);
+    UsageStats::endLogPageView("HotelList");
+    UsageStats::endLogPageView("HotelList"); // not begun again
+    UsageStats::logPageView("Map", 0);       // under a second
+    UsageStats::logPageView("Detail", 4);
+    UsageStats::setLatitude(31.2301, 121.4702);
+    const auto fixed = static_cast<long long>(core::Clock::now().timeIntervalSince1970() * 1000);
+    clock.advance(1);
+    UsageStats::setLatitude(0, 120.1552);
+    UsageStats::setLatitude(30.2741, 0);
+    post(ui::Application::kWillResignActiveNotification);
+    UsageStatsInternal::waitForSaves();
+    core::Value file = UsageStatsInternal::sharedInternal()->loadJobDataFromFile();
+    ASSERT_EQ(file["body"]["terminate"].size(), 1u);
+    const core::Value exit = file["body"]["terminate"].at(0);
+    ASSERT_EQ(exit["activities"].size(), 2u);
+    EXPECT_EQ(exit["activities"].at(0).at(0).asString(), "HotelList");
+    EXPECT_EQ(exit["activities"].at(0).at(1).asInteger(), 3);
+    EXPECT_EQ(exit["activities"].at(1).at(0).asString(), "Detail");
+    EXPECT_EQ(exit["activities"].at(1).at(1).asInteger(), 4);
+    EXPECT_DOUBLE_EQ(exit["lat"].doubleValue(), 31.2301);
+    EXPECT_DOUBLE_EQ(exit["lng"].doubleValue(), 121.4702);
+    EXPECT_EQ(exit["gps_time"].asInteger(), fixed);
+}
+
+// The delegate is asked only what it says it answers, and its answers are
+// kept to their ranges.
+TEST_F(UsageStatsTest, TheDelegateIsAskedOnlyWhatItAnswers) {
+    struct Asked final : lirvo::UsageStatsDelegate {
+        std::set<std::string> answers;
+        int genderValue{2};
+        int ageValue{30};
+        mutable std::vector<std::string> calls;
+        bool respondsTo(const std::string& selector) const override { return answers.count(selector) > 0; }
+        core::Value appKey() override { return note("appKey", core::Value("dk")); }
+        core::Value channelId() override { return note("channelId", core::Value("dc")); }
+        int gender() override { return note("gender", core::Value(genderValue)).intValue(); }
+        core::Value user_id() override { return note("user_id", core::Value(42)); }
+        int age() override { return note("age", core::Value(ageValue)).intValue(); }
+        void appUpdate(const core::Value& reply) override { // on the creation queue
+            updateVersion = reply["version"].asString();
+            updated = true;
+        }
+        std::string updateVersion;
+        std::atomic<bool> updated{false};
+        core::Value note(const char* name, core::Value value) {
+            calls.push_back(name);
+            return value;
+        }
+    };
+    const std::vector<std::string> all = {"appKey", "channelId", "gender", "user_id", "age", "appUpdate:"};
+    ui::test::resetKit();
+    auto facade = UsageStats::sharedInstance();
+
+    auto none = std::make_shared<Asked>();
+    UsageStats::setDelegate(none, 0);
+    EXPECT_EQ(facade->appKeyValue(), "");
+    EXPECT_EQ(facade->channelIdValue(), "App Store");
+    EXPECT_EQ(facade->gender(), 0);
+    EXPECT_EQ(facade->user_id(), "");
+    EXPECT_EQ(facade->age(), 0);
+    EXPECT_TRUE(none->calls.empty());
+
+    auto every = std::make_shared<Asked>();
+    every->answers = std::set<std::string>(all.begin(), all.end());
+    UsageStats::setDelegate(every, 0);
+    EXPECT_EQ(facade->appKeyValue(), "dk");
+    EXPECT_EQ(facade->channelIdValue(), "dc");
+    EXPECT_EQ(facade->gender(), 2);
+    EXPECT_EQ(facade->user_id(), "42");
+    EXPECT_EQ(facade->age(), 30);
+    EXPECT_EQ(every->calls, std::vector<std::string>(all.begin(), all.end() - 1));
+    // The update check's answer goes to the delegate instead of an alert.
+    first.script(Collector::kUpdatePath, Collector::Scripted::text(R"({"update": "YES", "version": "2.2"})"));
+    UsageStats::checkUpdate();
+    ASSERT_TRUE(support::spinMainUntil([&] { return every->updated.load(); }, 10));
+    idle();
+    EXPECT_EQ(every->updateVersion, "2.2");
+    support::spinMainFor(0.02);
+    EXPECT_TRUE(ui::test::alerts().empty());
+    EXPECT_FALSE(none->updated.load());
+
+    // Out of range: gender beyond 2, age 0 or beyond 200.
+    struct Range {
+        int gender, age, shownGender, shownAge;
+    };
+    for (const Range& r :
+         {Range{3, 0, 0, 0}, Range{-1, 201, 0, 0}, Range{0, 200, 0, 200}, Range{1, 1, 1, 1}}) {
+        every->genderValue = r.gender;
+        every->ageValue = r.age;
+        EXPECT_EQ(facade->gender(), r.shownGender) << r.gender;
+        EXPECT_EQ(facade->age(), r.shownAge) << r.age;
     }
 }
 

@@ -82,6 +82,7 @@ public:
         calls.push_back(std::string("heronDidNotLogin: ") + (cancelled ? "YES" : "NO"));
     }
     void heronDidNotNetWork() override { calls.push_back("heronDidNotNetWork"); }
+    bool implementsHeronDidLogout() const override { return true; }
     void heronDidLogout() override { calls.push_back("heronDidLogout"); }
     bool implementsHeronDidUpdate() const override { return updates; }
     void heronDidUpdate(HeronOAuth&) override { calls.push_back("heronDidUpdate"); }

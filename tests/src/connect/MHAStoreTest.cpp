@@ -160,6 +160,30 @@ TEST_F(MHAStoreTest, AUserSeenOnALaterDayBecomesType2) {
               "2|" + std::to_string(static_cast<long long>(clock.now().timeIntervalSince1970())));
 }
 
+// A stored user of another application version: the type becomes 2, or 3
+// when the last change was on an earlier day; the row takes the new version.
+TEST_F(MHAStoreTest, AVersionChangeMakesType2Or3OnANewDay) {
+    struct Case {
+        const char* name;
+        long long secondsBefore;
+        int type;
+    } cases[] = {{"the same day", 0, 2}, {"an earlier day", 86400, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MHA::resetForTesting();
+        core::FileSystem::removeItem(MHAStore::databasePath());
+        const auto now = static_cast<long long>(clock.now().timeIntervalSince1970());
+        prepareDatabase("insert into user values('device', 0, '0.9-old', " +
+                        std::to_string(now - c.secondsBefore) + ");\n");
+        const std::string version = MHAHelper::getInstance().getEnv().app_version.value_or("");
+        ASSERT_NE(version, "0.9-old");
+        EXPECT_EQ(MHAHelper::getInstance().getUser()->userType, c.type);
+        drain();
+        EXPECT_EQ(sqlite("select user_type, app_ver, ts from user;"),
+                  std::to_string(c.type) + "|" + version + "|" + std::to_string(now));
+    }
+}
+
 TEST_F(MHAStoreTest, ConfigurationRowsAreReplacedAndLoaded) {
     auto config = std::make_shared<MHADataConfig>();
     config->type = 1;

@@ -82,6 +82,26 @@ TEST_F(SdkCallTest, TheAppIdComesFromTheSettings) {
     EXPECT_EQ(sdkCall::appId(), HeronOAuth::kDefaultAppId);
 }
 
+// The bridge does not hear a logout, so the facade tells the delegate the
+// caller handed in; with no such delegate nobody is told.
+TEST_F(SdkCallTest, ALogoutTellsTheCallersDelegateWhenTheBridgeDoesNotListen) {
+    struct Hears final : HeronSessionDelegate {
+        int logouts{0};
+        bool implementsHeronDidLogout() const override { return true; }
+        void heronDidLogout() override { ++logouts; }
+    };
+    auto bridge = sdkCall::getinstance();
+    ASSERT_EQ(bridge->oauth()->sessionDelegate(), bridge);
+    listen(bridge);
+    auto caller = std::make_shared<Hears>();
+    bridge->oauth()->logout(caller);
+    EXPECT_EQ(caller->logouts, 1);
+    EXPECT_FALSE(bridge->oauth()->accessToken());
+    bridge->oauth()->logout(nullptr);
+    EXPECT_EQ(caller->logouts, 1);
+    EXPECT_TRUE(heard.empty());
+}
+
 // Every callback of the facade becomes its notification, sent by the bridge.
 TEST_F(SdkCallTest, EveryCallbackPostsItsNotification) {
     auto bridge = sdkCall::getinstance();

@@ -565,7 +565,7 @@ TEST_F(GuaranteeFormTest, CardDataReachesNeitherTheLogNorAnyFile) {
     ASSERT_NE(top(), nullptr);
     EXPECT_EQ(top()->values().find("orderArray")->description.rfind("<order ", 0), 0u);
     // The app's own files are there to look into: its defaults and its database.
-    core::UserDefaults::standard().setObject("lastCity", Value("青岚"));
+    core::UserDefaults::standard().setObject("lastCity", Value("北京"));
     core::UserDefaults::standard().synchronize();
     DataFactory::shardDataFactory()->searchWhere(Value(), {}, 0, 1, DataFactory::kHotelContact,
                                                  [](const auto&) {});

@@ -50,7 +50,7 @@ inline const char* roomsWithoutPlans() {
 inline std::shared_ptr<HotelItem> sampleHotel(const std::string& id = "1001") {
     auto hotel = std::make_shared<HotelItem>();
     hotel->hotelId = core::Value(id);
-    hotel->hotelName = core::Value("曦湾度假(青岚松涛店)");
+    hotel->hotelName = core::Value("曦湾度假(北京松涛店)");
     hotel->hotelPicture = core::Value("/interface/hotelpic.php?id=h1001&s=500");
     hotel->hotelScores = core::Value("4.5");
     hotel->hotelcommentTotle = core::Value("12");
@@ -58,7 +58,7 @@ inline std::shared_ptr<HotelItem> sampleHotel(const std::string& id = "1001") {
     hotel->hotelXingji = core::Value("豪华型");
     hotel->hotelWifi = core::Value("1");
     hotel->hotelCarpark = core::Value("0");
-    hotel->hotelAddress = core::Value("青岚市青萝区望舒路169号");
+    hotel->hotelAddress = core::Value("北京市青萝区望舒路169号");
     hotel->hotelLat = core::Value("31.218682");
     hotel->hotelLng = core::Value("121.497098");
     return hotel;

@@ -52,7 +52,7 @@ TEST_F(HotelDetailTest, TheRoomRequestCarriesTheHotelTheDatesTheAgentAndTheVersi
     EXPECT_TRUE(screenShows(HotelDetailViewController::kTitle));
     EXPECT_EQ(detail->dateButton().title(), "住2晚");
     EXPECT_EQ(detail->dateButton().value(), "2013-05-01 2013-05-03");
-    EXPECT_EQ(detail->nameLabel().text(), "曦湾度假(青岚松涛店)");
+    EXPECT_EQ(detail->nameLabel().text(), "曦湾度假(北京松涛店)");
     EXPECT_EQ(detail->commentLabel().text(), "12个点评");
     EXPECT_EQ(detail->statusView().style(), 1);
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
@@ -391,8 +391,8 @@ TEST_F(HotelDetailTest, BookingSignedOutGoesToTheLoginWithTheNineValues) {
     EXPECT_EQ(login->className(), "LoginViewController");
     EXPECT_EQ(login->values().description(),
               "goIntoInt = 1, roomItem = <RoomItem 9001 标准间>, indexPlan = 0, startTime = \"2013-05-01\", "
-              "endTime = \"2013-05-03\", hotelName = \"曦湾度假(青岚松涛店)\", hotelAddress = "
-              "\"青岚市青萝区望舒路169号\", days = 2, hotelId = \"1001\", hotelPrice = \"301\"");
+              "endTime = \"2013-05-03\", hotelName = \"曦湾度假(北京松涛店)\", hotelAddress = "
+              "\"北京市青萝区望舒路169号\", days = 2, hotelId = \"1001\", hotelPrice = \"301\"");
     EXPECT_EQ(stack->getIndexCount(), 1);
 }
 
@@ -426,8 +426,8 @@ TEST_F(HotelDetailTest, BookingSignedInGoesToTheFormFromTheOverlay) {
     EXPECT_EQ(form->className(), "OrderFormViewController");
     EXPECT_EQ(form->values().description(),
               "roomTtem = <RoomItem 9001 标准间>, indexPlan = 1, startTime = \"2013-05-01\", "
-              "endTime = \"2013-05-03\", hotelName = \"曦湾度假(青岚松涛店)\", hotelAddress = "
-              "\"青岚市青萝区望舒路169号\", days = 2, hotelId = \"1001\", hotelPrice = \"600\"");
+              "endTime = \"2013-05-03\", hotelName = \"曦湾度假(北京松涛店)\", hotelAddress = "
+              "\"北京市青萝区望舒路169号\", days = 2, hotelId = \"1001\", hotelPrice = \"600\"");
     EXPECT_EQ(stack->getIndexCount(), 0);
 }
 
@@ -458,7 +458,7 @@ TEST_F(HotelDetailTest, HeaderButtonsAndTheDateBarOpenTheirScreens) {
         {"introduction", [this] { detail->detailButtonClicked(); }, "HotelIntroduceViewController",
          "hotelId = \"1001\""},
         {"map", [this] { detail->areaButtonClicked(); }, "MapViewController",
-         "hotelName = \"曦湾度假(青岚松涛店)\", hotelAddress = \"青岚市青萝区望舒路169号\", map_coor = "
+         "hotelName = \"曦湾度假(北京松涛店)\", hotelAddress = \"北京市青萝区望舒路169号\", map_coor = "
          "{\n    latitude = 31.218682;\n    longitude = 121.497098;\n}"},
         {"calendar", [this] { ASSERT_TRUE(ui::test::tap(detail->dateButton())); }, "CalendarViewController",
          "defaultValue = \"2013-05-01 2013-05-03\", delegate = <delegate>"},
@@ -517,10 +517,10 @@ TEST_F(HotelDetailTest, SharingHandsThePanelTheHotel) {
     auto panel = detail->shareView();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel, app->shareView());
-    EXPECT_EQ(panel->title(), "我发现曦湾度假(青岚松涛店)不错哦");
+    EXPECT_EQ(panel->title(), "我发现曦湾度假(北京松涛店)不错哦");
     EXPECT_EQ(panel->link(), Constants::mobileWebHost() + "/hotel-1001.html?agent=182");
     EXPECT_NE(panel->content().find(Constants::contactTelephone()), std::string::npos);
-    EXPECT_NE(panel->content().find("青岚市青萝区望舒路169号"), std::string::npos);
+    EXPECT_NE(panel->content().find("北京市青萝区望舒路169号"), std::string::npos);
     EXPECT_EQ(panel->content().substr(panel->content().size() - panel->link().size()), panel->link());
     ASSERT_NE(panel->image(), nullptr);
     EXPECT_EQ(panel->image()->size(), (ui::Size{160, 75}));

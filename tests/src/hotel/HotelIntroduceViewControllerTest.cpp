@@ -75,7 +75,7 @@ TEST_F(HotelIntroduceViewControllerTest, SevenFacilitiesMakeThreeGridLines) {
 
     // Traffic rows, closed.
     IntroductViewCell& station = cell(1, 0);
-    EXPECT_EQ(station.introductView().titleLabel().text(), "青岚火车站");
+    EXPECT_EQ(station.introductView().titleLabel().text(), "北京火车站");
     EXPECT_EQ(station.introductView().valueLabel().text(), "2.3公里");
     EXPECT_EQ(station.introductView().moreBgView().alpha(), 0);
     EXPECT_EQ(height(1, 0), 43);

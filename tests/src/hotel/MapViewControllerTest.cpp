@@ -27,8 +27,8 @@ namespace {
 
 // Hotel 1001 of the stand-in: places of every category lie around it.
 constexpr map::Coordinate kHotel{31.218682, 121.497098};
-constexpr const char* kHotelName = "曦湾度假(青岚松涛店)";
-constexpr const char* kHotelAddress = "青岚市青萝区望舒路169号";
+constexpr const char* kHotelName = "曦湾度假(北京松涛店)";
+constexpr const char* kHotelAddress = "北京市青萝区望舒路169号";
 // Hotel 1033: no shop lies around it.
 constexpr map::Coordinate kHotelWithoutShops{31.262886, 121.478403};
 constexpr map::Coordinate kUser{31.2200, 121.4990};
@@ -327,7 +327,7 @@ TEST_F(MapViewControllerTest, DirectionsGoToTheMapsAppOrTheWebMapsPage) {
     };
     const Case cases[] = {
         {"7.0", true,
-         "from current location (31.220000,121.499000) to 曦湾度假(青岚松涛店) (31.218682,121.497098) "
+         "from current location (31.220000,121.499000) to 曦湾度假(北京松涛店) (31.218682,121.497098) "
          "mode=driving traffic=yes opened"},
         {"5.1", true,
          "http://maps.test.example/maps?saddr=31.220000,121.499000&daddr=31.218682,121.497098&dirfl=d"},

@@ -33,10 +33,10 @@ Value record(const std::string& status, const std::string& fanxian = "15", const
                               {"orderid", "13050100001"},
                               {"orderstatus", "待确认"},
                               {"status", Value(status)},
-                              {"hotelname", "曦湾度假(青岚松涛店)"},
+                              {"hotelname", "曦湾度假(北京松涛店)"},
                               {"xinghao", "标准间"},
                               {"rooms", "2"},
-                              {"address", "青岚市青萝区望舒路169号"},
+                              {"address", "北京市青萝区望舒路169号"},
                               {"z_price", "602"},
                               {"fanxian", Value(fanxian)},
                               {"uptime", "2013-05-01 09:00"},
@@ -179,7 +179,7 @@ TEST_F(OrderDetailsTest, ARecordLoadedByIdShowsTheCancelButtonByItsStatus) {
         server.replaceReply(kInfoPath,
                             R"({"isok":1,"msg":"","result":{"id":"1063","orderid":"13050100001",)"
                             R"("orderstatus":"待确认","status":")" +
-                                status + R"J(","hotelname":"曦湾度假(青岚松涛店)","z_price":"602"}})J",
+                                status + R"J(","hotelname":"曦湾度假(北京松涛店)","z_price":"602"}})J",
                             1);
         openById("13050100001");
         ASSERT_TRUE(detail->detailDic().isDictionary());
@@ -452,7 +452,7 @@ TEST_F(OrderDetailsTest, DirectionsHandTheTripToTheMapsApplication) {
     EXPECT_TRUE(handOff.items[0].isCurrentLocation);
     EXPECT_DOUBLE_EQ(handOff.items[1].coordinate.latitude, 31.218682);
     EXPECT_DOUBLE_EQ(handOff.items[1].coordinate.longitude, 121.497098);
-    EXPECT_EQ(handOff.items[1].name.value_or(""), "曦湾度假(青岚松涛店)");
+    EXPECT_EQ(handOff.items[1].name.value_or(""), "曦湾度假(北京松涛店)");
     EXPECT_EQ(handOff.options.directionsMode.value_or(""), map::MapsLaunchOptions::kDirectionsModeDriving);
     EXPECT_TRUE(handOff.options.showsTraffic);
     EXPECT_EQ(location::LocationSimulator::shared().updatingManagerCount(), 0u);
@@ -526,17 +526,17 @@ TEST_F(OrderDetailsTest, TheHotelAndTheMapOpenWithTheRecordsValues) {
     auto map = std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
     ASSERT_TRUE(map);
     EXPECT_EQ(map->className(), "MapViewController");
-    EXPECT_EQ(map->values().value("hotelAddress").stringValue(), "青岚市青萝区望舒路169号");
+    EXPECT_EQ(map->values().value("hotelAddress").stringValue(), "北京市青萝区望舒路169号");
     EXPECT_DOUBLE_EQ(map->values().value("map_coor")["latitude"].doubleValue(), 31.218682);
     EXPECT_DOUBLE_EQ(map->values().value("map_coor")["longitude"].doubleValue(), 121.497098);
 }
 
 TEST_F(OrderDetailsTest, TheShareTextNamesTheStay) {
     const Value given = record("1");
-    EXPECT_EQ(OrderDetailsViewController::shareTitle(given), "Lirvo网】曦湾度假(青岚松涛店)订单");
+    EXPECT_EQ(OrderDetailsViewController::shareTitle(given), "Lirvo网】曦湾度假(北京松涛店)订单");
     EXPECT_EQ(
         OrderDetailsViewController::shareContent(given),
-        "【Lirvo网】您于2013-05-01 09:00预订的曦湾度假(青岚松涛店)标准间。地址：青岚市青萝区望舒路169号。"
+        "【Lirvo网】您于2013-05-01 09:00预订的曦湾度假(北京松涛店)标准间。地址：北京市青萝区望舒路169号。"
         "最晚入住时间：2013-05-01 18:00。如有疑问请致电客服热线" +
             Constants::bookingHotline() + "。");
 }

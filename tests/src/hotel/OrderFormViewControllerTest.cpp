@@ -135,8 +135,8 @@ protected:
                                                          .set("indexPlan", Value(planIndex(planId)))
                                                          .set("startTime", kCheckIn)
                                                          .set("endTime", kCheckOut)
-                                                         .set("hotelName", "曦湾度假(青岚松涛店)")
-                                                         .set("hotelAddress", "青岚市")
+                                                         .set("hotelName", "曦湾度假(北京松涛店)")
+                                                         .set("hotelAddress", "北京市")
                                                          .set("days", Value(3))
                                                          .set("hotelId", kHotelId)
                                                          .set("hotelPrice", plan(planId)["totalprice"]));

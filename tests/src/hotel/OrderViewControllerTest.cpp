@@ -42,7 +42,7 @@ protected:
 
     static std::string success(const std::string& orderId, const std::string& bonus) {
         return R"J({"isok":1,"msg":"预订成功","result":{"order_id":")J" + orderId +
-               R"J(","hotelname":"曦湾度假(青岚松涛店)","xinghao":"标准间","rooms":"1","formtime":"2013-05-01 09:00",)J"
+               R"J(","hotelname":"曦湾度假(北京松涛店)","xinghao":"标准间","rooms":"1","formtime":"2013-05-01 09:00",)J"
                R"J("orderstatus":"待确认","z_price":"602","Jiangjin":")J" +
                bonus + R"J(","key":"k","tm1":"2013-05-01","tm2":"2013-05-03"}})J";
     }
@@ -71,7 +71,7 @@ TEST_F(OrderViewTest, EachSuccessDisplayShowsTheOrderAndStoresOneRecord) {
     auto orders = submit(success("13050100001", "15"));
     auto screen = show(orders);
     for (const char* part :
-         {OrderViewController::kSuccessTitle, "订单ID:", "13050100001", "待确认", "曦湾度假(青岚松涛店)",
+         {OrderViewController::kSuccessTitle, "订单ID:", "13050100001", "待确认", "曦湾度假(北京松涛店)",
           "标准间", "订单金额:", "602", "¥15", "订单详情", "继续预订"})
         EXPECT_TRUE(screenShows(part)) << part;
     EXPECT_FALSE(screenShows(OrderViewController::kRetryTitle));

@@ -2,13 +2,19 @@
 #include "connect/HRUiViewControllerPro.h"
 #include "connect/HRWebNavigationController.h"
 #include "connect/HRWebViewController.h"
+#include "connect/KiteApiDatastore.h"
 #include "connect/KiteHosts.h"
+#include "connect/KiteWebViewKit.h"
 #include "core/FileSystem.h"
+#include "core/Log.h"
 #include "core/PropertyList.h"
+#include "core/RunLoop.h"
 #include "core/Settings.h"
+#include "core/Timer.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PngEncoder.h"
 #include "kiteui/HRUiKit.h"
+#include "kiteui/HRUiKitHost.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/ScreenFactory.h"
 #include "support/MainLoop.h"
@@ -302,6 +308,98 @@ TEST_F(HRWebViewKitTest, TheUiHostKeepsOneWebScreenHost) {
     EXPECT_EQ(page->title(), "三");
     EXPECT_EQ(main->frame().origin.x, 0);
     EXPECT_TRUE(main->isKeyWindow());
+}
+
+// The share page in the layer's web window: every load goes on; a share
+// return closes the window, a completed one with its response in the log.
+class KiteShareWindowTest : public HRWebViewKitTest {
+protected:
+    void SetUp() override {
+        HRWebViewKitTest::SetUp();
+        KiteWebViewKit::resetForTesting();
+        KiteApiDatastore::instance().appId = "100392817";
+        HRUiKitHost::install();
+    }
+    void TearDown() override {
+        HeronUiHost::setMaker(nullptr);
+        KiteApiDatastore::instance().appId.reset();
+        KiteWebViewKit::resetForTesting();
+    }
+    static std::string shareReturn(const std::string& fields) {
+        return "heron100392817://" + KiteHosts::authCallbackHostName() + "/return?#action=shareToKite&" +
+               fields;
+    }
+};
+
+TEST_F(KiteShareWindowTest, AShareReturnClosesTheWindowAndOnlyACompletedOneIsLogged) {
+    struct Case {
+        const char* name;
+        std::string url;
+        bool closes;
+        const char* logged; // "" nothing
+    };
+    const std::string response = "%7B%22ret%22%3A0%2C%22msg%22%3A%22ok%22%7D";
+    const std::vector<Case> cases = {
+        {"complete", shareReturn("result=complete&response=" + response), true, R"({"ret":0,"msg":"ok"})"},
+        {"cancel", shareReturn("result=cancel&response=" + response), true, ""},
+        {"no callback host", "heron100392817://elsewhere/return?#action=shareToKite&result=cancel", false,
+         ""},
+        {"another action",
+         "heron100392817://" + KiteHosts::authCallbackHostName() + "/return?#action=login&result=cancel",
+         false, ""},
+        {"another app",
+         "heron42://" + KiteHosts::authCallbackHostName() + "/r?#action=shareToKite&result=cancel", false,
+         ""},
+    };
+    auto share = KiteWebViewKit::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(share->loadWebViewKit(server.url("/page"), "分享"));
+        std::shared_ptr<HRWebViewKit> window = share->webViewKit();
+        ASSERT_TRUE(window && window->window());
+        EXPECT_EQ(window->delegate(), share);
+        ui::test::advance(0.3); // the window has slid in
+        core::Log::Capture log;
+        EXPECT_TRUE(share->webViewKitShouldStartLoadWithRequest(*window, web::WebRequest{c.url},
+                                                                web::NavigationType::Other));
+        EXPECT_EQ(window->isClosing(), c.closes);
+        if (*c.logged) {
+            EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+        } else {
+            EXPECT_EQ(log.text().find("ret"), std::string::npos) << log.text();
+        }
+        ui::test::advance(0.5); // a closing window has slid out
+        if (!c.closes) {
+            EXPECT_TRUE(window->window()) << "still open";
+            window->doCloseWithNotAnimation();
+            ui::test::advance(0.1);
+        }
+        EXPECT_FALSE(window->window());
+    }
+}
+
+TEST_F(KiteShareWindowTest, OpeningTheWindowDropsTheTimerFirst) {
+    auto share = KiteWebViewKit::sharedInstance();
+    share->openWebKit(); // no window yet: only the timer would go
+    ASSERT_TRUE(share->loadWebViewKit(server.url("/page"), "分享"));
+    std::shared_ptr<HRWebViewKit> window = share->webViewKit();
+    ui::test::advance(0.3);
+    window->doCloseWithNotAnimation();
+    ui::test::advance(0.1);
+    ASSERT_FALSE(window->window());
+    int fired = 0;
+    auto timer = core::Timer::createRepeating(0.1, [&fired](core::Timer&) { ++fired; });
+    core::RunLoop::main().addTimer(timer, core::RunLoop::kDefaultMode);
+    share->setTimer(timer);
+    share->openWebKit();
+    EXPECT_FALSE(share->timer());
+    EXPECT_FALSE(timer->isValid());
+    ASSERT_TRUE(window->window());
+    EXPECT_TRUE(window->window()->isKeyWindow());
+    ui::test::advance(0.3);
+    EXPECT_EQ(fired, 0);
+    window->doCloseWithNotAnimation();
+    ui::test::advance(0.1);
 }
 
 // The bar wears the host's picture when the Info.plist names one that

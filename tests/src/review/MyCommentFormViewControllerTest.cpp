@@ -46,7 +46,7 @@ protected:
         signIn();
         server.clearRequests();
         form = MyCommentFormViewController::create();
-        form->setHotelName("澜庭酒店(青岚揽月店)");
+        form->setHotelName("澜庭酒店(北京揽月店)");
         form->setOrderId(orderId);
         form->setTm1("2013-02-04");
         form->setType(type);

@@ -55,7 +55,7 @@ TEST_F(CityPickerTest, SectionsIndexAndTheChoiceReachTheHomeScreen) {
     EXPECT_TRUE(ui::test::findVisibleViewWithText(*picker->view(), "城市选择"));
     EXPECT_EQ(picker->MySearchBar()->placeholder(), "中文/拼音/首字母");
     const std::vector<std::string> index = picker->tableview()->sectionIndexTitles();
-    const std::vector<std::string> expected = {"当前", "热门", "J", "L", "M", "Q", "X", "Y", "Z"};
+    const std::vector<std::string> expected = {"当前", "热门", "B", "J", "L", "M", "X", "Y", "Z"};
     EXPECT_EQ(index, expected);
     EXPECT_EQ(rows(*picker, 0), std::vector<std::string>{"定位失败,点击重新定位"}) << "no position yet";
 
@@ -66,7 +66,7 @@ TEST_F(CityPickerTest, SectionsIndexAndTheChoiceReachTheHomeScreen) {
     EXPECT_EQ(CityObject::sharedCityObject()->cityId(), "0201");
 
     picker = openPicker();
-    const std::vector<std::string> withHistory = {"当前", "历史", "热门", "J", "L", "M", "Q", "X", "Y", "Z"};
+    const std::vector<std::string> withHistory = {"当前", "历史", "热门", "B", "J", "L", "M", "X", "Y", "Z"};
     EXPECT_EQ(picker->tableview()->sectionIndexTitles(), withHistory);
     EXPECT_EQ(rows(*picker, 1), std::vector<std::string>{"云溪"});
     ASSERT_TRUE(ui::test::tapSectionIndexTitle(*picker->tableview(), "Z"));
@@ -110,7 +110,7 @@ TEST_F(CityPickerTest, SearchTriesPinyinThenNamesThenAbbreviations) {
         {"霁", {"霁川"}},        // no pinyin matches: names
         {"jc", {"霁川"}},        // neither pinyin nor name: abbreviations
         {"yunxii", {}},          // longer than every field
-        {"qinglanqinglan", {}},  //
+        {"beijingbeijing", {}},  //
         {"墨林墨", {}},          // longer than the name
     };
     auto picker = openPicker();

@@ -626,7 +626,7 @@ TEST_F(FilterScreensTest, TheBrandRowFetchesTheCategoriesAndTheirBrandsAndTheCho
     EXPECT_EQ(queryOf(asked[0]).at("type"), "1");
     EXPECT_EQ(queryOf(asked[1]).at("type"), "2");
     EXPECT_EQ(rowsOf(*picker->table_view()), (std::vector<std::string>{"栖云快捷", "如归连锁", "小憩之家",
-                                                                       "驿路快捷", "栖云快捷青岚火车..."}));
+                                                                       "驿路快捷", "栖云快捷北京火车..."}));
 
     // Row-0 rules: rows 2 and 3, then row 0 alone; row 2 again clears row 0.
     auto state = SiftObject::sharedSiftObject();

@@ -18,7 +18,7 @@ using List = HotelListViewCell::List;
 HotelItem hotel(std::map<std::string, std::string> fields = {}) {
     HotelItem item;
     item.hotelId = core::Value(std::string("1001"));
-    item.hotelName = core::Value(std::string("曦湾度假(青岚松涛店)"));
+    item.hotelName = core::Value(std::string("曦湾度假(北京松涛店)"));
     item.hotelMinPicture = core::Value(std::string("/interface/hotelpic.php?id=h1001&s=153"));
     item.hotelScores = core::Value(std::string("8.1"));
     item.hotelXingji = core::Value(std::string("豪华型"));

@@ -421,7 +421,7 @@ TEST_F(HotelListViewControllerTest, CarryingOnAfterATimedOutPageAsksForItAgain) 
 
 TEST_F(HotelListViewControllerTest, ASearchWithoutHotelsShowsTheApologyAlsoAfterComingBack) {
     server.replaceReply(kSearchPath,
-                        R"({"isok":1,"result":{"total":0,"pages":0,"keyname":"青岚","hotels":[]}})", 1);
+                        R"({"isok":1,"result":{"total":0,"pages":0,"keyname":"北京","hotels":[]}})", 1);
     openList();
     EXPECT_TRUE(list->hotelListArray().empty());
     EXPECT_TRUE(table().isHidden());
@@ -626,9 +626,9 @@ TEST_F(HotelListViewControllerTest, APlaceWithoutItsCategoryKeyIsSearchedAsAMapP
         core::Value entry;
     };
     const Case cases[] = {
-        {"an empty key", core::Value::dictionary({{"id", "7"}, {"name", "青岚站"}, {"key", ""}})},
-        {"a null key", core::Value::dictionary({{"id", "7"}, {"name", "青岚站"}, {"key", core::Value()}})},
-        {"no key", core::Value::dictionary({{"id", "7"}, {"name", "青岚站"}})},
+        {"an empty key", core::Value::dictionary({{"id", "7"}, {"name", "北京站"}, {"key", ""}})},
+        {"a null key", core::Value::dictionary({{"id", "7"}, {"name", "北京站"}, {"key", core::Value()}})},
+        {"no key", core::Value::dictionary({{"id", "7"}, {"name", "北京站"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -650,7 +650,7 @@ TEST_F(HotelListViewControllerTest, BeforeSystem7TheBarAndTheListSitHigher) {
         ui::test::useSystemVersion(system);
         auto screen = HotelListViewController::create();
         screen->setListType(1);
-        screen->setKeyName("青岚");
+        screen->setKeyName("北京");
         (void)screen->view();
         const auto backs = ui::test::findViews<ui::Button>(*screen->view());
         double backY = -1;
@@ -660,7 +660,7 @@ TEST_F(HotelListViewControllerTest, BeforeSystem7TheBarAndTheListSitHigher) {
                 backY = button->frame().origin.y;
         }
         tops[system] = {backY, screen->hotelListView()->frame().origin.y};
-        EXPECT_EQ(screen->locationPanel()->titleLabel()->text(), "距\"青岚\"的酒店");
+        EXPECT_EQ(screen->locationPanel()->titleLabel()->text(), "距\"北京\"的酒店");
     }
     EXPECT_EQ(tops["7.0"].first - tops["6.1"].first, 20);
     EXPECT_EQ(tops["7.0"].second - tops["6.1"].second, 10);
@@ -1089,7 +1089,7 @@ TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnShowsNoTotals) {
     openList();
     server.replaceReply(
         kSearchPath,
-        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"青岚","hotels":[{"hotelid":"9001","hotelname":"青岚酒店"}]}})",
+        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"北京","hotels":[{"hotelid":"9001","hotelname":"北京酒店"}]}})",
         1);
     list->tabBarViewGradeButtonClicked();
     settleApp();

@@ -157,7 +157,7 @@ TEST_F(KeywordPickerTest, OnlyTheLastCategoryChosenIsSelected) {
     auto picker = openPicker("0101");
     tapCategory(*picker, 0, 3);
     EXPECT_EQ(selectedCategories(*picker, 0), (std::vector<bool>{false, false, false, true}));
-    EXPECT_EQ(rightRows(*picker), (std::vector<std::string>{"青岚火车站", "青岚东站", "青岚机场"}));
+    EXPECT_EQ(rightRows(*picker), (std::vector<std::string>{"北京火车站", "北京东站", "北京机场"}));
     tapCategory(*picker, 0, 0);
     EXPECT_EQ(selectedCategories(*picker, 0), (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(rightRows(*picker).size(), 5u);

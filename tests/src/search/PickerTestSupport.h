@@ -72,7 +72,7 @@ inline core::Value standInCities() {
         const char* pinyin;
         const char* abbreviation;
     };
-    const City cities[] = {{"0101", "青岚", "qinglan", "ql"}, {"0201", "云溪", "yunxi", "yx"},
+    const City cities[] = {{"0101", "北京", "beijing", "bj"}, {"0201", "云溪", "yunxi", "yx"},
                            {"0301", "霁川", "jichuan", "jc"}, {"0401", "澜屿", "lanyu", "ly"},
                            {"0501", "墨林", "molin", "ml"},   {"0601", "星垣", "xingyuan", "xy"},
                            {"0701", "雁回", "yanhui", "yh"},  {"0801", "枕流", "zhenliu", "zl"}};

@@ -14,6 +14,8 @@
 #include "shell/MyHomeButton.h"
 #include "shell/MyWindow.h"
 #include "shell/PlaceholderScreen.h"
+#include "shell/UrlImageButton.h"
+#include "storage/SiftObject.h"
 #include "ui/Application.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
@@ -391,6 +393,99 @@ TEST_F(RootViewControllerTest, ACancelledSearchPushesNothingWhenItsReplyComesLat
     server.releaseReplies("/v20/search.php");
     settleApp();
     EXPECT_EQ(stack->topViewController(), root);
+}
+
+// The banner: the promotion's picture over the built-in one, a tap opens
+// the promotion's page; an empty promotion keeps the built-in picture and a
+// tap opens nothing.
+TEST_F(RootViewControllerTest, ThePromotionBannerShowsItsPictureAndOpensItsPage) {
+    auto banner = [](ui::View& view) -> std::shared_ptr<UrlImageButton> {
+        for (const auto& control : ui::test::findViews<ui::Control>(view)) {
+            auto actions = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+            if (std::find(actions.begin(), actions.end(), "adViewClicked:") != actions.end())
+                return std::dynamic_pointer_cast<UrlImageButton>(control);
+        }
+        return nullptr;
+    };
+    auto pictureAsked = [&] {
+        for (const auto& request : server.requests("/interface/hotelpic.php"))
+            if (request.rawQuery.find("banner_spring") != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            settleApp();
+            return pictureAsked();
+        },
+        10));
+    auto shown = banner(*root->view());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            settleApp();
+            return shown->imageForState(ui::controlState::kNormal) != nullptr;
+        },
+        10));
+    root->adViewClicked();
+    settleApp();
+    auto page = std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->className(), "AppListActivityViewController");
+    EXPECT_EQ(valuesOf(*page).at("title"), "春季住店返现活动");
+    EXPECT_EQ(valuesOf(*page).at("url"), server.baseAddress() + "/topic/spring.php");
+    stack->popViewControllerAnimated(false);
+    settleApp();
+
+    // A promotion without a picture: the built-in banner stays, a tap opens nothing.
+    server.replaceReply("/v20/AppActivity.php", R"({"isok":1,"msg":"","result":{"name":"","url":""}})");
+    const std::size_t asked = server.requests("/v20/AppActivity.php").size();
+    auto plain = RootViewController::create();
+    stack->pushViewController(plain, false);
+    ASSERT_TRUE(server.waitForRequests("/v20/AppActivity.php", asked + 1, 5));
+    settleApp();
+    auto empty = banner(*plain->view());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->imageForState(ui::controlState::kNormal), nullptr);
+    ASSERT_NE(empty->backgroundImageForState(ui::controlState::kNormal), nullptr);
+    EXPECT_EQ(empty->backgroundImageForState(ui::controlState::kNormal)->name(), "home_ad_img.png");
+    plain->adViewClicked();
+    settleApp();
+    EXPECT_EQ(stack->topViewController(), plain);
+}
+
+// The banner's shake button: every filter is dropped and the position is
+// sought; the fix searches around it under the ordinary loading overlay.
+TEST_F(RootViewControllerTest, TheShakeButtonClearsTheFiltersAndSearchesAroundThePosition) {
+    auto sift = SiftObject::sharedSiftObject();
+    sift->setStringStar("四星");
+    sift->setStringTaype("2");
+    sift->setStringJiuDianPinPai("如归连锁");
+    const SiftObject fresh; // what "no filter" is
+    sift->setFull(!fresh.full());
+    settleApp();
+    server.holdReplies("/v20/search.php");
+    root->shakeViewClicked();
+    EXPECT_EQ(sift->stringStar(), "");
+    EXPECT_EQ(sift->stringJiuDianPinPai(), "");
+    EXPECT_EQ(sift->full(), fresh.full());
+    EXPECT_TRUE(root->lactionBool());
+    EXPECT_FALSE(root->motionBool());
+    EXPECT_TRUE(root->locationManager()->isUpdating());
+    simulator().setPosition({31.2301, 121.4702});
+    ASSERT_TRUE(waitPastTheBusyHold("/v20/search.php", 1));
+    ui::test::settle();
+    EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
+    EXPECT_EQ(queryOf(searches().back()).at("lat"), "31.230100");
+    EXPECT_EQ(queryOf(searches().back()).at("lng"), "121.470200");
+    server.releaseReplies("/v20/search.php");
+    settleApp();
+    ui::test::advance(4);
+    settleApp();
+    auto list = std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(valuesOf(*list).at("listType"), "2");
+    EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
 }
 
 TEST_F(RootViewControllerTest, AScreenGoneWithItsPromotionHeldIsNeverCalledBack) {

@@ -96,7 +96,7 @@ TEST_F(AreaServiceTest, EveryCallAsksItsPathWithItsParametersInOrder) {
          "cityId=0101"},
         {"suggestions: the typed word percent-encoded", AreaService::kSearchAutoState,
          [](AreaService& s) {
-             s.getSearchAuto(Value::dictionary({{"cityId", "0101"}, {"searchData", "青岚 东&站"}}));
+             s.getSearchAuto(Value::dictionary({{"cityId", "0101"}, {"searchData", "北京 东&站"}}));
          },
          kSuggestionPath, "ecityid=0101&s=%E9%9D%92%E5%B2%9A%20%E4%B8%9C%26%E7%AB%99"},
         {"suggestions without a word", AreaService::kSearchAutoState,
@@ -139,7 +139,7 @@ TEST_F(AreaServiceTest, TheStandInsPlacesOfACityBecomeItems) {
               }),
               finished(AreaService::kPilotStationState));
     ASSERT_EQ(points->size(), 3u);
-    EXPECT_EQ((*points)[0]->pilotName, Value("青岚火车站"));
+    EXPECT_EQ((*points)[0]->pilotName, Value("北京火车站"));
     EXPECT_EQ((*points)[0]->pilotType, Value("火车站/机场"));
     EXPECT_TRUE((*points)[0]->pilotBaiDuLat.isString());
     // The gateway's labels fill the same list: the later reply wins.
@@ -186,12 +186,12 @@ TEST_F(AreaServiceTest, TheStandInsPlacesOfACityBecomeItems) {
     EXPECT_EQ((*service->cityAreaArray())[0]->areaName, Value("青萝区"));
 
     EXPECT_EQ(run([&] {
-                  service->getSearchAuto(Value::dictionary({{"cityId", "0101"}, {"searchData", "青岚"}}));
+                  service->getSearchAuto(Value::dictionary({{"cityId", "0101"}, {"searchData", "北京"}}));
               }),
               finished(AreaService::kSearchAutoState));
     ASSERT_FALSE(service->searchAutoArray()->empty());
     for (const auto& suggestion : *service->searchAutoArray())
-        EXPECT_NE(suggestion->name.asString().find("青岚"), std::string::npos);
+        EXPECT_NE(suggestion->name.asString().find("北京"), std::string::npos);
 
     EXPECT_TRUE(service->cbdArr()->empty());
     EXPECT_TRUE(service->brandArr()->empty());
@@ -262,11 +262,11 @@ TEST_F(AreaServiceTest, PointsAndSuggestionsChangeOnlyWithAListPlainListsEmptyOt
         EXPECT_EQ(service->pilotArray()->size(), 2u) << reply;
     }
 
-    callReplying(kSuggestionPath, R"({"info":[{"type":"1","value":"青岚火车站","id":"113"}]})",
+    callReplying(kSuggestionPath, R"({"info":[{"type":"1","value":"北京火车站","id":"113"}]})",
                  [&] { service->getSearchAuto(city()); });
     ASSERT_EQ(service->searchAutoArray()->size(), 1u);
     EXPECT_EQ((*service->searchAutoArray())[0]->type, Value("1"));
-    EXPECT_EQ((*service->searchAutoArray())[0]->name, Value("青岚火车站"));
+    EXPECT_EQ((*service->searchAutoArray())[0]->name, Value("北京火车站"));
     EXPECT_EQ((*service->searchAutoArray())[0]->autoId, Value("113"));
     for (const char* reply : {R"({"info":"none"})", R"({"reqdata":[]})", "not json"}) {
         callReplying(kSuggestionPath, reply, [&] { service->getSearchAuto(city()); });

@@ -52,7 +52,7 @@ TEST_F(HomeServiceTest, SearchSendsTheCriteriaGivenInTheirOrderWithTheFixedValue
         {"an area key without its value leaves the separator",
          Value::dictionary({{"cityId", "0101"}, {"areaKey", "esdid"}}), "cityid=0101&&os=ios&agent_id=182"},
         {"typed words are percent-encoded, the rest goes as it is",
-         Value::dictionary({{"hotelname", "曦湾 度假"}, {"key", "青岚&松涛"}, {"startTime", "2013-05-01"}}),
+         Value::dictionary({{"hotelname", "曦湾 度假"}, {"key", "北京&松涛"}, {"startTime", "2013-05-01"}}),
          "tm1=2013-05-01&key=%E9%9D%92%E5%B2%9A%26%E6%9D%BE%E6%B6%9B&"
          "hotelname=%E6%9B%A6%E6%B9%BE%20%E5%BA%A6%E5%81%87&os=ios&agent_id=182"},
         {"every criterion, given in another order",
@@ -95,7 +95,7 @@ TEST_F(HomeServiceTest, SearchFillsTheHotelsOfThePageAndThePagingFromTheService)
     ASSERT_EQ(search(Value::dictionary({{"cityId", "0101"}, {"page", 1}})), "finished 0 state 0");
     EXPECT_EQ(service->totalHotel(), 64);
     EXPECT_EQ(service->totalPage(), 7);
-    EXPECT_EQ(service->keyName(), "青岚");
+    EXPECT_EQ(service->keyName(), "北京");
 
     std::vector<std::string> cityHotels;
     for (const auto& hotel : server.catalog().hotels()) {
@@ -117,7 +117,7 @@ TEST_F(HomeServiceTest, SearchFillsTheHotelsOfThePageAndThePagingFromTheService)
         EXPECT_EQ(item.hotelZx.asString(), dataText(id, "zhuangxiu"));
         EXPECT_EQ(item.hotelPrice.asString(), dataText(id, "min_jiage"));
         EXPECT_EQ(item.hotelEcityId.asString(), "0101");
-        EXPECT_EQ(item.hotelCityName.asString(), "青岚");
+        EXPECT_EQ(item.hotelCityName.asString(), "北京");
         EXPECT_EQ(item.hotelType.asString(), dataText(id, "isfull"));
         EXPECT_TRUE(item.hotelJuLi.isString()) << "a city search has no distance, but the key is there";
         EXPECT_TRUE(item.orderid.isNull()) << "the search fills no order field";

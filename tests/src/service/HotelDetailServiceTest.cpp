@@ -250,7 +250,7 @@ TEST_F(HotelDetailServiceTest, PhotosIntroductionAndSurroundingsKeepWhatTheyHeld
     EXPECT_EQ(intro.content.asString(), (*server.catalog().hotel("1001"))["content"].get<std::string>());
     EXPECT_EQ(intro.services.size(), 7u);
     ASSERT_EQ(intro.traffic->size(), 3u);
-    EXPECT_EQ((*intro.traffic)[2]->traffic_name, Value("青岚机场"));
+    EXPECT_EQ((*intro.traffic)[2]->traffic_name, Value("北京机场"));
     EXPECT_EQ((*intro.traffic)[2]->distance_km, Value("15.0"));
     EXPECT_EQ((*intro.traffic)[2]->time_minute, Value("37"));
     EXPECT_EQ((*intro.traffic)[2]->dayPrice_yuan, Value("45"));

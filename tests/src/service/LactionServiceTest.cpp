@@ -47,7 +47,7 @@ TEST_F(LactionServiceTest, APositionIsSignedByItsLatitudeAndLongitudeTextsAsSent
               "lat=31.230400&lng=121.473700&os=ios&code=" +
                   pythonMd5("31.230400121.473700" + std::string(Constants::kDefaultRequestCodeSalt)));
     EXPECT_EQ(service->loction_city_dic()["ecityid"].description(), "0101");
-    EXPECT_EQ(service->loction_city_dic()["name"].description(), "青岚");
+    EXPECT_EQ(service->loction_city_dic()["name"].description(), "北京");
 
     // Far from every city: the service says no, and the place becomes nil.
     ASSERT_TRUE(finish([&] {

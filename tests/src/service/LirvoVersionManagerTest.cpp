@@ -288,7 +288,7 @@ TEST_F(LirvoVersionManagerTest, LocationIsAskedOnlyWhileReachableAndOnlyASuccess
     ASSERT_TRUE(waitFor([&] { return delegate->places.size() == 1; }));
     EXPECT_TRUE(delegate->placesOnMain);
     EXPECT_EQ(delegate->places[0]["ecityid"], Value("0101"));
-    EXPECT_EQ(delegate->places[0]["name"], Value("青岚"));
+    EXPECT_EQ(delegate->places[0]["name"], Value("北京"));
     ASSERT_EQ(server.requestCount(kPlacePath), 1u);
     EXPECT_EQ(server.requests(kPlacePath)[0].rawQuery,
               "lat=31.230100&lng=121.470200&os=ios&code=" +
@@ -302,7 +302,7 @@ TEST_F(LirvoVersionManagerTest, LocationIsAskedOnlyWhileReachableAndOnlyASuccess
     const std::vector<Case> cases = {
         {"not reachable", "", false},
         {"isok 0", R"({"isok":0,"msg":"当前位置不在服务范围内"})", true},
-        {"result not an object", R"({"isok":1,"result":"青岚"})", true},
+        {"result not an object", R"({"isok":1,"result":"北京"})", true},
         {"not JSON", "nothing", true},
         {"connection dropped", "", true},
     };

@@ -72,9 +72,9 @@ TEST_F(MyPhotoServiceTest, HotelListIsReadPageByPageIntoOneList) {
     const auto* held = std::get_if<std::shared_ptr<MyPhotoHotelItem>>(&(*list)[0]);
     ASSERT_NE(held, nullptr);
     const std::shared_ptr<MyPhotoHotelItem>& first = *held;
-    // The most recent stay first: hotel 1034, three photos.
+    // The most recent stay first: hotel 1034, five photos.
     EXPECT_EQ(first->hid, Value("1034"));
-    EXPECT_EQ(first->nums, Value("3"));
+    EXPECT_EQ(first->nums, Value("5"));
     EXPECT_FALSE(first->hotelName.stringValue().empty());
     EXPECT_FALSE(first->picture.stringValue().empty());
     EXPECT_EQ(first->uptime, Value("2013-03-20 21:00:00"));
@@ -100,7 +100,7 @@ TEST_F(MyPhotoServiceTest, WallGroupsThePhotosByStayWithTheirReviewStates) {
     EXPECT_EQ(stay.rztm, Value("2013-03-19"));
     EXPECT_FALSE(stay.xinghao.stringValue().empty());
     ASSERT_TRUE(stay.photos);
-    ASSERT_EQ(stay.photos->size(), 3u);
+    ASSERT_EQ(stay.photos->size(), 5u);
     std::vector<int> states;
     for (const auto& photo : *stay.photos) {
         states.push_back(photo->shenhe.intValue());
@@ -108,9 +108,14 @@ TEST_F(MyPhotoServiceTest, WallGroupsThePhotosByStayWithTheirReviewStates) {
         EXPECT_FALSE(photo->bigpic.stringValue().empty());
         EXPECT_EQ(photo->jiangjin.intValue(), 2);
     }
-    EXPECT_EQ(states, (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(states, (std::vector<int>{0, 1, -1, 0, 1}));
     EXPECT_EQ((*stay.photos)[2]->yuanyin, Value("图片模糊"));
-    EXPECT_EQ((*stay.photos)[2]->type, Value("5"));
+    // Each photo's category by its label, as the upload chose it.
+    std::vector<std::string> labels;
+    for (const auto& photo : *stay.photos)
+        labels.push_back(photo->type.stringValue());
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"酒店外观", "舒服的床", "卫生间全景", "附近美食", "酒店其他"}));
     EXPECT_EQ(photos->totalPage().intValue(), 1);
 }
 

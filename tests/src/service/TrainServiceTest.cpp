@@ -189,7 +189,7 @@ TEST_F(TrainServiceTest, TheStandInsTimetableBecomesItems) {
     // Nothing found: the list empties and the union host says why.
     EXPECT_EQ(
         run([&] {
-            service->getTrainByStraion(Value::dictionary({{"startstation", "枕流"}, {"endstation", "青岚"}}));
+            service->getTrainByStraion(Value::dictionary({{"startstation", "枕流"}, {"endstation", "北京"}}));
         }),
         finished(TrainService::kTrainByStationsState));
     EXPECT_TRUE(trains->empty());

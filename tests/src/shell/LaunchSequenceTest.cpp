@@ -115,7 +115,7 @@ TEST_F(LaunchSequenceTest, LaunchTable) {
          [] {
              secondRun();
              LocalFileTool::saveMutableArrayToFile(
-                 Value::array({Value::dictionary({{"cname", Value("青岚")}, {"ecityid", Value("0101")}})}),
+                 Value::array({Value::dictionary({{"cname", Value("北京")}, {"ecityid", Value("0101")}})}),
                  "cityList", "sav");
          },
          [](LaunchSequenceTest&, AppDelegate&, booking::BookingServer& server) {

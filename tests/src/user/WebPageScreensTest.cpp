@@ -40,7 +40,7 @@ struct LinkOutcome {
 };
 
 TEST_F(WebPageScreensTest, LinkRulesOfTheGuideAndTheActivityPage) {
-    const std::string name = "曦湾度假(青岚松涛店) & 2号楼";
+    const std::string name = "曦湾度假(北京松涛店) & 2号楼";
     const std::string encoded = pythonQuote(name);
     ASSERT_EQ(pythonUnquote(encoded), name);
     const std::string other = [&] {
@@ -182,7 +182,7 @@ TEST_F(WebPageScreensTest, TheHotelOfALinkTakesItsTwentyThreeKeys) {
         {item->hotelLng, "121.4"},        {item->hotelLat, "31.2"},
         {item->hotelBdLng, "31.22"},      {item->hotelBdLat, "121.50"},
         {item->hotelScores, "4.5"},       {item->hotelEcityId, "0101"},
-        {item->hotelCityName, "青岚"},    {item->hotelJuLi, "1.2"},
+        {item->hotelCityName, "北京"},    {item->hotelJuLi, "1.2"},
         {item->hotelWifi, "1"},           {item->hotelCarpark, "0"},
         {item->hotelFanXian, "10"},       {item->hotelShortName, "曦湾"},
         {item->hotelAddress, "望舒路"},   {item->hotelcommentTotle, "12"},

@@ -91,6 +91,43 @@ TEST_F(HTTPRequestAuthenticationTest, UrlCredentialsAnswerEachSchemeAndTheSessio
     }
 }
 
+// A caller that knows the server wants Basic sends it with the first
+// request: no challenge is met, and the session keeps the credentials for
+// the next request to that URL.
+TEST_F(HTTPRequestAuthenticationTest, BasicAddedBeforehandMeetsNoChallengeAndIsKeptForTheSession) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "s3cret");
+    server.route("/first", auth.protect(welcome));
+
+    auto first = std::make_shared<RecordingDelegate>();
+    auto req = HTTPRequest::requestWithURL(server.url("/first"));
+    req->setUsername("ann");
+    req->setPassword("s3cret");
+    req->addBasicAuthenticationHeaderWithUsername("ann", "s3cret");
+    EXPECT_EQ(req->authenticationScheme(), "Basic");
+    req->setDelegate(first);
+    req->startAsynchronous();
+    ASSERT_TRUE(waitForOutcome(*first));
+    ASSERT_TRUE(first->has("finished")) << (first->errors.empty() ? "" : first->errors[0].message);
+    EXPECT_EQ(text(req->responseData()), "welcome");
+    EXPECT_EQ(auth.challenges(), 0);
+    EXPECT_EQ(auth.accepted(), 1);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Authorization").value_or(""), "Basic YW5uOnMzY3JldA==");
+
+    const auto entries = SessionStore::shared().sessionCredentialsStore();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["URL"].description(), server.url("/first"));
+    EXPECT_EQ(entries[0]["AuthenticationScheme"].description(), "Basic");
+    EXPECT_EQ(entries[0]["Credentials"]["Username"].description(), "ann");
+    EXPECT_EQ(entries[0]["Credentials"]["Password"].description(), "s3cret");
+
+    auto second = std::make_shared<RecordingDelegate>();
+    run(server.url("/first"), second);
+    EXPECT_TRUE(second->has("finished"));
+    EXPECT_EQ(auth.challenges(), 0);
+    EXPECT_EQ(auth.accepted(), 2);
+}
+
 TEST_F(HTTPRequestAuthenticationTest, WrongCredentialsEndWithAuthenticationNeededAndAreForgotten) {
     for (auto scheme : {TestHttpAuth::Scheme::Basic, TestHttpAuth::Scheme::DigestSHA256}) {
         std::string path = scheme == TestHttpAuth::Scheme::Basic ? "/basic" : "/digest";
