@@ -34,7 +34,7 @@ const std::vector<std::string>& typedTexts() {
         for (int i = 0; i < 60; ++i)
             longText += "很长的文字abc";
         return std::vector<std::string>{
-            "青岚",
+            "北京",
             "上海",
             "10012345601",
             "lirvo1234",
