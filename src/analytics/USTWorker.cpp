@@ -6,6 +6,7 @@
 #include "analytics/UsageStatsState.h"
 #include "core/Settings.h"
 #include "foundation/http/HTTPRequest.h"
+#include "net/CharsetRegistry.h"
 
 namespace lirvo {
 
@@ -36,6 +37,9 @@ std::optional<std::string> USTWorker::post(const std::string& url,
     request->setRequestMethod("POST");
     request->setCountsAsNetworkActivity(false); // the analytics library's own traffic, not the app's
     request->setCachePolicy(kReloadIgnoringLocalCacheData);
+    // The collector answers JSON, which is UTF-8 when its reply names no charset
+    // (an update's log in Chinese would otherwise read as Latin-1).
+    request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
     for (const auto& [name, value] : headers)
         request->addRequestHeader(name, value);
     request->setPostBody(std::move(body));

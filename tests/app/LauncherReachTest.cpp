@@ -88,5 +88,18 @@ TEST(LauncherReachTest, TheSearchKeySearchesTheTypedKeyword) {
         << run.out.substr(second);
 }
 
+// The analytics' update check, which the app never starts on its own: a
+// reply telling of a newer version shows the update alert, its log read as
+// the UTF-8 the collector's JSON is.
+TEST(LauncherReachTest, TheAnalyticsUpdateCheckShowsTheNewVersionsAlert) {
+    const LauncherRun run = runScript(
+        "collector update {\"update\": \"YES\", \"version\": \"2.2.0\", \"update_log\": \"更快的搜索\", "
+        "\"path\": \"https://store.example/lirvo\"}\n"
+        "analytics update-check\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_TRUE(hasLine(run.out, "alert: 有可用的新版本2.2.0 / 更快的搜索 [忽略此版本] [访问 Store]"))
+        << run.out;
+}
+
 } // namespace
 } // namespace lirvo::launcher
