@@ -98,7 +98,7 @@ TEST_F(AreaServiceTest, EveryCallAsksItsPathWithItsParametersInOrder) {
          [](AreaService& s) {
              s.getSearchAuto(Value::dictionary({{"cityId", "0101"}, {"searchData", "北京 东&站"}}));
          },
-         kSuggestionPath, "ecityid=0101&s=%E9%9D%92%E5%B2%9A%20%E4%B8%9C%26%E7%AB%99"},
+         kSuggestionPath, "ecityid=0101&s=%E5%8C%97%E4%BA%AC%20%E4%B8%9C%26%E7%AB%99"},
         {"suggestions without a word", AreaService::kSearchAutoState,
          [](AreaService& s) { s.getSearchAuto(city()); }, kSuggestionPath, "ecityid=0101&"},
     };

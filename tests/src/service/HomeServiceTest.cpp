@@ -53,7 +53,7 @@ TEST_F(HomeServiceTest, SearchSendsTheCriteriaGivenInTheirOrderWithTheFixedValue
          Value::dictionary({{"cityId", "0101"}, {"areaKey", "esdid"}}), "cityid=0101&&os=ios&agent_id=182"},
         {"typed words are percent-encoded, the rest goes as it is",
          Value::dictionary({{"hotelname", "曦湾 度假"}, {"key", "北京&松涛"}, {"startTime", "2013-05-01"}}),
-         "tm1=2013-05-01&key=%E9%9D%92%E5%B2%9A%26%E6%9D%BE%E6%B6%9B&"
+         "tm1=2013-05-01&key=%E5%8C%97%E4%BA%AC%26%E6%9D%BE%E6%B6%9B&"
          "hotelname=%E6%9B%A6%E6%B9%BE%20%E5%BA%A6%E5%81%87&os=ios&agent_id=182"},
         {"every criterion, given in another order",
          Value::dictionary({{"pageSize", 20},

@@ -170,7 +170,7 @@ TEST_F(WebPageScreensTest, TheHotelOfALinkTakesItsTwentyThreeKeys) {
         "jump=1&id=1001&hotelname=%E6%9B%A6&picture=/p/1.jpg&pic153=/p/"
         "s.jpg&esdname=%E6%9D%BE&eareaname=%E9%9D%92"
         "&xingji=%E8%B1%AA&min_jiage=788&lng=121.4&lat=31.2&baidu_lat=31.22&baidu_lng=121.50"
-        "&comment_scores=4.5&ecityid=0101&cityname=%E9%9D%92%E5%B2%9A&juli=1.2&wifi=1&carpark=0&fanxian=10"
+        "&comment_scores=4.5&ecityid=0101&cityname=%E5%8C%97%E4%BA%AC&juli=1.2&wifi=1&carpark=0&fanxian=10"
         "&shortname=%E6%9B%A6%E6%B9%BE&address=%E6%9C%9B%E8%88%92%E8%B7%AF&comment_count=12"
         "&zhuangxiu=2013%E5%B9%B4&broken=%E6%9B");
     std::shared_ptr<HotelItem> item = InPageLink::hotelFromQuery(InPageLink::queryValues(url));
