@@ -6,6 +6,21 @@ namespace screenread {
 
 namespace {
 
+// A value that is neither a container nor a text, read the same way by both styles.
+void scalarInto(const core::Value& value, Totals& totals) {
+    switch (value.type()) {
+    case core::Value::Type::Integer:
+    case core::Value::Type::Double:
+    case core::Value::Type::Decimal:
+        ++totals.numbers;
+        totals.sum += value.asDouble();
+        break;
+    default:
+        ++totals.others;
+        break;
+    }
+}
+
 void callsInto(const core::Value& value, Totals& totals) {
     switch (value.type()) {
     case core::Value::Type::Array:
@@ -25,14 +40,8 @@ void callsInto(const core::Value& value, Totals& totals) {
         totals.stringBytes += text.size();
         break;
     }
-    case core::Value::Type::Integer:
-    case core::Value::Type::Double:
-    case core::Value::Type::Decimal:
-        ++totals.numbers;
-        totals.sum += value.asDouble();
-        break;
     default:
-        ++totals.others;
+        scalarInto(value, totals);
         break;
     }
 }
@@ -56,14 +65,8 @@ void viewsInto(const core::Value& value, Totals& totals) {
         totals.stringBytes += text.size();
         break;
     }
-    case core::Value::Type::Integer:
-    case core::Value::Type::Double:
-    case core::Value::Type::Decimal:
-        ++totals.numbers;
-        totals.sum += value.asDouble();
-        break;
     default:
-        ++totals.others;
+        scalarInto(value, totals);
         break;
     }
 }

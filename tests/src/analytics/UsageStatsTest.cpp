@@ -32,6 +32,20 @@
 
 namespace {
 
+// What python's zlib, parse_qs and json read off an upload's body: `print`
+// runs over `c`, the decoded content.
+std::string pythonReadsUpload(const std::string& body, const std::string& print) {
+    support::TempDir scratch;
+    const std::string path = scratch.path() + "/body";
+    std::ofstream(path, std::ios::binary) << body;
+    const std::string script =
+        "import zlib,json,sys;from urllib.parse import parse_qs;"
+        "c=json.loads(parse_qs(zlib.decompress(open(sys.argv[1],'rb').read()).decode())"
+        "['content'][0]);" +
+        print;
+    return support::runCommand("python3 -c \"" + script + "\" " + path);
+}
+
 using lirvo::UsageStats;
 using lirvo::UsageStatsInternal;
 using lirvo::UsageStatsState;
@@ -113,16 +127,10 @@ TEST_F(UsageStatsTest, TheLaunchIsPostedDeflatedWithTheSdkHeaderAndPythonReadsIt
               "iOS/2.2.0.SharedUDID " + lirvo::USTUtil::urlEncode(lirvo::USTUtil::appDisplayNameString()) +
                   "/" + lirvo::USTUtil::urlEncode(lirvo::USTUtil::appVersionString()) + " iPhone6,1/7.0 " +
                   lirvo::USTUtil::md5Value(kAppKey));
-    support::TempDir scratch;
-    const std::string path = scratch.path() + "/body";
-    std::ofstream(path, std::ios::binary) << body;
-    const std::string script =
-        "import zlib,json,sys;from urllib.parse import parse_qs;"
-        "c=json.loads(parse_qs(zlib.decompress(open(sys.argv[1],'rb').read()).decode())"
-        "['content'][0]);l=c['body']['launch'];"
-        "print(c['header']['appkey'],len(l),l[0]['date'],l[0]['time'],sorted(c['body']))";
     // The manual clock's start is 2024-01-15 00:00 in Asia/Shanghai.
-    EXPECT_EQ(support::runCommand("python3 -c \"" + script + "\" " + path),
+    EXPECT_EQ(pythonReadsUpload(
+                  body, "l=c['body']['launch'];"
+                        "print(c['header']['appkey'],len(l),l[0]['date'],l[0]['time'],sorted(c['body']))"),
               std::string(kAppKey) + " 1 2024-01-15 00:00:00 ['launch']\n");
     EXPECT_TRUE(second.requests().size() <= 1u); // only the configuration may go there: it is not asked here
     EXPECT_TRUE(second.requests(Collector::kAppLogsPath).empty());
@@ -161,15 +169,8 @@ TEST_F(UsageStatsTest, TheDelegatesKeyAndChannelReachTheUploadWhenNoneIsStored) 
     EXPECT_EQ(sdk.substr(sdk.size() - md5k.size()), md5k) << sdk;
     EXPECT_EQ(lirvo::USTUtil::header()["appkey"].description(), "k");
     EXPECT_EQ(lirvo::USTUtil::header()["channel"].description(), "c");
-    support::TempDir scratch;
-    const std::string path = scratch.path() + "/body";
-    std::ofstream(path, std::ios::binary) << body;
-    const std::string script =
-        "import zlib,json,sys;from urllib.parse import parse_qs;"
-        "c=json.loads(parse_qs(zlib.decompress(open(sys.argv[1],'rb').read()).decode())"
-        "['content'][0]);h=c['header'];"
-        "print(h['appkey'],h['channel'],c['body']['launch'][0]['session_id'])";
-    EXPECT_EQ(support::runCommand("python3 -c \"" + script + "\" " + path),
+    EXPECT_EQ(pythonReadsUpload(
+                  body, "h=c['header'];print(h['appkey'],h['channel'],c['body']['launch'][0]['session_id'])"),
               "k c " + lirvo::USTUtil::md5Value(std::to_string(seconds) + "k") + "\n");
 }
 
