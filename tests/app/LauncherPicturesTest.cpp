@@ -44,6 +44,7 @@ public:
 
 TEST(LauncherPicturesTest, TheScreenDumpShowsTheBarAndThePictures) {
     std::shared_ptr<PictureHomeScreen> home;
+    const RealHomeScreenAfterwards realHome;
     ScreenFactory::shared().registerScreen("RootViewController", [&home](const ScreenValues&) {
         home = std::make_shared<PictureHomeScreen>();
         return home;

@@ -1178,6 +1178,7 @@ public:
 };
 
 TEST(LauncherTest, AnUncaughtFailureInTheAppEndsTheRunWithOneLine) {
+    const RealHomeScreenAfterwards realHome;
     ScreenFactory::shared().registerScreen(
         "RootViewController", [](const ScreenValues&) { return std::make_shared<ThrowingScreen>(); });
     support::TempDir home;

@@ -1,5 +1,6 @@
 #include "LauncherTestSupport.h"
 
+#include "search/RootViewController.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -37,6 +38,10 @@ std::vector<std::string> lines(const std::string& text) {
 bool hasLine(const std::string& text, const std::string& line) {
     auto all = lines(text);
     return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+RealHomeScreenAfterwards::~RealHomeScreenAfterwards() {
+    RootViewController::registerScreen();
 }
 
 } // namespace lirvo::launcher

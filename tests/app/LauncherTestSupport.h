@@ -30,4 +30,14 @@ std::vector<std::string> lines(const std::string& text);
 // Whether one of the text's lines is exactly `line`.
 bool hasLine(const std::string& text, const std::string& line);
 
+// For a test that puts a screen of its own in place of the home screen: the
+// app's own comes back when this goes, whatever the outcome, so a later test
+// of the same process launches the real app.
+struct RealHomeScreenAfterwards {
+    RealHomeScreenAfterwards() = default;
+    RealHomeScreenAfterwards(const RealHomeScreenAfterwards&) = delete;
+    RealHomeScreenAfterwards& operator=(const RealHomeScreenAfterwards&) = delete;
+    ~RealHomeScreenAfterwards();
+};
+
 } // namespace lirvo::launcher
