@@ -68,7 +68,8 @@ TEST_F(PeerAppTest, APeerReceivesRecordsAndAnswersAsScripted) {
         {{"fn8a2c6e0b4d9f1357", Value::dictionary({{"command", "1020"}, {"title", "锦江之星"}})}});
     device::Pasteboard::generalPasteboard()->setData(*PropertyListCodec::writeBinary(request), "content");
     EXPECT_TRUE(client->openURL("finchapp://app/fn8a2c6e0b4d9f1357/sendreq/?"));
-    pump();
+    // Two hops (the request to the peer, its answer back): wait for the second.
+    support::spinMainUntil([&] { return !client->received().empty(); }, 5);
 
     EXPECT_EQ(finch->log(),
               (std::vector<std::string>{
