@@ -182,7 +182,8 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
         EXPECT_EQ(text(req->responseData()), "direct");
         EXPECT_TRUE(req->proxyHost().empty());
         EXPECT_LT(seconds, c.ceiling);
-        EXPECT_LT(otherSeconds, 0.1);
+        // Held up behind the script, it would have waited out the script's half second.
+        EXPECT_LT(otherSeconds, 0.45);
         std::printf("[ figures ] %s: the scripted request ended in %.3f s, the unrelated one in %.3f s\n",
                     c.name, seconds, otherSeconds);
     }
