@@ -347,20 +347,9 @@ TEST_P(JourneyTest, RunsTheWaysItSaysItSuits) {
     EXPECT_EQ(run.status, 0) << arguments << "\n" << run.err;
 }
 
-std::vector<std::string> journeyNames() {
-    std::vector<std::string> names;
-    for (const auto& journey : Journeys::all())
-        names.push_back(journey.name);
-    return names;
-}
-
 INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(journeyNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
+                             return asTestName(info.param);
                          });
 
 // The Kite bridge's facade logs in through Kite (the layer's analytics tell the collector), then
@@ -609,7 +598,7 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
         const char* arguments; // after the script's --script, when there is a script
         const char* script;    // nullptr: no --script
         int status;
-        const char* line; // the first line on standard error
+        std::string line; // the first line on standard error
     };
     const std::string tooFar = "wait takes seconds, 0 to ten years (315360000): ";
     const Row rows[] = {
@@ -624,15 +613,14 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
         {"a showing of 0", "", "tap \"4\" 0\n", Launcher::kUsage,
          "lirvo: @/script.txt:1: the showing (occurrence number) must be 1 or more: tap \"4\" 0"},
         {"wait without a number", "", "wait soon\n", Launcher::kUsage,
-         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait soon"},
+         "lirvo: @/script.txt:1: " + tooFar + "wait soon"},
         {"wait for ever", "", "wait inf\n", Launcher::kUsage,
-         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait inf"},
+         "lirvo: @/script.txt:1: " + tooFar + "wait inf"},
         {"wait not a number", "", "wait nan\n", Launcher::kUsage,
-         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait nan"},
+         "lirvo: @/script.txt:1: " + tooFar + "wait nan"},
         {"wait an absurd time", "", "wait 1e300\n", Launcher::kUsage,
-         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait 1e300"},
-        {"wait backwards", "", "wait -1\n", Launcher::kUsage,
-         "lirvo: @/script.txt:1: wait takes seconds, 0 to ten years (315360000): wait -1"},
+         "lirvo: @/script.txt:1: " + tooFar + "wait 1e300"},
+        {"wait backwards", "", "wait -1\n", Launcher::kUsage, "lirvo: @/script.txt:1: " + tooFar + "wait -1"},
         {"a clock past what it holds", "--now '2261-01-01 00:00'", nullptr, Launcher::kUsage,
          "lirvo: --now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), a day from 1970 to 2260, not \"2261-01-01 "
          "00:00\""},

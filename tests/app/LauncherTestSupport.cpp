@@ -1,5 +1,6 @@
 #include "LauncherTestSupport.h"
 
+#include "Journeys.h"
 #include "search/RootViewController.h"
 #include "support/TempDir.h"
 
@@ -38,6 +39,18 @@ std::vector<std::string> lines(const std::string& text) {
 bool hasLine(const std::string& text, const std::string& line) {
     auto all = lines(text);
     return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+std::vector<std::string> journeyNames() {
+    std::vector<std::string> names;
+    for (const auto& journey : Journeys::all())
+        names.push_back(journey.name);
+    return names;
+}
+
+std::string asTestName(std::string name) {
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
 RealHomeScreenAfterwards::~RealHomeScreenAfterwards() {

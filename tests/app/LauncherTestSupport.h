@@ -30,6 +30,11 @@ std::vector<std::string> lines(const std::string& text);
 // Whether one of the text's lines is exactly `line`.
 bool hasLine(const std::string& text, const std::string& line);
 
+// The journeys' names, in their listed order, and a name as a test's name
+// (ctest names take no '-').
+std::vector<std::string> journeyNames();
+std::string asTestName(std::string name);
+
 // For a test that puts a screen of its own in place of the home screen: the
 // app's own comes back when this goes, whatever the outcome, so a later test
 // of the same process launches the real app.

@@ -130,20 +130,9 @@ TEST_P(JourneyTranscriptTest, ShowsEveryPictureAndNoSecret) {
     }
 }
 
-std::vector<std::string> journeyNames() {
-    std::vector<std::string> names;
-    for (const auto& journey : Journeys::all())
-        names.push_back(journey.name);
-    return names;
-}
-
 INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTranscriptTest, ::testing::ValuesIn(journeyNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
+                             return asTestName(info.param);
                          });
 
 } // namespace

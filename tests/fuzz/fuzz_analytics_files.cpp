@@ -11,6 +11,7 @@
 #include "analytics/UsageStats.h"
 #include "analytics/UsageStatsInternal.h"
 #include "core/FileSystem.h"
+#include "fuzz/FuzzCheck.h"
 #include "support/TempHome.h"
 
 #include <cstdint>
@@ -20,13 +21,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 constexpr const char* kImagePath = "/var/mobile/Applications/Lirvo.app/Lirvo";
 

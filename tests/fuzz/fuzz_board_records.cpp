@@ -29,6 +29,7 @@
 #include "device/DeviceFacts.h"
 #include "device/Pasteboard.h"
 #include "device/PasteboardServer.h"
+#include "fuzz/FuzzCheck.h"
 #include "social/AppCommunicate.h"
 #include "social/AppCommunicateData.h"
 #include "social/FinchApiUtil.h"
@@ -46,13 +47,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 constexpr const char* kShareBoard = "com.heron.mkite.api.share";
 constexpr const char* kRecordType = "com.heron.fuzz.record";

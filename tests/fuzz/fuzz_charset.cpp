@@ -4,6 +4,7 @@
 // of Unicode itself, encodes back and decodes to the same text.
 #include "core/Text.h"
 #include "foundation/encoding/CharacterSets.h"
+#include "fuzz/FuzzCheck.h"
 #include "net/CharsetRegistry.h"
 
 #include <cstdint>
@@ -13,13 +14,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 using namespace net::StringEncoding;
 constexpr std::uint32_t kEncodings[] = {kASCII,

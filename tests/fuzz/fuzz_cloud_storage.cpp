@@ -7,6 +7,7 @@
 #include "connect/HROSDKJSON.h"
 #include "connect/NestDiskPacket.h"
 #include "connect/NestDiskTicket.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,13 +16,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 bool plainAddress(const std::string& address) {
     for (char c : address)

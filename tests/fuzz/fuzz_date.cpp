@@ -2,6 +2,7 @@
 // date-time forms of the API, and a few other patterns. No crash, no overflow,
 // and a date that reads writes back to text that reads to the same date.
 #include "core/DateFormat.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,13 +11,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "foundation/encoding/BinaryText.h"
 #include "foundation/encoding/StringTools.h"
 #include "foundation/encoding/UrlEncoding.h"
+#include "fuzz/FuzzCheck.h"
 
 #include "core/Text.h"
 
@@ -13,10 +14,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+using fuzzing::check;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // size and the output ceiling): no crash, no leak, no output past the
 // ceiling, and both paths agree on what a whole body inflates to.
 #include "foundation/http/DataDecompressor.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,13 +11,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 constexpr std::size_t kCeilingBytes = 1u << 20; // a picture's worth, kept small for speed
 

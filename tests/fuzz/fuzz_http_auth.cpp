@@ -5,6 +5,7 @@
 // for a URL belongs to its host and goes back with it, and a challenge
 // message that reads yields an answer message.
 #include "core/Text.h"
+#include "fuzz/FuzzCheck.h"
 #include "net/Cookie.h"
 #include "net/HttpAuthentication.h"
 #include "net/HttpUrl.h"
@@ -17,13 +18,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 std::vector<std::string> lines(std::string_view text) {
     std::vector<std::string> out;

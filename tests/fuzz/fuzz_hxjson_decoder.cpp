@@ -3,6 +3,7 @@
 // it reads writes back (compact and pretty) to text that reads back equal.
 #include "connect/HXJCSerializer.h"
 #include "connect/HXJSONDecoder.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,13 +11,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 // Equal as JSON trees, except that -0 is written "-0" and reads back as the
 // integer 0, and NaN never occurs (the reader refuses it).

@@ -2,6 +2,7 @@
 // thumbnails): the header reader and the decoder, no crash, no leak, and a
 // picture that decodes has the size its header claims and its pixels.
 #include "core/Bytes.h"
+#include "fuzz/FuzzCheck.h"
 #include "imaging/ImageDecoder.h"
 #include "ui/Image.h"
 
@@ -11,13 +12,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // same tree.
 #include "foundation/json/JsonParser.h"
 #include "foundation/json/JsonWriter.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,10 +11,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+using fuzzing::check;
 
 void roundTrip(const core::Value& value, lirvo::JsonParser::Numbers numbers, std::uint32_t maxDepth,
                bool humanReadable, bool sortKeys) {

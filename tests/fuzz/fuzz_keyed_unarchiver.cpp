@@ -5,6 +5,7 @@
 #include "core/CodingRegistry.h"
 #include "core/KeyedArchiver.h"
 #include "core/KeyedUnarchiver.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,13 +15,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 // A class of our own, so archives naming it reach a factory.
 class FuzzRecord final : public core::Coding {

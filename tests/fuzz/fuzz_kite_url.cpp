@@ -13,6 +13,7 @@
 #include "connect/KiteApiURLDecoder.h"
 #include "connect/URLTools.h"
 #include "core/Text.h"
+#include "fuzz/FuzzCheck.h"
 #include "social/URLArguments.h"
 #include "support/TempHome.h"
 
@@ -23,13 +24,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 void allText(const core::Value& items) {
     check(items.isDictionary());
@@ -74,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     allText(query);
     if (auto plain = lirvo::URLTools::unescape(url))
         check(core::text::isValidUtf8(*plain));
-    (void)lirvo::url_stringByUnescapingFromURLArgument(url);
+    (void)lirvo::url_arguments::url_stringByUnescapingFromURLArgument(url);
     if (core::text::isValidUtf8(url)) {
         auto escaped = lirvo::URLTools::escape(url, lirvo::URLTools::kParameterEscapeSet);
         if (escaped)

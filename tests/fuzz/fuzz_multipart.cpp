@@ -3,6 +3,7 @@
 // a body that reads gives parts whose bytes lie inside it, and rewriting it
 // with nothing replaced gives the body back byte for byte.
 #include "booking/MultipartBody.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,13 +12,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 } // namespace
 

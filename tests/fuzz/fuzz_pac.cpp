@@ -3,6 +3,7 @@
 // and the answer reader on the same text. No crash, no leak, no runaway
 // memory: a script that fails gives an error of the script domain, one that
 // answers gives entries with a host and a port for every proxy.
+#include "fuzz/FuzzCheck.h"
 #include "net/ProxyAutoConfiguration.h"
 
 #include <cstdint>
@@ -12,13 +13,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 // Hosts under reserved names: a script's lookups of them never leave the machine.
 constexpr const char* kUrls[] = {

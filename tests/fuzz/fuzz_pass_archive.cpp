@@ -1,6 +1,7 @@
 // Pass archives (the order's pass the service sends) on any bytes: no
 // crash, no leak, no runaway memory; bytes that give no pass give a readable
 // error, and a pass has its identity.
+#include "fuzz/FuzzCheck.h"
 #include "passes/Pass.h"
 
 #include <cstdint>
@@ -9,13 +10,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 } // namespace
 

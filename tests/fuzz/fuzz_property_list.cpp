@@ -2,6 +2,7 @@
 // runaway time or memory, and whatever it reads writes back in both formats
 // (when the value has a form there) to bytes that read back to the same value.
 #include "core/PropertyList.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,13 +15,7 @@ constexpr double kSecondsFrom1970To2001 = 978307200.0;
 // A microsecond, plus the rounding of a double near the 2069 end of the range.
 constexpr double kBinaryDateToleranceSeconds = 1.5e-6;
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 // Value's own equality, except that NaN equals NaN and that dates travel
 // through the library as whole seconds and microseconds: the XML form keeps

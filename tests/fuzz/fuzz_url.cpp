@@ -3,6 +3,7 @@
 // parses to the same URL, and escaping then unescaping gives the text back.
 #include "core/Text.h"
 #include "core/Url.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,13 +12,7 @@
 
 namespace {
 
-// Names the broken expectation before stopping, so a crash file explains itself.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "expectation failed at %s:%d\n", __FILE__, line);
-    std::abort();
-}
+using fuzzing::check;
 
 void inspect(const core::Url& url) {
     (void)url.user();
