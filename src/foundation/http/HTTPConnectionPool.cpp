@@ -22,11 +22,10 @@ HTTPConnectionPool& HTTPConnectionPool::shared() {
     return pool;
 }
 
-HTTPConnectionPool::Assignment HTTPConnectionPool::assign(std::shared_ptr<HTTPConnectionRecord> held,
-                                                          const std::string& host, int port,
-                                                          const std::string& scheme,
-                                                          std::optional<unsigned>& requestID,
-                                                          std::shared_ptr<net::HttpReadStream> stream) {
+HTTPConnectionPool::Assignment
+HTTPConnectionPool::assign(std::shared_ptr<HTTPConnectionRecord> held, const std::string& host, int port,
+                           const std::string& scheme, std::optional<unsigned>& requestID,
+                           std::shared_ptr<net::HttpReadStream> stream, bool mayTakeIdle) {
     std::lock_guard guard(m_lock);
     core::Date now = core::Clock::now();
     std::shared_ptr<HTTPConnectionRecord> record;
@@ -37,7 +36,7 @@ HTTPConnectionPool::Assignment HTTPConnectionPool::assign(std::shared_ptr<HTTPCo
         else if (expired)
             std::erase(m_records, held);
     }
-    if (!record) {
+    if (!record && mayTakeIdle) {
         // The last idle match wins.
         for (const auto& candidate : m_records) {
             if (!candidate->request && leadsTo(*candidate, host, port, scheme))

@@ -32,11 +32,12 @@ public:
     // Picks the record a request's next stream uses: the one the request
     // already holds when it still leads to the same host, scheme and port,
     // has not expired and is idle; else the last idle record in the pool for
-    // them; else a new one. Gives the request a number when it has none and
-    // marks the record as used by it, with `stream` as its stream.
+    // them (unless `mayTakeIdle` is false: a retry after a dropped connection
+    // wants a new one); else a new one. Gives the request a number when it has
+    // none and marks the record as used by it, with `stream` as its stream.
     Assignment assign(std::shared_ptr<HTTPConnectionRecord> held, const std::string& host, int port,
                       const std::string& scheme, std::optional<unsigned>& requestID,
-                      std::shared_ptr<net::HttpReadStream> stream);
+                      std::shared_ptr<net::HttpReadStream> stream, bool mayTakeIdle = true);
     // The response is over: the connection is idle and reusable until `expires`.
     void release(const std::shared_ptr<HTTPConnectionRecord>& record, core::Date expires);
     void setExpires(const std::shared_ptr<HTTPConnectionRecord>& record, core::Date expires);

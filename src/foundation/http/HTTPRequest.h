@@ -838,6 +838,7 @@ private:
     std::atomic<bool> m_isSynchronous{false};
     std::atomic<int> m_redirectCount{0};
     std::atomic<int> m_retryCount{0};
+    bool m_retryOnNewConnection{false}; // the next connection is a new one (request thread)
     std::atomic<int> m_authenticationNeeded{0};
     std::optional<core::Error> m_error;           // [field lock]; the first failure, set once
     std::optional<core::Url> m_redirectURL;       // [field lock]

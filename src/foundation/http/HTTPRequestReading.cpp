@@ -486,7 +486,9 @@ void HTTPRequest::handleStreamComplete() {
 
     {
         std::lock_guard connection(HTTPConnectionPool::shared().lock());
-        if (!m_connectionCanBeReused)
+        // The stream lets go of this thread before its connection goes back to the pool: the
+        // request that takes the connection over, on any thread, closes the stream.
+        if (!m_connectionCanBeReused || m_authenticationNeeded == 0)
             unscheduleReadStream();
         HTTPConnectionPool::shared().release(
             m_connectionInfo, core::Clock::now().addingTimeInterval(persistentConnectionTimeoutSeconds()));
@@ -559,6 +561,9 @@ bool HTTPRequest::retryUsingNewConnection() {
         m_connectionInfo.reset();
     }
     m_retryCount = 1;
+    // Idle connections to the same server may have been dropped as well: the
+    // retry opens a connection of its own.
+    m_retryOnNewConnection = true;
     startRequest();
     return true;
 }

@@ -243,12 +243,13 @@ void HTTPRequest::startRequest() {
     if (persistent) {
         HTTPConnectionPool::Assignment assignment = HTTPConnectionPool::shared().assign(
             m_connectionInfo, requestURL->host(), requestURL->port().value_or(0), requestURL->scheme(),
-            m_requestID, m_readStream);
+            m_requestID, m_readStream, !m_retryOnNewConnection);
         m_connectionInfo = assignment.record;
         streamToClose = std::move(assignment.streamToClose);
         m_readStream->setAttemptPersistentConnection(true);
         m_readStream->setRequestStreamID(m_connectionInfo->id);
     }
+    m_retryOnNewConnection = false;
 
     if (!m_readStreamIsScheduled && !BandwidthThrottle::shared().hasWakeUpTimeInFuture())
         scheduleReadStream();

@@ -77,6 +77,37 @@ TEST_F(HTTPRequestConnectionTest, ConnectionTheServerDroppedCostsOneSilentRetry)
     EXPECT_EQ(server.acceptedConnections(), 2);
 }
 
+// The server dropped every idle connection (as a server does after its keep-alive time): the
+// silent retry opens a new connection rather than taking another dropped one from the pool.
+TEST_F(HTTPRequestConnectionTest, TheRetryAfterADroppedConnectionOpensANewOne) {
+    server.setFallback([](const TestHttpRequest&) { return TestHttpReply::text("fine"); });
+    // Two requests at once leave two idle connections in the pool.
+    for (const char* path : {"/a", "/b"})
+        server.holdReplies(path);
+    std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+    std::vector<std::shared_ptr<HTTPRequest>> requests;
+    for (const char* path : {"/a", "/b"}) {
+        delegates.push_back(std::make_shared<RecordingDelegate>());
+        requests.push_back(request(path));
+        requests.back()->setDelegate(delegates.back());
+        requests.back()->startAsynchronous();
+    }
+    ASSERT_TRUE(server.waitForRequests(2, 5));
+    for (const char* path : {"/a", "/b"})
+        server.releaseReplies(path);
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] { return delegates[0]->outcomes() == 1 && delegates[1]->outcomes() == 1; }, 5));
+    ASSERT_EQ(server.acceptedConnections(), 2);
+    server.closeIdleConnections();
+
+    auto later = request("/later");
+    later->startSynchronous();
+    ASSERT_FALSE(later->error()) << later->error()->message;
+    EXPECT_EQ(later->responseString(), "fine");
+    EXPECT_EQ(later->retryCount(), 1);
+    EXPECT_EQ(server.acceptedConnections(), 3);
+}
+
 TEST_F(HTTPRequestConnectionTest, SecondDeadConnectionFailsWithCodeOne) {
     server.route("/1", [](const TestHttpRequest&) { return TestHttpReply::text("fine"); });
     // Every later connection is dropped without a word.
@@ -167,6 +198,32 @@ TEST_F(HTTPRequestConnectionTest, ManyThreadsStartingRequestsMakeOneNetworkThrea
         },
         5));
     EXPECT_EQ(NetworkThread::threadsStarted(), 1);
+}
+
+// Threads sending to one server take each other's kept-alive connections over. A finished request
+// lets go of its stream before it hands the connection back: the request taking it over closes
+// the older stream, and a stream still scheduled on its thread would be closed under that
+// thread's feet (the thread checks of debug and sanitizer builds stop the process).
+TEST_F(HTTPRequestConnectionTest, ThreadsTakingOverEachOthersConnectionsCloseOnlyIdleStreams) {
+    server.setFallback([](const TestHttpRequest&) { return TestHttpReply::text("x"); });
+    constexpr int kThreads = 8;
+    constexpr int kRequests = 300;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRequests; ++i) {
+                auto req = HTTPRequest::requestWithURL(server.url("/k" + std::to_string(t)));
+                req->startSynchronous();
+                if (req->error() || req->responseString() != "x")
+                    ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_LT(server.acceptedConnections(), kThreads * kRequests); // connections were taken over
 }
 
 } // namespace
