@@ -1073,7 +1073,8 @@ const std::vector<Journey>& Journeys::all() {
          }},
         {"failures",
          "screens when the service fails or rewrites a reply (the service command): a further page "
-         "without hotels keeps the rows, a failed "
+         "given back by the recommended tab is asked again, a further page without hotels keeps the rows, a "
+         "failed "
          "date change on a hotel empties its plans, a login reply without a user is refused",
          {
              "scroll-to-end",
@@ -1081,7 +1082,15 @@ const std::vector<Journey>& Journeys::all() {
              "tap [MengZhaoAction:]",
              "tap [selSearchButton:]",
              "expect \"HotelListViewController\"",
-             // Page 2 comes back refused: the ten rows stay, the paging ends on the closing row.
+             // Page 2 is held while the user taps the recommended tab, whose call takes the page's
+             // place: back on the whole list, the next scroll asks page 2 again.
+             "service hold /v20/search.php",
+             "scroll-to-end",
+             "tap [tabRecommendButton1Clicked:]",
+             "service release /v20/search.php",
+             "tap [tabAllButtonClicked:]",
+             "scroll-to-end",
+             // Page 3 comes back refused: the rows stay, the paging ends on the closing row.
              R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"系统繁忙\"}" 1)",
              "service",
              "scroll-to-end",

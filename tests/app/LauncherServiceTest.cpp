@@ -123,8 +123,23 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     const LauncherRun run = runLauncher("--journey failures");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
 
-    // A refused page 2: the ten rows stay with the closing row, no apology.
-    const auto refused = stepOf(run.out, "scroll-to-end", 2);
+    // Page 2, held and given back when the recommended tab took the service over, is asked again
+    // by the next scroll on the whole list.
+    const auto held = requestsOn(stepOf(run.out, "scroll-to-end", 2), "/v20/search.php");
+    ASSERT_EQ(held.size(), 1u) << run.out;
+    EXPECT_TRUE(hasParameter(held[0], "page=2") && endsWith(held[0], " [held]")) << held[0];
+    EXPECT_EQ(
+        requestsOn(stepOf(run.out, "tap [tabRecommendButton1Clicked:]"), "/v20/getRecommendHotelByCityId.php")
+            .size(),
+        1u)
+        << run.out;
+    const auto askedAgain = requestsOn(stepOf(run.out, "scroll-to-end", 3), "/v20/search.php");
+    ASSERT_EQ(askedAgain.size(), 1u) << run.out;
+    EXPECT_TRUE(hasParameter(askedAgain[0], "page=2")) << askedAgain[0];
+    EXPECT_EQ(askedAgain[0].find(" ["), std::string::npos) << askedAgain[0];
+
+    // A refused page 3: the rows stay with the closing row, no apology.
+    const auto refused = stepOf(run.out, "scroll-to-end", 4);
     const auto refusedPage = requestsOn(refused, "/v20/search.php");
     ASSERT_EQ(refusedPage.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(refusedPage[0], " [scripted reply]")) << refusedPage[0];

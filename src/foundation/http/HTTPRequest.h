@@ -877,7 +877,8 @@ private:
     // new URL. Request thread only.
     bool m_reapplyCookieHeader{false};
     std::atomic<bool> m_countsAsNetworkActivity{true};
-    bool m_activityCounted{false}; // whether the scheduled stream was counted; the request's thread
+    std::atomic<bool> m_activityCounted{false}; // whether the scheduled stream is counted (a cancel
+                                                // from any thread counts it off)
 
     // ---- the exchange (request thread; readers elsewhere take the request lock) ----
     std::optional<unsigned> m_requestID;

@@ -571,9 +571,10 @@ bool HTTPRequest::retryUsingNewConnection() {
 void HTTPRequest::scheduleReadStream() {
     if (!m_readStream || m_readStreamIsScheduled)
         return;
-    m_activityCounted = m_countsAsNetworkActivity.load();
-    if (m_activityCounted)
+    if (m_countsAsNetworkActivity.load()) {
         NetworkActivity::shared().streamScheduled();
+        m_activityCounted = true;
+    }
     {
         std::lock_guard guard(m_fieldLock);
         m_lastActivityTime = core::Clock::now();
@@ -590,7 +591,7 @@ void HTTPRequest::scheduleReadStream() {
 void HTTPRequest::unscheduleReadStream() {
     if (!m_readStream || !m_readStreamIsScheduled)
         return;
-    if (m_activityCounted)
+    if (m_activityCounted.exchange(false))
         NetworkActivity::shared().streamUnscheduled();
     m_readStream->setClient(0, {});
     if (std::shared_ptr<core::RunLoop> loop = m_requestRunLoop.lock())

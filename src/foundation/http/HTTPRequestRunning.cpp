@@ -6,6 +6,7 @@
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
 #include "foundation/http/HTTPRequestInternals.h"
+#include "foundation/http/NetworkActivity.h"
 #include "foundation/http/NetworkThread.h"
 #include "foundation/http/SentRequestLog.h"
 #include "net/HttpMessage.h"
@@ -199,6 +200,10 @@ bool HTTPRequest::isCancelled() const {
 }
 
 void HTTPRequest::cancel() {
+    // The request thread ends the load later; the network stops counting it as
+    // in use now, so a newer call made right after this one is not held back.
+    if (m_activityCounted.exchange(false))
+        NetworkActivity::shared().streamUnscheduled();
     std::shared_ptr<HTTPRequest> request = self();
     performOnRequestThread([request] { request->cancelOnRequestThread(); });
 }

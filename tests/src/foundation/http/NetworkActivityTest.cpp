@@ -89,6 +89,23 @@ TEST_F(NetworkActivityTest, WithTheFlagOffTheCountStillAnswers) {
     EXPECT_TRUE(shown.empty());
 }
 
+// A screen that replaces its running call with a newer one asks at once whether the network is
+// in use: the call it has just cancelled no longer counts, though its thread ends it later.
+TEST_F(NetworkActivityTest, ACancelledRequestStopsCountingAtOnce) {
+    auto delegate = start("/slow");
+    ASSERT_TRUE(support::spinMainUntil([] { return HTTPRequest::isNetworkInUse(); }, 5));
+    requests.back()->cancel();
+    EXPECT_FALSE(HTTPRequest::isNetworkInUse());
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_EQ(NetworkActivity::shared().runningStreams(), 0u); // counted off once, not twice
+    server.releaseReplies("/slow");
+
+    auto next = start("/fast");
+    ASSERT_TRUE(waitForOutcome(*next));
+    EXPECT_EQ(next->events.back(), "finished");
+    EXPECT_EQ(NetworkActivity::shared().runningStreams(), 0u);
+}
+
 TEST_F(NetworkActivityTest, RequestWaitingInTheQueueIsNotNetworkInUse) {
     HTTPRequest::sharedQueue().setSuspended(true);
     auto delegate = start("/fast");
