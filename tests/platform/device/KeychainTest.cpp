@@ -207,6 +207,9 @@ TEST(Keychain, SecretsNeverReachTheLog) {
 
 TEST(Keychain, ProcessKeychainLivesUnderLibraryUnlessReplaced) {
     support::TempHome home;
+    // The process keychain is made once, under the home of its first use: made again here, for
+    // this home, and let go at the end, so no later test finds this home's keychain.
+    Keychain::setDefaultKeychain(nullptr);
     EXPECT_EQ(Keychain::defaultFilePath(),
               core::FileSystem::libraryDirectory() + "/Keychains/keychain.plist");
     ASSERT_EQ(Keychain::defaultKeychain()->add(item("svc", "a", "pw")), Keychain::kSuccess);
@@ -220,6 +223,7 @@ TEST(Keychain, ProcessKeychainLivesUnderLibraryUnlessReplaced) {
     // Back to the file: the item added before is still there.
     Keychain::setDefaultKeychain(nullptr);
     EXPECT_EQ(secretOf(*Keychain::defaultKeychain(), "svc", "a"), "pw");
+    Keychain::setDefaultKeychain(nullptr);
 }
 
 TEST(Keychain, FailedWriteUndoesTheChange) {

@@ -231,6 +231,10 @@ TEST_F(ApplicationTest, TheUncaughtFailureHookHandsOverNameReasonAndStack) {
     EXPECT_FALSE(UncaughtExceptionHandler::report({"NSRangeException", "index 3 beyond bounds", {}}));
     std::vector<UncaughtException> recorded;
     UncaughtExceptionHandler::set([&](const UncaughtException& e) { recorded.push_back(e); });
+    // The hook is the process's: it must not outlive `recorded`.
+    struct Unset {
+        ~Unset() { UncaughtExceptionHandler::set({}); }
+    } unset;
     UncaughtException failure{"NSInvalidArgumentException", "", UncaughtExceptionHandler::currentCallStack()};
     EXPECT_TRUE(UncaughtExceptionHandler::report(failure));
     ASSERT_EQ(recorded.size(), 1u);

@@ -72,6 +72,8 @@ protected:
         device::LoadedImages::resetForTesting();
         core::Settings::clearOverrides();
         core::dates::resetTimeZone();
+        // A test's own hook captures its locals: none outlives the test.
+        ui::UncaughtExceptionHandler::set({});
     }
     static void addAppImage() {
         device::LoadedImages::addImageForTesting(
