@@ -5,6 +5,7 @@
 #include "connect/KiteApiObjectCoderImpl.h"
 #include "connect/KitePasteboardMgr.h"
 #include "core/Bytes.h"
+#include "device/PasteboardServer.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
 #include "ui/test/Environment.h"
@@ -16,11 +17,12 @@
 
 namespace lirvo::testing {
 
-// Per test: a fresh phone, no Kite boards made yet, nothing registered.
+// Per test: a fresh phone with empty pasteboards, no Kite boards made yet, nothing registered.
 class KiteShareTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::test::resetKit();
+        device::PasteboardServer::resetForTesting(); // no board an earlier test filled
         KitePasteboardMgr::instance().resetForTesting();
         KiteApiDatastore::instance().resetForTesting();
         KiteApiObjectCoderImpl::registerClasses();

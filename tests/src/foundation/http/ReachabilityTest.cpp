@@ -151,8 +151,10 @@ TEST_F(ReachabilityStatus, TeardownOnAnotherThreadEndsTheNotifications) {
         auto reachability = std::make_shared<Reachability>(handle);
         reachability->setKey("api.hotel.test");
         int posts = 0;
+        // Only this object's posts: other tests' notifiers may still be alive.
         auto observer = core::NotificationCenter::defaultCenter().addObserver(
-            lirvo::kReachabilityChangedNotification, nullptr, [&](const core::Notification&) { ++posts; });
+            lirvo::kReachabilityChangedNotification, reachability.get(),
+            [&](const core::Notification&) { ++posts; });
         ASSERT_TRUE(reachability->startNotifier());
 
         std::thread([&reachability, stopFirst] {

@@ -29,6 +29,11 @@ protected:
 
     WebImageManager& manager() { return WebImageManager::sharedManager(); }
     ImageCache& cache() { return *ImageCache::sharedImageCache(); }
+    // A picture already in the shared cache's folder (which an earlier test may have cleared away).
+    bool putOnDisk(const core::Url& url, const core::Bytes& bytes) {
+        return core::FileSystem::createDirectories(cache().diskCachePath()) &&
+               core::FileSystem::writeAtomically(cache().cachePathForKey(url.absoluteString()), bytes);
+    }
     std::shared_ptr<RecordingView> view(const std::string& name) {
         return std::make_shared<RecordingView>(name, log);
     }
@@ -190,8 +195,7 @@ TEST_F(WebImageManagerTest, LocalFilesAreNeverRead) {
 
 TEST_F(WebImageManagerTest, DiskHitsAnswerOnALaterTurnAndThenFromMemory) {
     const core::Url url = picture("on_disk", 40);
-    ASSERT_TRUE(core::FileSystem::writeAtomically(cache().cachePathForKey(url.absoluteString()),
-                                                  pictureBytes("on_disk", 80)));
+    ASSERT_TRUE(putOnDisk(url, pictureBytes("on_disk", 80)));
     auto a = view("A");
     manager().downloadWithURL(url, a);
     EXPECT_EQ(a->outcomes, 0);
@@ -207,8 +211,7 @@ TEST_F(WebImageManagerTest, AViewThatWithdrewHearsNothingFromItsEarlierLookup) {
     const core::Url first = picture("first", 40);
     const core::Url second = picture("second", 80);
     for (const auto& [url, width] : {std::pair{first, 40}, std::pair{second, 80}})
-        ASSERT_TRUE(core::FileSystem::writeAtomically(cache().cachePathForKey(url.absoluteString()),
-                                                      pictureBytes("x", width)));
+        ASSERT_TRUE(putOnDisk(url, pictureBytes("x", width)));
     // A reused table cell: it asks, withdraws, and asks for another picture
     // before the disk answers the first lookup.
     auto cell = view("cell");
