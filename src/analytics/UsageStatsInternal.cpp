@@ -49,6 +49,21 @@ void appendAll(core::Value& to, const core::Value& from) {
         to.append(item.mutableCopy());
 }
 
+// Appends the records of a list read from the job file that the upload's
+// JSON can carry. One it cannot (raw bytes, a date: a damaged file, or one
+// written by someone else) would fail every upload it joins, and stay for the
+// next, so it is dropped here.
+void appendSendable(core::Value& to, const core::Value& from) {
+    if (!from.isArray())
+        return;
+    for (const core::Value& item : from.items()) {
+        if (USTUtil::JSONFragment(item))
+            to.append(item.mutableCopy());
+        else
+            UsageStatsLog("a record of the job file that cannot be sent was dropped");
+    }
+}
+
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -245,17 +260,17 @@ void UsageStatsInternal::fillJobDataFromDictionary(const core::Value& dictionary
     const core::Value storedVersion = defaults.object(kAppVersionDefaultsKey);
     const std::string currentVersion = USTUtil::appVersionString();
     std::lock_guard guard(m_lock);
-    appendAll(m_launches, body["launch"]);
-    appendAll(m_terminates, body["terminate"]);
-    appendAll(m_events, body["event"]);
+    appendSendable(m_launches, body["launch"]);
+    appendSendable(m_terminates, body["terminate"]);
+    appendSendable(m_events, body["event"]);
     if (storedVersion.isNull()) {
         m_errors.clear();
     } else if (lowercase(storedVersion.stringValue()) == lowercase(currentVersion)) {
-        appendAll(m_errors, body["error"]);
+        appendSendable(m_errors, body["error"]);
         defaults.removeObject(kAppVersionDefaultsKey);
         defaults.synchronize();
     } // another version's crash records are dropped
-    appendAll(m_ekv, body["ekv"]);
+    appendSendable(m_ekv, body["ekv"]);
 }
 
 void UsageStatsInternal::fillJobDataFromInstance() {

@@ -40,6 +40,7 @@
 #include "social/RBSendMessageToRobinResponse.h"
 
 #include <fstream>
+#include <memory>
 
 #include <cstdint>
 #include <cstdio>
@@ -91,13 +92,26 @@ void shareBoards(const core::Bytes& item, bool array) {
         rearchives(message, lirvo::KiteObjectPasteboard::acceptedClasses());
 }
 
+// Whatever the board held, the app's own registration lands on it. The list
+// of records keeps the board's positions: null where an element is not a
+// registration record or does not read.
 void registrationStore(const core::Bytes& item) {
     auto& store = lirvo::KiteApiDatastore::instance();
     store.resetForTesting();
     auto board = device::Pasteboard::pasteboardWithName(lirvo::KiteApiDatastore::kRegisterBoard, true);
     board->setData(item, lirvo::KiteApiDatastore::kRegisterBoard);
     for (const auto& plugin : store.registeredPlugins())
-        check(plugin != nullptr);
+        if (plugin)
+            rearchives(plugin, {lirvo::KitePluginMetadata::kClassName});
+    auto own = std::make_shared<lirvo::KitePluginMetadata>();
+    own->bundleIdentifier = "com.lirvo.client";
+    own->scheme = "heron100392817";
+    check(store.registerWithMetadata(own) == 0);
+    std::size_t found = 0;
+    for (const auto& plugin : store.registeredPlugins())
+        if (plugin && plugin->bundleIdentifier == own->bundleIdentifier && plugin->scheme == own->scheme)
+            ++found;
+    check(found >= 1);
 }
 
 void handOver(const core::Bytes& item) {
@@ -182,7 +196,7 @@ void writeSeeds(const std::string& folder) {
     seed(folder, "registration", 2,
          *core::KeyedArchiver::archivedDataWithRootObject(core::ArchiveObject(plugins)));
 
-    auto request = lirvo::HeronApiReq::reqFromSeq(7, 1);
+    auto request = std::make_shared<lirvo::HeronApiReq>(); // the factories give nil: requests only decode
     request->setArrMessage({lirvo::HeronTextMessageObjV1::initWithText("上海酒店"),
                             lirvo::HeronImageMessageObjV1::initWithImageData(core::Bytes{0xff, 0xd8, 0xff})});
     core::KeyedArchiver archiver;

@@ -7,6 +7,7 @@
 
 #include "core/Clock.h"
 #include "core/DateFormat.h"
+#include "core/DictionaryFile.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
@@ -348,6 +349,51 @@ TEST_F(UsageStatsTest, AnExitGoesToTheJobFileAndWithTheNextLaunch) {
     EXPECT_EQ(sent[0].content["body"]["terminate"].size(), 1u);
     EXPECT_EQ(sent[0].content["body"]["launch"].size(), 1u);
     EXPECT_FALSE(core::FileSystem::exists(UsageStatsInternal::jobFilePath()));
+}
+
+// A job file left by an earlier run (or by anyone with the folder) may hold
+// records the upload's JSON cannot carry: raw bytes, a date. Those records
+// are dropped as the file is read; the others go out with the launch, and
+// the uploads after it are not held back by them.
+TEST_F(UsageStatsTest, JobFileRecordsJsonCannotCarryAreDroppedAndTheRestAreSent) {
+    const core::Value good = core::Value::dictionary({{"date", core::Value("2013-05-01")},
+                                                      {"time", core::Value("09:05:00")},
+                                                      {"session_id", core::Value("earlier")},
+                                                      {"duration", core::Value(300)}});
+    const core::Value withBytes = core::Value::dictionary(
+        {{"date", core::Value("2013-05-01")}, {"time", core::Value(core::Bytes{0x41, 0xd4})}});
+    const core::Value withDate = core::Value::dictionary({{"tag", core::Value(core::Date(1.0e9))}});
+    const core::Value file = core::Value::dictionary(
+        {{"body", core::Value::dictionary({{"launch", core::Value::array({withBytes})},
+                                           {"terminate", core::Value::array({good})},
+                                           {"event", core::Value::array({withDate})}})}});
+    core::FileSystem::createDirectories(core::FileSystem::cachesDirectory());
+    ASSERT_TRUE(core::DictionaryFile::writeToFile(file, UsageStatsInternal::jobFilePath()));
+
+    startAndActivate();
+    auto sent = first.requests(Collector::kAppLogsPath);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& body = sent[0].content["body"];
+    ASSERT_EQ(body["terminate"].size(), 1u);
+    EXPECT_EQ(body["terminate"][0]["session_id"], "earlier");
+    ASSERT_EQ(body["launch"].size(), 1u); // this launch's own
+    EXPECT_EQ(body["launch"][0]["time"], "00:00:00");
+    EXPECT_FALSE(body.contains("event"));
+    EXPECT_FALSE(core::FileSystem::exists(UsageStatsInternal::jobFilePath()));
+    EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().launches.size(), 0u);
+
+    // The next upload is not held back either.
+    UsageStats::event("after");
+    clock.advance(60);
+    post(ui::Application::kWillResignActiveNotification);
+    UsageStatsInternal::waitForSaves();
+    clock.advance(60);
+    post(ui::Application::kDidBecomeActiveNotification);
+    idle();
+    sent = first.requests(Collector::kAppLogsPath);
+    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent[1].content["body"]["event"].size(), 1u);
+    EXPECT_EQ(sent[1].content["body"]["event"][0]["tag"], "after");
 }
 
 // The launch upload is still out when the app leaves and comes back: leaving
