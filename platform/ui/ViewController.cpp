@@ -222,7 +222,7 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> contr
     presenter->m_presented = controller;
     controller->m_presenting = presenter;
     const auto& view = controller->view();
-    view->setFrame(fullScreenFrame());
+    view->setFrame(controller->modalPresentationFrame());
     controller->viewWillAppear(animated);
     presenter->viewWillDisappear(animated);
     {
@@ -238,6 +238,18 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> contr
                                    }
                                });
     return true;
+}
+
+Rect ViewController::modalPresentationFrame() const {
+    const Rect screen = fullScreenFrame();
+    if (m_modalPresentationStyle != ModalPresentationStyle::FormSheet ||
+        Device::currentDevice().userInterfaceIdiom() != UserInterfaceIdiom::Pad) {
+        return screen;
+    }
+    const double width = std::min(kFormSheetWidth, screen.width());
+    const double height = std::min(kFormSheetHeight, screen.height());
+    return {screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2, width,
+            height};
 }
 
 bool ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {

@@ -22,6 +22,11 @@ enum class InterfaceOrientation {
     LandscapeRight = 3
 };
 
+// How a presented screen covers the one below it, in the platform's
+// numbering: the whole screen, or on a tablet a sheet in the middle of it
+// (a phone shows a form sheet full screen).
+enum class ModalPresentationStyle { FullScreen = 0, FormSheet = 2 };
+
 // A screen: it owns one view, built on first use (loadView, then
 // viewDidLoad), and hears when that view comes and goes (the appearance
 // callbacks, each with the animated flag).
@@ -52,6 +57,9 @@ class ViewController : public Responder {
 public:
     // Slides of pushes, pops and modal screens, when animated.
     static constexpr double kTransitionDurationSeconds = 0.3;
+    // A form sheet on a tablet.
+    static constexpr double kFormSheetWidth = 540;  // points
+    static constexpr double kFormSheetHeight = 620; // points
 
     ViewController();
     ~ViewController() override;
@@ -143,6 +151,13 @@ public:
     // the modal screen it (or a container above it) is shown in.
     bool dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
     bool dismissModalViewControllerAnimated(bool animated) { return dismissViewControllerAnimated(animated); }
+    // How this controller is shown when presented; full screen unless set.
+    ModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { m_modalPresentationStyle = style; }
+    // Where a presentation puts this controller's view: the whole screen,
+    // or, for a form sheet on a tablet, a sheet of kFormSheetWidth x
+    // kFormSheetHeight centred on the screen (no larger than the screen).
+    Rect modalPresentationFrame() const;
     ViewController* presentingViewController() const { return m_presenting; }
     const std::shared_ptr<ViewController>& presentedViewController() const { return m_presented; }
     std::shared_ptr<ViewController> modalViewController() const { return m_presented; }
@@ -199,6 +214,7 @@ private:
     std::vector<std::shared_ptr<ViewController>> m_children; // registered; their m_parent is this
     ViewController* m_presenting{nullptr};                   // owns this controller while presenting it
     std::shared_ptr<ViewController> m_presented;
+    ModalPresentationStyle m_modalPresentationStyle{ModalPresentationStyle::FullScreen};
     Appearance m_appearance{Appearance::Disappeared};
     std::shared_ptr<std::function<void()>> m_pendingFinish;
 };

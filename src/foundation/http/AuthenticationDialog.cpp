@@ -15,9 +15,11 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
+#include "ui/ViewAnimation.h"
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <numbers>
 
 namespace lirvo {
 
@@ -115,7 +117,7 @@ AuthenticationDialog::Need AuthenticationDialog::needOf(const HTTPRequest& reque
 }
 
 bool AuthenticationDialog::isTablet() {
-    return ui::Device::currentDevice().model().rfind("iPad", 0) == 0;
+    return ui::Device::currentDevice().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
 }
 
 bool AuthenticationDialog::isWaiting(const std::shared_ptr<HTTPRequest>& request) {
@@ -175,6 +177,11 @@ void AuthenticationDialog::setUp() {
 
 void AuthenticationDialog::show() {
     const std::shared_ptr<ui::View>& root = view();
+    // The form is built at the size it is shown at: a tablet shows it as a
+    // sheet in the middle of the screen.
+    if (isTablet())
+        setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    root->setFrame(modalPresentationFrame());
     while (!root->subviews().empty())
         root->subviews().back()->removeFromSuperview();
 
@@ -248,14 +255,32 @@ void AuthenticationDialog::showTitle() {
         prompt = m_type == kProxyType ? kProxyPrompt : kServerPrompt;
     if (m_navigationItem)
         m_navigationItem->setPrompt(prompt);
+    layoutForm();
+}
+
+void AuthenticationDialog::layoutForm() {
     if (!m_navigationBar || !m_tableView)
         return;
+    // The kit does not resize by the autoresizing flags, so the form
+    // follows the view's size here.
+    const ui::Rect bounds = view()->bounds();
+    m_navigationBar->setFrame({0, 0, bounds.width(), m_navigationBar->frame().height()});
     m_navigationBar->sizeToFit();
     m_navigationBar->setNeedsLayout();
     m_navigationBar->layoutIfNeeded();
-    const ui::Rect bounds = view()->bounds();
     const double barHeight = m_navigationBar->frame().height();
     m_tableView->setFrame({0, barHeight, bounds.width(), std::max(0.0, bounds.height() - barHeight)});
+    const double fieldWidth = std::max(0.0, bounds.width() - 2 * kFieldInset);
+    for (int section = 0; section < m_tableView->numberOfSections(); ++section) {
+        for (int row = 0; row < m_tableView->numberOfRowsInSection(section); ++row) {
+            if (ui::TextField* field = textFieldInRow(row, section)) {
+                ui::Rect frame = field->frame();
+                field->setFrame({frame.x(), frame.y(), fieldWidth, frame.height()});
+            }
+        }
+    }
+    m_tableView->setNeedsLayout();
+    m_tableView->layoutIfNeeded();
 }
 
 // ===================================================================
@@ -347,12 +372,41 @@ void AuthenticationDialog::viewDidDisappear(bool animated) {
 
 void AuthenticationDialog::orientationChanged(const core::Notification& /*notification*/) {
     showTitle();
-    // The kit keeps the interface upright: the view is laid out again in the
-    // application frame, without turning it.
+    // The status bar numbers its orientations as the interface does.
+    const auto orientation = static_cast<ui::InterfaceOrientation>(
+        static_cast<int>(ui::Application::shared().statusBarOrientation()));
+    const bool landscape = orientation == ui::InterfaceOrientation::LandscapeLeft ||
+                           orientation == ui::InterfaceOrientation::LandscapeRight;
     const ui::Rect frame = ui::Screen::mainScreen().applicationFrame();
-    view()->setFrame({frame.origin, view()->frame().size});
-    view()->setNeedsLayout();
-    view()->layoutIfNeeded();
+    const ui::Size size = landscape ? ui::Size{frame.height(), frame.width()} : frame.size;
+
+    // Laid out upright at the new size, then turned from where it was.
+    const std::shared_ptr<ui::View>& root = view();
+    const ui::AffineTransform previous = root->transform();
+    root->setTransform(ui::AffineTransform::identity());
+    root->setFrame({root->frame().origin, size});
+    layoutForm();
+    root->setTransform(previous);
+
+    double angle = 0; // radians
+    switch (orientation) {
+    case ui::InterfaceOrientation::PortraitUpsideDown:
+        angle = std::numbers::pi;
+        break;
+    case ui::InterfaceOrientation::LandscapeLeft: // home button on the left
+        angle = -std::numbers::pi / 2;
+        break;
+    case ui::InterfaceOrientation::LandscapeRight: // home button on the right
+        angle = std::numbers::pi / 2;
+        break;
+    default:
+        break;
+    }
+    // The kit applies the change at once and ends the animation by the clock.
+    ui::ViewAnimation::animate(kRotationDurationSeconds, [&root, angle, origin = frame.origin] {
+        root->setTransform(ui::AffineTransform::makeRotation(angle));
+        root->setFrame({origin, root->frame().size});
+    });
 }
 
 void AuthenticationDialog::keyboardWillShow(const core::Notification& /*notification*/) {

@@ -52,6 +52,7 @@ public:
     static constexpr double kTabletHeaderHeight = 54; // points
     static constexpr double kFooterHeight = 30;       // points
     static constexpr double kFieldInset = 10;         // points on each side within the cell
+    static constexpr double kRotationDurationSeconds = 0.3;
     static constexpr int kServerType = 0;
     static constexpr int kProxyType = 1;
 
@@ -97,6 +98,8 @@ public:
     void cancelAuthenticationFromDialog();
     // Dismissed by the class when on the screen, else by its own parent.
     void dismiss();
+    // Phones: lays the dialog out again in the application frame and turns
+    // it to the status bar's orientation, animated.
     void orientationChanged(const core::Notification& notification);
     void keyboardWillShow(const core::Notification& notification);
 
@@ -143,6 +146,9 @@ private:
     const std::string& relevantScheme() const;
     bool isNtlm() const;
     void setUp();
+    // The bar across the top of the view, the table below it, the fields
+    // across their cells.
+    void layoutForm();
     void presentFromHiddenController();
     // Leaves every request served by an answer off the waiting list.
     static void removeFromWaitingList(const std::vector<std::shared_ptr<HTTPRequest>>& served);

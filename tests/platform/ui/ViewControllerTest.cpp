@@ -1,7 +1,9 @@
 #include "platform/ui/KitTest.h"
 
+#include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
 #include "ui/ViewController.h"
 #include "ui/test/Environment.h"
@@ -234,6 +236,64 @@ TEST_F(ViewControllerTest, AModalScreenOverANavigationStack) {
                                                      "Login didDisappear 0", "Home didAppear 0"}));
     EXPECT_EQ(test::visibleScreen(*nav), home);
     EXPECT_FALSE(home->dismissViewControllerAnimated(false)) << "nothing left to dismiss";
+}
+
+TEST_F(ViewControllerTest, AFormSheetIsACentredSheetOnATabletAndTheWholeScreenOnAPhone) {
+    struct Case {
+        const char* name;
+        UserInterfaceIdiom idiom;
+        Size screen;
+        ModalPresentationStyle style;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"phone, form sheet",
+         UserInterfaceIdiom::Phone,
+         {320, 480},
+         ModalPresentationStyle::FormSheet,
+         {0, 0, 320, 480}},
+        {"tablet, full screen",
+         UserInterfaceIdiom::Pad,
+         {768, 1024},
+         ModalPresentationStyle::FullScreen,
+         {0, 0, 768, 1024}},
+        {"tablet upright, form sheet",
+         UserInterfaceIdiom::Pad,
+         {768, 1024},
+         ModalPresentationStyle::FormSheet,
+         {114, 202, 540, 620}},
+        {"tablet on its side, form sheet",
+         UserInterfaceIdiom::Pad,
+         {1024, 768},
+         ModalPresentationStyle::FormSheet,
+         {242, 74, 540, 620}},
+        {"tablet smaller than the sheet",
+         UserInterfaceIdiom::Pad,
+         {320, 480},
+         ModalPresentationStyle::FormSheet,
+         {0, 0, 320, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetKit();
+        window = std::make_shared<Window>();
+        window->makeKeyAndVisible();
+        Device::currentDevice().setUserInterfaceIdiom(c.idiom);
+        ui::Screen::mainScreen().configure(c.screen);
+        auto home = std::make_shared<Screen>("Home");
+        window->addSubview(home->view());
+        auto sheet = std::make_shared<Screen>("Sheet");
+        EXPECT_EQ(sheet->modalPresentationStyle(), ModalPresentationStyle::FullScreen);
+        sheet->setModalPresentationStyle(c.style);
+
+        ASSERT_TRUE(home->presentViewController(sheet, true));
+        EXPECT_EQ(sheet->view()->frame(), c.frame) << sheet->view()->frame().description();
+        EXPECT_EQ(sheet->view()->superview(), window.get());
+        test::advance(1);
+        EXPECT_TRUE(sheet->isVisible());
+        ASSERT_TRUE(sheet->dismissViewControllerAnimated(false));
+        EXPECT_EQ(sheet->view()->superview(), nullptr);
+    }
 }
 
 TEST_F(ViewControllerTest, PresentingFromAScreenOffTheWindowIsRefused) {

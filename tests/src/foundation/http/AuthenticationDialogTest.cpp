@@ -2,16 +2,22 @@
 
 #include "foundation/http/AuthenticationDialog.h"
 #include "support/TestHttpAuth.h"
+#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/Keyboard.h"
+#include "ui/NavigationBar.h"
+#include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/ViewAnimation.h"
 #include "ui/Window.h"
 #include "ui/test/Environment.h"
 #include "ui/test/Reach.h"
 #include "ui/test/TextInput.h"
 #include "ui/test/Touches.h"
 #include "ui/test/ViewTree.h"
+
+#include <cmath>
 
 namespace lirvo::testing {
 namespace {
@@ -27,6 +33,11 @@ TestHttpReply welcome(const TestHttpRequest&) {
 bool shows(const std::string& text) {
     std::vector<std::string> texts = ui::test::visibleTexts();
     return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The angle a view is turned by, in degrees.
+double degreesOf(const ui::AffineTransform& transform) {
+    return std::atan2(transform.b, transform.a) * 180 / 3.141592653589793;
 }
 
 std::string screenText() {
@@ -308,6 +319,123 @@ TEST_F(AuthenticationDialogTest, TurningThePhoneDropsThePromptAndTheKeyboardMake
     dialog.reset();
     // The dialog turned the notifications on, and off again when it went.
     EXPECT_FALSE(ui::Device::currentDevice().isGeneratingDeviceOrientationNotifications());
+}
+
+TEST_F(AuthenticationDialogTest, OnATabletTheDialogIsAFormSheetInTheMiddleOfTheScreenAndStaysUpright) {
+    ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Pad);
+    ui::Screen::mainScreen().configure({768, 1024});
+    window->setFrame(ui::Screen::mainScreen().bounds());
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    server.route("/a", auth.protect(welcome));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = ask(server.url("/a"), delegate);
+    auto dialog = dialogWith(0);
+    ASSERT_TRUE(dialog);
+
+    EXPECT_EQ(dialog->modalPresentationStyle(), ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(dialog->view()->frame(), (ui::Rect{114, 202, 540, 620}))
+        << dialog->view()->frame().description();
+    EXPECT_EQ(dialog->navigationBar()->frame().width(), 540);
+    EXPECT_EQ(dialog->tableView()->frame().width(), 540);
+    EXPECT_EQ(dialog->tableView()->frame().maxY(), 620);
+    EXPECT_EQ(dialog->usernameField()->frame().width(), 540 - 2 * AuthenticationDialog::kFieldInset);
+    EXPECT_EQ(dialog->tableView()->rectForHeaderInSection(0).height(),
+              AuthenticationDialog::kTabletHeaderHeight);
+    EXPECT_TRUE(shows("Login to this secure server.")) << screenText();
+
+    // A tablet's dialog follows no turn of the device.
+    EXPECT_FALSE(dialog->didEnableRotationNotifications());
+    ui::Application::shared().setStatusBarOrientation(ui::DeviceOrientation::LandscapeRight);
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeRight);
+    ui::test::advance(1);
+    EXPECT_TRUE(dialog->view()->transform().isIdentity());
+    EXPECT_EQ(dialog->view()->frame(), (ui::Rect{114, 202, 540, 620}));
+
+    // The user types into the sheet and logs in.
+    answer(*dialog, "ann", "right", "Login");
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_TRUE(delegate->has("finished"));
+    EXPECT_EQ(req->username(), "ann");
+    noDialogLeft();
+}
+
+TEST_F(AuthenticationDialogTest, OnAPhoneTheDialogTurnsWithTheStatusBar) {
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    server.route("/a", auth.protect(welcome));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    ask(server.url("/a"), delegate);
+    auto dialog = dialogWith(0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
+    EXPECT_EQ(dialog->view()->frame(), (ui::Rect{0, 0, 320, 480}));
+
+    // The short screen's application frame is (0, 20, 320, 460): the
+    // landscape orientations lay the dialog out 460 wide, and every turn
+    // ends in that frame.
+    struct Case {
+        ui::DeviceOrientation statusBar;
+        ui::DeviceOrientation device;
+        double degrees;
+        ui::Size size; // the view's own size
+        bool prompt;
+    };
+    const Case cases[] = {
+        {ui::DeviceOrientation::LandscapeRight,
+         ui::DeviceOrientation::LandscapeRight,
+         -90,
+         {460, 320},
+         false},
+        {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::LandscapeLeft, 90, {460, 320}, false},
+        {ui::DeviceOrientation::PortraitUpsideDown,
+         ui::DeviceOrientation::PortraitUpsideDown,
+         180,
+         {320, 460},
+         true},
+        {ui::DeviceOrientation::Portrait, ui::DeviceOrientation::Portrait, 0, {320, 460}, true},
+        // Face up: the status bar stays as it was.
+        {ui::DeviceOrientation::LandscapeRight, ui::DeviceOrientation::FaceUp, -90, {460, 320}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("status bar " + std::to_string(static_cast<int>(c.statusBar)));
+        ui::Application::shared().setStatusBarOrientation(c.statusBar);
+        ui::ViewAnimation::clearLog();
+        ui::Device::currentDevice().setOrientation(c.device);
+        ui::test::settle();
+
+        // The turn takes 0.3 s.
+        const ui::View* view = dialog->view().get();
+        auto turn = std::find_if(ui::ViewAnimation::log().begin(), ui::ViewAnimation::log().end(),
+                                 [&](const ui::AnimationRecord& r) { return r.changed(view, "transform"); });
+        ASSERT_NE(turn, ui::ViewAnimation::log().end());
+        EXPECT_DOUBLE_EQ(turn->duration, AuthenticationDialog::kRotationDurationSeconds);
+        ASSERT_TRUE(ui::test::secondsUntilNextAnimationEnd());
+        EXPECT_NEAR(*ui::test::secondsUntilNextAnimationEnd(), 0.3, 1e-6);
+        ui::test::advance(0.3);
+        EXPECT_FALSE(ui::test::secondsUntilNextAnimationEnd());
+
+        EXPECT_NEAR(degreesOf(dialog->view()->transform()), c.degrees, 1e-9);
+        EXPECT_EQ(dialog->view()->bounds().size, c.size) << dialog->view()->bounds().size.description();
+        const ui::Rect frame = dialog->view()->frame();
+        EXPECT_NEAR(frame.x(), 0, 1e-9);
+        EXPECT_NEAR(frame.y(), 20, 1e-9);
+        EXPECT_NEAR(frame.width(), 320, 1e-9);
+        EXPECT_NEAR(frame.height(), 460, 1e-9);
+        // The form is laid out across the turned view.
+        EXPECT_EQ(dialog->navigationBar()->frame().width(), c.size.width);
+        EXPECT_EQ(dialog->tableView()->frame().width(), c.size.width);
+        EXPECT_EQ(dialog->tableView()->frame().maxY(), c.size.height);
+        EXPECT_EQ(dialog->usernameField()->frame().width(),
+                  c.size.width - 2 * AuthenticationDialog::kFieldInset);
+        // (Upside down the prompt lies under the keyboard, which does not turn.)
+        EXPECT_EQ(dialog->navigationBar()->topItem()->prompt(),
+                  c.prompt ? "Login to this secure server." : "");
+    }
+
+    // Still answerable once turned.
+    answer(*dialog, "ann", "right", "Login");
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_TRUE(delegate->has("finished"));
+    noDialogLeft();
 }
 
 TEST_F(AuthenticationDialogTest, ARequestCancelledOrGoneWhileItsDialogIsOpenTakesNoAnswer) {
