@@ -91,6 +91,26 @@ TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
     EXPECT_EQ(again.out, run.out) << "the same bytes on every run";
 }
 
+// A held request answers nothing: a wait past its time-out ends it within
+// that wait, every run, so the screen that waited on it shows the time-out and
+// not its loading overlay (a walk found the overlay left up after a wait 70).
+TEST(LauncherServiceTest, AWaitPastAHeldRequestsTimeOutShowsTheTimeOut) {
+    const LauncherRun run = runScript("scroll-to-end\n"
+                                      "tap [onStartButton:]\n"
+                                      "tap [MengZhaoAction:]\n"
+                                      "tap [menuItemClicked:]\n"
+                                      "tap \"消息中心\"\n"
+                                      "service hold /v20/AppListActivity.php\n"
+                                      "tap [segmentedSEL:]\n"
+                                      "wait 70\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const auto held = stepOf(run.out, "tap [segmentedSEL:]");
+    EXPECT_TRUE(contains(held, "loading: 加载中")) << run.out;
+    const auto waited = stepOf(run.out, "wait 70");
+    EXPECT_FALSE(contains(waited, "loading: 加载中")) << run.out;
+    EXPECT_TRUE(contains(waited, "alert:  / 网络连接超时 [确定]")) << run.out;
+}
+
 TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
     struct Row {
         const char* command;
