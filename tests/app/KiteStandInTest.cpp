@@ -19,6 +19,9 @@ class Target final : public APIBaseTarget {};
 TEST(KiteStandIn, TrustedPointedAtAndDumpedWithSecretsMasked) {
     support::ManualClock clock;
     ui::test::resetKit();
+    // An earlier test's stand-in left its root, under the same name as this one's: forgotten, so
+    // the check finds this stand-in's.
+    net::TlsTrust::resetAnchorsForTesting();
     KiteStandIn kite;
     std::string error;
     ASSERT_TRUE(kite.start(&error)) << error;
@@ -32,7 +35,8 @@ TEST(KiteStandIn, TrustedPointedAtAndDumpedWithSecretsMasked) {
     api->openUrl(KiteHosts::openAPIBase() + "user/get_user_info", std::string("SECRET-TOKEN"),
                  std::string("OID"), std::string("100392817"), params);
     ASSERT_TRUE(support::spinMainUntil([&] { return !answers.empty(); }, 10));
-    EXPECT_EQ(answers[0]->retCode(), 0); // the certificate was trusted
+    EXPECT_EQ(answers[0]->retCode(), 0) << answers[0]->errorMsg().value_or("") << " / "
+                                        << answers[0]->message().value_or(""); // the certificate was trusted
 
     auto fresh = kite.takeNewRequests();
     ASSERT_EQ(fresh.size(), 1u);

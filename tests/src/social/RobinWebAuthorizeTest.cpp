@@ -300,15 +300,23 @@ TEST_F(RobinWebAuthorizeTest, AnOrientationChangeLaysOutAgainOnlyWhenTheStatusBa
     ASSERT_TRUE(view);
     ui::test::advance(0.6);
     ui::ViewAnimation::clearLog();
+    // This view's animations only: a view an earlier test left may hear the turn as well.
+    const auto turns = [&view] {
+        std::vector<ui::AnimationRecord> records;
+        for (const ui::AnimationRecord& record : ui::ViewAnimation::log())
+            if (record.changed(view.get()))
+                records.push_back(record);
+        return records;
+    };
 
     // The phone turns but the status bar stays: nothing.
     ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::FaceUp);
-    EXPECT_TRUE(ui::ViewAnimation::log().empty());
+    EXPECT_TRUE(turns().empty());
 
     ui::Application::shared().setStatusBarOrientation(ui::DeviceOrientation::LandscapeRight);
     ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeRight);
-    ASSERT_EQ(ui::ViewAnimation::log().size(), 1u);
-    EXPECT_EQ(ui::ViewAnimation::log()[0].duration, 0.3);
+    ASSERT_EQ(turns().size(), 1u);
+    EXPECT_EQ(turns()[0].duration, 0.3);
     EXPECT_EQ(view->bounds().size, (ui::Size{460, 320}));
     EXPECT_EQ(view->transform(), ui::AffineTransform::makeRotation(3 * std::numbers::pi / 2));
     EXPECT_EQ(view->previousOrientation(), ui::DeviceOrientation::LandscapeRight);
@@ -317,7 +325,7 @@ TEST_F(RobinWebAuthorizeTest, AnOrientationChangeLaysOutAgainOnlyWhenTheStatusBa
     view->hide();
     ui::Application::shared().setStatusBarOrientation(ui::DeviceOrientation::Portrait);
     ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
-    EXPECT_EQ(ui::ViewAnimation::log().size(), 1u);
+    EXPECT_EQ(turns().size(), 1u);
 }
 
 TEST_F(RobinWebAuthorizeTest, TheHostsCookiesGoAtShowAndAtHide) {
