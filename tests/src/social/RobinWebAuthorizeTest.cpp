@@ -339,6 +339,8 @@ TEST_F(RobinWebAuthorizeTest, TheHostsCookiesGoAtShowAndAtHide) {
     net::CookieStorage::shared().setCookie(cookie("SUE", "127.0.0.1"));
     shown()->closeButtonPressed();
     EXPECT_EQ(cookieNames(), std::vector<std::string>{"keep@www.lirvo.example"});
+    ui::test::settle();
+    ASSERT_TRUE(ui::test::pressAlertButton("确定")); // the cancel's alert, closed as a user would
 
     // A cookie of the vendor's domain goes too, not one of a look-alike host.
     core::Settings::setOverride(RobinSDK::kOpenPlatformHostSetting, Value("https://open.robin.example"));

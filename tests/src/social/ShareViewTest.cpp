@@ -328,11 +328,13 @@ protected:
 // The first press makes the bridge, whose facade registers the app with the
 // Kite share before the news goes out; a second press makes no second bridge.
 TEST_F(KiteShareViewTest, TheFirstPressMakesTheBridgeBeforeSending) {
+    sdkCall::resetSDK(); // a bridge an earlier test made is forgotten: this press is the first
+    const int madeBefore = sdkCall::madeCount(); // the count is the process's
     kite->install();
     EXPECT_FALSE(sdkCall::existing());
     press(ShareView::kKite);
     ASSERT_TRUE(sdkCall::existing());
-    EXPECT_EQ(sdkCall::madeCount(), 1);
+    EXPECT_EQ(sdkCall::madeCount(), madeBefore + 1);
     EXPECT_TRUE(alertMessages().empty()) << "sent: no alert";
 
     // One registration record, with the Kite-side form of the app id as scheme.
@@ -375,7 +377,7 @@ TEST_F(KiteShareViewTest, TheFirstPressMakesTheBridgeBeforeSending) {
 
     // Again: the same bridge, the same subscription, no second policy request.
     press(ShareView::kKite);
-    EXPECT_EQ(sdkCall::madeCount(), 1);
+    EXPECT_EQ(sdkCall::madeCount(), madeBefore + 1);
     EXPECT_EQ(kite->shares().size(), 2u);
     support::spinMainFor(0.05);
     EXPECT_EQ(server.requestCount(kiteweb::ConnectEndpoints::kPolicyPath), 1u);
