@@ -5,7 +5,6 @@
 // what a rule did to each request ([held], [failed 500], ...).
 #include "Launcher.h"
 
-#include "core/Clock.h"
 #include "core/OperationQueue.h"
 #include "core/Url.h"
 #include "foundation/http/HTTPRequest.h"
@@ -195,24 +194,6 @@ std::optional<bool> Launcher::executeServiceStep(const Command& command) {
     return settled;
 }
 
-namespace {
-
-// Whether a request's time-out is due on the clock as it stands: a wait moved
-// the clock past it, and its own thread ends it once its status check next
-// runs. Until then it is still under way, so a step ends with its failure
-// shown, not before it on one run and after it on another. A request with a
-// body may wait half as long again while its body has not visibly left.
-bool timeOutDue(const HTTPRequest& request) {
-    const std::optional<core::Date> lastActivity = request.lastActivityTime();
-    const double limit = request.timeOutSeconds();
-    if (!lastActivity || limit <= 0)
-        return false;
-    const double silence = core::Clock::now().timeIntervalSinceDate(*lastActivity);
-    return silence > (request.postLength() == 0 ? limit : 1.5 * limit);
-}
-
-} // namespace
-
 bool Launcher::requestsInFlight() const {
     const core::OperationQueue& queue = HTTPRequest::sharedQueue();
     const booking::BookingServer* server = m_service.server();
@@ -224,7 +205,9 @@ bool Launcher::requestsInFlight() const {
     for (const auto& operation : queue.operations()) {
         auto request = std::dynamic_pointer_cast<HTTPRequest>(operation);
         const std::optional<core::Url> url = request ? request->url() : std::nullopt;
-        if (!url || timeOutDue(*request))
+        // A request whose time-out a wait made due is still under way until its own thread
+        // ends it: the step ends with the failure shown, on every run alike.
+        if (!url || request->isTimeOutDue())
             return true;
         ++onPath[url->path()];
     }

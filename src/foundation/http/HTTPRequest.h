@@ -232,6 +232,10 @@ public:
     // The "id" of the request's connection record, none without one.
     std::optional<int> connectionID() const;
     std::optional<core::Date> lastActivityTime() const;
+    // Whether the running exchange has been silent past its time-out on the
+    // clock as it stands: its own thread fails it at its next status check.
+    // Safe from any thread.
+    bool isTimeOutDue() const;
 
     // ---- options ----
     std::optional<core::Url> url() const;
@@ -671,7 +675,9 @@ private:
     // Sends through this proxy (an HTTP, HTTPS or SOCKS one; nothing for a
     // direct connection or a script's address).
     void useProxy(const net::ProxyEntry& proxy);
-    void startRequest();
+    // `onNewConnection`: no idle connection of the pool is taken over (a
+    // retry after a dropped one, whose neighbours may be dropped as well).
+    void startRequest(bool onNewConnection = false);
     void setStatusTimer(std::shared_ptr<core::Timer> timer);
     void updateStatus();
     void checkRequestStatus();
@@ -838,7 +844,6 @@ private:
     std::atomic<bool> m_isSynchronous{false};
     std::atomic<int> m_redirectCount{0};
     std::atomic<int> m_retryCount{0};
-    bool m_retryOnNewConnection{false}; // the next connection is a new one (request thread)
     std::atomic<int> m_authenticationNeeded{0};
     std::optional<core::Error> m_error;           // [field lock]; the first failure, set once
     std::optional<core::Url> m_redirectURL;       // [field lock]

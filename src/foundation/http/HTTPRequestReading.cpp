@@ -561,10 +561,7 @@ bool HTTPRequest::retryUsingNewConnection() {
         m_connectionInfo.reset();
     }
     m_retryCount = 1;
-    // Idle connections to the same server may have been dropped as well: the
-    // retry opens a connection of its own.
-    m_retryOnNewConnection = true;
-    startRequest();
+    startRequest(true);
     return true;
 }
 

@@ -116,7 +116,7 @@ void HTTPRequest::updatePartialDownloadSize() {
     m_partialDownloadSize = *size;
 }
 
-void HTTPRequest::startRequest() {
+void HTTPRequest::startRequest(bool onNewConnection) {
     m_requestThread.assertCurrent();
     if (isCancelled())
         return;
@@ -243,13 +243,12 @@ void HTTPRequest::startRequest() {
     if (persistent) {
         HTTPConnectionPool::Assignment assignment = HTTPConnectionPool::shared().assign(
             m_connectionInfo, requestURL->host(), requestURL->port().value_or(0), requestURL->scheme(),
-            m_requestID, m_readStream, !m_retryOnNewConnection);
+            m_requestID, m_readStream, !onNewConnection);
         m_connectionInfo = assignment.record;
         streamToClose = std::move(assignment.streamToClose);
         m_readStream->setAttemptPersistentConnection(true);
         m_readStream->setRequestStreamID(m_connectionInfo->id);
     }
-    m_retryOnNewConnection = false;
 
     if (!m_readStreamIsScheduled && !BandwidthThrottle::shared().hasWakeUpTimeInFuture())
         scheduleReadStream();
@@ -363,9 +362,13 @@ void HTTPRequest::retryAfterTimeOut(std::unique_lock<std::recursive_mutex>& lock
 }
 
 bool HTTPRequest::shouldTimeOut() const {
+    return m_readStream && isTimeOutDue();
+}
+
+bool HTTPRequest::isTimeOutDue() const {
     std::optional<core::Date> lastActivity = lastActivityTime();
     double limit = timeOutSeconds();
-    if (!m_readStream || !m_readStreamIsScheduled || !lastActivity || limit <= 0)
+    if (!m_readStreamIsScheduled || !lastActivity || limit <= 0)
         return false;
     double silence = core::Clock::now().timeIntervalSinceDate(*lastActivity);
     if (silence <= limit)

@@ -86,6 +86,14 @@ protected:
         ASSERT_TRUE(support::spinMainUntil([] { return !UsageStats::busy(); }, 10));
     }
     static void post(const char* name) { core::NotificationCenter::defaultCenter().post(name); }
+    // The user leaves the app and comes back, `seconds` before each (the records saved in between).
+    void leaveAndComeBack(double seconds) {
+        clock.advance(seconds);
+        post(ui::Application::kWillResignActiveNotification);
+        UsageStatsInternal::waitForSaves();
+        clock.advance(seconds);
+        post(ui::Application::kDidBecomeActiveNotification);
+    }
     // The app's start: policy 0, then active.
     void startAndActivate(int policy = 0) {
         UsageStats::setCrashReportEnabled(false);
@@ -384,11 +392,7 @@ TEST_F(UsageStatsTest, JobFileRecordsJsonCannotCarryAreDroppedAndTheRestAreSent)
 
     // The next upload is not held back either.
     UsageStats::event("after");
-    clock.advance(60);
-    post(ui::Application::kWillResignActiveNotification);
-    UsageStatsInternal::waitForSaves();
-    clock.advance(60);
-    post(ui::Application::kDidBecomeActiveNotification);
+    leaveAndComeBack(60);
     idle();
     sent = first.requests(Collector::kAppLogsPath);
     ASSERT_EQ(sent.size(), 2u);
@@ -411,20 +415,12 @@ TEST_F(UsageStatsTest, ALaunchHeldThroughAnExitAndAReturnIsSentOnce) {
 
     // The time away stays within the upload's time-out (the clock is the
     // requests' clock too): a time-out would rightly send the launch again.
-    clock.advance(2);
-    post(ui::Application::kWillResignActiveNotification);
-    UsageStatsInternal::waitForSaves();
-    clock.advance(2);
-    post(ui::Application::kDidBecomeActiveNotification);
+    leaveAndComeBack(2);
     first.release();
     idle();
 
     // The next upload: the app leaves and comes back once more.
-    clock.advance(60);
-    post(ui::Application::kWillResignActiveNotification);
-    UsageStatsInternal::waitForSaves();
-    clock.advance(60);
-    post(ui::Application::kDidBecomeActiveNotification);
+    leaveAndComeBack(60);
     idle();
 
     const auto sent = first.requests(Collector::kAppLogsPath);

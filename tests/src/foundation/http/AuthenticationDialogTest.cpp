@@ -119,8 +119,15 @@ protected:
         EXPECT_EQ(AuthenticationDialog::waitingRequestCount(), 0u);
     }
 
+    // "/a" behind the "hotels" realm (ann, right), asked with the dialog allowed.
+    std::shared_ptr<HTTPRequest> askHotelsRealm(const std::shared_ptr<RecordingDelegate>& delegate) {
+        server.route("/a", hotelsRealm.protect(welcome));
+        return ask(server.url("/a"), delegate);
+    }
+
     support::ManualClock clock;
     std::shared_ptr<ui::Window> window;
+    TestHttpAuth hotelsRealm{TestHttpAuth::Scheme::Basic, "hotels", "ann", "right"};
 };
 
 TEST_F(AuthenticationDialogTest, TwoRequestsForOneRealmShareOneAnswerAndAnotherRealmGetsTheNextDialog) {
@@ -293,10 +300,8 @@ TEST_F(AuthenticationDialogTest, TheFormFollowsTheKindOfChallenge) {
 }
 
 TEST_F(AuthenticationDialogTest, TurningThePhoneDropsThePromptAndTheKeyboardMakesRoomBelowTheForm) {
-    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    server.route("/a", auth.protect(welcome));
     auto delegate = std::make_shared<RecordingDelegate>();
-    ask(server.url("/a"), delegate);
+    askHotelsRealm(delegate);
     auto dialog = dialogWith(0);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->didEnableRotationNotifications());
@@ -325,10 +330,8 @@ TEST_F(AuthenticationDialogTest, OnATabletTheDialogIsAFormSheetInTheMiddleOfTheS
     ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Pad);
     ui::Screen::mainScreen().configure({768, 1024});
     window->setFrame(ui::Screen::mainScreen().bounds());
-    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    server.route("/a", auth.protect(welcome));
     auto delegate = std::make_shared<RecordingDelegate>();
-    auto req = ask(server.url("/a"), delegate);
+    auto req = askHotelsRealm(delegate);
     auto dialog = dialogWith(0);
     ASSERT_TRUE(dialog);
 
@@ -360,10 +363,8 @@ TEST_F(AuthenticationDialogTest, OnATabletTheDialogIsAFormSheetInTheMiddleOfTheS
 }
 
 TEST_F(AuthenticationDialogTest, OnAPhoneTheDialogTurnsWithTheStatusBar) {
-    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    server.route("/a", auth.protect(welcome));
     auto delegate = std::make_shared<RecordingDelegate>();
-    ask(server.url("/a"), delegate);
+    askHotelsRealm(delegate);
     auto dialog = dialogWith(0);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
