@@ -23,7 +23,23 @@ endif()
 
 # ---- Build speed ---------------------------------------------------------
 # A cold build compiles about a thousand files; these keep it short.
-option(LIRVO_PCH "Precompile the standard library's and the test framework's headers" ON)
+# Measured cold with gcc 12 on 8 cores: most of a file's compile is reading the standard headers.
+# Unity builds (eight files of a target compiled as one) read them once for eight files and cut
+# the whole build's processor time to about a third. Precompiled headers cost more than they
+# saved here (loading the 70 MB header per file), so they are off unless asked for. In a unity
+# build the files of a target share one translation unit: a file's own helpers (in its unnamed
+# namespace) need names no other file of the same target uses.
+option(LIRVO_UNITY "Compile the files of a target in batches of eight (unity builds)" ON)
+option(LIRVO_PCH "Precompile the standard library's and the test framework's headers" OFF)
+if(LIRVO_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  # gcc warns when a class of a header holds a type of an unnamed namespace; in a unity build every
+  # file after the first counts as a header, so the warning would fire on each file's own classes.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endif()
 set(LIRVO_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld, else the default), or a -fuse-ld name")
 
 # Debug information only where it serves: the launcher (app/) gets full -g, the libraries it runs

@@ -41,7 +41,7 @@ std::string words(FixedRandom& random, const char* const* list, std::uint32_t si
     return text;
 }
 
-std::string quoted(const std::string& text) {
+std::string quotedMixed(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -78,15 +78,15 @@ std::string leaf(FixedRandom& random) {
     case 0:
         return number(random);
     case 1:
-        return quoted(words(random, kAsciiWords, 12, " "));
+        return quotedMixed(words(random, kAsciiWords, 12, " "));
     case 2:
-        return quoted(words(random, kCyrillicWords, 8, " "));
+        return quotedMixed(words(random, kCyrillicWords, 8, " "));
     case 3:
-        return quoted(words(random, kCjkWords, 9, ""));
+        return quotedMixed(words(random, kCjkWords, 9, ""));
     case 4:
-        return quoted(words(random, kEmoji, 8, ""));
+        return quotedMixed(words(random, kEmoji, 8, ""));
     case 5:
-        return quoted(escapedText(random));
+        return quotedMixed(escapedText(random));
     case 6:
         return random.below(2) ? "true" : "false";
     case 7:
@@ -106,7 +106,7 @@ std::string nested(FixedRandom& random, int level) {
         if (i)
             text += ",";
         if (object)
-            text += quoted(std::string("k") + std::to_string(level) + "_" + std::to_string(i)) + ":";
+            text += quotedMixed(std::string("k") + std::to_string(level) + "_" + std::to_string(i)) + ":";
         text += (i == 0 && level < 8) ? nested(random, level + 1) : leaf(random);
     }
     return text + (object ? "}" : "]");
@@ -118,11 +118,11 @@ std::string record(FixedRandom& random, int index) {
     r += ",\"limit\":" + std::string(pick(random, kBigIntegers));
     r += ",\"scale\":" + std::string(pick(random, kExponents));
     r += ",\"amount\":" + number(random);
-    r += ",\"title\":" + quoted(words(random, kAsciiWords, 12, " "));
-    r += ",\"title_ru\":" + quoted(words(random, kCyrillicWords, 8, " "));
-    r += ",\"title_zh\":" + quoted(words(random, kCjkWords, 9, ""));
-    r += ",\"mood\":" + quoted(words(random, kEmoji, 8, " "));
-    r += ",\"note\":" + quoted(escapedText(random));
+    r += ",\"title\":" + quotedMixed(words(random, kAsciiWords, 12, " "));
+    r += ",\"title_ru\":" + quotedMixed(words(random, kCyrillicWords, 8, " "));
+    r += ",\"title_zh\":" + quotedMixed(words(random, kCjkWords, 9, ""));
+    r += ",\"mood\":" + quotedMixed(words(random, kEmoji, 8, " "));
+    r += ",\"note\":" + quotedMixed(escapedText(random));
     r += ",\"flags\":[true,false,null," + std::string(random.below(2) ? "true" : "false") + "]";
     r += ",\"empty\":" + std::string(random.below(2) ? "{}" : "[]");
     // The record stands at level 3 (document object, records array, record).

@@ -12,7 +12,7 @@ namespace {
 
 using F = HotelFacts;
 
-Json messageOnly(int isok, const std::string& msg) {
+Json extrasMessageOnly(int isok, const std::string& msg) {
     Json reply = Json::object();
     reply["isok"] = isok;
     reply["msg"] = msg;
@@ -47,17 +47,17 @@ Reply feedback(Call& call) {
     if (core::text::trimWhitespaceAndNewlines(stored.value("content")).empty())
         return Reply::fail("请填写反馈内容");
     call.state().feedback.push_back(stored);
-    return Reply::json(messageOnly(1, "感谢您的反馈，我们会尽快处理"));
+    return Reply::json(extrasMessageOnly(1, "感谢您的反馈，我们会尽快处理"));
 }
 
 Reply crashRecord(Call& call) {
     call.state().crashRecords.push_back(call.request().form);
-    return Reply::json(messageOnly(1, "已收到"));
+    return Reply::json(extrasMessageOnly(1, "已收到"));
 }
 
 Reply statistics(Call& call) {
     call.state().statistics.push_back(call.request().form);
-    return Reply::json(messageOnly(1, "ok"));
+    return Reply::json(extrasMessageOnly(1, "ok"));
 }
 
 // Compares dotted version texts number by number ("2.10" is after "2.9").

@@ -14,7 +14,7 @@ namespace {
 
 using F = HotelFacts;
 
-const char* const kLoginExpired = "登录已失效，请重新登录";
+const char* const kMemberLoginExpired = "登录已失效，请重新登录";
 
 std::string verdict(const std::string& haoping) {
     if (haoping == "1")
@@ -24,7 +24,7 @@ std::string verdict(const std::string& haoping) {
     return "中评";
 }
 
-bool stayed(const Order& order) {
+bool hasStayed(const Order& order) {
     return order.status == kOrderCheckedIn || order.status == kOrderCheckedOut;
 }
 
@@ -55,11 +55,11 @@ Json pagedResult(Call& call, const std::vector<Json>& items, const char* listKey
 Reply commentList(Call& call) {
     User* user = call.member();
     if (user == nullptr)
-        return Reply::fail(kLoginExpired);
+        return Reply::fail(kMemberLoginExpired);
     bool written = call.value("status") == "off";
     std::vector<Json> lists;
     for (const Order* order : call.state().ordersOf(user->userid)) {
-        if (!stayed(*order) || order->comment.has_value() != written)
+        if (!hasStayed(*order) || order->comment.has_value() != written)
             continue;
         Json entry = Json::object();
         entry["hotelname"] = hotelName(call.catalog(), *order);
@@ -82,11 +82,11 @@ Reply commentList(Call& call) {
 Reply postComment(Call& call) {
     User* user = call.member();
     if (user == nullptr)
-        return Reply::fail(kLoginExpired);
+        return Reply::fail(kMemberLoginExpired);
     Order* order = call.state().order(call.value("orderid"));
     if (order == nullptr || order->userid != user->userid)
         return Reply::fail("订单不存在");
-    if (!stayed(*order))
+    if (!hasStayed(*order))
         return Reply::fail("入住后才能点评");
     if (order->comment)
         return Reply::fail("该订单已点评");
@@ -120,7 +120,7 @@ Reply postComment(Call& call) {
 Reply commentOfOrder(Call& call) {
     User* user = call.member();
     if (user == nullptr)
-        return Reply::fail(kLoginExpired);
+        return Reply::fail(kMemberLoginExpired);
     const Order* order = call.state().order(call.value("orderid"));
     if (order == nullptr || order->userid != user->userid)
         return Reply::fail("订单不存在");
@@ -147,7 +147,7 @@ std::string photoAddress(const std::string& id, int size) {
 Reply photoHotels(Call& call) {
     User* user = call.member();
     if (user == nullptr)
-        return Reply::fail(kLoginExpired);
+        return Reply::fail(kMemberLoginExpired);
     std::vector<std::string> order;                                    // hotel ids, most recent stay first
     std::map<std::string, std::pair<std::size_t, std::string>> counts; // hid -> photos, latest upload
     for (const Order* stay : call.state().ordersOf(user->userid)) {
@@ -191,7 +191,7 @@ std::string categoryLabel(const std::string& code) {
 Reply photoWall(Call& call) {
     User* user = call.member();
     if (user == nullptr)
-        return Reply::fail(kLoginExpired);
+        return Reply::fail(kMemberLoginExpired);
     std::string hotelId = call.value("hotelid");
     std::vector<Json> orders;
     for (const Order* stay : call.state().ordersOf(user->userid)) {
@@ -240,9 +240,9 @@ const UploadedFile* fileOf(const Call& call, const char* field) {
 Reply uploadStayPhoto(Call& call) {
     User* user = call.member();
     if (user == nullptr)
-        return Reply::fail(kLoginExpired);
+        return Reply::fail(kMemberLoginExpired);
     Order* order = call.state().order(call.value("orderid"));
-    if (order == nullptr || order->userid != user->userid || !stayed(*order))
+    if (order == nullptr || order->userid != user->userid || !hasStayed(*order))
         return Reply::fail("该订单不能上传图片");
     if (MemberContentEndpoints::photosStillAllowed(*order) == 0)
         return Reply::fail(MemberContentEndpoints::kStayFullMessage);
@@ -274,7 +274,7 @@ Reply uploadStayPhoto(Call& call) {
 Reply uploadHotelPhoto(Call& call) {
     User* user = call.member("uid", "key");
     if (user == nullptr)
-        return Reply::fail(kLoginExpired);
+        return Reply::fail(kMemberLoginExpired);
     const UploadedFile* file = fileOf(call, "photos");
     std::string problem = pictureProblem(file);
     if (!problem.empty())

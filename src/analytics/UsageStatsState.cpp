@@ -7,12 +7,12 @@ namespace lirvo {
 
 namespace {
 
-std::mutex& sharedLock() {
+std::mutex& stateLock() {
     static std::mutex* lock = new std::mutex; // never destroyed: any thread may ask late
     return *lock;
 }
 
-std::shared_ptr<UsageStatsState>& sharedSlot() {
+std::shared_ptr<UsageStatsState>& stateSlot() {
     static auto* slot = new std::shared_ptr<UsageStatsState>(std::make_shared<UsageStatsState>());
     return *slot;
 }
@@ -26,13 +26,13 @@ std::optional<std::string> nonEmpty(std::optional<std::string> text) {
 } // namespace
 
 std::shared_ptr<UsageStatsState> UsageStatsState::shared() {
-    std::lock_guard guard(sharedLock());
-    return sharedSlot();
+    std::lock_guard guard(stateLock());
+    return stateSlot();
 }
 
 void UsageStatsState::resetSharedForTesting() {
-    std::lock_guard guard(sharedLock());
-    sharedSlot() = std::make_shared<UsageStatsState>();
+    std::lock_guard guard(stateLock());
+    stateSlot() = std::make_shared<UsageStatsState>();
 }
 
 std::string UsageStatsState::appKey() const {

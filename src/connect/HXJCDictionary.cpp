@@ -24,7 +24,7 @@ constexpr std::array<std::uint32_t, 40> kTableSizes = {
 
 constexpr double kSlotsPerEntry = 1.33;
 
-std::string prefix(const char* selector) {
+std::string dictionaryPrefix(const char* selector) {
     return std::string("*** -[") + HXJCDictionary::kClassName + " " + selector + "]: ";
 }
 
@@ -157,7 +157,7 @@ void HXJCDictionary::resizeIfNeccessary() {
 
 void HXJCDictionary::checkMutable(const char* selector) const {
     if (m_mutations == 0)
-        throw core::InternalInconsistencyException(prefix(selector) +
+        throw core::InternalInconsistencyException(dictionaryPrefix(selector) +
                                                    "mutating method sent to immutable object");
 }
 
@@ -169,9 +169,9 @@ void HXJCDictionary::setObject(const HXJCValue& object, const HXJCValue& key) {
     const char* selector = "setObject:forKey:";
     checkMutable(selector);
     if (key.isNil())
-        throw core::InvalidArgumentException(prefix(selector) + "attempt to insert nil key");
+        throw core::InvalidArgumentException(dictionaryPrefix(selector) + "attempt to insert nil key");
     if (object.isNil())
-        throw core::InvalidArgumentException(prefix(selector) +
+        throw core::InvalidArgumentException(dictionaryPrefix(selector) +
                                              "attempt to insert nil value (key: " + key.description() + ")");
     resizeIfNeccessary();
     // Strings never change, so the key's copy is the key itself.
@@ -183,7 +183,7 @@ void HXJCDictionary::removeObjectForKey(const HXJCValue& key) {
     const char* selector = "removeObjectForKey:";
     checkMutable(selector);
     if (key.isNil())
-        throw core::InvalidArgumentException(prefix(selector) + "attempt to remove nil key");
+        throw core::InvalidArgumentException(dictionaryPrefix(selector) + "attempt to remove nil key");
     std::optional<std::uint32_t> slot = slotForKey(key, keyHash(key));
     if (!slot)
         return;

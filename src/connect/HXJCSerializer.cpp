@@ -17,7 +17,7 @@ namespace lirvo {
 
 namespace {
 
-constexpr const char* kMaxDepthMessage = "Maximum nesting depth (1024) exceeded.";
+constexpr const char* kSerializerMaxDepthMessage = "Maximum nesting depth (1024) exceeded.";
 
 // What an object is to the encoder.
 enum class AtomKind { String, Number, Dictionary, Array, Null, None };
@@ -389,7 +389,7 @@ private:
 
     bool enter(char c) {
         if (m_level >= kMaxNestingDepth)
-            return fail(kMaxDepthMessage);
+            return fail(kSerializerMaxDepthMessage);
         ++m_level;
         write(c, 1);
         return true;

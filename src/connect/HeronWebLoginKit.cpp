@@ -6,7 +6,7 @@ namespace lirvo {
 
 namespace {
 
-HeronWebLoginKit::Maker& storedMaker() {
+HeronWebLoginKit::Maker& storedLoginKitMaker() {
     static HeronWebLoginKit::Maker* maker = new HeronWebLoginKit::Maker(&HRLoginViewKitAdapter::make);
     return *maker;
 }
@@ -14,15 +14,15 @@ HeronWebLoginKit::Maker& storedMaker() {
 } // namespace
 
 void HeronWebLoginKit::setMaker(Maker maker) {
-    storedMaker() = std::move(maker);
+    storedLoginKitMaker() = std::move(maker);
 }
 
 void HeronWebLoginKit::resetMaker() {
-    storedMaker() = &HRLoginViewKitAdapter::make;
+    storedLoginKitMaker() = &HRLoginViewKitAdapter::make;
 }
 
 const HeronWebLoginKit::Maker& HeronWebLoginKit::maker() {
-    return storedMaker();
+    return storedLoginKitMaker();
 }
 
 } // namespace lirvo

@@ -41,7 +41,7 @@ std::string describe(const core::Value& date) {
     return core::dates::format(date.asDate(), "yyyy-MM-dd HH:mm:ss", core::TimeZone::utc()) + " +0000";
 }
 
-std::string textOf(const core::Value& value) {
+std::string udidTextOf(const core::Value& value) {
     return value.isString() ? value.asString() : std::string();
 }
 
@@ -134,7 +134,7 @@ std::string SharedUDIDScheme::workOut(core::Error* error) {
     }
     auto& defaults = core::UserDefaults::standard();
 
-    std::string appId = textOf(defaults.object(kAppUIDKey));
+    std::string appId = udidTextOf(defaults.object(kAppUIDKey));
     if (!defaults.object(kAppUIDKey).isString())
         appId = device::Uuid::createString(); // not written back: the app's own id is read only
 

@@ -31,13 +31,13 @@ namespace lirvo {
 namespace {
 
 constexpr double kRowHeights[] = {44, 43, 44};
-constexpr double kRuleWidth = 290;  // points
-constexpr double kRuleLimit = 2000; // points
-constexpr double kRuleMargin = 20;  // points below the rule text
+constexpr double kForm2RuleWidth = 290;  // points
+constexpr double kForm2RuleLimit = 2000; // points
+constexpr double kForm2RuleMargin = 20;  // points below the rule text
 
-enum Row { kBankRow = 0, kLastFourRow, kOtherCardRow, kRuleRow };
+enum CardRow { kCardBankRow = 0, kLastFourRow, kOtherCardRow, kRuleRow };
 
-void hide(ui::View& view) {
+void hideView(ui::View& view) {
     view.setAlpha(0);
 }
 
@@ -121,7 +121,7 @@ double AssureForm2ViewController::ruleHeight() const {
     if (!m_guaranteeContent || m_guaranteeContent->empty())
         return 0;
     return ui::TextMetrics::sizeOfText(*m_guaranteeContent, ui::Font::fontWithName("Helvetica", 14),
-                                       {kRuleWidth, kRuleLimit}, ui::LineBreakMode::WordWrap)
+                                       {kForm2RuleWidth, kForm2RuleLimit}, ui::LineBreakMode::WordWrap)
         .height;
 }
 
@@ -131,9 +131,9 @@ int AssureForm2ViewController::numberOfRowsInSection(ui::TableView&, int) {
 
 std::optional<double> AssureForm2ViewController::heightForRowAtIndexPath(ui::TableView&,
                                                                          const ui::IndexPath& indexPath) {
-    if (indexPath.row >= kBankRow && indexPath.row < kRuleRow)
+    if (indexPath.row >= kCardBankRow && indexPath.row < kRuleRow)
         return kRowHeights[indexPath.row];
-    return ruleHeight() + kRuleMargin;
+    return ruleHeight() + kForm2RuleMargin;
 }
 
 std::shared_ptr<ui::TableViewCell>
@@ -142,7 +142,7 @@ AssureForm2ViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Index
     auto& cell = m_rows[static_cast<std::size_t>(row)];
     if (!cell)
         cell = makeRow(row);
-    if (row == kBankRow)
+    if (row == kCardBankRow)
         m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
     return cell;
 }
@@ -153,14 +153,14 @@ std::shared_ptr<ui::TableViewCell> AssureForm2ViewController::makeRow(int row) {
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const double width = m_tableView->frame().size.width;
     CustomUITextField& field = cell->valueTextField();
-    hide(cell->messageView());
-    hide(cell->saveTextView());
+    hideView(cell->messageView());
+    hideView(cell->saveTextView());
     switch (row) {
-    case kBankRow:
+    case kCardBankRow:
         cell->titleLabel().setText("所属银行");
         cell->bgView().setImage(ui::Image::imageNamed("cell_top.png"));
-        cell->bgView().setFrame({0, 0, width, kRowHeights[kBankRow]});
-        hide(field);
+        cell->bgView().setFrame({0, 0, width, kRowHeights[kCardBankRow]});
+        hideView(field);
         m_bankCell = cell;
         break;
     case kLastFourRow:
@@ -173,24 +173,24 @@ std::shared_ptr<ui::TableViewCell> AssureForm2ViewController::makeRow(int row) {
         field.setKeyboardType(ui::KeyboardType::NumberPad);
         field.setDelegate(
             std::weak_ptr<ui::TextFieldDelegate>(std::static_pointer_cast<ui::TextFieldDelegate>(self())));
-        hide(cell->valueLabel());
-        hide(cell->arrowView());
+        hideView(cell->valueLabel());
+        hideView(cell->arrowView());
         m_cardLastNub = cell;
         break;
     case kOtherCardRow:
         cell->titleLabel().setText(kOtherCardTitle);
         cell->bgView().setImage(ui::Image::imageNamed("cell_bottom.png"));
         cell->bgView().setFrame({0, 0, width, kRowHeights[kOtherCardRow]});
-        hide(cell->valueLabel());
-        hide(field);
+        hideView(cell->valueLabel());
+        hideView(field);
         break;
     default: {
         cell->setBackgroundColor(ui::Color::clearColor());
-        hide(cell->arrowView());
-        hide(cell->titleLabel());
-        hide(cell->valueLabel());
-        hide(field);
-        auto rule = std::make_shared<ui::Label>(ui::Rect{5, 5, kRuleWidth, ruleHeight()});
+        hideView(cell->arrowView());
+        hideView(cell->titleLabel());
+        hideView(cell->valueLabel());
+        hideView(field);
+        auto rule = std::make_shared<ui::Label>(ui::Rect{5, 5, kForm2RuleWidth, ruleHeight()});
         rule->setFont(ui::Font::fontWithName("Helvetica", 14));
         rule->setBackgroundColor(ui::Color::clearColor());
         rule->setTextColor(ui::Color::colorWithRGB255(81, 81, 81));
@@ -207,7 +207,7 @@ std::shared_ptr<ui::TableViewCell> AssureForm2ViewController::makeRow(int row) {
 void AssureForm2ViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
                                                         const ui::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, false);
-    if (indexPath.row == kBankRow)
+    if (indexPath.row == kCardBankRow)
         openBankPicker();
     else if (indexPath.row == kOtherCardRow)
         openNewCardForm();

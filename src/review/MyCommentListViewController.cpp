@@ -21,11 +21,11 @@ namespace {
 constexpr double kNoteFontSize = 13;    // points
 constexpr double kNoteMaxHeight = 2000; // points
 
-std::string text(const std::optional<std::string>& value) {
+std::string listText(const std::optional<std::string>& value) {
     return value ? *value : std::string("(null)");
 }
 
-int intOf(const std::optional<std::string>& value) {
+int listIntOf(const std::optional<std::string>& value) {
     return value ? core::Value(*value).intValue() : 0;
 }
 
@@ -71,11 +71,11 @@ MyCommentListViewController::~MyCommentListViewController() {
 }
 
 std::string MyCommentListViewController::noteText(const MyCommentItem& item) {
-    const int state = intOf(item.shenhe);
+    const int state = listIntOf(item.shenhe);
     if (state >= 1)
-        return "已获得奖金：" + text(item.jiangjin);
+        return "已获得奖金：" + listText(item.jiangjin);
     if (state < 0)
-        return "原因：" + text(item.yuanyin);
+        return "原因：" + listText(item.yuanyin);
     return kPendingNote;
 }
 
@@ -190,7 +190,7 @@ void MyCommentListViewController::serviceFinished(int handle) {
     m_listTableView->setHidden(empty);
     m_backgroundNullView->setHidden(!empty);
     m_listTableView->reloadData();
-    m_getMoreBool = m_page >= intOf(m_myCommentService->totalPage());
+    m_getMoreBool = m_page >= listIntOf(m_myCommentService->totalPage());
 }
 
 // The page that failed is asked for again by the next scroll near the end:
@@ -229,15 +229,15 @@ MyCommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, con
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_myCommentArray.size())
         return cell;
     const MyCommentItem& item = m_myCommentArray[static_cast<std::size_t>(indexPath.row)];
-    cell->titleLabel().setText(text(item.hotelName));
+    cell->titleLabel().setText(listText(item.hotelName));
     ui::Rect background = cell->bgImageView().frame();
     ui::Rect price = cell->priceLabel().frame();
     if (waitingTab()) {
         cell->bgImageView().setImage(ui::Image::imageNamed("comment_cell_bg.png"));
         background.size.height = 112;
-        cell->timeLabel().setText("入住：" + text(item.rztm1));
+        cell->timeLabel().setText("入住：" + listText(item.rztm1));
         cell->checkLabel().setText("点评酒店可以获得奖金:");
-        cell->priceLabel().setText("￥" + text(item.jiangjin));
+        cell->priceLabel().setText("￥" + listText(item.jiangjin));
         price.origin = {145, 69};
         cell->priceLabel().setHidden(false);
         cell->editButton().setHidden(false);
@@ -245,8 +245,8 @@ MyCommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, con
         cell->statusLabel().setHidden(true);
         cell->textView().setHidden(true);
     } else {
-        cell->timeLabel().setText("点评时间：" + text(item.time));
-        const int state = intOf(item.shenhe);
+        cell->timeLabel().setText("点评时间：" + listText(item.time));
+        const int state = listIntOf(item.shenhe);
         if (state < 0) {
             cell->checkLabel().setText("未通过审核");
             cell->priceLabel().setHidden(true);
@@ -256,7 +256,7 @@ MyCommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, con
         } else {
             cell->checkLabel().setText("已审核");
             cell->priceLabel().setHidden(false);
-            cell->priceLabel().setText("￥" + text(item.jiangjin));
+            cell->priceLabel().setText("￥" + listText(item.jiangjin));
         }
         const std::string note = state >= 1 ? std::string("已获得奖金：") : noteText(item);
         price.origin = {80, 93};
@@ -271,7 +271,7 @@ MyCommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, con
         cell->editButton().setHidden(true);
         cell->iconView().setHidden(false);
         cell->statusLabel().setHidden(false);
-        cell->statusLabel().setText(text(item.haoping));
+        cell->statusLabel().setText(listText(item.haoping));
         const std::string verdict = item.haoping.value_or("");
         if (verdict == "好评")
             cell->iconView().setImage(ui::Image::imageNamed("comment_btn_1.png"));
@@ -290,9 +290,9 @@ void MyCommentListViewController::didSelectRowAtIndexPath(ui::TableView&, const 
         return;
     const MyCommentItem& item = m_myCommentArray[static_cast<std::size_t>(indexPath.row)];
     ScreenValues values;
-    values.set("hotelName", core::Value(text(item.hotelName)))
-        .set("orderId", core::Value(text(item.orderId)))
-        .set("tm1", core::Value(text(item.rztm1)));
+    values.set("hotelName", core::Value(listText(item.hotelName)))
+        .set("orderId", core::Value(listText(item.orderId)))
+        .set("tm1", core::Value(listText(item.rztm1)));
     if (m_tabBtn1->isSelected())
         values.set("type", core::Value(1));
     auto form = ScreenFactory::shared().create("MyCommentFormViewController", values);

@@ -20,7 +20,7 @@ namespace lirvo {
 
 namespace {
 
-bool fromSeven() {
+bool landmarksFromSeven() {
     return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 }
 
@@ -66,7 +66,7 @@ void DiBiaoShangQuanViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<DiBiaoShangQuanViewController> weak = me;
-    const double top = fromSeven() ? 64 : 44;
+    const double top = landmarksFromSeven() ? 64 : 44;
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_siftService = std::make_shared<SiftService>();
     m_siftService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));

@@ -18,11 +18,11 @@ namespace lirvo {
 
 namespace {
 
-bool fromSeven() {
+bool placesFromSeven() {
     return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 }
 
-std::string textOf(const core::Value& value) {
+std::string placeTextOf(const core::Value& value) {
     return value.isNull() ? std::string() : value.stringValue();
 }
 
@@ -45,7 +45,7 @@ void LactionAndHotelNameViewController::registerScreen() {
                 screen->setDelegate(*weak);
         screen->setOperationLevel0(values.value("operationLevel0").intValue());
         screen->setOperationLevel1(values.value("operationLevel1").intValue());
-        screen->setOperationLevel2(textOf(values.value("operationLevel2")));
+        screen->setOperationLevel2(placeTextOf(values.value("operationLevel2")));
         screen->setSearchDicRecord(values.value("searchDicRecord"));
         if (const auto* entry = values.find("lactionService"))
             if (const auto* service = std::any_cast<std::shared_ptr<LactionService>>(&entry->object))
@@ -91,7 +91,7 @@ void LactionAndHotelNameViewController::initialize() {
     auto me = self();
     std::weak_ptr<LactionAndHotelNameViewController> weak = me;
     view(); // loads the view
-    const bool seven = fromSeven();
+    const bool seven = placesFromSeven();
 
     m_navigationBar = MyNavigationBar::initWithBgColor(ui::Color::whiteColor());
     m_navigationBar->setTitle("关键词");
@@ -243,7 +243,7 @@ void LactionAndHotelNameViewController::refreshLevel0() {
     m_leftView0->setHidden(!location);
     m_leftView1->setHidden(location);
     if (!m_searchDicRecord.isNull()) {
-        m_MySearchBar->setText(textOf(m_searchDicRecord["name"]));
+        m_MySearchBar->setText(placeTextOf(m_searchDicRecord["name"]));
     } else {
         m_MySearchBar->setText("");
         m_MySearchBar->setPlaceholder(location ? "请输入酒店位置关键词" : "请输入酒店名称关键词");
@@ -327,7 +327,7 @@ LactionAndHotelNameViewController::cellForRowAtIndexPath(ui::TableView& tableVie
         }
     }
     const core::Value rows = right ? rightRows() : m_lactionServiceThis->suggest_array();
-    const std::string name = textOf(rows.at(static_cast<std::size_t>(indexPath.row))["name"]);
+    const std::string name = placeTextOf(rows.at(static_cast<std::size_t>(indexPath.row))["name"]);
     if (auto label = std::dynamic_pointer_cast<ui::Label>(cell->contentView().viewWithTag(kNameLabelTag)))
         label->setText(right ? shortened(name, 12, 8) : shortened(name, 16, 12));
     return cell;
@@ -348,7 +348,7 @@ void LactionAndHotelNameViewController::didSelectRowAtIndexPath(ui::TableView&,
                 tick->setHidden(true);
         }
         core::Value entry = rows.at(row);
-        const std::string id = textOf(entry["id"]);
+        const std::string id = placeTextOf(entry["id"]);
         if (id == m_operationLevel2) {
             m_operationLevel2.clear();
             m_MySearchBar->setText("");
@@ -364,7 +364,7 @@ void LactionAndHotelNameViewController::didSelectRowAtIndexPath(ui::TableView&,
         }
         entry.set("key",
                   categories(m_operationLevel0).at(static_cast<std::size_t>(m_operationLevel1))["key"]);
-        m_MySearchBar->setText(textOf(entry["name"]));
+        m_MySearchBar->setText(placeTextOf(entry["name"]));
         KeywordHistory::addChosen(historyFile(), entry);
         if (auto delegate = m_delegate.lock())
             delegate->cellSelect(entry, m_operationLevel0, m_operationLevel1, id);

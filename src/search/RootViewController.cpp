@@ -45,7 +45,7 @@ namespace lirvo {
 
 namespace {
 
-constexpr const char* kDayFormat = "yyyy-MM-dd";
+constexpr const char* kHomeDayFormat = "yyyy-MM-dd";
 constexpr const char* kNameTitle = "位置/酒店关键字";
 constexpr const char* kHotCities[] = {"0101", "0201", "2001", "2003"};
 
@@ -172,8 +172,8 @@ void RootViewController::viewDidLoad() {
     m_dateButton =
         row(202.5, 192.5, 63, MyHomeButton::kDateStyle, "home_button_bg.png", "home_date_icon", "住1晚",
             "loadDateViewControllerHandler:", &RootViewController::loadDateViewControllerHandler);
-    m_dateButton->setCheckinDate(MyCalendar::getTodayDate(kDayFormat));
-    m_dateButton->setCheckoutDate(MyCalendar::getTomorrowDate(kDayFormat));
+    m_dateButton->setCheckinDate(MyCalendar::getTodayDate(kHomeDayFormat));
+    m_dateButton->setCheckoutDate(MyCalendar::getTomorrowDate(kHomeDayFormat));
     m_dateButton->setValue(m_dateButton->checkinDate() + " " + m_dateButton->checkoutDate());
     m_nameButton =
         row(265.5, 245.5, 63, MyHomeButton::kTextStyle, "home_button_bg.png", "home_name_icon", kNameTitle,
@@ -309,8 +309,8 @@ void RootViewController::locationSearchHotel() {
     core::Value dic = core::Value::dictionary();
     dic.set("lat", formatDegrees(m_location ? m_location->coordinate().latitude : 0));
     dic.set("lng", formatDegrees(m_location ? m_location->coordinate().longitude : 0));
-    dic.set("startTime", MyCalendar::getTodayDate(kDayFormat));
-    dic.set("endTime", MyCalendar::getTomorrowDate(kDayFormat));
+    dic.set("startTime", MyCalendar::getTodayDate(kHomeDayFormat));
+    dic.set("endTime", MyCalendar::getTomorrowDate(kHomeDayFormat));
     m_homeService->searchHotelList(dic);
     m_seachHotelDic = dic;
 }

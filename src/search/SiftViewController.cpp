@@ -24,7 +24,7 @@ namespace lirvo {
 
 namespace {
 
-bool fromSeven() {
+bool siftFromSeven() {
     return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 }
 
@@ -133,7 +133,7 @@ void SiftViewController::viewDidLoad() {
 
 void SiftViewController::createTableView() {
     auto me = self();
-    const bool seven = fromSeven();
+    const bool seven = siftFromSeven();
     const double top = seven ? 64 : 44;
     const double h = view()->frame().height();
     const double rows = static_cast<double>(m_operationArray.size()) * kRowHeight;
@@ -150,7 +150,7 @@ void SiftViewController::createTableView() {
 
 void SiftViewController::createPiceView() {
     std::weak_ptr<SiftViewController> weak = self();
-    const double t = fromSeven() ? 20 : 0;
+    const double t = siftFromSeven() ? 20 : 0;
     const double w = view()->frame().width();
     const double h = view()->frame().height();
     m_maskView = ui::Button::buttonWithType(ui::ButtonType::Custom);

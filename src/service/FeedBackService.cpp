@@ -7,7 +7,7 @@ namespace lirvo {
 
 namespace {
 
-core::Value encoded(const core::Value& value) {
+core::Value feedbackEncoded(const core::Value& value) {
     if (value.isNull())
         return value;
     return core::Value(encoding::URLEncodedString(value.stringValue()));
@@ -23,7 +23,7 @@ void FeedBackService::sendFeedBack(const core::Value& content, const core::Value
     addParam("m", core::Value(Constants::feedBackSign(Constants::kAgentId)), true);
     addParam("lx", core::Value(encoding::URLEncodedString(kFeedBackKind)), true);
     addParam("mobile", phones, true);
-    addParam("content", encoded(content), true);
+    addParam("content", feedbackEncoded(content), true);
     addParam("email", mails, true);
     sendGet();
 }

@@ -9,7 +9,7 @@ namespace lirvo {
 namespace {
 
 constexpr double kTagFontSize = 15; // points
-constexpr double kDayFontSize = 18; // points
+constexpr double kButtonDayFontSize = 18; // points
 // The tag and the day number sit this far above and below the middle.
 constexpr double kTaggedOffset = 10; // points
 
@@ -29,7 +29,7 @@ MyDayButton::MyDayButton(const ui::Rect& frame, std::int32_t style)
     m_tagLabel->setBackgroundColor(ui::Color::clearColor());
     addSubview(m_tagLabel);
     m_dayLabel = std::make_shared<ui::Label>(ui::Rect{0, height / 2, width, height / 2});
-    m_dayLabel->setFont(ui::Font::systemFontOfSize(kDayFontSize));
+    m_dayLabel->setFont(ui::Font::systemFontOfSize(kButtonDayFontSize));
     m_dayLabel->setTextAlignment(ui::TextAlignment::Center);
     m_dayLabel->setBackgroundColor(ui::Color::clearColor());
     addSubview(m_dayLabel);

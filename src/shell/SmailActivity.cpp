@@ -13,12 +13,12 @@ namespace {
 constexpr double kSpinnerInset = 10; // points
 constexpr double kSpinnerSize = 30;  // points
 
-std::mutex& instanceLock() {
+std::mutex& activityLock() {
     static std::mutex lock;
     return lock;
 }
 
-std::shared_ptr<SmailActivity>& instance() {
+std::shared_ptr<SmailActivity>& activityInstance() {
     static std::shared_ptr<SmailActivity> shared;
     return shared;
 }
@@ -36,22 +36,22 @@ SmailActivity::SmailActivity() {
 }
 
 std::shared_ptr<SmailActivity> SmailActivity::sharedSmailActivity() {
-    std::lock_guard guard(instanceLock());
-    if (!instance())
-        instance().reset(new SmailActivity);
-    return instance();
+    std::lock_guard guard(activityLock());
+    if (!activityInstance())
+        activityInstance().reset(new SmailActivity);
+    return activityInstance();
 }
 
 std::shared_ptr<SmailActivity> SmailActivity::existingInstance() {
-    std::lock_guard guard(instanceLock());
-    return instance();
+    std::lock_guard guard(activityLock());
+    return activityInstance();
 }
 
 void SmailActivity::resetSharedForTesting() {
-    std::lock_guard guard(instanceLock());
-    if (instance())
-        instance()->m_activityBgView->removeFromSuperview();
-    instance().reset();
+    std::lock_guard guard(activityLock());
+    if (activityInstance())
+        activityInstance()->m_activityBgView->removeFromSuperview();
+    activityInstance().reset();
 }
 
 } // namespace lirvo

@@ -8,7 +8,7 @@ namespace lirvo {
 
 namespace {
 
-std::optional<std::string> stringFor(core::KeyedUnarchiver& coder, const std::string& key) {
+std::optional<std::string> settingStringFor(core::KeyedUnarchiver& coder, const std::string& key) {
     core::Value value = coder.decodeValueForKey(key);
     if (!value.isString())
         return std::nullopt;
@@ -30,8 +30,8 @@ void AppSettingItem::encodeWithCoder(core::KeyedArchiver& coder) const {
 
 std::shared_ptr<core::Coding> AppSettingItem::initWithCoder(core::KeyedUnarchiver& coder) {
     auto item = std::make_shared<AppSettingItem>();
-    item->appID = stringFor(coder, "appID");
-    item->openID = stringFor(coder, "openID");
+    item->appID = settingStringFor(coder, "appID");
+    item->openID = settingStringFor(coder, "openID");
     item->flag = static_cast<std::uint32_t>(coder.decodeInt32ForKey("flag"));
     item->appAddedByUser = coder.decodeBoolForKey("appAddedByUser");
     return item;

@@ -22,7 +22,7 @@ namespace {
 
 using core::Value;
 
-constexpr double kTableHeight = 176;    // points
+constexpr double kPassTableHeight = 176;    // points
 constexpr double kFieldX = 10;          // points
 constexpr double kFieldWidth = 290;     // points
 constexpr double kCodeFieldWidth = 200; // points
@@ -86,7 +86,7 @@ void ChoosePassViewController::viewDidLoad() {
                          ui::controlEvent::kTouchUpInside);
     restoreButton();
 
-    buildTable(kTableHeight, {
+    buildTable(kPassTableHeight, {
                                  {44, "cell_top.png", "", {m_textField0}},
                                  {43, "cell_middle.png", "", {m_textField1}},
                                  {43, "cell_middle.png", "", {m_textField2}},

@@ -30,7 +30,7 @@ constexpr const char* kAddSelectedImage = "add_selected_559x184.png";
 constexpr const char* kAddRowIdentifier = "CustomerAddCell";
 constexpr const char* kGuestRowIdentifier = "CustomerCell";
 
-ui::Color grey(double white) {
+ui::Color customerGrey(double white) {
     return ui::Color::colorWithRGBA(white, white, white, 1);
 }
 
@@ -209,7 +209,7 @@ CustomerViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui
         cell->contentView().addSubview(background);
         auto label = std::make_shared<ui::Label>(ui::Rect{10, 15, width / 2, 15});
         label->setFont(ui::Font::systemFontOfSize(15));
-        label->setTextColor(grey(0.2));
+        label->setTextColor(customerGrey(0.2));
         label->setBackgroundColor(ui::Color::clearColor());
         label->setText("新增入住人");
         cell->contentView().addSubview(label);

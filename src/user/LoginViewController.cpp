@@ -40,7 +40,7 @@ constexpr std::int32_t kGoBack = 0;
 constexpr std::int32_t kGoBooking = 1;
 constexpr std::int32_t kGoDismissAndRun = 2;
 
-std::string textOf(const Value& value) {
+std::string loginTextOf(const Value& value) {
     return value.isNull() ? std::string() : value.stringValue();
 }
 
@@ -61,19 +61,19 @@ std::shared_ptr<LoginViewController> LoginViewController::createWithValues(const
         else if (name == "indexPlan")
             screen->setIndexPlan(static_cast<std::int32_t>(entry.value.intValue()));
         else if (name == "hotelName")
-            screen->setHotelName(textOf(entry.value));
+            screen->setHotelName(loginTextOf(entry.value));
         else if (name == "hotelAddress")
-            screen->setHotelAddress(textOf(entry.value));
+            screen->setHotelAddress(loginTextOf(entry.value));
         else if (name == "hotelId")
-            screen->setHotelId(textOf(entry.value));
+            screen->setHotelId(loginTextOf(entry.value));
         else if (name == "days")
             screen->setDays(static_cast<std::int32_t>(entry.value.intValue()));
         else if (name == "startTime")
-            screen->setStartTime(textOf(entry.value));
+            screen->setStartTime(loginTextOf(entry.value));
         else if (name == "endTime")
-            screen->setEndTime(textOf(entry.value));
+            screen->setEndTime(loginTextOf(entry.value));
         else if (name == "hotelPrice")
-            screen->setHotelPrice(textOf(entry.value));
+            screen->setHotelPrice(loginTextOf(entry.value));
     }
     screen->setBark(values.block("bark"));
     return screen;

@@ -30,11 +30,11 @@ constexpr const char* kDetailScreen = "HotelDetailViewController";
 constexpr const char* kDayFormat = "yyyy-MM-dd";
 constexpr const char* kCellIdentifier = "cellID";
 
-bool systemSevenOrLater() {
+bool hotelsSystemSevenOrLater() {
     return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 }
 
-std::string textOf(const Value& value) {
+std::string hotelsTextOf(const Value& value) {
     return value.isNull() ? std::string() : value.stringValue();
 }
 
@@ -107,11 +107,11 @@ void MyChangZhuHotelViewController::viewDidLoad() {
                                           });
     view()->addSubview(m_navigationBar);
 
-    const double top = systemSevenOrLater() ? 64 : 44;
+    const double top = hotelsSystemSevenOrLater() ? 64 : 44;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, view()->frame().height() - top});
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
-    if (systemSevenOrLater())
+    if (hotelsSystemSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     m_footer = std::make_unique<PagingFooter>(320);
     m_tableView->setTableFooterView(m_footer->view());
@@ -120,7 +120,7 @@ void MyChangZhuHotelViewController::viewDidLoad() {
     view()->addSubview(m_tableView);
 
     m_backgroundNull =
-        std::make_shared<ui::ImageView>(ui::Rect{0, systemSevenOrLater() ? 20.0 : 0.0, 320, 406});
+        std::make_shared<ui::ImageView>(ui::Rect{0, hotelsSystemSevenOrLater() ? 20.0 : 0.0, 320, 406});
     m_backgroundNull->setImage(ui::Image::imageNamed(kEmptyImage));
     m_backgroundNull->setHidden(true);
     view()->addSubview(m_backgroundNull);
@@ -141,23 +141,23 @@ void MyChangZhuHotelViewController::back() {
 
 void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Value& hotel) {
     if (cell.pictureView() && liuLiang() == "no")
-        cell.pictureView()->setImageFromUrl(false, textOf(hotel["pic153"]));
-    cell.nameLabel().setText(textOf(hotel["hotelname"]));
+        cell.pictureView()->setImageFromUrl(false, hotelsTextOf(hotel["pic153"]));
+    cell.nameLabel().setText(hotelsTextOf(hotel["hotelname"]));
     cell.gradeLabel().setText(hotel["comment_scores"].description() + "分");
-    cell.starLabel().setText(textOf(hotel["xingji"]));
+    cell.starLabel().setText(hotelsTextOf(hotel["xingji"]));
     if (hotel.contains("esdname"))
-        cell.areaLabel().setText(textOf(hotel["esdname"]));
+        cell.areaLabel().setText(hotelsTextOf(hotel["esdname"]));
     else if (hotel.contains("eareaname"))
-        cell.areaLabel().setText(textOf(hotel["eareaname"]));
+        cell.areaLabel().setText(hotelsTextOf(hotel["eareaname"]));
     if (hotel["juli"].intValue() >= 1)
-        cell.locationLabel().setText(textOf(hotel["juli"]) + "m");
+        cell.locationLabel().setText(hotelsTextOf(hotel["juli"]) + "m");
     if (hotel["min_jiage"].intValue() >= 1) {
-        const std::string cityId = textOf(hotel["ecityid"]);
+        const std::string cityId = hotelsTextOf(hotel["ecityid"]);
         cell.priceLabel().setMark(contains(cityId, "3201") || contains(cityId, "3301") ? "" : "￥");
-        cell.priceLabel().setText(textOf(hotel["min_jiage"]));
+        cell.priceLabel().setText(hotelsTextOf(hotel["min_jiage"]));
     }
     const bool cashBack = hotel["fanxian"].intValue() >= 1;
-    cell.backLabel().setText(cashBack ? "￥" + textOf(hotel["fanxian"]) : "￥0");
+    cell.backLabel().setText(cashBack ? "￥" + hotelsTextOf(hotel["fanxian"]) : "￥0");
     // The service marks a facility with "1" and its absence with "0" (or no key).
     const bool wifi = hotel["wifi"].intValue() == 1;
     const bool carpark = hotel["carpark"].intValue() == 1;

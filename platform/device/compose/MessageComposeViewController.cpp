@@ -8,7 +8,7 @@ namespace {
 std::atomic<bool> gAvailable{true};
 std::atomic<bool> gCanSendText{true};
 
-std::string joined(const std::vector<std::string>& items) {
+std::string joinedRecipients(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items)
         text += (text.empty() ? "" : ", ") + item;
@@ -40,7 +40,7 @@ void MessageComposeViewController::resetForTesting() {
 std::vector<std::string> MessageComposeViewController::contents() const {
     std::vector<std::string> lines;
     if (!m_recipients.empty())
-        lines.push_back("to: " + joined(m_recipients));
+        lines.push_back("to: " + joinedRecipients(m_recipients));
     lines.push_back("body: " + m_body);
     return lines;
 }
@@ -48,7 +48,7 @@ std::vector<std::string> MessageComposeViewController::contents() const {
 std::vector<std::string> MessageComposeViewController::shownLines() const {
     std::vector<std::string> lines;
     if (!m_recipients.empty())
-        lines.push_back("收件人: " + joined(m_recipients));
+        lines.push_back("收件人: " + joinedRecipients(m_recipients));
     lines.push_back(m_body);
     return lines;
 }

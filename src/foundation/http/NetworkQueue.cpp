@@ -8,7 +8,7 @@ namespace lirvo {
 namespace {
 
 // Runs the block on the main thread: at once when already there, else queued.
-void onMainThread(std::function<void()> block) {
+void queueOnMainThread(std::function<void()> block) {
     if (core::RunLoop::isMainThread())
         block();
     else
@@ -359,7 +359,7 @@ std::weak_ptr<ProgressDelegate> NetworkQueue::indicator(Indicator which) const {
 
 void NetworkQueue::resetProgressDelegate(Indicator which) {
     std::weak_ptr<NetworkQueue> weakSelf = weak_from_this();
-    onMainThread([weakSelf, which] {
+    queueOnMainThread([weakSelf, which] {
         std::shared_ptr<NetworkQueue> self = weakSelf.lock();
         if (std::shared_ptr<ProgressDelegate> indicator = self ? self->indicator(which).lock() : nullptr)
             indicator->setProgress(0);

@@ -18,7 +18,7 @@ struct LogState {
 };
 
 // Made on first use and never destroyed: network threads may record at exit.
-LogState& state() {
+LogState& logState() {
     static auto* s = new LogState;
     return *s;
 }
@@ -26,15 +26,15 @@ LogState& state() {
 } // namespace
 
 void SentRequestLog::setEnabled(bool enabled) {
-    state().enabled = enabled;
+    logState().enabled = enabled;
 }
 
 bool SentRequestLog::isEnabled() {
-    return state().enabled.load();
+    return logState().enabled.load();
 }
 
 std::uint64_t SentRequestLog::takeOrder() {
-    LogState& s = state();
+    LogState& s = logState();
     if (!s.enabled)
         return 0;
     std::lock_guard guard(s.lock);
@@ -44,7 +44,7 @@ std::uint64_t SentRequestLog::takeOrder() {
 void SentRequestLog::recordSent(Entry entry) {
     if (entry.order == 0)
         return;
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     if (auto early = s.endedEarly.find(entry.order); early != s.endedEarly.end()) {
         entry.status = early->second;
@@ -57,7 +57,7 @@ void SentRequestLog::recordSent(Entry entry) {
 void SentRequestLog::recordEnded(std::uint64_t order, int status) {
     if (order == 0)
         return;
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     auto found = s.entries.find(order);
     if (found == s.entries.end()) {
@@ -69,7 +69,7 @@ void SentRequestLog::recordEnded(std::uint64_t order, int status) {
 }
 
 std::vector<SentRequestLog::Entry> SentRequestLog::takeSent() {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     std::vector<Entry> fresh;
     for (auto& [order, entry] : s.entries) {
@@ -81,7 +81,7 @@ std::vector<SentRequestLog::Entry> SentRequestLog::takeSent() {
 }
 
 std::vector<SentRequestLog::Entry> SentRequestLog::all() {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     std::vector<Entry> everything;
     for (const auto& [order, entry] : s.entries)
@@ -90,7 +90,7 @@ std::vector<SentRequestLog::Entry> SentRequestLog::all() {
 }
 
 void SentRequestLog::reset() {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     s.nextOrder = 1;
     s.entries.clear();
@@ -99,7 +99,7 @@ void SentRequestLog::reset() {
 }
 
 std::vector<std::string> SentRequestLog::unfinished() {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     std::vector<std::string> lines;
     for (const auto& [order, entry] : s.entries)

@@ -9,7 +9,7 @@ namespace lirvo {
 
 namespace {
 
-std::atomic<long> gSavePointCounter{0}; // shared by every pool of the process
+std::atomic<long> gPoolSavePointCounter{0}; // shared by every pool of the process
 
 bool contains(const std::vector<std::shared_ptr<SqlDatabase>>& list, const std::shared_ptr<SqlDatabase>& db) {
     return std::find(list.begin(), list.end(), db) != list.end();
@@ -188,7 +188,7 @@ bool SqlDatabasePool::beginTransaction(bool useDeferred, const TransactionBlock&
 
 std::optional<core::Error> SqlDatabasePool::inSavePoint(const TransactionBlock& block) {
     const auto keepAlive = shared_from_this();
-    const std::string name = "savePoint" + std::to_string(gSavePointCounter++);
+    const std::string name = "savePoint" + std::to_string(gPoolSavePointCounter++);
     const auto db = this->db();
     if (!db)
         return core::Error{

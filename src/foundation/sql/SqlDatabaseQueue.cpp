@@ -8,7 +8,7 @@ namespace lirvo {
 
 namespace {
 
-std::atomic<long> gSavePointCounter{0}; // shared by every queue of the process
+std::atomic<long> gQueueSavePointCounter{0}; // shared by every queue of the process
 
 } // namespace
 
@@ -93,7 +93,7 @@ std::optional<core::Error> SqlDatabaseQueue::inSavePoint(const TransactionBlock&
     std::optional<core::Error> failure;
     const bool ran = m_queue->sync([&] {
         const auto db = database();
-        const std::string name = "savePoint" + std::to_string(gSavePointCounter++);
+        const std::string name = "savePoint" + std::to_string(gQueueSavePointCounter++);
         core::Error error;
         if (!db->startSavePointWithName(name, &error)) {
             failure = error;

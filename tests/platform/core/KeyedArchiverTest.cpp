@@ -23,7 +23,7 @@ using core::Value;
 
 namespace {
 
-constexpr double k2001 = KeyedArchiveFormat::kSecondsFrom1970To2001;
+constexpr double kArchiverEpoch2001 = KeyedArchiveFormat::kSecondsFrom1970To2001;
 
 Value ref(std::uint64_t uid) {
     return KeyedArchiveFormat::reference(uid);
@@ -79,8 +79,8 @@ protected:
 TEST_F(KeyedArchiverTest, ValuesReadBackAsWritten) {
     Value nested = Value::dictionary({
         {"name", "锦江之星 😀"},
-        {"when", Value(Date(k2001 + 86400.25))},
-        {"before2001", Value(Date(k2001 - 0.5))},
+        {"when", Value(Date(kArchiverEpoch2001 + 86400.25))},
+        {"before2001", Value(Date(kArchiverEpoch2001 - 0.5))},
         {"list", Value::array({1, Value(), "two", Value::array()})},
         {"bytes", Value(Bytes{0, 1, 0xFF})},
         {"count", 42},
@@ -102,7 +102,7 @@ TEST_F(KeyedArchiverTest, ValuesReadBackAsWritten) {
     EXPECT_TRUE(back["yes"].isBool()) << "numbers keep their kind";
     EXPECT_TRUE(back["count"].isInteger());
     EXPECT_TRUE(back["ratio"].isDouble());
-    EXPECT_EQ(back["when"].asDate().timeIntervalSince1970(), k2001 + 86400.25) << "the fraction is kept";
+    EXPECT_EQ(back["when"].asDate().timeIntervalSince1970(), kArchiverEpoch2001 + 86400.25) << "the fraction is kept";
 
     // Scalars, strings and data as the root; a decimal is written as a real.
     for (const Value& root : {Value("text"), Value(7), Value(true), Value(Bytes{}), Value(-0.5)})
@@ -531,6 +531,6 @@ TEST_F(KeyedArchiverTest, ReadsTheImmutableAndObjectFormsOfValues) {
     Error error;
     Value read = KeyedUnarchiver::unarchiveObjectWithData(data, &error);
     EXPECT_EQ(read, Value::dictionary(
-                        {{"text", "可变"}, {"data", Value(Bytes{1, 2})}, {"date", Value(Date(k2001 + 60))}}))
+                        {{"text", "可变"}, {"data", Value(Bytes{1, 2})}, {"date", Value(Date(kArchiverEpoch2001 + 60))}}))
         << error.message;
 }

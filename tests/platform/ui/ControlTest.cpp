@@ -12,7 +12,7 @@ namespace {
 using ControlTest = KitTest;
 
 // A screen that receives button actions.
-class Screen {
+class ControlScreen {
 public:
     void search(Button& sender) { log.push_back("search:" + sender.currentTitle()); }
     void touchDown() { log.push_back("down"); }
@@ -27,10 +27,10 @@ std::shared_ptr<Button> makeButton(Rect frame, std::string title = "搜索") {
 }
 
 TEST_F(ControlTest, ATapSendsTouchDownThenTouchUpInsideToTheTargets) {
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<ControlScreen>();
     auto button = makeButton({10, 356.5, 300, 48});
-    button->addTarget(screen, &Screen::search, "selSearchButton:", controlEvent::kTouchUpInside);
-    button->addTarget(screen, &Screen::touchDown, "touchDown", controlEvent::kTouchDown);
+    button->addTarget(screen, &ControlScreen::search, "selSearchButton:", controlEvent::kTouchUpInside);
+    button->addTarget(screen, &ControlScreen::touchDown, "touchDown", controlEvent::kTouchDown);
     window->addSubview(button);
 
     EXPECT_TRUE(test::tap(*button));
@@ -41,9 +41,9 @@ TEST_F(ControlTest, ATapSendsTouchDownThenTouchUpInsideToTheTargets) {
 }
 
 TEST_F(ControlTest, ATapOnACoveredButtonDoesNothing) {
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<ControlScreen>();
     auto button = makeButton({0, 0, 100, 40});
-    button->addTarget(screen, &Screen::search, "selSearchButton:", controlEvent::kTouchUpInside);
+    button->addTarget(screen, &ControlScreen::search, "selSearchButton:", controlEvent::kTouchUpInside);
     window->addSubview(button);
     auto cover = View::create({0, 0, 320, 480}); // the mask of a pop-up
     window->addSubview(cover);
@@ -86,20 +86,20 @@ TEST_F(ControlTest, TapNeedsTheControlOnScreenTakingTouchesAndEnabled) {
 }
 
 TEST_F(ControlTest, AGoneTargetIsNotCalled) {
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<ControlScreen>();
     auto button = makeButton({0, 0, 100, 40});
-    button->addTarget(screen, &Screen::search, "selSearchButton:", controlEvent::kTouchUpInside);
+    button->addTarget(screen, &ControlScreen::search, "selSearchButton:", controlEvent::kTouchUpInside);
     window->addSubview(button);
-    std::weak_ptr<Screen> weak = screen;
+    std::weak_ptr<ControlScreen> weak = screen;
     screen.reset();
     EXPECT_TRUE(weak.expired()) << "the button must not keep its target alive";
     EXPECT_TRUE(test::tap(*button)); // and does not crash
 }
 
 TEST_F(ControlTest, RemovingTargetsByEventAndName) {
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<ControlScreen>();
     auto button = makeButton({0, 0, 100, 40});
-    button->addTarget(screen, &Screen::search,
+    button->addTarget(screen, &ControlScreen::search,
                       "selSearchButton:", controlEvent::kTouchUpInside | controlEvent::kTouchDown);
     button->addAction(
         "own:", [](Control&, const Event*) {}, controlEvent::kTouchUpInside);

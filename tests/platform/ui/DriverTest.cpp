@@ -14,7 +14,7 @@ namespace {
 
 using DriverTest = KitTest;
 
-class Screen {
+class DriverScreen {
 public:
     void menuItemClicked(Button&) {}
     void handelPan(PanGestureRecognizer&) {}
@@ -27,18 +27,18 @@ struct Bar {
     std::shared_ptr<Button> menu = Button::buttonWithType(ButtonType::Custom);
     std::shared_ptr<ImageView> badge = std::make_shared<ImageView>(Image::imageNamed("number_bg.png"));
     std::shared_ptr<ActivityIndicatorView> spinner = std::make_shared<ActivityIndicatorView>();
-    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::shared_ptr<DriverScreen> screen = std::make_shared<DriverScreen>();
 
     Bar() {
         bar->setTag(1000);
         bar->setBackgroundColor(Color::colorWithRGB255(229, 229, 229));
         bar->addGestureRecognizer(std::make_shared<PanGestureRecognizer>());
-        bar->gestureRecognizers()[0]->addTarget(screen, &Screen::handelPan, "handelPan:");
+        bar->gestureRecognizers()[0]->addTarget(screen, &DriverScreen::handelPan, "handelPan:");
         title->setText("酒店搜索");
         title->setFont(Font::systemFontOfSize(19));
         menu->setFrame({7, 17, 30, 30});
         menu->setImage(Image::imageNamed("nav_menu_btn"), controlState::kNormal);
-        menu->addTarget(screen, &Screen::menuItemClicked, "menuItemClicked:", controlEvent::kTouchUpInside);
+        menu->addTarget(screen, &DriverScreen::menuItemClicked, "menuItemClicked:", controlEvent::kTouchUpInside);
         badge->setHidden(true);
         badge->setTag(1322);
         spinner->setCenter({300, 32});

@@ -16,7 +16,7 @@ using lirvo::HXJSONDecoder;
 
 namespace {
 
-HXJCValue decode(const std::string& text, bool mutableResult = false) {
+HXJCValue decodeForCollections(const std::string& text, bool mutableResult = false) {
     HXJSONDecoder decoder;
     core::Error error;
     HXJCValue value = mutableResult ? decoder.mutableObjectWithUTF8String(text.data(), text.size(), &error)
@@ -60,7 +60,7 @@ TEST(HXJCCollectionsTest, TablesAreSizedFromTheSizeTable) {
         {0, 0}, {1, 3}, {3, 3}, {4, 7}, {6, 7}, {7, 13}, {10, 13}, {11, 23}, {18, 23}, {19, 41}, {31, 41}};
     for (const auto& [count, capacity] : slots) {
         SCOPED_TRACE(count);
-        HXJCValue dictionary = decode(objectOf(count));
+        HXJCValue dictionary = decodeForCollections(objectOf(count));
         EXPECT_EQ(dictionary.dictionary()->count(), count);
         EXPECT_EQ(dictionary.dictionary()->capacity(), capacity);
         EXPECT_EQ(HXJCDictionary::capacityForCount(count), capacity);
@@ -78,13 +78,13 @@ TEST(HXJCCollectionsTest, TablesAreSizedFromTheSizeTable) {
 }
 
 TEST(HXJCCollectionsTest, AFullTableAnswersAMissingKeyAfterProbingEverySlot) {
-    HXJCValue full = decode(objectOf(3));
+    HXJCValue full = decodeForCollections(objectOf(3));
     ASSERT_EQ(full.dictionary()->capacity(), 3u);
     EXPECT_TRUE(full.dictionary()->objectForKey("missing").isNil());
     EXPECT_TRUE(full.dictionary()->objectForKey(HXJCValue::signedInteger(1)).isNil());
 
     // Growing keeps every key reachable.
-    HXJCValue growing = decode(objectOf(3), true);
+    HXJCValue growing = decodeForCollections(objectOf(3), true);
     growing.dictionary()->setObject(HXJCValue::string("v"), HXJCValue::string("k3"));
     EXPECT_EQ(growing.dictionary()->capacity(), 7u);
     EXPECT_EQ(growing.dictionary()->count(), 4u);
@@ -92,7 +92,7 @@ TEST(HXJCCollectionsTest, AFullTableAnswersAMissingKeyAfterProbingEverySlot) {
         EXPECT_EQ(growing.dictionary()->objectForKey("k" + std::to_string(i)), HXJCValue::signedInteger(i));
 
     // An empty one has no slots; the first key makes 3.
-    HXJCValue empty = decode("{}", true);
+    HXJCValue empty = decodeForCollections("{}", true);
     EXPECT_EQ(empty.dictionary()->capacity(), 0u);
     EXPECT_TRUE(empty.dictionary()->objectForKey("a").isNil());
     empty.dictionary()->setObject(HXJCValue::boolean(true), HXJCValue::string("a"));
@@ -107,7 +107,7 @@ TEST(HXJCCollectionsTest, RemovingFromACollidedRunKeepsTheRestReachable) {
     for (std::size_t i = 0; i < keys.size(); ++i)
         text += (i ? ",\"" : "\"") + keys[i] + "\":" + std::to_string(i);
     text += "}";
-    HXJCValue value = decode(text, true);
+    HXJCValue value = decodeForCollections(text, true);
     auto& dictionary = *value.dictionary();
     ASSERT_EQ(dictionary.capacity(), 7u);
     // Linear probing from the home slot, wrapping round: 5, 6, 0, 1.
@@ -152,8 +152,8 @@ TEST(HXJCCollectionsTest, RemovingFromACollidedRunKeepsTheRestReachable) {
 }
 
 TEST(HXJCCollectionsTest, MisuseRaisesWithTheClassAndSelector) {
-    HXJCValue array = decode("[1,2]");
-    HXJCValue dictionary = decode("{\"a\":1}");
+    HXJCValue array = decodeForCollections("[1,2]");
+    HXJCValue dictionary = decodeForCollections("{\"a\":1}");
     const char* immutable = "NSInternalInconsistencyException";
     expectRaise([&] { array.array()->insertObject(HXJCValue::null(), 0); }, immutable,
                 "*** -[HXJCArray insertObject:atIndex:]: mutating method sent to immutable object");
@@ -184,7 +184,7 @@ TEST(HXJCCollectionsTest, MisuseRaisesWithTheClassAndSelector) {
     array.array()->getObjects(buffer, {0, 2});
     EXPECT_EQ(buffer[1], HXJCValue::signedInteger(2));
 
-    HXJCValue mutableArray = decode("[1,2]", true);
+    HXJCValue mutableArray = decodeForCollections("[1,2]", true);
     expectRaise([&] { mutableArray.array()->insertObject(HXJCValue(), 0); }, "NSInvalidArgumentException",
                 "*** -[HXJCArray insertObject:atIndex:]: attempt to insert nil");
     expectRaise([&] { mutableArray.array()->insertObject(HXJCValue::null(), 3); }, "NSRangeException",
@@ -192,7 +192,7 @@ TEST(HXJCCollectionsTest, MisuseRaisesWithTheClassAndSelector) {
     expectRaise([&] { mutableArray.array()->replaceObjectAtIndex(0, HXJCValue()); },
                 "NSInvalidArgumentException",
                 "*** -[HXJCArray replaceObjectAtIndex:withObject:]: attempt to insert nil");
-    HXJCValue mutableDictionary = decode("{}", true);
+    HXJCValue mutableDictionary = decodeForCollections("{}", true);
     expectRaise([&] { mutableDictionary.dictionary()->setObject(HXJCValue::null(), HXJCValue()); },
                 "NSInvalidArgumentException",
                 "*** -[HXJCDictionary setObject:forKey:]: attempt to insert nil key");
@@ -205,7 +205,7 @@ TEST(HXJCCollectionsTest, MisuseRaisesWithTheClassAndSelector) {
 }
 
 TEST(HXJCCollectionsTest, MutableArraysGrowAndCountTheirChanges) {
-    HXJCValue value = decode("[]", true);
+    HXJCValue value = decodeForCollections("[]", true);
     HXJCArray& array = *value.array();
     EXPECT_EQ(array.count(), 0u);
     EXPECT_EQ(array.capacity(), 0u);
@@ -220,13 +220,13 @@ TEST(HXJCCollectionsTest, MutableArraysGrowAndCountTheirChanges) {
     EXPECT_EQ(show(value), "[d0.5,\"c\"]");
     EXPECT_EQ(array.mutations(), 6u);
 
-    HXJCValue decoded = decode("[1,2,3]");
+    HXJCValue decoded = decodeForCollections("[1,2,3]");
     EXPECT_EQ(decoded.array()->capacity(), 3u) << "sized exactly to the decoded count";
     EXPECT_EQ(decoded.array()->mutations(), 0u);
 }
 
 TEST(HXJCCollectionsTest, CopiesFollowThePlatformsRules) {
-    HXJCValue immutableArray = decode("[1,{\"a\":null}]");
+    HXJCValue immutableArray = decodeForCollections("[1,{\"a\":null}]");
     HXJCValue copy = immutableArray.array()->copy();
     EXPECT_TRUE(copy.isSameObject(immutableArray)) << "an immutable copy is the object itself";
     core::Value mutableCopy = immutableArray.array()->mutableCopy();
@@ -235,18 +235,18 @@ TEST(HXJCCollectionsTest, CopiesFollowThePlatformsRules) {
     EXPECT_EQ(mutableCopy, core::Value::array({1, member}));
     EXPECT_TRUE(mutableCopy.at(1).contains("a")) << "the null object stays a member";
 
-    HXJCValue mutableArray = decode("[1]", true);
+    HXJCValue mutableArray = decodeForCollections("[1]", true);
     HXJCValue copied = mutableArray.array()->copy();
     EXPECT_EQ(copied.kind(), HXJCValue::Kind::Value);
     EXPECT_EQ(copied.platformValue(), core::Value::array({1}));
 
-    HXJCValue immutableDictionary = decode("{\"k\":[true]}");
+    HXJCValue immutableDictionary = decodeForCollections("{\"k\":[true]}");
     EXPECT_TRUE(immutableDictionary.dictionary()->copy().isSameObject(immutableDictionary));
-    HXJCValue mutableDictionary = decode("{\"k\":[true]}", true);
+    HXJCValue mutableDictionary = decodeForCollections("{\"k\":[true]}", true);
     EXPECT_EQ(mutableDictionary.dictionary()->copy().platformValue(),
               core::Value::dictionary({{"k", core::Value::array({true})}}));
     EXPECT_EQ(immutableDictionary.dictionary()->mutableCopy(), mutableDictionary.toValue());
 
     // Unsigned numbers past the signed range convert with their exact text.
-    EXPECT_EQ(decode("[18446744073709551615]").toValue().at(0).asString(), "18446744073709551615");
+    EXPECT_EQ(decodeForCollections("[18446744073709551615]").toValue().at(0).asString(), "18446744073709551615");
 }

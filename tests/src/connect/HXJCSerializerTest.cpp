@@ -59,7 +59,7 @@ void checkWithPython() {
     written().clear();
 }
 
-HXJCValue decode(const std::string& text, bool mutableResult = false) {
+HXJCValue decodeForSerializer(const std::string& text, bool mutableResult = false) {
     HXJSONDecoder decoder;
     return mutableResult ? decoder.mutableObjectWithUTF8String(text.data(), text.size())
                          : decoder.objectWithUTF8String(text.data(), text.size());
@@ -93,7 +93,7 @@ TEST(HXJCSerializerTest, CompactAndPrettyText) {
     EXPECT_EQ(write(Value::array({std::numeric_limits<long long>::min(), 0, -1})),
               "[-9223372036854775808,0,-1]");
     EXPECT_EQ(write(Value::array({Value::decimal("299.50")}), 0, Value::array({299.5})), "[299.5]");
-    HXJCValue decoded = decode("[18446744073709551615,-0,1.5e300,2]");
+    HXJCValue decoded = decodeForSerializer("[18446744073709551615,-0,1.5e300,2]");
     EXPECT_EQ(write(decoded), "[18446744073709551615,-0,1.5000000000000001e+300,2]");
     written().pop_back(); // "%.17g" writes -0 as "-0", which reads back as the integer 0
 
@@ -121,7 +121,7 @@ TEST(HXJCSerializerTest, WhatCannotBeWrittenFailsWithItsMessage) {
               "Floating point values must be finite.  JSON does not support NaN or Infinity.");
     EXPECT_EQ(failure(Value::array({std::numeric_limits<double>::infinity()})),
               "Floating point values must be finite.  JSON does not support NaN or Infinity.");
-    HXJCValue numberKey = decode("{}", true);
+    HXJCValue numberKey = decodeForSerializer("{}", true);
     numberKey.dictionary()->setObject(HXJCValue::string("v"), HXJCValue::signedInteger(1));
     EXPECT_EQ(failure(numberKey), "Key must be a string object.");
     EXPECT_EQ(failure(Value::array({Value(core::Date(0))})), "Unable to serialize object class NSDate.");
@@ -228,7 +228,7 @@ TEST(HXJCSerializerTest, TheEncodeCacheNeverChangesTheOutput) {
     }
 
     // The decoder's shared keys and values are the same objects too.
-    HXJCValue decoded = decode("[\"k\",\"k\",{\"k\":\"k\"}]");
+    HXJCValue decoded = decodeForSerializer("[\"k\",\"k\",{\"k\":\"k\"}]");
     HXJCSerializer serializer;
     core::Value text = serializer.serializeObject(decoded, 0, HXJCSerializer::HXJCEncodeOptionAsString);
     EXPECT_EQ(text, Value("[\"k\",\"k\",{\"k\":\"k\"}]"));
@@ -248,7 +248,7 @@ TEST(HXJCSerializerTest, DeepAndSelfContainingCollectionsStopAtTheDepthLimit) {
     EXPECT_EQ(write(limit).size(), 2 * HXJCSerializer::kMaxNestingDepth);
     written().pop_back(); // python's reader stops at its own recursion limit
 
-    HXJCValue loop = decode("{}", true);
+    HXJCValue loop = decodeForSerializer("{}", true);
     loop.dictionary()->setObject(loop, HXJCValue::string("self"));
     EXPECT_EQ(failure(loop), "Maximum nesting depth (1024) exceeded.");
     loop.dictionary()->removeObjectForKey(HXJCValue::string("self")); // let it go

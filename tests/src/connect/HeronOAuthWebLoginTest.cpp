@@ -27,7 +27,7 @@ namespace {
 
 using kiteweb::KiteLoginEndpoints;
 
-const std::vector<std::string> kPermissions{"get_user_info"};
+const std::vector<std::string> kWebLoginPermissions{"get_user_info"};
 constexpr const char* kToken = "A1B2C3D4E5F60718293A4B5C6D7E8F90";
 
 // The session delegate: what the facade tells it, in order.
@@ -106,7 +106,7 @@ TEST_F(HeronOAuthWebLoginTest, TheRedirectLogsInOnceTheWindowHasGone) {
         hears->calls.clear();
         pages.setOutcome(outcome);
         const core::Date start = core::Clock::now();
-        ASSERT_TRUE(oauth->authorize(kPermissions, false));
+        ASSERT_TRUE(oauth->authorize(kWebLoginPermissions, false));
         ASSERT_TRUE(kit());
         ASSERT_TRUE(kit()->window());
         ASSERT_TRUE(waitUntilClosing());
@@ -129,7 +129,7 @@ TEST_F(HeronOAuthWebLoginTest, TheRedirectLogsInOnceTheWindowHasGone) {
 // connection is heronDidNotNetWork with the network alert.
 TEST_F(HeronOAuthWebLoginTest, CancelAndNoConnection) {
     pages.setOutcome(KiteLoginEndpoints::Outcome::Cancel);
-    ASSERT_TRUE(oauth->authorize(kPermissions, false));
+    ASSERT_TRUE(oauth->authorize(kWebLoginPermissions, false));
     ASSERT_TRUE(waitUntilClosing());
     ui::test::advance(HRWebViewKit::kMoveOutSeconds);
     EXPECT_EQ(hears->calls, std::vector<std::string>{"heronDidNotLogin: YES"});
@@ -138,7 +138,7 @@ TEST_F(HeronOAuthWebLoginTest, CancelAndNoConnection) {
     hears->calls.clear();
     server.holdReplies(KiteLoginEndpoints::kAuthorizePath);
     pages.setOutcome(KiteLoginEndpoints::Outcome::Page);
-    ASSERT_TRUE(oauth->authorize(kPermissions, false));
+    ASSERT_TRUE(oauth->authorize(kWebLoginPermissions, false));
     ASSERT_TRUE(support::spinMainUntil(
         [&] { return server.requestCount(KiteLoginEndpoints::kAuthorizePath) == 2; }, 10));
     ASSERT_TRUE(webView());
@@ -157,10 +157,10 @@ TEST_F(HeronOAuthWebLoginTest, CancelAndNoConnection) {
 TEST_F(HeronOAuthWebLoginTest, TheTwentySecondLoadInARowIsRefused) {
     pages.setOutcome(KiteLoginEndpoints::Outcome::Page);
     for (std::size_t load = 1; load <= HRLoginViewKit::kMaxAuthorizeLoads; ++load) {
-        ASSERT_TRUE(oauth->authorize(kPermissions, false));
+        ASSERT_TRUE(oauth->authorize(kWebLoginPermissions, false));
         ASSERT_TRUE(waitForAuthorizeRequests(load)) << load;
     }
-    ASSERT_TRUE(oauth->authorize(kPermissions, false));
+    ASSERT_TRUE(oauth->authorize(kWebLoginPermissions, false));
     EXPECT_EQ(webView()->loadLog().back().decision, web::WebView::Decision::Refused);
     support::spinMainFor(0.05);
     EXPECT_EQ(server.requestCount(KiteLoginEndpoints::kAuthorizePath), 21u);
@@ -177,7 +177,7 @@ TEST_F(HeronOAuthWebLoginTest, BrowserLogin) {
     script.outcome = KiteLoginEndpoints::Outcome::Browser;
     script.browserQuery = "x=1";
     pages.setScript(script);
-    ASSERT_TRUE(oauth->authorize(kPermissions, false));
+    ASSERT_TRUE(oauth->authorize(kWebLoginPermissions, false));
     ASSERT_TRUE(support::spinMainUntil([&] { return kit()->isUseSafari() && !webView()->isLoading(); }, 10));
     const std::string opened = lastOpened();
     ASSERT_EQ(opened.rfind("mkitebrowser://url=", 0), 0u) << opened;
@@ -245,7 +245,7 @@ TEST_F(HeronOAuthWebLoginTest, TheOpenIdOfAHandedOverToken) {
 // page go, the other windows come back, and nobody is told anything.
 TEST_F(HeronOAuthWebLoginTest, AFacadeDroppedWhileItsPageIsHeld) {
     server.holdReplies(KiteLoginEndpoints::kAuthorizePath);
-    ASSERT_TRUE(oauth->authorize(kPermissions, false));
+    ASSERT_TRUE(oauth->authorize(kWebLoginPermissions, false));
     ASSERT_TRUE(support::spinMainUntil(
         [&] { return server.requestCount(KiteLoginEndpoints::kAuthorizePath) == 1; }, 10));
     std::weak_ptr<HeronOAuth> facade = oauth;
@@ -319,13 +319,13 @@ TEST_F(HeronOAuthWebLoginTest, TheBridgePostsTheWebLogin) {
     std::weak_ptr<HeronOAuth> facade = bridge->oauth();
     oauth = bridge->oauth(); // kit() looks there
 
-    ASSERT_TRUE(bridge->oauth()->authorize(kPermissions, false));
+    ASSERT_TRUE(bridge->oauth()->authorize(kWebLoginPermissions, false));
     ASSERT_TRUE(waitUntilClosing());
     ui::test::advance(HRWebViewKit::kMoveOutSeconds);
     EXPECT_EQ(posted, std::vector<std::string>{sdkCall::kLoginSuccessed});
 
     pages.setOutcome(KiteLoginEndpoints::Outcome::Cancel);
-    ASSERT_TRUE(bridge->oauth()->authorize(kPermissions, false));
+    ASSERT_TRUE(bridge->oauth()->authorize(kWebLoginPermissions, false));
     ASSERT_TRUE(waitUntilClosing());
     ui::test::advance(HRWebViewKit::kMoveOutSeconds);
     EXPECT_EQ(posted, (std::vector<std::string>{sdkCall::kLoginSuccessed, sdkCall::kLoginFailed}));
@@ -333,7 +333,7 @@ TEST_F(HeronOAuthWebLoginTest, TheBridgePostsTheWebLogin) {
     posted.clear();
     server.holdReplies(KiteLoginEndpoints::kAuthorizePath);
     pages.setOutcome(KiteLoginEndpoints::Outcome::TokenInFragment);
-    ASSERT_TRUE(bridge->oauth()->authorize(kPermissions, false));
+    ASSERT_TRUE(bridge->oauth()->authorize(kWebLoginPermissions, false));
     ASSERT_TRUE(support::spinMainUntil(
         [&] { return server.requestCount(KiteLoginEndpoints::kAuthorizePath) == 3; }, 10));
     std::weak_ptr<HRLoginViewKit> page = kit();

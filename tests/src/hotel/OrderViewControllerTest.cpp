@@ -13,7 +13,7 @@ using core::Value;
 constexpr const char* kBookPath = "/v20/postBook.php";
 
 // Waits for the order service's answer.
-struct Waiter : ServiceFailedDelegate {
+struct OrderWaiter : ServiceFailedDelegate {
     bool done{false};
     void serviceFinished(int) override { done = true; }
     void serviceFailed(int) override { done = true; }
@@ -24,7 +24,7 @@ protected:
     // The order list a submission answered with `reply` leaves in the order service.
     SharedItemList<OrderItem> submit(const std::string& reply) {
         server.replaceReply(kBookPath, reply, 1);
-        auto waiter = std::make_shared<Waiter>();
+        auto waiter = std::make_shared<OrderWaiter>();
         service = std::make_shared<OrderDetailService>();
         service->setDelegate(std::weak_ptr<ServiceDelegate>(waiter));
         service->getOrderDetailList(Value::dictionary({{"hid", "1001"},

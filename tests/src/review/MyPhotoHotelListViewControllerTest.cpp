@@ -12,7 +12,7 @@
 namespace lirvo::testing {
 namespace {
 
-constexpr const char* kListPath = "/v20/userUpedHotelList.php";
+constexpr const char* kPhotoListPath = "/v20/userUpedHotelList.php";
 
 // A reply of `count` hotels with `nums` photos each, page `page` of `pages`.
 std::string hotelsPage(int page, int pages, int count, int nums = 3) {
@@ -56,8 +56,8 @@ protected:
 
 TEST_F(MyPhotoHotelListViewControllerTest, TheMembersHotelsWithPhotos) {
     open();
-    ASSERT_EQ(sentPages(kListPath), std::vector<std::string>{"1"});
-    const auto sent = server.requests(kListPath)[0];
+    ASSERT_EQ(sentPages(kPhotoListPath), std::vector<std::string>{"1"});
+    const auto sent = server.requests(kPhotoListPath)[0];
     EXPECT_EQ(sent.param("pagesize"), "20");
     ASSERT_FALSE(list->myPhotoHotelArray().empty());
     EXPECT_FALSE(list->listTableView()->isHidden());
@@ -74,13 +74,13 @@ TEST_F(MyPhotoHotelListViewControllerTest, TheMembersHotelsWithPhotos) {
 
 TEST_F(MyPhotoHotelListViewControllerTest, NotSignedInSendsNothing) {
     open(false);
-    EXPECT_EQ(server.requestCount(kListPath), 0u);
+    EXPECT_EQ(server.requestCount(kPhotoListPath), 0u);
     EXPECT_FALSE(list->backgroundNullView().isHidden());
     EXPECT_EQ(list->backgroundNullView().image()->name(), "photo_list_null.png");
 }
 
 TEST_F(MyPhotoHotelListViewControllerTest, TheBadgeWidensAndMovesLeftForLongCounts) {
-    server.replaceReply(kListPath, hotelsPage(1, 1, 1, 120), 1);
+    server.replaceReply(kPhotoListPath, hotelsPage(1, 1, 1, 120), 1);
     open();
     PhotoListCell& cell = row(0);
     const double w = MyBadgeView::textWidth(120);
@@ -96,41 +96,41 @@ TEST_F(MyPhotoHotelListViewControllerTest, TheBadgeWidensAndMovesLeftForLongCoun
 }
 
 TEST_F(MyPhotoHotelListViewControllerTest, PagesFollowWithin160PointsAndAFailedPageIsAskedAgain) {
-    server.replaceReply(kListPath, hotelsPage(1, 3, 20), 1);
+    server.replaceReply(kPhotoListPath, hotelsPage(1, 3, 20), 1);
     open();
     ASSERT_EQ(list->myPhotoHotelArray().size(), 20u);
     scrollToEnd(200); // not yet within 160 points
-    EXPECT_EQ(sentPages(kListPath), std::vector<std::string>{"1"});
+    EXPECT_EQ(sentPages(kPhotoListPath), std::vector<std::string>{"1"});
 
-    server.failWithStatus(kListPath, 500, 1);
+    server.failWithStatus(kPhotoListPath, 500, 1);
     scrollToEnd(150);
     while (!ui::test::alerts().empty())
         ui::test::pressAlertButtonAtIndex(0), settleApp();
     EXPECT_EQ(list->myPhotoHotelArray().size(), 20u);
     EXPECT_FALSE(list->getMoreBool());
 
-    server.replaceReply(kListPath, hotelsPage(2, 3, 20), 1);
+    server.replaceReply(kPhotoListPath, hotelsPage(2, 3, 20), 1);
     scrollToEnd(20);
     EXPECT_EQ(list->myPhotoHotelArray().size(), 40u);
-    server.replaceReply(kListPath, hotelsPage(3, 3, 5), 1);
+    server.replaceReply(kPhotoListPath, hotelsPage(3, 3, 5), 1);
     scrollToEnd(20);
     EXPECT_EQ(list->myPhotoHotelArray().size(), 45u);
     EXPECT_TRUE(list->getMoreBool());
     scrollToEnd(0);
-    EXPECT_EQ(sentPages(kListPath), (std::vector<std::string>{"1", "2", "2", "3"}));
+    EXPECT_EQ(sentPages(kPhotoListPath), (std::vector<std::string>{"1", "2", "2", "3"}));
 }
 
 TEST_F(MyPhotoHotelListViewControllerTest, LeavingWhileTheListIsHeldHearsNothing) {
-    hold(kListPath);
+    hold(kPhotoListPath);
     open(true, false);
-    ASSERT_TRUE(server.waitForRequests(kListPath, 1, 5));
+    ASSERT_TRUE(server.waitForRequests(kPhotoListPath, 1, 5));
     std::weak_ptr<MyPhotoHotelListViewController> gone = list;
     list.reset();
     stack->popViewControllerAnimated(false);
     ui::test::settle();
     ui::test::advance(1);
     EXPECT_TRUE(gone.expired());
-    server.releaseReplies(kListPath);
+    server.releaseReplies(kPhotoListPath);
     settleApp();
     EXPECT_TRUE(ui::test::alerts().empty());
 }

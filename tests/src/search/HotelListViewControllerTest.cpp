@@ -39,10 +39,10 @@
 namespace lirvo::testing {
 namespace {
 
-constexpr const char* kSearchPath = "/v20/search.php";
+constexpr const char* kListSearchPath = "/v20/search.php";
 constexpr const char* kCommendPath = "/v20/getRecommendHotelByCityId.php";
 
-std::map<std::string, std::string> queryOf(const booking::LoggedRequest& request) {
+std::map<std::string, std::string> listQueryOf(const booking::LoggedRequest& request) {
     std::map<std::string, std::string> fields;
     for (const auto& field : request.query.items())
         fields[field.name] = field.value;
@@ -78,11 +78,11 @@ protected:
         ShellTest::TearDown();
     }
 
-    std::vector<booking::LoggedRequest> searches() const { return server.requests(kSearchPath); }
+    std::vector<booking::LoggedRequest> searches() const { return server.requests(kListSearchPath); }
     std::vector<std::string> pagesAsked() const {
         std::vector<std::string> pages;
         for (const auto& request : searches())
-            pages.push_back(queryOf(request)["page"]);
+            pages.push_back(listQueryOf(request)["page"]);
         return pages;
     }
 
@@ -125,9 +125,9 @@ protected:
     // Holds the next page, lets the table ask for it and waits until the
     // request is on its way.
     void askHeldPage(std::size_t searchesBefore) {
-        server.holdReplies(kSearchPath);
+        server.holdReplies(kListSearchPath);
         scrollToEnd();
-        ASSERT_TRUE(server.waitForRequests(kSearchPath, searchesBefore + 1, 5));
+        ASSERT_TRUE(server.waitForRequests(kListSearchPath, searchesBefore + 1, 5));
         ASSERT_TRUE(support::spinMainUntil(
             [&] {
                 return list->homeService()->request() &&
@@ -161,8 +161,8 @@ TEST_F(HotelListViewControllerTest, ScrollingNearTheEndLoadsEachFurtherPageOnceW
     EXPECT_EQ(searches().size(), 2u);
     EXPECT_FALSE(list->footerView()->isHidden()) << "the footer spins instead of the overlay";
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
-    server.releaseReplies(kSearchPath);
-    server.clearScript(kSearchPath);
+    server.releaseReplies(kListSearchPath);
+    server.clearScript(kListSearchPath);
     settleApp();
 
     // Then page 3 and on to the last: each with the keys of the search, page apart.
@@ -171,9 +171,9 @@ TEST_F(HotelListViewControllerTest, ScrollingNearTheEndLoadsEachFurtherPageOnceW
         settleApp();
     }
     ASSERT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
-    auto first = queryOf(searches()[0]);
+    auto first = listQueryOf(searches()[0]);
     for (const auto& request : searches()) {
-        auto sent = queryOf(request);
+        auto sent = listQueryOf(request);
         sent.erase("page");
         first.erase("page");
         EXPECT_EQ(sent, first);
@@ -351,10 +351,10 @@ TEST_F(HotelListViewControllerTest, ANewListClearsTheFiltersButKeepsThePriceAndS
 
 TEST_F(HotelListViewControllerTest, ADroppedFurtherPageIsAskedForAgainAfterTheAlert) {
     openList();
-    server.dropConnection(kSearchPath); // the engine tries a dropped request twice
+    server.dropConnection(kListSearchPath); // the engine tries a dropped request twice
     scrollToEnd();
     settleApp();
-    server.clearScript(kSearchPath);
+    server.clearScript(kListSearchPath);
     EXPECT_TRUE(list->footerView()->isHidden());
     ASSERT_EQ(ui::test::alerts().size(), 1u);
     EXPECT_EQ(ui::test::alerts()[0].message,
@@ -381,8 +381,8 @@ void HotelListViewControllerTest::timeOutPageTwoAndChoose(const std::string& cho
     askHeldPage(1);
     ui::test::advance(ServiceBase::kGetTimeOutSeconds + 0.5);
     ASSERT_TRUE(support::spinMainUntil([] { return !ui::Popup::openPopups().empty(); }, 5));
-    server.releaseReplies(kSearchPath);
-    server.clearScript(kSearchPath);
+    server.releaseReplies(kListSearchPath);
+    server.clearScript(kListSearchPath);
     settleApp();
     ASSERT_EQ(ui::test::alerts().size(), 1u);
     EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
@@ -420,7 +420,7 @@ TEST_F(HotelListViewControllerTest, CarryingOnAfterATimedOutPageAsksForItAgain) 
 }
 
 TEST_F(HotelListViewControllerTest, ASearchWithoutHotelsShowsTheApologyAlsoAfterComingBack) {
-    server.replaceReply(kSearchPath,
+    server.replaceReply(kListSearchPath,
                         R"({"isok":1,"result":{"total":0,"pages":0,"keyname":"北京","hotels":[]}})", 1);
     openList();
     EXPECT_TRUE(list->hotelListArray().empty());
@@ -458,7 +458,7 @@ TEST_F(HotelListViewControllerTest, TheRecommendedTabAsksUntilAnAnswerHasHotels)
     list->tabRecommendButton1Clicked();
     settleApp();
     ASSERT_EQ(server.requestCount(kCommendPath), 2u);
-    EXPECT_EQ(queryOf(server.requests(kCommendPath)[1])["cityid"], "0101");
+    EXPECT_EQ(listQueryOf(server.requests(kCommendPath)[1])["cityid"], "0101");
     EXPECT_FALSE(list->commendTableview_()->isHidden());
     EXPECT_FALSE(list->commendSel());
     ASSERT_FALSE(list->commendHotelsArray().empty());
@@ -549,7 +549,7 @@ TEST_F(HotelListViewControllerTest, AFurtherPageWithoutHotelsEndsThePagingAndKee
         SCOPED_TRACE(c.name);
         openList();
         server.clearRequests();
-        server.replaceReply(kSearchPath, c.reply, 1);
+        server.replaceReply(kListSearchPath, c.reply, 1);
         scrollToEnd();
         settleApp();
         EXPECT_EQ(pagesAsked(), std::vector<std::string>{"2"});
@@ -585,8 +585,8 @@ TEST_F(HotelListViewControllerTest, TheRecommendedTabWhileAPageIsHeldGivesThePag
     support::spinMainUntil([] { return HTTPRequest::sharedQueue().operationCount() == 0; }, 5);
     ui::test::advance(4);
     ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kCommendPath) >= 1; }, 5));
-    server.releaseReplies(kSearchPath);
-    server.clearScript(kSearchPath);
+    server.releaseReplies(kListSearchPath);
+    server.clearScript(kListSearchPath);
     settleApp();
     EXPECT_FALSE(list->commendHotelsArray().empty());
     EXPECT_TRUE(list->footerView()->isHidden());
@@ -611,7 +611,7 @@ TEST_F(HotelListViewControllerTest, AListGoneWhileItsPageIsHeldIsNeverCalledBack
     list.reset();
     EXPECT_TRUE(gone.expired());
     EXPECT_TRUE(log.contains(HotelListViewController::kDeallocLine));
-    server.releaseReplies(kSearchPath);
+    server.releaseReplies(kListSearchPath);
     EXPECT_TRUE(settleApp());
     EXPECT_EQ(stack->topViewController(), root);
     EXPECT_TRUE(ui::Popup::openPopups().empty());
@@ -636,7 +636,7 @@ TEST_F(HotelListViewControllerTest, APlaceWithoutItsCategoryKeyIsSearchedAsAMapP
         list->SearchClick(c.entry, 0);
         settleApp();
         ASSERT_EQ(searches().size(), 1u);
-        const auto query = queryOf(searches()[0]);
+        const auto query = listQueryOf(searches()[0]);
         EXPECT_EQ(query.count(""), 0u) << "no parameter without a name";
         EXPECT_EQ(query.count("(null)"), 0u);
         ASSERT_EQ(query.count("mapbarid"), 1u);
@@ -768,7 +768,7 @@ TEST_F(HotelListMapTest, ALongPressSearchesOnceAroundItsPointAndTheNextPageKeeps
     EXPECT_TRUE(hotelPins().empty()) << "the old pins go with the press";
     settleApp();
     ASSERT_EQ(searches().size(), 2u);
-    auto pressed = queryOf(searches()[1]);
+    auto pressed = listQueryOf(searches()[1]);
     EXPECT_EQ(pressed["lat"], degrees(point.latitude));
     EXPECT_EQ(pressed["lng"], degrees(point.longitude));
     EXPECT_EQ(pressed["page"], "1");
@@ -779,15 +779,15 @@ TEST_F(HotelListMapTest, ALongPressSearchesOnceAroundItsPointAndTheNextPageKeeps
 
     // Button 4, tapped twice while the page travels: one request.
     const std::size_t firstPage = list->hotelListArray().size();
-    server.holdReplies(kSearchPath);
+    server.holdReplies(kListSearchPath);
     list->mapButtons_Sel(*list->mapMoreButton());
     list->mapButtons_Sel(*list->mapMoreButton());
-    ASSERT_TRUE(server.waitForRequests(kSearchPath, 3, 5));
+    ASSERT_TRUE(server.waitForRequests(kListSearchPath, 3, 5));
     EXPECT_EQ(list->page(), 2);
-    server.releaseReplies(kSearchPath);
+    server.releaseReplies(kListSearchPath);
     settleApp();
     ASSERT_EQ(searches().size(), 3u);
-    auto next = queryOf(searches()[2]);
+    auto next = listQueryOf(searches()[2]);
     EXPECT_EQ(next["page"], "2");
     EXPECT_EQ(next["lat"], degrees(point.latitude));
     EXPECT_EQ(next["lng"], degrees(point.longitude));
@@ -800,7 +800,7 @@ TEST_F(HotelListMapTest, ALongPressSearchesOnceAroundItsPointAndTheNextPageKeeps
     // The radius then searches around the press point.
     list->priceSelectResult("3000");
     settleApp();
-    auto radius = queryOf(searches().back());
+    auto radius = listQueryOf(searches().back());
     EXPECT_EQ(radius["lat"], degrees(point.latitude));
     EXPECT_EQ(radius["juli"], "3000");
     EXPECT_EQ(radius["page"], "1");
@@ -814,7 +814,7 @@ TEST_F(HotelListMapTest, TheCityListsNextMapPageKeepsItsFacilities) {
     list->mapButtons_Sel(*list->mapMoreButton());
     settleApp();
     ASSERT_EQ(searches().size(), 2u);
-    auto next = queryOf(searches()[1]);
+    auto next = listQueryOf(searches()[1]);
     EXPECT_EQ(next["page"], "2");
     EXPECT_EQ(next["services"], "wifi");
     EXPECT_FALSE(next["cityid"].empty());
@@ -1056,9 +1056,9 @@ TEST_F(HotelListMapTest, AListGoneWhileItsPressSearchAndAddressAreHeldHearsNothi
     location::LocationSimulator::shared().setPosition({31.2304, 121.4737});
     openList();
     showMap();
-    server.holdReplies(kSearchPath);
+    server.holdReplies(kListSearchPath);
     ASSERT_TRUE(longPress());
-    ASSERT_TRUE(server.waitForRequests(kSearchPath, 2, 5));
+    ASSERT_TRUE(server.waitForRequests(kListSearchPath, 2, 5));
     list->catButtonClicked(); // the list again: a new position asks for its address
     ui::test::finishAnimations();
     location::LocationSimulator::shared().setPosition({31.3, 121.5});
@@ -1074,7 +1074,7 @@ TEST_F(HotelListMapTest, AListGoneWhileItsPressSearchAndAddressAreHeldHearsNothi
     list.reset();
     EXPECT_TRUE(gone.expired());
     EXPECT_TRUE(log.contains(HotelListViewController::kDeallocLine));
-    server.releaseReplies(kSearchPath);
+    server.releaseReplies(kListSearchPath);
     EXPECT_TRUE(map.expired()) << "the map goes with its list";
     ui::test::advance(4); // past the hold the lookup waited in
     location::LocationSimulator::shared().setPosition({31.4, 121.6});
@@ -1088,14 +1088,14 @@ TEST_F(HotelListMapTest, AListGoneWhileItsPressSearchAndAddressAreHeldHearsNothi
 TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnShowsNoTotals) {
     openList();
     server.replaceReply(
-        kSearchPath,
+        kListSearchPath,
         R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"北京","hotels":[{"hotelid":"9001","hotelname":"北京酒店"}]}})",
         1);
     list->tabBarViewGradeButtonClicked();
     settleApp();
     ASSERT_EQ(list->totalHotels(), 64);
     ASSERT_FALSE(list->locationPanel()->isHidden());
-    server.replaceReply(kSearchPath, R"({"isok":0,"msg":"系统繁忙"})", 1);
+    server.replaceReply(kListSearchPath, R"({"isok":0,"msg":"系统繁忙"})", 1);
     list->tabBarViewNormalButtonClicked();
     settleApp();
     ASSERT_EQ(searches().size(), 3u);
@@ -1130,7 +1130,7 @@ TEST_F(HotelListMapTest, AllAfterTheRecommendedTabKeepsTheLongPressSearch) {
     scrollToEnd();
     settleApp();
     ASSERT_EQ(searches().size(), 3u);
-    auto next = queryOf(searches()[2]);
+    auto next = listQueryOf(searches()[2]);
     EXPECT_EQ(next["page"], "2");
     EXPECT_EQ(next["lat"], degrees(point.latitude));
     EXPECT_EQ(next["lng"], degrees(point.longitude));

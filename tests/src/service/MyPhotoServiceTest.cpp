@@ -10,8 +10,8 @@ using core::Value;
 
 const std::string kHotelListPath = "/v20/userUpedHotelList.php";
 const std::string kWallPath = "/v20/getUpedImageByHotelid.php";
-const std::string kMobile = "10012345601";
-const std::string kUserId = "5001";
+const std::string kPhotoMobile = "10012345601";
+const std::string kPhotoUserId = "5001";
 
 class MyPhotoServiceTest : public ServiceTest {
 protected:
@@ -20,12 +20,12 @@ protected:
         // The member signs in the way the login screen does; the photo calls need the key.
         auto login = makeService();
         login->post(0, "/v20/userLogin.php",
-                    {{"mobile", kMobile},
+                    {{"mobile", kPhotoMobile},
                      {"password", "lirvo1234"},
-                     {"code", Constants::requestCode({kMobile, "lirvo1234"})},
+                     {"code", Constants::requestCode({kPhotoMobile, "lirvo1234"})},
                      {"os", "ios"}});
         ASSERT_TRUE(waitForEvents(2));
-        key = server.loginKeyFor(kMobile);
+        key = server.loginKeyFor(kPhotoMobile);
         ASSERT_FALSE(key.empty());
         log->clear();
         server.clearRequests();
@@ -38,7 +38,7 @@ protected:
 
     Value page(int number, const std::string& hotelId = "") {
         Value dic = Value::dictionary(
-            {{"userid", kUserId}, {"page", std::to_string(number)}, {"pagesize", "2"}, {"key", key}});
+            {{"userid", kPhotoUserId}, {"page", std::to_string(number)}, {"pagesize", "2"}, {"key", key}});
         if (!hotelId.empty())
             dic.set("hotelid", Value(hotelId));
         return dic;
@@ -64,7 +64,7 @@ TEST_F(MyPhotoServiceTest, HotelListIsReadPageByPageIntoOneList) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].paramNames(),
               (std::vector<std::string>{"userid", "page", "pagesize", "key", "code", "os"}));
-    EXPECT_EQ(sent[0].query.value("code"), Constants::requestCode({kUserId}));
+    EXPECT_EQ(sent[0].query.value("code"), Constants::requestCode({kPhotoUserId}));
     EXPECT_EQ(sent[0].query.value("os"), "ios");
 
     EXPECT_EQ(photos->totalPage().intValue(), 2);

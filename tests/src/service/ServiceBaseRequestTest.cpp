@@ -13,9 +13,9 @@ namespace {
 
 using core::Value;
 
-const std::string kPicturesPath = "/v20/getHotelPic.php";
+const std::string kRequestPicturesPath = "/v20/getHotelPic.php";
 const std::string kCityListPath = "/v20/getCitylists.php";
-const std::string kPassPath = "/v20/is_addToPassbook.php";
+const std::string kRequestPassPath = "/v20/is_addToPassbook.php";
 const std::string kLoginPath = "/v20/userLogin.php";
 
 using ServiceRequestTest = ServiceTest;
@@ -73,7 +73,7 @@ TEST_F(ServiceRequestTest, GetValuesArePercentEncodedAndWhatTheCallerEncodedGoes
         {"(null)", "(null)"},
     };
     auto service = makeService();
-    service->InitCommonParamsWithURL(kPicturesPath);
+    service->InitCommonParamsWithURL(kRequestPicturesPath);
     std::string expectedQuery;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         service->addParam("v" + std::to_string(i), cases[i].first);
@@ -84,7 +84,7 @@ TEST_F(ServiceRequestTest, GetValuesArePercentEncodedAndWhatTheCallerEncodedGoes
     service->sendGet();
     ASSERT_TRUE(waitForEvents(2));
 
-    auto sent = server.requests(kPicturesPath);
+    auto sent = server.requests(kRequestPicturesPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].rawQuery.substr(0, expectedQuery.size()), expectedQuery);
     // The service reads each value back as it was given (pre-encoded ones decoded once).
@@ -99,7 +99,7 @@ TEST_F(ServiceRequestTest, GetValuesArePercentEncodedAndWhatTheCallerEncodedGoes
 
 TEST_F(ServiceRequestTest, GetReachesTheServiceWithItsParametersInOrderAndItsReplyIsParsed) {
     auto service = makeService();
-    service->get(7, kPicturesPath,
+    service->get(7, kRequestPicturesPath,
                  {{"hid", "1001"}, {"os", "ios"}, {"code", Constants::requestCode({"1001"})}});
     std::shared_ptr<FormDataRequest> request = service->request();
     ASSERT_TRUE(request);
@@ -110,7 +110,7 @@ TEST_F(ServiceRequestTest, GetReachesTheServiceWithItsParametersInOrderAndItsRep
     ASSERT_TRUE(waitForEvents(2));
 
     EXPECT_EQ(*log, (EventLog{"started 13", "finished 13 state 7"}));
-    auto sent = server.requests(kPicturesPath);
+    auto sent = server.requests(kRequestPicturesPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "GET");
     EXPECT_EQ(sent[0].paramNames(), (std::vector<std::string>{"hid", "os", "code"}));
@@ -138,13 +138,13 @@ TEST_F(ServiceRequestTest, ASecondGetCancelsTheFirstWithoutCallbacksAndStartsWit
     ASSERT_TRUE(waitForEvents(1));
 
     service->setCallState(2);
-    service->InitCommonParamsWithURL(kPicturesPath);
+    service->InitCommonParamsWithURL(kRequestPicturesPath);
     EXPECT_FALSE(service->request()) << "starting a GET cancels the call in flight";
     // The cancelled stream leaves the network thread a moment later; sent
     // before that, the new GET would wait out the busy hold.
     ASSERT_TRUE(waitFor([] { return !HTTPRequest::isNetworkInUse(); }));
     service->addParam("hid", "1001");
-    EXPECT_EQ(*service->urlString_get(), server.baseAddress() + kPicturesPath + "?hid=1001");
+    EXPECT_EQ(*service->urlString_get(), server.baseAddress() + kRequestPicturesPath + "?hid=1001");
     service->addParam("code", Constants::requestCode({"1001"}));
     service->sendGet();
     server.releaseReplies(kCityListPath);
@@ -158,11 +158,11 @@ TEST_F(ServiceRequestTest, ASecondGetCancelsTheFirstWithoutCallbacksAndStartsWit
 
 TEST_F(ServiceRequestTest, PostSendsTheFormWithoutNilFieldsAndReadsAReplyWithoutCharsetAsUTF8) {
     server.replaceReply(
-        kPassPath, booking::ScriptedReply{
+        kRequestPassPath, booking::ScriptedReply{
                        200, R"({"isok":1,"msg":"已加入","result":{"status":"1"}})", "application/json", {}});
     auto service = makeService(ServiceBase::kOrderDetailServiceHandle);
     service->setCallState(3);
-    service->PostInitCommonParamsWithURL(kPassPath);
+    service->PostInitCommonParamsWithURL(kRequestPassPath);
     EXPECT_FALSE(service->urlString_get());
     service->addParam("ignored", "x");
     EXPECT_FALSE(service->urlString_get()) << "no GET is being built";
@@ -177,7 +177,7 @@ TEST_F(ServiceRequestTest, PostSendsTheFormWithoutNilFieldsAndReadsAReplyWithout
     ASSERT_TRUE(waitForEvents(2));
 
     EXPECT_EQ(*log, (EventLog{"started 4", "finished 4 state 3"}));
-    auto sent = server.requests(kPassPath);
+    auto sent = server.requests(kRequestPassPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
     EXPECT_EQ(sent[0].contentType, "application/x-www-form-urlencoded; charset=utf-8");
@@ -191,7 +191,7 @@ TEST_F(ServiceRequestTest, NewServicesTurnTheActivityIndicatorFlagOnAndPostsTurn
     auto& activity = NetworkActivity::shared();
     auto first = makeService();
     EXPECT_TRUE(activity.shouldUpdateNetworkActivityIndicator());
-    first->PostInitCommonParamsWithURL(kPassPath);
+    first->PostInitCommonParamsWithURL(kRequestPassPath);
     EXPECT_FALSE(activity.shouldUpdateNetworkActivityIndicator());
     auto second = makeService();
     EXPECT_TRUE(activity.shouldUpdateNetworkActivityIndicator());
@@ -204,15 +204,15 @@ TEST_F(ServiceRequestTest, NewServicesTurnTheActivityIndicatorFlagOnAndPostsTurn
 // A reply to an earlier call (a POST does not cancel the one before it) is
 // parsed under that call's state, so it lands in its own result.
 TEST_F(ServiceRequestTest, ALateReplyToAnEarlierCallIsParsedUnderItsOwnState) {
-    server.replaceReply(kPassPath, R"({"isok":1,"result":"first"})");
+    server.replaceReply(kRequestPassPath, R"({"isok":1,"result":"first"})");
     server.replaceReply(kLoginPath, R"({"isok":1,"result":"second"})");
-    server.holdReplies(kPassPath);
+    server.holdReplies(kRequestPassPath);
     auto service = makeService();
-    service->post(1, kPassPath, {{"orderid", "1"}});
-    ASSERT_TRUE(server.waitForRequests(kPassPath, 1, 5));
+    service->post(1, kRequestPassPath, {{"orderid", "1"}});
+    ASSERT_TRUE(server.waitForRequests(kRequestPassPath, 1, 5));
     service->post(2, kLoginPath, {{"mobile", "10012345601"}});
     ASSERT_TRUE(waitFor([&] { return service->parsed.size() == 1; }));
-    server.releaseReplies(kPassPath);
+    server.releaseReplies(kRequestPassPath);
     ASSERT_TRUE(waitFor([&] { return service->parsed.size() == 2; }));
     support::spinMainFor(0.05);
 
@@ -226,17 +226,17 @@ TEST_F(ServiceRequestTest, ALateReplyToAnEarlierCallIsParsedUnderItsOwnState) {
 }
 
 TEST_F(ServiceRequestTest, TheFailureOfAnEarlierCallLeavesTheNewerOneRunning) {
-    server.failWithStatus(kPassPath, 500);
-    server.holdReplies(kPassPath);
+    server.failWithStatus(kRequestPassPath, 500);
+    server.holdReplies(kRequestPassPath);
     server.holdReplies(kLoginPath);
     auto service = makeService();
-    service->post(1, kPassPath, {{"orderid", "1"}});
-    ASSERT_TRUE(server.waitForRequests(kPassPath, 1, 5));
+    service->post(1, kRequestPassPath, {{"orderid", "1"}});
+    ASSERT_TRUE(server.waitForRequests(kRequestPassPath, 1, 5));
     service->post(2, kLoginPath, {{"mobile", "10012345601"}});
     ASSERT_TRUE(server.waitForRequests(kLoginPath, 1, 5));
     std::shared_ptr<FormDataRequest> newer = service->request();
 
-    server.releaseReplies(kPassPath);
+    server.releaseReplies(kRequestPassPath);
     ASSERT_TRUE(waitFor([&] { return std::count(log->begin(), log->end(), "failed 13") == 1; }));
     EXPECT_EQ(service->request(), newer);
     server.releaseReplies(kLoginPath);
@@ -260,7 +260,7 @@ protected:
     }
     std::shared_ptr<ProbeService> heldGet() {
         auto held = makeService(ServiceBase::kLactionServiceHandle);
-        held->get(2, kPicturesPath, {{"hid", "1001"}, {"code", Constants::requestCode({"1001"})}});
+        held->get(2, kRequestPicturesPath, {{"hid", "1001"}, {"code", Constants::requestCode({"1001"})}});
         return held;
     }
     void passTime(double seconds) {
@@ -277,14 +277,14 @@ TEST_F(ServiceBusyHoldTest, StillBusyAfterThreeSecondsDropsTheCallWithAnAlertAnd
     ASSERT_TRUE(held->requestTimer());
     passTime(2.9);
     EXPECT_TRUE(alertMessages().empty());
-    EXPECT_EQ(server.requestCount(kPicturesPath), 0u);
+    EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
     passTime(0.1);
 
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"网络不可用"});
     EXPECT_FALSE(held->request());
     EXPECT_FALSE(held->requestTimer());
     support::spinMainFor(0.1);
-    EXPECT_EQ(server.requestCount(kPicturesPath), 0u);
+    EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
     EXPECT_EQ(*log, EventLog{"started 12"}) << "the held call told nobody anything";
     // Exactly one wait: nothing happens later (the busy request's own
     // 10-second time-out is still 5 seconds away).
@@ -301,7 +301,7 @@ TEST_F(ServiceBusyHoldTest, FreeAfterThreeSecondsSendsTheCall) {
     ASSERT_TRUE(waitFor([&] { return held->parsed.size() == 1; }));
     support::spinMainFor(0.05);
     EXPECT_TRUE(alertMessages().empty());
-    EXPECT_EQ(server.requestCount(kPicturesPath), 1u);
+    EXPECT_EQ(server.requestCount(kRequestPicturesPath), 1u);
     EXPECT_EQ(held->parsed[0].state, 2);
     EXPECT_EQ(std::count(log->begin(), log->end(), "finished 11 state 2"), 1);
 }
@@ -309,7 +309,7 @@ TEST_F(ServiceBusyHoldTest, FreeAfterThreeSecondsSendsTheCall) {
 TEST_F(ServiceBusyHoldTest, APostIsNeverHeldBack) {
     auto busy = occupyNetwork();
     auto poster = makeService();
-    poster->post(1, kPassPath, {{"orderid", "1"}});
+    poster->post(1, kRequestPassPath, {{"orderid", "1"}});
     EXPECT_FALSE(poster->requestTimer());
     ASSERT_TRUE(waitFor([&] { return poster->parsed.size() == 1; }));
 }
@@ -327,7 +327,7 @@ TEST_F(ServiceBusyHoldTest, CancellingAHeldCallOrStartingAnotherStopsTheTimer) {
     EXPECT_FALSE(again->requestTimer());
     passTime(5);
     EXPECT_TRUE(alertMessages().empty()) << "a cancelled call shows nothing when its hold would have ended";
-    EXPECT_EQ(server.requestCount(kPicturesPath), 0u);
+    EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 namespace lirvo::testing {
 namespace {
 
-const std::string kAppListPath = "/v20/AppList.php";
+const std::string kAnimationAppListPath = "/v20/AppList.php";
 
 // A screen that waits for the service under the large overlay, as screens
 // do: started in serviceStarted, stopped in serviceFinished and serviceFailed.
@@ -147,11 +147,11 @@ TEST_F(LoadingAnimationTest, TheOverlayIsBuiltForTheScreenAndSystem) {
 // A drag across the dimmed layer cancels every request at each of its steps;
 // the waiting screen's failure callback takes the overlay away.
 TEST_F(LoadingAnimationTest, ADragOnTheDimLayerCancelsTheRequestsAndTheScreenStopsTheOverlay) {
-    server.holdReplies(kAppListPath);
+    server.holdReplies(kAnimationAppListPath);
     auto screen = std::make_shared<WaitingScreen>();
     window->addSubview(screen->view());
     screen->load();
-    ASSERT_TRUE(server.waitForRequests(kAppListPath, 1, 5));
+    ASSERT_TRUE(server.waitForRequests(kAnimationAppListPath, 1, 5));
     ASSERT_TRUE(support::spinMainUntil([] { return loadingAnimation::isLoadingAnimationShown(); }, 5));
     EXPECT_EQ(overlay()->activityView()->superview(), screen->view().get());
 
@@ -161,7 +161,7 @@ TEST_F(LoadingAnimationTest, ADragOnTheDimLayerCancelsTheRequestsAndTheScreenSto
         << "began, two changes, ended";
     EXPECT_EQ(screen->failed, 1);
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
-    server.releaseReplies(kAppListPath);
+    server.releaseReplies(kAnimationAppListPath);
     settleApp();
     EXPECT_EQ(screen->finished, 0);
 
@@ -172,7 +172,7 @@ TEST_F(LoadingAnimationTest, ADragOnTheDimLayerCancelsTheRequestsAndTheScreenSto
 // A screen popped while the service still holds its request is gone when the
 // reply comes, and nothing reaches it.
 TEST_F(LoadingAnimationTest, AScreenThatLeavesWhileItsRequestIsHeldHearsNothing) {
-    server.holdReplies(kAppListPath);
+    server.holdReplies(kAnimationAppListPath);
     auto nav =
         std::make_shared<AppNavigationController>(ScreenFactory::shared().create("RootViewController"));
     nav->setAppNavType(AppNavigationController::kTypeOwnPan);
@@ -185,13 +185,13 @@ TEST_F(LoadingAnimationTest, AScreenThatLeavesWhileItsRequestIsHeldHearsNothing)
         ui::test::advance(AppNavigationController::kSlideSeconds);
         screen->load();
     }
-    ASSERT_TRUE(server.waitForRequests(kAppListPath, 1, 5));
+    ASSERT_TRUE(server.waitForRequests(kAnimationAppListPath, 1, 5));
     ASSERT_TRUE(support::spinMainUntil([] { return loadingAnimation::isLoadingAnimationShown(); }, 5));
     nav->popViewController();
     ui::test::advance(AppNavigationController::kSlideSeconds);
     EXPECT_TRUE(gone.expired());
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown()) << "the overlay went with the screen's view";
-    server.releaseReplies(kAppListPath);
+    server.releaseReplies(kAnimationAppListPath);
     settleApp();
     support::spinMainFor(0.1);
     EXPECT_TRUE(gone.expired());

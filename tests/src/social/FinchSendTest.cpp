@@ -12,7 +12,7 @@ using namespace lirvo::testing;
 
 namespace {
 
-std::shared_ptr<SendMessageToFNReq> textRequest(const std::string& text) {
+std::shared_ptr<SendMessageToFNReq> finchTextRequest(const std::string& text) {
     auto request = std::make_shared<SendMessageToFNReq>();
     request->bText = true;
     request->text = text;
@@ -39,7 +39,7 @@ using FinchSendTest = FinchTest;
 // From system 7 the command goes to the general board, one entry under the
 // app id, in a binary property list python reads back exactly.
 TEST_F(FinchSendTest, ATextOnSystem7LeavesExactlyTheCommandOnTheGeneralBoard) {
-    ASSERT_TRUE(FNApi::sendReq(textRequest("看看这家酒店 & more").get()));
+    ASSERT_TRUE(FNApi::sendReq(finchTextRequest("看看这家酒店 & more").get()));
 
     std::optional<Bytes> item = content(general());
     ASSERT_TRUE(item);
@@ -71,7 +71,7 @@ TEST_F(FinchSendTest, APageRequestWritesItsObjectTypeAndURLAndNoFileData) {
 // and the file board holds the data of the last message (here none).
 TEST_F(FinchSendTest, BeforeSystem7TheCommandsCollectOnTheFinchBoards) {
     useSystem("6.1");
-    ASSERT_TRUE(FNApi::sendReq(textRequest("first").get()));
+    ASSERT_TRUE(FNApi::sendReq(finchTextRequest("first").get()));
     AppCommunicateData other;
     ASSERT_TRUE(other.ReqToData(pageRequest("http://other.example/").get()));
     ASSERT_TRUE(AppCommunicate::setAppCommunicateData(&other, std::string("wx0123456789abcdef")));
@@ -106,7 +106,7 @@ TEST_F(FinchSendTest, TheSystemVersionIsComparedAsANumber) {
 TEST_F(FinchSendTest, NothingIsSentBeforeRegistration) {
     FNApi::resetForTesting();
     EXPECT_FALSE(FNApi::isFNAppInstalled());
-    EXPECT_FALSE(FNApi::sendReq(textRequest("x").get()));
+    EXPECT_FALSE(FNApi::sendReq(finchTextRequest("x").get()));
     auto delegate = std::make_shared<RecordingDelegate>();
     putAnswer(general(), Value::dictionary({{"command", "2020"}, {"result", "0"}}));
     EXPECT_FALSE(FNApi::handleOpenURL("fn8a2c6e0b4d9f1357://platformId=finch", delegate));

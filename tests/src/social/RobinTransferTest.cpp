@@ -24,7 +24,7 @@ using namespace lirvo::testing;
 
 namespace {
 
-std::shared_ptr<RBSendMessageToRobinRequest> textRequest(const std::string& text) {
+std::shared_ptr<RBSendMessageToRobinRequest> robinTextRequest(const std::string& text) {
     auto message = RBMessageObject::message();
     message->text = text;
     return RBSendMessageToRobinRequest::requestWithMessage(message);
@@ -47,7 +47,7 @@ using RobinTransferTest = RobinTest;
 } // namespace
 
 TEST_F(RobinTransferTest, ASendAtSystem7LeavesFourItemsOnTheGeneralBoard) {
-    auto request = textRequest("锦江之星 & more");
+    auto request = robinTextRequest("锦江之星 & more");
     request->setUserInfo(Value::dictionary({{"hotel", "1024"}}));
     ASSERT_TRUE(RobinSDK::sendRequest(request));
 
@@ -70,7 +70,7 @@ TEST_F(RobinTransferTest, ASendAtSystem7LeavesFourItemsOnTheGeneralBoard) {
 
 TEST_F(RobinTransferTest, BeforeSystem7TheBoardIsNamedForTheIdentity) {
     useSystem("6.1");
-    auto request = textRequest("x");
+    auto request = robinTextRequest("x");
     ASSERT_TRUE(RobinSDK::sendRequest(request));
     const std::string md5 = python("import hashlib, sys\n"
                                    "print(hashlib.md5(open(sys.argv[1], 'rb').read()).hexdigest().upper())\n",
@@ -91,7 +91,7 @@ TEST_F(RobinTransferTest, AnAnswerCarriesTheRequestsUserInfo) {
         useSystem(system);
         const bool before7 = std::string(system) == "6.1";
         recorder->responses.clear();
-        auto request = textRequest("x");
+        auto request = robinTextRequest("x");
         request->setUserInfo(Value::dictionary({{"from", "detail"}}));
         ASSERT_TRUE(RobinSDK::sendRequest(request));
 
@@ -188,14 +188,14 @@ TEST_F(RobinTransferTest, HostileAnswersAreTakenWithoutACall) {
 TEST_F(RobinTransferTest, BranchesWhenRobinIsMissingOrOld) {
     // Missing, and the offer not allowed: NO, nothing shown.
     robinIs(false, false);
-    auto quiet = textRequest("x");
+    auto quiet = robinTextRequest("x");
     quiet->shouldOpenRobinAppInstallPageIfNotInstalled = false;
     EXPECT_FALSE(RobinSDK::sendRequest(quiet));
     EXPECT_TRUE(ui::test::alerts().empty());
     EXPECT_EQ(itemTypes(general()).size(), 3u); // the board stays written
 
     // Missing: the offer; declined, a -4 answer through the URL entry.
-    auto declined = textRequest("x");
+    auto declined = robinTextRequest("x");
     EXPECT_TRUE(RobinSDK::sendRequest(declined));
     ASSERT_EQ(ui::test::alerts().size(), 1u);
     EXPECT_EQ(ui::test::alerts()[0].message, "未安装知更客户端，\n是否现在去下载？");
@@ -212,7 +212,7 @@ TEST_F(RobinTransferTest, BranchesWhenRobinIsMissingOrOld) {
 
     // Accepted: the download page, the board removed.
     useSystem("6.1");
-    auto accepted = textRequest("x");
+    auto accepted = robinTextRequest("x");
     EXPECT_TRUE(RobinSDK::sendRequest(accepted));
     ASSERT_TRUE(named(accepted->pasteboardName()));
     ASSERT_TRUE(ui::test::pressAlertButton("现在下载"));
@@ -224,7 +224,7 @@ TEST_F(RobinTransferTest, BranchesWhenRobinIsMissingOrOld) {
     robinIs(true, false);
     recorder->responses.clear();
     entry->arrived.clear();
-    auto old = textRequest("x");
+    auto old = robinTextRequest("x");
     EXPECT_TRUE(RobinSDK::sendRequest(old));
     ui::test::settle();
     ASSERT_EQ(recorder->responses.size(), 1u);
@@ -250,12 +250,12 @@ TEST_F(RobinTransferTest, BranchesWhenRobinIsMissingOrOld) {
     general()->setItems({});
     robinIs(true, true);
     const std::size_t openings = opened().size();
-    EXPECT_FALSE(RobinSDK::sendRequest(textRequest("x")));
+    EXPECT_FALSE(RobinSDK::sendRequest(robinTextRequest("x")));
     EXPECT_EQ(general()->numberOfItems(), 0u);
     EXPECT_EQ(opened().size(), openings);
     // Nor does an object that fails its checks go anywhere.
     ASSERT_TRUE(RobinSDK::registerApp(std::string(kRobinKey)));
-    EXPECT_FALSE(RobinSDK::sendRequest(textRequest(std::string(300, 'a'))));
+    EXPECT_FALSE(RobinSDK::sendRequest(robinTextRequest(std::string(300, 'a'))));
     EXPECT_EQ(general()->numberOfItems(), 0u);
 }
 
@@ -263,7 +263,7 @@ TEST_F(RobinTransferTest, BranchesWhenRobinIsMissingOrOld) {
 TEST_F(RobinTransferTest, AReceiverReleasedBeforeTheAnswerIsNotCalled) {
     robinIs(true, false);
     std::weak_ptr<RobinRecorder> weak = recorder;
-    EXPECT_TRUE(RobinSDK::sendRequest(textRequest("x")));
+    EXPECT_TRUE(RobinSDK::sendRequest(robinTextRequest("x")));
     recorder.reset();
     ui::test::settle();
     EXPECT_TRUE(weak.expired());
@@ -338,12 +338,12 @@ TEST_F(RobinTransferTest, RefusalsAreLoggedInDebugModeOnly) {
     RobinSDK::resetForTesting();
     {
         core::Log::Capture log;
-        EXPECT_FALSE(RobinSDK::sendRequest(textRequest("x")));
+        EXPECT_FALSE(RobinSDK::sendRequest(robinTextRequest("x")));
         EXPECT_EQ(log.text(), "");
     }
     RobinSDK::enableDebugMode(true);
     core::Log::Capture log;
-    EXPECT_FALSE(RobinSDK::sendRequest(textRequest("x")));
+    EXPECT_FALSE(RobinSDK::sendRequest(robinTextRequest("x")));
     EXPECT_TRUE(log.contains("RobinSDK send RBSendMessageToRobinRequest error : 尚未注册第三方应用，请先调用 "
                              "[RobinSDK registerApp:] 方法注册"))
         << log.text();

@@ -7,7 +7,7 @@ namespace {
 
 constexpr const char* kCodePath = "/v20/sendResetPasswordCode.php";
 constexpr const char* kResetPath = "/v20/userResetPassword.php";
-constexpr const char* kMember = "10012345602";
+constexpr const char* kPassMember = "10012345602";
 
 class ChoosePassViewControllerTest : public AccountScreenTest {
 protected:
@@ -40,14 +40,14 @@ TEST_F(ChoosePassViewControllerTest, EachCheckShowsOneAlertAndSendsNothing) {
     };
     const std::vector<Case> cases = {
         {"no mobile", "", "secret1", "secret1", "123456", "手机号不能为空"},
-        {"two empty passwords", kMember, "", "", "123456", "密码不能为空"},
-        {"no repeated password", kMember, "secret1", "", "123456", "密码不能为空"},
+        {"two empty passwords", kPassMember, "", "", "123456", "密码不能为空"},
+        {"no repeated password", kPassMember, "secret1", "", "123456", "密码不能为空"},
         {"a space in the mobile", "1001 2345602", "secret1", "secret1", "123456",
          "手机号有误 不能有空格符号"},
-        {"a space in the password", kMember, "sec ret1", "secret1", "123456", "密码有误 不能有空格符号"},
-        {"a space in the repeated password", kMember, "secret1", "sec ret1", "123456",
+        {"a space in the password", kPassMember, "sec ret1", "secret1", "123456", "密码有误 不能有空格符号"},
+        {"a space in the repeated password", kPassMember, "secret1", "sec ret1", "123456",
          "密码有误 不能有空格符号"},
-        {"a mismatch", kMember, "secret1", "secret2", "123456", "两次密码输入不一致！"},
+        {"a mismatch", kPassMember, "secret1", "secret2", "123456", "两次密码输入不一致！"},
         {"no code, before the length", "100123456021", "secret1", "secret1", "", "验证码不能为空"},
         {"twelve characters, last", "100123456021", "secret1", "secret1", "123456", "您输入的手机号有误！"},
     };
@@ -76,10 +76,10 @@ TEST_F(ChoosePassViewControllerTest, TheCodeButtonCountsDownOnTheClock) {
     auto screen = pushReset();
     EXPECT_TRUE(screenShowsText("设置新密码"));
     EXPECT_EQ(title(*screen), "获取验证码");
-    fill(screen->textField0(), kMember);
+    fill(screen->textField0(), kPassMember);
     askCode(*screen);
     ASSERT_EQ(server.requestCount(kCodePath), 1u);
-    EXPECT_EQ(server.requests(kCodePath)[0].query.value("mobile"), kMember);
+    EXPECT_EQ(server.requests(kCodePath)[0].query.value("mobile"), kPassMember);
     EXPECT_TRUE(ui::test::alerts().empty());
     EXPECT_EQ(title(*screen), "59秒后\n重新获取") << "the first tick at once";
     EXPECT_FALSE(takesTouches(*screen));
@@ -99,7 +99,7 @@ TEST_F(ChoosePassViewControllerTest, TheCodeButtonCountsDownOnTheClock) {
 
 TEST_F(ChoosePassViewControllerTest, SubmittingDuringTheCountRestoresTheButtonAtOnce) {
     auto screen = pushReset();
-    fill(screen->textField0(), kMember);
+    fill(screen->textField0(), kPassMember);
     askCode(*screen);
     ui::test::advance(10);
     EXPECT_EQ(title(*screen), "49秒后\n重新获取");
@@ -114,7 +114,7 @@ TEST_F(ChoosePassViewControllerTest, SubmittingDuringTheCountRestoresTheButtonAt
 
 TEST_F(ChoosePassViewControllerTest, TheFourthCodeRequestIsRefusedAndTheAlertClosesTheScreen) {
     auto screen = pushReset();
-    screen->textField0().setText(kMember);
+    screen->textField0().setText(kPassMember);
     for (int i = 0; i < 3; ++i) {
         askCode(*screen);
         ui::test::advance(59);
@@ -142,9 +142,9 @@ TEST_F(ChoosePassViewControllerTest, AnUnknownNumberGetsTheServiceMessageAndARea
 
 TEST_F(ChoosePassViewControllerTest, TheSentCodeSetsTheNewPasswordAndTheAlertLeaves) {
     auto screen = pushReset();
-    fill(screen->textField0(), kMember);
+    fill(screen->textField0(), kPassMember);
     askCode(*screen);
-    const std::string code = sentCode(kMember);
+    const std::string code = sentCode(kPassMember);
     ASSERT_EQ(code.size(), 6u);
     fill(screen->textField1(), "newpass1");
     fill(screen->textField2(), "newpass1");
@@ -162,13 +162,13 @@ TEST_F(ChoosePassViewControllerTest, TheSentCodeSetsTheNewPasswordAndTheAlertLea
     pressOk();
     EXPECT_EQ(top(), root);
     EXPECT_TRUE(server.withState(
-        [](booking::ServiceState& state) { return state.userByMobile(kMember)->password == "newpass1"; }));
+        [](booking::ServiceState& state) { return state.userByMobile(kPassMember)->password == "newpass1"; }));
     EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->loginBool()) << "the reset signs nobody in";
 }
 
 TEST_F(ChoosePassViewControllerTest, AWrongCodeKeepsTheScreen) {
     auto screen = pushReset();
-    screen->textField0().setText(kMember);
+    screen->textField0().setText(kPassMember);
     askCode(*screen);
     screen->textField1().setText("newpass1");
     screen->textField2().setText("newpass1");
@@ -183,9 +183,9 @@ TEST_F(ChoosePassViewControllerTest, AWrongCodeKeepsTheScreen) {
 TEST_F(ChoosePassViewControllerTest, ASignedInUsersNumberIsFilledAndFixed) {
     auto user = MyLirvoObject::sharedMyLirvoObject();
     user->setLoginBool(true);
-    user->setUsername(kMember);
+    user->setUsername(kPassMember);
     auto screen = pushReset();
-    EXPECT_EQ(screen->textField0().text(), kMember);
+    EXPECT_EQ(screen->textField0().text(), kPassMember);
     EXPECT_FALSE(ui::test::tapInto(screen->textField0()));
     stack->popViewControllerAnimated(false);
     settleApp();
@@ -199,7 +199,7 @@ TEST_F(ChoosePassViewControllerTest, NoTickReachesAScreenPoppedMidCount) {
     std::weak_ptr<ChoosePassViewController> gone;
     {
         auto screen = pushReset();
-        screen->textField0().setText(kMember);
+        screen->textField0().setText(kPassMember);
         askCode(*screen);
         ASSERT_TRUE(screen->isCounting());
         gone = screen;

@@ -19,7 +19,7 @@ namespace {
 using core::Value;
 
 constexpr const char* kLoginPath = "/v20/userLogin.php";
-constexpr const char* kMember = "10012345601";
+constexpr const char* kLoginMember = "10012345601";
 constexpr const char* kMemberPassword = "lirvo1234";
 
 std::optional<std::string> keychainPassword(const std::string& mobile) {
@@ -48,7 +48,7 @@ protected:
         return pushScreen<LoginViewController>(LoginViewController::kClassName, values);
     }
 
-    void signIn(LoginViewController& login, const std::string& mobile = kMember,
+    void signIn(LoginViewController& login, const std::string& mobile = kLoginMember,
                 const std::string& password = kMemberPassword) {
         fill(login.textField0(), mobile);
         fill(login.textField1(), password);
@@ -66,10 +66,10 @@ TEST_F(LoginViewControllerTest, EachCheckShowsOneAlertAndSendsNothing) {
     };
     const std::vector<Case> cases = {
         {"both empty: only the first check speaks", "", "", "用户名不能为空"},
-        {"no password", kMember, "", "密码不能为空"},
+        {"no password", kLoginMember, "", "密码不能为空"},
         {"a space in the mobile, before its length", "1001 2345601", "lirvo1234",
          "用户名有误 不能有空格符号"},
-        {"a space in the password", kMember, "lirvo 1234", "密码有误 不能有空格符号"},
+        {"a space in the password", kLoginMember, "lirvo 1234", "密码有误 不能有空格符号"},
         {"twelve characters", "100123456011", "lirvo1234", "您输入的手机号有误！"},
         {"eleven characters are sent", "10012345609", "lirvo1234", nullptr},
         {"letters are not refused", "abc", "lirvo1234", nullptr},
@@ -116,12 +116,12 @@ TEST_F(LoginViewControllerTest, ASignInFillsTheUserAndRemembersTheAccount) {
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     EXPECT_TRUE(user.loginBool);
     EXPECT_EQ(user.userid, "5001");
-    EXPECT_EQ(user.username, kMember);
+    EXPECT_EQ(user.username, kLoginMember);
     EXPECT_EQ(user.nickname, "旅行的猫");
     EXPECT_EQ(user.money, "120");
     EXPECT_FALSE(user.key.empty());
     EXPECT_EQ(recorder.count("LOGIN"), 1u);
-    EXPECT_EQ(keychainPassword(kMember), std::optional<std::string>(kMemberPassword));
+    EXPECT_EQ(keychainPassword(kLoginMember), std::optional<std::string>(kMemberPassword));
     EXPECT_EQ(plistAsJson("loginInfo.sav"), "{\"userName\": \"10012345601\"}");
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
 
@@ -136,15 +136,15 @@ TEST_F(LoginViewControllerTest, TheNextStartSignsTheRememberedMemberInAgain) {
     auto app = relaunch();
     const auto sent = server.requests(kLoginPath);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].form.value("mobile"), kMember);
+    EXPECT_EQ(sent[1].form.value("mobile"), kLoginMember);
     EXPECT_EQ(sent[1].form.value("password"), "***");
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     EXPECT_TRUE(user.loginBool);
-    EXPECT_EQ(user.key, server.loginKeyFor(kMember)) << "the stored password was the right one";
+    EXPECT_EQ(user.key, server.loginKeyFor(kLoginMember)) << "the stored password was the right one";
 }
 
 TEST_F(LoginViewControllerTest, WithTheSwitchOffTheRememberedItemIsDeletedAndTheFileStays) {
-    ASSERT_TRUE(KeychainUtils::storeUsername(std::string(kMember), std::string("old-secret"),
+    ASSERT_TRUE(KeychainUtils::storeUsername(std::string(kLoginMember), std::string("old-secret"),
                                              std::string("loginService"), true));
     auto login = pushLogin();
     ASSERT_EQ(login->autoLoginSwitch().tag(), 1002);
@@ -154,7 +154,7 @@ TEST_F(LoginViewControllerTest, WithTheSwitchOffTheRememberedItemIsDeletedAndThe
     EXPECT_FALSE(login->autoLogin());
     signIn(*login);
     EXPECT_TRUE(MyLirvoObject::sharedMyLirvoObject()->loginBool());
-    EXPECT_EQ(keychainPassword(kMember), std::nullopt);
+    EXPECT_EQ(keychainPassword(kLoginMember), std::nullopt);
     EXPECT_EQ(plistAsJson("loginInfo.sav"), "{}");
 }
 
@@ -172,13 +172,13 @@ TEST_F(LoginViewControllerTest, AFailedKeychainStoreSignsInForThisRunOnly) {
 TEST_F(LoginViewControllerTest, ARefusedLoginLeavesTheScreenAsItWas) {
     ui::test::NotificationRecorder recorder({"LOGIN"});
     auto login = pushLogin();
-    signIn(*login, kMember, "wrong-pass");
+    signIn(*login, kLoginMember, "wrong-pass");
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"手机号或密码错误"});
     acknowledgeAlerts();
     EXPECT_EQ(top(), login);
     EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->loginBool());
     EXPECT_EQ(recorder.count("LOGIN"), 0u);
-    EXPECT_EQ(keychainPassword(kMember), std::nullopt);
+    EXPECT_EQ(keychainPassword(kLoginMember), std::nullopt);
 }
 
 TEST_F(LoginViewControllerTest, TheBookingRoadGoesOnToTheBookingFormWithTheNineValues) {
@@ -343,7 +343,7 @@ TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
         EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->loginBool());
         EXPECT_EQ(MyLirvoObject::sharedMyLirvoObject()->userid(), "");
         EXPECT_EQ(recorder.count("LOGIN"), 0u);
-        EXPECT_EQ(keychainPassword(kMember), std::nullopt);
+        EXPECT_EQ(keychainPassword(kLoginMember), std::nullopt);
         EXPECT_TRUE(events.empty()) << "the block does not run";
         if (c.goIntoInt == 2) {
             EXPECT_NE(modal->view()->window(), nullptr) << "the login stays up";
@@ -393,7 +393,7 @@ TEST_F(LoginViewControllerTest, AScreenPoppedWhileItsLoginIsHeldHearsNothing) {
     ui::test::NotificationRecorder recorder({"LOGIN"});
     server.holdReplies(kLoginPath);
     auto login = pushLogin();
-    login->textField0().setText(kMember);
+    login->textField0().setText(kLoginMember);
     login->textField1().setText(kMemberPassword);
     login->login();
     ui::test::settle();

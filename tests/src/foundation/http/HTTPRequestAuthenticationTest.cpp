@@ -16,7 +16,7 @@ using support::TestHttpAuth;
 using support::TestHttpReply;
 using support::TestHttpRequest;
 
-TestHttpReply welcome(const TestHttpRequest&) {
+TestHttpReply welcomeReply(const TestHttpRequest&) {
     return TestHttpReply::text("welcome");
 }
 
@@ -65,7 +65,7 @@ TEST_F(HTTPRequestAuthenticationTest, UrlCredentialsAnswerEachSchemeAndTheSessio
         std::string path = "/private" + std::to_string(index++);
         SCOPED_TRACE(path);
         TestHttpAuth auth(c.scheme, "hotels " + path, "ann", "s3cret");
-        server.route(path, auth.protect(welcome));
+        server.route(path, auth.protect(welcomeReply));
 
         auto first = std::make_shared<RecordingDelegate>();
         std::string url = server.url(path);
@@ -96,7 +96,7 @@ TEST_F(HTTPRequestAuthenticationTest, UrlCredentialsAnswerEachSchemeAndTheSessio
 // the next request to that URL.
 TEST_F(HTTPRequestAuthenticationTest, BasicAddedBeforehandMeetsNoChallengeAndIsKeptForTheSession) {
     TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "s3cret");
-    server.route("/first", auth.protect(welcome));
+    server.route("/first", auth.protect(welcomeReply));
 
     auto first = std::make_shared<RecordingDelegate>();
     auto req = HTTPRequest::requestWithURL(server.url("/first"));
@@ -133,7 +133,7 @@ TEST_F(HTTPRequestAuthenticationTest, WrongCredentialsEndWithAuthenticationNeede
         std::string path = scheme == TestHttpAuth::Scheme::Basic ? "/basic" : "/digest";
         SCOPED_TRACE(path);
         TestHttpAuth auth(scheme, "hotels", "ann", "right");
-        server.route(path, auth.protect(welcome));
+        server.route(path, auth.protect(welcomeReply));
         auto delegate = std::make_shared<RecordingDelegate>();
         auto req = run(urlWithCredentials(path, "ann", "wrong"), delegate);
         EXPECT_EQ(delegate->outcomes(), 1);
@@ -150,7 +150,7 @@ TEST_F(HTTPRequestAuthenticationTest, WrongCredentialsEndWithAuthenticationNeede
 
 TEST_F(HTTPRequestAuthenticationTest, AStaleDigestNonceIsAnsweredAgainWithoutAskingAnyone) {
     TestHttpAuth auth(TestHttpAuth::Scheme::DigestMD5, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto first = std::make_shared<RecordingDelegate>();
     run(urlWithCredentials("/p", "ann", "right"), first);
     ASSERT_TRUE(first->has("finished"));
@@ -214,7 +214,7 @@ TEST_F(HTTPRequestAuthenticationTest, AServerSayingStaleForEverIsAnsweredThreeTi
 
 TEST_F(HTTPRequestAuthenticationTest, ADelegateThatAnswersLaterResumesTheRequest) {
     TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto delegate = std::make_shared<AskedDelegate>();
     auto req = request("/p");
     req->setDelegate(delegate);
@@ -242,7 +242,7 @@ TEST_F(HTTPRequestAuthenticationTest, ADelegateThatAnswersLaterResumesTheRequest
 
 TEST_F(HTTPRequestAuthenticationTest, WrongAnswersAskAgainAndGivingUpEndsWithAuthenticationNeeded) {
     TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto delegate = std::make_shared<AskedDelegate>();
     auto req = request("/p");
     req->setDelegate(delegate);
@@ -262,7 +262,7 @@ TEST_F(HTTPRequestAuthenticationTest, WrongAnswersAskAgainAndGivingUpEndsWithAut
 
 TEST_F(HTTPRequestAuthenticationTest, ABlockIsAskedWhenNoDelegateAnswers) {
     TestHttpAuth auth(TestHttpAuth::Scheme::DigestMD5, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto delegate = std::make_shared<RecordingDelegate>();
     auto req = request("/p");
     req->setDelegate(delegate);
@@ -284,7 +284,7 @@ TEST_F(HTTPRequestAuthenticationTest, ABlockIsAskedWhenNoDelegateAnswers) {
 
 TEST_F(HTTPRequestAuthenticationTest, ARequestCancelledWhileAskedTakesNoLaterAnswer) {
     TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto delegate = std::make_shared<AskedDelegate>();
     auto req = request("/p");
     req->setDelegate(delegate);
@@ -322,7 +322,7 @@ TEST_F(HTTPRequestAuthenticationTest, ARequestCancelledWhileAskedTakesNoLaterAns
 
 TEST_F(HTTPRequestAuthenticationTest, ASynchronousRequestWithNothingToOfferFailsAtOnce) {
     TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto req = request("/p");
     bool asked = false;
     req->setAuthenticationNeededBlock([&] { asked = true; });
@@ -351,14 +351,14 @@ TEST_F(HTTPRequestAuthenticationTest, ASchemeNobodySpeaksEndsTheRequest) {
 
 TEST_F(HTTPRequestAuthenticationTest, CredentialsNeverReachAnotherOrigin) {
     TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto first = std::make_shared<RecordingDelegate>();
     run(urlWithCredentials("/p", "ann", "right"), first);
     ASSERT_TRUE(first->has("finished"));
 
     // Another port is another server: the session entry stays home.
     support::TestHttpServer other;
-    other.route("/p", welcome);
+    other.route("/p", welcomeReply);
     auto second = std::make_shared<RecordingDelegate>();
     run(other.url("/p"), second);
     ASSERT_TRUE(second->has("finished"));
@@ -367,7 +367,7 @@ TEST_F(HTTPRequestAuthenticationTest, CredentialsNeverReachAnotherOrigin) {
 
     // A redirect to another server that challenges gets nothing meant for the first.
     TestHttpAuth otherAuth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
-    other.route("/challenge", otherAuth.protect(welcome));
+    other.route("/challenge", otherAuth.protect(welcomeReply));
     server.route("/go", auth.protect([&](const TestHttpRequest&) {
         return TestHttpReply::redirect(307, other.url("/challenge"));
     }));
@@ -386,7 +386,7 @@ TEST_F(HTTPRequestAuthenticationTest, CredentialsNeverReachAnotherOrigin) {
 TEST_F(HTTPRequestAuthenticationTest, AProxyChallengeIsAnsweredFromTheProxyCredentialsOnly) {
     support::TestHttpServer proxy;
     TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "gateway", "pat", "pw", true);
-    proxy.route("/via", auth.protect(welcome));
+    proxy.route("/via", auth.protect(welcomeReply));
     auto delegate = std::make_shared<RecordingDelegate>();
     auto req = request("/via");
     req->setProxyHost("127.0.0.1");
@@ -407,7 +407,7 @@ TEST_F(HTTPRequestAuthenticationTest, AProxyChallengeIsAnsweredFromTheProxyCrede
 
     // Without a proxy the same request sends no proxy credentials anywhere.
     auto direct = request("/direct");
-    server.route("/direct", welcome);
+    server.route("/direct", welcomeReply);
     direct->setProxyUsername("pat");
     direct->setProxyPassword("pw");
     direct->startSynchronous();
@@ -469,7 +469,7 @@ TEST_F(HTTPRequestAuthenticationTest,
 
 TEST_F(HTTPRequestAuthenticationTest, PermanentCredentialsAreSavedAndFoundAgain) {
     TestHttpAuth auth(TestHttpAuth::Scheme::DigestSHA256, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto first = std::make_shared<RecordingDelegate>();
     auto req = HTTPRequest::requestWithURL(urlWithCredentials("/p", "ann", "right"));
     req->setUseKeychainPersistence(true);
@@ -498,7 +498,7 @@ TEST_F(HTTPRequestAuthenticationTest,
        NtlmRunsItsThreeMessagesOverOneConnectionWithTheDomainSplitFromTheUser) {
     TestHttpAuth auth(TestHttpAuth::Scheme::NTLM, "", "user", "Password");
     auth.setDomain("DOMAIN");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto delegate = std::make_shared<RecordingDelegate>();
     auto req = request("/p");
     req->setUsername("DOMAIN\\user");
@@ -520,7 +520,7 @@ TEST_F(HTTPRequestAuthenticationTest,
 TEST_F(HTTPRequestAuthenticationTest, NtlmWithAWrongPasswordEndsAfterTwoApplications) {
     TestHttpAuth auth(TestHttpAuth::Scheme::NTLM, "", "user", "Password");
     auth.setDomain("DOMAIN");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     auto delegate = std::make_shared<RecordingDelegate>();
     auto req = request("/p");
     req->setUsername("user");
@@ -539,7 +539,7 @@ TEST_F(HTTPRequestAuthenticationTest, CurlAnswersTheTestServersDigestChallengeTo
     // An independent client checks the server's side of Digest, which the
     // engine's own tests rely on.
     TestHttpAuth auth(TestHttpAuth::Scheme::DigestMD5, "hotels", "ann", "right");
-    server.route("/p", auth.protect(welcome));
+    server.route("/p", auth.protect(welcomeReply));
     std::string command = "curl -s --digest -u ann:right " + server.url("/p") + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);

@@ -16,7 +16,7 @@ namespace {
 
 using Trail = std::vector<std::pair<std::int64_t, std::string>>;
 
-Trail trailOf(const lirvo::JsonBase& base) {
+Trail writerTrailOf(const lirvo::JsonBase& base) {
     Trail trail;
     if (base.errorTrace()) {
         for (const auto& error : *base.errorTrace())
@@ -134,7 +134,7 @@ TEST(JsonWriter, RefusedValuesLeaveTheExactErrorTrail) {
         JsonWriter writer;
         core::Error last;
         EXPECT_FALSE(writer.stringWithObject(value, &last)) << value.description();
-        EXPECT_EQ(trailOf(writer), trail) << value.description();
+        EXPECT_EQ(writerTrailOf(writer), trail) << value.description();
         EXPECT_EQ(last.code, 4);
         EXPECT_EQ(last.domain, JsonWriter::kErrorDomain);
     }
@@ -143,7 +143,7 @@ TEST(JsonWriter, RefusedValuesLeaveTheExactErrorTrail) {
 TEST(JsonWriter, StringWithFragmentReportsWithoutTheTopLevelError) {
     JsonWriter writer;
     EXPECT_FALSE(writer.stringWithFragment(std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_EQ(trailOf(writer), (Trail{{1, "NaN is not a valid number in JSON"}}));
+    EXPECT_EQ(writerTrailOf(writer), (Trail{{1, "NaN is not a valid number in JSON"}}));
     EXPECT_EQ(writer.stringWithFragment(Value::array()), "[]");
     EXPECT_FALSE(writer.errorTrace());
 }
