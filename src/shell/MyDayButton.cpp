@@ -8,7 +8,7 @@ namespace lirvo {
 
 namespace {
 
-constexpr double kTagFontSize = 15; // points
+constexpr double kTagFontSize = 15;       // points
 constexpr double kButtonDayFontSize = 18; // points
 // The tag and the day number sit this far above and below the middle.
 constexpr double kTaggedOffset = 10; // points

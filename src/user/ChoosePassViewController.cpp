@@ -22,10 +22,10 @@ namespace {
 
 using core::Value;
 
-constexpr double kPassTableHeight = 176;    // points
-constexpr double kFieldX = 10;          // points
-constexpr double kFieldWidth = 290;     // points
-constexpr double kCodeFieldWidth = 200; // points
+constexpr double kPassTableHeight = 176; // points
+constexpr double kFieldX = 10;           // points
+constexpr double kFieldWidth = 290;      // points
+constexpr double kCodeFieldWidth = 200;  // points
 
 std::string countdownTitle(int seconds) {
     char text[32];
@@ -87,11 +87,11 @@ void ChoosePassViewController::viewDidLoad() {
     restoreButton();
 
     buildTable(kPassTableHeight, {
-                                 {44, "cell_top.png", "", {m_textField0}},
-                                 {43, "cell_middle.png", "", {m_textField1}},
-                                 {43, "cell_middle.png", "", {m_textField2}},
-                                 {45, "cell_bottom.png", "", {m_textField3, m_button0}},
-                             });
+                                     {44, "cell_top.png", "", {m_textField0}},
+                                     {43, "cell_middle.png", "", {m_textField1}},
+                                     {43, "cell_middle.png", "", {m_textField2}},
+                                     {45, "cell_bottom.png", "", {m_textField3, m_button0}},
+                                 });
 
     makeImageButton({10, tableView()->frame().maxY() + 16 + statusBarOffset(), 300, 47},
                     "choose_new_300_47.png", "choosePass", actionOf(&ChoosePassViewController::choosePass));

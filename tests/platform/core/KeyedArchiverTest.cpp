@@ -102,7 +102,8 @@ TEST_F(KeyedArchiverTest, ValuesReadBackAsWritten) {
     EXPECT_TRUE(back["yes"].isBool()) << "numbers keep their kind";
     EXPECT_TRUE(back["count"].isInteger());
     EXPECT_TRUE(back["ratio"].isDouble());
-    EXPECT_EQ(back["when"].asDate().timeIntervalSince1970(), kArchiverEpoch2001 + 86400.25) << "the fraction is kept";
+    EXPECT_EQ(back["when"].asDate().timeIntervalSince1970(), kArchiverEpoch2001 + 86400.25)
+        << "the fraction is kept";
 
     // Scalars, strings and data as the root; a decimal is written as a real.
     for (const Value& root : {Value("text"), Value(7), Value(true), Value(Bytes{}), Value(-0.5)})
@@ -530,7 +531,8 @@ TEST_F(KeyedArchiverTest, ReadsTheImmutableAndObjectFormsOfValues) {
          classEntry({"NSMutableData", "NSData", "NSObject"}), classEntry({"NSDate", "NSObject"})});
     Error error;
     Value read = KeyedUnarchiver::unarchiveObjectWithData(data, &error);
-    EXPECT_EQ(read, Value::dictionary(
-                        {{"text", "可变"}, {"data", Value(Bytes{1, 2})}, {"date", Value(Date(kArchiverEpoch2001 + 60))}}))
+    EXPECT_EQ(read, Value::dictionary({{"text", "可变"},
+                                       {"data", Value(Bytes{1, 2})},
+                                       {"date", Value(Date(kArchiverEpoch2001 + 60))}}))
         << error.message;
 }

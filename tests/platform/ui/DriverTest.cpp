@@ -38,7 +38,8 @@ struct Bar {
         title->setFont(Font::systemFontOfSize(19));
         menu->setFrame({7, 17, 30, 30});
         menu->setImage(Image::imageNamed("nav_menu_btn"), controlState::kNormal);
-        menu->addTarget(screen, &DriverScreen::menuItemClicked, "menuItemClicked:", controlEvent::kTouchUpInside);
+        menu->addTarget(screen, &DriverScreen::menuItemClicked,
+                        "menuItemClicked:", controlEvent::kTouchUpInside);
         badge->setHidden(true);
         badge->setTag(1322);
         spinner->setCenter({300, 32});

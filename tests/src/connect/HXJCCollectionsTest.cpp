@@ -248,5 +248,6 @@ TEST(HXJCCollectionsTest, CopiesFollowThePlatformsRules) {
     EXPECT_EQ(immutableDictionary.dictionary()->mutableCopy(), mutableDictionary.toValue());
 
     // Unsigned numbers past the signed range convert with their exact text.
-    EXPECT_EQ(decodeForCollections("[18446744073709551615]").toValue().at(0).asString(), "18446744073709551615");
+    EXPECT_EQ(decodeForCollections("[18446744073709551615]").toValue().at(0).asString(),
+              "18446744073709551615");
 }

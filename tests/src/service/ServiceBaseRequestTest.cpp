@@ -158,8 +158,9 @@ TEST_F(ServiceRequestTest, ASecondGetCancelsTheFirstWithoutCallbacksAndStartsWit
 
 TEST_F(ServiceRequestTest, PostSendsTheFormWithoutNilFieldsAndReadsAReplyWithoutCharsetAsUTF8) {
     server.replaceReply(
-        kRequestPassPath, booking::ScriptedReply{
-                       200, R"({"isok":1,"msg":"已加入","result":{"status":"1"}})", "application/json", {}});
+        kRequestPassPath,
+        booking::ScriptedReply{
+            200, R"({"isok":1,"msg":"已加入","result":{"status":"1"}})", "application/json", {}});
     auto service = makeService(ServiceBase::kOrderDetailServiceHandle);
     service->setCallState(3);
     service->PostInitCommonParamsWithURL(kRequestPassPath);

@@ -161,8 +161,9 @@ TEST_F(ChoosePassViewControllerTest, TheSentCodeSetsTheNewPasswordAndTheAlertLea
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"密码重置成功，请使用新密码登录"});
     pressOk();
     EXPECT_EQ(top(), root);
-    EXPECT_TRUE(server.withState(
-        [](booking::ServiceState& state) { return state.userByMobile(kPassMember)->password == "newpass1"; }));
+    EXPECT_TRUE(server.withState([](booking::ServiceState& state) {
+        return state.userByMobile(kPassMember)->password == "newpass1";
+    }));
     EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->loginBool()) << "the reset signs nobody in";
 }
 
