@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -168,6 +169,7 @@ private:
     bool parseString();
     bool finishString(std::size_t start, std::string_view bytes);
     bool parseNumber();
+    bool convertNumberText(const std::string& text, bool floating, std::uint64_t* bits);
     bool parseLiteral(const char* word, TokenType type);
     HXJCValue objectForToken();
     HXJCValue atom();
@@ -500,15 +502,23 @@ bool HXJSONDecoder::Parser::parseNumber() {
         return false;
     };
     bool floating = false;
-    if (m_input[i] == '-')
+    const bool negative = m_input[i] == '-';
+    if (negative)
         ++i;
     if (!isDigit(i))
         return invalid();
+    // The integer part's value as it is read; it is exact up to 19 digits.
+    std::uint64_t magnitude = 0;
+    std::size_t digits = 0;
     if (m_input[i] == '0') {
         ++i;
+        digits = 1;
     } else {
-        while (isDigit(i))
+        while (isDigit(i)) {
+            magnitude = magnitude * 10 + static_cast<std::uint64_t>(m_input[i] - '0');
+            ++digits;
             ++i;
+        }
     }
     if (i < m_length && m_input[i] == '.') {
         ++i;
@@ -531,51 +541,42 @@ bool HXJSONDecoder::Parser::parseNumber() {
     // A number that runs to the end of the input is never finished.
     if (i >= m_length)
         return invalid();
-
-    const std::string text(reinterpret_cast<const char*>(m_input + start), i - start);
-    if (text == "-0")
+    // -0 has no integer of its own: it is the double -0.0.
+    if (!floating && negative && digits == 1 && magnitude == 0)
         floating = true;
-    char* end = nullptr;
-    errno = 0;
+
+    const char* first = reinterpret_cast<const char*>(m_input + start);
+    const char* last = reinterpret_cast<const char*>(m_input + i);
     std::uint64_t bits = 0;
+    bool converted = false;
     if (floating) {
-        const double value = std::strtod(text.c_str(), &end);
-        // The C library also reports a range error for a subnormal result,
-        // which is a number all the same (it would be called an "overflow");
-        // only a result of 0 or an infinity is out of range.
-        if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
-            error(format("The value '%s' could not be represented as a 'double' due to %s.", text.c_str(),
-                         value == 0.0 ? "underflow" : "overflow"));
-            return invalid();
+        double value = 0;
+        const std::from_chars_result read = std::from_chars(first, last, value);
+        // Zero and the infinities are where the range ends: the C library
+        // decides those (and anything else from_chars does not take).
+        if (read.ec == std::errc() && read.ptr == last && value != 0.0 && !std::isinf(value)) {
+            m_token.valueType = kDoubleValue;
+            m_token.doubleValue = value;
+            std::memcpy(&bits, &value, sizeof bits);
+            converted = true;
         }
-        m_token.valueType = kDoubleValue;
-        m_token.doubleValue = value;
-        std::memcpy(&bits, &value, sizeof bits);
-    } else if (text.front() == '-') {
-        const long long value = std::strtoll(text.c_str(), &end, 10);
-        if (errno == ERANGE) {
-            error(format("The value '%s' exceeded the minimum value that could be represented: %lld.",
-                         text.c_str(), value));
-            return invalid();
+    } else if (negative) {
+        if (digits < 19 || (digits == 19 && magnitude <= static_cast<std::uint64_t>(INT64_MAX) + 1)) {
+            const auto value = static_cast<std::int64_t>(0 - magnitude);
+            m_token.valueType = kSignedValue;
+            m_token.signedValue = value;
+            std::memcpy(&bits, &value, sizeof bits);
+            converted = true;
         }
-        m_token.valueType = kSignedValue;
-        m_token.signedValue = value;
-        std::memcpy(&bits, &value, sizeof bits);
-    } else {
-        const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-        if (errno == ERANGE) {
-            error(format("The value '%s' exceeded the maximum value that could be represented: %llu.",
-                         text.c_str(), value));
-            return invalid();
-        }
+    } else if (digits <= 19) {
         m_token.valueType = kUnsignedValue;
-        m_token.unsignedValue = value;
-        std::memcpy(&bits, &value, sizeof bits);
+        m_token.unsignedValue = magnitude;
+        bits = magnitude;
+        converted = true;
     }
-    if (end != text.c_str() + text.size()) {
-        error("The conversion function did not consume all of the number tokens characters.");
+    if (!converted && !convertNumberText(std::string(first, last), floating, &bits))
         return invalid();
-    }
+
     std::memcpy(m_token.numberBytes.data(), &bits, sizeof bits);
     std::uint32_t hash = kHashSeed + m_token.valueType;
     if (!floating)
@@ -584,6 +585,53 @@ bool HXJSONDecoder::Parser::parseNumber() {
     m_token.bytes = std::string_view(reinterpret_cast<const char*>(m_token.numberBytes.data()), 8);
     m_token.type = TokenType::Number;
     m_atIndex = i;
+    return true;
+}
+
+// The C library's conversions, for what the quick ones leave: integers of 19
+// digits and more, doubles at the ends of the range. Their range errors are
+// the messages.
+bool HXJSONDecoder::Parser::convertNumberText(const std::string& text, bool floating, std::uint64_t* bits) {
+    char* end = nullptr;
+    errno = 0;
+    if (floating) {
+        const double value = std::strtod(text.c_str(), &end);
+        // The C library also reports a range error for a subnormal result,
+        // which is a number all the same (it would be called an "overflow");
+        // only a result of 0 or an infinity is out of range.
+        if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
+            error(format("The value '%s' could not be represented as a 'double' due to %s.", text.c_str(),
+                         value == 0.0 ? "underflow" : "overflow"));
+            return false;
+        }
+        m_token.valueType = kDoubleValue;
+        m_token.doubleValue = value;
+        std::memcpy(bits, &value, sizeof *bits);
+    } else if (text.front() == '-') {
+        const long long value = std::strtoll(text.c_str(), &end, 10);
+        if (errno == ERANGE) {
+            error(format("The value '%s' exceeded the minimum value that could be represented: %lld.",
+                         text.c_str(), value));
+            return false;
+        }
+        m_token.valueType = kSignedValue;
+        m_token.signedValue = value;
+        std::memcpy(bits, &value, sizeof *bits);
+    } else {
+        const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+        if (errno == ERANGE) {
+            error(format("The value '%s' exceeded the maximum value that could be represented: %llu.",
+                         text.c_str(), value));
+            return false;
+        }
+        m_token.valueType = kUnsignedValue;
+        m_token.unsignedValue = value;
+        std::memcpy(bits, &value, sizeof *bits);
+    }
+    if (end != text.c_str() + text.size()) {
+        error("The conversion function did not consume all of the number tokens characters.");
+        return false;
+    }
     return true;
 }
 
