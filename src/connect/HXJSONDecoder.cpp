@@ -67,6 +67,20 @@ std::uint32_t hashBytes(std::uint32_t hash, const unsigned char* bytes, std::siz
     return hash;
 }
 
+// The bytes of eight that end a run of plain text in a string: a double
+// quote, a backslash, a control byte or a byte of 0x80 and more. Each such
+// byte's high bit is set in the result; the lowest one set is exact (a borrow
+// may mark bytes above it).
+std::uint64_t stringStops(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    return (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+            ((word - kOnes * 0x20) & ~word) | word) &
+           kHighBits;
+}
+
 int hexValue(unsigned char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -227,6 +241,10 @@ std::size_t HXJSONDecoder::Parser::newlineLength(std::size_t at) const {
 void HXJSONDecoder::Parser::skipWhitespace() {
     while (m_atIndex < m_length) {
         const unsigned char c = m_input[m_atIndex];
+        // The usual case: a token begins here (no newline, comment or
+        // Unicode newline can start with such a byte).
+        if (c > ' ' && c != '/' && c < 0x80)
+            return;
         if (c == ' ' || c == '\t') {
             ++m_atIndex;
             continue;
@@ -352,8 +370,22 @@ bool HXJSONDecoder::Parser::finishString(std::size_t end, std::string_view bytes
 bool HXJSONDecoder::Parser::parseString() {
     const std::size_t open = m_atIndex;
     std::size_t i = open + 1;
-    // The fast scan passes plain text and well-formed, valid UTF-8 without copying.
-    while (i < m_length) {
+    // The fast scan passes plain text and well-formed, valid UTF-8 without
+    // copying: plain text eight bytes at a time, a UTF-8 sequence at once.
+    while (true) {
+        if constexpr (std::endian::native == std::endian::little) {
+            while (i + sizeof(std::uint64_t) <= m_length) {
+                std::uint64_t word;
+                std::memcpy(&word, m_input + i, sizeof word);
+                if (const std::uint64_t stops = stringStops(word)) {
+                    i += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+                    break;
+                }
+                i += sizeof word;
+            }
+        }
+        if (i >= m_length)
+            break;
         const unsigned char c = m_input[i];
         if (c == '"')
             return finishString(
@@ -364,10 +396,10 @@ bool HXJSONDecoder::Parser::parseString() {
             ++i;
             continue;
         }
-        HXJCUtf8::Sequence sequence = HXJCUtf8::convertSingleCodePointInUTF8(m_input + i, m_length - i);
-        if (sequence.status != HXJCUtf8::Status::Ok)
+        const std::size_t sequence = HXJCUtf8::validSequenceLength(m_input + i, m_length - i);
+        if (sequence == 0)
             break;
-        i += sequence.length;
+        i += sequence;
     }
 
     const bool loose = has(HXJSONDecoder::HXJCParseOptionLooseUnicode);
