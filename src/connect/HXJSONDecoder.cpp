@@ -136,9 +136,56 @@ struct CacheItem {
     std::uint32_t hash{0};
     std::uint32_t keyHash{0};
     std::size_t size{0};
-    std::string bytes;
     std::uint32_t type{kNoValue};
+    // The value's bytes: a string's are its object's text, a number's are here.
+    std::array<unsigned char, 8> numberBytes{};
 };
+
+// Where an atom sits in the cache, found without the codec's hash: a table of
+// slot numbers (plus one; 0 for none) under a quick hash of the value's bytes.
+// Entries may go stale when a slot is taken by another atom; a hit counts only
+// when the slot still holds equal bytes. Slots are never emptied one by one
+// (only all together), so an atom found there is the one the probe of the
+// cache would find: no slot before it on its probe path is empty and no atom
+// is cached twice.
+constexpr std::size_t kIndexBits = 12;
+constexpr std::size_t kIndexSize = std::size_t{1} << kIndexBits;
+static_assert(HXJSONDecoder::kCacheSlots < 65535, "slot numbers fit the index");
+
+std::uint64_t load64(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint32_t load32(const unsigned char* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Samples up to 24 bytes (both ends and the middle) with the length and type.
+std::size_t quickHash(const unsigned char* bytes, std::size_t length, std::uint32_t type) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::uint64_t c = 0;
+    if (length >= 8) {
+        a = load64(bytes);
+        b = load64(bytes + length - 8);
+        if (length > 16)
+            c = load64(bytes + length / 2 - 4);
+    } else if (length >= 4) {
+        a = load32(bytes);
+        b = load32(bytes + length - 4);
+    } else if (length > 0) {
+        a = bytes[0] | (std::uint64_t{bytes[length / 2]} << 8) | (std::uint64_t{bytes[length - 1]} << 16);
+    }
+    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^
+                      (c * 0x165667B19E3779F9ull) ^ ((static_cast<std::uint64_t>(length) << 8) | type);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h >> (64 - kIndexBits));
+}
 
 struct Token {
     TokenType type{TokenType::None};
@@ -159,17 +206,19 @@ struct Token {
 struct HXJSONDecoder::ParseState {
     std::uint32_t options{0};
     std::vector<CacheItem> cache = std::vector<CacheItem>(kCacheSlots);
+    std::vector<std::uint16_t> index = std::vector<std::uint16_t>(kIndexSize);
 };
 
 class HXJSONDecoder::Parser final {
 public:
     Parser(const unsigned char* input, std::size_t length, std::uint32_t options, bool mutableCollections,
-           std::vector<CacheItem>& cache)
+           std::vector<CacheItem>& cache, std::vector<std::uint16_t>& index)
         : m_input(input)
         , m_length(length)
         , m_options(options)
         , m_mutable(mutableCollections)
-        , m_cache(cache) {}
+        , m_cache(cache)
+        , m_index(index) {}
 
     HXJCValue parseIt();
     const std::optional<core::Error>& error() const { return m_error; }
@@ -187,6 +236,8 @@ private:
     bool parseLiteral(const char* word, TokenType type);
     HXJCValue objectForToken();
     HXJCValue atom();
+    std::uint32_t tokenHash() const;
+    bool holdsToken(const CacheItem& item) const;
     HXJCValue parseArray();
     HXJCValue parseDictionary();
     std::string expectation(bool valueAllowed, bool commaAllowed, bool endAllowed, const char* valuePhrase,
@@ -197,6 +248,7 @@ private:
     std::uint32_t m_options;
     bool m_mutable;
     std::vector<CacheItem>& m_cache;
+    std::vector<std::uint16_t>& m_index;
 
     std::size_t m_atIndex{0};
     std::size_t m_lineNumber{1};
@@ -361,8 +413,7 @@ bool HXJSONDecoder::Parser::parseLiteral(const char* word, TokenType type) {
 bool HXJSONDecoder::Parser::finishString(std::size_t end, std::string_view bytes) {
     m_token.type = TokenType::String;
     m_token.valueType = kStringValue;
-    m_token.bytes = bytes;
-    m_token.hash = hashBytes(kHashSeed, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    m_token.bytes = bytes; // hashed when the cache needs it (atom)
     m_atIndex = end;
     return true;
 }
@@ -610,10 +661,6 @@ bool HXJSONDecoder::Parser::parseNumber() {
         return invalid();
 
     std::memcpy(m_token.numberBytes.data(), &bits, sizeof bits);
-    std::uint32_t hash = kHashSeed + m_token.valueType;
-    if (!floating)
-        hash += static_cast<std::uint32_t>(bits);
-    m_token.hash = hashBytes(hash, m_token.numberBytes.data(), m_token.numberBytes.size());
     m_token.bytes = std::string_view(reinterpret_cast<const char*>(m_token.numberBytes.data()), 8);
     m_token.type = TokenType::Number;
     m_atIndex = i;
@@ -667,12 +714,46 @@ bool HXJSONDecoder::Parser::convertNumberText(const std::string& text, bool floa
     return true;
 }
 
+std::uint32_t HXJSONDecoder::Parser::tokenHash() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_token.bytes.data());
+    if (m_token.valueType == kStringValue)
+        return hashBytes(kHashSeed, bytes, m_token.bytes.size());
+    // A number's: the seed with its type (and an integer's low 32 bits) over its 8 bytes.
+    std::uint32_t hash = kHashSeed + m_token.valueType;
+    if (m_token.valueType == kSignedValue)
+        hash += static_cast<std::uint32_t>(m_token.signedValue);
+    else if (m_token.valueType == kUnsignedValue)
+        hash += static_cast<std::uint32_t>(m_token.unsignedValue);
+    return hashBytes(hash, bytes, m_token.bytes.size());
+}
+
+bool HXJSONDecoder::Parser::holdsToken(const CacheItem& item) const {
+    if (item.type != m_token.valueType || item.size != m_token.bytes.size() || item.object.isNil())
+        return false;
+    if (item.type == kStringValue)
+        return item.object.asString() == m_token.bytes;
+    return std::memcmp(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size()) == 0;
+}
+
 HXJCValue HXJSONDecoder::Parser::atom() {
-    if (m_token.valueType == kStringValue && m_token.bytes.empty())
+    if (m_token.valueType == kStringValue && m_token.bytes.empty()) {
+        m_token.hash = kHashSeed;
         return emptyString();
-    const std::uint32_t hash = m_token.hash;
+    }
     const auto size = static_cast<std::uint32_t>(m_token.bytes.size());
     const std::uint32_t type = m_token.valueType;
+    std::uint16_t& indexed =
+        m_index[quickHash(reinterpret_cast<const unsigned char*>(m_token.bytes.data()), size, type)];
+    if (indexed != 0) {
+        const CacheItem& item = m_cache[indexed - 1u];
+        if (holdsToken(item)) {
+            m_token.hash = item.hash; // equal bytes, equal hash
+            return item.object;
+        }
+    }
+
+    const std::uint32_t hash = tokenHash();
+    m_token.hash = hash;
     std::optional<std::size_t> emptySlot;
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::size_t slot = (hash + (size + type + 3u) * k) & (HXJSONDecoder::kCacheSlots - 1);
@@ -681,8 +762,10 @@ HXJCValue HXJSONDecoder::Parser::atom() {
             emptySlot = slot;
             break;
         }
-        if (item.hash == hash && item.size == size && item.type == type && item.bytes == m_token.bytes)
+        if (item.hash == hash && holdsToken(item)) {
+            indexed = static_cast<std::uint16_t>(slot + 1);
             return item.object;
+        }
     }
 
     HXJCValue made;
@@ -703,13 +786,16 @@ HXJCValue HXJSONDecoder::Parser::atom() {
         break;
     }
     // No empty slot met: the first one probed takes the new object.
-    CacheItem& item = m_cache[emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1))];
+    const std::size_t slot = emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1));
+    CacheItem& item = m_cache[slot];
     item.object = made;
-    item.bytes.assign(m_token.bytes);
+    if (type != kStringValue)
+        std::memcpy(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size());
     item.hash = hash;
     item.size = size;
     item.type = type;
     item.keyHash = 0;
+    indexed = static_cast<std::uint16_t>(slot + 1);
     return made;
 }
 
@@ -959,7 +1045,7 @@ HXJCValue HXJSONDecoder::parse(const char* string, std::size_t length, bool muta
     if (!string)
         throw core::InvalidArgumentException("The string argument is NULL.");
     Parser parser(reinterpret_cast<const unsigned char*>(string), length, m_state->options,
-                  mutableCollections, m_state->cache);
+                  mutableCollections, m_state->cache, m_state->index);
     HXJCValue result = parser.parseIt();
     if (parser.error() && error)
         *error = *parser.error();
@@ -1012,6 +1098,7 @@ void HXJSONDecoder::clearCache() {
         return;
     for (CacheItem& item : m_state->cache)
         item = CacheItem();
+    std::fill(m_state->index.begin(), m_state->index.end(), std::uint16_t{0});
 }
 
 void HXJSONDecoder::releaseState() {
