@@ -61,14 +61,15 @@ std::optional<std::uint32_t> HXJCDictionary::slotForKey(const HXJCValue& key, st
     const auto capacity = static_cast<std::uint32_t>(m_slots.size());
     if (key.isNil() || capacity == 0)
         return std::nullopt;
+    // Linear probing from the key's home slot, round the table once.
+    std::uint32_t slot = hash % capacity;
     for (std::uint32_t i = 0; i < capacity; ++i) {
-        const std::uint32_t slot =
-            static_cast<std::uint32_t>((hash % capacity + static_cast<std::uint64_t>(i)) % capacity);
         const Slot& entry = m_slots[slot];
         if (entry.key.isNil())
             return std::nullopt;
         if (entry.keyHash == hash && (entry.key.isSameObject(key) || entry.key == key))
             return slot;
+        slot = slot + 1 == capacity ? 0 : slot + 1;
     }
     return std::nullopt;
 }
@@ -103,9 +104,8 @@ std::shared_ptr<HXJCDictionaryEnumerator> HXJCDictionary::keyEnumerator() {
 
 void HXJCDictionary::addObject(HXJCValue key, std::uint32_t hash, HXJCValue object) {
     const auto capacity = static_cast<std::uint32_t>(m_slots.size());
+    std::uint32_t slot = capacity == 0 ? 0 : hash % capacity;
     for (std::uint32_t i = 0; i < capacity; ++i) {
-        const std::uint32_t slot =
-            static_cast<std::uint32_t>((hash % capacity + static_cast<std::uint64_t>(i)) % capacity);
         Slot& entry = m_slots[slot];
         if (!entry.key.isNil() && entry.keyHash == hash && (entry.key.isSameObject(key) || entry.key == key))
             removeSlot(slot);
@@ -116,6 +116,7 @@ void HXJCDictionary::addObject(HXJCValue key, std::uint32_t hash, HXJCValue obje
             ++m_count;
             return;
         }
+        slot = slot + 1 == capacity ? 0 : slot + 1;
     }
     // Every slot was looked at without an empty one: the sizes leave no such
     // case, and nothing is stored.
@@ -131,13 +132,13 @@ void HXJCDictionary::removeSlot(std::uint32_t slot) {
     for (std::uint32_t walked = 1; walked < capacity && !m_slots[next].key.isNil(); ++walked) {
         Slot moved = std::move(m_slots[next]);
         m_slots[next] = Slot();
+        std::uint32_t home = moved.keyHash % capacity;
         for (std::uint32_t i = 0; i < capacity; ++i) {
-            const std::uint32_t home = static_cast<std::uint32_t>(
-                (moved.keyHash % capacity + static_cast<std::uint64_t>(i)) % capacity);
             if (m_slots[home].key.isNil()) {
                 m_slots[home] = std::move(moved);
                 break;
             }
+            home = home + 1 == capacity ? 0 : home + 1;
         }
         next = (next + 1) % capacity;
     }

@@ -46,11 +46,6 @@ HXJCUtf8::Sequence HXJCUtf8::convertSingleCodePointInUTF8(const unsigned char* b
     return result;
 }
 
-bool HXJCUtf8::isInvalidCodePoint(std::uint32_t codePoint) {
-    return codePoint == 0 || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-           (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) || (codePoint & 0xFFFE) == 0xFFFE;
-}
-
 void HXJCUtf8::append(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);

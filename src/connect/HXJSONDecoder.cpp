@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -66,6 +67,20 @@ std::uint32_t hashBytes(std::uint32_t hash, const unsigned char* bytes, std::siz
     return hash;
 }
 
+// The bytes of eight that end a run of plain text in a string: a double
+// quote, a backslash, a control byte or a byte of 0x80 and more. Each such
+// byte's high bit is set in the result; the lowest one set is exact (a borrow
+// may mark bytes above it).
+std::uint64_t stringStops(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    return (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+            ((word - kOnes * 0x20) & ~word) | word) &
+           kHighBits;
+}
+
 int hexValue(unsigned char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -121,9 +136,56 @@ struct CacheItem {
     std::uint32_t hash{0};
     std::uint32_t keyHash{0};
     std::size_t size{0};
-    std::string bytes;
     std::uint32_t type{kNoValue};
+    // The value's bytes: a string's are its object's text, a number's are here.
+    std::array<unsigned char, 8> numberBytes{};
 };
+
+// Where an atom sits in the cache, found without the codec's hash: a table of
+// slot numbers (plus one; 0 for none) under a quick hash of the value's bytes.
+// Entries may go stale when a slot is taken by another atom; a hit counts only
+// when the slot still holds equal bytes. Slots are never emptied one by one
+// (only all together), so an atom found there is the one the probe of the
+// cache would find: no slot before it on its probe path is empty and no atom
+// is cached twice.
+constexpr std::size_t kIndexBits = 12;
+constexpr std::size_t kIndexSize = std::size_t{1} << kIndexBits;
+static_assert(HXJSONDecoder::kCacheSlots < 65535, "slot numbers fit the index");
+
+std::uint64_t load64(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint32_t load32(const unsigned char* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Samples up to 24 bytes (both ends and the middle) with the length and type.
+std::size_t quickHash(const unsigned char* bytes, std::size_t length, std::uint32_t type) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::uint64_t c = 0;
+    if (length >= 8) {
+        a = load64(bytes);
+        b = load64(bytes + length - 8);
+        if (length > 16)
+            c = load64(bytes + length / 2 - 4);
+    } else if (length >= 4) {
+        a = load32(bytes);
+        b = load32(bytes + length - 4);
+    } else if (length > 0) {
+        a = bytes[0] | (std::uint64_t{bytes[length / 2]} << 8) | (std::uint64_t{bytes[length - 1]} << 16);
+    }
+    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^
+                      (c * 0x165667B19E3779F9ull) ^ ((static_cast<std::uint64_t>(length) << 8) | type);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h >> (64 - kIndexBits));
+}
 
 struct Token {
     TokenType type{TokenType::None};
@@ -144,17 +206,19 @@ struct Token {
 struct HXJSONDecoder::ParseState {
     std::uint32_t options{0};
     std::vector<CacheItem> cache = std::vector<CacheItem>(kCacheSlots);
+    std::vector<std::uint16_t> index = std::vector<std::uint16_t>(kIndexSize);
 };
 
 class HXJSONDecoder::Parser final {
 public:
     Parser(const unsigned char* input, std::size_t length, std::uint32_t options, bool mutableCollections,
-           std::vector<CacheItem>& cache)
+           std::vector<CacheItem>& cache, std::vector<std::uint16_t>& index)
         : m_input(input)
         , m_length(length)
         , m_options(options)
         , m_mutable(mutableCollections)
-        , m_cache(cache) {}
+        , m_cache(cache)
+        , m_index(index) {}
 
     HXJCValue parseIt();
     const std::optional<core::Error>& error() const { return m_error; }
@@ -168,9 +232,12 @@ private:
     bool parseString();
     bool finishString(std::size_t start, std::string_view bytes);
     bool parseNumber();
+    bool convertNumberText(const std::string& text, bool floating, std::uint64_t* bits);
     bool parseLiteral(const char* word, TokenType type);
     HXJCValue objectForToken();
     HXJCValue atom();
+    std::uint32_t tokenHash() const;
+    bool holdsToken(const CacheItem& item) const;
     HXJCValue parseArray();
     HXJCValue parseDictionary();
     std::string expectation(bool valueAllowed, bool commaAllowed, bool endAllowed, const char* valuePhrase,
@@ -181,6 +248,7 @@ private:
     std::uint32_t m_options;
     bool m_mutable;
     std::vector<CacheItem>& m_cache;
+    std::vector<std::uint16_t>& m_index;
 
     std::size_t m_atIndex{0};
     std::size_t m_lineNumber{1};
@@ -225,6 +293,10 @@ std::size_t HXJSONDecoder::Parser::newlineLength(std::size_t at) const {
 void HXJSONDecoder::Parser::skipWhitespace() {
     while (m_atIndex < m_length) {
         const unsigned char c = m_input[m_atIndex];
+        // The usual case: a token begins here (no newline, comment or
+        // Unicode newline can start with such a byte).
+        if (c > ' ' && c != '/' && c < 0x80)
+            return;
         if (c == ' ' || c == '\t') {
             ++m_atIndex;
             continue;
@@ -341,8 +413,7 @@ bool HXJSONDecoder::Parser::parseLiteral(const char* word, TokenType type) {
 bool HXJSONDecoder::Parser::finishString(std::size_t end, std::string_view bytes) {
     m_token.type = TokenType::String;
     m_token.valueType = kStringValue;
-    m_token.bytes = bytes;
-    m_token.hash = hashBytes(kHashSeed, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    m_token.bytes = bytes; // hashed when the cache needs it (atom)
     m_atIndex = end;
     return true;
 }
@@ -350,8 +421,22 @@ bool HXJSONDecoder::Parser::finishString(std::size_t end, std::string_view bytes
 bool HXJSONDecoder::Parser::parseString() {
     const std::size_t open = m_atIndex;
     std::size_t i = open + 1;
-    // The fast scan passes plain text and well-formed, valid UTF-8 without copying.
-    while (i < m_length) {
+    // The fast scan passes plain text and well-formed, valid UTF-8 without
+    // copying: plain text eight bytes at a time, a UTF-8 sequence at once.
+    while (true) {
+        if constexpr (std::endian::native == std::endian::little) {
+            while (i + sizeof(std::uint64_t) <= m_length) {
+                std::uint64_t word;
+                std::memcpy(&word, m_input + i, sizeof word);
+                if (const std::uint64_t stops = stringStops(word)) {
+                    i += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+                    break;
+                }
+                i += sizeof word;
+            }
+        }
+        if (i >= m_length)
+            break;
         const unsigned char c = m_input[i];
         if (c == '"')
             return finishString(
@@ -362,10 +447,10 @@ bool HXJSONDecoder::Parser::parseString() {
             ++i;
             continue;
         }
-        HXJCUtf8::Sequence sequence = HXJCUtf8::convertSingleCodePointInUTF8(m_input + i, m_length - i);
-        if (sequence.status != HXJCUtf8::Status::Ok)
+        const std::size_t sequence = HXJCUtf8::validSequenceLength(m_input + i, m_length - i);
+        if (sequence == 0)
             break;
-        i += sequence.length;
+        i += sequence;
     }
 
     const bool loose = has(HXJSONDecoder::HXJCParseOptionLooseUnicode);
@@ -500,15 +585,23 @@ bool HXJSONDecoder::Parser::parseNumber() {
         return false;
     };
     bool floating = false;
-    if (m_input[i] == '-')
+    const bool negative = m_input[i] == '-';
+    if (negative)
         ++i;
     if (!isDigit(i))
         return invalid();
+    // The integer part's value as it is read; it is exact up to 19 digits.
+    std::uint64_t magnitude = 0;
+    std::size_t digits = 0;
     if (m_input[i] == '0') {
         ++i;
+        digits = 1;
     } else {
-        while (isDigit(i))
+        while (isDigit(i)) {
+            magnitude = magnitude * 10 + static_cast<std::uint64_t>(m_input[i] - '0');
+            ++digits;
             ++i;
+        }
     }
     if (i < m_length && m_input[i] == '.') {
         ++i;
@@ -531,13 +624,55 @@ bool HXJSONDecoder::Parser::parseNumber() {
     // A number that runs to the end of the input is never finished.
     if (i >= m_length)
         return invalid();
-
-    const std::string text(reinterpret_cast<const char*>(m_input + start), i - start);
-    if (text == "-0")
+    // -0 has no integer of its own: it is the double -0.0.
+    if (!floating && negative && digits == 1 && magnitude == 0)
         floating = true;
+
+    const char* first = reinterpret_cast<const char*>(m_input + start);
+    const char* last = reinterpret_cast<const char*>(m_input + i);
+    std::uint64_t bits = 0;
+    bool converted = false;
+    if (floating) {
+        double value = 0;
+        const std::from_chars_result read = std::from_chars(first, last, value);
+        // Zero and the infinities are where the range ends: the C library
+        // decides those (and anything else from_chars does not take).
+        if (read.ec == std::errc() && read.ptr == last && value != 0.0 && !std::isinf(value)) {
+            m_token.valueType = kDoubleValue;
+            m_token.doubleValue = value;
+            std::memcpy(&bits, &value, sizeof bits);
+            converted = true;
+        }
+    } else if (negative) {
+        if (digits < 19 || (digits == 19 && magnitude <= static_cast<std::uint64_t>(INT64_MAX) + 1)) {
+            const auto value = static_cast<std::int64_t>(0 - magnitude);
+            m_token.valueType = kSignedValue;
+            m_token.signedValue = value;
+            std::memcpy(&bits, &value, sizeof bits);
+            converted = true;
+        }
+    } else if (digits <= 19) {
+        m_token.valueType = kUnsignedValue;
+        m_token.unsignedValue = magnitude;
+        bits = magnitude;
+        converted = true;
+    }
+    if (!converted && !convertNumberText(std::string(first, last), floating, &bits))
+        return invalid();
+
+    std::memcpy(m_token.numberBytes.data(), &bits, sizeof bits);
+    m_token.bytes = std::string_view(reinterpret_cast<const char*>(m_token.numberBytes.data()), 8);
+    m_token.type = TokenType::Number;
+    m_atIndex = i;
+    return true;
+}
+
+// The C library's conversions, for what the quick ones leave: integers of 19
+// digits and more, doubles at the ends of the range. Their range errors are
+// the messages.
+bool HXJSONDecoder::Parser::convertNumberText(const std::string& text, bool floating, std::uint64_t* bits) {
     char* end = nullptr;
     errno = 0;
-    std::uint64_t bits = 0;
     if (floating) {
         const double value = std::strtod(text.c_str(), &end);
         // The C library also reports a range error for a subnormal result,
@@ -546,53 +681,79 @@ bool HXJSONDecoder::Parser::parseNumber() {
         if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
             error(format("The value '%s' could not be represented as a 'double' due to %s.", text.c_str(),
                          value == 0.0 ? "underflow" : "overflow"));
-            return invalid();
+            return false;
         }
         m_token.valueType = kDoubleValue;
         m_token.doubleValue = value;
-        std::memcpy(&bits, &value, sizeof bits);
+        std::memcpy(bits, &value, sizeof *bits);
     } else if (text.front() == '-') {
         const long long value = std::strtoll(text.c_str(), &end, 10);
         if (errno == ERANGE) {
             error(format("The value '%s' exceeded the minimum value that could be represented: %lld.",
                          text.c_str(), value));
-            return invalid();
+            return false;
         }
         m_token.valueType = kSignedValue;
         m_token.signedValue = value;
-        std::memcpy(&bits, &value, sizeof bits);
+        std::memcpy(bits, &value, sizeof *bits);
     } else {
         const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
         if (errno == ERANGE) {
             error(format("The value '%s' exceeded the maximum value that could be represented: %llu.",
                          text.c_str(), value));
-            return invalid();
+            return false;
         }
         m_token.valueType = kUnsignedValue;
         m_token.unsignedValue = value;
-        std::memcpy(&bits, &value, sizeof bits);
+        std::memcpy(bits, &value, sizeof *bits);
     }
     if (end != text.c_str() + text.size()) {
         error("The conversion function did not consume all of the number tokens characters.");
-        return invalid();
+        return false;
     }
-    std::memcpy(m_token.numberBytes.data(), &bits, sizeof bits);
-    std::uint32_t hash = kHashSeed + m_token.valueType;
-    if (!floating)
-        hash += static_cast<std::uint32_t>(bits);
-    m_token.hash = hashBytes(hash, m_token.numberBytes.data(), m_token.numberBytes.size());
-    m_token.bytes = std::string_view(reinterpret_cast<const char*>(m_token.numberBytes.data()), 8);
-    m_token.type = TokenType::Number;
-    m_atIndex = i;
     return true;
 }
 
+std::uint32_t HXJSONDecoder::Parser::tokenHash() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_token.bytes.data());
+    if (m_token.valueType == kStringValue)
+        return hashBytes(kHashSeed, bytes, m_token.bytes.size());
+    // A number's: the seed with its type (and an integer's low 32 bits) over its 8 bytes.
+    std::uint32_t hash = kHashSeed + m_token.valueType;
+    if (m_token.valueType == kSignedValue)
+        hash += static_cast<std::uint32_t>(m_token.signedValue);
+    else if (m_token.valueType == kUnsignedValue)
+        hash += static_cast<std::uint32_t>(m_token.unsignedValue);
+    return hashBytes(hash, bytes, m_token.bytes.size());
+}
+
+bool HXJSONDecoder::Parser::holdsToken(const CacheItem& item) const {
+    if (item.type != m_token.valueType || item.size != m_token.bytes.size() || item.object.isNil())
+        return false;
+    if (item.type == kStringValue)
+        return item.object.asString() == m_token.bytes;
+    return std::memcmp(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size()) == 0;
+}
+
 HXJCValue HXJSONDecoder::Parser::atom() {
-    if (m_token.valueType == kStringValue && m_token.bytes.empty())
+    if (m_token.valueType == kStringValue && m_token.bytes.empty()) {
+        m_token.hash = kHashSeed;
         return emptyString();
-    const std::uint32_t hash = m_token.hash;
+    }
     const auto size = static_cast<std::uint32_t>(m_token.bytes.size());
     const std::uint32_t type = m_token.valueType;
+    std::uint16_t& indexed =
+        m_index[quickHash(reinterpret_cast<const unsigned char*>(m_token.bytes.data()), size, type)];
+    if (indexed != 0) {
+        const CacheItem& item = m_cache[indexed - 1u];
+        if (holdsToken(item)) {
+            m_token.hash = item.hash; // equal bytes, equal hash
+            return item.object;
+        }
+    }
+
+    const std::uint32_t hash = tokenHash();
+    m_token.hash = hash;
     std::optional<std::size_t> emptySlot;
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::size_t slot = (hash + (size + type + 3u) * k) & (HXJSONDecoder::kCacheSlots - 1);
@@ -601,8 +762,10 @@ HXJCValue HXJSONDecoder::Parser::atom() {
             emptySlot = slot;
             break;
         }
-        if (item.hash == hash && item.size == size && item.type == type && item.bytes == m_token.bytes)
+        if (item.hash == hash && holdsToken(item)) {
+            indexed = static_cast<std::uint16_t>(slot + 1);
             return item.object;
+        }
     }
 
     HXJCValue made;
@@ -623,13 +786,16 @@ HXJCValue HXJSONDecoder::Parser::atom() {
         break;
     }
     // No empty slot met: the first one probed takes the new object.
-    CacheItem& item = m_cache[emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1))];
+    const std::size_t slot = emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1));
+    CacheItem& item = m_cache[slot];
     item.object = made;
-    item.bytes.assign(m_token.bytes);
+    if (type != kStringValue)
+        std::memcpy(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size());
     item.hash = hash;
     item.size = size;
     item.type = type;
     item.keyHash = 0;
+    indexed = static_cast<std::uint16_t>(slot + 1);
     return made;
 }
 
@@ -879,7 +1045,7 @@ HXJCValue HXJSONDecoder::parse(const char* string, std::size_t length, bool muta
     if (!string)
         throw core::InvalidArgumentException("The string argument is NULL.");
     Parser parser(reinterpret_cast<const unsigned char*>(string), length, m_state->options,
-                  mutableCollections, m_state->cache);
+                  mutableCollections, m_state->cache, m_state->index);
     HXJCValue result = parser.parseIt();
     if (parser.error() && error)
         *error = *parser.error();
@@ -932,6 +1098,7 @@ void HXJSONDecoder::clearCache() {
         return;
     for (CacheItem& item : m_state->cache)
         item = CacheItem();
+    std::fill(m_state->index.begin(), m_state->index.end(), std::uint16_t{0});
 }
 
 void HXJSONDecoder::releaseState() {

@@ -301,3 +301,176 @@ TEST(HXJSONDecoderTest, ValidDocumentsDecodeAsPythonReadsThem) {
     for (std::size_t i = 0; i < corpus.size(); ++i)
         EXPECT_EQ(ours[i], theirs[i]) << corpus[i];
 }
+
+TEST(HXJSONDecoderTest, StringsReadAlikeWhereverTheirSpecialBytesFall) {
+    // Plain text is passed several bytes at a time: a quote, an escape, a
+    // control byte, a UTF-8 sequence (good or bad) must be seen at any
+    // position and length of a string, near the end of the input too.
+    struct Special {
+        const char* name;
+        std::string bytes;   // put into the string
+        std::string decoded; // what it reads as; empty: the parse fails
+        std::string message; // the first error when it fails
+    };
+    const Special specials[] = {
+        {"nothing", "", "", ""},
+        {"an escape", "\\n", "\n", ""},
+        {"an escaped quote", "\\\"", "\"", ""},
+        {"a two-byte sequence", "\xC3\xA9", "\xC3\xA9", ""},
+        {"a three-byte sequence", "\xE4\xB8\x8A", "\xE4\xB8\x8A", ""},
+        {"a four-byte sequence", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", ""},
+        {"DEL", "\x7F", "\x7F", ""},
+        {"a control byte", "\x1F", "", "Invalid character < 0x20 found in string: 0x1f."},
+        {"a stray continuation byte", "\x80", "", "Illegal UTF8 sequence found in \"\" string."},
+        {"a surrogate in UTF-8", "\xED\xA0\x80", "", "Illegal UTF8 sequence found in \"\" string."},
+        {"a non-character in UTF-8", "\xEF\xB7\x90", "", "Illegal UTF8 sequence found in \"\" string."},
+        {"U+FFFE in UTF-8", "\xEF\xBF\xBE", "", "Illegal UTF8 sequence found in \"\" string."},
+        {"U+1FFFF in UTF-8", "\xF0\x9F\xBF\xBF", "", "Illegal UTF8 sequence found in \"\" string."},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "", "Illegal UTF8 sequence found in \"\" string."},
+        {"an overlong form", "\xE0\x80\xAF", "", "Illegal UTF8 sequence found in \"\" string."},
+    };
+    for (const Special& special : specials) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}}) {
+                SCOPED_TRACE(std::string(special.name) + ", " + std::to_string(before) + " bytes before, " +
+                             std::to_string(after) + " after");
+                const std::string head(before, 'a');
+                const std::string tail(after, 'z');
+                const bool good = special.message.empty();
+                // The string last in the input (two bytes follow it) and then
+                // followed by more text.
+                for (const std::string& rest : {std::string("]"), std::string(",\"next value\",1]")}) {
+                    Outcome outcome = decode("[\"" + head + special.bytes + tail + "\"" + rest);
+                    if (good) {
+                        EXPECT_EQ(outcome.message, "");
+                        EXPECT_EQ(outcome.shown, "[\"" + head + special.decoded + tail + "\"" +
+                                                     (rest == "]" ? "]" : ",\"next value\",1]"));
+                    } else {
+                        EXPECT_EQ(outcome.message, special.message);
+                    }
+                }
+            }
+        }
+    }
+    // The end of the input inside a string, after runs of every length.
+    for (std::size_t length = 0; length <= 17; ++length) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(decode("[\"" + std::string(length, 'a')).message, "Invalid string.");
+    }
+}
+
+TEST(HXJSONDecoderTest, IntegersAndDoublesAtTheEdgesOfTheirKinds) {
+    struct Case {
+        const char* number;
+        std::string shown; // empty: fails
+        std::string message;
+    };
+    const Case cases[] = {
+        {"999999999999999999", "999999999999999999", ""},
+        {"9999999999999999999", "u9999999999999999999", ""},
+        {"10000000000000000000", "u10000000000000000000", ""},
+        {"99999999999999999999", "",
+         "The value '99999999999999999999' exceeded the maximum value that could be represented: "
+         "18446744073709551615."},
+        {"-999999999999999999", "-999999999999999999", ""},
+        {"-9223372036854775807", "-9223372036854775807", ""},
+        {"-9999999999999999999", "",
+         "The value '-9999999999999999999' exceeded the minimum value that could be represented: "
+         "-9223372036854775808."},
+        {"-0", "d-0", ""},
+        {"0", "0", ""},
+        {"0.0", "d0", ""},
+        {"-0.0", "d-0", ""},
+        {"0e5", "d0", ""},
+        {"1.5e-320", "d1.4999833007740245e-320", ""},
+        {"2.2250738585072014e-308", "d2.2250738585072014e-308", ""},
+        {"1.7976931348623157e308", "d1.7976931348623157e+308", ""},
+        {"1.8e308", "", "The value '1.8e308' could not be represented as a 'double' due to overflow."},
+        {"-1e-330", "", "The value '-1e-330' could not be represented as a 'double' due to underflow."},
+        {"0.1", "d0.10000000000000001", ""},
+        {"31.230416", "d31.230416000000002", ""},
+        {"9007199254740993", "9007199254740993", ""},
+        {"9007199254740993.0", "d9007199254740992", ""},
+        {"123456789012345678901234567890e-10", "d1.2345678901234567e+19", ""},
+        {"1E+2", "d100", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        Outcome outcome = decode(std::string("[") + c.number + "]");
+        if (!c.shown.empty()) {
+            EXPECT_EQ(outcome.shown, "[" + c.shown + "]") << outcome.message;
+        } else {
+            EXPECT_EQ(outcome.message, c.message);
+        }
+    }
+}
+
+TEST(HXJSONDecoderTest, TheCacheKeepsAndReplacesAtomsByItsProbingRules) {
+    // A model of the cache for strings: four probes from the hash, the first
+    // empty slot takes a new atom, else the first slot probed. Which strings
+    // come back as the object met before must follow it exactly, through
+    // many parses that fill the cache and push atoms out.
+    struct Slot {
+        bool used{false};
+        std::uint32_t hash{0};
+        std::string text;
+        const void* object{nullptr};
+    };
+    std::vector<Slot> slots(HXJSONDecoder::kCacheSlots);
+    // The object the cache holds for `text`, and where it would put a new one.
+    auto probe = [&](const std::string& text, std::size_t* home) -> Slot* {
+        const std::uint32_t hash = HXJSONDecoder::stringHash(text);
+        const auto size = static_cast<std::uint32_t>(text.size());
+        *home = hash & (HXJSONDecoder::kCacheSlots - 1);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::size_t slot = (hash + (size + 5u + 3u) * k) & (HXJSONDecoder::kCacheSlots - 1);
+            if (!slots[slot].used) {
+                *home = slot;
+                return nullptr;
+            }
+            if (slots[slot].hash == hash && slots[slot].text == text)
+                return &slots[slot];
+        }
+        return nullptr;
+    };
+
+    HXJSONDecoder decoder;
+    std::vector<HXJCValue> kept; // every result stays alive, so no storage is reused
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 3000;
+    };
+    std::size_t shared = 0;
+    for (int parse = 0; parse < 12; ++parse) {
+        std::vector<std::string> texts;
+        std::string text = "[";
+        for (int i = 0; i < 700; ++i) {
+            // Short and long texts, some differing only in the middle.
+            const std::uint32_t n = next();
+            texts.push_back(n % 4 == 0
+                                ? "x" + std::to_string(n)
+                                : "long text of the hotel " + std::to_string(n) + " in the middle, same end");
+            text += (i ? ",\"" : "\"") + texts.back() + "\"";
+        }
+        text += "]";
+        HXJCValue result = decoder.objectWithUTF8String(text.data(), text.size());
+        ASSERT_FALSE(result.isNil());
+        kept.push_back(result);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const HXJCValue& atom = result.array()->objectAtIndex(i);
+            ASSERT_EQ(atom.asString(), texts[i]);
+            std::size_t home = 0;
+            if (Slot* cached = probe(texts[i], &home)) {
+                ASSERT_EQ(atom.stringStorage(), cached->object) << "parse " << parse << ", element " << i;
+                ++shared;
+            } else {
+                for (const Slot& slot : slots)
+                    ASSERT_NE(atom.stringStorage(), slot.object) << "a new object, parse " << parse;
+                slots[home] = Slot{true, HXJSONDecoder::stringHash(texts[i]), texts[i], atom.stringStorage()};
+            }
+        }
+    }
+    EXPECT_GT(shared, 1000u) << "atoms were met again";
+}
