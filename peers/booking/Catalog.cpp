@@ -3,7 +3,6 @@
 
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace booking {
 
@@ -16,9 +15,16 @@ bool readText(const std::string& path, std::string& out, std::string* error) {
             *error = "cannot read data file " + path;
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    out = std::move(text).str();
+    // In one read of the file's size (a stream copy grows its buffer piece by piece).
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    out.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (size < 0 || !file.read(out.data(), size)) {
+        if (error)
+            *error = "cannot read data file " + path;
+        return false;
+    }
     return true;
 }
 
