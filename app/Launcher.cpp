@@ -36,6 +36,7 @@
 #include "foundation/http/SentRequestLog.h"
 #include "foundation/json/Json.h"
 #include "location/LocationSimulator.h"
+#include "net/ConnectionPool.h"
 #include "net/NetworkReachability.h"
 #include "net/URLConnection.h"
 #include "passes/PassLibrary.h"
@@ -274,6 +275,10 @@ Launcher::Launcher(LauncherOptions options, std::ostream& out, std::ostream& err
     , m_callsSeen(std::size(kOutsideInterfaces), 0) {}
 
 Launcher::~Launcher() {
+    // The app's kept-alive connections close as its process would end them:
+    // a stand-in's worker waiting on one for the next request would keep the
+    // stand-in from stopping until its keep-alive time (seconds) ran out.
+    net::ConnectionPool::shared().removeAll();
     if (!m_temporaryHome.empty()) {
         InterruptCleanup::remove(m_temporaryHome);
         InterruptCleanup::remove(PhoneWorld::folderFor(m_temporaryHome));

@@ -13,7 +13,7 @@
 #include "booking/OrderEndpoints.h"
 #include "booking/PlaceEndpoints.h"
 #include "booking/SearchEndpoints.h"
-#include "booking/WorkerPool.h"
+#include "serving/WorkerPool.h"
 
 #include "core/Text.h"
 
@@ -232,7 +232,7 @@ bool BookingServer::start(std::string* error) {
     MediaEndpoints::addTo(impl->endpoints, impl->pictures);
 
     Impl* raw = impl.get();
-    impl->http.new_task_queue = [] { return new WorkerPool(kMaxWorkerThreads); };
+    impl->http.new_task_queue = [] { return new serving::WorkerPool(kMaxWorkerThreads); };
     impl->http.set_payload_max_length(m_options.maxRequestBodyBytes);
     // The library writes a reply's head and body apart; held back for the
     // client's delayed acknowledgement, the body of a kept-alive request

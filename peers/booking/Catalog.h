@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ using Json = nlohmann::ordered_json;
 // The service's fixed data, read once from the data folder (cities, areas,
 // chains, hotels with rooms and rate plans, comments, surroundings, seed users,
 // promotions, trains). Read-only after loading, so any thread may use it.
+// Every file is checked when the catalog loads; the three large ones (hotels,
+// comments, surroundings) are kept as checked text and made into JSON the
+// first time a call reads them, so a service that is never asked about a
+// hotel never holds them.
 class Catalog final {
 public:
     // Reads every data file of `directory`; null with a message in `error` when
@@ -39,7 +44,7 @@ public:
     const Json& chains() const { return m_chains["chains"]; }
     const Json* chain(const std::string& id) const;
 
-    const std::vector<Json>& hotels() const { return m_hotels; }
+    const std::vector<Json>& hotels() const;
     const Json* hotel(const std::string& id) const;
     const Json* room(const Json& hotel, const std::string& rid) const;
     const Json* plan(const Json& room, const std::string& planid) const;
@@ -53,13 +58,24 @@ public:
     const Json& trains() const { return m_trains; }
 
 private:
+    // A data file's checked text, made into its JSON on first use.
+    struct Deferred {
+        std::string text;
+        std::once_flag once;
+        Json value;
+    };
+    const Json& parsed(Deferred& file) const;
+    // Makes the hotels and their index from the hotels file's text, once.
+    void indexHotels() const;
+
     Json m_cities;
     Json m_areas;
     Json m_chains;
-    std::vector<Json> m_hotels;
-    std::map<std::string, std::size_t> m_hotelIndex;
-    Json m_comments;
-    Json m_around;
+    mutable Deferred m_hotelsFile; // its text only: the hotels go to the two below
+    mutable std::vector<Json> m_hotels;
+    mutable std::map<std::string, std::size_t> m_hotelIndex;
+    mutable Deferred m_comments;
+    mutable Deferred m_around;
     Json m_users;
     Json m_extras;
     Json m_trains;

@@ -3,6 +3,7 @@
 #include "kiteweb/ConnectEndpoints.h"
 
 #include "kiteweb/KiteCertificate.h"
+#include "serving/WorkerPool.h"
 
 #include <httplib.h>
 #include <openssl/pem.h>
@@ -22,6 +23,7 @@ namespace kiteweb {
 
 namespace {
 
+// Workers start as connections arrive, up to this many.
 constexpr int kWorkerThreads = 16;
 constexpr auto kStartWait = std::chrono::seconds(5);
 constexpr std::size_t kMaxRequestBodyBytes = 16 * 1024 * 1024; // bytes
@@ -109,7 +111,7 @@ int connectionSocket(const httplib::Request& request) {
 template <class Server>
 void installRoutes(Server& server,
                    const std::function<void(const httplib::Request&, httplib::Response&)>& serve) {
-    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    server.new_task_queue = [] { return new serving::WorkerPool(kWorkerThreads); };
     server.set_payload_max_length(kMaxRequestBodyBytes);
     server.Get(".*", serve);
     server.Post(".*", serve);

@@ -1,6 +1,7 @@
 #include "robin/RobinApiServer.h"
 
 #include "core/Url.h"
+#include "serving/WorkerPool.h"
 
 #include <httplib.h>
 
@@ -12,6 +13,8 @@ namespace robin {
 namespace {
 
 constexpr auto kStartWait = std::chrono::seconds(5);
+// Workers start as connections arrive, up to this many (the library's own pool starts all of its eight).
+constexpr std::size_t kWorkerThreads = 8;
 
 // "a=1&b=%20" as pairs in order; "+" is a blank, as a form decoder reads it.
 std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& target) {
@@ -105,6 +108,7 @@ bool RobinApiServer::start(std::string* error) {
             response.set_content(body, "application/json");
         };
     };
+    impl->http.new_task_queue = [] { return new serving::WorkerPool(kWorkerThreads); };
     impl->http.Get("/oauth2/revokeoauth2", answer(R"({"result":"true"})"));
     impl->http.Get("/2/direct_messages/invite", answer(R"({"id":"3570812345","text":"sent"})"));
     impl->http.Get(kAuthorizePath, [this](const httplib::Request& request, httplib::Response& response) {

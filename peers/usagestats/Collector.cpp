@@ -1,5 +1,7 @@
 #include "usagestats/Collector.h"
 
+#include "serving/WorkerPool.h"
+
 #include <httplib.h>
 #include <zlib.h>
 
@@ -12,6 +14,7 @@ namespace usagestats {
 
 namespace {
 
+// Workers start as connections arrive, up to this many.
 constexpr std::size_t kWorkerThreads = 8;
 constexpr auto kStartWait = std::chrono::seconds(5);
 
@@ -119,7 +122,7 @@ bool Collector::start(std::string* error, int port) {
         m_stopping = false;
     }
     auto impl = std::make_unique<Impl>();
-    impl->http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    impl->http.new_task_queue = [] { return new serving::WorkerPool(kWorkerThreads); };
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         std::multimap<std::string, std::string> headers(request.headers.begin(), request.headers.end());
         int status = 200;

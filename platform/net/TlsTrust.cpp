@@ -7,6 +7,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <vector>
 
 namespace net {
 
@@ -14,7 +15,10 @@ namespace {
 
 struct Contexts {
     std::mutex lock;
-    SSL_CTX* client{nullptr}; // lives for the process
+    SSL_CTX* client{nullptr}; // lives for the process; made when a connection first needs it
+    // The roots added so far: the context takes them when it is made (loading
+    // the system's store is most of a start's TLS cost, so it waits for a connection).
+    std::vector<X509*> anchors;
 };
 
 Contexts& contexts() {
@@ -34,14 +38,23 @@ SSL_CTX* makeClientContext() {
     return context;
 }
 
+// The context, made (with every added root) if there is none; under the lock.
+SSL_CTX* clientContextLocked(Contexts& shared) {
+    if (!shared.client) {
+        shared.client = makeClientContext();
+        for (X509* anchor : shared.anchors)
+            X509_STORE_add_cert(SSL_CTX_get_cert_store(shared.client), anchor);
+        ERR_clear_error(); // adding a certificate the store already holds is not a failure
+    }
+    return shared.client;
+}
+
 } // namespace
 
 SSL_CTX* TlsTrust::clientContext() {
     Contexts& shared = contexts();
     std::lock_guard<std::mutex> guard(shared.lock);
-    if (!shared.client)
-        shared.client = makeClientContext();
-    return shared.client;
+    return clientContextLocked(shared);
 }
 
 bool TlsTrust::addAnchorCertificate(const std::string& certificatePem, core::Error* error) {
@@ -55,11 +68,19 @@ bool TlsTrust::addAnchorCertificate(const std::string& certificatePem, core::Err
                                        StreamError::kTlsBadCertificateCode);
         return false;
     }
-    SSL_CTX* context = clientContext();
-    std::lock_guard<std::mutex> guard(contexts().lock);
-    X509_STORE_add_cert(SSL_CTX_get_cert_store(context), certificate);
-    X509_free(certificate);
-    ERR_clear_error(); // adding a certificate the store already holds is not a failure
+    Contexts& shared = contexts();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    for (X509* anchor : shared.anchors) {
+        if (X509_cmp(anchor, certificate) == 0) {
+            X509_free(certificate);
+            return true;
+        }
+    }
+    shared.anchors.push_back(certificate);
+    if (shared.client) {
+        X509_STORE_add_cert(SSL_CTX_get_cert_store(shared.client), certificate);
+        ERR_clear_error(); // adding a certificate the store already holds is not a failure
+    }
     return true;
 }
 
@@ -69,7 +90,10 @@ void TlsTrust::resetAnchorsForTesting() {
     // Connections hold their own reference to the context they came from.
     if (shared.client)
         SSL_CTX_free(shared.client);
-    shared.client = makeClientContext();
+    shared.client = nullptr;
+    for (X509* anchor : shared.anchors)
+        X509_free(anchor);
+    shared.anchors.clear();
 }
 
 } // namespace net

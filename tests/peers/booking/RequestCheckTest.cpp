@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace booking::test {
 namespace {
 
@@ -234,6 +236,46 @@ TEST(RequestCheckData, BadDataFolderIsAClearErrorNotACrash) {
     }());
     EXPECT_FALSE(damaged.start(&error));
     EXPECT_NE(error.find("hotels.json"), std::string::npos) << error;
+}
+
+// The large files are made into JSON only when a call first reads them, but
+// what is wrong with them is still refused when the service starts.
+TEST(RequestCheckData, LargeFilesAreCheckedAtStart) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* error; // empty: the service starts
+    };
+    const Case cases[] = {
+        {"hotels.json", R"([{"id":"h1","rooms":[{"rid":"r1"}]}])", ""},
+        {"hotels.json", R"([{"rooms":[{"id":"r1"}],"id":"h1"}])", ""},
+        {"hotels.json", R"([{"id":"h1"},{"name":"no id"}])", "has a hotel without an id"},
+        {"hotels.json", R"([{"id":7}])", "has a hotel without an id"},
+        {"hotels.json", R"([{"rooms":[{"id":"r1"}]}])", "has a hotel without an id"},
+        {"hotels.json", R"([{"id":"h1"},"h2"])", "has a hotel without an id"},
+        {"hotels.json", R"({"id":"h1"})", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1"}] [])", "is not a JSON array"},
+        {"comments.json", R"([])", "is not a JSON object"},
+        {"around.json", R"({"1":[)", "is not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+        support::TempDir folder;
+        support::runCommand("cp " + BookingServer::defaultDataDirectory() + "/*.json " + folder.path());
+        std::ofstream(folder.file(c.file)) << c.text;
+        BookingServer::Options options;
+        options.dataDirectory = folder.path();
+        BookingServer server(options);
+        std::string error;
+        const bool started = server.start(&error);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(started) << error;
+            continue;
+        }
+        EXPECT_FALSE(started);
+        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
 }
 
 } // namespace

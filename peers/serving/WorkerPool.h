@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-namespace booking {
+namespace serving {
 
-// The server's workers: a connection kept alive holds one worker for as long
+// A loopback server's workers: a connection kept alive holds one worker for as long
 // as it stays open, so the pool starts empty and adds a thread whenever work
 // arrives with every worker busy, up to `maxThreads`; only past that does
 // work wait for a worker. Threads stay until shutdown().
@@ -41,4 +41,4 @@ private:
     bool m_stopping{false};
 };
 
-} // namespace booking
+} // namespace serving

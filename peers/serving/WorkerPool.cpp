@@ -1,8 +1,8 @@
-#include "booking/WorkerPool.h"
+#include "serving/WorkerPool.h"
 
 #include <algorithm>
 
-namespace booking {
+namespace serving {
 
 WorkerPool::WorkerPool(std::size_t maxThreads)
     : m_maxThreads(std::max<std::size_t>(maxThreads, 1)) {}
@@ -58,4 +58,4 @@ void WorkerPool::work() {
     }
 }
 
-} // namespace booking
+} // namespace serving
