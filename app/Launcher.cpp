@@ -34,6 +34,7 @@
 #include "foundation/encoding/BinaryText.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/http/SentRequestLog.h"
+#include "foundation/image/ImageCache.h"
 #include "foundation/json/Json.h"
 #include "location/LocationSimulator.h"
 #include "net/ConnectionPool.h"
@@ -280,6 +281,12 @@ Launcher::~Launcher() {
     // stand-in from stopping until its keep-alive time (seconds) ran out.
     net::ConnectionPool::shared().removeAll();
     if (!m_temporaryHome.empty()) {
+        // Nothing may write into the home once it is gone, or the write makes it again: a
+        // picture still going to the disk cache, or the defaults' write at the process's exit.
+        if (m_appStarted) {
+            ImageCache::sharedImageCache()->waitForDiskWrites();
+            core::UserDefaults::standard().synchronize();
+        }
         InterruptCleanup::remove(m_temporaryHome);
         InterruptCleanup::remove(PhoneWorld::folderFor(m_temporaryHome));
         std::error_code ignored;
@@ -463,6 +470,7 @@ bool Launcher::launchApp() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     m_app = AppDelegate::create();
+    m_appStarted = true;
     kit::finishLaunching(m_app);
     m_running = true;
     // The launch's own work settles before the app becomes active, so the

@@ -158,6 +158,7 @@ private:
     // The script's lines (--script), read and checked before the run.
     std::vector<std::string> m_scriptLines;
     std::shared_ptr<AppDelegate> m_app;
+    bool m_appStarted{false}; // the app ran in this home (its caches may still be writing)
     // Lets the usage records of a trip to the background be written before
     // the app comes back (a round trip through another app happens within
     // one step), so every run prints the same uploads.

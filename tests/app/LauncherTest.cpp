@@ -28,6 +28,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -948,18 +949,55 @@ TEST(LauncherTest, AServiceThatCannotBeReachedEndsTheRunWithOneLine) {
     EXPECT_EQ(run.out, "");
 }
 
-// The folders a launcher of that process id made for its fresh home (the home and its world).
-std::vector<std::string> temporaryFoldersOf(pid_t pid) {
+// Now, on the clock folders are stamped with.
+timespec wallClockNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// The folders a launcher of that process id made for its fresh home (the home and its world),
+// changed at `since` or later: an earlier process of the same id may have left folders behind.
+std::vector<std::string> temporaryFoldersOf(pid_t pid, const timespec& since) {
     std::vector<std::string> found;
     for (const char* root : {"/dev/shm", "/tmp"}) {
         const std::string pattern = std::string(root) + "/lirvo-home-" + std::to_string(pid) + "-*";
         glob_t matches{};
         if (glob(pattern.c_str(), 0, nullptr, &matches) == 0)
-            for (std::size_t i = 0; i < matches.gl_pathc; ++i)
-                found.emplace_back(matches.gl_pathv[i]);
+            for (std::size_t i = 0; i < matches.gl_pathc; ++i) {
+                struct stat status {};
+                if (stat(matches.gl_pathv[i], &status) != 0)
+                    continue;
+                const timespec& changed = status.st_ctim;
+                if (changed.tv_sec > since.tv_sec ||
+                    (changed.tv_sec == since.tv_sec && changed.tv_nsec >= since.tv_nsec))
+                    found.emplace_back(matches.gl_pathv[i]);
+            }
         globfree(&matches);
     }
     return found;
+}
+
+// A run leaves neither of its folders behind when it ends: the picture cache's last write to
+// the disk and the defaults' write are done before the home goes, not after.
+TEST(LauncherTest, ARunLeavesNoTemporaryFoldersWhenItEnds) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const timespec started = wallClockNow();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execl(LIRVO_LAUNCHER, "lirvo", "--journey", "hotel", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(temporaryFoldersOf(child, started), std::vector<std::string>());
+    }
 }
 
 // A launcher ended by a signal while it waits for a service that takes the
@@ -982,6 +1020,7 @@ TEST(LauncherTest, ALauncherEndedBySignalRemovesItsTemporaryFolders) {
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
         const std::string service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
+        const timespec started = wallClockNow();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -993,15 +1032,15 @@ TEST(LauncherTest, ALauncherEndedBySignalRemovesItsTemporaryFolders) {
         }
         // Both folders exist once the phone's world is set up, before the launch waits.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (temporaryFoldersOf(child).size() < 2 && std::chrono::steady_clock::now() < until)
+        while (temporaryFoldersOf(child, started).size() < 2 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(temporaryFoldersOf(child).size(), 2u);
+        EXPECT_EQ(temporaryFoldersOf(child, started).size(), 2u);
         kill(child, signal);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         close(listener);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        EXPECT_EQ(temporaryFoldersOf(child), std::vector<std::string>());
+        EXPECT_EQ(temporaryFoldersOf(child, started), std::vector<std::string>());
     }
 }
 

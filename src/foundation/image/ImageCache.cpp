@@ -181,6 +181,10 @@ void ImageCache::clearDisk() {
     core::FileSystem::createDirectories(m_diskCachePath);
 }
 
+void ImageCache::waitForDiskWrites() {
+    m_cacheInQueue->waitUntilAllOperationsAreFinished();
+}
+
 void ImageCache::cleanDisk() {
     const core::Date expiry = core::Clock::now().addingTimeInterval(-kMaxFileAgeSeconds);
     std::error_code ec;

@@ -79,6 +79,9 @@ public:
     void clearMemory();
     // Drops queued disk writes and leaves the folder empty.
     void clearDisk();
+    // Returns once the disk writes queued so far are done (before the
+    // folder holding the cache is removed, say).
+    void waitForDiskWrites();
     // Deletes every file in the folder, at any depth, last changed
     // kMaxFileAgeSeconds before now (core::Clock) or earlier. Links are judged
     // and removed as themselves, never followed.
