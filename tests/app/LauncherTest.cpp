@@ -978,21 +978,34 @@ std::vector<std::string> temporaryFoldersOf(pid_t pid, const timespec& since) {
     return found;
 }
 
+// Starts the launcher with these arguments, its output thrown away; its process id (-1 when
+// it cannot be started).
+pid_t startQuietLauncher(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{"lirvo"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execv(LIRVO_LAUNCHER, argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
 // A run leaves neither of its folders behind when it ends: the picture cache's last write to
 // the disk and the defaults' write are done before the home goes, not after.
 TEST(LauncherTest, ARunLeavesNoTemporaryFoldersWhenItEnds) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         const timespec started = wallClockNow();
-        const pid_t child = fork();
+        const pid_t child = startQuietLauncher({"--journey", "hotel"});
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            execl(LIRVO_LAUNCHER, "lirvo", "--journey", "hotel", static_cast<char*>(nullptr));
-            _exit(127);
-        }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -1021,15 +1034,8 @@ TEST(LauncherTest, ALauncherEndedBySignalRemovesItsTemporaryFolders) {
         const std::string service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
         const timespec started = wallClockNow();
-        const pid_t child = fork();
+        const pid_t child = startQuietLauncher({"--service", service});
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            execl(LIRVO_LAUNCHER, "lirvo", "--service", service.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
         // Both folders exist once the phone's world is set up, before the launch waits.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (temporaryFoldersOf(child, started).size() < 2 && std::chrono::steady_clock::now() < until)
