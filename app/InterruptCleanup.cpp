@@ -27,8 +27,6 @@ namespace {
 constexpr std::size_t kMaxThreads = 1024;
 constexpr std::size_t kDirectoryBuffer = 4096;
 constexpr int kMaxDepth = 32;
-// How long the other threads get to park (see parkOtherThreads).
-constexpr long kParkingWaitMs = 10000;
 
 std::mutex& folderMutex() {
     static std::mutex mutex;
@@ -157,9 +155,8 @@ ThreadIds otherThreads() {
 
 // Parks every other thread in a handler that never returns, so nothing
 // writes once the folders are removed. Threads started meanwhile are parked
-// in a further round. On a busy machine a thread may wait long for a core to
-// run its handler on, so the wait is generous; only a thread that keeps the
-// parking signal blocked (none of ours does) makes it run out.
+// in a further round; a thread that keeps the parking signal blocked is
+// waited for half a second only.
 void parkOtherThreads() {
     struct sigaction action {};
     action.sa_handler = parkThisThread;
@@ -183,7 +180,7 @@ void parkOtherThreads() {
             return;
         timespec at{};
         clock_gettime(CLOCK_MONOTONIC, &at);
-        if ((at.tv_sec - start.tv_sec) * 1000 + (at.tv_nsec - start.tv_nsec) / 1000000 > kParkingWaitMs)
+        if ((at.tv_sec - start.tv_sec) * 1000 + (at.tv_nsec - start.tv_nsec) / 1000000 > 500)
             return;
         const timespec pause{0, 200 * 1000};
         nanosleep(&pause, nullptr);
