@@ -343,6 +343,8 @@ TEST_F(HotelDetailTest, AFailedDateChangeLeavesNoPlanOfTheOldDatesToBook) {
     ASSERT_TRUE(waitPastTheBusyHold(kRoomPath, 2));
     ui::test::settle();
     ui::test::advance(ServiceBase::kGetTimeOutSeconds + 1);
+    // The request times out first; its reply, let go only then, comes too late to count.
+    settleApp();
     server.releaseReplies(kRoomPath);
     settleApp();
     ASSERT_EQ(ui::test::alerts().size(), 1u);
