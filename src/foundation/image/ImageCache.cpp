@@ -175,7 +175,7 @@ void ImageCache::clearMemory() {
 void ImageCache::clearDisk() {
     m_cacheInQueue->cancelAllOperations();
     // A write already under way would otherwise land in the fresh folder.
-    m_cacheInQueue->waitUntilAllOperationsAreFinished();
+    waitForDiskWrites();
     std::error_code ignored;
     std::filesystem::remove_all(m_diskCachePath, ignored);
     core::FileSystem::createDirectories(m_diskCachePath);
