@@ -2,6 +2,7 @@
 """The performance table: runs the benchmarks of one build and prints each row.
 
     python3 bench/ratios.py BUILD_DIR [--repetitions N] [--keep DIR]
+    python3 bench/ratios.py --reread DIR   (the table again from the outputs a --keep DIR holds)
     python3 bench/ratios.py OUT.json   (every ratio to a peer in an earlier Google Benchmark output)
 
 Each row is our figure divided by the peer's where the benchmarks hold a peer
@@ -9,15 +10,16 @@ Each row is our figure divided by the peer's where the benchmarks hold a peer
 interleaved repetitions; each repetition of ours is divided by the same
 repetition of the peer's (they sat close in time), and the median of those
 ratios is printed with the smallest and largest. The loaded sitting is made by
-the benchmark itself (bench_http --loaded: a busy process on every core but
-one). Rows whose benchmark program or benchmark is missing from the build are
-skipped with a note. Below 1, our side is faster or smaller.
+the benchmarks themselves (bench_http and bench_launch --loaded: a busy
+process on every core but one). Rows whose benchmark program or benchmark is
+missing from the build are skipped with a note. Below 1, our side is faster or
+smaller.
 
 Benchmarks read by name: bench_http (EngineSequential, CurlSequential),
 bench_json (parse_read/hotels100MB/*, parse/hotels/*, parseHXJSONDecoderCold),
 bench_json_memory (memory_read/hotels100MB/*), bench_launch (*StartToHome*),
-bench_booking (*KeptAlive*, *FreshConnection*, *HundredClients*), bench_sql
-(BM_InsertWrapper, BM_InsertRaw).
+bench_booking (*KeptAliveRequest*, *FreshConnectionRequest*,
+*KeptAliveClients*), bench_sql (BM_InsertWrapper, BM_InsertRaw).
 """
 import argparse
 import json
@@ -82,7 +84,11 @@ def find(runs, pattern):
 
 def spread(values):
     values = sorted(values)
-    return f"{statistics.median(values):.2f} (min {values[0]:.2f}, max {values[-1]:.2f}, n={len(values)})"
+
+    def shown(value):  # two decimals, or three figures for what is smaller than 1
+        return f"{value:.3g}" if abs(value) < 1 else f"{value:.2f}"
+
+    return f"{shown(statistics.median(values))} (min {shown(values[0])}, max {shown(values[-1])}, n={len(values)})"
 
 
 def figure(run, metric):
@@ -228,7 +234,8 @@ def counters_of(runs, pattern):
     for key in keys:
         values = [figure(run, key) for run in runs[name] if figure(run, key) is not None]
         if values:
-            parts.append(f"{key} {spread(values)}")
+            unit = " ms" if key in ("real_time", "cpu_time") else ""  # figure() gives milliseconds
+            parts.append(f"{key}{unit} {spread(values)}")
     return ", ".join(parts)
 
 
@@ -240,10 +247,10 @@ def launch_rows(quiet, loaded):
 
 def booking_rows(runs):
     row("booking stand-in, kept-alive connection, one client", joined(
-        ("kept alive", counters_of(runs, "KeptAlive")),
-        ("fresh connection", counters_of(runs, "FreshConnection")),
-        ("kept / fresh", ratio(runs, "KeptAlive", "FreshConnection"))))
-    row("booking stand-in, 100 clients kept alive", counters_of(runs, "HundredClients"))
+        ("kept alive", counters_of(runs, "KeptAliveRequest")),
+        ("fresh connection", counters_of(runs, "FreshConnectionRequest")),
+        ("kept / fresh", ratio(runs, "KeptAliveRequest", "FreshConnectionRequest"))))
+    row("booking stand-in, 100 clients kept alive", counters_of(runs, "KeptAliveClients"))
 
 
 def sql_rows(runs):
@@ -258,19 +265,23 @@ def main():
     parser.add_argument("--keep", help="directory for the benchmarks' JSON outputs (default: a temporary one)")
     parser.add_argument("--from", dest="earlier", help="every ratio to a peer in an earlier output")
     parser.add_argument("--skip-loaded", action="store_true", help="no loaded sitting")
+    parser.add_argument("--reread", help="a --keep directory: the table from its outputs, nothing run")
     args = parser.parse_args()
     if args.build and os.path.isfile(args.build):
         args.earlier = args.build
     if args.earlier:
         every_peer_ratio(args.earlier)
         return
-    if not args.build:
+    if not args.build and not args.reread:
         parser.error("give a build directory")
-    out_dir = args.keep or tempfile.mkdtemp(prefix="ratios-")
+    out_dir = args.reread or args.keep or tempfile.mkdtemp(prefix="ratios-")
     os.makedirs(out_dir, exist_ok=True)
     reps = args.repetitions
 
     def program_runs(name, arguments, label, loaded=False):
+        if args.reread:
+            kept = os.path.join(args.reread, label + ".json")
+            return load(kept) if os.path.exists(kept) else None
         program = find_program(args.build, name)
         if not program:
             print(f"# {name} is not in {args.build}: its rows are skipped", file=sys.stderr)

@@ -14,9 +14,12 @@
 // (the child for the program runs, this process for the in-process run). A
 // child's figure is at least this process's size when it was started, so
 // the program runs come first, while this process is still small.
+// With --loaded (or --loaded=N) the run is a loaded sitting: a busy process
+// on every core but one (or N of them) for the whole run (LoadedSitting.h).
 #include "AppScreens.h"
 #include "Launcher.h"
 #include "LauncherOptions.h"
+#include "LoadedSitting.h"
 #include "shell/ScreenFactory.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +28,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -163,4 +167,18 @@ BENCHMARK(LaunchToHomeScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int busyProcesses = -1;
+    std::unique_ptr<LoadedSitting> loaded;
+    if (LoadedSitting::takeFlag(argc, argv, &busyProcesses))
+        loaded = std::make_unique<LoadedSitting>(busyProcesses); // before any thread starts
+    benchmark::AddCustomContext("sitting", loaded ? "loaded, " + std::to_string(loaded->busyProcesses()) +
+                                                        " busy processes"
+                                                  : std::string("quiet"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
