@@ -2,6 +2,7 @@
 
 #include "booking/BookingServer.h"
 #include "core/Settings.h"
+#include "net/ConnectionPool.h"
 #include "service/Constants.h"
 #include "service/ServiceBase.h"
 #include "support/MainLoop.h"
@@ -142,7 +143,13 @@ protected:
               Constants::kUnionAPIHostKey, Constants::kImageHostKey})
             core::Settings::setOverride(key, core::Value(server.baseAddress()));
     }
-    void TearDown() override { core::Settings::clearOverrides(); }
+    void TearDown() override {
+        core::Settings::clearOverrides();
+        // The app's kept-alive connections close as its process end would
+        // close them: a stand-in's worker waiting on one for the next request
+        // holds the stand-in's stop for its keep-alive time (five seconds).
+        net::ConnectionPool::shared().removeAll();
+    }
 
     std::shared_ptr<ProbeService> makeService(int handle = ServiceBase::kMyLirvoServiceHandle) {
         auto service = std::make_shared<ProbeService>(handle);
