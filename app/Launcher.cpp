@@ -387,14 +387,46 @@ bool Launcher::prepare() {
     // Codes drawn on the phone (the feedback's check code) are the same on every run.
     core::RandomSource::useSeed(kRandomSeed);
 
+    // The booking stand-in checks its data files as it starts, much of a
+    // launch's own work: it starts on a thread of its own while the other
+    // stand-ins start here. What failed is told in the order they are listed.
+    std::string serviceError;
+    bool serviceUp = false;
+    {
+        // Joined however the block ends.
+        std::jthread serviceStart;
+        if (m_options.service.empty())
+            serviceStart = std::jthread([this, &serviceUp, &serviceError] {
+                try {
+                    serviceUp = m_service.startEmbedded(&serviceError);
+                } catch (const std::exception& failure) {
+                    serviceError = std::string("the booking stand-in cannot start: ") + failure.what();
+                }
+            });
+        else
+            serviceUp = m_service.useRunning(m_options.service, &serviceError);
+        std::string analyticsError;
+        std::string kiteError;
+        std::string robinError;
+        const bool analyticsUp = m_analytics.start(&analyticsError);
+        const bool kiteUp = analyticsUp && m_kite.start(&kiteError);
+        const bool robinUp = kiteUp && m_robinWeb.start(&robinError);
+        if (serviceStart.joinable())
+            serviceStart.join();
+        if (!serviceUp)
+            return fail(kServiceFailed, serviceError);
+        if (!analyticsUp)
+            return fail(kServiceFailed, analyticsError);
+        std::string roomsError;
+        if (!m_options.roomsService.empty() &&
+            !m_service.useRoomsService(m_options.roomsService, &roomsError))
+            return fail(kServiceFailed, roomsError);
+        if (!kiteUp)
+            return fail(kServiceFailed, kiteError);
+        if (!robinUp)
+            return fail(kServiceFailed, "the microblog's web stand-in cannot start: " + robinError);
+    }
     std::string error;
-    if (m_options.service.empty() ? !m_service.startEmbedded(&error)
-                                  : !m_service.useRunning(m_options.service, &error))
-        return fail(kServiceFailed, error);
-    if (!m_analytics.start(&error))
-        return fail(kServiceFailed, error);
-    if (!m_options.roomsService.empty() && !m_service.useRoomsService(m_options.roomsService, &error))
-        return fail(kServiceFailed, error);
     // The request lines come from the client's own record of what it sent.
     SentRequestLog::reset();
     SentRequestLog::setEnabled(true);
@@ -407,10 +439,6 @@ bool Launcher::prepare() {
         core::Settings::setOverride(Constants::kWWWAPIHostKey, core::Value(m_service.roomsAddress()));
     core::Settings::setOverride(LirvoVersionManager::kStorePageAddressKey,
                                 core::Value(m_service.baseAddress() + "/store/lirvo"));
-    if (!m_kite.start(&error))
-        return fail(kServiceFailed, error);
-    if (!m_robinWeb.start(&error))
-        return fail(kServiceFailed, "the microblog's web stand-in cannot start: " + error);
     core::Settings::setOverride(RobinSDK::kOpenPlatformHostSetting, core::Value(m_robinWeb.origin()));
     core::Settings::setOverride(InPageLink::kMobileWebHostKey, base);
     // The phone is on Wi-Fi, whatever the machine's interfaces say.

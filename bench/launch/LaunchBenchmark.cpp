@@ -14,6 +14,8 @@
 // (the child for the program runs, this process for the in-process run). A
 // child's figure is at least this process's size when it was started, so
 // the program runs come first, while this process is still small.
+// child_cpu_ms is the processor time (user and system) of one program run:
+// the benchmark's own cpu_time is this process's, which only waits.
 // With --loaded (or --loaded=N) the run is a loaded sitting: a busy process
 // on every core but one (or N of them) for the whole run (LoadedSitting.h).
 #include "AppScreens.h"
@@ -68,7 +70,12 @@ private:
 struct ChildRun {
     int status{-1};
     long peakKilobytes{0};
+    double cpuMilliseconds{0};
 };
+
+double milliseconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+}
 
 // Runs the launcher with its output thrown away; waits for it.
 ChildRun runLauncher(const std::vector<std::string>& arguments) {
@@ -91,6 +98,7 @@ ChildRun runLauncher(const std::vector<std::string>& arguments) {
         if (wait4(pid, &status, 0, &usage) == pid) {
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             run.peakKilobytes = usage.ru_maxrss;
+            run.cpuMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
         }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -113,6 +121,7 @@ struct SecondLaunch {
 void ProcessStartToHomeScreen(benchmark::State& state) {
     SecondLaunch prepared;
     long peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
         ChildRun run = runLauncher({"--home", prepared.home, "--script", prepared.script});
         if (run.status != 0) {
@@ -120,13 +129,16 @@ void ProcessStartToHomeScreen(benchmark::State& state) {
             break;
         }
         peak = std::max(peak, run.peakKilobytes);
+        cpu += run.cpuMilliseconds;
     }
     state.counters["peak_rss_kb"] = static_cast<double>(peak);
+    state.counters["child_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ProcessStartToHomeScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DefaultJourney(benchmark::State& state) {
     long peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
         ChildRun run = runLauncher({});
         if (run.status != 0) {
@@ -134,8 +146,10 @@ void DefaultJourney(benchmark::State& state) {
             break;
         }
         peak = std::max(peak, run.peakKilobytes);
+        cpu += run.cpuMilliseconds;
     }
     state.counters["peak_rss_kb"] = static_cast<double>(peak);
+    state.counters["child_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(DefaultJourney)->Unit(benchmark::kMillisecond)->UseRealTime();
 

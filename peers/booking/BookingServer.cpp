@@ -13,6 +13,7 @@
 #include "booking/OrderEndpoints.h"
 #include "booking/PlaceEndpoints.h"
 #include "booking/SearchEndpoints.h"
+#include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
 #include "core/Text.h"
@@ -42,7 +43,6 @@ constexpr std::size_t kMaxWorkerThreads = 512;
 // A kept connection is closed after this many requests (the library's own
 // default, 5, sends a busy client back to connecting every few requests).
 constexpr std::size_t kRequestsPerConnection = 100000;
-constexpr auto kStartWait = std::chrono::seconds(5);
 
 // The connected socket of a request, found by its two addresses, so a test can
 // have the service hang up on it.
@@ -177,7 +177,7 @@ void writeReply(const Reply& reply, httplib::Response& response) {
 
 struct BookingServer::Impl {
     httplib::Server http;
-    std::thread thread;
+    serving::ListenThread listener; // stopped before `http` goes
     EndpointTable endpoints;
     std::shared_ptr<PictureMaker> pictures{std::make_shared<PictureMaker>()};
     int port{0};
@@ -269,10 +269,7 @@ bool BookingServer::start(std::string* error) {
         ::listen(impl->listeningSocket, SOMAXCONN);
     impl->port = port;
     m_script.reset();
-    impl->thread = std::thread([raw] { raw->http.listen_after_bind(); });
-    auto deadline = std::chrono::steady_clock::now() + kStartWait;
-    while (!impl->http.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl->listener.start(impl->http);
     m_impl = std::move(impl);
     return true;
 }
@@ -456,14 +453,12 @@ void BookingServer::stop() {
     if (!m_impl)
         return;
     m_script.shutdown();
-    m_impl->http.stop();
-    if (m_impl->thread.joinable())
-        m_impl->thread.join();
+    m_impl->listener.stop();
     m_impl.reset();
 }
 
 bool BookingServer::isRunning() const {
-    return m_impl && m_impl->http.is_running();
+    return m_impl && m_impl->listener.running();
 }
 
 int BookingServer::port() const {

@@ -1,8 +1,10 @@
 #include "booking/Catalog.h"
 #include "booking/JsonRead.h"
 
+#include <cstddef>
 #include <fstream>
 #include <optional>
+#include <string_view>
 
 namespace booking {
 
@@ -129,6 +131,246 @@ private:
     bool m_noHotelId{false};
 };
 
+// A quick look at a data file's text for the usual case, many times faster
+// than the parser's own walk: true only when the text is certainly what
+// TextCheck calls good. It knows less JSON than the parser (no \u escapes,
+// no exponents, no byte-order mark, short numbers, limited nesting, keys of a
+// hotel without escapes) and says false to anything else, good or bad:
+// TextCheck then decides, and words what is wrong.
+class QuickTextCheck final {
+public:
+    static bool good(std::string_view text, bool wantArray, bool hotels) {
+        QuickTextCheck check(text, hotels);
+        check.skipBlanks();
+        if (check.m_at == check.m_end || *check.m_at != (wantArray ? '[' : '{'))
+            return false;
+        if (!check.value(0, nullptr))
+            return false;
+        check.skipBlanks();
+        return check.m_at == check.m_end;
+    }
+
+private:
+    static constexpr int kMaxDepth = 256;
+    // Up to this many characters a number always reads as a finite value.
+    static constexpr std::ptrdiff_t kMaxNumberLength = 300;
+
+    QuickTextCheck(std::string_view text, bool hotels)
+        : m_at(reinterpret_cast<const unsigned char*>(text.data()))
+        , m_end(m_at + text.size())
+        , m_hotels(hotels) {}
+
+    void skipBlanks() {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+
+    bool next(unsigned char wanted) {
+        skipBlanks();
+        if (m_at == m_end || *m_at != wanted)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    // The value at the cursor; *isString tells whether it was a string.
+    bool value(int depth, bool* isString) {
+        skipBlanks();
+        if (m_at == m_end)
+            return false;
+        switch (*m_at) {
+        case '{':
+            return object(depth + 1);
+        case '[':
+            return array(depth + 1);
+        case '"':
+            if (isString)
+                *isString = true;
+            return string(nullptr);
+        case 't':
+            return word("true");
+        case 'f':
+            return word("false");
+        case 'n':
+            return word("null");
+        default:
+            return number();
+        }
+    }
+
+    bool object(int depth) {
+        if (depth > kMaxDepth)
+            return false;
+        // The root list's objects are the hotels.
+        const bool hotel = m_hotels && depth == 2;
+        bool hasId = false;
+        ++m_at;
+        skipBlanks();
+        if (m_at != m_end && *m_at == '}') {
+            ++m_at;
+            return !hotel;
+        }
+        for (;;) {
+            skipBlanks();
+            if (m_at == m_end || *m_at != '"')
+                return false;
+            const unsigned char* keyStart = m_at + 1;
+            bool escaped = false;
+            if (!string(&escaped) || (hotel && escaped))
+                return false;
+            const std::string_view key(reinterpret_cast<const char*>(keyStart),
+                                       static_cast<std::size_t>(m_at - 1 - keyStart));
+            if (!next(':'))
+                return false;
+            bool isString = false;
+            if (!value(depth, &isString))
+                return false;
+            hasId = hasId || (hotel && isString && key == "id");
+            skipBlanks();
+            if (m_at == m_end)
+                return false;
+            if (*m_at == '}') {
+                ++m_at;
+                return !hotel || hasId;
+            }
+            if (*m_at++ != ',')
+                return false;
+        }
+    }
+
+    bool array(int depth) {
+        if (depth > kMaxDepth)
+            return false;
+        ++m_at;
+        skipBlanks();
+        if (m_at != m_end && *m_at == ']') {
+            ++m_at;
+            return true;
+        }
+        for (;;) {
+            skipBlanks();
+            // Every hotel is an object.
+            if (m_hotels && depth == 1 && (m_at == m_end || *m_at != '{'))
+                return false;
+            if (!value(depth, nullptr))
+                return false;
+            skipBlanks();
+            if (m_at == m_end)
+                return false;
+            if (*m_at == ']') {
+                ++m_at;
+                return true;
+            }
+            if (*m_at++ != ',')
+                return false;
+        }
+    }
+
+    // A string at its opening quote; *escaped tells whether it held an escape.
+    bool string(bool* escaped) {
+        ++m_at;
+        while (m_at != m_end) {
+            const unsigned char c = *m_at;
+            if (c == '"') {
+                ++m_at;
+                return true;
+            }
+            if (c == '\\') {
+                if (m_end - m_at < 2)
+                    return false;
+                switch (m_at[1]) {
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
+                    break;
+                default:
+                    return false; // \u among them
+                }
+                if (escaped)
+                    *escaped = true;
+                m_at += 2;
+                continue;
+            }
+            if (c < 0x20)
+                return false;
+            if (c < 0x80) {
+                ++m_at;
+                continue;
+            }
+            const int length = utf8Length();
+            if (length == 0)
+                return false;
+            m_at += length;
+        }
+        return false;
+    }
+
+    // The length of the UTF-8 sequence at the cursor (RFC 3629: no overlong
+    // forms, no surrogates, nothing past U+10FFFF); 0 when it is not one.
+    int utf8Length() const {
+        auto follows = [this](std::ptrdiff_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+            return m_end - m_at > i && m_at[i] >= low && m_at[i] <= high;
+        };
+        const unsigned c = *m_at;
+        if (c >= 0xC2 && c <= 0xDF)
+            return follows(1) ? 2 : 0;
+        if (c == 0xE0)
+            return follows(1, 0xA0) && follows(2) ? 3 : 0;
+        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            return follows(1) && follows(2) ? 3 : 0;
+        if (c == 0xED)
+            return follows(1, 0x80, 0x9F) && follows(2) ? 3 : 0;
+        if (c == 0xF0)
+            return follows(1, 0x90) && follows(2) && follows(3) ? 4 : 0;
+        if (c >= 0xF1 && c <= 0xF3)
+            return follows(1) && follows(2) && follows(3) ? 4 : 0;
+        if (c == 0xF4)
+            return follows(1, 0x80, 0x8F) && follows(2) && follows(3) ? 4 : 0;
+        return 0;
+    }
+
+    bool word(std::string_view text) {
+        if (static_cast<std::size_t>(m_end - m_at) < text.size() ||
+            std::string_view(reinterpret_cast<const char*>(m_at), text.size()) != text)
+            return false;
+        m_at += text.size();
+        return true;
+    }
+
+    bool number() {
+        const unsigned char* start = m_at;
+        auto digit = [this] { return m_at != m_end && *m_at >= '0' && *m_at <= '9'; };
+        if (m_at != m_end && *m_at == '-')
+            ++m_at;
+        if (m_at != m_end && *m_at == '0')
+            ++m_at;
+        else if (digit())
+            while (digit())
+                ++m_at;
+        else
+            return false;
+        if (m_at != m_end && *m_at == '.') {
+            ++m_at;
+            if (!digit())
+                return false;
+            while (digit())
+                ++m_at;
+        }
+        if (m_at != m_end && (*m_at == 'e' || *m_at == 'E'))
+            return false;
+        return m_at - start <= kMaxNumberLength;
+    }
+
+    const unsigned char* m_at;
+    const unsigned char* const m_end;
+    const bool m_hotels;
+};
+
 } // namespace
 
 std::shared_ptr<const Catalog> Catalog::load(const std::string& directory, std::string* error) {
@@ -140,6 +382,8 @@ std::shared_ptr<const Catalog> Catalog::load(const std::string& directory, std::
         if (!readText(path, into.text, error))
             return false;
         const bool hotels = &into == &catalog->m_hotelsFile;
+        if (QuickTextCheck::good(into.text, wantArray, hotels))
+            return true;
         switch (TextCheck::check(into.text, wantArray, hotels)) {
         case TextCheck::Outcome::Good:
             return true;

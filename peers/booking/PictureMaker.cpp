@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stb_image_write.h>
 #include <vector>
 
@@ -37,26 +39,37 @@ PictureMaker::Picture PictureMaker::picture(const std::string& id, int width) {
     // pictures are told apart at a glance and compress like photos, not flat fills.
     std::uint8_t from[3] = {digest[0], digest[1], digest[2]};
     std::uint8_t to[3] = {digest[3], digest[4], digest[5]};
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int t = (x + y) * 255 / std::max(1, width + height - 2);
-            bool band = (y * 8 / std::max(1, height)) == 5;
-            for (int c = 0; c < 3; ++c) {
-                int value = (from[c] * (255 - t) + to[c] * t) / 255;
-                if (band)
-                    value = std::min(255, value + 60);
-                pixels[(static_cast<std::size_t>(y) * width + x) * 3 + c] = static_cast<std::uint8_t>(value);
-            }
+    // A pixel's colour depends only on its diagonal (x + y) and on whether its
+    // row is in the band, so each diagonal's two colours are worked out once
+    // and a row is a run of consecutive diagonals.
+    const int diagonals = width + height - 1;
+    const int span = std::max(1, width + height - 2);
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(diagonals) * 3);
+    std::vector<std::uint8_t> banded(plain.size());
+    for (int sum = 0; sum < diagonals; ++sum) {
+        int t = sum * 255 / span;
+        for (int c = 0; c < 3; ++c) {
+            int value = (from[c] * (255 - t) + to[c] * t) / 255;
+            plain[static_cast<std::size_t>(sum) * 3 + c] = static_cast<std::uint8_t>(value);
+            banded[static_cast<std::size_t>(sum) * 3 + c] =
+                static_cast<std::uint8_t>(std::min(255, value + 60));
         }
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    // Every byte is written below: no need to clear them first.
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[rowBytes * static_cast<std::size_t>(height)]);
+    for (int y = 0; y < height; ++y) {
+        bool band = (y * 8 / std::max(1, height)) == 5;
+        const std::uint8_t* rowStart = (band ? banded : plain).data() + static_cast<std::size_t>(y) * 3;
+        std::memcpy(pixels.get() + static_cast<std::size_t>(y) * rowBytes, rowStart, rowBytes);
     }
     Picture picture;
     if (width >= kJpegFromWidth) {
         picture.contentType = "image/jpeg";
-        stbi_write_jpg_to_func(append, &picture.bytes, width, height, 3, pixels.data(), kJpegQuality);
+        stbi_write_jpg_to_func(append, &picture.bytes, width, height, 3, pixels.get(), kJpegQuality);
     } else {
         picture.contentType = "image/png";
-        stbi_write_png_to_func(append, &picture.bytes, width, height, 3, pixels.data(), width * 3);
+        stbi_write_png_to_func(append, &picture.bytes, width, height, 3, pixels.get(), width * 3);
     }
     std::lock_guard lock(m_mutex);
     m_cache[cacheKey] = picture;

@@ -3,6 +3,7 @@
 #include "kiteweb/ConnectEndpoints.h"
 
 #include "kiteweb/KiteCertificate.h"
+#include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
 #include <httplib.h>
@@ -25,7 +26,6 @@ namespace {
 
 // Workers start as connections arrive, up to this many.
 constexpr int kWorkerThreads = 16;
-constexpr auto kStartWait = std::chrono::seconds(5);
 constexpr std::size_t kMaxRequestBodyBytes = 16 * 1024 * 1024; // bytes
 
 int hexValue(char c) {
@@ -124,8 +124,9 @@ void installRoutes(Server& server,
 struct KiteWebServer::Impl {
     std::unique_ptr<httplib::SSLServer> secure;
     httplib::Server plain;
-    std::thread secureThread;
-    std::thread plainThread;
+    // Stopped before the servers go.
+    serving::ListenThread secureListener;
+    serving::ListenThread plainListener;
     int securePort{0};
     int plainPort{0};
 };
@@ -191,13 +192,8 @@ bool KiteWebServer::start(std::string* error) {
         return false;
     }
     m_script.reset();
-    Impl* raw = impl.get(); // lives until stop() has joined both threads
-    impl->secureThread = std::thread([raw] { raw->secure->listen_after_bind(); });
-    impl->plainThread = std::thread([raw] { raw->plain.listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-    while ((!impl->secure->is_running() || !impl->plain.is_running()) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl->secureListener.start(*impl->secure);
+    impl->plainListener.start(impl->plain);
     m_impl = std::move(impl);
     return true;
 }
@@ -206,17 +202,13 @@ void KiteWebServer::stop() {
     if (!m_impl)
         return;
     m_script.shutdown();
-    m_impl->secure->stop();
-    m_impl->plain.stop();
-    if (m_impl->secureThread.joinable())
-        m_impl->secureThread.join();
-    if (m_impl->plainThread.joinable())
-        m_impl->plainThread.join();
+    m_impl->secureListener.stop();
+    m_impl->plainListener.stop();
     m_impl.reset();
 }
 
 bool KiteWebServer::isRunning() const {
-    return m_impl && m_impl->secure->is_running() && m_impl->plain.is_running();
+    return m_impl && m_impl->secureListener.running() && m_impl->plainListener.running();
 }
 
 int KiteWebServer::openApiPort() const {

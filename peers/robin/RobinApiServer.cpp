@@ -1,6 +1,7 @@
 #include "robin/RobinApiServer.h"
 
 #include "core/Url.h"
+#include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
 #include <httplib.h>
@@ -12,7 +13,6 @@ namespace robin {
 
 namespace {
 
-constexpr auto kStartWait = std::chrono::seconds(5);
 // Workers start as connections arrive, up to this many (the library's own pool starts all of its eight).
 constexpr std::size_t kWorkerThreads = 8;
 
@@ -90,7 +90,7 @@ std::string withPart(const std::string& address, char mark, const std::string& p
 
 struct RobinApiServer::Impl {
     httplib::Server http;
-    std::thread thread;
+    serving::ListenThread listener; // stopped before `http` goes
 };
 
 RobinApiServer::RobinApiServer() = default;
@@ -160,11 +160,7 @@ bool RobinApiServer::start(std::string* error) {
         return false;
     }
     m_port = port;
-    Impl* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->http.listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-    while (!impl->http.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl->listener.start(impl->http);
     m_impl = std::move(impl);
     return true;
 }
@@ -172,9 +168,7 @@ bool RobinApiServer::start(std::string* error) {
 void RobinApiServer::stop() {
     if (!m_impl)
         return;
-    m_impl->http.stop();
-    if (m_impl->thread.joinable())
-        m_impl->thread.join();
+    m_impl->listener.stop();
     m_impl.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "usagestats/Collector.h"
 
+#include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
 #include <httplib.h>
@@ -16,7 +17,6 @@ namespace {
 
 // Workers start as connections arrive, up to this many.
 constexpr std::size_t kWorkerThreads = 8;
-constexpr auto kStartWait = std::chrono::seconds(5);
 
 std::string lower(std::string text) {
     for (char& c : text)
@@ -58,7 +58,7 @@ std::map<std::string, std::string> formFields(const std::string& form) {
 
 struct Collector::Impl {
     httplib::Server http;
-    std::thread thread;
+    serving::ListenThread listener; // stopped before `http` goes
     int port{0};
 };
 
@@ -148,11 +148,7 @@ bool Collector::start(std::string* error, int port) {
         return false;
     }
     impl->port = bound;
-    Impl* raw = impl.get(); // lives until stop() has joined the thread
-    impl->thread = std::thread([raw] { raw->http.listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-    while (!impl->http.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl->listener.start(impl->http);
     m_impl = std::move(impl);
     return true;
 }
@@ -165,9 +161,7 @@ void Collector::stop() {
         m_stopping = true;
     }
     m_released.notify_all();
-    m_impl->http.stop();
-    if (m_impl->thread.joinable())
-        m_impl->thread.join();
+    m_impl->listener.stop();
     m_impl.reset();
 }
 

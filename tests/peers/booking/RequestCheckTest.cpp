@@ -243,7 +243,7 @@ TEST(RequestCheckData, BadDataFolderIsAClearErrorNotACrash) {
 TEST(RequestCheckData, LargeFilesAreCheckedAtStart) {
     struct Case {
         const char* file;
-        const char* text;
+        std::string text;
         const char* error; // empty: the service starts
     };
     const Case cases[] = {
@@ -257,6 +257,44 @@ TEST(RequestCheckData, LargeFilesAreCheckedAtStart) {
         {"hotels.json", R"([{"id":"h1"}] [])", "is not a JSON array"},
         {"comments.json", R"([])", "is not a JSON object"},
         {"around.json", R"({"1":[)", "is not a JSON object"},
+        // What the start's quick look leaves to the parser is still taken...
+        {"hotels.json", R"([{"id":"\u0068\u0031","name":"\ud83d\ude00"}])", ""},
+        {"hotels.json", R"([{"\u0069d":"h1"}])", ""},
+        {"hotels.json", R"([{"id":"h1","score":4.5e1,"rank":1E+2}])", ""},
+        {"hotels.json", " [ { \"id\" : \"h\\\"1\\\\/\\n\" , \"a\" : [ -0 , 0.25 , -12 , true , null ] } ] \n",
+         ""},
+        {"hotels.json", "[{\"id\":\"h1\",\"name\":\"\xE6\x9B\xA6\xF0\x9F\x98\x80\xEF\xBF\xBF\"}]", ""},
+        {"hotels.json", "[{\"id\":\"h1\",\"deep\":" + std::string(300, '[') + std::string(300, ']') + "}]",
+         ""},
+        {"hotels.json", "[{\"id\":\"h1\",\"long\":0." + std::string(400, '5') + "}]", ""},
+        {"around.json", R"({})", ""},
+        // ...and what is wrong is refused whichever of the two looks at it.
+        {"hotels.json", R"([{"i\/d":"h1"}])", "has a hotel without an id"},
+        {"hotels.json", R"([{}])", "has a hotel without an id"},
+        {"hotels.json", "[{\"id\":\"\xC0\x80\"}]", "is not a JSON array"},
+        {"hotels.json", "[{\"id\":\"\xED\xA0\x80\"}]", "is not a JSON array"},
+        {"hotels.json", "[{\"id\":\"\xF4\x90\x80\x80\"}]", "is not a JSON array"},
+        {"hotels.json", "[{\"id\":\"\xE6\x9B\"}]", "is not a JSON array"},
+        {"hotels.json", "[{\"id\":\"\x80\"}]", "is not a JSON array"},
+        {"hotels.json", "[{\"id\":\"a\tb\"}]", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"\x"}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"\u12"}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1","n":01}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1","n":1.}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1","n":-}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1","n":.5}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1","n":+1}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1","n":1e}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1","n":1e999}])", "is not a JSON array"},
+        {"hotels.json", "[{\"id\":\"h1\",\"n\":1" + std::string(400, '0') + "}]", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1","ok":tru}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1"},])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1",}])", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1"}]x)", "is not a JSON array"},
+        {"hotels.json", R"([{"id":"h1})", "is not a JSON array"},
+        {"hotels.json", "[{\"id\":\"h1\",\"deep\":" + std::string(300, '[') + std::string(299, ']') + "}]",
+         "is not a JSON array"},
+        {"around.json", R"({"1":[1 2]})", "is not a JSON object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.text);

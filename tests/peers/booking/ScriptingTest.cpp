@@ -159,4 +159,19 @@ TEST(ScriptingStop, StopReleasesHeldRequestsAndReturns) {
 }
 
 } // namespace
+// start() returns without waiting for the accept loop: a client may connect at
+// once, and a stop straight after the start still ends the loop (and returns).
+TEST(ScriptingStop, StopStraightAfterStartAndARequestStraightAfterStart) {
+    BookingServer server;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(server.start());
+        EXPECT_TRUE(server.isRunning());
+        server.stop();
+        EXPECT_FALSE(server.isRunning());
+    }
+    ASSERT_TRUE(server.start());
+    ServiceClient client(server);
+    EXPECT_TRUE(client.get("/v20/AppList.php", {{"os", "ios"}, {"code", client.code({"ios"})}}).ok());
+}
+
 } // namespace booking::test
