@@ -28,8 +28,8 @@ HXJCArray::HXJCArray(Private, std::vector<HXJCValue> objects, bool isMutable)
     , m_capacity(static_cast<std::uint32_t>(m_objects.size()))
     , m_mutations(isMutable ? 1 : 0) {}
 
-std::shared_ptr<HXJCArray> HXJCArray::create(std::vector<HXJCValue> objects, bool isMutable) {
-    return std::make_shared<HXJCArray>(Private(), std::move(objects), isMutable);
+HXJCValue HXJCArray::create(std::vector<HXJCValue> objects, bool isMutable) {
+    return HXJCValue::adopt(new HXJCArray(Private(), std::move(objects), isMutable));
 }
 
 const HXJCValue& HXJCArray::objectAtIndex(std::uint64_t index) const {
@@ -97,7 +97,7 @@ void HXJCArray::replaceObjectAtIndex(std::uint64_t index, const HXJCValue& objec
 
 HXJCValue HXJCArray::copy() {
     if (!isMutable())
-        return HXJCValue(shared_from_this());
+        return HXJCValue::retained(this);
     return HXJCValue(mutableCopy());
 }
 

@@ -3,7 +3,6 @@
 #include "connect/HXJCValue.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace lirvo {
@@ -18,7 +17,7 @@ class HXJSONDecoder;
 // method on an immutable array (core::InternalInconsistencyException), nil
 // (core::InvalidArgumentException), an index beyond the bounds
 // (core::RangeException).
-class HXJCArray final : public std::enable_shared_from_this<HXJCArray> {
+class HXJCArray final : public HXJCCounted {
     struct Private {
         explicit Private() = default;
     };
@@ -62,7 +61,7 @@ public:
 
 private:
     friend class HXJSONDecoder;
-    static std::shared_ptr<HXJCArray> create(std::vector<HXJCValue> objects, bool isMutable);
+    static HXJCValue create(std::vector<HXJCValue> objects, bool isMutable);
 
     void checkMutable(const char* selector) const;
     void mutated();

@@ -38,10 +38,9 @@ HXJCDictionary::HXJCDictionary(Private, std::span<HXJCValue> keys, std::span<con
         addObject(std::move(keys[i]), keyHashes[i], std::move(objects[i]));
 }
 
-std::shared_ptr<HXJCDictionary> HXJCDictionary::create(std::span<HXJCValue> keys,
-                                                       std::span<const std::uint32_t> keyHashes,
-                                                       std::span<HXJCValue> objects, bool isMutable) {
-    return std::make_shared<HXJCDictionary>(Private(), keys, keyHashes, objects, isMutable);
+HXJCValue HXJCDictionary::create(std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
+                                 std::span<HXJCValue> objects, bool isMutable) {
+    return HXJCValue::adopt(new HXJCDictionary(Private(), keys, keyHashes, objects, isMutable));
 }
 
 std::uint32_t HXJCDictionary::capacityForCount(std::uint64_t count) {
@@ -99,7 +98,7 @@ HXJCValue HXJCDictionary::keyInSlot(std::uint32_t slot) const {
 }
 
 std::shared_ptr<HXJCDictionaryEnumerator> HXJCDictionary::keyEnumerator() {
-    return std::make_shared<HXJCDictionaryEnumerator>(shared_from_this());
+    return std::make_shared<HXJCDictionaryEnumerator>(HXJCValue::retained(this));
 }
 
 void HXJCDictionary::addObject(HXJCValue key, std::uint32_t hash, HXJCValue object) {
@@ -194,7 +193,7 @@ void HXJCDictionary::removeObjectForKey(const HXJCValue& key) {
 
 HXJCValue HXJCDictionary::copy() {
     if (!isMutable())
-        return HXJCValue(shared_from_this());
+        return HXJCValue::retained(this);
     return HXJCValue(mutableCopy());
 }
 

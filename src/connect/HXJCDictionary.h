@@ -25,7 +25,7 @@ class HXJCDictionaryEnumerator;
 //
 // Misuse raises as the array does; a table that would need more than
 // 472,907,251 slots raises core::MallocException.
-class HXJCDictionary final : public std::enable_shared_from_this<HXJCDictionary> {
+class HXJCDictionary final : public HXJCCounted {
     struct Private {
         explicit Private() = default;
     };
@@ -81,9 +81,8 @@ private:
     };
 
     // Takes the keys and objects over (they are moved from).
-    static std::shared_ptr<HXJCDictionary> create(std::span<HXJCValue> keys,
-                                                  std::span<const std::uint32_t> keyHashes,
-                                                  std::span<HXJCValue> objects, bool isMutable);
+    static HXJCValue create(std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
+                            std::span<HXJCValue> objects, bool isMutable);
 
     // The slot holding the key, or none.
     std::optional<std::uint32_t> slotForKey(const HXJCValue& key, std::uint32_t hash) const;

@@ -4,8 +4,9 @@
 
 namespace lirvo {
 
-HXJCDictionaryEnumerator::HXJCDictionaryEnumerator(std::shared_ptr<HXJCDictionary> dictionary)
-    : m_collection(std::move(dictionary)) {}
+HXJCDictionaryEnumerator::HXJCDictionaryEnumerator(HXJCValue dictionary)
+    : m_holder(std::move(dictionary))
+    , m_collection(m_holder.dictionary()) {}
 
 HXJCValue HXJCDictionaryEnumerator::nextObject() {
     if (!m_collection)
