@@ -12,7 +12,7 @@ HXJCValue HXJCDictionaryEnumerator::nextObject() {
     if (!m_collection)
         return HXJCValue();
     while (m_nextObject < m_collection->capacity()) {
-        const HXJCValue& key = m_collection->m_slots[m_nextObject++].key;
+        const HXJCValue key = m_collection->keyInSlot(m_nextObject++);
         if (!key.isNil())
             return key;
     }

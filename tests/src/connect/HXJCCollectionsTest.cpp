@@ -151,6 +151,56 @@ TEST(HXJCCollectionsTest, RemovingFromACollidedRunKeepsTheRestReachable) {
     EXPECT_TRUE(enumerator->nextObject().isNil());
 }
 
+TEST(HXJCCollectionsTest, AMutableDictionaryKeepsEveryPairThroughSetsRemovalsAndGrowth) {
+    // Decoded with 5 pairs (7 slots), then grown past several table sizes
+    // and thinned again; a plain map says what it must hold at every step.
+    HXJCValue value = decodeForCollections(objectOf(5), true);
+    auto& dictionary = *value.dictionary();
+    std::map<std::string, std::int64_t> expected;
+    for (std::int64_t i = 0; i < 5; ++i)
+        expected["k" + std::to_string(i)] = i;
+    auto check = [&](int step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(dictionary.count(), expected.size());
+        EXPECT_GE(dictionary.capacity(), HXJCDictionary::capacityForCount(expected.size()));
+        for (const auto& [key, number] : expected)
+            EXPECT_EQ(dictionary.objectForKey(key), HXJCValue::signedInteger(number)) << key;
+        std::vector<HXJCValue> keys;
+        std::vector<HXJCValue> objects;
+        dictionary.getObjects(&objects, &keys);
+        ASSERT_EQ(keys.size(), expected.size());
+        std::uint32_t occupied = 0;
+        for (std::uint32_t slot = 0; slot < dictionary.capacity(); ++slot) {
+            const HXJCValue key = dictionary.keyInSlot(slot);
+            if (key.isNil())
+                continue;
+            EXPECT_TRUE(key.isSameObject(keys[occupied])) << "slot order at " << slot;
+            EXPECT_EQ(objects[occupied], HXJCValue::signedInteger(expected.at(key.asString())));
+            ++occupied;
+        }
+        EXPECT_EQ(occupied, expected.size());
+    };
+    int step = 0;
+    for (std::int64_t i = 5; i < 60; ++i) { // sets, some replacing
+        const std::string key = "k" + std::to_string(i % 7 == 0 ? i / 7 : i);
+        dictionary.setObject(HXJCValue::signedInteger(i), HXJCValue::string(key));
+        expected[key] = i;
+        check(step++);
+    }
+    for (std::int64_t i = 0; i < 60; i += 3) { // removals, some of missing keys
+        const std::string key = "k" + std::to_string(i);
+        dictionary.removeObjectForKey(HXJCValue::string(key));
+        expected.erase(key);
+        check(step++);
+    }
+    for (std::int64_t i = 100; i < 130; ++i) { // and sets again
+        const std::string key = "k" + std::to_string(i);
+        dictionary.setObject(HXJCValue::signedInteger(i), HXJCValue::string(key));
+        expected[key] = i;
+        check(step++);
+    }
+}
+
 TEST(HXJCCollectionsTest, MisuseRaisesWithTheClassAndSelector) {
     HXJCValue array = decodeForCollections("[1,2]");
     HXJCValue dictionary = decodeForCollections("{\"a\":1}");
