@@ -344,7 +344,11 @@ void HXJSONDecoder::Parser::skipWhitespace() {
 
 bool HXJSONDecoder::Parser::nextToken() {
     skipWhitespace();
-    m_token = Token();
+    // Only what every token sets is reset; a string's or number's value
+    // fields are written by its parser before anything reads them.
+    m_token.type = TokenType::None;
+    m_token.valueType = kNoValue;
+    m_token.hash = 0;
     const std::size_t start = m_atIndex;
     bool ok = false;
     if (m_atIndex < m_length) {
