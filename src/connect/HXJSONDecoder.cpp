@@ -897,10 +897,8 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
                 error("Unexpected ']'.");
                 return HXJCValue();
             }
-            return HXJCValue(
-                HXJCArray::create(std::vector<HXJCValue>(std::make_move_iterator(m_objects.begin() + begin),
-                                                         std::make_move_iterator(m_objects.end())),
-                                  m_mutable));
+            return HXJCArray::create(std::span<HXJCValue>(m_objects.data() + begin, m_objects.size() - begin),
+                                     m_mutable);
         } else {
             error(expectation(valueAllowed, commaAllowed, endAllowed, "a value", "a ']'"));
             return HXJCValue();
