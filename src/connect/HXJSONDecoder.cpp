@@ -343,7 +343,10 @@ void HXJSONDecoder::Parser::skipWhitespace() {
 }
 
 bool HXJSONDecoder::Parser::nextToken() {
-    skipWhitespace();
+    // Most tokens begin at once (see skipWhitespace).
+    if (m_atIndex >= m_length || m_input[m_atIndex] <= ' ' || m_input[m_atIndex] == '/' ||
+        m_input[m_atIndex] >= 0x80)
+        skipWhitespace();
     // Only what every token sets is reset; a string's or number's value
     // fields are written by its parser before anything reads them.
     m_token.type = TokenType::None;
@@ -449,6 +452,14 @@ bool HXJSONDecoder::Parser::parseString() {
             if (c == '\\' || c < 0x20)
                 break;
             ++i;
+            continue;
+        }
+        // Three bytes led by E1-EC (U+1000-CFFF, where the CJK text lies)
+        // need no more than two continuation bytes: no overlong form, no
+        // surrogate and no invalid code point can be written with them.
+        if (c >= 0xE1 && c <= 0xEC && i + 2 < m_length && (m_input[i + 1] & 0xC0) == 0x80 &&
+            (m_input[i + 2] & 0xC0) == 0x80) {
+            i += 3;
             continue;
         }
         const std::size_t sequence = HXJCUtf8::validSequenceLength(m_input + i, m_length - i);
