@@ -256,8 +256,9 @@ private:
     Token m_token;
     std::string m_buffer; // strings with escapes or repairs are decoded here
     // The object stack: the elements of the collections being parsed, each
-    // collection's from where it began (keys and their hashes beside the
-    // objects of dictionaries).
+    // collection's from where it began; the keys and their hashes of the
+    // dictionaries being parsed on stacks of their own, each dictionary's
+    // from where it began, so its pairs are level at its end.
     std::vector<HXJCValue> m_objects;
     std::vector<HXJCValue> m_keys;
     std::vector<std::uint32_t> m_hashes;
@@ -920,15 +921,17 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
 
 HXJCValue HXJSONDecoder::Parser::parseDictionary() {
     const std::size_t begin = m_objects.size();
+    const std::size_t keyBegin = m_keys.size();
     struct Unwind {
         Parser& parser;
         std::size_t begin;
+        std::size_t keyBegin;
         ~Unwind() {
             parser.m_objects.resize(begin);
-            parser.m_keys.resize(begin);
-            parser.m_hashes.resize(begin);
+            parser.m_keys.resize(keyBegin);
+            parser.m_hashes.resize(keyBegin);
         }
-    } unwind{*this, begin};
+    } unwind{*this, begin, keyBegin};
     bool keyAllowed = true;
     bool commaAllowed = false;
     bool endAllowed = true;
@@ -965,10 +968,8 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 error("Internal error: Object == NULL.");
                 return HXJCValue();
             }
-            // Keys stay level with objects: an array inside this value has
-            // put its elements on the object stack and taken them off again.
-            m_keys.resize(m_objects.size());
-            m_hashes.resize(m_objects.size());
+            // A collection inside this value has taken its elements (and
+            // keys) off the stacks again.
             m_keys.push_back(std::move(key));
             m_hashes.push_back(keyHash);
             m_objects.push_back(std::move(object));
@@ -989,14 +990,9 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 return HXJCValue();
             }
             const std::size_t count = m_objects.size() - begin;
-            // An empty object inside an array: the key stacks may not have
-            // reached this collection's start yet.
-            m_keys.resize(m_objects.size());
-            m_hashes.resize(m_objects.size());
-            return HXJCValue(
-                HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + begin, count),
-                                       std::span<const std::uint32_t>(m_hashes.data() + begin, count),
-                                       std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable));
+            return HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + keyBegin, count),
+                                          std::span<const std::uint32_t>(m_hashes.data() + keyBegin, count),
+                                          std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable);
         } else {
             error(expectation(keyAllowed, commaAllowed, endAllowed, kKeyPhrase, "a '}'"));
             return HXJCValue();
