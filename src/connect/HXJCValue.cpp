@@ -135,7 +135,7 @@ HXJCValue HXJCValue::retained(HXJCDictionary* dictionary) {
 }
 
 void HXJCValue::release() {
-    if (m_object->m_references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!m_object->release())
         return;
     switch (m_kind) {
     case Kind::String:

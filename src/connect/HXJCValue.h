@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define LIRVO_HXJC_KNOWS_SINGLE_THREADED 1
+#endif
+
 namespace lirvo {
 
 class HXJCArray;
@@ -16,6 +21,10 @@ class HXJSONDecoder;
 // What the codec's shared objects (strings, collections, wrapped platform
 // values) have in common: a count of the values that hold them. The value
 // that drops the last reference frees the object.
+//
+// The count is atomic once the process has a second thread; before that no
+// other thread can see it, and it is counted with plain reads and writes,
+// as the standard library's shared pointers do.
 class HXJCCounted {
 protected:
     HXJCCounted() = default;
@@ -23,6 +32,30 @@ protected:
 
 private:
     friend class HXJCValue;
+
+    static bool singleThreaded() {
+#ifdef LIRVO_HXJC_KNOWS_SINGLE_THREADED
+        return __libc_single_threaded != 0;
+#else
+        return false;
+#endif
+    }
+    void retain() const {
+        if (singleThreaded())
+            m_references.store(m_references.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        else
+            m_references.fetch_add(1, std::memory_order_relaxed);
+    }
+    // True when this was the last reference.
+    bool release() const {
+        if (singleThreaded()) {
+            const std::uint32_t left = m_references.load(std::memory_order_relaxed) - 1;
+            m_references.store(left, std::memory_order_relaxed);
+            return left == 0;
+        }
+        return m_references.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    }
+
     mutable std::atomic<std::uint32_t> m_references{1};
 };
 
@@ -138,7 +171,7 @@ private:
     bool isCounted() const { return m_kind >= Kind::String; }
     void retain() const {
         if (isCounted())
-            m_object->m_references.fetch_add(1, std::memory_order_relaxed);
+            m_object->retain();
     }
     // Drops this value's reference (a counted kind); the last one frees the object.
     void release();

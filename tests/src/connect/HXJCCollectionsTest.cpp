@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 using hxjctest::show;
 using lirvo::HXJCArray;
@@ -300,4 +301,35 @@ TEST(HXJCCollectionsTest, CopiesFollowThePlatformsRules) {
     // Unsigned numbers past the signed range convert with their exact text.
     EXPECT_EQ(decodeForCollections("[18446744073709551615]").toValue().at(0).asString(),
               "18446744073709551615");
+}
+
+TEST(HXJCCollectionsTest, AnImmutableTreeReadOnSeveralThreadsAtOnceStaysWhole) {
+    // Every thread copies and drops the same strings and collections many
+    // times; the counts they share must come out where they began.
+    HXJSONDecoder decoder;
+    const std::string text = "{\"name\":\"shared\",\"list\":[\"shared\",{\"name\":\"shared\"}],\"n\":1}";
+    HXJCValue tree = decoder.objectWithUTF8String(text.data(), text.size());
+    ASSERT_FALSE(tree.isNil());
+    const HXJCValue name = tree.dictionary()->objectForKey("name");
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&tree] {
+            for (int i = 0; i < 20000; ++i) {
+                HXJCValue list = tree.dictionary()->objectForKey("list");
+                HXJCValue inner = list.array()->objectAtIndex(1);
+                HXJCValue again = inner.dictionary()->objectForKey("name");
+                std::vector<HXJCValue> keys;
+                tree.dictionary()->getObjects(nullptr, &keys);
+                if (again.asString() != "shared" || keys.size() != 3)
+                    ADD_FAILURE() << "changed while read";
+            }
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    // Dropping all but the last holder frees nothing early: the string is
+    // still the cache's own, and a later parse still hands it out.
+    tree = HXJCValue();
+    HXJCValue reread = decoder.objectWithUTF8String(text.data(), text.size());
+    EXPECT_TRUE(reread.dictionary()->objectForKey("name").isSameObject(name));
+    EXPECT_EQ(name.asString(), "shared");
 }
