@@ -88,13 +88,29 @@ void HXJCDictionary::rebuild(std::uint32_t capacity, std::uint32_t room) {
     m_block = block;
 }
 
-std::uint32_t HXJCDictionary::capacityForCount(std::uint64_t count) {
+namespace {
+
+// The table size for n entries, worked out as described in the header.
+std::uint32_t dictionaryCapacityWorkedOut(std::uint64_t count) {
     const double wanted = std::floor(static_cast<double>(count) * kSlotsPerEntry);
     // Past the last size there is no table (rather than a read past it).
     if (wanted > kTableSizes.back())
         throw core::MallocException("Unable to allocate memory for hash table.");
     // Bisection over the sorted sizes.
     return *std::lower_bound(kTableSizes.begin(), kTableSizes.end(), static_cast<std::uint32_t>(wanted));
+}
+
+} // namespace
+
+std::uint32_t HXJCDictionary::capacityForCount(std::uint64_t count) {
+    // The sizes of the small tables nearly every object needs, worked out once.
+    static const std::array<std::uint32_t, 256> kSmallTables = [] {
+        std::array<std::uint32_t, 256> sizes{};
+        for (std::uint64_t n = 0; n < sizes.size(); ++n)
+            sizes[n] = dictionaryCapacityWorkedOut(n);
+        return sizes;
+    }();
+    return count < kSmallTables.size() ? kSmallTables[count] : dictionaryCapacityWorkedOut(count);
 }
 
 std::uint32_t HXJCDictionary::keyHash(const HXJCValue& key) {
