@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lirvo {
 
 namespace {
@@ -137,7 +141,9 @@ struct CacheItem {
     std::uint32_t keyHash{0};
     std::size_t size{0};
     std::uint32_t type{kNoValue};
-    // The value's bytes: a string's are its object's text, a number's are here.
+    // The value's bytes: a string's are its object's text (which never
+    // changes while the slot holds it), a number's are here.
+    const char* text{nullptr};
     std::array<unsigned char, 8> numberBytes{};
 };
 
@@ -432,7 +438,27 @@ bool HXJSONDecoder::Parser::parseString() {
     // The fast scan passes plain text and well-formed, valid UTF-8 without
     // copying: plain text eight bytes at a time, a UTF-8 sequence at once.
     while (true) {
-        if constexpr (std::endian::native == std::endian::little) {
+        bool stopFound = false;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: as signed bytes, the control bytes and
+        // those of 0x80 and more are the ones below a space.
+        const __m128i quotes = _mm_set1_epi8('"');
+        const __m128i backslashes = _mm_set1_epi8('\\');
+        const __m128i spaces = _mm_set1_epi8(' ');
+        while (i + sizeof(__m128i) <= m_length) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_input + i));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quotes), _mm_cmpeq_epi8(chunk, backslashes)),
+                             _mm_cmplt_epi8(chunk, spaces));
+            if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) {
+                i += static_cast<std::size_t>(std::countr_zero(mask));
+                stopFound = true;
+                break;
+            }
+            i += sizeof(__m128i);
+        }
+#endif
+        if (std::endian::native == std::endian::little && !stopFound) {
             while (i + sizeof(std::uint64_t) <= m_length) {
                 std::uint64_t word;
                 std::memcpy(&word, m_input + i, sizeof word);
@@ -461,6 +487,10 @@ bool HXJSONDecoder::Parser::parseString() {
         if (c >= 0xE1 && c <= 0xEC && i + 2 < m_length && (m_input[i + 1] & 0xC0) == 0x80 &&
             (m_input[i + 2] & 0xC0) == 0x80) {
             i += 3;
+            // CJK text runs on: the next characters are likely the same.
+            while (i + 2 < m_length && m_input[i] >= 0xE1 && m_input[i] <= 0xEC &&
+                   (m_input[i + 1] & 0xC0) == 0x80 && (m_input[i + 2] & 0xC0) == 0x80)
+                i += 3;
             continue;
         }
         const std::size_t sequence = HXJCUtf8::validSequenceLength(m_input + i, m_length - i);
@@ -747,7 +777,7 @@ bool HXJSONDecoder::Parser::holdsToken(const CacheItem& item) const {
     if (item.type != m_token.valueType || item.size != m_token.bytes.size() || item.object.isNil())
         return false;
     if (item.type == kStringValue)
-        return item.object.asString() == m_token.bytes;
+        return std::memcmp(item.text, m_token.bytes.data(), item.size) == 0;
     return std::memcmp(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size()) == 0;
 }
 
@@ -807,6 +837,7 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     item.object = made;
     if (type != kStringValue)
         std::memcpy(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size());
+    item.text = type == kStringValue ? made.asString().data() : nullptr;
     item.hash = hash;
     item.size = size;
     item.type = type;
