@@ -193,6 +193,23 @@ std::size_t quickHash(const unsigned char* bytes, std::size_t length, std::uint3
     return static_cast<std::size_t>(h >> (64 - kIndexBits));
 }
 
+// Equal texts of `length` bytes: the short ones (keys, mostly) with a few
+// loads that stay within both texts, the rest with memcmp.
+bool sameAtomText(const char* a, const char* b, std::size_t length) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    if (length > 16)
+        return std::memcmp(x, y, length) == 0;
+    if (length >= 8)
+        return load64(x) == load64(y) && load64(x + length - 8) == load64(y + length - 8);
+    if (length >= 4)
+        return load32(x) == load32(y) && load32(x + length - 4) == load32(y + length - 4);
+    for (std::size_t i = 0; i < length; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
 struct Token {
     TokenType type{TokenType::None};
     std::size_t start{0};
@@ -777,7 +794,7 @@ bool HXJSONDecoder::Parser::holdsToken(const CacheItem& item) const {
     if (item.type != m_token.valueType || item.size != m_token.bytes.size() || item.object.isNil())
         return false;
     if (item.type == kStringValue)
-        return std::memcmp(item.text, m_token.bytes.data(), item.size) == 0;
+        return sameAtomText(item.text, m_token.bytes.data(), item.size);
     return std::memcmp(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size()) == 0;
 }
 
