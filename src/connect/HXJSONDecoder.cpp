@@ -252,6 +252,8 @@ private:
     std::size_t newlineLength(std::size_t at) const;
     void skipWhitespace();
     bool nextToken();
+    // nextToken, quicker when a ':' follows at once.
+    bool nextSeparator();
     bool parseString();
     bool finishString(std::size_t start, std::string_view bytes);
     bool parseNumber();
@@ -428,6 +430,18 @@ bool HXJSONDecoder::Parser::nextToken() {
     }
     m_token.start = start;
     m_token.length = m_atIndex - start;
+    return true;
+}
+
+bool HXJSONDecoder::Parser::nextSeparator() {
+    if (m_atIndex >= m_length || m_input[m_atIndex] != ':')
+        return nextToken();
+    m_token.type = TokenType::Separator;
+    m_token.valueType = kNoValue;
+    m_token.hash = 0;
+    m_token.start = m_atIndex;
+    m_token.length = 1;
+    ++m_atIndex;
     return true;
 }
 
@@ -999,7 +1013,7 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 return HXJCValue();
             }
             const std::uint32_t keyHash = m_token.hash;
-            if (!nextToken())
+            if (!nextSeparator())
                 return HXJCValue();
             if (m_token.type != TokenType::Separator) {
                 error("Expected ':'.");
