@@ -138,14 +138,17 @@ namespace {
 struct CacheItem {
     HXJCValue object;
     std::uint32_t hash{0};
-    std::uint32_t keyHash{0};
-    std::size_t size{0};
+    std::uint32_t size{0};
     std::uint32_t type{kNoValue};
     // The value's bytes: a string's are its object's text (which never
-    // changes while the slot holds it), a number's are here.
-    const char* text{nullptr};
-    std::array<unsigned char, 8> numberBytes{};
+    // changes while the slot holds it), a number's are here. A key's hash is
+    // its string hash, so a slot needs no key hash of its own.
+    union {
+        const char* text{nullptr};
+        std::array<unsigned char, 8> numberBytes;
+    };
 };
+static_assert(sizeof(CacheItem) == 40, "a cache slot stays small: 1,024 of them are read at random");
 
 // Where an atom sits in the cache, found without the codec's hash: a table of
 // slot numbers (plus one; 0 for none) under a quick hash of the value's bytes.
@@ -866,13 +869,13 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     const std::size_t slot = emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1));
     CacheItem& item = m_cache[slot];
     item.object = made;
-    if (type != kStringValue)
+    if (type == kStringValue)
+        item.text = made.asString().data();
+    else
         std::memcpy(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size());
-    item.text = type == kStringValue ? made.asString().data() : nullptr;
     item.hash = hash;
     item.size = size;
     item.type = type;
-    item.keyHash = 0;
     indexed = static_cast<std::uint16_t>(slot + 1);
     return made;
 }
