@@ -85,6 +85,11 @@ std::uint64_t stringStops(std::uint64_t word) {
            kHighBits;
 }
 
+// The powers of ten a double holds exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 int hexValue(unsigned char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -683,15 +688,27 @@ bool HXJSONDecoder::Parser::parseNumber() {
             ++i;
         }
     }
+    // A decimal fraction's digits, all of them read as one integer while
+    // there are at most 19 digits in all.
+    std::uint64_t mantissa = magnitude;
+    std::size_t mantissaDigits = digits;
+    std::size_t fractionDigits = 0;
+    bool exponent = false;
     if (i < m_length && m_input[i] == '.') {
         ++i;
         if (!isDigit(i))
             return invalid();
-        while (isDigit(i))
+        while (isDigit(i)) {
+            if (mantissaDigits < 19)
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(m_input[i] - '0');
+            ++mantissaDigits;
+            ++fractionDigits;
             ++i;
+        }
         floating = true;
     }
     if (i < m_length && (m_input[i] == 'e' || m_input[i] == 'E')) {
+        exponent = true;
         ++i;
         if (i < m_length && (m_input[i] == '+' || m_input[i] == '-'))
             ++i;
@@ -712,7 +729,18 @@ bool HXJSONDecoder::Parser::parseNumber() {
     const char* last = reinterpret_cast<const char*>(m_input + i);
     std::uint64_t bits = 0;
     bool converted = false;
-    if (floating) {
+    if (floating && !exponent && mantissa != 0 && mantissaDigits <= 15 &&
+        fractionDigits < kExactPowersOfTen.size()) {
+        // Digits and power of ten are both exact doubles, so the one rounding
+        // of the division gives the nearest double, as from_chars would.
+        double value = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+        if (negative)
+            value = -value;
+        m_token.valueType = kDoubleValue;
+        m_token.doubleValue = value;
+        std::memcpy(&bits, &value, sizeof bits);
+        converted = true;
+    } else if (floating) {
         double value = 0;
         const std::from_chars_result read = std::from_chars(first, last, value);
         // Zero and the infinities are where the range ends: the C library
