@@ -5,6 +5,10 @@
 #include "core/RangeException.h"
 #include "core/Text.h"
 
+#include <algorithm>
+#include <memory>
+#include <new>
+
 namespace lirvo {
 
 namespace {
@@ -23,18 +27,28 @@ std::string prefix(const char* selector) {
 
 } // namespace
 
-HXJCArray::HXJCArray(Private, std::vector<HXJCValue> objects, bool isMutable)
-    : m_objects(std::move(objects))
-    , m_capacity(static_cast<std::uint32_t>(m_objects.size()))
-    , m_mutations(isMutable ? 1 : 0) {}
+HXJCArray::HXJCArray(Private, std::span<HXJCValue> objects, bool isMutable)
+    : m_objects(reinterpret_cast<HXJCValue*>(this + 1))
+    , m_count(static_cast<std::uint32_t>(objects.size()))
+    , m_capacity(m_count)
+    , m_mutations(isMutable ? 1 : 0) {
+    std::uninitialized_move(objects.begin(), objects.end(), m_objects);
+}
 
-std::shared_ptr<HXJCArray> HXJCArray::create(std::vector<HXJCValue> objects, bool isMutable) {
-    return std::make_shared<HXJCArray>(Private(), std::move(objects), isMutable);
+HXJCArray::~HXJCArray() {
+    std::destroy_n(m_objects, m_count);
+    ::operator delete(m_block);
+}
+
+HXJCValue HXJCArray::create(std::span<HXJCValue> objects, bool isMutable) {
+    static_assert(alignof(HXJCValue) <= alignof(HXJCArray) && sizeof(HXJCArray) % alignof(HXJCValue) == 0);
+    void* memory = ::operator new(sizeof(HXJCArray) + objects.size() * sizeof(HXJCValue));
+    return HXJCValue::adopt(new (memory) HXJCArray(Private(), objects, isMutable));
 }
 
 const HXJCValue& HXJCArray::objectAtIndex(std::uint64_t index) const {
-    if (index >= m_objects.size())
-        beyondBounds("objectAtIndex:", index, m_objects.size());
+    if (index >= m_count)
+        beyondBounds("objectAtIndex:", index, m_count);
     return m_objects[index];
 }
 
@@ -44,8 +58,8 @@ void HXJCArray::getObjects(HXJCValue* objects, Range range) const {
         throw core::RangeException(prefix("getObjects:range:") +
                                    "pointer to objects array is NULL but range length is " +
                                    std::to_string(end));
-    if (range.location > m_objects.size() || end > m_objects.size() || end < range.location)
-        beyondBounds("getObjects:range:", end, m_objects.size());
+    if (range.location > m_count || end > m_count || end < range.location)
+        beyondBounds("getObjects:range:", end, m_count);
     for (std::uint64_t i = 0; i < range.length; ++i)
         objects[i] = m_objects[range.location + i];
 }
@@ -65,22 +79,40 @@ void HXJCArray::insertObject(const HXJCValue& object, std::uint64_t index) {
     checkMutable(selector);
     if (object.isNil())
         throw core::InvalidArgumentException(prefix(selector) + "attempt to insert nil");
-    if (index > m_objects.size())
-        beyondBounds(selector, index, m_objects.size() + 1);
-    if (m_objects.size() + 1 >= m_capacity) {
-        m_capacity += kGrowthReferences;
-        m_objects.reserve(m_capacity);
+    if (index > m_count)
+        beyondBounds(selector, index, static_cast<std::uint64_t>(m_count) + 1);
+    // The object may be one of this array's own: held before anything moves.
+    HXJCValue inserted = object;
+    if (m_count + 1 >= m_capacity) {
+        const std::uint32_t capacity = m_capacity + kGrowthReferences;
+        auto* block = static_cast<HXJCValue*>(::operator new(capacity * sizeof(HXJCValue)));
+        std::uninitialized_move_n(m_objects, m_count, block);
+        std::destroy_n(m_objects, m_count);
+        ::operator delete(m_block);
+        m_block = block;
+        m_objects = block;
+        m_capacity = capacity;
     }
-    m_objects.insert(m_objects.begin() + static_cast<std::ptrdiff_t>(index), object);
+    HXJCValue* end = m_objects + m_count;
+    if (index == m_count) {
+        new (end) HXJCValue(std::move(inserted));
+    } else {
+        new (end) HXJCValue(std::move(end[-1]));
+        std::move_backward(m_objects + index, end - 1, end);
+        m_objects[index] = std::move(inserted);
+    }
+    ++m_count;
     mutated();
 }
 
 void HXJCArray::removeObjectAtIndex(std::uint64_t index) {
     const char* selector = "removeObjectAtIndex:";
     checkMutable(selector);
-    if (index >= m_objects.size())
-        beyondBounds(selector, index, m_objects.size());
-    m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index >= m_count)
+        beyondBounds(selector, index, m_count);
+    std::move(m_objects + index + 1, m_objects + m_count, m_objects + index);
+    std::destroy_at(m_objects + m_count - 1);
+    --m_count;
     mutated();
 }
 
@@ -89,22 +121,22 @@ void HXJCArray::replaceObjectAtIndex(std::uint64_t index, const HXJCValue& objec
     checkMutable(selector);
     if (object.isNil())
         throw core::InvalidArgumentException(prefix(selector) + "attempt to insert nil");
-    if (index >= m_objects.size())
-        beyondBounds(selector, index, m_objects.size());
+    if (index >= m_count)
+        beyondBounds(selector, index, m_count);
     m_objects[index] = object;
     mutated();
 }
 
 HXJCValue HXJCArray::copy() {
     if (!isMutable())
-        return HXJCValue(shared_from_this());
+        return HXJCValue::retained(this);
     return HXJCValue(mutableCopy());
 }
 
 core::Value HXJCArray::mutableCopy() const {
     core::Value copy = core::Value::array();
-    copy.reserve(m_objects.size());
-    for (const HXJCValue& object : m_objects)
+    copy.reserve(m_count);
+    for (const HXJCValue& object : objects())
         copy.append(object.toValue());
     return copy;
 }

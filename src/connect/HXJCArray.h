@@ -3,7 +3,7 @@
 #include "connect/HXJCValue.h"
 
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <vector>
 
 namespace lirvo {
@@ -12,13 +12,15 @@ class HXJSONDecoder;
 
 // The compact array the codec's decoder returns: one block of references,
 // immutable unless the decoder was asked for mutable results. Only the
-// decoder makes them.
+// decoder makes them. A decoded array is one allocation, the references
+// right behind the object; a mutable one that grows moves them to a block
+// of their own.
 //
 // Misuse raises, with the class and the selector in the reason: a mutating
 // method on an immutable array (core::InternalInconsistencyException), nil
 // (core::InvalidArgumentException), an index beyond the bounds
 // (core::RangeException).
-class HXJCArray final : public std::enable_shared_from_this<HXJCArray> {
+class HXJCArray final : public HXJCCounted {
     struct Private {
         explicit Private() = default;
     };
@@ -33,11 +35,15 @@ public:
     };
 
     // For the decoder only (the platform's allocation is private to the codec).
-    HXJCArray(Private, std::vector<HXJCValue> objects, bool isMutable);
+    // Takes the objects over (they are moved from).
+    HXJCArray(Private, std::span<HXJCValue> objects, bool isMutable);
     HXJCArray(const HXJCArray&) = delete;
     HXJCArray& operator=(const HXJCArray&) = delete;
+    ~HXJCArray();
+    // Made with room behind the object (create), so freed as raw memory.
+    static void operator delete(void* memory) { ::operator delete(memory); }
 
-    std::uint32_t count() const { return static_cast<std::uint32_t>(m_objects.size()); }
+    std::uint32_t count() const { return m_count; }
     std::uint32_t capacity() const { return m_capacity; }
     // 0 for an immutable array; a mutable one starts at 1 and counts every
     // change, going from 4294967295 back to 1, never 0.
@@ -48,7 +54,7 @@ public:
     // getObjects:range: into `objects` (null with an empty range is fine).
     void getObjects(HXJCValue* objects, Range range) const;
     // The objects in index order (fast enumeration).
-    const std::vector<HXJCValue>& objects() const { return m_objects; }
+    std::span<const HXJCValue> objects() const { return {m_objects, m_count}; }
 
     void insertObject(const HXJCValue& object, std::uint64_t index);
     void removeObjectAtIndex(std::uint64_t index);
@@ -62,12 +68,14 @@ public:
 
 private:
     friend class HXJSONDecoder;
-    static std::shared_ptr<HXJCArray> create(std::vector<HXJCValue> objects, bool isMutable);
+    static HXJCValue create(std::span<HXJCValue> objects, bool isMutable);
 
     void checkMutable(const char* selector) const;
     void mutated();
 
-    std::vector<HXJCValue> m_objects;
+    HXJCValue* m_objects{nullptr};
+    void* m_block{nullptr}; // the references' own block, once grown
+    std::uint32_t m_count{0};
     std::uint32_t m_capacity{0};
     std::uint32_t m_mutations{0};
 };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <optional>
 
 namespace lirvo {
@@ -32,19 +34,64 @@ std::string dictionaryPrefix(const char* selector) {
 
 HXJCDictionary::HXJCDictionary(Private, std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
                                std::span<HXJCValue> objects, bool isMutable)
-    : m_slots(capacityForCount(keys.size()))
+    : m_capacity(capacityForCount(keys.size()))
+    , m_room(static_cast<std::uint32_t>(keys.size()))
     , m_mutations(isMutable ? 1 : 0) {
+    // The pairs, then the slots, right behind the object (see create).
+    m_entries = reinterpret_cast<Entry*>(this + 1);
+    m_slots = reinterpret_cast<Slot*>(m_entries + m_room);
+    std::uninitialized_value_construct_n(m_slots, m_capacity);
     for (std::size_t i = 0; i < keys.size(); ++i)
         addObject(std::move(keys[i]), keyHashes[i], std::move(objects[i]));
 }
 
-std::shared_ptr<HXJCDictionary> HXJCDictionary::create(std::span<HXJCValue> keys,
-                                                       std::span<const std::uint32_t> keyHashes,
-                                                       std::span<HXJCValue> objects, bool isMutable) {
-    return std::make_shared<HXJCDictionary>(Private(), keys, keyHashes, objects, isMutable);
+HXJCDictionary::~HXJCDictionary() {
+    std::destroy_n(m_entries, m_count);
+    ::operator delete(m_block);
 }
 
-std::uint32_t HXJCDictionary::capacityForCount(std::uint64_t count) {
+HXJCValue HXJCDictionary::create(std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
+                                 std::span<HXJCValue> objects, bool isMutable) {
+    static_assert(alignof(Entry) <= alignof(HXJCDictionary) && sizeof(HXJCDictionary) % alignof(Entry) == 0 &&
+                  sizeof(Entry) % alignof(Slot) == 0);
+    const std::uint32_t capacity = capacityForCount(keys.size());
+    void* memory =
+        ::operator new(sizeof(HXJCDictionary) + keys.size() * sizeof(Entry) + capacity * sizeof(Slot));
+    return HXJCValue::adopt(new (memory) HXJCDictionary(Private(), keys, keyHashes, objects, isMutable));
+}
+
+void HXJCDictionary::rebuild(std::uint32_t capacity, std::uint32_t room) {
+    void* block = ::operator new(room * sizeof(Entry) + capacity * sizeof(Slot));
+    Entry* entries = static_cast<Entry*>(block);
+    Slot* slots = reinterpret_cast<Slot*>(entries + room);
+    std::uninitialized_value_construct_n(slots, capacity);
+    Entry* oldEntries = m_entries;
+    Slot* oldSlots = m_slots;
+    const std::uint32_t oldCapacity = m_capacity;
+    const std::uint32_t oldCount = m_count;
+    m_entries = entries;
+    m_slots = slots;
+    m_room = room;
+    if (capacity == oldCapacity) {
+        std::uninitialized_move_n(oldEntries, oldCount, entries);
+        std::copy_n(oldSlots, oldCapacity, slots);
+    } else {
+        m_capacity = capacity;
+        m_count = 0;
+        for (std::uint32_t slot = 0; slot < oldCapacity; ++slot)
+            if (const std::uint32_t entry = oldSlots[slot].entry)
+                addObject(std::move(oldEntries[entry - 1].key), oldSlots[slot].keyHash,
+                          std::move(oldEntries[entry - 1].object));
+    }
+    std::destroy_n(oldEntries, oldCount);
+    ::operator delete(m_block);
+    m_block = block;
+}
+
+namespace {
+
+// The table size for n entries, worked out as described in the header.
+std::uint32_t dictionaryCapacityWorkedOut(std::uint64_t count) {
     const double wanted = std::floor(static_cast<double>(count) * kSlotsPerEntry);
     // Past the last size there is no table (rather than a read past it).
     if (wanted > kTableSizes.back())
@@ -53,22 +100,38 @@ std::uint32_t HXJCDictionary::capacityForCount(std::uint64_t count) {
     return *std::lower_bound(kTableSizes.begin(), kTableSizes.end(), static_cast<std::uint32_t>(wanted));
 }
 
+} // namespace
+
+std::uint32_t HXJCDictionary::capacityForCount(std::uint64_t count) {
+    // The sizes of the small tables nearly every object needs, worked out once.
+    static const std::array<std::uint32_t, 256> kSmallTables = [] {
+        std::array<std::uint32_t, 256> sizes{};
+        for (std::uint64_t n = 0; n < sizes.size(); ++n)
+            sizes[n] = dictionaryCapacityWorkedOut(n);
+        return sizes;
+    }();
+    return count < kSmallTables.size() ? kSmallTables[count] : dictionaryCapacityWorkedOut(count);
+}
+
 std::uint32_t HXJCDictionary::keyHash(const HXJCValue& key) {
     return HXJSONDecoder::stringHash(key.isString() ? key.asString() : key.description());
 }
 
 std::optional<std::uint32_t> HXJCDictionary::slotForKey(const HXJCValue& key, std::uint32_t hash) const {
-    const auto capacity = static_cast<std::uint32_t>(m_slots.size());
+    const std::uint32_t capacity = m_capacity;
     if (key.isNil() || capacity == 0)
         return std::nullopt;
     // Linear probing from the key's home slot, round the table once.
     std::uint32_t slot = hash % capacity;
     for (std::uint32_t i = 0; i < capacity; ++i) {
         const Slot& entry = m_slots[slot];
-        if (entry.key.isNil())
+        if (entry.entry == 0)
             return std::nullopt;
-        if (entry.keyHash == hash && (entry.key.isSameObject(key) || entry.key == key))
-            return slot;
+        if (entry.keyHash == hash) {
+            const HXJCValue& held = entryIn(entry).key;
+            if (held.isSameObject(key) || held == key)
+                return slot;
+        }
         slot = slot + 1 == capacity ? 0 : slot + 1;
     }
     return std::nullopt;
@@ -76,7 +139,7 @@ std::optional<std::uint32_t> HXJCDictionary::slotForKey(const HXJCValue& key, st
 
 HXJCValue HXJCDictionary::objectForKey(const HXJCValue& key) const {
     std::optional<std::uint32_t> slot = slotForKey(key, keyHash(key));
-    return slot ? m_slots[*slot].object : HXJCValue();
+    return slot ? entryIn(m_slots[*slot]).object : HXJCValue();
 }
 
 HXJCValue HXJCDictionary::objectForKey(std::string_view key) const {
@@ -84,9 +147,10 @@ HXJCValue HXJCDictionary::objectForKey(std::string_view key) const {
 }
 
 void HXJCDictionary::getObjects(std::vector<HXJCValue>* objects, std::vector<HXJCValue>* keys) const {
-    for (const Slot& entry : m_slots) {
-        if (entry.key.isNil())
+    for (const Slot& slot : std::span<const Slot>(m_slots, m_capacity)) {
+        if (slot.entry == 0)
             continue;
+        const Entry& entry = entryIn(slot);
         if (objects)
             objects->push_back(entry.object);
         if (keys)
@@ -95,25 +159,30 @@ void HXJCDictionary::getObjects(std::vector<HXJCValue>* objects, std::vector<HXJ
 }
 
 HXJCValue HXJCDictionary::keyInSlot(std::uint32_t slot) const {
-    return slot < m_slots.size() ? m_slots[slot].key : HXJCValue();
+    return slot < m_capacity && m_slots[slot].entry != 0 ? entryIn(m_slots[slot]).key : HXJCValue();
 }
 
 std::shared_ptr<HXJCDictionaryEnumerator> HXJCDictionary::keyEnumerator() {
-    return std::make_shared<HXJCDictionaryEnumerator>(shared_from_this());
+    return std::make_shared<HXJCDictionaryEnumerator>(HXJCValue::retained(this));
 }
 
 void HXJCDictionary::addObject(HXJCValue key, std::uint32_t hash, HXJCValue object) {
-    const auto capacity = static_cast<std::uint32_t>(m_slots.size());
+    const std::uint32_t capacity = m_capacity;
     std::uint32_t slot = capacity == 0 ? 0 : hash % capacity;
     for (std::uint32_t i = 0; i < capacity; ++i) {
         Slot& entry = m_slots[slot];
-        if (!entry.key.isNil() && entry.keyHash == hash && (entry.key.isSameObject(key) || entry.key == key))
-            removeSlot(slot);
-        if (entry.key.isNil()) {
-            entry.keyHash = hash;
-            entry.key = std::move(key);
-            entry.object = std::move(object);
+        if (entry.entry != 0 && entry.keyHash == hash) {
+            const HXJCValue& held = entryIn(entry).key;
+            if (held.isSameObject(key) || held == key)
+                removeSlot(slot);
+        }
+        if (entry.entry == 0) {
+            // A table never holds more pairs than it has slots, and the
+            // storage has room for them (see setObject).
+            new (m_entries + m_count) Entry{std::move(key), std::move(object)};
             ++m_count;
+            entry.keyHash = hash;
+            entry.entry = m_count;
             return;
         }
         slot = slot + 1 == capacity ? 0 : slot + 1;
@@ -123,19 +192,32 @@ void HXJCDictionary::addObject(HXJCValue key, std::uint32_t hash, HXJCValue obje
 }
 
 void HXJCDictionary::removeSlot(std::uint32_t slot) {
-    const auto capacity = static_cast<std::uint32_t>(m_slots.size());
+    const std::uint32_t capacity = m_capacity;
+    // The last pair takes the freed place; its slot follows it.
+    const std::uint32_t freed = m_slots[slot].entry;
+    const std::uint32_t last = m_count;
+    if (freed != last) {
+        m_entries[freed - 1] = std::move(m_entries[last - 1]);
+        for (Slot& other : std::span<Slot>(m_slots, capacity)) {
+            if (other.entry == last) {
+                other.entry = freed;
+                break;
+            }
+        }
+    }
+    std::destroy_at(m_entries + last - 1);
     m_slots[slot] = Slot();
     --m_count;
     // The rest of the run goes back in from its home slot, so every key stays
     // reachable by probing.
     std::uint32_t next = (slot + 1) % capacity;
-    for (std::uint32_t walked = 1; walked < capacity && !m_slots[next].key.isNil(); ++walked) {
-        Slot moved = std::move(m_slots[next]);
+    for (std::uint32_t walked = 1; walked < capacity && m_slots[next].entry != 0; ++walked) {
+        const Slot moved = m_slots[next];
         m_slots[next] = Slot();
         std::uint32_t home = moved.keyHash % capacity;
         for (std::uint32_t i = 0; i < capacity; ++i) {
-            if (m_slots[home].key.isNil()) {
-                m_slots[home] = std::move(moved);
+            if (m_slots[home].entry == 0) {
+                m_slots[home] = moved;
                 break;
             }
             home = home + 1 == capacity ? 0 : home + 1;
@@ -146,14 +228,13 @@ void HXJCDictionary::removeSlot(std::uint32_t slot) {
 
 void HXJCDictionary::resizeIfNeccessary() {
     const std::uint32_t wanted = capacityForCount(static_cast<std::uint64_t>(m_count) + 1);
-    if (m_slots.size() >= wanted)
+    if (m_capacity < wanted) {
+        // A new table; the pairs go in again in the old slot order.
+        rebuild(wanted, wanted);
         return;
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots = std::vector<Slot>(wanted);
-    m_count = 0;
-    for (Slot& entry : old)
-        if (!entry.key.isNil())
-            addObject(std::move(entry.key), entry.keyHash, std::move(entry.object));
+    }
+    if (m_count == m_room) // the slots stay where they are
+        rebuild(m_capacity, std::min(m_capacity, std::max(m_room * 2, 4u)));
 }
 
 void HXJCDictionary::checkMutable(const char* selector) const {
@@ -194,17 +275,20 @@ void HXJCDictionary::removeObjectForKey(const HXJCValue& key) {
 
 HXJCValue HXJCDictionary::copy() {
     if (!isMutable())
-        return HXJCValue(shared_from_this());
+        return HXJCValue::retained(this);
     return HXJCValue(mutableCopy());
 }
 
 core::Value HXJCDictionary::mutableCopy() const {
     std::vector<core::DictionaryStorage::Entry> entries;
     entries.reserve(m_count);
-    for (const Slot& entry : m_slots)
-        if (!entry.key.isNil())
-            entries.emplace_back(entry.key.isString() ? entry.key.asString() : entry.key.description(),
-                                 entry.object.toValue());
+    for (const Slot& slot : std::span<const Slot>(m_slots, m_capacity)) {
+        if (slot.entry == 0)
+            continue;
+        const Entry& entry = entryIn(slot);
+        entries.emplace_back(entry.key.isString() ? entry.key.asString() : entry.key.description(),
+                             entry.object.toValue());
+    }
     return core::Value::dictionary(std::move(entries));
 }
 

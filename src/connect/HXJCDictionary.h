@@ -20,12 +20,17 @@ class HXJCDictionaryEnumerator;
 // unless the decoder was asked for mutable results; only the decoder makes
 // them. Enumeration is in slot order.
 //
+// A slot holds the key's hash and the place of its pair in a dense run of
+// pairs, so an empty slot costs 8 bytes instead of a pair's 32. A decoded
+// dictionary is one allocation: the object, its pairs and its slots; a
+// mutable one that grows moves them to a block of their own.
+//
 // The key hash is the decoder's string hash step over the key's UTF-8 bytes
 // (keyHash), also for keys set later, so tests can build collisions.
 //
 // Misuse raises as the array does; a table that would need more than
 // 472,907,251 slots raises core::MallocException.
-class HXJCDictionary final : public std::enable_shared_from_this<HXJCDictionary> {
+class HXJCDictionary final : public HXJCCounted {
     struct Private {
         explicit Private() = default;
     };
@@ -39,6 +44,9 @@ public:
                    std::span<HXJCValue> objects, bool isMutable);
     HXJCDictionary(const HXJCDictionary&) = delete;
     HXJCDictionary& operator=(const HXJCDictionary&) = delete;
+    ~HXJCDictionary();
+    // Made with room behind the object (create), so freed as raw memory.
+    static void operator delete(void* memory) { ::operator delete(memory); }
 
     // The table size for n entries: the smallest size of the table that is at
     // least n × 1.33, rounded down.
@@ -48,7 +56,7 @@ public:
     static std::uint32_t keyHash(const HXJCValue& key);
 
     std::uint32_t count() const { return m_count; }
-    std::uint32_t capacity() const { return static_cast<std::uint32_t>(m_slots.size()); }
+    std::uint32_t capacity() const { return m_capacity; }
     std::uint32_t mutations() const { return m_mutations; }
     bool isMutable() const { return m_mutations != 0; }
 
@@ -76,24 +84,35 @@ private:
 
     struct Slot {
         std::uint32_t keyHash{0};
-        HXJCValue key; // nil: the slot is empty
+        std::uint32_t entry{0}; // the pair's place + 1; 0: the slot is empty
+    };
+    struct Entry {
+        HXJCValue key;
         HXJCValue object;
     };
 
     // Takes the keys and objects over (they are moved from).
-    static std::shared_ptr<HXJCDictionary> create(std::span<HXJCValue> keys,
-                                                  std::span<const std::uint32_t> keyHashes,
-                                                  std::span<HXJCValue> objects, bool isMutable);
+    static HXJCValue create(std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
+                            std::span<HXJCValue> objects, bool isMutable);
 
     // The slot holding the key, or none.
     std::optional<std::uint32_t> slotForKey(const HXJCValue& key, std::uint32_t hash) const;
     void addObject(HXJCValue key, std::uint32_t hash, HXJCValue object);
     void removeSlot(std::uint32_t slot);
+    const Entry& entryIn(const Slot& slot) const { return m_entries[slot.entry - 1]; }
+    // Moves the pairs and slots to a block of their own: a table of
+    // `capacity` slots (the pairs go in again in the old slot order) or, at
+    // the same capacity, the slots as they are with room for more pairs.
+    void rebuild(std::uint32_t capacity, std::uint32_t room);
     void resizeIfNeccessary();
     void checkMutable(const char* selector) const;
     void mutated();
 
-    std::vector<Slot> m_slots;
+    Entry* m_entries{nullptr}; // count pairs, in no particular order
+    Slot* m_slots{nullptr};
+    void* m_block{nullptr}; // the pairs' and slots' own block, once grown
+    std::uint32_t m_capacity{0};
+    std::uint32_t m_room{0}; // pairs the storage has room for
     std::uint32_t m_count{0};
     std::uint32_t m_mutations{0};
 };

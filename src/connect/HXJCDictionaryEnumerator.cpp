@@ -4,14 +4,15 @@
 
 namespace lirvo {
 
-HXJCDictionaryEnumerator::HXJCDictionaryEnumerator(std::shared_ptr<HXJCDictionary> dictionary)
-    : m_collection(std::move(dictionary)) {}
+HXJCDictionaryEnumerator::HXJCDictionaryEnumerator(HXJCValue dictionary)
+    : m_holder(std::move(dictionary))
+    , m_collection(m_holder.dictionary()) {}
 
 HXJCValue HXJCDictionaryEnumerator::nextObject() {
     if (!m_collection)
         return HXJCValue();
     while (m_nextObject < m_collection->capacity()) {
-        const HXJCValue& key = m_collection->m_slots[m_nextObject++].key;
+        const HXJCValue key = m_collection->keyInSlot(m_nextObject++);
         if (!key.isNil())
             return key;
     }

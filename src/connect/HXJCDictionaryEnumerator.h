@@ -13,7 +13,8 @@ class HXJCDictionary;
 // The keys of a codec dictionary in slot order; it holds the dictionary.
 class HXJCDictionaryEnumerator final {
 public:
-    explicit HXJCDictionaryEnumerator(std::shared_ptr<HXJCDictionary> dictionary);
+    // Holds the dictionary (a dictionary value).
+    explicit HXJCDictionaryEnumerator(HXJCValue dictionary);
 
     // The key of the next occupied slot, or nil when the slots are exhausted.
     HXJCValue nextObject();
@@ -21,7 +22,8 @@ public:
     std::vector<HXJCValue> allObjects();
 
 private:
-    std::shared_ptr<HXJCDictionary> m_collection;
+    HXJCValue m_holder;
+    HXJCDictionary* m_collection;
     std::uint32_t m_nextObject{0}; // slot index to look at next
 };
 

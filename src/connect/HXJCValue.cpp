@@ -11,6 +11,20 @@ namespace lirvo {
 
 namespace {
 
+// A string object: its text never changes.
+struct HXJCStringObject final : HXJCCounted {
+    explicit HXJCStringObject(std::string made)
+        : text(std::move(made)) {}
+    const std::string text;
+};
+
+// A wrapped platform value.
+struct HXJCPlatformObject final : HXJCCounted {
+    explicit HXJCPlatformObject(core::Value made)
+        : value(std::move(made)) {}
+    core::Value value;
+};
+
 // Conversion stops here: a mutable collection may hold itself.
 constexpr std::size_t kMaxConversionDepth = 1024;
 
@@ -90,28 +104,66 @@ core::Value convert(const HXJCValue& value, std::size_t depth) {
 } // namespace
 
 HXJCValue::HXJCValue(core::Value value)
-    : m_kind(Kind::Value)
-    , m_object(std::make_shared<core::Value>(std::move(value))) {}
+    : m_kind(Kind::Value) {
+    m_object = new HXJCPlatformObject(std::move(value));
+}
 
-HXJCValue::HXJCValue(std::shared_ptr<HXJCArray> array)
-    : m_kind(array ? Kind::Array : Kind::Nil)
-    , m_object(std::move(array)) {}
+HXJCValue HXJCValue::adopt(HXJCArray* array) {
+    HXJCValue made;
+    made.m_kind = Kind::Array;
+    made.m_object = array;
+    return made;
+}
 
-HXJCValue::HXJCValue(std::shared_ptr<HXJCDictionary> dictionary)
-    : m_kind(dictionary ? Kind::Dictionary : Kind::Nil)
-    , m_object(std::move(dictionary)) {}
+HXJCValue HXJCValue::adopt(HXJCDictionary* dictionary) {
+    HXJCValue made;
+    made.m_kind = Kind::Dictionary;
+    made.m_object = dictionary;
+    return made;
+}
+
+HXJCValue HXJCValue::retained(HXJCArray* array) {
+    HXJCValue made = adopt(array);
+    made.retain();
+    return made;
+}
+
+HXJCValue HXJCValue::retained(HXJCDictionary* dictionary) {
+    HXJCValue made = adopt(dictionary);
+    made.retain();
+    return made;
+}
+
+void HXJCValue::release() {
+    if (!m_object->release())
+        return;
+    switch (m_kind) {
+    case Kind::String:
+        delete static_cast<HXJCStringObject*>(m_object);
+        break;
+    case Kind::Array:
+        delete static_cast<HXJCArray*>(m_object);
+        break;
+    case Kind::Dictionary:
+        delete static_cast<HXJCDictionary*>(m_object);
+        break;
+    default:
+        delete static_cast<HXJCPlatformObject*>(m_object);
+        break;
+    }
+}
 
 HXJCArray* HXJCValue::array() const {
-    return m_kind == Kind::Array ? static_cast<HXJCArray*>(m_object.get()) : nullptr;
+    return m_kind == Kind::Array ? static_cast<HXJCArray*>(m_object) : nullptr;
 }
 
 HXJCDictionary* HXJCValue::dictionary() const {
-    return m_kind == Kind::Dictionary ? static_cast<HXJCDictionary*>(m_object.get()) : nullptr;
+    return m_kind == Kind::Dictionary ? static_cast<HXJCDictionary*>(m_object) : nullptr;
 }
 
 const core::Value& HXJCValue::platformValue() const {
     static const core::Value none;
-    return m_kind == Kind::Value ? *static_cast<const core::Value*>(m_object.get()) : none;
+    return m_kind == Kind::Value ? static_cast<const HXJCPlatformObject*>(m_object)->value : none;
 }
 
 HXJCValue HXJCValue::null() {
@@ -149,15 +201,9 @@ HXJCValue HXJCValue::real(double value) {
 }
 
 HXJCValue HXJCValue::string(std::string text) {
-    return string(std::make_shared<const std::string>(std::move(text)));
-}
-
-HXJCValue HXJCValue::string(std::shared_ptr<const std::string> text) {
     HXJCValue made;
-    if (!text)
-        return made;
     made.m_kind = Kind::String;
-    made.m_object = std::const_pointer_cast<std::string>(std::move(text));
+    made.m_object = new HXJCStringObject(std::move(text));
     return made;
 }
 
@@ -233,7 +279,7 @@ double HXJCValue::asDouble() const {
 
 const std::string& HXJCValue::asString() const {
     if (m_kind == Kind::String)
-        return *static_cast<const std::string*>(m_object.get());
+        return static_cast<const HXJCStringObject*>(m_object)->text;
     if (m_kind == Kind::Value)
         return platformValue().asString();
     return emptyText();

@@ -2,15 +2,62 @@
 
 #include "core/Value.h"
 
+#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define LIRVO_HXJC_KNOWS_SINGLE_THREADED 1
+#endif
 
 namespace lirvo {
 
 class HXJCArray;
 class HXJCDictionary;
+class HXJSONDecoder;
+
+// What the codec's shared objects (strings, collections, wrapped platform
+// values) have in common: a count of the values that hold them. The value
+// that drops the last reference frees the object.
+//
+// The count is atomic once the process has a second thread; before that no
+// other thread can see it, and it is counted with plain reads and writes,
+// as the standard library's shared pointers do.
+class HXJCCounted {
+protected:
+    HXJCCounted() = default;
+    ~HXJCCounted() = default;
+
+private:
+    friend class HXJCValue;
+
+    static bool singleThreaded() {
+#ifdef LIRVO_HXJC_KNOWS_SINGLE_THREADED
+        return __libc_single_threaded != 0;
+#else
+        return false;
+#endif
+    }
+    void retain() const {
+        if (singleThreaded())
+            m_references.store(m_references.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        else
+            m_references.fetch_add(1, std::memory_order_relaxed);
+    }
+    // True when this was the last reference.
+    bool release() const {
+        if (singleThreaded()) {
+            const std::uint32_t left = m_references.load(std::memory_order_relaxed) - 1;
+            m_references.store(left, std::memory_order_relaxed);
+            return left == 0;
+        }
+        return m_references.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    }
+
+    mutable std::atomic<std::uint32_t> m_references{1};
+};
 
 // One object of the Kite connect layer's second JSON codec: nil (no object),
 // the null object, the two booleans, a signed or unsigned 64-bit number, a
@@ -23,13 +70,48 @@ class HXJCDictionary;
 // Strings never change once made.
 class HXJCValue final {
 public:
-    enum class Kind { Nil, Null, Bool, Signed, Unsigned, Double, String, Array, Dictionary, Value };
+    // The kinds from String on are counted objects.
+    enum class Kind : std::uint8_t {
+        Nil,
+        Null,
+        Bool,
+        Signed,
+        Unsigned,
+        Double,
+        String,
+        Array,
+        Dictionary,
+        Value
+    };
 
     HXJCValue() = default; // nil
     // A platform value; core::Value null stands for the null object.
     HXJCValue(core::Value value);
-    HXJCValue(std::shared_ptr<HXJCArray> array);
-    HXJCValue(std::shared_ptr<HXJCDictionary> dictionary);
+    HXJCValue(const HXJCValue& other) noexcept
+        : m_kind(other.m_kind)
+        , m_unsigned(other.m_unsigned) {
+        retain();
+    }
+    HXJCValue(HXJCValue&& other) noexcept
+        : m_kind(other.m_kind)
+        , m_unsigned(other.m_unsigned) {
+        other.m_kind = Kind::Nil;
+        other.m_unsigned = 0;
+    }
+    HXJCValue& operator=(const HXJCValue& other) noexcept {
+        HXJCValue copied(other);
+        swap(copied);
+        return *this;
+    }
+    HXJCValue& operator=(HXJCValue&& other) noexcept {
+        HXJCValue moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~HXJCValue() {
+        if (isCounted())
+            release();
+    }
 
     static HXJCValue null();
     static HXJCValue boolean(bool value);
@@ -37,7 +119,6 @@ public:
     static HXJCValue unsignedInteger(std::uint64_t value);
     static HXJCValue real(double value);
     static HXJCValue string(std::string text);
-    static HXJCValue string(std::shared_ptr<const std::string> text);
 
     Kind kind() const { return m_kind; }
     bool isNil() const { return m_kind == Kind::Nil; }
@@ -51,7 +132,7 @@ public:
     // The text of a string (also of a platform string value); empty otherwise.
     const std::string& asString() const;
     // The string's storage (its identity); null for other kinds.
-    const void* stringStorage() const { return m_kind == Kind::String ? m_object.get() : nullptr; }
+    const void* stringStorage() const { return m_kind == Kind::String ? m_object : nullptr; }
     // The collection (owned by this value and its copies); null for other kinds.
     HXJCArray* array() const;
     HXJCDictionary* dictionary() const;
@@ -76,19 +157,42 @@ public:
     core::Value toValue() const;
 
 private:
+    friend class HXJCArray;
+    friend class HXJCDictionary;
+    friend class HXJSONDecoder;
+
+    // Takes over the one reference a new collection is made with.
+    static HXJCValue adopt(HXJCArray* array);
+    static HXJCValue adopt(HXJCDictionary* dictionary);
+    // One more reference to a collection already held elsewhere.
+    static HXJCValue retained(HXJCArray* array);
+    static HXJCValue retained(HXJCDictionary* dictionary);
+
+    bool isCounted() const { return m_kind >= Kind::String; }
+    void retain() const {
+        if (isCounted())
+            m_object->retain();
+    }
+    // Drops this value's reference (a counted kind); the last one frees the object.
+    void release();
+    void swap(HXJCValue& other) noexcept {
+        std::swap(m_kind, other.m_kind);
+        std::swap(m_unsigned, other.m_unsigned);
+    }
+
     Kind m_kind{Kind::Nil};
+    // The scalar, or by kind the string, the collection or the wrapped
+    // core::Value, each a counted object: a value is two words, which the
+    // collections' blocks and tables are made of.
     union {
         std::uint64_t m_unsigned = 0;
         std::int64_t m_signed;
         double m_double;
         bool m_bool;
+        HXJCCounted* m_object;
     };
-    // The string (a const std::string), the collection, or the wrapped
-    // core::Value, by kind: one pointer keeps a value small (32 bytes), which
-    // the collections' blocks and tables are made of.
-    std::shared_ptr<void> m_object;
 };
 
-static_assert(sizeof(HXJCValue) == 32, "a kind, one scalar word and one shared pointer");
+static_assert(sizeof(HXJCValue) == 16, "a kind and one word: a scalar or a counted object");
 
 } // namespace lirvo

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lirvo {
 
 namespace {
@@ -81,6 +85,11 @@ std::uint64_t stringStops(std::uint64_t word) {
            kHighBits;
 }
 
+// The powers of ten a double holds exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 int hexValue(unsigned char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -134,12 +143,17 @@ namespace {
 struct CacheItem {
     HXJCValue object;
     std::uint32_t hash{0};
-    std::uint32_t keyHash{0};
-    std::size_t size{0};
+    std::uint32_t size{0};
     std::uint32_t type{kNoValue};
-    // The value's bytes: a string's are its object's text, a number's are here.
-    std::array<unsigned char, 8> numberBytes{};
+    // The value's bytes: a string's are its object's text (which never
+    // changes while the slot holds it), a number's are here. A key's hash is
+    // its string hash, so a slot needs no key hash of its own.
+    union {
+        const char* text{nullptr};
+        std::array<unsigned char, 8> numberBytes;
+    };
 };
+static_assert(sizeof(CacheItem) == 40, "a cache slot stays small: 1,024 of them are read at random");
 
 // Where an atom sits in the cache, found without the codec's hash: a table of
 // slot numbers (plus one; 0 for none) under a quick hash of the value's bytes.
@@ -187,6 +201,23 @@ std::size_t quickHash(const unsigned char* bytes, std::size_t length, std::uint3
     return static_cast<std::size_t>(h >> (64 - kIndexBits));
 }
 
+// Equal texts of `length` bytes: the short ones (keys, mostly) with a few
+// loads that stay within both texts, the rest with memcmp.
+bool sameAtomText(const char* a, const char* b, std::size_t length) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    if (length > 16)
+        return std::memcmp(x, y, length) == 0;
+    if (length >= 8)
+        return load64(x) == load64(y) && load64(x + length - 8) == load64(y + length - 8);
+    if (length >= 4)
+        return load32(x) == load32(y) && load32(x + length - 4) == load32(y + length - 4);
+    for (std::size_t i = 0; i < length; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
 struct Token {
     TokenType type{TokenType::None};
     std::size_t start{0};
@@ -229,6 +260,8 @@ private:
     std::size_t newlineLength(std::size_t at) const;
     void skipWhitespace();
     bool nextToken();
+    // nextToken, quicker when a ':' follows at once.
+    bool nextSeparator();
     bool parseString();
     bool finishString(std::size_t start, std::string_view bytes);
     bool parseNumber();
@@ -256,8 +289,9 @@ private:
     Token m_token;
     std::string m_buffer; // strings with escapes or repairs are decoded here
     // The object stack: the elements of the collections being parsed, each
-    // collection's from where it began (keys and their hashes beside the
-    // objects of dictionaries).
+    // collection's from where it began; the keys and their hashes of the
+    // dictionaries being parsed on stacks of their own, each dictionary's
+    // from where it began, so its pairs are level at its end.
     std::vector<HXJCValue> m_objects;
     std::vector<HXJCValue> m_keys;
     std::vector<std::uint32_t> m_hashes;
@@ -343,8 +377,15 @@ void HXJSONDecoder::Parser::skipWhitespace() {
 }
 
 bool HXJSONDecoder::Parser::nextToken() {
-    skipWhitespace();
-    m_token = Token();
+    // Most tokens begin at once (see skipWhitespace).
+    if (m_atIndex >= m_length || m_input[m_atIndex] <= ' ' || m_input[m_atIndex] == '/' ||
+        m_input[m_atIndex] >= 0x80)
+        skipWhitespace();
+    // Only what every token sets is reset; a string's or number's value
+    // fields are written by its parser before anything reads them.
+    m_token.type = TokenType::None;
+    m_token.valueType = kNoValue;
+    m_token.hash = 0;
     const std::size_t start = m_atIndex;
     bool ok = false;
     if (m_atIndex < m_length) {
@@ -400,6 +441,18 @@ bool HXJSONDecoder::Parser::nextToken() {
     return true;
 }
 
+bool HXJSONDecoder::Parser::nextSeparator() {
+    if (m_atIndex >= m_length || m_input[m_atIndex] != ':')
+        return nextToken();
+    m_token.type = TokenType::Separator;
+    m_token.valueType = kNoValue;
+    m_token.hash = 0;
+    m_token.start = m_atIndex;
+    m_token.length = 1;
+    ++m_atIndex;
+    return true;
+}
+
 bool HXJSONDecoder::Parser::parseLiteral(const char* word, TokenType type) {
     const std::size_t length = std::strlen(word);
     // The literal must be spelled out and must not end the input.
@@ -424,7 +477,27 @@ bool HXJSONDecoder::Parser::parseString() {
     // The fast scan passes plain text and well-formed, valid UTF-8 without
     // copying: plain text eight bytes at a time, a UTF-8 sequence at once.
     while (true) {
-        if constexpr (std::endian::native == std::endian::little) {
+        bool stopFound = false;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: as signed bytes, the control bytes and
+        // those of 0x80 and more are the ones below a space.
+        const __m128i quotes = _mm_set1_epi8('"');
+        const __m128i backslashes = _mm_set1_epi8('\\');
+        const __m128i spaces = _mm_set1_epi8(' ');
+        while (i + sizeof(__m128i) <= m_length) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_input + i));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quotes), _mm_cmpeq_epi8(chunk, backslashes)),
+                             _mm_cmplt_epi8(chunk, spaces));
+            if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) {
+                i += static_cast<std::size_t>(std::countr_zero(mask));
+                stopFound = true;
+                break;
+            }
+            i += sizeof(__m128i);
+        }
+#endif
+        if (std::endian::native == std::endian::little && !stopFound) {
             while (i + sizeof(std::uint64_t) <= m_length) {
                 std::uint64_t word;
                 std::memcpy(&word, m_input + i, sizeof word);
@@ -445,6 +518,18 @@ bool HXJSONDecoder::Parser::parseString() {
             if (c == '\\' || c < 0x20)
                 break;
             ++i;
+            continue;
+        }
+        // Three bytes led by E1-EC (U+1000-CFFF, where the CJK text lies)
+        // need no more than two continuation bytes: no overlong form, no
+        // surrogate and no invalid code point can be written with them.
+        if (c >= 0xE1 && c <= 0xEC && i + 2 < m_length && (m_input[i + 1] & 0xC0) == 0x80 &&
+            (m_input[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+            // CJK text runs on: the next characters are likely the same.
+            while (i + 2 < m_length && m_input[i] >= 0xE1 && m_input[i] <= 0xEC &&
+                   (m_input[i + 1] & 0xC0) == 0x80 && (m_input[i + 2] & 0xC0) == 0x80)
+                i += 3;
             continue;
         }
         const std::size_t sequence = HXJCUtf8::validSequenceLength(m_input + i, m_length - i);
@@ -603,15 +688,27 @@ bool HXJSONDecoder::Parser::parseNumber() {
             ++i;
         }
     }
+    // A decimal fraction's digits, all of them read as one integer while
+    // there are at most 19 digits in all.
+    std::uint64_t mantissa = magnitude;
+    std::size_t mantissaDigits = digits;
+    std::size_t fractionDigits = 0;
+    bool exponent = false;
     if (i < m_length && m_input[i] == '.') {
         ++i;
         if (!isDigit(i))
             return invalid();
-        while (isDigit(i))
+        while (isDigit(i)) {
+            if (mantissaDigits < 19)
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(m_input[i] - '0');
+            ++mantissaDigits;
+            ++fractionDigits;
             ++i;
+        }
         floating = true;
     }
     if (i < m_length && (m_input[i] == 'e' || m_input[i] == 'E')) {
+        exponent = true;
         ++i;
         if (i < m_length && (m_input[i] == '+' || m_input[i] == '-'))
             ++i;
@@ -632,7 +729,18 @@ bool HXJSONDecoder::Parser::parseNumber() {
     const char* last = reinterpret_cast<const char*>(m_input + i);
     std::uint64_t bits = 0;
     bool converted = false;
-    if (floating) {
+    if (floating && !exponent && mantissa != 0 && mantissaDigits <= 15 &&
+        fractionDigits < kExactPowersOfTen.size()) {
+        // Digits and power of ten are both exact doubles, so the one rounding
+        // of the division gives the nearest double, as from_chars would.
+        double value = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+        if (negative)
+            value = -value;
+        m_token.valueType = kDoubleValue;
+        m_token.doubleValue = value;
+        std::memcpy(&bits, &value, sizeof bits);
+        converted = true;
+    } else if (floating) {
         double value = 0;
         const std::from_chars_result read = std::from_chars(first, last, value);
         // Zero and the infinities are where the range ends: the C library
@@ -731,7 +839,7 @@ bool HXJSONDecoder::Parser::holdsToken(const CacheItem& item) const {
     if (item.type != m_token.valueType || item.size != m_token.bytes.size() || item.object.isNil())
         return false;
     if (item.type == kStringValue)
-        return item.object.asString() == m_token.bytes;
+        return sameAtomText(item.text, m_token.bytes.data(), item.size);
     return std::memcmp(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size()) == 0;
 }
 
@@ -789,12 +897,13 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     const std::size_t slot = emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1));
     CacheItem& item = m_cache[slot];
     item.object = made;
-    if (type != kStringValue)
+    if (type == kStringValue)
+        item.text = made.asString().data();
+    else
         std::memcpy(item.numberBytes.data(), m_token.bytes.data(), item.numberBytes.size());
     item.hash = hash;
     item.size = size;
     item.type = type;
-    item.keyHash = 0;
     indexed = static_cast<std::uint16_t>(slot + 1);
     return made;
 }
@@ -893,10 +1002,8 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
                 error("Unexpected ']'.");
                 return HXJCValue();
             }
-            return HXJCValue(
-                HXJCArray::create(std::vector<HXJCValue>(std::make_move_iterator(m_objects.begin() + begin),
-                                                         std::make_move_iterator(m_objects.end())),
-                                  m_mutable));
+            return HXJCArray::create(std::span<HXJCValue>(m_objects.data() + begin, m_objects.size() - begin),
+                                     m_mutable);
         } else {
             error(expectation(valueAllowed, commaAllowed, endAllowed, "a value", "a ']'"));
             return HXJCValue();
@@ -907,15 +1014,17 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
 
 HXJCValue HXJSONDecoder::Parser::parseDictionary() {
     const std::size_t begin = m_objects.size();
+    const std::size_t keyBegin = m_keys.size();
     struct Unwind {
         Parser& parser;
         std::size_t begin;
+        std::size_t keyBegin;
         ~Unwind() {
             parser.m_objects.resize(begin);
-            parser.m_keys.resize(begin);
-            parser.m_hashes.resize(begin);
+            parser.m_keys.resize(keyBegin);
+            parser.m_hashes.resize(keyBegin);
         }
-    } unwind{*this, begin};
+    } unwind{*this, begin, keyBegin};
     bool keyAllowed = true;
     bool commaAllowed = false;
     bool endAllowed = true;
@@ -935,7 +1044,7 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 return HXJCValue();
             }
             const std::uint32_t keyHash = m_token.hash;
-            if (!nextToken())
+            if (!nextSeparator())
                 return HXJCValue();
             if (m_token.type != TokenType::Separator) {
                 error("Expected ':'.");
@@ -952,10 +1061,8 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 error("Internal error: Object == NULL.");
                 return HXJCValue();
             }
-            // Keys stay level with objects: an array inside this value has
-            // put its elements on the object stack and taken them off again.
-            m_keys.resize(m_objects.size());
-            m_hashes.resize(m_objects.size());
+            // A collection inside this value has taken its elements (and
+            // keys) off the stacks again.
             m_keys.push_back(std::move(key));
             m_hashes.push_back(keyHash);
             m_objects.push_back(std::move(object));
@@ -976,14 +1083,9 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 return HXJCValue();
             }
             const std::size_t count = m_objects.size() - begin;
-            // An empty object inside an array: the key stacks may not have
-            // reached this collection's start yet.
-            m_keys.resize(m_objects.size());
-            m_hashes.resize(m_objects.size());
-            return HXJCValue(
-                HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + begin, count),
-                                       std::span<const std::uint32_t>(m_hashes.data() + begin, count),
-                                       std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable));
+            return HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + keyBegin, count),
+                                          std::span<const std::uint32_t>(m_hashes.data() + keyBegin, count),
+                                          std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable);
         } else {
             error(expectation(keyAllowed, commaAllowed, endAllowed, kKeyPhrase, "a '}'"));
             return HXJCValue();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 using hxjctest::show;
 using lirvo::HXJCArray;
@@ -151,6 +152,56 @@ TEST(HXJCCollectionsTest, RemovingFromACollidedRunKeepsTheRestReachable) {
     EXPECT_TRUE(enumerator->nextObject().isNil());
 }
 
+TEST(HXJCCollectionsTest, AMutableDictionaryKeepsEveryPairThroughSetsRemovalsAndGrowth) {
+    // Decoded with 5 pairs (7 slots), then grown past several table sizes
+    // and thinned again; a plain map says what it must hold at every step.
+    HXJCValue value = decodeForCollections(objectOf(5), true);
+    auto& dictionary = *value.dictionary();
+    std::map<std::string, std::int64_t> expected;
+    for (std::int64_t i = 0; i < 5; ++i)
+        expected["k" + std::to_string(i)] = i;
+    auto check = [&](int step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(dictionary.count(), expected.size());
+        EXPECT_GE(dictionary.capacity(), HXJCDictionary::capacityForCount(expected.size()));
+        for (const auto& [key, number] : expected)
+            EXPECT_EQ(dictionary.objectForKey(key), HXJCValue::signedInteger(number)) << key;
+        std::vector<HXJCValue> keys;
+        std::vector<HXJCValue> objects;
+        dictionary.getObjects(&objects, &keys);
+        ASSERT_EQ(keys.size(), expected.size());
+        std::uint32_t occupied = 0;
+        for (std::uint32_t slot = 0; slot < dictionary.capacity(); ++slot) {
+            const HXJCValue key = dictionary.keyInSlot(slot);
+            if (key.isNil())
+                continue;
+            EXPECT_TRUE(key.isSameObject(keys[occupied])) << "slot order at " << slot;
+            EXPECT_EQ(objects[occupied], HXJCValue::signedInteger(expected.at(key.asString())));
+            ++occupied;
+        }
+        EXPECT_EQ(occupied, expected.size());
+    };
+    int step = 0;
+    for (std::int64_t i = 5; i < 60; ++i) { // sets, some replacing
+        const std::string key = "k" + std::to_string(i % 7 == 0 ? i / 7 : i);
+        dictionary.setObject(HXJCValue::signedInteger(i), HXJCValue::string(key));
+        expected[key] = i;
+        check(step++);
+    }
+    for (std::int64_t i = 0; i < 60; i += 3) { // removals, some of missing keys
+        const std::string key = "k" + std::to_string(i);
+        dictionary.removeObjectForKey(HXJCValue::string(key));
+        expected.erase(key);
+        check(step++);
+    }
+    for (std::int64_t i = 100; i < 130; ++i) { // and sets again
+        const std::string key = "k" + std::to_string(i);
+        dictionary.setObject(HXJCValue::signedInteger(i), HXJCValue::string(key));
+        expected[key] = i;
+        check(step++);
+    }
+}
+
 TEST(HXJCCollectionsTest, MisuseRaisesWithTheClassAndSelector) {
     HXJCValue array = decodeForCollections("[1,2]");
     HXJCValue dictionary = decodeForCollections("{\"a\":1}");
@@ -250,4 +301,35 @@ TEST(HXJCCollectionsTest, CopiesFollowThePlatformsRules) {
     // Unsigned numbers past the signed range convert with their exact text.
     EXPECT_EQ(decodeForCollections("[18446744073709551615]").toValue().at(0).asString(),
               "18446744073709551615");
+}
+
+TEST(HXJCCollectionsTest, AnImmutableTreeReadOnSeveralThreadsAtOnceStaysWhole) {
+    // Every thread copies and drops the same strings and collections many
+    // times; the counts they share must come out where they began.
+    HXJSONDecoder decoder;
+    const std::string text = "{\"name\":\"shared\",\"list\":[\"shared\",{\"name\":\"shared\"}],\"n\":1}";
+    HXJCValue tree = decoder.objectWithUTF8String(text.data(), text.size());
+    ASSERT_FALSE(tree.isNil());
+    const HXJCValue name = tree.dictionary()->objectForKey("name");
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&tree] {
+            for (int i = 0; i < 20000; ++i) {
+                HXJCValue list = tree.dictionary()->objectForKey("list");
+                HXJCValue inner = list.array()->objectAtIndex(1);
+                HXJCValue again = inner.dictionary()->objectForKey("name");
+                std::vector<HXJCValue> keys;
+                tree.dictionary()->getObjects(nullptr, &keys);
+                if (again.asString() != "shared" || keys.size() != 3)
+                    ADD_FAILURE() << "changed while read";
+            }
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    // Dropping all but the last holder frees nothing early: the string is
+    // still the cache's own, and a later parse still hands it out.
+    tree = HXJCValue();
+    HXJCValue reread = decoder.objectWithUTF8String(text.data(), text.size());
+    EXPECT_TRUE(reread.dictionary()->objectForKey("name").isSameObject(name));
+    EXPECT_EQ(name.asString(), "shared");
 }
