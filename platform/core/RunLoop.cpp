@@ -227,19 +227,24 @@ void RunLoop::run() {
         return;
     while (runOnce(kDefaultMode, nullptr, nullptr, false) != Outcome::Stopped) {
     }
+    wakeOwed(true);
 }
 
 bool RunLoop::runMode(const std::string& mode, Date until) {
     if (!checkOwnerThread("runMode") || mode == kCommonModes)
         return false;
-    return runOnce(mode, &until, nullptr, true) != Outcome::Empty;
+    const bool ran = runOnce(mode, &until, nullptr, true) != Outcome::Empty;
+    wakeOwed(true);
+    return ran;
 }
 
 bool RunLoop::runModeWithin(const std::string& mode, std::chrono::steady_clock::duration limit) {
     if (!checkOwnerThread("runModeWithin") || mode == kCommonModes)
         return false;
     auto deadline = std::chrono::steady_clock::now() + limit;
-    return runOnce(mode, nullptr, &deadline, false) == Outcome::Handled;
+    const bool handled = runOnce(mode, nullptr, &deadline, false) == Outcome::Handled;
+    wakeOwed(true);
+    return handled;
 }
 
 void RunLoop::stop() {
@@ -268,6 +273,57 @@ void RunLoop::perform(std::function<void()> block) {
         m_performs.push_back(std::move(block));
     }
     wakeUp();
+    // This wake-up also carries whatever the caller had queued here for later.
+    if (t_loop && !t_loop->m_owedWakeUps.empty())
+        t_loop->forgetOwedWakeUp(this);
+}
+
+void RunLoop::performSoon(std::function<void()> block, std::chrono::microseconds within) {
+    if (!block)
+        return;
+    RunLoop* caller = t_loop.get();
+    if (!caller || caller == this || caller->m_runningModes.empty()) {
+        perform(std::move(block));
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_performs.push_back(std::move(block));
+    }
+    // A loop about to sleep sees this and looks again; one asleep is woken
+    // by the caller's loop when the wait is over (or sooner by anyone).
+    m_changed.store(true);
+    caller->owedWakeUpDueAt(*this, std::chrono::steady_clock::now() + within);
+}
+
+void RunLoop::owedWakeUpDueAt(RunLoop& loop, std::chrono::steady_clock::time_point due) {
+    for (auto& owed : m_owedWakeUps) {
+        if (owed.identity == &loop) {
+            owed.due = std::min(owed.due, due);
+            return;
+        }
+    }
+    m_owedWakeUps.push_back({loop.weak_from_this(), &loop, due});
+}
+
+void RunLoop::forgetOwedWakeUp(const RunLoop* loop) {
+    std::erase_if(m_owedWakeUps, [loop](const OwedWakeUp& owed) { return owed.identity == loop; });
+}
+
+void RunLoop::wakeOwed(bool all) {
+    if (m_owedWakeUps.empty())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<RunLoop>> due;
+    std::erase_if(m_owedWakeUps, [&](const OwedWakeUp& owed) {
+        if (!all && owed.due > now)
+            return false;
+        if (auto loop = owed.loop.lock())
+            due.push_back(std::move(loop));
+        return true;
+    });
+    for (auto& loop : due)
+        loop->wakeUp();
 }
 
 void RunLoop::perform(std::function<void()> block, bool waitUntilDone) {
@@ -560,6 +616,11 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
                 std::chrono::duration<double>(*realDeadline - std::chrono::steady_clock::now()).count();
             sleepSeconds = std::min(sleepSeconds, std::max(wait, 0.0));
         }
+        // Wake-ups owed to other loops are made when due, whatever the clock.
+        for (const auto& owed : m_owedWakeUps) {
+            double wait = std::chrono::duration<double>(owed.due - std::chrono::steady_clock::now()).count();
+            sleepSeconds = std::min(sleepSeconds, std::max(wait, 0.0));
+        }
         int timeoutMs = -1;
         if (readyNow)
             timeoutMs = 0;
@@ -626,6 +687,7 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             std::uint64_t count = 0;
             [[maybe_unused]] auto drained = read(m_wakeFd, &count, sizeof count);
         }
+        wakeOwed(false);
         pass.fdEvents.resize(pass.fdSources.size(), 0);
         if (ready > 0)
             for (std::size_t i = 0; i < pass.fdSources.size(); ++i)
