@@ -134,6 +134,7 @@ struct RunLoop::Pass {
     std::vector<std::shared_ptr<RunLoopSource>> signalledSources;
     std::vector<short> fdEvents; // poll results, parallel to fdSources
     bool performsWaiting{false};
+    bool commonMode{false}; // whether performs run in the mode of this turn
     bool isEmpty() const {
         return !hasTimers && fdSources.empty() && signalledSources.empty() && !performsWaiting;
     }
@@ -560,6 +561,7 @@ RunLoop::Pass RunLoop::collect(const std::string& mode) {
     take(mode);
     if (common)
         take(kCommonModes);
+    pass.commonMode = common;
     pass.performsWaiting = common && (!m_performs.empty() || !m_takenPerforms.empty());
     return pass;
 }
@@ -679,7 +681,12 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             if (m_changed.load() || m_stopRequested.load())
                 timeoutMs = 0;
         }
-        int ready = poll(fds.data(), fds.size(), timeoutMs);
+        // A turn that will not sleep and watches no descriptor of a source
+        // has nothing to ask poll(); the wake-up descriptor is drained by the
+        // next poll that sleeps.
+        const bool watchesSources = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(firstSource),
+                                                fds.end(), [](const pollfd& fd) { return fd.fd >= 0; });
+        int ready = timeoutMs == 0 && !watchesSources ? 0 : poll(fds.data(), fds.size(), timeoutMs);
         m_sleeping.store(false);
         if (ready < 0 && errno != EINTR)
             Log::line("RunLoop: poll failed");
@@ -688,6 +695,10 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             [[maybe_unused]] auto drained = read(m_wakeFd, &count, sizeof count);
         }
         wakeOwed(false);
+        // Work handed over while the loop slept (or looked) is run in this
+        // turn, not after another look.
+        if (pass.commonMode && m_changed.load())
+            pass.performsWaiting = true;
         pass.fdEvents.resize(pass.fdSources.size(), 0);
         if (ready > 0)
             for (std::size_t i = 0; i < pass.fdSources.size(); ++i)
