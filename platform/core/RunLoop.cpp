@@ -297,6 +297,11 @@ void RunLoop::performSoon(std::function<void()> block, std::chrono::microseconds
     caller->owedWakeUpDueAt(*this, std::chrono::steady_clock::now() + within);
 }
 
+void RunLoop::wakeOwedNow() {
+    if (t_loop)
+        t_loop->wakeOwed(true);
+}
+
 void RunLoop::owedWakeUpDueAt(RunLoop& loop, std::chrono::steady_clock::time_point due) {
     for (auto& owed : m_owedWakeUps) {
         if (owed.identity == &loop) {
@@ -741,6 +746,7 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
             std::function<void()> block = std::move(m_takenPerforms.front());
             m_takenPerforms.pop_front();
             ++m_performsRun;
+            wakeOwed(false); // an earlier callback of this turn may have taken long
             block();
             handled = true;
         }
@@ -752,6 +758,7 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
         if (!holdsSource(mode, source.get()))
             continue;
         if (auto callback = source->takeSignal()) {
+            wakeOwed(false);
             if (*callback)
                 (*callback)();
             handled = true;
@@ -776,6 +783,7 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
         if (!readable && !writable)
             continue;
         if (auto callback = source->fdCallback()) {
+            wakeOwed(false);
             if (*callback)
                 (*callback)(source->fd(), readable, writable);
             handled = true;
@@ -806,6 +814,7 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
             rescheduleTimer(timer.get());
         else
             forgetTimer(timer.get());
+        wakeOwed(false);
         if (*callback)
             (*callback)(*timer);
         handled = true;

@@ -94,6 +94,10 @@ public:
     // wake-up where one report is usually soon followed by another (a request
     // started, then its answer).
     void performSoon(std::function<void()> block, std::chrono::microseconds within);
+    // Makes at once the wake-ups the calling thread's loop still owes for
+    // performSoon: for code about to block its thread (a name lookup), so
+    // that nothing sent "soon" waits for it.
+    static void wakeOwedNow();
     // With waitUntilDone, blocks the caller until the block has run; on the
     // loop's own thread it runs the block at once instead. A loop that ends
     // without running the block releases the waiter.

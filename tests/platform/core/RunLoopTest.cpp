@@ -592,7 +592,7 @@ bool waitForOtherThreads(const std::function<bool()>& done) {
 // A block performed "soon" onto a loop asleep without a time limit reaches it:
 // woken by the sender's loop when the wait is over if nothing else comes, or
 // carried at once by the next ordinary perform, in the order they were sent;
-// a sender whose own loop is not running wakes it at once.
+// a sender about to block, or whose own loop is not running, wakes it at once.
 TEST(RunLoopTest, ABlockPerformedSoonRunsInOrderWhateverWakesItsLoop) {
     auto sender = core::Thread::create("SoonSender");
     auto receiver = core::Thread::create("SoonReceiver");
@@ -622,12 +622,22 @@ TEST(RunLoopTest, ABlockPerformedSoonRunsInOrderWhateverWakesItsLoop) {
     });
     ASSERT_TRUE(waitForOtherThreads([&] { return ranSoFar().size() == 3; }));
 
+    // A sender about to block its thread makes the wake-ups it owes first.
+    std::atomic<bool> seenBeforeTheSenderGoesOn{false};
+    sender->runLoop().perform([&] {
+        receiver->runLoop().performSoon(record("before a block"), longWait);
+        RunLoop::wakeOwedNow();
+        seenBeforeTheSenderGoesOn = waitForOtherThreads([&] { return ranSoFar().size() == 4; });
+    });
+    ASSERT_TRUE(waitForOtherThreads([&] { return ranSoFar().size() == 4; }));
+    EXPECT_TRUE(waitForOtherThreads([&] { return seenBeforeTheSenderGoesOn.load(); }));
+
     // This thread runs no loop now: nothing would make the wake-up later.
     receiver->runLoop().performSoon(record("from a thread without a running loop"), longWait);
-    ASSERT_TRUE(waitForOtherThreads([&] { return ranSoFar().size() == 4; }));
+    ASSERT_TRUE(waitForOtherThreads([&] { return ranSoFar().size() == 5; }));
 
-    EXPECT_EQ(ranSoFar(),
-              (std::vector<std::string>{"alone", "first", "second", "from a thread without a running loop"}));
+    EXPECT_EQ(ranSoFar(), (std::vector<std::string>{"alone", "first", "second", "before a block",
+                                                    "from a thread without a running loop"}));
     sender->quit();
     receiver->quit();
     sender->join();
