@@ -3,6 +3,7 @@
 #include "core/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,10 +15,15 @@ namespace {
 
 // The manual clock counts whole nanoseconds, so that many small advances add
 // up exactly (thirty steps of 0.1 s reach a timer set 3 s ahead).
+//
+// "Now" is asked several times in every turn of every run loop, so reading
+// takes no lock: the writers (serialised by `lock`) store the time before
+// they raise `manual`, and a reader that sees `manual` sees that time or a
+// later one.
 struct ClockState {
-    std::mutex lock;
-    bool manual{false};
-    std::int64_t manualNanoseconds{0}; // since 1970
+    std::mutex lock; // between writers
+    std::atomic<bool> manual{false};
+    std::atomic<std::int64_t> manualNanoseconds{0}; // since 1970
 };
 
 // Dates the manual clock can stand at: about 290 years either side of 1970.
@@ -43,11 +49,8 @@ ClockState& state() {
 
 Date Clock::now() {
     auto& s = state();
-    {
-        std::lock_guard guard(s.lock);
-        if (s.manual)
-            return fromNanoseconds(s.manualNanoseconds);
-    }
+    if (s.manual.load(std::memory_order_acquire))
+        return fromNanoseconds(s.manualNanoseconds.load(std::memory_order_acquire));
     auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return Date(std::chrono::duration<double>(sinceEpoch).count());
 }
@@ -55,8 +58,9 @@ Date Clock::now() {
 void Clock::useManual(Date start) {
     {
         std::lock_guard guard(state().lock);
-        state().manual = true;
-        state().manualNanoseconds = toNanoseconds(start.timeIntervalSince1970());
+        state().manualNanoseconds.store(toNanoseconds(start.timeIntervalSince1970()),
+                                        std::memory_order_release);
+        state().manual.store(true, std::memory_order_release);
     }
     RunLoop::wakeUpAll();
 }
@@ -66,12 +70,14 @@ void Clock::advance(double seconds) {
         return;
     {
         std::lock_guard guard(state().lock);
-        if (!state().manual)
+        if (!state().manual.load(std::memory_order_relaxed))
             return;
         std::int64_t moved = 0;
-        if (__builtin_add_overflow(state().manualNanoseconds, toNanoseconds(seconds), &moved))
+        if (__builtin_add_overflow(state().manualNanoseconds.load(std::memory_order_relaxed),
+                                   toNanoseconds(seconds), &moved))
             return;
-        state().manualNanoseconds = std::min(moved, toNanoseconds(kManualLimitSeconds));
+        state().manualNanoseconds.store(std::min(moved, toNanoseconds(kManualLimitSeconds)),
+                                        std::memory_order_release);
     }
     RunLoop::wakeUpAll();
 }
@@ -79,14 +85,13 @@ void Clock::advance(double seconds) {
 void Clock::useReal() {
     {
         std::lock_guard guard(state().lock);
-        state().manual = false;
+        state().manual.store(false, std::memory_order_release);
     }
     RunLoop::wakeUpAll();
 }
 
 bool Clock::isManual() {
-    std::lock_guard guard(state().lock);
-    return state().manual;
+    return state().manual.load(std::memory_order_acquire);
 }
 
 } // namespace core

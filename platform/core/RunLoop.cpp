@@ -134,6 +134,7 @@ struct RunLoop::Pass {
     std::vector<std::shared_ptr<RunLoopSource>> signalledSources;
     std::vector<short> fdEvents; // poll results, parallel to fdSources
     bool performsWaiting{false};
+    bool commonMode{false}; // whether performs run in the mode of this turn
     bool isEmpty() const {
         return !hasTimers && fdSources.empty() && signalledSources.empty() && !performsWaiting;
     }
@@ -227,19 +228,24 @@ void RunLoop::run() {
         return;
     while (runOnce(kDefaultMode, nullptr, nullptr, false) != Outcome::Stopped) {
     }
+    wakeOwed(true);
 }
 
 bool RunLoop::runMode(const std::string& mode, Date until) {
     if (!checkOwnerThread("runMode") || mode == kCommonModes)
         return false;
-    return runOnce(mode, &until, nullptr, true) != Outcome::Empty;
+    const bool ran = runOnce(mode, &until, nullptr, true) != Outcome::Empty;
+    wakeOwed(true);
+    return ran;
 }
 
 bool RunLoop::runModeWithin(const std::string& mode, std::chrono::steady_clock::duration limit) {
     if (!checkOwnerThread("runModeWithin") || mode == kCommonModes)
         return false;
     auto deadline = std::chrono::steady_clock::now() + limit;
-    return runOnce(mode, nullptr, &deadline, false) == Outcome::Handled;
+    const bool handled = runOnce(mode, nullptr, &deadline, false) == Outcome::Handled;
+    wakeOwed(true);
+    return handled;
 }
 
 void RunLoop::stop() {
@@ -268,6 +274,62 @@ void RunLoop::perform(std::function<void()> block) {
         m_performs.push_back(std::move(block));
     }
     wakeUp();
+    // This wake-up also carries whatever the caller had queued here for later.
+    if (t_loop && !t_loop->m_owedWakeUps.empty())
+        t_loop->forgetOwedWakeUp(this);
+}
+
+void RunLoop::performSoon(std::function<void()> block, std::chrono::microseconds within) {
+    if (!block)
+        return;
+    RunLoop* caller = t_loop.get();
+    if (!caller || caller == this || caller->m_runningModes.empty()) {
+        perform(std::move(block));
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_performs.push_back(std::move(block));
+    }
+    // A loop about to sleep sees this and looks again; one asleep is woken
+    // by the caller's loop when the wait is over (or sooner by anyone).
+    m_changed.store(true);
+    caller->owedWakeUpDueAt(*this, std::chrono::steady_clock::now() + within);
+}
+
+void RunLoop::wakeOwedNow() {
+    if (t_loop)
+        t_loop->wakeOwed(true);
+}
+
+void RunLoop::owedWakeUpDueAt(RunLoop& loop, std::chrono::steady_clock::time_point due) {
+    for (auto& owed : m_owedWakeUps) {
+        if (owed.identity == &loop) {
+            owed.due = std::min(owed.due, due);
+            return;
+        }
+    }
+    m_owedWakeUps.push_back({loop.weak_from_this(), &loop, due});
+}
+
+void RunLoop::forgetOwedWakeUp(const RunLoop* loop) {
+    std::erase_if(m_owedWakeUps, [loop](const OwedWakeUp& owed) { return owed.identity == loop; });
+}
+
+void RunLoop::wakeOwed(bool all) {
+    if (m_owedWakeUps.empty())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<RunLoop>> due;
+    std::erase_if(m_owedWakeUps, [&](const OwedWakeUp& owed) {
+        if (!all && owed.due > now)
+            return false;
+        if (auto loop = owed.loop.lock())
+            due.push_back(std::move(loop));
+        return true;
+    });
+    for (auto& loop : due)
+        loop->wakeUp();
 }
 
 void RunLoop::perform(std::function<void()> block, bool waitUntilDone) {
@@ -504,6 +566,7 @@ RunLoop::Pass RunLoop::collect(const std::string& mode) {
     take(mode);
     if (common)
         take(kCommonModes);
+    pass.commonMode = common;
     pass.performsWaiting = common && (!m_performs.empty() || !m_takenPerforms.empty());
     return pass;
 }
@@ -558,6 +621,11 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         if (realDeadline) {
             double wait =
                 std::chrono::duration<double>(*realDeadline - std::chrono::steady_clock::now()).count();
+            sleepSeconds = std::min(sleepSeconds, std::max(wait, 0.0));
+        }
+        // Wake-ups owed to other loops are made when due, whatever the clock.
+        for (const auto& owed : m_owedWakeUps) {
+            double wait = std::chrono::duration<double>(owed.due - std::chrono::steady_clock::now()).count();
             sleepSeconds = std::min(sleepSeconds, std::max(wait, 0.0));
         }
         int timeoutMs = -1;
@@ -618,7 +686,12 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             if (m_changed.load() || m_stopRequested.load())
                 timeoutMs = 0;
         }
-        int ready = poll(fds.data(), fds.size(), timeoutMs);
+        // A turn that will not sleep and watches no descriptor of a source
+        // has nothing to ask poll(); the wake-up descriptor is drained by the
+        // next poll that sleeps.
+        const bool watchesSources = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(firstSource),
+                                                fds.end(), [](const pollfd& fd) { return fd.fd >= 0; });
+        int ready = timeoutMs == 0 && !watchesSources ? 0 : poll(fds.data(), fds.size(), timeoutMs);
         m_sleeping.store(false);
         if (ready < 0 && errno != EINTR)
             Log::line("RunLoop: poll failed");
@@ -626,6 +699,11 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             std::uint64_t count = 0;
             [[maybe_unused]] auto drained = read(m_wakeFd, &count, sizeof count);
         }
+        wakeOwed(false);
+        // Work handed over while the loop slept (or looked) is run in this
+        // turn, not after another look.
+        if (pass.commonMode && m_changed.load())
+            pass.performsWaiting = true;
         pass.fdEvents.resize(pass.fdSources.size(), 0);
         if (ready > 0)
             for (std::size_t i = 0; i < pass.fdSources.size(); ++i)
@@ -668,6 +746,7 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
             std::function<void()> block = std::move(m_takenPerforms.front());
             m_takenPerforms.pop_front();
             ++m_performsRun;
+            wakeOwed(false); // an earlier callback of this turn may have taken long
             block();
             handled = true;
         }
@@ -679,6 +758,7 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
         if (!holdsSource(mode, source.get()))
             continue;
         if (auto callback = source->takeSignal()) {
+            wakeOwed(false);
             if (*callback)
                 (*callback)();
             handled = true;
@@ -703,6 +783,7 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
         if (!readable && !writable)
             continue;
         if (auto callback = source->fdCallback()) {
+            wakeOwed(false);
             if (*callback)
                 (*callback)(source->fd(), readable, writable);
             handled = true;
@@ -733,6 +814,7 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
             rescheduleTimer(timer.get());
         else
             forgetTimer(timer.get());
+        wakeOwed(false);
         if (*callback)
             (*callback)(*timer);
         handled = true;

@@ -85,6 +85,19 @@ public:
     // Runs the block on this loop's thread in a common mode, after every block
     // performed before it (FIFO).
     void perform(std::function<void()> block);
+    // Like perform(block), for a block that may wait a moment for company: a
+    // loop asleep is not woken for it at once, but by the next perform or
+    // change that wakes it, or at the latest `within` after now by the calling
+    // thread's loop while that loop runs (a caller whose loop is not running,
+    // and a loop's own thread, perform at once). An awake loop takes it
+    // before it sleeps. Order with every other perform is kept. It saves a
+    // wake-up where one report is usually soon followed by another (a request
+    // started, then its answer).
+    void performSoon(std::function<void()> block, std::chrono::microseconds within);
+    // Makes at once the wake-ups the calling thread's loop still owes for
+    // performSoon: for code about to block its thread (a name lookup), so
+    // that nothing sent "soon" waits for it.
+    static void wakeOwedNow();
     // With waitUntilDone, blocks the caller until the block has run; on the
     // loop's own thread it runs the block at once instead. A loop that ends
     // without running the block releases the waiter.
@@ -158,6 +171,11 @@ private:
     void forgetTimer(const Timer* timer);
     void forgetSource(const RunLoopSource* source);
     bool checkOwnerThread(const char* operation) const;
+    // Wake-ups this (the calling thread's) loop owes other loops for
+    // performSoon; owner thread only.
+    void owedWakeUpDueAt(RunLoop& loop, std::chrono::steady_clock::time_point due);
+    void forgetOwedWakeUp(const RunLoop* loop);
+    void wakeOwed(bool all);
 
     const pid_t m_ownerThread; // kernel id of the thread that runs this loop
     int m_wakeFd{-1};          // eventfd, owned
@@ -180,6 +198,12 @@ private:
     std::uint64_t m_performsTaken{0};        // into m_takenPerforms, ever; owner thread only
     std::uint64_t m_performsRun{0};          // out of it, ever; owner thread only
     std::vector<std::string> m_runningModes; // innermost last; owner thread only
+    struct OwedWakeUp {
+        std::weak_ptr<RunLoop> loop;
+        const RunLoop* identity{nullptr};
+        std::chrono::steady_clock::time_point due;
+    };
+    std::vector<OwedWakeUp> m_owedWakeUps; // owner thread only
     std::atomic<bool> m_stopRequested{false};
 };
 

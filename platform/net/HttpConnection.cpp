@@ -1,5 +1,6 @@
 #include "net/HttpConnection.h"
 
+#include "core/RunLoop.h"
 #include "net/ReservedHostNames.h"
 #include "net/StreamError.h"
 
@@ -78,6 +79,9 @@ std::vector<sockaddr_storage> HttpConnection::resolve(const std::string& host, i
                                        StreamError::kCannotFindHostCode);
         return {};
     }
+    // A lookup may keep this thread for a while: reports sent to wait for
+    // company go now instead.
+    core::RunLoop::wakeOwedNow();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

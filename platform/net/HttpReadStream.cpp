@@ -829,7 +829,14 @@ HttpReadStream::Step HttpReadStream::stepSending() {
     m_state = State::Receiving;
     m_wantRead = true;
     m_wantWrite = false;
-    return m_parser.isComplete() ? (finishResponse(), Step::Stop) : Step::Continue;
+    if (m_parser.isComplete()) {
+        finishResponse();
+        return Step::Stop;
+    }
+    // The answer to what was just written is hardly there yet: a read now
+    // would almost always find nothing, so the socket is left to say when it
+    // has come (bytes a TLS session already holds are read at once).
+    return m_connection->hasBufferedBytes() ? Step::Continue : Step::Wait;
 }
 
 namespace {

@@ -146,7 +146,7 @@ void HTTPRequest::readResponseHeaders() {
 
     std::shared_ptr<HTTPRequest> request = self();
     if (m_reporter.hasListener(Listener::Headers))
-        HTTPRequestReporter::onMainThread([request, copy = headers.mutableCopy()] {
+        HTTPRequestReporter::onMainThreadSoon([request, copy = headers.mutableCopy()] {
             if (request->mayReport())
                 request->m_reporter.requestReceivedResponseHeaders(*request, copy);
         });

@@ -24,6 +24,14 @@ void HTTPRequestReporter::onMainThread(std::function<void()> block) {
     core::RunLoop::performOnMain(std::move(block), core::RunLoop::isMainThread());
 }
 
+void HTTPRequestReporter::onMainThreadSoon(std::function<void()> block) {
+    if (core::RunLoop::isMainThread()) {
+        block();
+        return;
+    }
+    core::RunLoop::main().performSoon(std::move(block), kSoonReportWait);
+}
+
 std::recursive_mutex& HTTPRequestReporter::progressLock() {
     static std::recursive_mutex& lock = *new std::recursive_mutex();
     return lock;

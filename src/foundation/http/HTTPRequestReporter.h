@@ -4,6 +4,7 @@
 #include "core/Url.h"
 #include "core/Value.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -132,6 +133,12 @@ public:
 
     // Runs the block on the main thread: at once when already there, else queued.
     static void onMainThread(std::function<void()> block);
+    // Like onMainThread, for reports usually followed soon by another (a
+    // request started, headers arrived): queued on the main thread without
+    // waking it, so that the next report's wake-up carries both; it is woken
+    // for this one at the latest kSoonReportWait later. Order is kept.
+    static void onMainThreadSoon(std::function<void()> block);
+    static constexpr std::chrono::microseconds kSoonReportWait{1000};
     // The engine's progress lock: progress bookkeeping and the end-of-download
     // file handling of every request (class-wide, recursive).
     static std::recursive_mutex& progressLock();

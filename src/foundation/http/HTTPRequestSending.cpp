@@ -125,7 +125,7 @@ void HTTPRequest::startRequest(bool onNewConnection) {
     std::lock_guard lock(m_requestLock);
     std::shared_ptr<HTTPRequest> request = self();
     if (m_reporter.hasListener(Listener::Started))
-        HTTPRequestReporter::onMainThread([request] {
+        HTTPRequestReporter::onMainThreadSoon([request] {
             if (request->mayReport())
                 request->m_reporter.requestStarted(*request);
         });

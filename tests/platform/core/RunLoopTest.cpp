@@ -13,9 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -573,4 +575,71 @@ TEST(RunLoopTest, TheNextFireDateOfAModeCountsItsOwnAndCommonTimersOnly) {
     later->invalidate();
     privateTimer->invalidate();
     EXPECT_EQ(loop.nextTimerFireDate(RunLoop::kDefaultMode), std::nullopt);
+}
+
+namespace {
+
+// Waits (in real time, at most five seconds) until `done` holds.
+bool waitForOtherThreads(const std::function<bool()>& done) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    return done();
+}
+
+} // namespace
+
+// A block performed "soon" onto a loop asleep without a time limit reaches it:
+// woken by the sender's loop when the wait is over if nothing else comes, or
+// carried at once by the next ordinary perform, in the order they were sent;
+// a sender about to block, or whose own loop is not running, wakes it at once.
+TEST(RunLoopTest, ABlockPerformedSoonRunsInOrderWhateverWakesItsLoop) {
+    auto sender = core::Thread::create("SoonSender");
+    auto receiver = core::Thread::create("SoonReceiver");
+    std::mutex lock;
+    std::vector<std::string> ran;
+    auto record = [&](std::string name) {
+        return [&, name] {
+            std::lock_guard guard(lock);
+            ran.push_back(name + (receiver->runLoop().isCurrent() ? "" : " (wrong thread)"));
+        };
+    };
+    auto ranSoFar = [&] {
+        std::lock_guard guard(lock);
+        return ran;
+    };
+    const auto longWait = std::chrono::seconds(60);
+
+    // Nothing else is sent: the sender's loop makes the wake-up it owes.
+    sender->runLoop().perform(
+        [&] { receiver->runLoop().performSoon(record("alone"), std::chrono::milliseconds(20)); });
+    ASSERT_TRUE(waitForOtherThreads([&] { return ranSoFar().size() == 1; }));
+
+    // An ordinary perform right after carries the earlier block, well before its wait is over.
+    sender->runLoop().perform([&] {
+        receiver->runLoop().performSoon(record("first"), longWait);
+        receiver->runLoop().perform(record("second"));
+    });
+    ASSERT_TRUE(waitForOtherThreads([&] { return ranSoFar().size() == 3; }));
+
+    // A sender about to block its thread makes the wake-ups it owes first.
+    std::atomic<bool> seenBeforeTheSenderGoesOn{false};
+    sender->runLoop().perform([&] {
+        receiver->runLoop().performSoon(record("before a block"), longWait);
+        RunLoop::wakeOwedNow();
+        seenBeforeTheSenderGoesOn = waitForOtherThreads([&] { return ranSoFar().size() == 4; });
+    });
+    ASSERT_TRUE(waitForOtherThreads([&] { return ranSoFar().size() == 4; }));
+    EXPECT_TRUE(waitForOtherThreads([&] { return seenBeforeTheSenderGoesOn.load(); }));
+
+    // This thread runs no loop now: nothing would make the wake-up later.
+    receiver->runLoop().performSoon(record("from a thread without a running loop"), longWait);
+    ASSERT_TRUE(waitForOtherThreads([&] { return ranSoFar().size() == 5; }));
+
+    EXPECT_EQ(ranSoFar(), (std::vector<std::string>{"alone", "first", "second", "before a block",
+                                                    "from a thread without a running loop"}));
+    sender->quit();
+    receiver->quit();
+    sender->join();
+    receiver->join();
 }

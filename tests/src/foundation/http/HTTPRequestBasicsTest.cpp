@@ -70,6 +70,26 @@ TEST_F(HTTPRequestBasicsTest, AsynchronousCallbacksArriveOnTheMainThreadInOrder)
     EXPECT_TRUE(get->isFinished());
 }
 
+// "Started" waits a moment for the next report to share its trip to the main
+// thread; when the answer is slow it still comes by itself, alone and first.
+TEST_F(HTTPRequestBasicsTest, StartedArrivesByItselfWhileTheAnswerIsHeld) {
+    server.route("/held", [](const TestHttpRequest&) { return TestHttpReply::text("late"); });
+    server.holdReplies("/held");
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto get = request("/held");
+    get->setDelegate(delegate);
+    get->startAsynchronous();
+    ASSERT_TRUE(server.waitForRequests(1, 5));
+
+    ASSERT_TRUE(support::spinMainUntil([&] { return delegate->has("started"); }, 5));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"started"}));
+
+    server.releaseReplies("/held");
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"started", "headers", "finished"}));
+    EXPECT_TRUE(delegate->allOnMainThread);
+}
+
 TEST_F(HTTPRequestBasicsTest, SynchronousRequestFromAnotherThreadReportsOnTheMainThread) {
     server.route("/v", [](const TestHttpRequest&) { return TestHttpReply::text("version"); });
     auto delegate = std::make_shared<RecordingDelegate>();
