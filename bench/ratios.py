@@ -254,8 +254,12 @@ def booking_rows(runs):
 
 
 def sql_rows(runs):
+    # The wrapper copies bound text, as the plain insert's copied:1 does.
     row("SQL inserts, wrapper / plain sqlite3 (CPU)", joined(
-        ("default", ratio(runs, r"^BM_InsertWrapper", r"^BM_InsertRaw", "cpu_time"))))
+        ("default (statement cache off)",
+         ratio(runs, r"^BM_InsertWrapper/cached:0$", r"^BM_InsertRaw/copied:1$", "cpu_time")),
+        ("statement cache on, as the app's databases",
+         ratio(runs, r"^BM_InsertWrapper/cached:1$", r"^BM_InsertRaw/copied:1$", "cpu_time"))))
 
 
 def main():

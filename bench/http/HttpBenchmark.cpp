@@ -29,6 +29,7 @@
 #include "support/TempHome.h"
 #include "support/TestHttpServer.h"
 
+#include "BenchmarkRun.h"
 #include "LoadedSitting.h"
 
 #include <benchmark/benchmark.h>
@@ -364,18 +365,10 @@ BENCHMARK(CurlConcurrent)->Unit(benchmark::kMillisecond)->UseRealTime()->Measure
 BENCHMARK(EngineConcurrent)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
-    int busyProcesses = -1;
-    std::unique_ptr<LoadedSitting> loaded;
-    if (LoadedSitting::takeFlag(argc, argv, &busyProcesses))
-        loaded = std::make_unique<LoadedSitting>(busyProcesses); // before any thread starts
-    benchmark::AddCustomContext("sitting", loaded ? "loaded, " + std::to_string(loaded->busyProcesses()) +
-                                                        " busy processes"
-                                                  : std::string("quiet"));
+    const auto sitting = LoadedSitting::fromCommandLine(argc, argv); // before any thread starts
     curl_global_init(CURL_GLOBAL_DEFAULT);
     core::RunLoop::main(); // the benchmarks run on the main thread and spin its loop
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchmarkRun::runSpecified(argc, argv);
     curl_global_cleanup();
-    return 0;
+    return status;
 }

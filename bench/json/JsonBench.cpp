@@ -14,6 +14,7 @@
 //              --benchmark_out=json.json --benchmark_out_format=json
 // and then: python3 bench/ratios.py json.json
 
+#include "BenchmarkRun.h"
 #include "Documents.h"
 #include "ScreenRead.h"
 #include "TreeComparison.h"
@@ -291,10 +292,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("parse_read/hotels100MB/rapidjson_utf8", parseReadRapidJson, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarkRun::runSpecified(argc, argv);
 }

@@ -7,6 +7,7 @@
 // The figures do not depend on time; one iteration each is enough. Each
 // side's tree is compared with ours before its figures count.
 
+#include "BenchmarkRun.h"
 #include "Documents.h"
 #include "HeapCounter.h"
 #include "ScreenRead.h"
@@ -178,10 +179,5 @@ int main(int argc, char** argv) {
     add("memory_read/hotels100MB/lirvo_calls", readMemoryLirvo, 0);
     add("memory_read/hotels100MB/lirvo_views", readMemoryLirvo, 1);
     add("memory_read/hotels100MB/rapidjson_utf8", readMemoryRapidJson, 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarkRun::runSpecified(argc, argv);
 }

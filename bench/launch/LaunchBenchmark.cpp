@@ -19,6 +19,7 @@
 // With --loaded (or --loaded=N) the run is a loaded sitting: a busy process
 // on every core but one (or N of them) for the whole run (LoadedSitting.h).
 #include "AppScreens.h"
+#include "BenchmarkRun.h"
 #include "Launcher.h"
 #include "LauncherOptions.h"
 #include "LoadedSitting.h"
@@ -182,17 +183,6 @@ BENCHMARK(LaunchToHomeScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    int busyProcesses = -1;
-    std::unique_ptr<LoadedSitting> loaded;
-    if (LoadedSitting::takeFlag(argc, argv, &busyProcesses))
-        loaded = std::make_unique<LoadedSitting>(busyProcesses); // before any thread starts
-    benchmark::AddCustomContext("sitting", loaded ? "loaded, " + std::to_string(loaded->busyProcesses()) +
-                                                        " busy processes"
-                                                  : std::string("quiet"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const auto sitting = LoadedSitting::fromCommandLine(argc, argv); // before any thread starts
+    return BenchmarkRun::runSpecified(argc, argv);
 }

@@ -5,6 +5,7 @@
 // step with the letters, not with their square. A letter listed twice keeps
 // its first place (checked before anything is timed).
 
+#include "BenchmarkRun.h"
 #include "foundation/json/Json.h"
 #include "service/LetteredItems.h"
 
@@ -84,10 +85,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a letter listed twice moved\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarkRun::runSpecified(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "LoadedSitting.h"
 
+#include <benchmark/benchmark.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -70,4 +72,15 @@ bool LoadedSitting::takeFlag(int& argc, char** argv, int* busyProcesses) {
     argc = kept;
     argv[argc] = nullptr;
     return found;
+}
+
+std::unique_ptr<LoadedSitting> LoadedSitting::fromCommandLine(int& argc, char** argv) {
+    int busyProcesses = -1;
+    std::unique_ptr<LoadedSitting> loaded;
+    if (takeFlag(argc, argv, &busyProcesses))
+        loaded = std::make_unique<LoadedSitting>(busyProcesses);
+    benchmark::AddCustomContext("sitting", loaded ? "loaded, " + std::to_string(loaded->busyProcesses()) +
+                                                        " busy processes"
+                                                  : std::string("quiet"));
+    return loaded;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <vector>
 
 // A loaded sitting made by the benchmark itself, so its figure can be had
@@ -22,6 +23,10 @@ public:
     // Takes "--loaded" (and "--loaded=N") out of the command line; true when
     // it was there, with N (or -1) in *busyProcesses.
     static bool takeFlag(int& argc, char** argv, int* busyProcesses);
+    // The sitting the command line asks for: with "--loaded" (taken out) a
+    // loaded one, else none; either way the benchmark report's context says
+    // which ("sitting"). Call it before any thread starts.
+    static std::unique_ptr<LoadedSitting> fromCommandLine(int& argc, char** argv);
 
 private:
     std::vector<pid_t> m_children;

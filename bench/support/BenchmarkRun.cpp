@@ -1,0 +1,12 @@
+#include "BenchmarkRun.h"
+
+#include <benchmark/benchmark.h>
+
+int BenchmarkRun::runSpecified(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
