@@ -156,9 +156,14 @@ TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsks
     EXPECT_EQ(changed[0].form.value("newname"), "王小芳");
     EXPECT_EQ(changed[0].form.value("mobile"), "13900001111");
     EXPECT_EQ(server.requestCount(kGuestListPath), 0u);
-    pressOk();
     // The delegate and the list's reappearing each ask for the list: the
-    // first request answers both, the same list is not fetched twice in a row.
+    // first request, still on its way when the list appears, answers both;
+    // the same list is not fetched twice in a row. (The stand-in holds the
+    // answer until the list is back on top; on a busy machine it could come
+    // back before, and a list that came back may be asked for again.)
+    server.holdReplies(kGuestListPath);
+    pressOk();
+    server.releaseReplies(kGuestListPath);
     ui::test::advance(ServiceBase::kBusyHoldSeconds);
     settleApp();
     EXPECT_EQ(top(), list);
