@@ -40,10 +40,25 @@ HXJCArray::~HXJCArray() {
     ::operator delete(m_block);
 }
 
-HXJCValue HXJCArray::create(std::span<HXJCValue> objects, bool isMutable) {
+HXJCValue HXJCArray::create(std::span<HXJCValue> objects, bool isMutable, HXJCStorageBlock::Cursor& storage) {
     static_assert(alignof(HXJCValue) <= alignof(HXJCArray) && sizeof(HXJCArray) % alignof(HXJCValue) == 0);
-    void* memory = ::operator new(sizeof(HXJCArray) + objects.size() * sizeof(HXJCValue));
-    return HXJCValue::adopt(new (memory) HXJCArray(Private(), objects, isMutable));
+    const std::size_t bytes = sizeof(HXJCArray) + objects.size() * sizeof(HXJCValue);
+    HXJCStorageBlock* block = nullptr;
+    void* memory = storage.allocate(bytes, &block);
+    if (!memory)
+        memory = ::operator new(bytes);
+    auto* array = new (memory) HXJCArray(Private(), objects, isMutable);
+    array->m_storage = block;
+    return HXJCValue::adopt(array);
+}
+
+void HXJCArray::operator delete(HXJCArray* array, std::destroying_delete_t) {
+    HXJCStorageBlock* block = array->m_storage;
+    array->~HXJCArray();
+    if (block)
+        block->drop();
+    else
+        ::operator delete(array);
 }
 
 const HXJCValue& HXJCArray::objectAtIndex(std::uint64_t index) const {

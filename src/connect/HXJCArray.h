@@ -1,8 +1,10 @@
 #pragma once
 
+#include "connect/HXJCStorageBlock.h"
 #include "connect/HXJCValue.h"
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -12,9 +14,10 @@ class HXJSONDecoder;
 
 // The compact array the codec's decoder returns: one block of references,
 // immutable unless the decoder was asked for mutable results. Only the
-// decoder makes them. A decoded array is one allocation, the references
-// right behind the object; a mutable one that grows moves them to a block
-// of their own.
+// decoder makes them. A decoded array is one piece of storage, the
+// references right behind the object, taken from its parse's storage block
+// (HXJCStorageBlock) or, when large, a heap block of its own; a mutable one
+// that grows moves the references to a block of their own.
 //
 // Misuse raises, with the class and the selector in the reason: a mutating
 // method on an immutable array (core::InternalInconsistencyException), nil
@@ -40,8 +43,9 @@ public:
     HXJCArray(const HXJCArray&) = delete;
     HXJCArray& operator=(const HXJCArray&) = delete;
     ~HXJCArray();
-    // Made with room behind the object (create), so freed as raw memory.
-    static void operator delete(void* memory) { ::operator delete(memory); }
+    // Made with room behind the object (create), in a storage block or a heap
+    // block of its own: freed accordingly.
+    static void operator delete(HXJCArray* array, std::destroying_delete_t);
 
     std::uint32_t count() const { return m_count; }
     std::uint32_t capacity() const { return m_capacity; }
@@ -68,13 +72,14 @@ public:
 
 private:
     friend class HXJSONDecoder;
-    static HXJCValue create(std::span<HXJCValue> objects, bool isMutable);
+    static HXJCValue create(std::span<HXJCValue> objects, bool isMutable, HXJCStorageBlock::Cursor& storage);
 
     void checkMutable(const char* selector) const;
     void mutated();
 
     HXJCValue* m_objects{nullptr};
-    void* m_block{nullptr}; // the references' own block, once grown
+    void* m_block{nullptr};               // the references' own block, once grown
+    HXJCStorageBlock* m_storage{nullptr}; // the block the array was made in, if any
     std::uint32_t m_count{0};
     std::uint32_t m_capacity{0};
     std::uint32_t m_mutations{0};

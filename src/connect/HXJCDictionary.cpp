@@ -51,13 +51,28 @@ HXJCDictionary::~HXJCDictionary() {
 }
 
 HXJCValue HXJCDictionary::create(std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
-                                 std::span<HXJCValue> objects, bool isMutable) {
+                                 std::span<HXJCValue> objects, bool isMutable,
+                                 HXJCStorageBlock::Cursor& storage) {
     static_assert(alignof(Entry) <= alignof(HXJCDictionary) && sizeof(HXJCDictionary) % alignof(Entry) == 0 &&
                   sizeof(Entry) % alignof(Slot) == 0);
     const std::uint32_t capacity = capacityForCount(keys.size());
-    void* memory =
-        ::operator new(sizeof(HXJCDictionary) + keys.size() * sizeof(Entry) + capacity * sizeof(Slot));
-    return HXJCValue::adopt(new (memory) HXJCDictionary(Private(), keys, keyHashes, objects, isMutable));
+    const std::size_t bytes = sizeof(HXJCDictionary) + keys.size() * sizeof(Entry) + capacity * sizeof(Slot);
+    HXJCStorageBlock* block = nullptr;
+    void* memory = storage.allocate(bytes, &block);
+    if (!memory)
+        memory = ::operator new(bytes);
+    auto* dictionary = new (memory) HXJCDictionary(Private(), keys, keyHashes, objects, isMutable);
+    dictionary->m_storage = block;
+    return HXJCValue::adopt(dictionary);
+}
+
+void HXJCDictionary::operator delete(HXJCDictionary* dictionary, std::destroying_delete_t) {
+    HXJCStorageBlock* block = dictionary->m_storage;
+    dictionary->~HXJCDictionary();
+    if (block)
+        block->drop();
+    else
+        ::operator delete(dictionary);
 }
 
 void HXJCDictionary::rebuild(std::uint32_t capacity, std::uint32_t room) {

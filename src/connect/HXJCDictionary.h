@@ -1,9 +1,11 @@
 #pragma once
 
+#include "connect/HXJCStorageBlock.h"
 #include "connect/HXJCValue.h"
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -22,8 +24,10 @@ class HXJCDictionaryEnumerator;
 //
 // A slot holds the key's hash and the place of its pair in a dense run of
 // pairs, so an empty slot costs 8 bytes instead of a pair's 32. A decoded
-// dictionary is one allocation: the object, its pairs and its slots; a
-// mutable one that grows moves them to a block of their own.
+// dictionary is one piece of storage: the object, its pairs and its slots,
+// taken from its parse's storage block (HXJCStorageBlock) or, when large, a
+// heap block of its own; a mutable one that grows moves the pairs and slots
+// to a block of their own.
 //
 // The key hash is the decoder's string hash step over the key's UTF-8 bytes
 // (keyHash), also for keys set later, so tests can build collisions.
@@ -45,8 +49,9 @@ public:
     HXJCDictionary(const HXJCDictionary&) = delete;
     HXJCDictionary& operator=(const HXJCDictionary&) = delete;
     ~HXJCDictionary();
-    // Made with room behind the object (create), so freed as raw memory.
-    static void operator delete(void* memory) { ::operator delete(memory); }
+    // Made with room behind the object (create), in a storage block or a heap
+    // block of its own: freed accordingly.
+    static void operator delete(HXJCDictionary* dictionary, std::destroying_delete_t);
 
     // The table size for n entries: the smallest size of the table that is at
     // least n × 1.33, rounded down.
@@ -93,7 +98,7 @@ private:
 
     // Takes the keys and objects over (they are moved from).
     static HXJCValue create(std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
-                            std::span<HXJCValue> objects, bool isMutable);
+                            std::span<HXJCValue> objects, bool isMutable, HXJCStorageBlock::Cursor& storage);
 
     // The slot holding the key, or none.
     std::optional<std::uint32_t> slotForKey(const HXJCValue& key, std::uint32_t hash) const;
@@ -110,7 +115,8 @@ private:
 
     Entry* m_entries{nullptr}; // count pairs, in no particular order
     Slot* m_slots{nullptr};
-    void* m_block{nullptr}; // the pairs' and slots' own block, once grown
+    void* m_block{nullptr};               // the pairs' and slots' own block, once grown
+    HXJCStorageBlock* m_storage{nullptr}; // the block the dictionary was made in, if any
     std::uint32_t m_capacity{0};
     std::uint32_t m_room{0}; // pairs the storage has room for
     std::uint32_t m_count{0};

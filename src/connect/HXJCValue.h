@@ -32,6 +32,7 @@ protected:
 
 private:
     friend class HXJCValue;
+    friend class HXJCStorageBlock;
 
     static bool singleThreaded() {
 #ifdef LIRVO_HXJC_KNOWS_SINGLE_THREADED

@@ -295,6 +295,7 @@ private:
     std::vector<HXJCValue> m_objects;
     std::vector<HXJCValue> m_keys;
     std::vector<std::uint32_t> m_hashes;
+    HXJCStorageBlock::Cursor m_storage; // where this parse's collections are made
     std::optional<core::Error> m_error;
 };
 
@@ -1003,7 +1004,7 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
                 return HXJCValue();
             }
             return HXJCArray::create(std::span<HXJCValue>(m_objects.data() + begin, m_objects.size() - begin),
-                                     m_mutable);
+                                     m_mutable, m_storage);
         } else {
             error(expectation(valueAllowed, commaAllowed, endAllowed, "a value", "a ']'"));
             return HXJCValue();
@@ -1085,7 +1086,8 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
             const std::size_t count = m_objects.size() - begin;
             return HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + keyBegin, count),
                                           std::span<const std::uint32_t>(m_hashes.data() + keyBegin, count),
-                                          std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable);
+                                          std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable,
+                                          m_storage);
         } else {
             error(expectation(keyAllowed, commaAllowed, endAllowed, kKeyPhrase, "a '}'"));
             return HXJCValue();

@@ -4,6 +4,7 @@
 #include "connect/HXJCDictionaryEnumerator.h"
 #include "connect/HXJSONDecoder.h"
 #include "core/Exception.h"
+#include "support/HeapPeak.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -332,4 +333,71 @@ TEST(HXJCCollectionsTest, AnImmutableTreeReadOnSeveralThreadsAtOnceStaysWhole) {
     HXJCValue reread = decoder.objectWithUTF8String(text.data(), text.size());
     EXPECT_TRUE(reread.dictionary()->objectForKey("name").isSameObject(name));
     EXPECT_EQ(name.asString(), "shared");
+}
+
+TEST(HXJCCollectionsTest, CollectionsKeptFromADroppedTreeStayWholeAndHoldLittle) {
+    // Thousands of hotels: the decoded collections fill many storage blocks.
+    std::string text = "{\"hotels\":[";
+    for (int i = 0; i < 4000; ++i)
+        text += std::string(i ? "," : "") + "{\"id\":" + std::to_string(i) + ",\"name\":\"hotel " +
+                std::to_string(i) +
+                "\",\"tags\":[\"near\",\"quiet\"],\"rooms\":[{\"room\":" + std::to_string(i) +
+                ",\"price\":" + std::to_string(100 + i) + ".5}]}";
+    text += "]}";
+    for (const bool mutableResult : {false, true}) {
+        SCOPED_TRACE(mutableResult ? "mutable" : "immutable");
+        const std::int64_t before = support::HeapPeak::current();
+        std::vector<HXJCValue> kept;
+        std::vector<std::string> shown;
+        {
+            HXJSONDecoder decoder;
+            HXJCValue tree = mutableResult ? decoder.mutableObjectWithUTF8String(text.data(), text.size())
+                                           : decoder.objectWithUTF8String(text.data(), text.size());
+            ASSERT_FALSE(tree.isNil());
+            if (support::HeapPeak::available()) {
+                EXPECT_GT(support::HeapPeak::current() - before, 2 << 20) << "the whole tree";
+            }
+            const HXJCArray& hotels = *tree.dictionary()->objectForKey("hotels").array();
+            // From the first block, the middle and the last.
+            for (const std::uint64_t at : {0ull, 1999ull, 3999ull}) {
+                const HXJCValue hotel = hotels.objectAtIndex(at);
+                kept.push_back(hotel.dictionary()->objectForKey("rooms"));
+                kept.push_back(hotel);
+            }
+            for (const HXJCValue& piece : kept)
+                shown.push_back(show(piece));
+        }
+        // The rest of the tree is gone; what was kept reads as before.
+        if (support::HeapPeak::available()) {
+            EXPECT_LT(support::HeapPeak::current() - before, 1 << 20)
+                << "a kept piece holds its block, not the tree";
+        }
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            EXPECT_EQ(show(kept[k]), shown[k]);
+        if (mutableResult) {
+            // A kept mutable collection still grows and changes.
+            HXJCDictionary& hotel = *kept[1].dictionary();
+            for (int i = 0; i < 40; ++i)
+                hotel.setObject(HXJCValue::signedInteger(i), HXJCValue::string("extra" + std::to_string(i)));
+            kept[0].array()->insertObject(HXJCValue::null(), 0);
+            EXPECT_EQ(hotel.count(), 44u);
+            EXPECT_EQ(hotel.objectForKey("extra39"), HXJCValue::signedInteger(39));
+            EXPECT_EQ(show(kept[0]), "[null,{\"price\":d100.5,\"room\":0}]");
+            shown[0] = show(kept[0]);
+            shown[1] = show(kept[1]);
+        }
+        // Read on several threads at once; the last holder (any thread)
+        // frees the blocks.
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 3; ++t)
+            readers.emplace_back([kept, &shown] {
+                for (int i = 0; i < 200; ++i)
+                    for (std::size_t k = 0; k < kept.size(); ++k)
+                        if (show(kept[k]) != shown[k])
+                            ADD_FAILURE() << "piece " << k << " changed";
+            });
+        kept.clear();
+        for (std::thread& reader : readers)
+            reader.join();
+    }
 }
