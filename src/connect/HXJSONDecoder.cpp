@@ -260,8 +260,8 @@ private:
     std::size_t newlineLength(std::size_t at) const;
     void skipWhitespace();
     bool nextToken();
-    // nextToken, quicker when a ':' follows at once.
-    bool nextSeparator();
+    // nextToken, quicker when a ':', ',', ']' or '}' follows at once.
+    bool nextPunctuation();
     bool parseString();
     bool finishString(std::size_t start, std::string_view bytes);
     bool parseNumber();
@@ -442,10 +442,27 @@ bool HXJSONDecoder::Parser::nextToken() {
     return true;
 }
 
-bool HXJSONDecoder::Parser::nextSeparator() {
-    if (m_atIndex >= m_length || m_input[m_atIndex] != ':')
+bool HXJSONDecoder::Parser::nextPunctuation() {
+    if (m_atIndex >= m_length)
         return nextToken();
-    m_token.type = TokenType::Separator;
+    TokenType type = TokenType::None;
+    switch (m_input[m_atIndex]) {
+    case ':':
+        type = TokenType::Separator;
+        break;
+    case ',':
+        type = TokenType::Comma;
+        break;
+    case ']':
+        type = TokenType::ArrayEnd;
+        break;
+    case '}':
+        type = TokenType::ObjectEnd;
+        break;
+    default:
+        return nextToken();
+    }
+    m_token.type = type;
     m_token.valueType = kNoValue;
     m_token.hash = 0;
     m_token.start = m_atIndex;
@@ -973,7 +990,8 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
     // A collection cut off by the end of the input stops without a message of
     // its own; the element or the top level that wanted it says what is missing.
     while (m_atIndex < m_length) {
-        if (!nextToken())
+        // After an element, a ',' or ']' usually follows at once.
+        if (!(commaAllowed ? nextPunctuation() : nextToken()))
             return HXJCValue();
         const TokenType type = m_token.type;
         if (isValueToken(type)) {
@@ -1031,7 +1049,8 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
     bool endAllowed = true;
     constexpr const char* kKeyPhrase = "a \"STRING\"";
     while (m_atIndex < m_length) {
-        if (!nextToken())
+        // After a pair, a ',' or '}' usually follows at once.
+        if (!(commaAllowed ? nextPunctuation() : nextToken()))
             return HXJCValue();
         const TokenType type = m_token.type;
         if (type == TokenType::String) {
@@ -1045,7 +1064,7 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 return HXJCValue();
             }
             const std::uint32_t keyHash = m_token.hash;
-            if (!nextSeparator())
+            if (!nextPunctuation())
                 return HXJCValue();
             if (m_token.type != TokenType::Separator) {
                 error("Expected ':'.");
