@@ -218,6 +218,29 @@ bool sameAtomText(const char* a, const char* b, std::size_t length) {
     return true;
 }
 
+// One of a parse's stacks: a vector used up to `top`, grown in large steps,
+// so that a push stays a store where the vector's own push is called out of
+// line. Entries above the top are empty.
+template <class Item> struct DecodeStack {
+    std::vector<Item> items;
+    std::size_t top{0};
+
+    std::size_t size() const { return top; }
+    Item* at(std::size_t index) { return items.data() + index; }
+    void push(Item item) {
+        if (top == items.size()) [[unlikely]]
+            grow();
+        items[top++] = std::move(item);
+    }
+    // Drops the entries from `size` on.
+    void cut(std::size_t size) {
+        for (std::size_t i = size; i < top; ++i)
+            items[i] = Item();
+        top = size;
+    }
+    [[gnu::noinline]] void grow() { items.resize(items.size() < 256 ? 256 : items.size() * 2); }
+};
+
 struct Token {
     TokenType type{TokenType::None};
     std::size_t start{0};
@@ -292,9 +315,9 @@ private:
     // collection's from where it began; the keys and their hashes of the
     // dictionaries being parsed on stacks of their own, each dictionary's
     // from where it began, so its pairs are level at its end.
-    std::vector<HXJCValue> m_objects;
-    std::vector<HXJCValue> m_keys;
-    std::vector<std::uint32_t> m_hashes;
+    DecodeStack<HXJCValue> m_objects;
+    DecodeStack<HXJCValue> m_keys;
+    DecodeStack<std::uint32_t> m_hashes;
     HXJCStorageBlock::Cursor m_storage; // where this parse's collections are made
     std::optional<core::Error> m_error;
 };
@@ -980,9 +1003,9 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
     const std::size_t begin = m_objects.size();
     // Whatever happens, the stack goes back to where this collection began.
     struct Unwind {
-        std::vector<HXJCValue>& objects;
+        DecodeStack<HXJCValue>& objects;
         std::size_t begin;
-        ~Unwind() { objects.resize(begin); }
+        ~Unwind() { objects.cut(begin); }
     } unwind{m_objects, begin};
     bool valueAllowed = true;
     bool commaAllowed = false;
@@ -1004,7 +1027,7 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
                 error("Internal error: Object == NULL");
                 return HXJCValue();
             }
-            m_objects.push_back(std::move(object));
+            m_objects.push(std::move(object));
             valueAllowed = false;
             commaAllowed = true;
             endAllowed = true;
@@ -1021,7 +1044,7 @@ HXJCValue HXJSONDecoder::Parser::parseArray() {
                 error("Unexpected ']'.");
                 return HXJCValue();
             }
-            return HXJCArray::create(std::span<HXJCValue>(m_objects.data() + begin, m_objects.size() - begin),
+            return HXJCArray::create(std::span<HXJCValue>(m_objects.at(begin), m_objects.size() - begin),
                                      m_mutable, m_storage);
         } else {
             error(expectation(valueAllowed, commaAllowed, endAllowed, "a value", "a ']'"));
@@ -1039,9 +1062,9 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
         std::size_t begin;
         std::size_t keyBegin;
         ~Unwind() {
-            parser.m_objects.resize(begin);
-            parser.m_keys.resize(keyBegin);
-            parser.m_hashes.resize(keyBegin);
+            parser.m_objects.cut(begin);
+            parser.m_keys.cut(keyBegin);
+            parser.m_hashes.cut(keyBegin);
         }
     } unwind{*this, begin, keyBegin};
     bool keyAllowed = true;
@@ -1083,9 +1106,9 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
             }
             // A collection inside this value has taken its elements (and
             // keys) off the stacks again.
-            m_keys.push_back(std::move(key));
-            m_hashes.push_back(keyHash);
-            m_objects.push_back(std::move(object));
+            m_keys.push(std::move(key));
+            m_hashes.push(keyHash);
+            m_objects.push(std::move(object));
             keyAllowed = false;
             commaAllowed = true;
             endAllowed = true;
@@ -1103,9 +1126,9 @@ HXJCValue HXJSONDecoder::Parser::parseDictionary() {
                 return HXJCValue();
             }
             const std::size_t count = m_objects.size() - begin;
-            return HXJCDictionary::create(std::span<HXJCValue>(m_keys.data() + keyBegin, count),
-                                          std::span<const std::uint32_t>(m_hashes.data() + keyBegin, count),
-                                          std::span<HXJCValue>(m_objects.data() + begin, count), m_mutable,
+            return HXJCDictionary::create(std::span<HXJCValue>(m_keys.at(keyBegin), count),
+                                          std::span<const std::uint32_t>(m_hashes.at(keyBegin), count),
+                                          std::span<HXJCValue>(m_objects.at(begin), count), m_mutable,
                                           m_storage);
         } else {
             error(expectation(keyAllowed, commaAllowed, endAllowed, kKeyPhrase, "a '}'"));
