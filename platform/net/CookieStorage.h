@@ -2,6 +2,8 @@
 
 #include "net/Cookie.h"
 
+#include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,8 +29,14 @@ public:
     void removeAll();
 
 private:
+    // Keeps m_count equal to m_cookies.size(); call with m_lock held.
+    void recount();
+
     mutable std::mutex m_lock;
     std::vector<Cookie> m_cookies;
+    // How many cookies the jar holds, read without the lock: a request to
+    // an empty jar (the usual case) neither parses its URL nor waits.
+    std::atomic<std::size_t> m_count{0};
 };
 
 } // namespace net
