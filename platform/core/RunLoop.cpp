@@ -138,6 +138,17 @@ struct RunLoop::Pass {
     bool isEmpty() const {
         return !hasTimers && fdSources.empty() && signalledSources.empty() && !performsWaiting;
     }
+    // Lets go of the sources (a removed source is not kept alive by a
+    // spare pass) and keeps the room of the lists.
+    void clear() {
+        hasTimers = false;
+        firstTimerDue = Date();
+        fdSources.clear();
+        signalledSources.clear();
+        fdEvents.clear();
+        performsWaiting = false;
+        commonMode = false;
+    }
 };
 
 RunLoop::RunLoop(Private, pid_t ownerThread)
@@ -544,8 +555,8 @@ bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) 
     return holds(mode) || (m_commonModes.contains(mode) && holds(kCommonModes));
 }
 
-RunLoop::Pass RunLoop::collect(const std::string& mode) {
-    Pass pass;
+void RunLoop::collect(const std::string& mode, Pass& pass) {
+    pass.clear();
     std::lock_guard guard(m_lock);
     bool common = m_commonModes.contains(mode);
     auto take = [&](std::string_view name) {
@@ -568,7 +579,6 @@ RunLoop::Pass RunLoop::collect(const std::string& mode) {
         take(kCommonModes);
     pass.commonMode = common;
     pass.performsWaiting = common && (!m_performs.empty() || !m_takenPerforms.empty());
-    return pass;
 }
 
 RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
@@ -588,9 +598,26 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         }
     } popper{*this};
 
+    std::unique_ptr<Pass> spare;
+    if (m_sparePasses.empty()) {
+        spare = std::make_unique<Pass>();
+    } else {
+        spare = std::move(m_sparePasses.back());
+        m_sparePasses.pop_back();
+    }
+    struct PassReturner {
+        RunLoop& loop;
+        std::unique_ptr<Pass>& pass;
+        ~PassReturner() {
+            pass->clear();
+            loop.m_sparePasses.push_back(std::move(pass));
+        }
+    } returner{*this, spare};
+    Pass& pass = *spare;
+
     for (;;) {
         m_changed.store(false); // whatever changes from here on is seen below or wakes poll()
-        Pass pass = collect(mode);
+        collect(mode, pass);
         if (returnWhenEmpty && pass.isEmpty())
             return Outcome::Empty;
 
@@ -704,7 +731,7 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         // turn, not after another look.
         if (pass.commonMode && m_changed.load())
             pass.performsWaiting = true;
-        pass.fdEvents.resize(pass.fdSources.size(), 0);
+        pass.fdEvents.assign(pass.fdSources.size(), 0);
         if (ready > 0)
             for (std::size_t i = 0; i < pass.fdSources.size(); ++i)
                 pass.fdEvents[i] = fds[firstSource + i].revents;
@@ -755,7 +782,9 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
     for (auto& source : pass.signalledSources) {
         if (m_stopRequested)
             return handled;
-        if (!holdsSource(mode, source.get()))
+        // Most turns signal nothing: a source that is not pending is passed
+        // over without asking the loop's lock whether it is still here.
+        if (!source->isPending() || !holdsSource(mode, source.get()))
             continue;
         if (auto callback = source->takeSignal()) {
             wakeOwed(false);

@@ -157,7 +157,8 @@ private:
 
     Outcome runOnce(const std::string& mode, const Date* until,
                     const std::chrono::steady_clock::time_point* realDeadline, bool returnWhenEmpty);
-    Pass collect(const std::string& mode);
+    // Fills `pass` (emptied first) with what a turn in `mode` may run.
+    void collect(const std::string& mode, Pass& pass);
     bool dispatch(const std::string& mode, Pass& pass);
     // Timer bookkeeping; all with m_lock held.
     void pushTimerEntries(TimerRecord& record);
@@ -204,6 +205,9 @@ private:
         std::chrono::steady_clock::time_point due;
     };
     std::vector<OwedWakeUp> m_owedWakeUps; // owner thread only
+    // Passes of finished turns, emptied, kept for their room: a turn makes
+    // no lists of its own. One per nesting level in use; owner thread only.
+    std::vector<std::unique_ptr<Pass>> m_sparePasses;
     std::atomic<bool> m_stopRequested{false};
 };
 
