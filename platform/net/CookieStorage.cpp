@@ -56,7 +56,7 @@ void CookieStorage::setCookies(const std::vector<Cookie>& cookies, std::string_v
 
 std::vector<Cookie> CookieStorage::cookiesForUrl(std::string_view url) const {
     std::vector<Cookie> result;
-    if (m_count.load(std::memory_order_acquire) == 0)
+    if (isEmpty())
         return result;
     std::optional<HttpUrl> parsed = HttpUrl::parse(url);
     if (!parsed)

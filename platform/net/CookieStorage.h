@@ -25,6 +25,8 @@ public:
     // The unexpired cookies that go with a request to `url`, longest path first.
     std::vector<Cookie> cookiesForUrl(std::string_view url) const;
     std::vector<Cookie> cookies() const;
+    // Whether the jar holds no cookie at all (no lock taken).
+    bool isEmpty() const { return m_count.load(std::memory_order_acquire) == 0; }
     void deleteCookie(const Cookie& cookie);
     void removeAll();
 

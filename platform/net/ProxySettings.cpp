@@ -120,7 +120,8 @@ std::array<const char*, kProxyVariableCount> proxyVariablesInEnvironment() {
         }
         for (std::size_t i = 0; i < kProxyVariableCount; ++i) {
             const std::string_view name = kProxyVariableNames[i];
-            if (!found[i] && std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '=') {
+            if (!found[i] && text[1] == name[1] && std::strncmp(text, name.data(), name.size()) == 0 &&
+                text[name.size()] == '=') {
                 found[i] = text + name.size() + 1;
                 break;
             }
