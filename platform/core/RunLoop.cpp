@@ -12,11 +12,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <linux/futex.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace core {
@@ -270,7 +273,14 @@ void RunLoop::wakeUp() {
     // this sees it asleep and writes; a loop that is awake looks again anyway
     // before it sleeps. Only the first waker of a sleep writes.
     m_changed.store(true);
-    if (m_wakeFd < 0 || !m_sleeping.exchange(false))
+    if (!m_sleeping.exchange(false))
+        return;
+    if (m_sleepsOnWord.load()) {
+        m_wakeWord.store(1);
+        syscall(SYS_futex, &m_wakeWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+        return;
+    }
+    if (m_wakeFd < 0)
         return;
     std::uint64_t one = 1;
     // A full counter (EAGAIN) already means "wake up"; nothing is lost.
@@ -705,7 +715,13 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             if (sourceReady || m_changed.load(std::memory_order_acquire))
                 timeoutMs = 0;
         }
+        const bool watchesSources = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(firstSource),
+                                                fds.end(), [](const pollfd& fd) { return fd.fd >= 0; });
         if (timeoutMs != 0) {
+            // Which way this loop sleeps is told before it says it sleeps.
+            m_sleepsOnWord.store(!watchesSources);
+            if (!watchesSources)
+                m_wakeWord.store(0);
             m_sleeping.store(true);
             // A stop requested after this turn began may have raised m_changed
             // before the turn cleared it, and a stop is not collected like a
@@ -715,10 +731,17 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         }
         // A turn that will not sleep and watches no descriptor of a source
         // has nothing to ask poll(); the wake-up descriptor is drained by the
-        // next poll that sleeps.
-        const bool watchesSources = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(firstSource),
-                                                fds.end(), [](const pollfd& fd) { return fd.fd >= 0; });
-        int ready = timeoutMs == 0 && !watchesSources ? 0 : poll(fds.data(), fds.size(), timeoutMs);
+        // next poll that sleeps. One that sleeps without descriptors waits on
+        // the wake-up word, which a waker sets before it wakes the loop (a
+        // word already set ends the wait at once).
+        int ready = 0;
+        if (!watchesSources && timeoutMs != 0) {
+            timespec wait{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+            syscall(SYS_futex, &m_wakeWord, FUTEX_WAIT_PRIVATE, 0, timeoutMs < 0 ? nullptr : &wait, nullptr,
+                    0);
+        } else if (watchesSources || timeoutMs != 0) {
+            ready = poll(fds.data(), fds.size(), timeoutMs);
+        }
         m_sleeping.store(false);
         if (ready < 0 && errno != EINTR)
             Log::line("RunLoop: poll failed");

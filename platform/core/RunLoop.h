@@ -185,6 +185,12 @@ private:
     // since it looked, so it looks again instead of sleeping.
     std::atomic<bool> m_sleeping{false};
     std::atomic<bool> m_changed{false};
+    // A turn that watches no descriptor sleeps on m_wakeWord (a futex)
+    // instead of in poll(): a wake-up is then one system call on each side
+    // and no descriptor to drain. Set by the loop before it raises
+    // m_sleeping, so a waker that finds it asleep knows which way to wake it.
+    std::atomic<bool> m_sleepsOnWord{false};
+    std::atomic<std::uint32_t> m_wakeWord{0};
     std::vector<pollfd> m_pollFds; // owner thread only; reused by every turn
     mutable std::mutex m_lock;
     std::map<std::string, ModeItems, std::less<>> m_modes;  // by mode name, kCommonModes included
