@@ -312,9 +312,9 @@ void RunLoop::performSoon(std::function<void()> block, std::chrono::microseconds
         std::lock_guard guard(m_lock);
         m_performs.push_back(std::move(block));
     }
-    // A loop about to sleep sees this and looks again; one asleep is woken
-    // by the caller's loop when the wait is over (or sooner by anyone).
-    m_changed.store(true);
+    // Nothing is told to the loop: one busy takes the block at its next
+    // turn, one asleep or about to sleep is woken by the caller's loop when
+    // the wait is over (or sooner by anyone).
     caller->owedWakeUpDueAt(*this, std::chrono::steady_clock::now() + within);
 }
 

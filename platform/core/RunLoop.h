@@ -89,8 +89,10 @@ public:
     // loop asleep is not woken for it at once, but by the next perform or
     // change that wakes it, or at the latest `within` after now by the calling
     // thread's loop while that loop runs (a caller whose loop is not running,
-    // and a loop's own thread, perform at once). An awake loop takes it
-    // before it sleeps. Order with every other perform is kept. It saves a
+    // and a loop's own thread, perform at once). A loop already about to
+    // sleep sleeps on: it takes the block at its next turn, like one asleep
+    // (it would otherwise run it at once, often only to wait for a lock the
+    // sender still holds). Order with every other perform is kept. It saves a
     // wake-up where one report is usually soon followed by another (a request
     // started, then its answer).
     void performSoon(std::function<void()> block, std::chrono::microseconds within);
