@@ -12,11 +12,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <linux/futex.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace core {
@@ -137,6 +140,17 @@ struct RunLoop::Pass {
     bool commonMode{false}; // whether performs run in the mode of this turn
     bool isEmpty() const {
         return !hasTimers && fdSources.empty() && signalledSources.empty() && !performsWaiting;
+    }
+    // Lets go of the sources (a removed source is not kept alive by a
+    // spare pass) and keeps the room of the lists.
+    void clear() {
+        hasTimers = false;
+        firstTimerDue = Date();
+        fdSources.clear();
+        signalledSources.clear();
+        fdEvents.clear();
+        performsWaiting = false;
+        commonMode = false;
     }
 };
 
@@ -259,7 +273,14 @@ void RunLoop::wakeUp() {
     // this sees it asleep and writes; a loop that is awake looks again anyway
     // before it sleeps. Only the first waker of a sleep writes.
     m_changed.store(true);
-    if (m_wakeFd < 0 || !m_sleeping.exchange(false))
+    if (!m_sleeping.exchange(false))
+        return;
+    if (m_sleepsOnWord.load()) {
+        m_wakeWord.store(1);
+        syscall(SYS_futex, &m_wakeWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+        return;
+    }
+    if (m_wakeFd < 0)
         return;
     std::uint64_t one = 1;
     // A full counter (EAGAIN) already means "wake up"; nothing is lost.
@@ -291,9 +312,9 @@ void RunLoop::performSoon(std::function<void()> block, std::chrono::microseconds
         std::lock_guard guard(m_lock);
         m_performs.push_back(std::move(block));
     }
-    // A loop about to sleep sees this and looks again; one asleep is woken
-    // by the caller's loop when the wait is over (or sooner by anyone).
-    m_changed.store(true);
+    // Nothing is told to the loop: one busy takes the block at its next
+    // turn, one asleep or about to sleep is woken by the caller's loop when
+    // the wait is over (or sooner by anyone).
     caller->owedWakeUpDueAt(*this, std::chrono::steady_clock::now() + within);
 }
 
@@ -544,8 +565,8 @@ bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) 
     return holds(mode) || (m_commonModes.contains(mode) && holds(kCommonModes));
 }
 
-RunLoop::Pass RunLoop::collect(const std::string& mode) {
-    Pass pass;
+void RunLoop::collect(const std::string& mode, Pass& pass) {
+    pass.clear();
     std::lock_guard guard(m_lock);
     bool common = m_commonModes.contains(mode);
     auto take = [&](std::string_view name) {
@@ -568,7 +589,6 @@ RunLoop::Pass RunLoop::collect(const std::string& mode) {
         take(kCommonModes);
     pass.commonMode = common;
     pass.performsWaiting = common && (!m_performs.empty() || !m_takenPerforms.empty());
-    return pass;
 }
 
 RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
@@ -588,9 +608,26 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         }
     } popper{*this};
 
+    std::unique_ptr<Pass> spare;
+    if (m_sparePasses.empty()) {
+        spare = std::make_unique<Pass>();
+    } else {
+        spare = std::move(m_sparePasses.back());
+        m_sparePasses.pop_back();
+    }
+    struct PassReturner {
+        RunLoop& loop;
+        std::unique_ptr<Pass>& pass;
+        ~PassReturner() {
+            pass->clear();
+            loop.m_sparePasses.push_back(std::move(pass));
+        }
+    } returner{*this, spare};
+    Pass& pass = *spare;
+
     for (;;) {
         m_changed.store(false); // whatever changes from here on is seen below or wakes poll()
-        Pass pass = collect(mode);
+        collect(mode, pass);
         if (returnWhenEmpty && pass.isEmpty())
             return Outcome::Empty;
 
@@ -678,7 +715,13 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
             if (sourceReady || m_changed.load(std::memory_order_acquire))
                 timeoutMs = 0;
         }
+        const bool watchesSources = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(firstSource),
+                                                fds.end(), [](const pollfd& fd) { return fd.fd >= 0; });
         if (timeoutMs != 0) {
+            // Which way this loop sleeps is told before it says it sleeps.
+            m_sleepsOnWord.store(!watchesSources);
+            if (!watchesSources)
+                m_wakeWord.store(0);
             m_sleeping.store(true);
             // A stop requested after this turn began may have raised m_changed
             // before the turn cleared it, and a stop is not collected like a
@@ -688,10 +731,17 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         }
         // A turn that will not sleep and watches no descriptor of a source
         // has nothing to ask poll(); the wake-up descriptor is drained by the
-        // next poll that sleeps.
-        const bool watchesSources = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(firstSource),
-                                                fds.end(), [](const pollfd& fd) { return fd.fd >= 0; });
-        int ready = timeoutMs == 0 && !watchesSources ? 0 : poll(fds.data(), fds.size(), timeoutMs);
+        // next poll that sleeps. One that sleeps without descriptors waits on
+        // the wake-up word, which a waker sets before it wakes the loop (a
+        // word already set ends the wait at once).
+        int ready = 0;
+        if (!watchesSources && timeoutMs != 0) {
+            timespec wait{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+            syscall(SYS_futex, &m_wakeWord, FUTEX_WAIT_PRIVATE, 0, timeoutMs < 0 ? nullptr : &wait, nullptr,
+                    0);
+        } else if (watchesSources || timeoutMs != 0) {
+            ready = poll(fds.data(), fds.size(), timeoutMs);
+        }
         m_sleeping.store(false);
         if (ready < 0 && errno != EINTR)
             Log::line("RunLoop: poll failed");
@@ -704,7 +754,7 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         // turn, not after another look.
         if (pass.commonMode && m_changed.load())
             pass.performsWaiting = true;
-        pass.fdEvents.resize(pass.fdSources.size(), 0);
+        pass.fdEvents.assign(pass.fdSources.size(), 0);
         if (ready > 0)
             for (std::size_t i = 0; i < pass.fdSources.size(); ++i)
                 pass.fdEvents[i] = fds[firstSource + i].revents;
@@ -755,7 +805,9 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
     for (auto& source : pass.signalledSources) {
         if (m_stopRequested)
             return handled;
-        if (!holdsSource(mode, source.get()))
+        // Most turns signal nothing: a source that is not pending is passed
+        // over without asking the loop's lock whether it is still here.
+        if (!source->isPending() || !holdsSource(mode, source.get()))
             continue;
         if (auto callback = source->takeSignal()) {
             wakeOwed(false);

@@ -89,8 +89,10 @@ public:
     // loop asleep is not woken for it at once, but by the next perform or
     // change that wakes it, or at the latest `within` after now by the calling
     // thread's loop while that loop runs (a caller whose loop is not running,
-    // and a loop's own thread, perform at once). An awake loop takes it
-    // before it sleeps. Order with every other perform is kept. It saves a
+    // and a loop's own thread, perform at once). A loop already about to
+    // sleep sleeps on: it takes the block at its next turn, like one asleep
+    // (it would otherwise run it at once, often only to wait for a lock the
+    // sender still holds). Order with every other perform is kept. It saves a
     // wake-up where one report is usually soon followed by another (a request
     // started, then its answer).
     void performSoon(std::function<void()> block, std::chrono::microseconds within);
@@ -157,7 +159,8 @@ private:
 
     Outcome runOnce(const std::string& mode, const Date* until,
                     const std::chrono::steady_clock::time_point* realDeadline, bool returnWhenEmpty);
-    Pass collect(const std::string& mode);
+    // Fills `pass` (emptied first) with what a turn in `mode` may run.
+    void collect(const std::string& mode, Pass& pass);
     bool dispatch(const std::string& mode, Pass& pass);
     // Timer bookkeeping; all with m_lock held.
     void pushTimerEntries(TimerRecord& record);
@@ -184,6 +187,12 @@ private:
     // since it looked, so it looks again instead of sleeping.
     std::atomic<bool> m_sleeping{false};
     std::atomic<bool> m_changed{false};
+    // A turn that watches no descriptor sleeps on m_wakeWord (a futex)
+    // instead of in poll(): a wake-up is then one system call on each side
+    // and no descriptor to drain. Set by the loop before it raises
+    // m_sleeping, so a waker that finds it asleep knows which way to wake it.
+    std::atomic<bool> m_sleepsOnWord{false};
+    std::atomic<std::uint32_t> m_wakeWord{0};
     std::vector<pollfd> m_pollFds; // owner thread only; reused by every turn
     mutable std::mutex m_lock;
     std::map<std::string, ModeItems, std::less<>> m_modes;  // by mode name, kCommonModes included
@@ -204,6 +213,9 @@ private:
         std::chrono::steady_clock::time_point due;
     };
     std::vector<OwedWakeUp> m_owedWakeUps; // owner thread only
+    // Passes of finished turns, emptied, kept for their room: a turn makes
+    // no lists of its own. One per nesting level in use; owner thread only.
+    std::vector<std::unique_ptr<Pass>> m_sparePasses;
     std::atomic<bool> m_stopRequested{false};
 };
 

@@ -8,7 +8,7 @@ namespace core {
 RunLoopSource::RunLoopSource(Private, int fd, bool readable, bool writable, FdCallback fdCallback,
                              SignalCallback signalCallback)
     : m_fd(fd)
-    , m_watch{readable, writable}
+    , m_watch(static_cast<std::uint8_t>((readable ? kWatchReadable : 0) | (writable ? kWatchWritable : 0)))
     , m_fdCallback(fdCallback ? std::make_shared<FdCallback>(std::move(fdCallback)) : nullptr)
     , m_signalCallback(signalCallback ? std::make_shared<SignalCallback>(std::move(signalCallback))
                                       : nullptr) {}
@@ -45,7 +45,8 @@ void RunLoopSource::setWatch(bool readable, bool writable) {
     std::shared_ptr<RunLoop> loop;
     {
         std::lock_guard guard(m_lock);
-        m_watch = {readable, writable};
+        m_watch.store(
+            static_cast<std::uint8_t>((readable ? kWatchReadable : 0) | (writable ? kWatchWritable : 0)));
         loop = m_loop.lock();
     }
     if (loop)
@@ -73,8 +74,7 @@ void RunLoopSource::invalidate() {
 }
 
 bool RunLoopSource::isValid() const {
-    std::lock_guard guard(m_lock);
-    return m_valid;
+    return m_valid.load();
 }
 
 bool RunLoopSource::attachTo(const std::shared_ptr<RunLoop>& loop) {
@@ -97,13 +97,12 @@ void RunLoopSource::detachFrom(const RunLoop* loop) {
 }
 
 RunLoopSource::Watch RunLoopSource::watch() const {
-    std::lock_guard guard(m_lock);
-    return m_watch;
+    const std::uint8_t watch = m_watch.load();
+    return Watch{(watch & kWatchReadable) != 0, (watch & kWatchWritable) != 0};
 }
 
 bool RunLoopSource::isPending() const {
-    std::lock_guard guard(m_lock);
-    return m_valid && m_pending;
+    return m_pending.load() && m_valid.load();
 }
 
 std::shared_ptr<RunLoopSource::SignalCallback> RunLoopSource::takeSignal() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -66,11 +68,16 @@ private:
     std::shared_ptr<SignalCallback> takeSignal();
     std::shared_ptr<FdCallback> fdCallback() const;
 
+    static constexpr std::uint8_t kWatchReadable = 1;
+    static constexpr std::uint8_t kWatchWritable = 2;
+
     const int m_fd; // -1 for a signalled source; not owned
     mutable std::mutex m_lock;
-    bool m_valid{true};
-    bool m_pending{false};
-    Watch m_watch;
+    // Written under m_lock; read without it by the loop, which looks at every
+    // source on every turn (a stale read is followed by a wake-up).
+    std::atomic<bool> m_valid{true};
+    std::atomic<bool> m_pending{false};
+    std::atomic<std::uint8_t> m_watch{0};             // kWatchReadable | kWatchWritable
     std::shared_ptr<FdCallback> m_fdCallback;         // dropped on invalidate
     std::shared_ptr<SignalCallback> m_signalCallback; // dropped on invalidate
     std::weak_ptr<RunLoop> m_loop;                    // the loop that owns the source while scheduled

@@ -258,6 +258,8 @@ std::optional<Cookie> Cookie::parse(std::string_view line, const HttpUrl& url) {
 std::vector<Cookie> Cookie::cookiesWithResponseHeaderFields(const std::vector<std::string>& lines,
                                                             std::string_view url) {
     std::vector<Cookie> cookies;
+    if (lines.empty())
+        return cookies; // most replies set none: their URL need not be parsed
     std::optional<HttpUrl> parsed = HttpUrl::parse(url);
     if (!parsed)
         return cookies;

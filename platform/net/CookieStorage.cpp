@@ -29,11 +29,16 @@ void CookieStorage::setCookie(const Cookie& cookie) {
         created = existing->created; // a replaced cookie keeps its place in the order
         m_cookies.erase(existing);
     }
-    if (cookie.isExpired(core::Clock::now()))
-        return;
-    Cookie stored = cookie;
-    stored.created = created;
-    m_cookies.push_back(std::move(stored));
+    if (!cookie.isExpired(core::Clock::now())) {
+        Cookie stored = cookie;
+        stored.created = created;
+        m_cookies.push_back(std::move(stored));
+    }
+    recount();
+}
+
+void CookieStorage::recount() {
+    m_count.store(m_cookies.size(), std::memory_order_release);
 }
 
 void CookieStorage::setCookies(const std::vector<Cookie>& cookies, std::string_view url) {
@@ -51,6 +56,8 @@ void CookieStorage::setCookies(const std::vector<Cookie>& cookies, std::string_v
 
 std::vector<Cookie> CookieStorage::cookiesForUrl(std::string_view url) const {
     std::vector<Cookie> result;
+    if (isEmpty())
+        return result;
     std::optional<HttpUrl> parsed = HttpUrl::parse(url);
     if (!parsed)
         return result;
@@ -78,11 +85,13 @@ std::vector<Cookie> CookieStorage::cookies() const {
 void CookieStorage::deleteCookie(const Cookie& cookie) {
     std::lock_guard<std::mutex> guard(m_lock);
     std::erase_if(m_cookies, [&](const Cookie& kept) { return sameCookie(kept, cookie); });
+    recount();
 }
 
 void CookieStorage::removeAll() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_cookies.clear();
+    recount();
 }
 
 } // namespace net

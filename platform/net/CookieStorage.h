@@ -2,6 +2,8 @@
 
 #include "net/Cookie.h"
 
+#include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,12 +25,20 @@ public:
     // The unexpired cookies that go with a request to `url`, longest path first.
     std::vector<Cookie> cookiesForUrl(std::string_view url) const;
     std::vector<Cookie> cookies() const;
+    // Whether the jar holds no cookie at all (no lock taken).
+    bool isEmpty() const { return m_count.load(std::memory_order_acquire) == 0; }
     void deleteCookie(const Cookie& cookie);
     void removeAll();
 
 private:
+    // Keeps m_count equal to m_cookies.size(); call with m_lock held.
+    void recount();
+
     mutable std::mutex m_lock;
     std::vector<Cookie> m_cookies;
+    // How many cookies the jar holds, read without the lock: a request to
+    // an empty jar (the usual case) neither parses its URL nor waits.
+    std::atomic<std::size_t> m_count{0};
 };
 
 } // namespace net

@@ -5,8 +5,11 @@
 #include "net/HttpUrl.h"
 #include "net/ProxyAutoConfiguration.h"
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 namespace net {
 
@@ -91,31 +94,75 @@ bool excluded(const std::vector<std::string>& patterns, const HttpUrl& url) {
     return false;
 }
 
+// The environment variables the settings come from.
+constexpr std::size_t kProxyVariableCount = 8;
+constexpr std::array<std::string_view, kProxyVariableCount> kProxyVariableNames = {
+    "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+    "ALL_PROXY",  "no_proxy",    "NO_PROXY",    "auto_proxy"};
+
+// The value of each of them, as getenv would give it (the first entry of a
+// name), from one pass over the environment: every name starts with one of
+// "hHaAnN", so other entries are passed over at their first letter.
+std::array<const char*, kProxyVariableCount> proxyVariablesInEnvironment() {
+    std::array<const char*, kProxyVariableCount> found{};
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* text = *entry;
+        switch (text[0]) {
+        case 'h':
+        case 'H':
+        case 'a':
+        case 'A':
+        case 'n':
+        case 'N':
+            break;
+        default:
+            continue;
+        }
+        for (std::size_t i = 0; i < kProxyVariableCount; ++i) {
+            const std::string_view name = kProxyVariableNames[i];
+            if (!found[i] && text[1] == name[1] && std::strncmp(text, name.data(), name.size()) == 0 &&
+                text[name.size()] == '=') {
+                found[i] = text + name.size() + 1;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 ProxySettings ProxySettings::system() {
-    std::map<std::string, std::string> variables;
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
-                             "NO_PROXY", "auto_proxy"}) {
-        if (const char* value = std::getenv(name))
-            variables[name] = value;
-    }
+    // Every request asks; the settings are read again only when what they
+    // come from changed since the last ask. The comparison makes nothing:
+    // the environment is looked through once, the texts compared in place.
+    std::array<const char*, kProxyVariableCount> found = proxyVariablesInEnvironment();
     std::string configured =
         core::text::trimWhitespaceAndNewlines(core::Settings::string("ProxyAutoConfigURL"));
-    if (!configured.empty())
-        variables["auto_proxy"] = configured;
-    // Every request asks; the settings are read again only when what they
-    // come from changed since the last ask.
     struct Last {
         std::mutex lock;
-        std::optional<std::map<std::string, std::string>> variables;
+        bool known{false};
+        std::array<std::optional<std::string>, kProxyVariableCount> values;
+        std::string configured;
         ProxySettings settings;
     };
     static Last& last = *new Last(); // never destroyed: requests may run while the process exits
     std::lock_guard guard(last.lock);
-    if (last.variables != variables) {
+    bool same = last.known && last.configured == configured;
+    for (std::size_t i = 0; same && i < kProxyVariableCount; ++i)
+        same = found[i] ? last.values[i] && *last.values[i] == found[i] : !last.values[i];
+    if (!same) {
+        std::map<std::string, std::string> variables;
+        for (std::size_t i = 0; i < kProxyVariableCount; ++i) {
+            last.values[i] = found[i] ? std::optional<std::string>(found[i]) : std::nullopt;
+            if (found[i])
+                variables[std::string(kProxyVariableNames[i])] = found[i];
+        }
+        if (!configured.empty())
+            variables["auto_proxy"] = configured;
         last.settings = fromVariables(variables);
-        last.variables = std::move(variables);
+        last.configured = std::move(configured);
+        last.known = true;
     }
     return last.settings;
 }

@@ -123,6 +123,10 @@ core::Value HTTPRequest::completeCredentials(std::string user, std::string secre
 }
 
 core::Value HTTPRequest::findSessionAuthenticationCredentials() {
+    // The store is usually empty: then nothing of the request is read.
+    const std::vector<core::Value> entries = SessionStore::shared().sessionCredentialsStore();
+    if (entries.empty())
+        return core::Value();
     std::optional<core::Url> requestURL = url();
     if (!requestURL)
         return core::Value();
@@ -131,7 +135,7 @@ core::Value HTTPRequest::findSessionAuthenticationCredentials() {
     const std::string secret = password();
     const std::string text = requestURL->absoluteString();
     core::Value closeMatch;
-    for (const core::Value& entry : SessionStore::shared().sessionCredentialsStore()) {
+    for (const core::Value& entry : entries) {
         std::optional<core::Url> entryURL =
             entry[kEntryURL].isString() ? core::Url::parse(entry[kEntryURL].asString()) : std::nullopt;
         if (!entryURL)
@@ -162,9 +166,12 @@ core::Value HTTPRequest::findSessionAuthenticationCredentials() {
 }
 
 core::Value HTTPRequest::findSessionProxyAuthenticationCredentials() {
+    const std::vector<core::Value> entries = SessionStore::shared().sessionProxyCredentialsStore();
+    if (entries.empty())
+        return core::Value();
     const std::string host = proxyHost();
     const int port = proxyPort();
-    for (const core::Value& entry : SessionStore::shared().sessionProxyCredentialsStore()) {
+    for (const core::Value& entry : entries) {
         if (entry[kEntryHost].isString() && entry[kEntryHost].asString() == host &&
             entry[kEntryPort].isNumber() && entry[kEntryPort].intValue() == port)
             return entry;

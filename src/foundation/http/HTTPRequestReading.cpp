@@ -116,8 +116,11 @@ void HTTPRequest::readResponseHeaders() {
     m_body.setChecksUtf8(m_responseEncoding.load() == net::StringEncoding::kUTF8);
 
     if (requestURL) {
-        std::vector<net::Cookie> cookies = net::Cookie::cookiesWithResponseHeaderFields(
-            head->headerFieldValues("Set-Cookie"), requestURL->absoluteString());
+        // Most replies set no cookie: their URL is not even spelled out.
+        const std::vector<std::string> lines = head->headerFieldValues("Set-Cookie");
+        std::vector<net::Cookie> cookies =
+            lines.empty() ? std::vector<net::Cookie>()
+                          : net::Cookie::cookiesWithResponseHeaderFields(lines, requestURL->absoluteString());
         {
             std::lock_guard guard(m_fieldLock);
             m_responseCookies = cookies;

@@ -21,7 +21,14 @@ HTTPRequestReporter::~HTTPRequestReporter() {
 }
 
 void HTTPRequestReporter::onMainThread(std::function<void()> block) {
-    core::RunLoop::performOnMain(std::move(block), core::RunLoop::isMainThread());
+    if (core::RunLoop::isMainThread()) {
+        block();
+        return;
+    }
+    // Due at once: the sender's loop wakes the main loop before its next
+    // callback, or as its turn ends (a sender whose loop is not running
+    // wakes it now).
+    core::RunLoop::main().performSoon(std::move(block), std::chrono::microseconds(0));
 }
 
 void HTTPRequestReporter::onMainThreadSoon(std::function<void()> block) {

@@ -131,7 +131,11 @@ public:
     void downloadSizeIncremented(std::int64_t amount);
     void uploadSizeIncremented(std::int64_t amount);
 
-    // Runs the block on the main thread: at once when already there, else queued.
+    // Runs the block on the main thread: at once when already there, else
+    // queued. From a thread running its loop (the network thread) the main
+    // thread is woken once the callback now running returns, that is once
+    // the request lock it holds is let go: woken earlier, the main thread
+    // would mostly wait for that lock.
     static void onMainThread(std::function<void()> block);
     // Like onMainThread, for reports usually followed soon by another (a
     // request started, headers arrived): queued on the main thread without

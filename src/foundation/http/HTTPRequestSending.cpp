@@ -27,7 +27,8 @@ using namespace httprequest_internal;
 // ===================================================================
 
 void HTTPRequest::applyCookieHeader() {
-    std::optional<core::Url> requestURL = url();
+    // An empty jar (the usual case) has nothing for any URL.
+    std::optional<core::Url> requestURL = net::CookieStorage::shared().isEmpty() ? std::nullopt : url();
     if (useCookiePersistence() && requestURL) {
         std::vector<net::Cookie> stored =
             net::CookieStorage::shared().cookiesForUrl(requestURL->absoluteString());

@@ -8,9 +8,17 @@ namespace lirvo {
 
 namespace {
 
-// Runs the block now when on the main thread, else queues it there without waiting.
+// Runs the block now when on the main thread, else queues it there without
+// waiting. The main thread is woken once the sender's callback returns (at
+// once by a sender whose loop is not running): the network thread reports
+// from inside a request's callback, whose lock the main thread's next
+// report of that request would wait for.
 void onMainThread(std::function<void()> block) {
-    core::RunLoop::performOnMain(std::move(block), core::RunLoop::isMainThread());
+    if (core::RunLoop::isMainThread()) {
+        block();
+        return;
+    }
+    core::RunLoop::main().performSoon(std::move(block), std::chrono::microseconds(0));
 }
 
 } // namespace

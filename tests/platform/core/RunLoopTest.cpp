@@ -537,20 +537,42 @@ TEST(RunLoopTest, RepeatingTimerInTwoModesFiresOncePerTickAndAMovedDateTakesEffe
     EXPECT_EQ(ticks, 4);
 }
 
+// A loop sleeps on its wake-up word while it watches no descriptor and in
+// poll() while it watches one; either way every perform reaches it, and so
+// does a block performed "soon" with no wait once its sender's callback ends.
 TEST(RunLoopTest, PerformsFromAnotherThreadWakeASleepingLoopEveryTime) {
-    auto worker = core::Thread::create("PerformThread");
-    constexpr int kRounds = 200;
-    std::atomic<int> ran{0};
-    for (int i = 0; i < kRounds; ++i) {
-        // Each round finds the worker asleep in poll() or about to be.
-        worker->runLoop().perform([&] { ++ran; });
-        int target = i + 1;
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (ran.load() < target && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
-        ASSERT_EQ(ran.load(), target) << "a perform in round " << i << " was not woken for";
+    for (bool watchesDescriptor : {false, true}) {
+        SCOPED_TRACE(watchesDescriptor ? "watching a descriptor" : "watching none");
+        auto worker = core::Thread::create("PerformThread");
+        auto sender = core::Thread::create("SoonSender");
+        Pipe quiet; // never written: its source never fires
+        auto source = RunLoopSource::createForFd(quiet.readEnd, true, false, [](int, bool, bool) {});
+        if (watchesDescriptor)
+            worker->runLoop().addSource(source, RunLoop::kDefaultMode);
+        constexpr int kRounds = 200;
+        std::atomic<int> ran{0};
+        auto waitFor = [&](int target) {
+            auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (ran.load() < target && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            return ran.load() == target;
+        };
+        for (int i = 0; i < kRounds; ++i) {
+            // Each round finds the worker asleep or about to be.
+            if (i % 2 == 0)
+                worker->runLoop().perform([&] { ++ran; });
+            else
+                sender->runLoop().perform(
+                    [&] { worker->runLoop().performSoon([&] { ++ran; }, std::chrono::microseconds(0)); });
+            ASSERT_TRUE(waitFor(i + 1)) << "a perform in round " << i << " was not woken for";
+        }
+        EXPECT_EQ(ran.load(), kRounds);
+        source->invalidate();
+        for (auto& thread : {worker, sender}) {
+            thread->quit();
+            thread->join();
+        }
     }
-    EXPECT_EQ(ran.load(), kRounds);
 }
 
 TEST(RunLoopTest, TheNextFireDateOfAModeCountsItsOwnAndCommonTimersOnly) {

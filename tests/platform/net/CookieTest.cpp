@@ -151,6 +151,16 @@ TEST_F(CookieTest, StorageReplacesExpiresAndOrders) {
     EXPECT_EQ(names(CookieStorage::shared().cookiesForUrl(url)), (std::vector<std::string>{"deep", "id"}));
     set("id=gone; Path=/; Max-Age=0");
     EXPECT_EQ(names(CookieStorage::shared().cookiesForUrl(url)), (std::vector<std::string>{"deep"}));
+
+    // Emptied, the jar says so (requests then pass it by), and fills again.
+    CookieStorage::shared().removeAll();
+    EXPECT_TRUE(CookieStorage::shared().isEmpty());
+    EXPECT_TRUE(CookieStorage::shared().cookiesForUrl(url).empty());
+    set("back=5; Path=/");
+    EXPECT_FALSE(CookieStorage::shared().isEmpty());
+    EXPECT_EQ(names(CookieStorage::shared().cookiesForUrl(url)), (std::vector<std::string>{"back"}));
+    set("back=gone; Path=/; Max-Age=0");
+    EXPECT_TRUE(CookieStorage::shared().isEmpty());
 }
 
 TEST_F(CookieTest, MalformedLinesSetNothing) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 using net::ProxyEntry;
 using net::ProxySettings;
 using Type = net::ProxyEntry::Type;
@@ -62,5 +67,47 @@ TEST(ProxySettings, AllProxySocksAndIgnoredVariables) {
         auto entries = ProxySettings::fromVariables(c.variables).proxiesForUrl(c.url);
         ASSERT_TRUE(entries);
         EXPECT_EQ(entries->front(), c.first);
+    }
+}
+
+// The settings in force follow the environment as it changes between asks; a
+// variable whose name only starts like one of them is not it, and
+// "HTTP_PROXY" stays ignored.
+TEST(ProxySettings, SystemSettingsFollowTheEnvironmentAsItChanges) {
+    const std::vector<std::string> names = {"http_proxy", "https_proxy",     "HTTPS_PROXY", "all_proxy",
+                                            "ALL_PROXY",  "no_proxy",        "NO_PROXY",    "auto_proxy",
+                                            "HTTP_PROXY", "http_proxy_other"};
+    std::vector<std::optional<std::string>> saved;
+    for (const std::string& name : names) {
+        const char* value = std::getenv(name.c_str());
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name.c_str());
+    }
+    auto first = [](const char* url) {
+        auto entries = ProxySettings::system().proxiesForUrl(url);
+        return entries && !entries->empty() ? entries->front()
+                                            : ProxyEntry{Type::AutoConfigurationUrl, "", 0, ""};
+    };
+    const ProxyEntry direct{};
+    EXPECT_EQ(first("http://a.test/"), direct);
+    setenv("http_proxy_other", "other:1", 1);
+    setenv("HTTP_PROXY", "attacker:1", 1);
+    EXPECT_EQ(first("http://a.test/"), direct);
+    setenv("http_proxy", "proxy.corp:3128", 1);
+    EXPECT_EQ(first("http://a.test/"), (ProxyEntry{Type::Http, "proxy.corp", 3128, ""}));
+    setenv("http_proxy", "other.corp:81", 1);
+    EXPECT_EQ(first("http://a.test/"), (ProxyEntry{Type::Http, "other.corp", 81, ""}));
+    setenv("NO_PROXY", "a.test", 1);
+    EXPECT_EQ(first("http://a.test/"), direct);
+    EXPECT_EQ(first("http://b.test/"), (ProxyEntry{Type::Http, "other.corp", 81, ""}));
+    unsetenv("NO_PROXY");
+    unsetenv("http_proxy");
+    EXPECT_EQ(first("http://a.test/"), direct);
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (saved[i])
+            setenv(names[i].c_str(), saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i].c_str());
     }
 }
