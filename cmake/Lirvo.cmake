@@ -31,9 +31,12 @@ endif()
 # namespace) need names no other file of the same target uses.
 option(LIRVO_UNITY "Compile the files of a target in batches of eight (unity builds)" ON)
 option(LIRVO_PCH "Precompile the standard library's and the test framework's headers" OFF)
+# Files per unity batch; 0 compiles each target as one batch, so every file-local name two files of
+# a target share fails the build now, not later when a new file shifts the batches.
+set(LIRVO_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: the whole target in one batch)")
 if(LIRVO_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${LIRVO_UNITY_BATCH})
   # gcc warns when a class of a header holds a type of an unnamed namespace; in a unity build every
   # file after the first counts as a header, so the warning would fire on each file's own classes.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

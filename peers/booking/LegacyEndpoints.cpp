@@ -18,7 +18,7 @@ namespace {
 using F = HotelFacts;
 using L = LegacyShapes;
 
-const char* const kLoginExpired = "登录已失效，请重新登录";
+const char* const kLegacyLoginExpired = "登录已失效，请重新登录";
 
 Json okPair(bool ok, const std::string& error) {
     Json reply = Json::object();
@@ -147,14 +147,14 @@ Reply orderById(Call& call) {
     std::string key = call.value("key");
     bool allowed = key == order->key || (owner && !owner->loginKey.empty() && key == owner->loginKey);
     if (!allowed)
-        return Reply::json(L::retError(kLoginExpired));
+        return Reply::json(L::retError(kLegacyLoginExpired));
     return Reply::json(L::retHeader(L::orderRecord(*order, call.catalog())));
 }
 
 Reply ordersOfMember(Call& call) {
     User* user = memberByKey(call, false);
     if (user == nullptr)
-        return Reply::json(L::retError(kLoginExpired));
+        return Reply::json(L::retError(kLegacyLoginExpired));
     int pageSize = std::clamp(call.intValue("pagesize", 10), 1, 100);
     Json records = Json::array();
     for (const Order* order : call.state().ordersOf(user->userid)) {
@@ -184,17 +184,17 @@ Reply ordersByIds(Call& call) {
     return Reply::json(reply);
 }
 
-bool stayed(const Order& order) {
+bool orderWasStayed(const Order& order) {
     return order.status == kOrderCheckedIn || order.status == kOrderCheckedOut;
 }
 
 Reply staysToComment(Call& call) {
     User* user = memberByKey(call, true);
     if (user == nullptr)
-        return Reply::json(L::retError(kLoginExpired));
+        return Reply::json(L::retError(kLegacyLoginExpired));
     std::vector<Json> stays;
     for (const Order* order : call.state().ordersOf(user->userid)) {
-        if (!stayed(*order))
+        if (!orderWasStayed(*order))
             continue;
         const Json* hotel = call.catalog().hotel(order->hid);
         const Json* room = hotel ? call.catalog().room(*hotel, order->rid) : nullptr;
@@ -220,9 +220,9 @@ Reply staysToComment(Call& call) {
 Reply olderComment(Call& call) {
     User* user = memberByKey(call, true);
     if (user == nullptr)
-        return Reply::json({{"isok", 0}, {"msg", kLoginExpired}});
+        return Reply::json({{"isok", 0}, {"msg", kLegacyLoginExpired}});
     Order* order = call.state().order(call.value("orderid"));
-    if (order == nullptr || order->userid != user->userid || !stayed(*order))
+    if (order == nullptr || order->userid != user->userid || !orderWasStayed(*order))
         return Reply::json({{"isok", 0}, {"msg", "订单不存在"}});
     if (order->comment)
         return Reply::json({{"isok", 0}, {"msg", "该订单已点评"}});
@@ -297,7 +297,7 @@ Reply olderRegistration(Call& call) {
 Reply olderUserInfo(Call& call) {
     User* user = memberByKey(call, false);
     if (user == nullptr)
-        return Reply::json({{"userinfo", {{"error", kLoginExpired}}}});
+        return Reply::json({{"userinfo", {{"error", kLegacyLoginExpired}}}});
     return Reply::json({{"userinfo", userInfo(*user)}});
 }
 
@@ -310,7 +310,7 @@ Reply addFavourite(Call& call) {
     if (user == nullptr || call.catalog().hotel(hotelId) == nullptr) {
         reply["isok"] = "0";
         reply["note"] = "";
-        reply["error"] = user ? "酒店不存在" : kLoginExpired;
+        reply["error"] = user ? "酒店不存在" : kLegacyLoginExpired;
         return Reply::json(reply);
     }
     if (std::find(user->favouriteHotels.begin(), user->favouriteHotels.end(), hotelId) ==
@@ -325,7 +325,7 @@ Reply addFavourite(Call& call) {
 Reply deleteFavourite(Call& call) {
     User* user = memberByKey(call, false);
     if (user == nullptr)
-        return Reply::json(okPair(false, kLoginExpired));
+        return Reply::json(okPair(false, kLegacyLoginExpired));
     std::string hotelId = call.value("hid");
     auto& list = user->favouriteHotels;
     auto it = std::find(list.begin(), list.end(), hotelId);
@@ -338,7 +338,7 @@ Reply deleteFavourite(Call& call) {
 Reply favourites(Call& call) {
     User* user = memberByKey(call, false);
     if (user == nullptr)
-        return Reply::json(L::retError(kLoginExpired));
+        return Reply::json(L::retError(kLegacyLoginExpired));
     Json hotels = Json::array();
     for (const auto& id : user->favouriteHotels) {
         if (const Json* hotel = call.catalog().hotel(id))
@@ -350,7 +350,7 @@ Reply favourites(Call& call) {
 Reply olderGuests(Call& call) {
     User* user = memberByKey(call, false);
     if (user == nullptr)
-        return Reply::json({{"isok", "0"}, {"msg", kLoginExpired}});
+        return Reply::json({{"isok", "0"}, {"msg", kLegacyLoginExpired}});
     std::string joined;
     for (const auto& guest : user->guests) {
         if (!joined.empty())
@@ -363,7 +363,7 @@ Reply olderGuests(Call& call) {
 Reply olderDeleteGuest(Call& call) {
     User* user = memberByKey(call, false);
     if (user == nullptr)
-        return Reply::json(okPair(false, kLoginExpired));
+        return Reply::json(okPair(false, kLegacyLoginExpired));
     std::string name = call.value("name");
     std::string tel = call.value("tel");
     auto before = user->guests.size();
@@ -376,7 +376,7 @@ Reply olderDeleteGuest(Call& call) {
 Reply olderAddGuest(Call& call) {
     User* user = memberByKey(call, false);
     if (user == nullptr)
-        return Reply::json(okPair(false, kLoginExpired));
+        return Reply::json(okPair(false, kLegacyLoginExpired));
     std::string name = core::text::trimWhitespaceAndNewlines(call.value("name"));
     if (name.empty())
         return Reply::json(okPair(false, "请填写入住人姓名"));
@@ -439,12 +439,12 @@ Reply changePassword(Call& call) {
 Reply staysAsHotels(Call& call) {
     User* user = memberByKey(call, false);
     if (user == nullptr)
-        return Reply::json({{"status", "0"}, {"message", kLoginExpired}, {"data", nullptr}});
+        return Reply::json({{"status", "0"}, {"message", kLegacyLoginExpired}, {"data", nullptr}});
     Json hotels = Json::array();
     std::vector<std::string> seen;
     for (const Order* order : call.state().ordersOf(user->userid)) {
         const Json* hotel = call.catalog().hotel(order->hid);
-        if (!stayed(*order) || hotel == nullptr ||
+        if (!orderWasStayed(*order) || hotel == nullptr ||
             std::find(seen.begin(), seen.end(), order->hid) != seen.end())
             continue;
         seen.push_back(order->hid);

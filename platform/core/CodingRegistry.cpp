@@ -7,21 +7,21 @@ namespace core {
 
 namespace {
 
-struct Registry {
+struct CodingClassTable {
     std::mutex mutex;
     std::unordered_map<std::string, CodingRegistry::Factory> factories;
 };
 
 // Never destroyed: archives may still be read while the process exits.
-Registry& registry() {
-    static Registry* shared = new Registry;
+CodingClassTable& codingClassTable() {
+    static CodingClassTable* shared = new CodingClassTable;
     return *shared;
 }
 
 } // namespace
 
 void CodingRegistry::registerClass(const std::string& className, Factory factory) {
-    Registry& shared = registry();
+    CodingClassTable& shared = codingClassTable();
     std::lock_guard lock(shared.mutex);
     if (factory)
         shared.factories[className] = std::move(factory);
@@ -30,13 +30,13 @@ void CodingRegistry::registerClass(const std::string& className, Factory factory
 }
 
 bool CodingRegistry::isRegistered(const std::string& className) {
-    Registry& shared = registry();
+    CodingClassTable& shared = codingClassTable();
     std::lock_guard lock(shared.mutex);
     return shared.factories.contains(className);
 }
 
 CodingRegistry::Factory CodingRegistry::factoryForClass(const std::string& className) {
-    Registry& shared = registry();
+    CodingClassTable& shared = codingClassTable();
     std::lock_guard lock(shared.mutex);
     auto found = shared.factories.find(className);
     return found == shared.factories.end() ? Factory() : found->second;

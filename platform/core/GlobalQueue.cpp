@@ -37,13 +37,13 @@ struct QueuesState {
     std::array<OperationQueue*, 4> workers{};
 };
 
-QueuesState& state() {
+QueuesState& queuesState() {
     static auto* s = new QueuesState();
     return *s;
 }
 
 OperationQueue& workersFor(GlobalQueue::Priority priority) {
-    QueuesState& s = state();
+    QueuesState& s = queuesState();
     std::lock_guard guard(s.lock);
     auto& slot = s.workers[indexOf(priority)];
     if (!slot)
@@ -67,7 +67,7 @@ void GlobalQueue::async(std::function<void()> block) {
     if (!block)
         return;
     {
-        QueuesState& s = state();
+        QueuesState& s = queuesState();
         std::lock_guard guard(s.lock);
         if (s.holding) {
             s.held.push_back({m_priority, std::move(block)});
@@ -99,7 +99,7 @@ void GlobalQueue::waitUntilIdle() {
 void GlobalQueue::holdForTesting(bool hold) {
     std::deque<Held> waiting;
     {
-        QueuesState& s = state();
+        QueuesState& s = queuesState();
         std::lock_guard guard(s.lock);
         s.holding = hold;
         if (!hold)
@@ -110,7 +110,7 @@ void GlobalQueue::holdForTesting(bool hold) {
 }
 
 bool GlobalQueue::isHeld() {
-    QueuesState& s = state();
+    QueuesState& s = queuesState();
     std::lock_guard guard(s.lock);
     return s.holding;
 }
@@ -120,7 +120,7 @@ std::size_t GlobalQueue::runHeldWork() {
     for (;;) {
         std::function<void()> block;
         {
-            QueuesState& s = state();
+            QueuesState& s = queuesState();
             std::lock_guard guard(s.lock);
             if (s.held.empty())
                 return ran;
@@ -133,7 +133,7 @@ std::size_t GlobalQueue::runHeldWork() {
 }
 
 std::size_t GlobalQueue::heldCount() {
-    QueuesState& s = state();
+    QueuesState& s = queuesState();
     std::lock_guard guard(s.lock);
     return s.held.size();
 }
@@ -141,7 +141,7 @@ std::size_t GlobalQueue::heldCount() {
 std::size_t GlobalQueue::discardHeldWork() {
     std::deque<Held> dropped;
     {
-        QueuesState& s = state();
+        QueuesState& s = queuesState();
         std::lock_guard guard(s.lock);
         dropped.swap(s.held);
     }

@@ -52,7 +52,7 @@ struct SourceState {
     Seeded generator;
 };
 
-SourceState& state() {
+SourceState& sourceState() {
     // Never destroyed: another thread can still use it while the process exits.
     static SourceState& s = *new SourceState();
     return s;
@@ -89,7 +89,7 @@ void fillFromSystem(std::uint8_t* out, std::size_t count) {
 
 void RandomSource::fill(void* bytes, std::size_t count) {
     auto* out = static_cast<std::uint8_t*>(bytes);
-    SourceState& s = state();
+    SourceState& s = sourceState();
     {
         std::lock_guard guard(s.lock);
         if (s.seeded) {
@@ -129,20 +129,20 @@ std::uint32_t RandomSource::uniform(std::uint32_t upperBound) {
 }
 
 void RandomSource::useSeed(std::uint64_t seed) {
-    SourceState& s = state();
+    SourceState& s = sourceState();
     std::lock_guard guard(s.lock);
     s.seeded = true;
     s.generator.seed(seed);
 }
 
 void RandomSource::useSystem() {
-    SourceState& s = state();
+    SourceState& s = sourceState();
     std::lock_guard guard(s.lock);
     s.seeded = false;
 }
 
 bool RandomSource::isSeeded() {
-    SourceState& s = state();
+    SourceState& s = sourceState();
     std::lock_guard guard(s.lock);
     return s.seeded;
 }

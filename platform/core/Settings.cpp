@@ -21,7 +21,7 @@ struct SettingsState {
 
 // Never destroyed: a request on another thread can still read a setting while
 // the process exits.
-SettingsState& state() {
+SettingsState& settingsState() {
     static SettingsState& instance = *new SettingsState();
     return instance;
 }
@@ -49,7 +49,7 @@ const Value& fileValues(SettingsState& settings) {
 } // namespace
 
 Value Settings::value(const std::string& key) {
-    SettingsState& settings = state();
+    SettingsState& settings = settingsState();
     std::lock_guard guard(settings.lock);
     if (auto it = settings.overrides.find(key); it != settings.overrides.end())
         return it->second.mutableCopy();
@@ -64,25 +64,25 @@ std::string Settings::string(const std::string& key, const std::string& fallback
 }
 
 void Settings::setOverride(const std::string& key, Value value) {
-    SettingsState& settings = state();
+    SettingsState& settings = settingsState();
     std::lock_guard guard(settings.lock);
     settings.overrides[key] = value.mutableCopy();
 }
 
 void Settings::clearOverride(const std::string& key) {
-    SettingsState& settings = state();
+    SettingsState& settings = settingsState();
     std::lock_guard guard(settings.lock);
     settings.overrides.erase(key);
 }
 
 void Settings::clearOverrides() {
-    SettingsState& settings = state();
+    SettingsState& settings = settingsState();
     std::lock_guard guard(settings.lock);
     settings.overrides.clear();
 }
 
 void Settings::reload() {
-    SettingsState& settings = state();
+    SettingsState& settings = settingsState();
     std::lock_guard guard(settings.lock);
     settings.loaded = false;
 }

@@ -11,20 +11,21 @@ namespace core {
 
 namespace {
 
-thread_local pid_t t_threadId = 0;
+thread_local pid_t t_checkedThreadId = 0;
 
-void forgetThreadIdInChild() {
-    t_threadId = 0; // the child's one thread has an id of its own
+void forgetCheckedThreadIdInChild() {
+    t_checkedThreadId = 0; // the child's one thread has an id of its own
 }
 
-[[maybe_unused]] const int t_forkHandler = pthread_atfork(nullptr, nullptr, forgetThreadIdInChild);
+[[maybe_unused]] const int t_checkedThreadForkHandler =
+    pthread_atfork(nullptr, nullptr, forgetCheckedThreadIdInChild);
 
 } // namespace
 
 pid_t ThreadCheck::currentThreadId() {
-    if (t_threadId == 0)
-        t_threadId = static_cast<pid_t>(gettid());
-    return t_threadId;
+    if (t_checkedThreadId == 0)
+        t_checkedThreadId = static_cast<pid_t>(gettid());
+    return t_checkedThreadId;
 }
 
 #if LIRVO_THREAD_CHECKS

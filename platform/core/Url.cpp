@@ -14,14 +14,14 @@ constexpr int kMaxPort = 65535;
 bool isAlpha(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool isDigit(char c) {
+bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return isAsciiDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 bool isUnreserved(char c) {
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    return isAlpha(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 bool isSubDelimiter(char c) {
     return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
@@ -31,7 +31,7 @@ bool isPathCharacter(char c) {
 }
 
 int hexValue(char c) {
-    if (isDigit(c))
+    if (isAsciiDigit(c))
         return c - '0';
     return (c | 0x20) - 'a' + 10;
 }
@@ -65,7 +65,8 @@ template <typename Predicate> bool allOf(std::string_view text, Predicate predic
 bool isValidScheme(std::string_view scheme) {
     if (scheme.empty() || !isAlpha(scheme[0]))
         return false;
-    return allOf(scheme, [](char c) { return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; });
+    return allOf(scheme,
+                 [](char c) { return isAlpha(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 bool isValidIpLiteral(std::string_view literal) {
@@ -160,7 +161,7 @@ bool Url::parseAuthority(std::string_view text, Authority* authority) {
     }
     // "http://host:/" has an empty port, which means none.
     if (hasPort && !portText.empty()) {
-        if (!allOf(portText, isDigit))
+        if (!allOf(portText, isAsciiDigit))
             return false;
         int port = 0;
         auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
@@ -293,8 +294,8 @@ std::string Url::percentEscape(std::string_view text, std::string_view keptChara
     out.reserve(text.size());
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        bool kept =
-            isAlpha(c) || isDigit(c) || (byte < 0x80 && keptCharacters.find(c) != std::string_view::npos);
+        bool kept = isAlpha(c) || isAsciiDigit(c) ||
+                    (byte < 0x80 && keptCharacters.find(c) != std::string_view::npos);
         if (kept) {
             out += c;
         } else {
@@ -316,7 +317,7 @@ std::string Url::escapeForURL(std::string_view text, std::string_view alsoEscape
         bool kept = false;
         if (byte < 0x80) {
             const bool carried =
-                isAlpha(c) || isDigit(c) || kCarriedCharacters.find(c) != std::string_view::npos;
+                isAlpha(c) || isAsciiDigit(c) || kCarriedCharacters.find(c) != std::string_view::npos;
             kept = carried ? alsoEscaped.find(c) == std::string_view::npos
                            : leftUnescaped.find(c) != std::string_view::npos;
         }

@@ -5,45 +5,12 @@
 #include "ui/DumpText.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Keyboard.h"
+#include "ui/TextUnits.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ui {
-
-namespace {
-
-int utf16Length(std::string_view text) {
-    return static_cast<int>(core::text::utf16Length(text));
-}
-
-std::size_t characterBytes(std::string_view text, std::size_t at) {
-    auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 1;
-    return std::min(length, text.size() - at);
-}
-
-// The byte offset of a UTF-16 position; a position inside a character pair
-// (or past the end) stops before that character (at the end).
-std::size_t byteOffset(std::string_view text, int units) {
-    std::size_t at = 0;
-    int counted = 0;
-    while (at < text.size()) {
-        std::size_t bytes = characterBytes(text, at);
-        int width = bytes == 4 ? 2 : 1;
-        if (counted + width > units)
-            break;
-        counted += width;
-        at += bytes;
-    }
-    return at;
-}
-
-} // namespace
 
 TextView::TextView() {
     updateContentSize();
@@ -56,7 +23,7 @@ TextView::TextView(const Rect& frame)
 
 void TextView::setText(std::string text) {
     m_text = std::move(text);
-    m_selection = {utf16Length(m_text), 0};
+    m_selection = {text_units::utf16Length(m_text), 0};
     updateContentSize();
     setNeedsDisplay();
 }
@@ -113,7 +80,7 @@ bool TextView::becomeFirstResponder() {
     }
     auto self = sharedView();
     m_editing = true;
-    m_selection = {utf16Length(m_text), 0};
+    m_selection = {text_units::utf16Length(m_text), 0};
     if (auto d = m_delegate.lock())
         d->textViewDidBeginEditing(*this);
     core::NotificationCenter::defaultCenter().post(kTextDidBeginEditingNotification, this);
@@ -157,17 +124,17 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
 }
 
 void TextView::setSelectedRange(TextRange range) {
-    std::size_t start = byteOffset(m_text, std::max(0, range.location));
-    std::size_t end = byteOffset(m_text, std::max(0, range.location) + std::max(0, range.length));
-    int location = utf16Length(std::string_view(m_text).substr(0, start));
-    m_selection = {location, utf16Length(std::string_view(m_text).substr(start, end - start))};
+    std::size_t start = text_units::byteOffset(m_text, std::max(0, range.location));
+    std::size_t end = text_units::byteOffset(m_text, std::max(0, range.location) + std::max(0, range.length));
+    int location = text_units::utf16Length(std::string_view(m_text).substr(0, start));
+    m_selection = {location, text_units::utf16Length(std::string_view(m_text).substr(start, end - start))};
 }
 
 void TextView::replace(TextRange range, const std::string& text) {
-    std::size_t start = byteOffset(m_text, range.location);
-    std::size_t end = byteOffset(m_text, range.location + range.length);
+    std::size_t start = text_units::byteOffset(m_text, range.location);
+    std::size_t end = text_units::byteOffset(m_text, range.location + range.length);
     m_text.replace(start, end - start, text);
-    m_selection = {range.location + utf16Length(text), 0};
+    m_selection = {range.location + text_units::utf16Length(text), 0};
 }
 
 bool TextView::insertText(const std::string& text) {
@@ -192,12 +159,12 @@ bool TextView::deleteBackward() {
     if (range.length == 0) {
         if (range.location == 0)
             return false;
-        std::size_t cursor = byteOffset(m_text, range.location);
+        std::size_t cursor = text_units::byteOffset(m_text, range.location);
         std::size_t start = cursor;
         do {
             --start;
         } while (start > 0 && (static_cast<unsigned char>(m_text[start]) & 0xC0) == 0x80);
-        int units = utf16Length(std::string_view(m_text).substr(start, cursor - start));
+        int units = text_units::utf16Length(std::string_view(m_text).substr(start, cursor - start));
         range = {range.location - units, units};
     }
     if (auto d = m_delegate.lock(); d && !d->shouldChangeTextInRange(*this, range, ""))

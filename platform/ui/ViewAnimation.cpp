@@ -38,7 +38,7 @@ struct AnimationState {
     bool enabled{true};
 };
 
-AnimationState& state() {
+AnimationState& animationState() {
     static AnimationState s;
     return s;
 }
@@ -63,7 +63,7 @@ AnimationTransition transitionOf(std::uint32_t options) {
 }
 
 OpenAnimation* innermost(const char* caller) {
-    auto& open = state().open;
+    auto& open = animationState().open;
     if (open.empty() || !open.back().beginCommitForm) {
         core::Log::line(std::string(caller) + " outside beginAnimations/commitAnimations is ignored");
         return nullptr;
@@ -74,7 +74,7 @@ OpenAnimation* innermost(const char* caller) {
 // Ends a running animation once: its record, then its completion and
 // did-stop callback with `finished`.
 void finish(std::uint64_t id, const std::shared_ptr<OpenAnimation>& animation, bool finished) {
-    AnimationState& st = state();
+    AnimationState& st = animationState();
     auto it = std::find_if(st.running.begin(), st.running.end(),
                            [id](const PendingAnimation& p) { return p.id == id; });
     if (it == st.running.end()) {
@@ -100,7 +100,7 @@ void finish(std::uint64_t id, const std::shared_ptr<OpenAnimation>& animation, b
 }
 
 void commit(OpenAnimation animation) {
-    AnimationState& s = state();
+    AnimationState& s = animationState();
     AnimationRecord& record = animation.record;
     record.id = s.nextId++;
     record.startTime = MainLoop::now();
@@ -119,12 +119,12 @@ void commit(OpenAnimation animation) {
 }
 
 void runBlock(OpenAnimation animation, const ViewAnimation::Animations& animations) {
-    state().open.push_back(std::move(animation));
+    animationState().open.push_back(std::move(animation));
     if (animations) {
         animations();
     }
-    OpenAnimation done = std::move(state().open.back());
-    state().open.pop_back();
+    OpenAnimation done = std::move(animationState().open.back());
+    animationState().open.pop_back();
     commit(std::move(done));
 }
 
@@ -189,7 +189,7 @@ void ViewAnimation::beginAnimations(std::string name) {
     a.record.name = std::move(name);
     a.record.duration = 0.2; // the platform's default for this form
     a.beginCommitForm = true;
-    state().open.push_back(std::move(a));
+    animationState().open.push_back(std::move(a));
 }
 
 void ViewAnimation::setAnimationDuration(double seconds) {
@@ -247,7 +247,7 @@ void ViewAnimation::setAnimationDidStop(std::weak_ptr<const void> delegate, DidS
 }
 
 void ViewAnimation::commitAnimations() {
-    auto& open = state().open;
+    auto& open = animationState().open;
     if (open.empty() || !open.back().beginCommitForm) {
         core::Log::line("commitAnimations without beginAnimations is ignored");
         return;
@@ -258,15 +258,15 @@ void ViewAnimation::commitAnimations() {
 }
 
 void ViewAnimation::setAnimationsEnabled(bool enabled) {
-    state().enabled = enabled;
+    animationState().enabled = enabled;
 }
 
 bool ViewAnimation::areAnimationsEnabled() {
-    return state().enabled;
+    return animationState().enabled;
 }
 
 void ViewAnimation::noteChange(View& view, std::string_view property) {
-    auto& open = state().open;
+    auto& open = animationState().open;
     if (open.empty()) {
         return;
     }
@@ -285,7 +285,7 @@ void ViewAnimation::noteChange(View& view, std::string_view property) {
 }
 
 std::size_t ViewAnimation::interruptAnimations(const View& view) {
-    AnimationState& s = state();
+    AnimationState& s = animationState();
     std::size_t count = 0;
     for (auto& pending : s.running) {
         std::shared_ptr<OpenAnimation> animation = pending.animation.lock();
@@ -302,23 +302,23 @@ std::size_t ViewAnimation::interruptAnimations(const View& view) {
 }
 
 bool ViewAnimation::isInsideAnimation() {
-    return !state().open.empty();
+    return !animationState().open.empty();
 }
 
 const std::vector<AnimationRecord>& ViewAnimation::log() {
-    return state().log;
+    return animationState().log;
 }
 
 void ViewAnimation::clearLog() {
-    state().log.clear();
+    animationState().log.clear();
 }
 
 std::size_t ViewAnimation::pendingCount() {
-    return state().pending;
+    return animationState().pending;
 }
 
 void ViewAnimation::resetForTesting() {
-    state() = AnimationState{};
+    animationState() = AnimationState{};
 }
 
 } // namespace ui

@@ -29,13 +29,13 @@ namespace lirvo {
 
 namespace {
 
-struct Record {
+struct OAuthCallRecord {
     std::mutex lock;
     std::vector<std::string> calls; // guarded by lock
 };
 
-Record& record() {
-    static Record* r = new Record; // never destroyed: calls may come while statics go away
+OAuthCallRecord& record() {
+    static OAuthCallRecord* r = new OAuthCallRecord; // never destroyed: calls may come while statics go away
     return *r;
 }
 

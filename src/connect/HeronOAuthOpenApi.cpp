@@ -30,7 +30,7 @@ std::string upper(std::string text) {
     return text;
 }
 
-bool contains(const std::string& text, const std::string& part) {
+bool urlContains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
@@ -378,20 +378,20 @@ bool HeronOAuth::webViewKitShouldStartLoadWithRequest(HRWebViewKit& kit, const w
     if (storyKit.get() != &kit || kit.webTitle() != kStoryWindowTitle || request.url.empty())
         return true;
     const std::string& url = request.url;
-    if (!contains(url, "heron" + m_appId.value_or("")) || !contains(url, "sendStory"))
+    if (!urlContains(url, "heron" + m_appId.value_or("")) || !urlContains(url, "sendStory"))
         return true;
     storyKit->doClose();
     std::shared_ptr<APIResponse> response;
-    if (contains(url, "success")) {
+    if (urlContains(url, "success")) {
         response = HROpenSDKErrorUtil::apiResponseFromErrorCode(0);
         response->setRetCode(0);
         response->setDetailRetCode(0);
     }
-    if (contains(url, "cancel")) {
+    if (urlContains(url, "cancel")) {
         response = HROpenSDKErrorUtil::apiResponseFromErrorCode(HROpenSDKErrorUtil::kUserCancelled);
         response->setRetCode(1);
     }
-    if (contains(url, "fail")) {
+    if (urlContains(url, "fail")) {
         response = HROpenSDKErrorUtil::apiResponseFromErrorCode(HROpenSDKErrorUtil::kServerError);
         response->setRetCode(0);
     }

@@ -21,7 +21,7 @@ namespace {
 unsigned gSeq = 0;
 
 // Windows of the system itself, which the layer never moves.
-constexpr std::string_view kSystemWindowPrefixes[] = {
+constexpr std::string_view kToolSystemWindowPrefixes[] = {
     "<UITextEffectsWindow",
     "<_UIAlertNormalizingOverlayWindow",
     "<_UIAlertOverlayWindow",
@@ -29,7 +29,7 @@ constexpr std::string_view kSystemWindowPrefixes[] = {
 
 bool isSystemWindow(const ui::Window& window) {
     const std::string description = window.description();
-    return std::any_of(std::begin(kSystemWindowPrefixes), std::end(kSystemWindowPrefixes),
+    return std::any_of(std::begin(kToolSystemWindowPrefixes), std::end(kToolSystemWindowPrefixes),
                        [&](std::string_view prefix) { return description.starts_with(prefix); });
 }
 

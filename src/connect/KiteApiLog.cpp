@@ -29,8 +29,8 @@ std::string tempPath() {
     return core::FileSystem::documentsDirectory() + "/KiteApiTemp.log";
 }
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
+std::string formatLogText(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string formatLogText(const char* pattern, ...) {
     va_list arguments;
     va_start(arguments, pattern);
     char buffer[128];
@@ -84,8 +84,8 @@ void openLog(const core::dates::Components& now) {
     if (!g_file)
         return;
     std::fprintf(g_file, "\n\n\n\n\n********** BEGIN LOG ON %s **********\n",
-                 format("%04lld-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour, now.minute,
-                        static_cast<int>(now.second))
+                 formatLogText("%04lld-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
+                               now.minute, static_cast<int>(now.second))
                      .c_str());
     std::fflush(g_file);
 }
@@ -103,15 +103,15 @@ void KiteApiLogV(const char* file, int line, const char* in_format, va_list argu
     int millisecond = static_cast<int>(std::llround((date.timeIntervalSince1970() - whole) * 1e6) / 1000);
     if (millisecond > 999)
         millisecond = 999;
-    std::string stamp = format("%.4lld-%.2d-%.2d:%.2d:%.2d:%.2d:%.3d", now.year, now.month, now.day, now.hour,
-                               now.minute, static_cast<int>(now.second), millisecond);
+    std::string stamp = formatLogText("%.4lld-%.2d-%.2d:%.2d:%.2d:%.2d:%.3d", now.year, now.month, now.day,
+                                      now.hour, now.minute, static_cast<int>(now.second), millisecond);
 
     std::string where;
     if (file) {
         const char* slash = std::strrchr(file, '/');
         std::snprintf(g_baseName, sizeof g_baseName, "%s", slash ? slash + 1 : file);
         if (g_baseName[0] != '\0')
-            where = format("%s:%d ", g_baseName, line);
+            where = formatLogText("%s:%d ", g_baseName, line);
     }
     va_list copy;
     va_copy(copy, arguments);

@@ -26,7 +26,7 @@ void putString(core::KeyedArchiver& coder, const std::optional<std::string>& tex
 void putData(core::KeyedArchiver& coder, const std::optional<core::Bytes>& data, const std::string& key) {
     coder.encodeObject(data ? core::Value(*data) : core::Value(), key);
 }
-std::optional<std::string> stringFor(core::KeyedUnarchiver& coder, const std::string& key) {
+std::optional<std::string> decodedStringFor(core::KeyedUnarchiver& coder, const std::string& key) {
     core::Value value = coder.decodeValueForKey(key);
     if (!value.isString())
         return std::nullopt;
@@ -110,17 +110,17 @@ void KiteApiObjectCoderImpl::encodeWithCoder(core::KeyedArchiver& coder) const {
 
 std::shared_ptr<core::Coding> KiteApiObjectCoderImpl::initWithCoder(core::KeyedUnarchiver& coder) {
     auto impl = std::make_shared<KiteApiObjectCoderImpl>();
-    std::optional<std::string> type = stringFor(coder, "objectType");
+    std::optional<std::string> type = decodedStringFor(coder, "objectType");
     if (!type)
         return impl;
     impl->obj = makeObject(*type);
     if (!impl->obj || coder.decodeIntForKey("ApiVersion") < 1)
         return impl;
     KiteApiObject& object = *impl->obj;
-    object.title = stringFor(coder, "title");
-    object.description = stringFor(coder, "description");
+    object.title = decodedStringFor(coder, "title");
+    object.description = decodedStringFor(coder, "description");
     if (object.kind() == KiteApiObject::Kind::Text) {
-        static_cast<KiteApiTextObject&>(object).text = stringFor(coder, "text");
+        static_cast<KiteApiTextObject&>(object).text = decodedStringFor(coder, "text");
     } else if (object.isExtend()) {
         auto& extend = static_cast<KiteApiExtendObject&>(object);
         extend.data = dataFor(coder, "data");
@@ -128,12 +128,12 @@ std::shared_ptr<core::Coding> KiteApiObjectCoderImpl::initWithCoder(core::KeyedU
     } else if (object.isURL()) {
         auto& link = static_cast<KiteApiURLObject&>(object);
         link.targetContentType = coder.decodeInt32ForKey("targetContentType");
-        link.url = stringFor(coder, "url");
+        link.url = decodedStringFor(coder, "url");
         link.previewImageData = dataFor(coder, "previewImageData");
     } else if (object.kind() == KiteApiObject::Kind::Result) {
         auto& result = static_cast<KiteApiResultObject&>(object);
-        result.error = stringFor(coder, "error");
-        result.errorDescription = stringFor(coder, "errorDescription");
+        result.error = decodedStringFor(coder, "error");
+        result.errorDescription = decodedStringFor(coder, "errorDescription");
     }
     return impl;
 }

@@ -6,11 +6,11 @@
 namespace lirvo {
 
 namespace {
-std::optional<std::string> stringFor(core::KeyedUnarchiver& coder, const std::string& key) {
+std::optional<std::string> metadataStringFor(core::KeyedUnarchiver& coder, const std::string& key) {
     core::Value value = coder.decodeValueForKey(key);
     return value.isString() ? std::optional<std::string>(value.asString()) : std::nullopt;
 }
-core::Value textOrNull(const std::optional<std::string>& text) {
+core::Value metadataTextOrNull(const std::optional<std::string>& text) {
     return text ? core::Value(*text) : core::Value();
 }
 } // namespace
@@ -31,10 +31,10 @@ std::string KitePluginMetadata::description() const {
 
 void KitePluginMetadata::encodeWithCoder(core::KeyedArchiver& coder) const {
     coder.encodeInt32(ApiVersion, "ApiVersion");
-    coder.encodeObject(textOrNull(scheme), "scheme");
-    coder.encodeObject(textOrNull(displayName), "displayName");
-    coder.encodeObject(textOrNull(bundleIdentifier), "bundleIdentifier");
-    coder.encodeObject(textOrNull(version), "version");
+    coder.encodeObject(metadataTextOrNull(scheme), "scheme");
+    coder.encodeObject(metadataTextOrNull(displayName), "displayName");
+    coder.encodeObject(metadataTextOrNull(bundleIdentifier), "bundleIdentifier");
+    coder.encodeObject(metadataTextOrNull(version), "version");
     core::Value icons = core::Value::dictionary();
     for (const auto& [name, bytes] : iconFiles)
         icons.set(name, core::Value(bytes));
@@ -46,10 +46,10 @@ std::shared_ptr<core::Coding> KitePluginMetadata::initWithCoder(core::KeyedUnarc
     record->ApiVersion = coder.decodeInt32ForKey("ApiVersion");
     if (record->ApiVersion < 1)
         return record;
-    record->scheme = stringFor(coder, "scheme");
-    record->displayName = stringFor(coder, "displayName");
-    record->bundleIdentifier = stringFor(coder, "bundleIdentifier");
-    record->version = stringFor(coder, "version");
+    record->scheme = metadataStringFor(coder, "scheme");
+    record->displayName = metadataStringFor(coder, "displayName");
+    record->bundleIdentifier = metadataStringFor(coder, "bundleIdentifier");
+    record->version = metadataStringFor(coder, "version");
     core::Value icons = coder.decodeValueForKey("iconFiles");
     if (icons.isDictionary())
         for (const auto& key : icons.keys())

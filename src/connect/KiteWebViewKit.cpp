@@ -25,7 +25,7 @@ constexpr std::size_t kTitleKept = 39;
 constexpr std::size_t kSummaryCut = 200;
 constexpr std::size_t kSummaryKept = 199;
 
-bool contains(const std::string& text, const std::string& part) {
+bool containsNonEmpty(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
 
@@ -80,9 +80,9 @@ bool KiteWebViewKit::webViewKitShouldStartLoadWithRequest(HRWebViewKit& kit, con
     const std::string& url = request.url;
     const KiteApiDatastore& store = KiteApiDatastore::instance();
     const std::string appId = store.appId.value_or("");
-    const bool ours = (!appId.empty() && contains(url, "heron" + appId)) ||
-                      contains(url, store.scheme.value_or("")) || contains(url, appId);
-    if (!ours || !contains(url, KiteHosts::authCallbackHostName()))
+    const bool ours = (!appId.empty() && containsNonEmpty(url, "heron" + appId)) ||
+                      containsNonEmpty(url, store.scheme.value_or("")) || containsNonEmpty(url, appId);
+    if (!ours || !containsNonEmpty(url, KiteHosts::authCallbackHostName()))
         return true;
     core::Value fields = dictionaryByParseUrlFromSeparator(url, kReturnSeparator);
     if (fields.get("action").stringValue() != "shareToKite")
@@ -145,8 +145,8 @@ bool KiteWebViewKit::canHanleOpenUrlFromSafari(const std::optional<std::string>&
     if (!url)
         return false;
     std::string appId = KiteApiDatastore::instance().appId.value_or("");
-    return !appId.empty() && contains(*url, "heron" + appId) &&
-           contains(*url, KiteHosts::authCallbackHostName());
+    return !appId.empty() && containsNonEmpty(*url, "heron" + appId) &&
+           containsNonEmpty(*url, KiteHosts::authCallbackHostName());
 }
 
 core::Value KiteWebViewKit::dictionaryByParseUrlFromSeparator(std::string_view text,

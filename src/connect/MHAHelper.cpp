@@ -16,7 +16,7 @@ namespace lirvo {
 
 namespace {
 
-std::uint32_t nowSeconds() {
+std::uint32_t helperClockSeconds() {
     return static_cast<std::uint32_t>(core::Clock::now().timeIntervalSince1970());
 }
 
@@ -68,7 +68,7 @@ std::shared_ptr<User> MHAHelper::getUser() {
     std::lock_guard lock(m_userLock);
     User& user = *m_user;
     std::int32_t newType = user.userType;
-    const std::uint32_t now = nowSeconds();
+    const std::uint32_t now = helperClockSeconds();
     if (now > user.tagTime && localDayOfYear(now) != localDayOfYear(user.tagTime)) {
         user.userType |= 2;
         newType = 1;

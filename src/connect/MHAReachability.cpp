@@ -222,7 +222,7 @@ void MHAReachability::reachabilityChanged(std::uint32_t flags) {
         block(*this);
     std::shared_ptr<MHAReachability> self = shared_from_this();
     core::RunLoop::performOnMain([self] {
-        core::NotificationCenter::defaultCenter().post(kReachabilityChangedNotification, self.get());
+        core::NotificationCenter::defaultCenter().post(kMHAReachabilityChangedNotification, self.get());
     });
 }
 

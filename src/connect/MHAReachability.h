@@ -18,7 +18,7 @@ namespace lirvo {
 
 // Posted on the main thread, with the object as sender, after each change
 // its notifier sees.
-inline constexpr const char* kReachabilityChangedNotification = "kReachabilityChangedNotification";
+inline constexpr const char* kMHAReachabilityChangedNotification = "kReachabilityChangedNotification";
 
 // The analytics engine's network test over the platform's reachability
 // service. The engine makes a fresh internet object per test and never

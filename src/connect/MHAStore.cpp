@@ -37,7 +37,7 @@ std::int64_t number(const std::optional<std::string>& text) {
     return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
 }
 
-std::uint32_t nowSeconds() {
+std::uint32_t storeClockSeconds() {
     return static_cast<std::uint32_t>(core::Clock::now().timeIntervalSince1970());
 }
 
@@ -402,7 +402,7 @@ std::shared_ptr<User> MHAStore::loadUserNow() {
         user->uid = env.deviceid;
         user->userType = 0;
         user->appVer = env.app_version.value_or("");
-        user->tagTime = nowSeconds();
+        user->tagTime = storeClockSeconds();
         updateDatabase(kInsertUser,
                        {user->uid, std::int64_t{user->userType}, user->appVer, std::int64_t{user->tagTime}});
         return user;

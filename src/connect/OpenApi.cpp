@@ -19,7 +19,7 @@ namespace lirvo {
 
 namespace {
 
-struct Registry {
+struct OpenApiSession {
     std::string scheme;
     std::string lastPasteboardName;
     std::weak_ptr<OpenApiFacade> facade;
@@ -28,8 +28,8 @@ struct Registry {
     bool loginPending{false};
 };
 
-Registry& registry() {
-    static Registry* r = new Registry; // never destroyed: URLs may come while statics go away
+OpenApiSession& openApiSession() {
+    static OpenApiSession* r = new OpenApiSession; // never destroyed: URLs may come while statics go away
     return *r;
 }
 
@@ -62,7 +62,7 @@ long long integerValue(const core::Value& value) {
     return negative ? -result : result;
 }
 
-std::optional<std::string> textOf(const core::Value& value) {
+std::optional<std::string> scalarText(const core::Value& value) {
     if (value.isString())
         return value.asString();
     if (value.isNumber())
@@ -75,7 +75,7 @@ std::string displayName() {
     return name.isString() ? name.asString() : std::string();
 }
 
-std::string joined(const std::vector<std::string>& items) {
+std::string commaJoined(const std::vector<std::string>& items) {
     std::string text;
     for (const auto& item : items)
         text += (text.empty() ? "" : ",") + item;
@@ -93,44 +93,44 @@ bool openEscaped(const std::string& url) {
 // ===================================================================
 
 bool OpenApi::registerApp(const std::string& appId) {
-    registry().scheme = "heron" + appId;
+    openApiSession().scheme = "heron" + appId;
     return true;
 }
 
 void OpenApi::registerApp(const std::string& appId, std::weak_ptr<HeronSessionDelegate> sessionDelegate,
                           std::weak_ptr<OpenApiFacade> facade) {
-    registry().sessionDelegate = std::move(sessionDelegate);
-    registry().facade = std::move(facade);
+    openApiSession().sessionDelegate = std::move(sessionDelegate);
+    openApiSession().facade = std::move(facade);
     registerApp(appId);
 }
 
 void OpenApi::clearParam() {
-    registry().facade.reset();
-    registry().sessionDelegate.reset();
-    registry().loginDelegate.reset();
-    registry().loginPending = false;
+    openApiSession().facade.reset();
+    openApiSession().sessionDelegate.reset();
+    openApiSession().loginDelegate.reset();
+    openApiSession().loginPending = false;
 }
 
 std::shared_ptr<OpenApiFacade> OpenApi::registeredFacade() {
-    return registry().facade.lock();
+    return openApiSession().facade.lock();
 }
 
 const std::string& OpenApi::applicationScheme() {
-    return registry().scheme;
+    return openApiSession().scheme;
 }
 
 const std::string& OpenApi::lastPasteboardName() {
-    return registry().lastPasteboardName;
+    return openApiSession().lastPasteboardName;
 }
 
 bool OpenApi::isLoginPending() {
-    return registry().loginPending;
+    return openApiSession().loginPending;
 }
 
 void OpenApi::resetForTesting() {
     clearParam();
-    registry().scheme.clear();
-    registry().lastPasteboardName.clear();
+    openApiSession().scheme.clear();
+    openApiSession().lastPasteboardName.clear();
 }
 
 // ===================================================================
@@ -193,7 +193,7 @@ bool OpenApi::authorizeWithPermission(const std::vector<std::string>& permission
     }
 
     const std::string name = displayName();
-    auto facade = registry().facade.lock();
+    auto facade = openApiSession().facade.lock();
     if (!facade)
         return false;
     const std::optional<std::string> appId = facade->appId();
@@ -203,7 +203,7 @@ bool OpenApi::authorizeWithPermission(const std::vector<std::string>& permission
     }
 
     core::Value record = core::Value::dictionary();
-    record.set("scope", core::Value(joined(permissions)));
+    record.set("scope", core::Value(commaJoined(permissions)));
     record.set("app_id", core::Value(*appId));
     record.set("client_id", core::Value(*appId));
     record.set("app_name", core::Value(name));
@@ -216,8 +216,8 @@ bool OpenApi::authorizeWithPermission(const std::vector<std::string>& permission
             kiteFirst ? openKitezoneWithCommand(kLogin, "", record) : openKiteWithCommand(kLogin, "", record);
     if (!opened)
         return false;
-    registry().loginDelegate = std::move(delegate);
-    registry().loginPending = true;
+    openApiSession().loginDelegate = std::move(delegate);
+    openApiSession().loginPending = true;
     return true;
 }
 
@@ -225,14 +225,14 @@ bool OpenApi::openKiteWithCommand(std::uint32_t command, const std::string& /*pa
                                   const core::Value& data) {
     if (kiteVersion() == 0 || command != kLogin)
         return false;
-    if (!HrApiTool::isRegistSchemeInfoPlistFile(registry().scheme))
+    if (!HrApiTool::isRegistSchemeInfoPlistFile(openApiSession().scheme))
         return false;
     const bool general = isSupportGeneralPastboard();
     std::optional<std::string> name = general ? saveDictionaryByGeneralPastboard(data) : saveDictionary(data);
     if (!name)
         return false;
-    const std::string url = std::string(kKiteScheme) + "://" + kKiteHost + "/" + registry().scheme + "/" +
-                            *name + "?generalpastboard=" + (general ? "1" : "0");
+    const std::string url = std::string(kKiteScheme) + "://" + kKiteHost + "/" + openApiSession().scheme +
+                            "/" + *name + "?generalpastboard=" + (general ? "1" : "0");
     return openEscaped(url);
 }
 
@@ -240,14 +240,14 @@ bool OpenApi::openKitezoneWithCommand(std::uint32_t command, const std::string& 
                                       const core::Value& data) {
     if (kitezoneVersion() != 2)
         return false;
-    if (!HrApiTool::isRegistSchemeInfoPlistFile(registry().scheme))
+    if (!HrApiTool::isRegistSchemeInfoPlistFile(openApiSession().scheme))
         return false;
     const bool general = isKitezoneSupportGeneralPastboard();
     std::optional<std::string> name = general ? saveDictionaryByGeneralPastboard(data) : saveDictionary(data);
     if (!name)
         return false;
-    const std::string url = std::string(kKitezoneScheme) + "://" + kReplyHost + "/" + registry().scheme +
-                            "/" + *name + "/" + std::to_string(command) +
+    const std::string url = std::string(kKitezoneScheme) + "://" + kReplyHost + "/" +
+                            openApiSession().scheme + "/" + *name + "/" + std::to_string(command) +
                             "?generalpastboard=" + (general ? "1" : "0");
     return openEscaped(url);
 }
@@ -270,7 +270,7 @@ std::optional<std::string> OpenApi::saveDictionary(const core::Value& dictionary
     if (!board)
         return std::nullopt;
     board->setData(*data, kNamedItemType);
-    registry().lastPasteboardName = board->name();
+    openApiSession().lastPasteboardName = board->name();
     return board->name();
 }
 
@@ -278,9 +278,9 @@ std::optional<std::string> OpenApi::saveDictionaryByGeneralPastboard(const core:
     std::optional<core::Bytes> data = archive(dictionary);
     if (!data)
         return std::nullopt;
-    const std::string type = kGeneralTypePrefix + registry().scheme;
+    const std::string type = kGeneralTypePrefix + openApiSession().scheme;
     device::Pasteboard::generalPasteboard()->setData(*data, type);
-    registry().lastPasteboardName = type;
+    openApiSession().lastPasteboardName = type;
     return type;
 }
 
@@ -314,7 +314,8 @@ core::Value takeRecord(const std::shared_ptr<device::Pasteboard>& board, const s
 // is that request still lying on the board, not a reply.
 constexpr const char* kRequestKeys[] = {"response_type", "scope", "app_id", "client_id", "app_name"};
 // A login reply carries at least one of these.
-constexpr const char* kReplyKeys[] = {"openid", "access_token", "expires_in", "encrytoken", "user_cancelled"};
+constexpr const char* kLoginReplyKeys[] = {"openid", "access_token", "expires_in", "encrytoken",
+                                           "user_cancelled"};
 
 // Whether a record read for a login reply is one: a dictionary with a reply
 // key and none of the request's. Any application can open the reply URL
@@ -326,7 +327,7 @@ bool isLoginReply(const core::Value& record) {
     for (const char* key : kRequestKeys)
         if (!record.get(key).isNull())
             return false;
-    for (const char* key : kReplyKeys)
+    for (const char* key : kLoginReplyKeys)
         if (!record.get(key).isNull())
             return true;
     return false;
@@ -364,46 +365,46 @@ core::Value OpenApi::dictionaryByParseUrlFromSeparator(const std::string& text,
 // ===================================================================
 
 bool OpenApi::handleOpenURL(const std::string& url) {
-    std::shared_ptr<HeronSessionDelegate> sessionDelegate = registry().sessionDelegate.lock();
+    std::shared_ptr<HeronSessionDelegate> sessionDelegate = openApiSession().sessionDelegate.lock();
     if (HeronApiInterface::canOpenURL(url, sessionDelegate))
         return HeronApiInterface::handleOpenURL(url, sessionDelegate);
     std::optional<core::Url> parsed = core::Url::parse(url);
-    if (parsed && !registry().scheme.empty() && parsed->scheme() == registry().scheme &&
+    if (parsed && !openApiSession().scheme.empty() && parsed->scheme() == openApiSession().scheme &&
         parsed->host() == kReplyHost)
         return processMessage(url);
-    if (auto facade = registry().facade.lock())
+    if (auto facade = openApiSession().facade.lock())
         return facade->handleOpenURL(url);
     return false;
 }
 
 bool OpenApi::canHandleOpenURL(const std::string& url) {
     std::optional<core::Url> parsed = core::Url::parse(url);
-    if (parsed && !registry().scheme.empty() && parsed->scheme() == registry().scheme &&
+    if (parsed && !openApiSession().scheme.empty() && parsed->scheme() == openApiSession().scheme &&
         parsed->host() == kReplyHost)
         return true;
-    if (auto facade = registry().facade.lock())
+    if (auto facade = openApiSession().facade.lock())
         return facade->oldCanhandleOpenURL(url);
     return false;
 }
 
 bool OpenApi::processMessage(const std::string& url) {
     std::optional<core::Url> parsed = core::Url::parse(url);
-    if (!parsed || registry().scheme.empty() || parsed->scheme() != registry().scheme)
+    if (!parsed || openApiSession().scheme.empty() || parsed->scheme() != openApiSession().scheme)
         return false;
     const std::vector<std::string> components = parsed->pathComponents();
     if (components.size() != 3) {
-        if (auto facade = registry().facade.lock())
+        if (auto facade = openApiSession().facade.lock())
             return facade->handleOpenURL(url);
         return false;
     }
     const long long command = integerValue(core::Value(components[2]));
     if (command != kLogin && command != kStory)
         return true;
-    if (command == kLogin && !registry().loginPending)
+    if (command == kLogin && !openApiSession().loginPending)
         return true; // no hand-over waits for it: consumed, nothing changes
 
     const core::Value query = dictionaryByParseUrlFromSeparator(url, "?");
-    const std::string& name = registry().lastPasteboardName;
+    const std::string& name = openApiSession().lastPasteboardName;
     const bool general = query.get("generalpastboard").stringValue() == "1";
 
     if (command == kLogin) {
@@ -430,7 +431,7 @@ bool OpenApi::processMessage(const std::string& url) {
             core::KeyedUnarchiver::unarchivedObjectOfClasses({APIResponse::kClassName}, data.asData())
                 .objectAs<APIResponse>();
         if (response)
-            if (auto sessionDelegate = registry().sessionDelegate.lock())
+            if (auto sessionDelegate = openApiSession().sessionDelegate.lock())
                 sessionDelegate->sendStoryResponse(response);
     }
     return true;
@@ -438,10 +439,10 @@ bool OpenApi::processMessage(const std::string& url) {
 
 bool OpenApi::takeLoginReply(const core::Value& record) {
     // The first reply ends the hand-over; the waiting delegate goes with it.
-    registry().loginPending = false;
-    std::shared_ptr<HeronLoginDelegate> waiting = std::move(registry().loginDelegate);
-    registry().loginDelegate.reset();
-    auto facade = registry().facade.lock();
+    openApiSession().loginPending = false;
+    std::shared_ptr<HeronLoginDelegate> waiting = std::move(openApiSession().loginDelegate);
+    openApiSession().loginDelegate.reset();
+    auto facade = openApiSession().facade.lock();
     if (!facade)
         return true;
     if (record.get("user_cancelled").stringValue() == "YES") {
@@ -451,8 +452,8 @@ bool OpenApi::takeLoginReply(const core::Value& record) {
     }
     // Only what the reply carries is set: a partial reply leaves the rest of
     // the session as it was.
-    const std::optional<std::string> openId = textOf(record.get("openid"));
-    const std::optional<std::string> token = textOf(record.get("access_token"));
+    const std::optional<std::string> openId = scalarText(record.get("openid"));
+    const std::optional<std::string> token = scalarText(record.get("access_token"));
     if (openId)
         facade->setOpenId(openId);
     if (token)
@@ -466,7 +467,7 @@ bool OpenApi::takeLoginReply(const core::Value& record) {
         facade->setExpirationDate(
             now.addingTimeInterval(kDefaultExpirySeconds)); // the default of a new token
     }
-    facade->setEncryToken(textOf(record.get("encrytoken")));
+    facade->setEncryToken(scalarText(record.get("encrytoken")));
     if (waiting) {
         if (openId && token)
             waiting->heronDidLogin();

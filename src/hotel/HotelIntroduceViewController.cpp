@@ -23,7 +23,7 @@ constexpr const char* kDescriptionCellIdentifier = "SvTableViewCell2";
 constexpr double kDescriptionFontSize = 13;    // points
 constexpr double kDescriptionMaxHeight = 2000; // points
 
-std::string text(const core::Value& value) {
+std::string introText(const core::Value& value) {
     return value.description();
 }
 
@@ -74,7 +74,7 @@ HotelIntroduceViewController::~HotelIntroduceViewController() {
 }
 
 std::string HotelIntroduceViewController::taxiText(const HotelTraffic& traffic) {
-    return formatted(kTaxiFormat, {text(traffic.time_minute), text(traffic.dayPrice_yuan)});
+    return formatted(kTaxiFormat, {introText(traffic.time_minute), introText(traffic.dayPrice_yuan)});
 }
 
 void HotelIntroduceViewController::viewDidLoad() {
@@ -173,7 +173,7 @@ bool HotelIntroduceViewController::sectionIsEmpty(int section) const {
 std::string HotelIntroduceViewController::descriptionText() const {
     if (m_hotelIntroduceArray.empty() || m_hotelIntroduceArray.front()->content.isNull())
         return {};
-    return text(m_hotelIntroduceArray.front()->content);
+    return introText(m_hotelIntroduceArray.front()->content);
 }
 
 double HotelIntroduceViewController::descriptionHeight() const {
@@ -242,8 +242,8 @@ HotelIntroduceViewController::cellForRowAtIndexPath(ui::TableView& tableView,
             return cell;
         const HotelTraffic& traffic = *m_hotelTraffic[static_cast<std::size_t>(indexPath.row)];
         IntroductView& line = cell->introductView();
-        line.titleLabel().setText(text(traffic.traffic_name));
-        line.valueLabel().setText(text(traffic.distance_km) + "公里");
+        line.titleLabel().setText(introText(traffic.traffic_name));
+        line.valueLabel().setText(introText(traffic.distance_km) + "公里");
         const bool open = indexPath.row == m_currentRow;
         line.moreBgView().setAlpha(open ? 1 : 0);
         line.arrowView().setImage(

@@ -4,10 +4,6 @@ namespace lirvo {
 
 namespace {
 
-ui::Color grey(double white) {
-    return ui::Color::colorWithWhite(white, 1);
-}
-
 ui::Color rgb(double red, double green, double blue) {
     return ui::Color::colorWithRGBA(red / 255, green / 255, blue / 255, 1);
 }
@@ -19,7 +15,7 @@ IntroductView::IntroductView(const ui::Rect& frame)
     const double w = frame.width();
     m_titleLabel = std::make_shared<ui::Label>(ui::Rect{10, 13, 180, 15});
     m_titleLabel->setFont(ui::Font::systemFontOfSize(13));
-    m_titleLabel->setTextColor(grey(0.4));
+    m_titleLabel->setTextColor(ui::Color::colorWithWhite(0.4, 1));
     m_titleLabel->setBackgroundColor(ui::Color::clearColor());
     addSubview(m_titleLabel);
 

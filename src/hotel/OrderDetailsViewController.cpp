@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kCancellable[] = {1, 2, 3, 5, 9, 10};
 
-std::string text(const core::Value& value) {
+std::string detailText(const core::Value& value) {
     return value.isNull() ? std::string() : value.stringValue();
 }
 
@@ -149,7 +149,7 @@ std::shared_ptr<OrderDetailsViewController> OrderDetailsViewController::self() {
 }
 
 std::string OrderDetailsViewController::field(const char* key) const {
-    return m_detailDic.isDictionary() ? text(m_detailDic[key]) : std::string();
+    return m_detailDic.isDictionary() ? detailText(m_detailDic[key]) : std::string();
 }
 
 std::string OrderDetailsViewController::passFilePath() {
@@ -441,7 +441,7 @@ void OrderDetailsViewController::openHotel() {
         ScreenValues()
             .set("startTime", core::Value(MyCalendar::getTodayDate("yyyy-MM-dd")))
             .set("endTime", core::Value(MyCalendar::getTomorrowDate("yyyy-MM-dd")))
-            .setObject("hotelItem", hotel, "<HotelItem " + text(hotel->hotelId) + ">"));
+            .setObject("hotelItem", hotel, "<HotelItem " + detailText(hotel->hotelId) + ">"));
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->addInfoType(1);
     push(screen);
@@ -542,7 +542,7 @@ void OrderDetailsViewController::cancelFinished() {
     const core::Value& reply = m_myLirvoService->CancelOrder();
     if (reply.isNull())
         return;
-    alert("提示", text(reply["msg"]), "确定");
+    alert("提示", detailText(reply["msg"]), "确定");
     if (m_cancelButton)
         m_cancelButton->removeFromSuperview();
     const core::Value state = reply["result"]["orderstatus"];
@@ -564,7 +564,7 @@ void OrderDetailsViewController::cancelFinished() {
             auto* order = dynamic_cast<HotelOrderModel*>(models.front().get());
             if (!order)
                 return;
-            order->orderstatus = text(state);
+            order->orderstatus = detailText(state);
             DataFactory::shardDataFactory()->updateToDB(*order, DataFactory::kHotelOrder);
         });
 }
@@ -630,11 +630,11 @@ void OrderDetailsViewController::goToHotel() {
 // Share
 
 std::string OrderDetailsViewController::shareTitle(const core::Value& record) {
-    return "Lirvo网】" + (record.isDictionary() ? text(record["hotelname"]) : std::string()) + "订单";
+    return "Lirvo网】" + (record.isDictionary() ? detailText(record["hotelname"]) : std::string()) + "订单";
 }
 
 std::string OrderDetailsViewController::shareContent(const core::Value& record) {
-    auto f = [&](const char* key) { return record.isDictionary() ? text(record[key]) : std::string(); };
+    auto f = [&](const char* key) { return record.isDictionary() ? detailText(record[key]) : std::string(); };
     return "【Lirvo网】您于" + f("uptime") + "预订的" + f("hotelname") + f("xinghao") + "。地址：" +
            f("address") + "。最晚入住时间：" + f("rzTm1") + " " + f("arrivelatetime") +
            ":00。如有疑问请致电客服热线" + Constants::bookingHotline() + "。";

@@ -49,10 +49,10 @@ namespace {
 
 constexpr const char* kRowIdentifier = "SvTableViewCell";
 constexpr const char* kArrowImage = "hotel_detail_indicator_608x392.png";
-constexpr double kRowHeights[] = {44, 43, 43, 45};
+constexpr double kFormRowHeights[] = {44, 43, 43, 45};
 constexpr double kHeaderHeight = 68;
 constexpr double kFooterHeight = 83;
-constexpr double kBarHeight = 49;
+constexpr double kFormBarHeight = 49;
 constexpr double kRoomPanelHeight = 246;
 constexpr double kArrivalPanelHeight = 202;
 constexpr double kHelpPanelHeight = 198;
@@ -60,10 +60,6 @@ constexpr double kRoomPanelRise = 226;
 constexpr double kArrivalPanelRise = 182;
 constexpr double kHelpPanelRise = 246;
 constexpr double kTableRaisedY = -50;
-
-ui::Color grey(double white) {
-    return ui::Color::colorWithRGBA(white, white, white, 1);
-}
 
 std::shared_ptr<ui::ImageView> arrowView() {
     auto arrow = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 6, 9});
@@ -255,7 +251,7 @@ void OrderFormViewController::viewDidLoad() {
 
     // 9. The bottom bar.
     const ui::Color shadow = ui::Color::colorWithRGB255(183, 52, 0);
-    m_helpButton = std::make_shared<ui::Button>(ui::Rect{0, height - kBarHeight, 216, kBarHeight});
+    m_helpButton = std::make_shared<ui::Button>(ui::Rect{0, height - kFormBarHeight, 216, kFormBarHeight});
     m_helpButton->addTarget(weak, "loadHelpPopView:", action(&OrderFormViewController::loadHelpPopView),
                             ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_helpButton);
@@ -283,7 +279,7 @@ void OrderFormViewController::viewDidLoad() {
     m_cashBackLabel->setShadowColor(shadow);
     m_cashBackLabel->setShadowOffset({1, 1});
     m_helpButton->addSubview(m_cashBackLabel);
-    m_orderButton = std::make_shared<ui::Button>(ui::Rect{216, height - kBarHeight, 104, kBarHeight});
+    m_orderButton = std::make_shared<ui::Button>(ui::Rect{216, height - kFormBarHeight, 104, kFormBarHeight});
     m_orderButton->setBackgroundImage(ui::Image::imageNamed("order_submit_btn.png"),
                                       ui::controlState::kNormal);
     m_orderButton->titleLabel().setFont(ui::Font::boldSystemFontOfSize(18));
@@ -374,7 +370,7 @@ std::optional<double> OrderFormViewController::heightForRowAtIndexPath(ui::Table
                                                                        const ui::IndexPath& indexPath) {
     if (indexPath.row < 0 || indexPath.row > 3)
         return 0.0;
-    return kRowHeights[indexPath.row];
+    return kFormRowHeights[indexPath.row];
 }
 
 std::optional<double> OrderFormViewController::heightForHeaderInSection(ui::TableView&, int) {
@@ -391,7 +387,7 @@ std::shared_ptr<ui::View> OrderFormViewController::viewForHeaderInSection(ui::Ta
     header->setBackgroundColor(ui::Color::clearColor());
     auto name = std::make_shared<ui::Label>(ui::Rect{0, 15, width, 20});
     name->setFont(ui::Font::systemFontOfSize(15));
-    name->setTextColor(grey(0.2));
+    name->setTextColor(ui::Color::colorWithWhite(0.2, 1));
     name->setBackgroundColor(ui::Color::clearColor());
     name->setText(m_hotelName);
     header->addSubview(name);
@@ -399,14 +395,14 @@ std::shared_ptr<ui::View> OrderFormViewController::viewForHeaderInSection(ui::Ta
     const auto checkOut = MyCalendar::convertToDateComponents(m_endTime);
     auto dates = std::make_shared<ui::Label>(ui::Rect{0, 40, width / 2, 16});
     dates->setFont(ui::Font::systemFontOfSize(13));
-    dates->setTextColor(grey(0.4));
+    dates->setTextColor(ui::Color::colorWithWhite(0.4, 1));
     dates->setBackgroundColor(ui::Color::clearColor());
     dates->setText(dayText(checkIn, true) + "月" + dayText(checkIn, false) + "日入住 —— " +
                    dayText(checkOut, true) + "月" + dayText(checkOut, false) + "日离店");
     header->addSubview(dates);
     auto nights = std::make_shared<ui::Label>(ui::Rect{200, 40, 100, 16});
     nights->setFont(ui::Font::systemFontOfSize(13));
-    nights->setTextColor(grey(0.4));
+    nights->setTextColor(ui::Color::colorWithWhite(0.4, 1));
     nights->setTextAlignment(ui::TextAlignment::Right);
     nights->setBackgroundColor(ui::Color::clearColor());
     nights->setText(core::text::format("共%d晚", m_days));
@@ -436,7 +432,7 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
     static const char* backgrounds[] = {"cell_top.png", "cell_middle.png", "cell_middle.png",
                                         "cell_bottom.png"};
     const double width = m_tableView->frame().size.width;
-    const double height = kRowHeights[row];
+    const double height = kFormRowHeights[row];
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kRowIdentifier);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, width, height});
@@ -444,13 +440,13 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
     cell->setBackgroundView(background);
     auto title = std::make_shared<ui::Label>(ui::Rect{10, 0, 150, height});
     title->setFont(ui::Font::systemFontOfSize(15));
-    title->setTextColor(grey(0.2));
+    title->setTextColor(ui::Color::colorWithWhite(0.2, 1));
     title->setBackgroundColor(ui::Color::clearColor());
     cell->contentView().addSubview(title);
     auto valueLabel = [&] {
         auto label = std::make_shared<ui::Label>(ui::Rect{75, 0, 200, height});
         label->setFont(ui::Font::systemFontOfSize(15));
-        label->setTextColor(grey(0.4));
+        label->setTextColor(ui::Color::colorWithWhite(0.4, 1));
         label->setTextAlignment(ui::TextAlignment::Right);
         label->setBackgroundColor(ui::Color::clearColor());
         return label;

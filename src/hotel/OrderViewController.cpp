@@ -32,16 +32,16 @@ std::string shown(const core::Value& value) {
     return value.description();
 }
 
-std::string text(const core::Value& value) {
+std::string orderText(const core::Value& value) {
     return value.isNull() ? std::string() : value.stringValue();
 }
 
-ui::Color orange() {
+ui::Color orderOrange() {
     return ui::Color::colorWithRGB255(245, 106, 12);
 }
 
-std::shared_ptr<ui::Label> label(ui::View& parent, const ui::Rect& frame, double size, ui::Color colour,
-                                 const std::string& value) {
+std::shared_ptr<ui::Label> orderLabel(ui::View& parent, const ui::Rect& frame, double size, ui::Color colour,
+                                      const std::string& value) {
     auto made = std::make_shared<ui::Label>(frame);
     made->setFont(ui::Font::fontWithName("Helvetica", size));
     made->setTextColor(colour);
@@ -119,7 +119,7 @@ void OrderViewController::viewDidLoad() {
     const OrderItem& item = *m_orderArray->front();
     m_orderId = item.orderId;
     m_orderErrorType = item.orderErrorType;
-    if (!text(item.orderError).empty())
+    if (!orderText(item.orderError).empty())
         buildFailureView(item, 44 + y0);
     else
         buildSuccessView(item, 44 + y0);
@@ -132,9 +132,9 @@ void OrderViewController::buildFailureView(const OrderItem& item, double top) {
     auto icon = std::make_shared<ui::ImageView>(ui::Rect{34, 125, 50, 50});
     icon->setImage(ui::Image::imageNamed("orderErrorType.png"));
     m_orderErrorView->addSubview(icon);
-    label(*m_orderErrorView, {104, 125, 150, 20}, 16, ui::Color::colorWithWhite(0.2, 1), kFailureTitle);
-    auto reason = label(*m_orderErrorView, {104, 155, 170, 40}, 12, ui::Color::colorWithWhite(0.4, 1),
-                        text(item.orderError));
+    orderLabel(*m_orderErrorView, {104, 125, 150, 20}, 16, ui::Color::colorWithWhite(0.2, 1), kFailureTitle);
+    auto reason = orderLabel(*m_orderErrorView, {104, 155, 170, 40}, 12, ui::Color::colorWithWhite(0.4, 1),
+                             orderText(item.orderError));
     reason->setNumberOfLines(0);
     reason->setLineBreakMode(ui::LineBreakMode::WordWrap);
 
@@ -159,13 +159,13 @@ void OrderViewController::buildFailureView(const OrderItem& item, double top) {
 
 void OrderViewController::storeOrder(const OrderItem& item) {
     HotelOrderModel model;
-    model.orderId = text(item.orderId);
-    model.orderstatus = text(item.orderstatus);
-    model.hotelName = text(item.hotelName);
-    model.z_price = text(item.z_price);
-    model.jiangJin = text(item.jiangJin);
-    model.startTime = text(item.startTime);
-    model.endTime = text(item.endTime);
+    model.orderId = orderText(item.orderId);
+    model.orderstatus = orderText(item.orderstatus);
+    model.hotelName = orderText(item.hotelName);
+    model.z_price = orderText(item.z_price);
+    model.jiangJin = orderText(item.jiangJin);
+    model.startTime = orderText(item.startTime);
+    model.endTime = orderText(item.endTime);
     if (!DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder))
         core::Log::line("the order " + model.orderId + " could not be kept in the local order table");
 }
@@ -180,23 +180,23 @@ void OrderViewController::buildSuccessView(const OrderItem& item, double top) {
     auto icon = std::make_shared<ui::ImageView>(ui::Rect{34, 36, 50, 50});
     icon->setImage(ui::Image::imageNamed("orderType.png"));
     box.addSubview(icon);
-    label(box, {104, 35, 150, 20}, 16, ui::Color::colorWithWhite(0.2, 1), kSuccessTitle);
-    auto note = label(box, {104, 65, 170, 40}, 12, ui::Color::colorWithWhite(0.4, 1), kSuccessNote);
+    orderLabel(box, {104, 35, 150, 20}, 16, ui::Color::colorWithWhite(0.2, 1), kSuccessTitle);
+    auto note = orderLabel(box, {104, 65, 170, 40}, 12, ui::Color::colorWithWhite(0.4, 1), kSuccessNote);
     note->setNumberOfLines(0);
     note->setLineBreakMode(ui::LineBreakMode::WordWrap);
     auto card = std::make_shared<ui::ImageView>(ui::Rect{12, 120, 294, 153});
     card->setImage(ui::Image::imageNamed("orderViewBg.png"));
     box.addSubview(card);
     const ui::Color grey = ui::Color::colorWithWhite(0.4, 1);
-    label(box, {25, 135, 50, 20}, 15, orange(), "订单ID:");
-    label(box, {86, 135, 90, 20}, 15, orange(), shown(item.orderId));
-    label(box, {248, 135, 50, 20}, 15, grey, shown(item.orderstatus));
-    label(box, {25, 173, 200, 20}, 15, ui::Color::blackColor(), shown(item.hotelName));
-    label(box, {25, 195, 200, 20}, 13, grey, shown(item.xinghao));
-    label(box, {25, 234, 70, 20}, 15, ui::Color::colorWithRGB255(26, 26, 26), "订单金额:");
-    label(box, {113, 234, 60, 20}, 15, orange(), shown(item.z_price));
+    orderLabel(box, {25, 135, 50, 20}, 15, orderOrange(), "订单ID:");
+    orderLabel(box, {86, 135, 90, 20}, 15, orderOrange(), shown(item.orderId));
+    orderLabel(box, {248, 135, 50, 20}, 15, grey, shown(item.orderstatus));
+    orderLabel(box, {25, 173, 200, 20}, 15, ui::Color::blackColor(), shown(item.hotelName));
+    orderLabel(box, {25, 195, 200, 20}, 13, grey, shown(item.xinghao));
+    orderLabel(box, {25, 234, 70, 20}, 15, ui::Color::colorWithRGB255(26, 26, 26), "订单金额:");
+    orderLabel(box, {113, 234, 60, 20}, 15, orderOrange(), shown(item.z_price));
     if (item.jiangJin.intValue() >= 1)
-        label(box, {253, 234, 40, 20}, 15, orange(), "¥" + shown(item.jiangJin));
+        orderLabel(box, {253, 234, 40, 20}, 15, orderOrange(), "¥" + shown(item.jiangJin));
 
     std::weak_ptr<OrderViewController> weak = self();
     auto button = [&](const char* title, const char* background, int tag, double x) {
@@ -305,7 +305,7 @@ void OrderViewController::navLeftItemClicked() {
         return;
     }
     refreshFromFirstItem();
-    const bool failed = !text(m_orderArray->front()->orderError).empty();
+    const bool failed = !orderText(m_orderArray->front()->orderError).empty();
     AppNavigationController* nav = stack();
     int target = 1;
     if (failed)

@@ -16,7 +16,7 @@ namespace lirvo {
 
 namespace {
 
-constexpr double kBarHeight = 44; // points below the status bar offset
+constexpr double kDateBarHeight = 44; // points below the status bar offset
 
 } // namespace
 
@@ -66,7 +66,8 @@ void SingleDateViewController::viewDidLoad() {
     const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
     const ui::Rect bounds = view()->bounds();
     m_singleDateView = SingleDateView::create(
-        ui::Rect{0, kBarHeight + top, bounds.size.width, bounds.size.height - kBarHeight - top}, *checkin);
+        ui::Rect{0, kDateBarHeight + top, bounds.size.width, bounds.size.height - kDateBarHeight - top},
+        *checkin);
     m_singleDateView->setDelegate(std::static_pointer_cast<SingleDateViewDelegate>(me));
     view()->addSubview(m_singleDateView);
     m_singleDateView->setCheckinDateComponents(checkin);

@@ -5,7 +5,7 @@ namespace lirvo {
 namespace {
 
 // A metadata value as text ("%@"); numbers as the platform writes them.
-std::string textOf(const core::Value& value) {
+std::string recordText(const core::Value& value) {
     if (value.isNull() || value.isArray() || value.isDictionary())
         return std::string();
     return value.stringValue();
@@ -19,12 +19,12 @@ std::shared_ptr<PhotoRecord> PhotoRecord::initDic(ui::ImagePtr image, const core
     const core::Value gps = metadata.isDictionary() ? metadata["{GPS}"] : core::Value();
     const core::Value tiff = metadata.isDictionary() ? metadata["{TIFF}"] : core::Value();
     if (gps.isDictionary()) {
-        record->Latitude = textOf(gps["Latitude"]);
-        record->Longitude = textOf(gps["Longitude"]);
+        record->Latitude = recordText(gps["Latitude"]);
+        record->Longitude = recordText(gps["Longitude"]);
     }
     if (tiff.isDictionary()) {
-        record->DateTime = textOf(tiff["DateTime"]);
-        record->Model = textOf(tiff["Model"]);
+        record->DateTime = recordText(tiff["DateTime"]);
+        record->Model = recordText(tiff["Model"]);
     }
     return record;
 }

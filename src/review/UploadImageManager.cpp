@@ -15,7 +15,7 @@ std::shared_ptr<UploadImageManager>& sharedSlot() {
     return manager;
 }
 
-std::string textOf(const core::Value& entry, const char* key) {
+std::string entryText(const core::Value& entry, const char* key) {
     const core::Value& value = entry[key];
     return value.isNull() ? std::string() : value.stringValue();
 }
@@ -53,8 +53,8 @@ void UploadImageManager::uploadImages(const core::Value& entries) {
             continue;
         const core::Value& data = entry["imageData"];
         std::shared_ptr<FormDataRequest> request = HotelPhotoUpload::makeRequest(
-            textOf(entry, "uid"), textOf(entry, "userKey"), data.isData() ? data.asData() : core::Bytes(),
-            textOf(entry, "imageName"));
+            entryText(entry, "uid"), entryText(entry, "userKey"),
+            data.isData() ? data.asData() : core::Bytes(), entryText(entry, "imageName"));
         if (!request)
             continue;
         request->setDelegate(std::static_pointer_cast<HTTPRequestDelegate>(shared_from_this()));

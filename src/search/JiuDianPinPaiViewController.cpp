@@ -20,10 +20,6 @@ namespace lirvo {
 
 namespace {
 
-bool fromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
 // Marks sized to the list: new rows unmarked, the marks of existing rows kept.
 void sizeMarks(std::optional<SiftObject::SelectionMarks>& marks, std::size_t rows) {
     if (!marks)
@@ -73,7 +69,7 @@ void JiuDianPinPaiViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<JiuDianPinPaiViewController> weak = me;
-    const bool seven = fromSeven();
+    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
     const double top = seven ? 64 : 44;
     const double h = view()->frame().height();
     view()->setBackgroundColor(ui::Color::whiteColor());

@@ -15,14 +15,6 @@
 
 namespace lirvo {
 
-namespace {
-
-bool fromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-} // namespace
-
 std::shared_ptr<QiTaTiaoJianViewController> QiTaTiaoJianViewController::create() {
     return std::make_shared<QiTaTiaoJianViewController>();
 }
@@ -72,7 +64,8 @@ void QiTaTiaoJianViewController::viewDidLoad() {
                                           });
     view()->addSubview(m_navigationBar);
 
-    m_table_view = std::make_shared<ui::TableView>(ui::Rect{0, fromSeven() ? 64.0 : 44.0, 320, 220});
+    m_table_view = std::make_shared<ui::TableView>(
+        ui::Rect{0, ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 64.0 : 44.0, 320, 220});
     m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table_view->setScrollEnabled(false);
     m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));

@@ -49,7 +49,7 @@ constexpr const char* kHomeDayFormat = "yyyy-MM-dd";
 constexpr const char* kNameTitle = "位置/酒店关键字";
 constexpr const char* kHotCities[] = {"0101", "0201", "2001", "2003"};
 
-std::string formatDegrees(double value) {
+std::string degreesText(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
     return text;
@@ -307,8 +307,8 @@ void RootViewController::locationSearchHotel() {
     makeHomeServiceIfNeeded();
     m_searchType = 2;
     core::Value dic = core::Value::dictionary();
-    dic.set("lat", formatDegrees(m_location ? m_location->coordinate().latitude : 0));
-    dic.set("lng", formatDegrees(m_location ? m_location->coordinate().longitude : 0));
+    dic.set("lat", degreesText(m_location ? m_location->coordinate().latitude : 0));
+    dic.set("lng", degreesText(m_location ? m_location->coordinate().longitude : 0));
     dic.set("startTime", MyCalendar::getTodayDate(kHomeDayFormat));
     dic.set("endTime", MyCalendar::getTomorrowDate(kHomeDayFormat));
     m_homeService->searchHotelList(dic);
@@ -760,8 +760,8 @@ void RootViewController::pushHotelList() {
         // The fix itself, for the list's map and its searches around the phone.
         if (m_location)
             values.setObject("userLocation", *m_location,
-                             "<" + formatDegrees(m_location->coordinate().latitude) + "," +
-                                 formatDegrees(m_location->coordinate().longitude) + ">");
+                             "<" + degreesText(m_location->coordinate().latitude) + "," +
+                                 degreesText(m_location->coordinate().longitude) + ">");
         values.set("areaHotelKeyType", core::Value(5));
         values.set("page", core::Value(1));
         values.set("totalHotels", core::Value(service.totalHotel()));
@@ -819,8 +819,8 @@ void RootViewController::locationManagerDidUpdateToLocation(location::LocationMa
         return;
     }
     core::Value dic = core::Value::dictionary();
-    dic.set("lat", formatDegrees(newLocation.coordinate().latitude));
-    dic.set("lng", formatDegrees(newLocation.coordinate().longitude));
+    dic.set("lat", degreesText(newLocation.coordinate().latitude));
+    dic.set("lng", degreesText(newLocation.coordinate().longitude));
     myLoaction(dic);
 }
 

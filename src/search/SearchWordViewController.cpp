@@ -16,11 +16,7 @@ namespace lirvo {
 
 namespace {
 
-bool fromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-std::string textOf(const core::Value& value) {
+std::string wordText(const core::Value& value) {
     return value.isNull() ? std::string() : value.stringValue();
 }
 
@@ -71,7 +67,7 @@ void SearchWordViewController::viewDidLoad() {
     m_lactionService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
     m_CO = CityObject::sharedCityObject();
 
-    const bool seven = fromSeven();
+    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
     m_MySearchBar0 =
         CustomSearchBar::initWithFrame({0, seven ? 20.0 : 0.0, 320, 36}, kKindImages[0], me,
                                        "searchLeftAction", &SearchWordViewController::searchLeftAction);
@@ -105,8 +101,9 @@ void SearchWordViewController::createImageView() {
         ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_backView);
 
-    m_backLittleView =
-        std::make_shared<ui::View>(fromSeven() ? ui::Rect{0, 58, 76, 66} : ui::Rect{10, 35, 76, 66});
+    m_backLittleView = std::make_shared<ui::View>(ui::Device::currentDevice().systemVersionNumber() >= 7.0
+                                                      ? ui::Rect{0, 58, 76, 66}
+                                                      : ui::Rect{10, 35, 76, 66});
     m_backLittleView->addSubview(
         std::make_shared<ui::ImageView>(ui::Image::imageNamed("search_select_bg_17x200.png")));
     m_backLittleView->subviews().back()->setFrame({0, 0, 76, 66});
@@ -140,7 +137,7 @@ void SearchWordViewController::showMenu(bool shown) {
 
 void SearchWordViewController::showKindImage() {
     const char* image = kKindImages[kind()];
-    if (fromSeven())
+    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)
         m_MySearchBar0->setRightButtonImage(image);
     else if (m_searchBar_->customLeftButtom())
         m_searchBar_->customLeftButtom()->setBackgroundImage(ui::Image::imageNamed(image),
@@ -155,7 +152,7 @@ void SearchWordViewController::viewWillAppear(bool animated) {
 void SearchWordViewController::initiacatin() {
     showMenu(false);
     m_searchBar_->becomeFirstResponder();
-    m_searchBar_->setText(textOf(m_SO->searchDic()["name"]));
+    m_searchBar_->setText(wordText(m_SO->searchDic()["name"]));
     showKindImage();
     m_lactionService->setSuggest_array(KeywordHistory::load(historyFile()));
     m_table_view->reloadData();
@@ -209,7 +206,7 @@ SearchWordViewController::cellForRowAtIndexPath(ui::TableView& tableView, const 
     }
     const core::Value entry = m_lactionService->suggest_array().at(static_cast<std::size_t>(indexPath.row));
     if (auto label = std::dynamic_pointer_cast<ui::Label>(cell->contentView().viewWithTag(kNameLabelTag)))
-        label->setText(textOf(entry["name"]));
+        label->setText(wordText(entry["name"]));
     return cell;
 }
 

@@ -21,7 +21,7 @@ std::string signedText(const core::Value& value) {
 
 // A word the member typed, percent-encoded; a missing one stays missing (and
 // goes out as "(null)").
-core::Value encoded(const core::Value& value) {
+core::Value encodedMemberWord(const core::Value& value) {
     return value.isNull() ? core::Value() : core::Value(encoding::URLEncodedString(value.description()));
 }
 
@@ -139,7 +139,7 @@ void LogonService::deteleCommonGuestByUserId(const core::Value& userId, const co
                                              const core::Value& tel, const core::Value& keys) {
     startGet(kDeleteCommonGuestState, m_constants.deleteCommonGuest());
     addParam("uid", userId, true);
-    addParam("name", encoded(name), true);
+    addParam("name", encodedMemberWord(name), true);
     addParam("tel", tel, true);
     addParam("key", keys, true);
     sendGet();
@@ -148,7 +148,7 @@ void LogonService::deteleCommonGuestByUserId(const core::Value& userId, const co
 void LogonService::addCommonGuestBydic(const core::Value& dic) {
     startGet(kAddCommonGuestState, m_constants.addCommonGuest());
     addParam("uid", dic["uid"], true);
-    addParam("name", encoded(dic["name"]), true);
+    addParam("name", encodedMemberWord(dic["name"]), true);
     addParam("tel", dic["tel"], true);
     addParam("key", dic["key"], true);
     sendGet();
@@ -185,7 +185,7 @@ void LogonService::changeMyLirvoInfo(const core::Value& mobile, const core::Valu
     if (!(email.isString() && email.asString() == kNoEmail))
         addParam("email", email, true);
     addParam("sex", sexs, true);
-    addParam("realname", encoded(realName), true);
+    addParam("realname", encodedMemberWord(realName), true);
     sendGet();
 }
 

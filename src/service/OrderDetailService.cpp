@@ -12,7 +12,7 @@ namespace {
 using R = ReplyFields;
 
 // The MD5 of a key as the older calls send it; none for an empty key.
-core::Value md5Of(const core::Value& key) {
+core::Value md5OfKey(const core::Value& key) {
     std::optional<std::string> digest = encoding::stringFromMD5(key.isNull() ? "" : key.stringValue());
     return digest ? core::Value(*digest) : core::Value();
 }
@@ -152,7 +152,7 @@ void OrderDetailService::getDataBaseOrderByids(const core::Value& orderIds, cons
     setCallState(kOrdersByIdsState);
     PostInitCommonParamsWithURL(m_constants.dataBaseOrderAPI());
     postaddParam("orderids", orderIds);
-    postaddParam("key", md5Of(key));
+    postaddParam("key", md5OfKey(key));
     sendPost();
 }
 
@@ -161,7 +161,7 @@ void OrderDetailService::getCommentHotelList(const core::Value& userId, const co
     setCallState(kCommentHotelListState);
     InitCommonParamsWithURL(m_constants.commentHotelList());
     addParam("uid", userId, true);
-    addParam("key", md5Of(key), true);
+    addParam("key", md5OfKey(key), true);
     addParam("pagesize", pageSize, true);
     addParam("pg", page, true);
     sendGet();
@@ -171,7 +171,7 @@ void OrderDetailService::postComment(const core::Value& dic) {
     setCallState(kPostCommentState);
     PostInitCommonParamsWithURL(m_constants.postComment());
     postaddParam("uid", dic["uid"]);
-    postaddParam("key", md5Of(dic["key"]));
+    postaddParam("key", md5OfKey(dic["key"]));
     postaddParam("orderid", dic["eid"]);
     for (const char* name : {"tm1", "tm2", "haoping", "facilities", "health", "price", "location", "content"})
         postaddParam(name, dic[name]);

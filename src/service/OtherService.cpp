@@ -10,7 +10,7 @@ namespace {
 
 // The service's texts are percent-encoded by the app before the form encodes
 // them again; a missing value stays missing (it adds no field).
-core::Value encoded(const core::Value& value) {
+core::Value encodedServiceText(const core::Value& value) {
     if (value.isNull())
         return value;
     return core::Value(encoding::URLEncodedString(value.stringValue()));
@@ -27,13 +27,13 @@ bool failed(const core::Value& reply) {
 void OtherService::feedBack(const core::Value& dic) {
     setCallState(kFeedBackState);
     PostInitCommonParamsWithURL(m_constants.feedBack());
-    postaddParam("content", encoded(dic["content"]));
+    postaddParam("content", encodedServiceText(dic["content"]));
     postaddParam("agent_id", core::Value(Constants::kAgentId));
     postaddParam("code", core::Value(Constants::requestCode({Constants::kAgentId})));
     postaddParam("os", core::Value(Constants::kDefaultOs));
     postaddParam("soft_version", dic["soft_version"]);
     for (const char* name : {"app_name", "tem_resol", "tem_no", "tem_title", "mobile", "os_version"})
-        postaddParam(name, encoded(dic[name]));
+        postaddParam(name, encodedServiceText(dic[name]));
     sendPost();
 }
 

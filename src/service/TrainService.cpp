@@ -8,11 +8,11 @@ namespace lirvo {
 namespace {
 
 // A station name, percent-encoded; a missing one stays missing ("(null)").
-core::Value encoded(const core::Value& value) {
+core::Value encodedStationName(const core::Value& value) {
     return value.isNull() ? core::Value() : core::Value(encoding::URLEncodedString(value.description()));
 }
 
-std::shared_ptr<RailwayStationItem> stationOf(const core::Value& entry) {
+std::shared_ptr<RailwayStationItem> railwayStationOf(const core::Value& entry) {
     auto item = std::make_shared<RailwayStationItem>();
     item->stationName = entry["StationName"];
     item->stationCode = entry["StationCode"];
@@ -114,8 +114,8 @@ void TrainService::startUnionGet(State state, const char* method) {
 
 void TrainService::getTrainByStraion(const core::Value& dic) {
     startUnionGet(kTrainByStationsState, kByStartEndMethod);
-    addParam("startstation", encoded(dic["startstation"]), true);
-    addParam("endstation", encoded(dic["endstation"]), true);
+    addParam("startstation", encodedStationName(dic["startstation"]), true);
+    addParam("endstation", encodedStationName(dic["endstation"]), true);
     addParam("starttime", dic["starttime"], true);
     addParam("endtime", dic["endtime"], true);
     addParam("traintype", dic["traintype"].isNull() ? core::Value(kAnyTrainType) : dic["traintype"], true);
@@ -130,7 +130,7 @@ void TrainService::getTrainByStraion(const core::Value& dic) {
 
 void TrainService::getTrainBYStraionName(const core::Value& dic) {
     startUnionGet(kTrainByStationNameState, kByStationMethod);
-    addParam("stationname", encoded(dic["straionName"]), true);
+    addParam("stationname", encodedStationName(dic["straionName"]), true);
     for (const char* name : {"traintype", "SortBy", "sortdirection"}) {
         if (!dic[name].isNull())
             addParam(name, dic[name], true);
@@ -185,7 +185,7 @@ void TrainService::parseStationList(const core::Value& reply) {
     m_stationList->clear();
     // The first group (the popular stations) repeats stations of the letter
     // groups, so the flat list leaves it out.
-    m_stationDic->fill(reply["reqdata"], stationOf,
+    m_stationDic->fill(reply["reqdata"], railwayStationOf,
                        [this](std::size_t position, const ItemList<RailwayStationItem>& stations) {
                            if (position >= 1)
                                m_stationList->insert(m_stationList->end(), stations.begin(), stations.end());

@@ -29,7 +29,7 @@ std::mutex& instanceLock() {
     return lock;
 }
 
-std::shared_ptr<SingletonState>& instance() {
+std::shared_ptr<SingletonState>& sharedSingletonState() {
     static std::shared_ptr<SingletonState> shared;
     return shared;
 }
@@ -44,23 +44,23 @@ double overlayHeight() {
 
 std::shared_ptr<SingletonState> SingletonState::sharedStateInstance() {
     std::lock_guard guard(instanceLock());
-    if (!instance()) {
-        instance().reset(new SingletonState);
-        instance()->buildOverlay();
+    if (!sharedSingletonState()) {
+        sharedSingletonState().reset(new SingletonState);
+        sharedSingletonState()->buildOverlay();
     }
-    return instance();
+    return sharedSingletonState();
 }
 
 std::shared_ptr<SingletonState> SingletonState::existingInstance() {
     std::lock_guard guard(instanceLock());
-    return instance();
+    return sharedSingletonState();
 }
 
 void SingletonState::resetSharedForTesting() {
     std::lock_guard guard(instanceLock());
-    if (instance() && instance()->m_activityView)
-        instance()->m_activityView->removeFromSuperview();
-    instance().reset();
+    if (sharedSingletonState() && sharedSingletonState()->m_activityView)
+        sharedSingletonState()->m_activityView->removeFromSuperview();
+    sharedSingletonState().reset();
 }
 
 void SingletonState::buildOverlay() {

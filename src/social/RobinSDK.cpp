@@ -25,20 +25,20 @@ namespace lirvo {
 
 namespace {
 
-struct State {
+struct RobinSDKState {
     std::optional<std::string> appKey;
     bool debug{false};
     std::map<std::string, core::Value> requestUserInfo; // request identity -> its userInfo
     std::shared_ptr<InstallRobinAppAlert> installOffer;
 };
 
-State& state() {
-    static State values;
+RobinSDKState& robinState() {
+    static RobinSDKState values;
     return values;
 }
 
 void debugLog(const std::string& line) {
-    if (state().debug)
+    if (robinState().debug)
         core::Log::line(line);
 }
 
@@ -95,7 +95,7 @@ bool RobinSDK::registerAppWithAppKey(const std::optional<std::string>& appKey) {
         debugLog("RobinSDK registerApp error : appKey不能为空");
         return false;
     }
-    state().appKey = appKey;
+    robinState().appKey = appKey;
     return registerAppWithApp(*RobinSDK3rdApp::currentApp());
 }
 
@@ -125,7 +125,7 @@ bool RobinSDK::registerAppWithApp(const RobinSDK3rdApp& app) {
 }
 
 const std::optional<std::string>& RobinSDK::registeredAppKey() {
-    return state().appKey;
+    return robinState().appKey;
 }
 
 // ===================================================================
@@ -161,11 +161,11 @@ std::optional<std::string> RobinSDK::getRobinAppSupportMaxSDKVersion() {
 }
 
 void RobinSDK::enableDebugMode(bool enabled) {
-    state().debug = enabled;
+    robinState().debug = enabled;
 }
 
 bool RobinSDK::isDebugMode() {
-    return state().debug;
+    return robinState().debug;
 }
 
 std::string RobinSDK::hashKey() {
@@ -188,7 +188,7 @@ bool RobinSDK::sendRequest(const std::shared_ptr<RBBaseRequest>& request) {
     if (!request)
         return false;
     if (!RBDataTransferObject::canAccessPrivatePasteboard() && !request->heldUserInfo().isNull())
-        state().requestUserInfo[request->requestID()] = request->heldUserInfo();
+        robinState().requestUserInfo[request->requestID()] = request->heldUserInfo();
     request->app = RobinSDK3rdApp::currentApp();
     return openAppWithTransferObject(request);
 }
@@ -205,7 +205,7 @@ bool RobinSDK::openAppWithTransferObject(const std::shared_ptr<RBDataTransferObj
     if (!object)
         return false;
     const std::string name = object->className();
-    if (!state().appKey) {
+    if (!robinState().appKey) {
         debugLog("RobinSDK send " + name +
                  " error : 尚未注册第三方应用，请先调用 [RobinSDK registerApp:] 方法注册");
         return false;
@@ -249,16 +249,16 @@ bool RobinSDK::openAppWithTransferObject(const std::shared_ptr<RBDataTransferObj
     if (!object->shouldOpenRobinAppInstallPageIfNotInstalled)
         return false;
     debugLog("RobinSDK 将询问是否打开知更客户端程序的安装页面");
-    if (!state().installOffer)
-        state().installOffer = std::make_shared<InstallRobinAppAlert>();
-    state().installOffer->alertWithTransferObject(object);
+    if (!robinState().installOffer)
+        robinState().installOffer = std::make_shared<InstallRobinAppAlert>();
+    robinState().installOffer->alertWithTransferObject(object);
     return true;
 }
 
 std::string RobinSDK::callbackSchemePrefix() {
-    if (!state().appKey)
+    if (!robinState().appKey)
         return RobinSDK3rdApp::kCallbackSchemePrefix;
-    return RobinSDK3rdApp::callbackSchemeWithAppKey(*state().appKey);
+    return RobinSDK3rdApp::callbackSchemeWithAppKey(*robinState().appKey);
 }
 
 void RobinSDK::directlySendResponseToCurrentApp(const std::shared_ptr<RBBaseResponse>& response) {
@@ -296,11 +296,11 @@ void RobinSDK::didReceiveAuthorizeResponse(const std::shared_ptr<RBBaseResponse>
 }
 
 core::Value RobinSDK::takeCachedRequestUserInfo(const std::string& requestID) {
-    auto found = state().requestUserInfo.find(requestID);
-    if (found == state().requestUserInfo.end())
+    auto found = robinState().requestUserInfo.find(requestID);
+    if (found == robinState().requestUserInfo.end())
         return {};
     core::Value userInfo = found->second;
-    state().requestUserInfo.erase(found);
+    robinState().requestUserInfo.erase(found);
     return userInfo;
 }
 
@@ -364,7 +364,7 @@ void RobinSDK::logOutWithToken(const std::string& token, std::weak_ptr<RobinSDKR
 
 void RobinSDK::inviteFriend(const std::string& text, const std::string& uid, const std::string& token,
                             std::weak_ptr<RobinSDKRequestDelegate> delegate) {
-    const std::string key = state().appKey.value_or("");
+    const std::string key = robinState().appKey.value_or("");
     // The path only: the query holds the user's access token.
     core::Log::line(std::string("RobinSDK invite ") + kInvitePath);
     sendGet(core::Settings::string(kMobileApiHostSetting, kDefaultMobileApiHost), kInvitePath,
@@ -446,7 +446,7 @@ core::Value RobinSDK::queryDictionaryOfURLQuery(const std::string& query) {
 }
 
 void RobinSDK::resetForTesting() {
-    state() = State{};
+    robinState() = RobinSDKState{};
 }
 
 } // namespace lirvo

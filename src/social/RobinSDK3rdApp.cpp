@@ -39,7 +39,7 @@ std::optional<core::Bytes> iconBytes() {
     return bytes;
 }
 
-std::optional<std::string> textFor(const core::Value& dictionary, const char* key) {
+std::optional<std::string> appTextFor(const core::Value& dictionary, const char* key) {
     const core::Value& value = dictionary[key];
     if (!value.isString())
         return std::nullopt;
@@ -104,9 +104,9 @@ std::shared_ptr<RobinSDK3rdApp> RobinSDK3rdApp::appWithDictionary(const core::Va
     if (!dictionary.isDictionary())
         return nullptr;
     auto app = std::make_shared<RobinSDK3rdApp>();
-    app->name = textFor(dictionary, "name");
-    app->appKey = textFor(dictionary, "appKey");
-    app->bundleID = textFor(dictionary, "bundleID");
+    app->name = appTextFor(dictionary, "name");
+    app->appKey = appTextFor(dictionary, "appKey");
+    app->bundleID = appTextFor(dictionary, "bundleID");
     if (dictionary["iconData"].isData())
         app->iconData = dictionary["iconData"].asData();
     return app;

@@ -15,8 +15,8 @@ namespace lirvo {
 
 namespace {
 
-constexpr double kRowHeight = 44;    // points
-constexpr double kTableHeight = 132; // points
+constexpr double kSettingRowHeight = 44;     // points
+constexpr double kSettingsTableHeight = 132; // points
 const char* const kRowTitles[] = {"信息推送开关", "流量节省模式", "清除缓存"};
 
 } // namespace
@@ -36,7 +36,7 @@ void AppSetViewController::viewDidLoad() {
     m_mySwitch0 = makeSwitch(kNotificationKey);
     m_mySwitch1 = makeSwitch(kDataSavingKey);
 
-    m_tableView = addTable({0, contentTop(), 320, kTableHeight}, ui::Color::whiteColor(), false);
+    m_tableView = addTable({0, contentTop(), 320, kSettingsTableHeight}, ui::Color::whiteColor(), false);
     m_tableView->reloadData();
 }
 
@@ -76,7 +76,7 @@ int AppSetViewController::numberOfRowsInSection(ui::TableView& /*tableView*/, in
 
 std::optional<double> AppSetViewController::heightForRowAtIndexPath(ui::TableView& /*tableView*/,
                                                                     const ui::IndexPath& /*indexPath*/) {
-    return kRowHeight;
+    return kSettingRowHeight;
 }
 
 std::shared_ptr<ui::TableViewCell>

@@ -28,7 +28,7 @@ namespace lirvo {
 
 namespace {
 
-constexpr double kSystemWithDidShow = 3.2; // from this version the keyboard says when it has shown
+constexpr double kFeedBackSystemWithDidShow = 3.2; // from this version the keyboard says when it has shown
 
 std::string softVersion() {
     return "v" + SystemObject().getAppVersion();
@@ -193,7 +193,7 @@ FeedBackViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*/, cons
 
 void FeedBackViewController::viewWillAppear(bool animated) {
     MenuPageViewController::viewWillAppear(animated);
-    const char* name = ui::Device::currentDevice().systemVersionNumber() >= kSystemWithDidShow
+    const char* name = ui::Device::currentDevice().systemVersionNumber() >= kFeedBackSystemWithDidShow
                            ? ui::Keyboard::kDidShowNotification
                            : ui::Keyboard::kWillShowNotification;
     std::weak_ptr<ui::Responder> weak = weak_from_this();

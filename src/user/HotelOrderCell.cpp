@@ -8,7 +8,7 @@ namespace lirvo {
 
 namespace {
 
-std::string textOf(const core::Value& value) {
+std::string orderText(const core::Value& value) {
     return value.isNull() ? std::string() : value.stringValue();
 }
 
@@ -61,25 +61,25 @@ std::string HotelOrderCell::amountText(const core::Value& order) {
     const core::Value& amount = order["z_price"];
     if (amount.intValue() < 1)
         return {};
-    return inBareCity(textOf(order["ecityid"])) ? textOf(amount) : "￥" + textOf(amount);
+    return inBareCity(orderText(order["ecityid"])) ? orderText(amount) : "￥" + orderText(amount);
 }
 
 void HotelOrderCell::fill(const core::Value& order) {
     m_pictureView->setHidden(false);
-    m_statusLabel->setText(textOf(order["orderstatus"]));
+    m_statusLabel->setText(orderText(order["orderstatus"]));
     // A row filled again with its own order (a reload) keeps the picture it shows or is loading.
-    const std::string picture = textOf(order["pic153"]);
+    const std::string picture = orderText(order["pic153"]);
     if (!m_pictureAsked || *m_pictureAsked != picture) {
         m_pictureAsked = picture;
         m_pictureView->setImageFromUrl(false, picture);
     }
-    m_nameLabel->setText(textOf(order["hotelname"]));
-    m_checkinLabel->setText(textOf(order["rzTm1"]));
-    m_checkoutLabel->setText(textOf(order["rzTm2"]));
+    m_nameLabel->setText(orderText(order["hotelname"]));
+    m_checkinLabel->setText(orderText(order["rzTm1"]));
+    m_checkoutLabel->setText(orderText(order["rzTm2"]));
     m_amountLabel->setText(amountText(order));
     const bool cashBack = order["fanxian"].intValue() >= 1;
     m_cashBackTitleLabel->setText(cashBack ? kCashBackTitle : "");
-    m_cashBackLabel->setText(cashBack ? "￥" + textOf(order["fanxian"]) : "");
+    m_cashBackLabel->setText(cashBack ? "￥" + orderText(order["fanxian"]) : "");
 }
 
 void HotelOrderCell::fill(const HotelOrderModel& order) {

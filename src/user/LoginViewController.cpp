@@ -31,9 +31,9 @@ constexpr const char* kOrderFormScreen = "OrderFormViewController";
 constexpr const char* kRegisterScreen = "RegisterViewController";
 constexpr const char* kResetScreen = "ChoosePassViewController";
 
-constexpr double kTableHeight = 132; // points
-constexpr double kFieldX = 80;       // points
-constexpr double kFieldWidth = 200;  // points
+constexpr double kLoginTableHeight = 132; // points
+constexpr double kLoginFieldX = 80;       // points
+constexpr double kLoginFieldWidth = 200;  // points
 
 // The goIntoInt values.
 constexpr std::int32_t kGoBack = 0;
@@ -119,10 +119,10 @@ void LoginViewController::viewDidLoad() {
                       ui::controlEvent::kTouchUpInside);
     navigationBar()->addSubview(forgot);
 
-    m_textField0 = makeField({kFieldX, 0, kFieldWidth, 44}, "请输入注册的手机号码");
+    m_textField0 = makeField({kLoginFieldX, 0, kLoginFieldWidth, 44}, "请输入注册的手机号码");
     m_textField0->setKeyboardType(ui::KeyboardType::NumberPad);
     m_textField0->setTag(kNumberPadTag);
-    m_textField1 = makeField({kFieldX, 0, kFieldWidth, 43}, "请输入登录密码");
+    m_textField1 = makeField({kLoginFieldX, 0, kLoginFieldWidth, 43}, "请输入登录密码");
     m_textField1->setSecureTextEntry(true);
     m_textField1->setReturnKeyType(ui::ReturnKeyType::Done);
 
@@ -133,11 +133,11 @@ void LoginViewController::viewDidLoad() {
     m_switch->addTarget(weak_from_this(), "switchChanged:", actionOf(&LoginViewController::switchChanged),
                         ui::controlEvent::kValueChanged);
 
-    buildTable(kTableHeight, {
-                                 {44, "cell_top.png", "手机号码", {m_textField0}},
-                                 {43, "cell_middle.png", "登录密码", {m_textField1}},
-                                 {45, "cell_bottom.png", "自动登录", {m_switch}},
-                             });
+    buildTable(kLoginTableHeight, {
+                                      {44, "cell_top.png", "手机号码", {m_textField0}},
+                                      {43, "cell_middle.png", "登录密码", {m_textField1}},
+                                      {45, "cell_bottom.png", "自动登录", {m_switch}},
+                                  });
 
     const double loginY = tableView()->frame().maxY() + 14 + offset;
     auto loginButton = makeImageButton({10, loginY, 300, 47}, "login_300_47.png", "login",

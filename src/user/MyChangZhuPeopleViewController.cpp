@@ -20,8 +20,8 @@ namespace lirvo {
 
 namespace {
 
-constexpr double kRowWidth = 300;      // points
-constexpr double kGuestTableTop = 116; // points, also the height's limit
+constexpr double kPeopleRowWidth = 300; // points
+constexpr double kGuestTableTop = 116;  // points, also the height's limit
 
 ui::Color grey255(int white) {
     return ui::Color::colorWithRGB255(white, white, white);
@@ -100,7 +100,7 @@ void MyChangZhuPeopleViewController::viewDidLoad() {
     view()->addSubview(m_navigationBar);
 
     const double lift = systemSeven() ? 20 : 0;
-    m_table_view = std::make_shared<ui::TableView>(ui::Rect{10, 58 + lift, kRowWidth, 44});
+    m_table_view = std::make_shared<ui::TableView>(ui::Rect{10, 58 + lift, kPeopleRowWidth, 44});
     m_table_view->setBackgroundColor(grey255(242));
     m_table_view->setScrollEnabled(false);
     m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -122,7 +122,7 @@ void MyChangZhuPeopleViewController::sizeGuestTable() {
     const double y = kGuestTableTop + (systemSeven() ? 20 : 0);
     const double wanted = 44.0 * static_cast<double>(guestCount());
     const double limit = view()->bounds().size.height - kGuestTableTop;
-    m_table_view1->setFrame({10, y, kRowWidth, std::min(wanted, limit)});
+    m_table_view1->setFrame({10, y, kPeopleRowWidth, std::min(wanted, limit)});
 }
 
 void MyChangZhuPeopleViewController::viewWillAppear(bool animated) {
@@ -190,7 +190,7 @@ MyChangZhuPeopleViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                       const ui::IndexPath& indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     if (&tableView == m_table_view.get()) {
-        auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kRowWidth, 45});
+        auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kPeopleRowWidth, 45});
         background->setImage(ui::Image::imageNamed("cell_bottom.png"));
         cell->contentView().addSubview(background);
         auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, 150, 44});
@@ -212,7 +212,7 @@ MyChangZhuPeopleViewController::cellForRowAtIndexPath(ui::TableView& tableView,
         image = count == 1 ? "cell_bottom.png" : "cell_top.png";
     else if (row == count - 1)
         image = "cell_bottom.png";
-    auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kRowWidth, height});
+    auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kPeopleRowWidth, height});
     background->setImage(ui::Image::imageNamed(image));
     cell->contentView().addSubview(background);
 

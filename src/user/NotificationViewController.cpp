@@ -20,11 +20,11 @@ namespace lirvo {
 
 namespace {
 
-constexpr const char* kCellIdentifier = "Identifier";
+constexpr const char* kNotificationCellIdentifier = "Identifier";
 constexpr double kTabWidth = 77;  // points
 constexpr double kTabHeight = 31; // points
 
-std::vector<std::string> split(const std::string& text, char separator) {
+std::vector<std::string> splitOn(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (true) {
@@ -78,7 +78,7 @@ void NotificationViewController::readMessages() {
 std::string NotificationViewController::timerText(const std::string& timer) {
     if (core::text::utf16Length(timer) < 12)
         return timer;
-    std::vector<std::string> parts = split(timer, 'T');
+    std::vector<std::string> parts = splitOn(timer, 'T');
     if (parts.size() != 2)
         return timer;
     return parts[0] + " " + parts[1];
@@ -189,9 +189,11 @@ NotificationViewController::heightForRowAtIndexPath(ui::TableView& /*tableView*/
 
 std::shared_ptr<ui::TableViewCell>
 NotificationViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    std::shared_ptr<ui::TableViewCell> cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    std::shared_ptr<ui::TableViewCell> cell =
+        tableView.dequeueReusableCellWithIdentifier(kNotificationCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+        cell =
+            std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kNotificationCellIdentifier);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         auto title = std::make_shared<ui::Label>(ui::Rect{10, 0, 250, 44});
         title->setTag(kTitleTag);

@@ -16,9 +16,9 @@ namespace {
 
 using core::Value;
 
-constexpr double kTableHeight = 132; // points
-constexpr double kFieldX = 90;       // points
-constexpr double kFieldWidth = 200;  // points
+constexpr double kRegisterTableHeight = 132; // points
+constexpr double kRegisterFieldX = 90;       // points
+constexpr double kRegisterFieldWidth = 200;  // points
 
 } // namespace
 
@@ -42,20 +42,20 @@ void RegisterViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
     buildPage("注册", true);
 
-    m_textField0 = makeField({kFieldX, 0, kFieldWidth, 44}, "请输入注册的手机号码");
+    m_textField0 = makeField({kRegisterFieldX, 0, kRegisterFieldWidth, 44}, "请输入注册的手机号码");
     m_textField0->setKeyboardType(ui::KeyboardType::NumberPad);
     m_textField0->setTag(kNumberPadTag);
-    m_textField1 = makeField({kFieldX, 0, kFieldWidth, 43}, "请输入登录密码");
+    m_textField1 = makeField({kRegisterFieldX, 0, kRegisterFieldWidth, 43}, "请输入登录密码");
     m_textField1->setSecureTextEntry(true);
     m_textField1->setReturnKeyType(ui::ReturnKeyType::Done);
-    m_textField2 = makeField({kFieldX, 0, kFieldWidth, 45}, "请再次输入密码");
+    m_textField2 = makeField({kRegisterFieldX, 0, kRegisterFieldWidth, 45}, "请再次输入密码");
     m_textField2->setSecureTextEntry(true);
     m_textField2->setReturnKeyType(ui::ReturnKeyType::Done);
-    buildTable(kTableHeight, {
-                                 {44, "cell_top.png", "手机号码", {m_textField0}},
-                                 {43, "cell_middle.png", "登录密码", {m_textField1}},
-                                 {45, "cell_bottom.png", "确认密码", {m_textField2}},
-                             });
+    buildTable(kRegisterTableHeight, {
+                                         {44, "cell_top.png", "手机号码", {m_textField0}},
+                                         {43, "cell_middle.png", "登录密码", {m_textField1}},
+                                         {45, "cell_bottom.png", "确认密码", {m_textField2}},
+                                     });
 
     const double offset = statusBarOffset();
     auto button =

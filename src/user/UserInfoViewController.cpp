@@ -31,19 +31,19 @@ constexpr const char* kOrderHistoryScreen = "HotelOrderHistoryViewController";
 constexpr const char* kFrequentHotelsScreen = "MyChangZhuHotelViewController";
 constexpr const char* kFrequentGuestsScreen = "MyChangZhuPeopleViewController";
 constexpr const char* kPasswordScreen = "ChoosePassViewController";
-constexpr const char* kRegisterScreen = "RegisterViewController";
+constexpr const char* kRegisterScreenName = "RegisterViewController";
 constexpr const char* kMyCommentsScreen = "MyCommentListViewController";
 constexpr const char* kMyPhotosScreen = "MyPhotoHotelListViewController";
 
 constexpr int kMostLocalOrders = 100;
 constexpr int kLogoutItemStyle = 9;
 
-bool systemSevenOrLater() {
+bool infoSystemSevenOrLater() {
     return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 }
 
-double statusBarOffset() {
-    return systemSevenOrLater() ? 20 : 0;
+double infoStatusBarOffset() {
+    return infoSystemSevenOrLater() ? 20 : 0;
 }
 
 void postTabBar(const char* name) {
@@ -148,7 +148,7 @@ std::shared_ptr<ui::Button> UserInfoViewController::makeButton(const ui::Rect& f
 }
 
 void UserInfoViewController::createViewBody() {
-    const double s = statusBarOffset();
+    const double s = infoStatusBarOffset();
     m_picture = std::make_shared<ui::ImageView>(ui::Rect{0, 44 + s, 320, 128});
     const std::uint32_t number = core::RandomSource::uniform(4); // a fresh picture each time
     m_picture->setImage(ui::Image::imageNamed("myLirvoPhoto" + std::to_string(number) + ".png"));
@@ -187,10 +187,11 @@ void UserInfoViewController::createViewBody() {
 }
 
 void UserInfoViewController::createTableView() {
-    m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, systemSevenOrLater() ? 241.0 : 221.0, 320, 0});
+    m_tableView =
+        std::make_shared<ui::TableView>(ui::Rect{0, infoSystemSevenOrLater() ? 241.0 : 221.0, 320, 0});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tableView->setScrollEnabled(false);
-    if (systemSevenOrLater())
+    if (infoSystemSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     auto me = self();
     m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
@@ -200,12 +201,12 @@ void UserInfoViewController::createTableView() {
 }
 
 void UserInfoViewController::sizeTable() {
-    const double s = statusBarOffset();
+    const double s = infoStatusBarOffset();
     const double rows = kRowHeight * static_cast<double>(m_cellArray.size());
     const double viewHeight = view()->frame().height();
     double height = rows;
     if (172 + s + rows > viewHeight)
-        height = viewHeight - (systemSevenOrLater() ? 262 : 242);
+        height = viewHeight - (infoSystemSevenOrLater() ? 262 : 242);
     ui::Rect frame = m_tableView->frame();
     m_tableView->setFrame({frame.x(), frame.y(), 320, height});
 }
@@ -276,7 +277,7 @@ void UserInfoViewController::login() {
 }
 
 void UserInfoViewController::register1() {
-    open(kRegisterScreen);
+    open(kRegisterScreenName);
 }
 
 void UserInfoViewController::showLoginAlert() {

@@ -17,7 +17,7 @@ namespace ui::test {
 
 namespace {
 
-constexpr double kInvisibleAlpha = 0.01;
+constexpr double kTreeInvisibleAlpha = 0.01;
 
 struct Entry {
     ShownText shown;
@@ -73,7 +73,7 @@ std::vector<std::string> pictureButtonName(const View& view) {
 
 void collect(const View& view, const View& root, bool onScreen, std::vector<Entry>& out,
              std::size_t& sequence) {
-    if (view.isHidden() || view.alpha() <= kInvisibleAlpha) {
+    if (view.isHidden() || view.alpha() <= kTreeInvisibleAlpha) {
         return;
     }
     auto texts = view.shownTexts();

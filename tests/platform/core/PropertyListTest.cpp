@@ -258,7 +258,7 @@ template <typename Object> Bytes binaryPlist(std::uint32_t count, Object object)
     return out;
 }
 
-Bytes ref(std::uint32_t index) {
+Bytes objectRef(std::uint32_t index) {
     return Bytes{static_cast<std::uint8_t>(index >> 24), static_cast<std::uint8_t>(index >> 16),
                  static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index)};
 }
@@ -266,7 +266,7 @@ Bytes ref(std::uint32_t index) {
 Bytes arrayOf(std::initializer_list<std::uint32_t> refs) {
     Bytes out{static_cast<std::uint8_t>(0xA0 | refs.size())};
     for (std::uint32_t r : refs) {
-        Bytes b = ref(r);
+        Bytes b = objectRef(r);
         out.insert(out.end(), b.begin(), b.end());
     }
     return out;
@@ -316,7 +316,7 @@ TEST(PropertyList, DamagedOrHostileBytesGiveAnError) {
                                    [](std::uint32_t i) {
                                        Bytes dict{0xD1};
                                        for (int k = 0; k < 2; ++k) {
-                                           Bytes r = ref(1);
+                                           Bytes r = objectRef(1);
                                            dict.insert(dict.end(), r.begin(), r.end());
                                        }
                                        return i == 0 ? dict : Bytes{0x10, 0x05};
@@ -326,7 +326,7 @@ TEST(PropertyList, DamagedOrHostileBytesGiveAnError) {
                      [](std::uint32_t i) {
                          Bytes dict{0xD1};
                          for (std::uint32_t r : {1u, 2u}) {
-                             Bytes b = ref(r);
+                             Bytes b = objectRef(r);
                              dict.insert(dict.end(), b.begin(), b.end());
                          }
                          return i == 0 ? dict : i == 1 ? Bytes{0x52, 'a', 0x00} : Bytes{0x09};

@@ -17,9 +17,9 @@ namespace {
 // Every appearance callback, in order: "Home willAppear 1".
 std::vector<std::string> calls;
 
-class Screen : public ViewController {
+class ContainerScreen : public ViewController {
 public:
-    explicit Screen(std::string name)
+    explicit ContainerScreen(std::string name)
         : m_name(std::move(name)) {}
 
     void viewWillAppear(bool animated) override {
@@ -53,10 +53,10 @@ private:
 // A tab container as the app builds one: it registers the stack it shows as
 // its child, holds the stack's view in its own and forwards its appearance
 // callbacks by hand.
-class Tabs : public Screen {
+class Tabs : public ContainerScreen {
 public:
     Tabs()
-        : Screen("Tabs") {}
+        : ContainerScreen("Tabs") {}
 
     void show(std::shared_ptr<ViewController> stack) {
         addChildViewController(stack);
@@ -64,19 +64,19 @@ public:
         view()->addSubview(m_shown->view());
     }
     void viewWillAppear(bool animated) override {
-        Screen::viewWillAppear(animated);
+        ContainerScreen::viewWillAppear(animated);
         m_shown->viewWillAppear(animated);
     }
     void viewDidAppear(bool animated) override {
-        Screen::viewDidAppear(animated);
+        ContainerScreen::viewDidAppear(animated);
         m_shown->viewDidAppear(animated);
     }
     void viewWillDisappear(bool animated) override {
-        Screen::viewWillDisappear(animated);
+        ContainerScreen::viewWillDisappear(animated);
         m_shown->viewWillDisappear(animated);
     }
     void viewDidDisappear(bool animated) override {
-        Screen::viewDidDisappear(animated);
+        ContainerScreen::viewDidDisappear(animated);
         m_shown->viewDidDisappear(animated);
     }
     ViewController* visibleChildViewController() const override { return m_shown.get(); }
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(ContainerTest, AContainerIsItsChildsParentAndAppearanceFollowsThePlatform) {
-    auto home = std::make_shared<Screen>("Home");
+    auto home = std::make_shared<ContainerScreen>("Home");
     auto stack = std::make_shared<NavigationController>(home);
     auto tabs = std::make_shared<Tabs>();
     tabs->show(stack);
@@ -119,7 +119,7 @@ TEST_F(ContainerTest, AContainerIsItsChildsParentAndAppearanceFollowsThePlatform
 
     // A screen deep inside presents from the outermost container, which
     // hears it disappear and forwards that down.
-    auto login = std::make_shared<Screen>("Login");
+    auto login = std::make_shared<ContainerScreen>("Login");
     ASSERT_TRUE(home->presentViewController(login, false));
     EXPECT_EQ(outer->presentedViewController(), login);
     EXPECT_EQ(login->presentingViewController(), outer.get());
@@ -140,8 +140,8 @@ TEST_F(ContainerTest, AContainerIsItsChildsParentAndAppearanceFollowsThePlatform
 // recogniser on it), but its top screen's view loads only when the stack is
 // about to appear, so a tab nobody opens never builds its screen.
 TEST_F(ContainerTest, AStackLoadsItsTopScreenOnlyWhenItIsAboutToAppear) {
-    auto home = std::make_shared<Screen>("Home");
-    auto guide = std::make_shared<Screen>("Guide");
+    auto home = std::make_shared<ContainerScreen>("Home");
+    auto guide = std::make_shared<ContainerScreen>("Guide");
     auto homeStack = std::make_shared<NavigationController>(home);
     auto guideStack = std::make_shared<NavigationController>(guide);
     guideStack->view();
@@ -149,7 +149,7 @@ TEST_F(ContainerTest, AStackLoadsItsTopScreenOnlyWhenItIsAboutToAppear) {
     test::settle();
     EXPECT_FALSE(home->isViewLoaded());
     EXPECT_FALSE(guide->isViewLoaded());
-    auto detail = std::make_shared<Screen>("Detail");
+    auto detail = std::make_shared<ContainerScreen>("Detail");
     ASSERT_TRUE(guideStack->pushViewController(detail, false));
     EXPECT_FALSE(detail->isViewLoaded()) << "a push onto a stack not shown loads nothing either";
 
@@ -173,7 +173,7 @@ TEST_F(ContainerTest, AStackLoadsItsTopScreenOnlyWhenItIsAboutToAppear) {
 
     // A stack whose view goes into a window by a container that tells it
     // nothing still shows its top screen once laid out.
-    auto quiet = std::make_shared<Screen>("Quiet");
+    auto quiet = std::make_shared<ContainerScreen>("Quiet");
     auto quietStack = std::make_shared<NavigationController>(quiet);
     quietStack->view();
     auto host = std::make_shared<ViewController>();
@@ -186,9 +186,9 @@ TEST_F(ContainerTest, AStackLoadsItsTopScreenOnlyWhenItIsAboutToAppear) {
 }
 
 TEST_F(ContainerTest, ChildrenMoveBetweenContainersAndNeverIntoThemselves) {
-    auto menu = std::make_shared<Screen>("Menu");
-    auto first = std::make_shared<Screen>("First");
-    auto second = std::make_shared<Screen>("Second");
+    auto menu = std::make_shared<ContainerScreen>("Menu");
+    auto first = std::make_shared<ContainerScreen>("First");
+    auto second = std::make_shared<ContainerScreen>("Second");
     first->addChildViewController(menu);
     second->addChildViewController(menu);
     EXPECT_EQ(menu->parentViewController(), second.get());
@@ -207,17 +207,17 @@ TEST_F(ContainerTest, ChildrenMoveBetweenContainersAndNeverIntoThemselves) {
 
     // A container that goes away lets go of its children.
     {
-        auto shortLived = std::make_shared<Screen>("Short");
+        auto shortLived = std::make_shared<ContainerScreen>("Short");
         shortLived->addChildViewController(menu);
     }
     EXPECT_EQ(menu->parentViewController(), nullptr);
 }
 
 // A screen that hides its hint a while after it appears.
-class Hint : public Screen {
+class Hint : public ContainerScreen {
 public:
     Hint()
-        : Screen("Hint") {}
+        : ContainerScreen("Hint") {}
     void hideHint() { ++hidden; }
     int hidden{0};
 };

@@ -82,7 +82,7 @@ public:
 };
 
 // A cell that records how the table marks it.
-class MarkedCell : public TableViewCell {
+class MarkedTableCell : public TableViewCell {
 public:
     using TableViewCell::TableViewCell;
     std::vector<std::string> marks;
@@ -178,7 +178,7 @@ TEST_F(TableViewTest, TappingARowHighlightsSelectsAndUnhighlightsItWhenSelection
     struct MarkedRows : Rows {
         std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&,
                                                              const IndexPath& indexPath) override {
-            auto cell = std::make_shared<MarkedCell>(TableViewCellStyle::Default, "");
+            auto cell = std::make_shared<MarkedTableCell>(TableViewCellStyle::Default, "");
             cell->textLabel().setText(sections[0][static_cast<std::size_t>(indexPath.row)]);
             return cell;
         }
@@ -190,7 +190,7 @@ TEST_F(TableViewTest, TappingARowHighlightsSelectsAndUnhighlightsItWhenSelection
     table->reloadData();
 
     ASSERT_TRUE(test::tapRow(*table, {0, 2}));
-    auto cell = std::dynamic_pointer_cast<MarkedCell>(table->cellForRowAtIndexPath({0, 2}));
+    auto cell = std::dynamic_pointer_cast<MarkedTableCell>(table->cellForRowAtIndexPath({0, 2}));
     EXPECT_EQ(cell->marks, (std::vector<std::string>{"highlight", "unhighlight", "select"}));
     EXPECT_TRUE(cell->isSelected());
     EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));

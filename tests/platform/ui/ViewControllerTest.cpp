@@ -17,15 +17,15 @@ using namespace ui;
 namespace {
 
 // Every appearance callback, in order: "Home willAppear 1".
-std::vector<std::string> calls;
+std::vector<std::string> screenCalls;
 
-class Screen : public ViewController {
+class TrackedScreen : public ViewController {
 public:
-    explicit Screen(std::string name)
+    explicit TrackedScreen(std::string name)
         : m_name(std::move(name)) {}
 
     void viewDidLoad() override {
-        calls.push_back(m_name + " didLoad");
+        screenCalls.push_back(m_name + " didLoad");
         auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
         label->setText(m_name);
         view()->addSubview(label);
@@ -46,11 +46,11 @@ public:
         ViewController::viewDidDisappear(animated);
         record("didDisappear", animated);
     }
-    void viewDidUnload() override { calls.push_back(m_name + " didUnload"); }
+    void viewDidUnload() override { screenCalls.push_back(m_name + " didUnload"); }
 
 private:
     void record(const char* what, bool animated) {
-        calls.push_back(m_name + " " + what + " " + (animated ? "1" : "0"));
+        screenCalls.push_back(m_name + " " + what + " " + (animated ? "1" : "0"));
     }
 
     std::string m_name;
@@ -58,27 +58,27 @@ private:
 
 // A container that shows one child inside its own view and forwards the
 // appearance callbacks by hand, as the app's tab bar controllers do.
-class HandForwardingContainer : public Screen {
+class HandForwardingContainer : public TrackedScreen {
 public:
     explicit HandForwardingContainer(std::shared_ptr<ViewController> child)
-        : Screen("Tabs")
+        : TrackedScreen("Tabs")
         , m_child(std::move(child)) {}
 
     void viewDidLoad() override { view()->addSubview(m_child->view()); }
     void viewWillAppear(bool animated) override {
-        Screen::viewWillAppear(animated);
+        TrackedScreen::viewWillAppear(animated);
         m_child->viewWillAppear(animated);
     }
     void viewDidAppear(bool animated) override {
-        Screen::viewDidAppear(animated);
+        TrackedScreen::viewDidAppear(animated);
         m_child->viewDidAppear(animated);
     }
     void viewWillDisappear(bool animated) override {
-        Screen::viewWillDisappear(animated);
+        TrackedScreen::viewWillDisappear(animated);
         m_child->viewWillDisappear(animated);
     }
     void viewDidDisappear(bool animated) override {
-        Screen::viewDidDisappear(animated);
+        TrackedScreen::viewDidDisappear(animated);
         m_child->viewDidDisappear(animated);
     }
     ViewController* visibleChildViewController() const override { return m_child.get(); }
@@ -91,13 +91,13 @@ class ViewControllerTest : public KitTest {
 protected:
     void SetUp() override {
         KitTest::SetUp();
-        calls.clear();
+        screenCalls.clear();
     }
-    std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
+    std::vector<std::string> takeCalls() { return std::exchange(screenCalls, {}); }
 };
 
 TEST_F(ViewControllerTest, TheViewLoadsOnceOnFirstUseAtTheSizeTheSystemGives) {
-    auto screen = std::make_shared<Screen>("Home");
+    auto screen = std::make_shared<TrackedScreen>("Home");
     EXPECT_FALSE(screen->isViewLoaded());
     EXPECT_EQ(screen->view()->frame(), (Rect{0, 0, 320, 480}));
     screen->view();
@@ -105,11 +105,11 @@ TEST_F(ViewControllerTest, TheViewLoadsOnceOnFirstUseAtTheSizeTheSystemGives) {
     EXPECT_EQ(screen->view()->viewController(), screen.get());
 
     test::useSystemVersion("6.1");
-    EXPECT_EQ(std::make_shared<Screen>("Old")->view()->frame(), (Rect{0, 20, 320, 460}));
+    EXPECT_EQ(std::make_shared<TrackedScreen>("Old")->view()->frame(), (Rect{0, 20, 320, 460}));
 }
 
 TEST_F(ViewControllerTest, AViewAddedToAWindowAppearsAndNestedScreensHearOnlyFromTheirContainer) {
-    auto child = std::make_shared<Screen>("Home");
+    auto child = std::make_shared<TrackedScreen>("Home");
     auto tabs = std::make_shared<HandForwardingContainer>(child);
     auto outer = std::make_shared<NavigationController>(tabs);
     window->addSubview(outer->view());
@@ -124,8 +124,8 @@ TEST_F(ViewControllerTest, AViewAddedToAWindowAppearsAndNestedScreensHearOnlyFro
 }
 
 TEST_F(ViewControllerTest, PushAndPopGiveTheCallbacksInOrderAndTheDidOnesAfterTheSlide) {
-    auto home = std::make_shared<Screen>("Home");
-    auto list = std::make_shared<Screen>("List");
+    auto home = std::make_shared<TrackedScreen>("Home");
+    auto list = std::make_shared<TrackedScreen>("List");
     auto nav = std::make_shared<NavigationController>(home);
     nav->setNavigationBarHidden(true);
     window->addSubview(nav->view());
@@ -153,12 +153,12 @@ TEST_F(ViewControllerTest, PushAndPopGiveTheCallbacksInOrderAndTheDidOnesAfterTh
 }
 
 TEST_F(ViewControllerTest, ANewTransitionFinishesTheOneStillSliding) {
-    auto nav = std::make_shared<NavigationController>(std::make_shared<Screen>("Home"));
+    auto nav = std::make_shared<NavigationController>(std::make_shared<TrackedScreen>("Home"));
     window->addSubview(nav->view());
-    auto list = std::make_shared<Screen>("List");
+    auto list = std::make_shared<TrackedScreen>("List");
     nav->pushViewController(list, true);
     takeCalls();
-    nav->pushViewController(std::make_shared<Screen>("Detail"), true);
+    nav->pushViewController(std::make_shared<TrackedScreen>("Detail"), true);
     EXPECT_EQ(takeCalls(),
               (std::vector<std::string>{"Home didDisappear 1", "List didAppear 1", "Detail didLoad",
                                         "List willDisappear 1", "Detail willAppear 1"}));
@@ -167,9 +167,9 @@ TEST_F(ViewControllerTest, ANewTransitionFinishesTheOneStillSliding) {
 }
 
 TEST_F(ViewControllerTest, AStackOutOfViewChangesQuietlyAndCatchesUpWhenShown) {
-    auto home = std::make_shared<Screen>("Home");
+    auto home = std::make_shared<TrackedScreen>("Home");
     auto nav = std::make_shared<NavigationController>(home);
-    nav->pushViewController(std::make_shared<Screen>("List"), true);
+    nav->pushViewController(std::make_shared<TrackedScreen>("List"), true);
     auto popped = nav->popToRootViewControllerAnimated(false);
     EXPECT_EQ(popped.size(), 1u);
     EXPECT_EQ(takeCalls(), std::vector<std::string>{});
@@ -179,11 +179,11 @@ TEST_F(ViewControllerTest, AStackOutOfViewChangesQuietlyAndCatchesUpWhenShown) {
 }
 
 TEST_F(ViewControllerTest, PopToRootAndSetTheStackSendOnlyToTheLeavingAndTheArrivingTop) {
-    auto home = std::make_shared<Screen>("Home");
+    auto home = std::make_shared<TrackedScreen>("Home");
     auto nav = std::make_shared<NavigationController>(home);
     window->addSubview(nav->view());
-    auto a = std::make_shared<Screen>("A");
-    auto b = std::make_shared<Screen>("B");
+    auto a = std::make_shared<TrackedScreen>("A");
+    auto b = std::make_shared<TrackedScreen>("B");
     nav->pushViewController(a, false);
     nav->pushViewController(b, false);
     takeCalls();
@@ -206,10 +206,10 @@ TEST_F(ViewControllerTest, PopToRootAndSetTheStackSendOnlyToTheLeavingAndTheArri
 }
 
 TEST_F(ViewControllerTest, AModalScreenOverANavigationStack) {
-    auto home = std::make_shared<Screen>("Home");
+    auto home = std::make_shared<TrackedScreen>("Home");
     auto nav = std::make_shared<NavigationController>(home);
     window->addSubview(nav->view());
-    auto loginRoot = std::make_shared<Screen>("Login");
+    auto loginRoot = std::make_shared<TrackedScreen>("Login");
     auto loginStack = std::make_shared<NavigationController>(loginRoot);
     takeCalls();
 
@@ -225,7 +225,8 @@ TEST_F(ViewControllerTest, AModalScreenOverANavigationStack) {
     EXPECT_TRUE(presented);
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"Login didAppear 1", "Home didDisappear 1"}));
     EXPECT_EQ(test::visibleScreen(*nav), loginRoot);
-    EXPECT_FALSE(home->presentViewController(std::make_shared<Screen>("Other"), false)) << "one at a time";
+    EXPECT_FALSE(home->presentViewController(std::make_shared<TrackedScreen>("Other"), false))
+        << "one at a time";
 
     bool dismissed = false;
     ASSERT_TRUE(loginRoot->dismissViewControllerAnimated(false, [&] { dismissed = true; }));
@@ -280,9 +281,9 @@ TEST_F(ViewControllerTest, AFormSheetIsACentredSheetOnATabletAndTheWholeScreenOn
         window->makeKeyAndVisible();
         Device::currentDevice().setUserInterfaceIdiom(c.idiom);
         ui::Screen::mainScreen().configure(c.screen);
-        auto home = std::make_shared<Screen>("Home");
+        auto home = std::make_shared<TrackedScreen>("Home");
         window->addSubview(home->view());
-        auto sheet = std::make_shared<Screen>("Sheet");
+        auto sheet = std::make_shared<TrackedScreen>("Sheet");
         EXPECT_EQ(sheet->modalPresentationStyle(), ModalPresentationStyle::FullScreen);
         sheet->setModalPresentationStyle(c.style);
 
@@ -297,33 +298,33 @@ TEST_F(ViewControllerTest, AFormSheetIsACentredSheetOnATabletAndTheWholeScreenOn
 }
 
 TEST_F(ViewControllerTest, PresentingFromAScreenOffTheWindowIsRefused) {
-    auto screen = std::make_shared<Screen>("Home");
+    auto screen = std::make_shared<TrackedScreen>("Home");
     bool ran = false;
     EXPECT_FALSE(
-        screen->presentViewController(std::make_shared<Screen>("Modal"), false, [&] { ran = true; }));
+        screen->presentViewController(std::make_shared<TrackedScreen>("Modal"), false, [&] { ran = true; }));
     EXPECT_FALSE(ran);
     EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
 TEST_F(ViewControllerTest, VisibleScreenFollowsPresentedStacksAndContainers) {
-    auto home = std::make_shared<Screen>("Home");
+    auto home = std::make_shared<TrackedScreen>("Home");
     auto tabStack = std::make_shared<NavigationController>(home);
     auto tabs = std::make_shared<HandForwardingContainer>(tabStack);
     auto outer = std::make_shared<NavigationController>(tabs);
     window->addSubview(outer->view());
     EXPECT_EQ(test::rootScreen(), outer);
-    EXPECT_EQ(test::visibleScreenName(), "Screen");
+    EXPECT_EQ(test::visibleScreenName(), "TrackedScreen");
     EXPECT_EQ(test::visibleScreen(), home);
 
-    auto camera = std::make_shared<Screen>("Camera");
+    auto camera = std::make_shared<TrackedScreen>("Camera");
     ASSERT_TRUE(tabStack->presentViewController(std::make_shared<NavigationController>(camera), false));
     EXPECT_EQ(test::visibleScreen(), camera);
 }
 
 TEST_F(ViewControllerTest, BeforeSystemSixAMemoryWarningUnloadsViewsOffTheScreen) {
     test::useSystemVersion("5.1");
-    auto shown = std::make_shared<Screen>("Shown");
-    auto hidden = std::make_shared<Screen>("Hidden");
+    auto shown = std::make_shared<TrackedScreen>("Shown");
+    auto hidden = std::make_shared<TrackedScreen>("Hidden");
     window->addSubview(shown->view());
     hidden->view();
     takeCalls();
@@ -340,7 +341,7 @@ TEST_F(ViewControllerTest, BeforeSystemSixAMemoryWarningUnloadsViewsOffTheScreen
 }
 
 TEST_F(ViewControllerTest, TheNavigationBarShowsTheTitleUnlessHidden) {
-    auto home = std::make_shared<Screen>("Home");
+    auto home = std::make_shared<TrackedScreen>("Home");
     home->setTitle("酒店搜索");
     EXPECT_EQ(home->navigationItem().title(), "酒店搜索");
     auto nav = std::make_shared<NavigationController>(home);
@@ -354,7 +355,7 @@ TEST_F(ViewControllerTest, TheNavigationBarShowsTheTitleUnlessHidden) {
 }
 
 TEST_F(ViewControllerTest, ANavigationItemKeepsCustomViewsAndItsActionOnlyWhileTheTargetLives) {
-    auto screen = std::make_shared<Screen>("Home");
+    auto screen = std::make_shared<TrackedScreen>("Home");
     auto button = View::create({0, 0, 44, 44});
     auto item = BarButtonItem::withCustomView(button);
     int taps = 0;

@@ -15,7 +15,7 @@ namespace {
 
 using ViewTest = KitTest;
 
-std::shared_ptr<View> tagged(int tag, Rect frame = {}) {
+std::shared_ptr<View> taggedView(int tag, Rect frame = {}) {
     auto v = View::create(frame);
     v->setTag(tag);
     return v;
@@ -32,7 +32,7 @@ std::string order(const View& parent) {
 
 TEST_F(ViewTest, SubviewOrderOperations) {
     auto parent = View::create();
-    auto a = tagged(1), b = tagged(2), c = tagged(3), d = tagged(4);
+    auto a = taggedView(1), b = taggedView(2), c = taggedView(3), d = taggedView(4);
     parent->addSubview(a);
     parent->addSubview(b);
     parent->addSubview(c);
@@ -84,7 +84,8 @@ TEST_F(ViewTest, ViewWithTagLooksAtItselfFirstThenDepthFirst) {
     //       a11(5)
     //   b(5)
     //     b1(2)
-    auto root = tagged(7), a = tagged(1), a1 = tagged(2), a11 = tagged(5), b = tagged(5), b1 = tagged(2);
+    auto root = taggedView(7), a = taggedView(1), a1 = taggedView(2), a11 = taggedView(5), b = taggedView(5),
+         b1 = taggedView(2);
     root->addSubview(a);
     a->addSubview(a1);
     a1->addSubview(a11);

@@ -23,7 +23,7 @@ namespace {
 using kiteweb::KiteLoginEndpoints;
 
 // The facade's part: records every outcome with the kit's session.
-class FacadeDouble final : public HRLoginViewDelegate {
+class LoginViewFacadeDouble final : public HRLoginViewDelegate {
 public:
     void loginViewKitDidSucceedLogin(HRLoginViewKit& kit, const std::string& serial) override {
         calls.push_back("success " + serial + " " + kit.accessToken().value_or("-") + " " +
@@ -67,7 +67,7 @@ protected:
 
     KiteLoginEndpoints pages{server};
     std::shared_ptr<ui::Window> main;
-    std::shared_ptr<FacadeDouble> facade = std::make_shared<FacadeDouble>();
+    std::shared_ptr<LoginViewFacadeDouble> facade = std::make_shared<LoginViewFacadeDouble>();
     std::shared_ptr<HRLoginViewKit> kit;
 };
 

@@ -193,7 +193,7 @@ TEST(MHAReachabilityTest, NotifierCallsTheBlockAndPostsOnTheMainThread) {
     reachability->setReachableBlock([&](MHAReachability&) { ++reachable; });
     std::vector<const void*> senders;
     auto observer = core::NotificationCenter::defaultCenter().addObserver(
-        kReachabilityChangedNotification, nullptr, [&](const core::Notification& note) {
+        kMHAReachabilityChangedNotification, nullptr, [&](const core::Notification& note) {
             EXPECT_TRUE(core::RunLoop::isMainThread());
             senders.push_back(note.sender);
         });

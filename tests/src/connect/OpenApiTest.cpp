@@ -9,13 +9,13 @@ namespace {
 
 using SignOn = kite::KiteConnectDesk::SignOnAnswer;
 
-const std::vector<std::string> kPermissions{"get_user_info", "add_share"};
+const std::vector<std::string> kOpenApiPermissions{"get_user_info", "add_share"};
 
 class OpenApiTest : public KiteHandOverTest {
 protected:
     // The login hand-over as the facade starts it.
     bool handOver(const std::shared_ptr<HeronLoginDelegate>& delegate, bool firstCall = true) {
-        return OpenApi::authorizeWithPermission(kPermissions, delegate, firstCall);
+        return OpenApi::authorizeWithPermission(kOpenApiPermissions, delegate, firstCall);
     }
     // The record the last hand-over left for the other application.
     static std::optional<core::Bytes> handedRecord() {

@@ -51,14 +51,14 @@ constexpr const char* kCheckIn = "2013-05-01";
 constexpr const char* kCheckOut = "2013-05-04";
 constexpr const char* kMember = "10012345601"; // two saved cards, two frequent guests
 constexpr const char* kMemberPassword = "lirvo1234";
-constexpr const char* kCardlessMember = "10012345602";
-constexpr const char* kCardlessPassword = "lirvo1235";
+constexpr const char* kFormCardlessMember = "10012345602";
+constexpr const char* kFormCardlessPassword = "lirvo1235";
 constexpr const char* kOneCardMember = "10012345603";
 constexpr const char* kOneCardPassword = "lirvo1236";
 constexpr const char* kPassingMobile = "13800138000"; // invented, passes the mobile rule
 
 // Answers one service call.
-struct Waiter : ServiceFailedDelegate {
+struct CallWaiter : ServiceFailedDelegate {
     bool finished{false};
     bool failed{false};
     void serviceFinished(int) override { finished = true; }
@@ -96,7 +96,7 @@ protected:
 
     // The room as the hotel detail screen has it: from the client's own room request.
     std::shared_ptr<RoomItem> fetchRoom() {
-        auto waiter = std::make_shared<Waiter>();
+        auto waiter = std::make_shared<CallWaiter>();
         auto service = std::make_shared<HotelDetailService>();
         service->setDelegate(std::weak_ptr<ServiceDelegate>(waiter));
         service->getHotelRoomDetail(
@@ -119,7 +119,7 @@ protected:
     Value plan(const std::string& planId) const { return room->roomPlans.at(planIndex(planId)); }
 
     void signIn(const char* mobile = kMember, const char* password = kMemberPassword) {
-        auto waiter = std::make_shared<Waiter>();
+        auto waiter = std::make_shared<CallWaiter>();
         auto service = std::make_shared<MyLirvoService>();
         service->setDelegate(std::weak_ptr<ServiceDelegate>(waiter));
         service->userLogin(Value::dictionary({{"mobile", mobile}, {"password", password}}));
@@ -468,7 +468,8 @@ TEST_F(OrderFormTest, AGuaranteeOpensTheRightCardForm) {
     };
     const std::vector<Case> cases = {
         {"a member with a saved card", kOneCardMember, kOneCardPassword, "AssureForm2ViewController", true},
-        {"a member without cards", kCardlessMember, kCardlessPassword, "AssureForm1ViewController", true},
+        {"a member without cards", kFormCardlessMember, kFormCardlessPassword, "AssureForm1ViewController",
+         true},
         {"signed out", nullptr, nullptr, "AssureForm1ViewController", false},
     };
     for (const Case& c : cases) {

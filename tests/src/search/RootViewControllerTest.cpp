@@ -45,7 +45,7 @@ Value texts(std::vector<std::string> items) {
     return list;
 }
 
-std::map<std::string, std::string> queryOf(const booking::LoggedRequest& request) {
+std::map<std::string, std::string> searchQueryOf(const booking::LoggedRequest& request) {
     std::map<std::string, std::string> fields;
     for (const auto& field : request.query.items())
         fields[field.name] = field.value;
@@ -201,7 +201,7 @@ TEST_F(RootViewControllerTest, PriceAndStarChoicesReachTheWireAndTheButton) {
         ui::test::advance(4); // past the service's hold while the banner's reply is read
         settleApp();
         ASSERT_EQ(searches().size(), before + 1);
-        const auto query = queryOf(searches().back());
+        const auto query = searchQueryOf(searches().back());
         for (const auto& [name, value] : step.sent) {
             if (value.empty())
                 EXPECT_EQ(query.count(name), 0u) << name;
@@ -291,7 +291,7 @@ TEST_F(RootViewControllerTest, KeywordChoicesBecomeTheirRequestParameters) {
         ui::test::advance(4); // past the service's hold, should another request still run
         settleApp();
         ASSERT_FALSE(searches().empty());
-        const auto query = queryOf(searches().back());
+        const auto query = searchQueryOf(searches().back());
         for (const auto& [name, value] : c.sent) {
             if (value.empty())
                 EXPECT_EQ(query.count(name), 0u) << name;
@@ -476,8 +476,8 @@ TEST_F(RootViewControllerTest, TheShakeButtonClearsTheFiltersAndSearchesAroundTh
     ASSERT_TRUE(waitPastTheBusyHold("/v20/search.php", 1));
     ui::test::settle();
     EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
-    EXPECT_EQ(queryOf(searches().back()).at("lat"), "31.230100");
-    EXPECT_EQ(queryOf(searches().back()).at("lng"), "121.470200");
+    EXPECT_EQ(searchQueryOf(searches().back()).at("lat"), "31.230100");
+    EXPECT_EQ(searchQueryOf(searches().back()).at("lng"), "121.470200");
     server.releaseReplies("/v20/search.php");
     settleApp();
     ui::test::advance(4);

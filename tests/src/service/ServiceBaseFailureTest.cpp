@@ -15,7 +15,7 @@ namespace {
 using core::Value;
 
 const std::string kPicturesPath = "/v20/getHotelPic.php";
-const std::string kPassPath = "/v20/is_addToPassbook.php";
+const std::string kFailurePassPath = "/v20/is_addToPassbook.php";
 const std::string kHotline = "网络连接失败，您可以通过拨打400-000-0000进行预订，同样有奖金哦";
 
 class ServiceFailureTest : public ServiceTest {
@@ -93,13 +93,13 @@ TEST_F(ServiceFailureTest, AConnectionFailureIsReportedAndAlertedByHandle) {
 TEST_F(ServiceFailureTest, ATimeOutShowsItsAlertExceptForTheSearchService) {
     support::ManualClock clock;
     server.holdReplies(kPicturesPath);
-    server.holdReplies(kPassPath);
+    server.holdReplies(kFailurePassPath);
     auto detail = serviceWith(ServiceBase::kMyLirvoServiceHandle, Listener::Full);
     detail->get(1, kPicturesPath, {{"hid", "1001"}});
     auto search = serviceWith(ServiceBase::kHomeServiceHandle, Listener::Full);
-    search->post(1, kPassPath, {{"orderid", "1"}});
+    search->post(1, kFailurePassPath, {{"orderid", "1"}});
     ASSERT_TRUE(server.waitForRequests(kPicturesPath, 1, 5));
-    ASSERT_TRUE(server.waitForRequests(kPassPath, 1, 5));
+    ASSERT_TRUE(server.waitForRequests(kFailurePassPath, 1, 5));
     ASSERT_TRUE(waitFor([&] {
         return detail->request()->readStreamIsScheduled() && search->request()->readStreamIsScheduled();
     }));
@@ -226,17 +226,17 @@ TEST_F(ServiceFailureTest, AnEarlierCallFailsUnderItsOwnState) {
         server.clearScripts();
         ui::Popup::resetForTesting();
         c.breakFirstCall();
-        server.holdReplies(kPassPath);
+        server.holdReplies(kFailurePassPath);
         auto service = std::make_shared<ProbeService>(ServiceBase::kMyLirvoServiceHandle);
         auto delegate = std::make_shared<StateAtFailureDelegate>(service);
         service->setDelegate(delegate);
         service->post(3, kPicturesPath, {{"hid", "1001"}});
-        service->post(7, kPassPath, {{"orderid", "1"}});
+        service->post(7, kFailurePassPath, {{"orderid", "1"}});
         ASSERT_TRUE(waitFor([&] { return !delegate->statesAtFailure.empty(); }));
         EXPECT_EQ(delegate->statesAtFailure, std::vector<int>{3});
         EXPECT_EQ(service->callState(), 7);
         EXPECT_TRUE(service->request()) << "the newer call keeps running";
-        server.releaseReplies(kPassPath);
+        server.releaseReplies(kFailurePassPath);
         ASSERT_TRUE(waitFor([&] { return service->parsed.size() == 1; }));
         EXPECT_EQ(service->parsed[0].state, 7);
     }
@@ -244,7 +244,7 @@ TEST_F(ServiceFailureTest, AnEarlierCallFailsUnderItsOwnState) {
 
 TEST_F(ServiceFailureTest, CancelRequestAllTellsOnlyServicesWithACallInFlightAndOnlyOnce) {
     server.holdReplies(kPicturesPath);
-    server.holdReplies(kPassPath);
+    server.holdReplies(kFailurePassPath);
     auto inFlight = serviceWith(ServiceBase::kMyLirvoServiceHandle, Listener::Full);
     auto finished = serviceWith(ServiceBase::kOtherServiceHandle, Listener::Full);
     auto idle = serviceWith(ServiceBase::kMyCommentServiceHandle, Listener::Full);
@@ -253,9 +253,9 @@ TEST_F(ServiceFailureTest, CancelRequestAllTellsOnlyServicesWithACallInFlightAnd
     ASSERT_TRUE(waitFor([&] { return finished->parsed.size() == 1; }));
     ASSERT_TRUE(waitFor([] { return !HTTPRequest::isNetworkInUse(); }));
     inFlight->get(1, kPicturesPath, {{"hid", "1001"}});
-    search->post(1, kPassPath, {{"orderid", "1"}});
+    search->post(1, kFailurePassPath, {{"orderid", "1"}});
     ASSERT_TRUE(server.waitForRequests(kPicturesPath, 1, 5));
-    ASSERT_TRUE(server.waitForRequests(kPassPath, 1, 5));
+    ASSERT_TRUE(server.waitForRequests(kFailurePassPath, 1, 5));
     support::spinMainFor(0.05);
     log->clear();
 
@@ -267,7 +267,7 @@ TEST_F(ServiceFailureTest, CancelRequestAllTellsOnlyServicesWithACallInFlightAnd
     EXPECT_TRUE(finished->request()) << "a finished call keeps its request until the next call";
 
     server.releaseReplies(kPicturesPath);
-    server.releaseReplies(kPassPath);
+    server.releaseReplies(kFailurePassPath);
     support::spinMainFor(0.3);
     EXPECT_EQ(log->size(), 2u) << "cancelled calls report nothing more";
     EXPECT_TRUE(inFlight->parsed.empty());
@@ -275,14 +275,14 @@ TEST_F(ServiceFailureTest, CancelRequestAllTellsOnlyServicesWithACallInFlightAnd
 }
 
 TEST_F(ServiceFailureTest, AServiceThatGoesAwayMidCallIsNeverHeardFromAgain) {
-    server.holdReplies(kPassPath);
+    server.holdReplies(kFailurePassPath);
     auto service = serviceWith(ServiceBase::kMyLirvoServiceHandle, Listener::Full);
-    service->post(1, kPassPath, {{"orderid", "1"}});
-    ASSERT_TRUE(server.waitForRequests(kPassPath, 1, 5));
+    service->post(1, kFailurePassPath, {{"orderid", "1"}});
+    ASSERT_TRUE(server.waitForRequests(kFailurePassPath, 1, 5));
     std::weak_ptr<FormDataRequest> request = service->request();
     service.reset();
     core::NotificationCenter::defaultCenter().post(ServiceBase::kCancelRequestAllNotification);
-    server.releaseReplies(kPassPath);
+    server.releaseReplies(kFailurePassPath);
     support::spinMainFor(0.3);
     std::erase_if(*log, [](const std::string& event) { return event.starts_with("started"); });
     EXPECT_TRUE(log->empty());

@@ -14,7 +14,7 @@ namespace {
 using core::Value;
 
 const std::string kRequestPicturesPath = "/v20/getHotelPic.php";
-const std::string kCityListPath = "/v20/getCitylists.php";
+const std::string kRequestCityListPath = "/v20/getCitylists.php";
 const std::string kRequestPassPath = "/v20/is_addToPassbook.php";
 const std::string kLoginPath = "/v20/userLogin.php";
 
@@ -131,10 +131,10 @@ TEST_F(ServiceRequestTest, RequestCodesTakeTheTextOfEachValueAndNothingForAMissi
 }
 
 TEST_F(ServiceRequestTest, ASecondGetCancelsTheFirstWithoutCallbacksAndStartsWithQuestionMarkAgain) {
-    server.holdReplies(kCityListPath);
+    server.holdReplies(kRequestCityListPath);
     auto service = makeService();
-    service->get(1, kCityListPath, {{"os", "ios"}, {"code", Constants::requestCode({})}});
-    ASSERT_TRUE(server.waitForRequests(kCityListPath, 1, 5));
+    service->get(1, kRequestCityListPath, {{"os", "ios"}, {"code", Constants::requestCode({})}});
+    ASSERT_TRUE(server.waitForRequests(kRequestCityListPath, 1, 5));
     ASSERT_TRUE(waitForEvents(1));
 
     service->setCallState(2);
@@ -147,7 +147,7 @@ TEST_F(ServiceRequestTest, ASecondGetCancelsTheFirstWithoutCallbacksAndStartsWit
     EXPECT_EQ(*service->urlString_get(), server.baseAddress() + kRequestPicturesPath + "?hid=1001");
     service->addParam("code", Constants::requestCode({"1001"}));
     service->sendGet();
-    server.releaseReplies(kCityListPath);
+    server.releaseReplies(kRequestCityListPath);
     ASSERT_TRUE(waitForEvents(3));
     support::spinMainFor(0.2);
 
@@ -253,9 +253,9 @@ class ServiceBusyHoldTest : public ServiceTest {
 protected:
     // A request of another service, held by the stand-in, keeps the network busy.
     std::shared_ptr<ProbeService> occupyNetwork() {
-        server.holdReplies(kCityListPath);
+        server.holdReplies(kRequestCityListPath);
         auto busy = makeService(ServiceBase::kSiftServiceHandle);
-        busy->get(1, kCityListPath, {{"os", "ios"}, {"code", Constants::requestCode({})}});
+        busy->get(1, kRequestCityListPath, {{"os", "ios"}, {"code", Constants::requestCode({})}});
         EXPECT_TRUE(waitFor([] { return HTTPRequest::isNetworkInUse(); }));
         return busy;
     }
@@ -296,7 +296,7 @@ TEST_F(ServiceBusyHoldTest, StillBusyAfterThreeSecondsDropsTheCallWithAnAlertAnd
 TEST_F(ServiceBusyHoldTest, FreeAfterThreeSecondsSendsTheCall) {
     auto busy = occupyNetwork();
     auto held = heldGet();
-    server.releaseReplies(kCityListPath);
+    server.releaseReplies(kRequestCityListPath);
     ASSERT_TRUE(waitFor([] { return !HTTPRequest::isNetworkInUse(); }));
     passTime(3);
     ASSERT_TRUE(waitFor([&] { return held->parsed.size() == 1; }));

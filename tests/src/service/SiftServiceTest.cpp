@@ -11,7 +11,7 @@ const std::string kBrandsPath = "/v20/checkPinPaiByCity.php";
 const std::string kChainsPath = "/v20/getLiansuoByCity.php";
 const std::string kAreaKindsPath = "/v20/checkSqDibiao.php";
 const std::string kAreasPath = "/v20/getShaiXuan.php";
-const std::string kCrashPath = "/v20/app_error_feedback.php";
+const std::string kSiftCrashPath = "/v20/app_error_feedback.php";
 
 using SiftServiceTest = MemberServiceTest;
 
@@ -72,7 +72,7 @@ TEST_F(SiftServiceTest, TheCrashRecordGoesOutWithTheAgentIdItIsSignedWith) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.agentId);
         ASSERT_TRUE(finish([&] { service->app_error_feedback(c.dic); }));
-        booking::LoggedRequest sent = lastRequest(kCrashPath);
+        booking::LoggedRequest sent = lastRequest(kSiftCrashPath);
         EXPECT_EQ(sent.method, "POST");
         EXPECT_EQ(sent.paramNames(),
                   (std::vector<std::string>{"os", "code", "agent_id", "title1", "title2", "body"}));
@@ -146,7 +146,7 @@ TEST_F(SiftServiceTest, ARefusedOrUnreadableReplyLeavesTheListNil) {
         ASSERT_TRUE(finish([&] { service->checkPinpaiByCity(dict({{"ecityid", "0101"}})); }));
         EXPECT_EQ(service->checkPinpaiByCityArray().isNull(), c.nil);
 
-        server.replaceReply(kCrashPath, c.body, 1);
+        server.replaceReply(kSiftCrashPath, c.body, 1);
         ASSERT_TRUE(finish([&] { service->app_error_feedback(dict({{"title1", "a"}})); }));
         EXPECT_EQ(service->errorFeedbackAccepted(), c.accepted);
     }

@@ -17,7 +17,7 @@ namespace {
 
 using core::Value;
 
-const std::string kLoginPath = "/v20/userLogin.php";
+const std::string kLifetimeLoginPath = "/v20/userLogin.php";
 const std::string kAppListPath = "/v20/AppList.php";
 
 // The app goes away while the service still holds its automatic login; the
@@ -28,11 +28,11 @@ TEST_F(ShellTest, ARelaunchWhileTheLoginIsHeldLeavesNothingToCallBack) {
                                               "loginInfo", "sav");
     KeychainUtils::storeUsername(std::string("10012345601"), std::string("lirvo1234"),
                                  std::string("loginService"), true);
-    server.holdReplies(kLoginPath);
+    server.holdReplies(kLifetimeLoginPath);
 
     auto first = AppDelegate::create();
     ASSERT_TRUE(ui::test::launch(first));
-    ASSERT_TRUE(server.waitForRequests(kLoginPath, 1, 5));
+    ASSERT_TRUE(server.waitForRequests(kLifetimeLoginPath, 1, 5));
     std::weak_ptr<AppDelegate> oldApp = first;
     std::weak_ptr<MyLirvoService> oldService = first->myLirvoService();
     std::weak_ptr<MyLirvoObject> oldUser = first->myLirvoObject();
@@ -52,11 +52,11 @@ TEST_F(ShellTest, ARelaunchWhileTheLoginIsHeldLeavesNothingToCallBack) {
     // The new launch signs in again on its own.
     server.clearScripts();
     auto second = launch();
-    EXPECT_EQ(server.requestCount(kLoginPath), 2u);
+    EXPECT_EQ(server.requestCount(kLifetimeLoginPath), 2u);
     EXPECT_TRUE(MyLirvoObject::sharedMyLirvoObject()->loginBool());
 
     // The held answer goes out now; the old app is gone and hears nothing.
-    server.releaseReplies(kLoginPath);
+    server.releaseReplies(kLifetimeLoginPath);
     settleApp();
     support::spinMainFor(0.1);
     if (auto user = oldUser.lock()) {

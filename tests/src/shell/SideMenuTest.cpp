@@ -25,7 +25,7 @@ namespace {
 
 using core::Value;
 
-const std::string kAppListPath = "/v20/AppList.php";
+const std::string kMenuAppListPath = "/v20/AppList.php";
 
 class SideMenuTest : public ShellTest {
 protected:
@@ -278,29 +278,29 @@ TEST_F(SideMenuTest, RecommendedAppsComeWithTheReply) {
     };
     const Row rows[] = {
         {"an empty list",
-         [](booking::BookingServer& s) { s.replaceReply(kAppListPath, R"({"isok":1,"result":[]})", 1); },
+         [](booking::BookingServer& s) { s.replaceReply(kMenuAppListPath, R"({"isok":1,"result":[]})", 1); },
          false},
         {"a refusal",
-         [](booking::BookingServer& s) { s.replaceReply(kAppListPath, R"({"isok":0,"msg":"busy"})", 1); },
+         [](booking::BookingServer& s) { s.replaceReply(kMenuAppListPath, R"({"isok":0,"msg":"busy"})", 1); },
          false},
-        {"no reply", [](booking::BookingServer& s) { s.dropConnection(kAppListPath); }, false},
+        {"no reply", [](booking::BookingServer& s) { s.dropConnection(kMenuAppListPath); }, false},
         {"the service's list", [](booking::BookingServer&) {}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         server.clearScripts();
         row.script(server);
-        server.holdReplies(kAppListPath);
-        const std::size_t sent = server.requestCount(kAppListPath);
+        server.holdReplies(kMenuAppListPath);
+        const std::size_t sent = server.requestCount(kMenuAppListPath);
         ASSERT_TRUE(ui::test::tapText("应用推荐"));
-        ASSERT_TRUE(server.waitForRequests(kAppListPath, sent + 1, 5));
+        ASSERT_TRUE(server.waitForRequests(kMenuAppListPath, sent + 1, 5));
         ui::test::settle();
         EXPECT_TRUE(menu->isLoadingShown());
         // The app's one overlay, over the whole menu and the tabs.
         EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
         EXPECT_EQ(SingletonState::sharedStateInstance()->activityView()->superview(), menu->view().get());
         EXPECT_EQ(outerDepth(), 1u);
-        server.releaseReplies(kAppListPath);
+        server.releaseReplies(kMenuAppListPath);
         settleApp();
         ui::test::advance(0.3);
         // The service layer tells of a call that got no answer.
@@ -318,7 +318,7 @@ TEST_F(SideMenuTest, RecommendedAppsComeWithTheReply) {
     ASSERT_TRUE(apps.isArray());
     EXPECT_GT(apps.size(), 0u);
     EXPECT_TRUE(apps.isSameObject(menu->otherService()->AppList()));
-    EXPECT_EQ(server.requests(kAppListPath).back().param("os"), "ios");
+    EXPECT_EQ(server.requests(kMenuAppListPath).back().param("os"), "ios");
 }
 
 } // namespace
