@@ -120,6 +120,28 @@ TEST(ConnectionsAtStop, EveryOpenConnectionEndsAndTheStopReturnsAtOnce) {
     }
 }
 
+// A client that connects and asks just as the stop comes does not hold it
+// either: whether the loop took its connection or not, answered or not, the
+// connection ends.
+TEST(ConnectionsAtStop, AClientArrivingAsTheStopComesDoesNotHoldIt) {
+    BookingServer server;
+    const std::string request = std::string("GET ") + kVersionCheck + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(server.start());
+        const int fd = support::sockets::connectToLoopback(static_cast<std::uint16_t>(server.port()));
+        ASSERT_GE(fd, 0);
+        std::thread asking([&] { support::sockets::sendAll(fd, request.data(), request.size()); });
+        auto stopping = std::async(std::launch::async, [&] { server.stop(); });
+        const bool stopped = stopping.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        asking.join();
+        EXPECT_TRUE(stopped) << "round " << round;
+        EXPECT_TRUE(support::sockets::waitForPeerClose(fd, 3)) << "round " << round;
+        ::close(fd);
+        if (!stopped)
+            break;
+    }
+}
+
 TEST(RequestLogWindow, KeepsTheLatestEntriesAndCountsEveryRequest) {
     RequestLog log(3);
     for (const char* path : {"/a", "/b", "/a", "/a", "/b"}) {
