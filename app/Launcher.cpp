@@ -37,7 +37,6 @@
 #include "foundation/image/ImageCache.h"
 #include "foundation/json/Json.h"
 #include "location/LocationSimulator.h"
-#include "net/ConnectionPool.h"
 #include "net/NetworkReachability.h"
 #include "net/URLConnection.h"
 #include "passes/PassLibrary.h"
@@ -276,10 +275,6 @@ Launcher::Launcher(LauncherOptions options, std::ostream& out, std::ostream& err
     , m_callsSeen(std::size(kOutsideInterfaces), 0) {}
 
 Launcher::~Launcher() {
-    // The app's kept-alive connections close as its process would end them:
-    // a stand-in's worker waiting on one for the next request would keep the
-    // stand-in from stopping until its keep-alive time (seconds) ran out.
-    net::ConnectionPool::shared().removeAll();
     if (!m_temporaryHome.empty()) {
         // Nothing may write into the home once it is gone, or the write makes it again: a
         // picture still going to the disk cache, or the defaults' write at the process's exit.

@@ -13,20 +13,18 @@
 #include "booking/OrderEndpoints.h"
 #include "booking/PlaceEndpoints.h"
 #include "booking/SearchEndpoints.h"
+#include "serving/AcceptedSockets.h"
 #include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
 #include "core/Text.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <httplib.h>
 #include <iostream>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -43,40 +41,6 @@ constexpr std::size_t kMaxWorkerThreads = 512;
 // A kept connection is closed after this many requests (the library's own
 // default, 5, sends a busy client back to connecting every few requests).
 constexpr std::size_t kRequestsPerConnection = 100000;
-
-// The connected socket of a request, found by its two addresses, so a test can
-// have the service hang up on it.
-int connectionSocket(const httplib::Request& request) {
-    DIR* directory = opendir("/proc/self/fd");
-    if (directory == nullptr)
-        return -1;
-    int found = -1;
-    while (dirent* entry = readdir(directory)) {
-        int fd = std::atoi(entry->d_name);
-        if (fd <= 2 || fd == dirfd(directory))
-            continue;
-        sockaddr_storage local{};
-        sockaddr_storage peer{};
-        socklen_t localLength = sizeof local;
-        socklen_t peerLength = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
-            continue;
-        auto portOf = [](const sockaddr_storage& address) -> int {
-            if (address.ss_family == AF_INET)
-                return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-            if (address.ss_family == AF_INET6)
-                return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-            return -1;
-        };
-        if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
-            found = fd;
-            break;
-        }
-    }
-    closedir(directory);
-    return found;
-}
 
 std::string queryOf(const std::string& target) {
     std::size_t question = target.find('?');
@@ -269,7 +233,7 @@ bool BookingServer::start(std::string* error) {
         ::listen(impl->listeningSocket, SOMAXCONN);
     impl->port = port;
     m_script.reset();
-    impl->listener.start(impl->http);
+    impl->listener.start(impl->http, port);
     m_impl = std::move(impl);
     return true;
 }
@@ -360,8 +324,7 @@ int BookingServer::answerFromScript(const ScriptRule& rule, const httplib::Reque
                                     httplib::Response& response) {
     switch (rule.action) {
     case ScriptAction::Drop:
-        if (int fd = connectionSocket(request); fd >= 0)
-            ::shutdown(fd, SHUT_RDWR);
+        serving::AcceptedSockets::hangUp(request.local_port, request.remote_port);
         return 0;
     case ScriptAction::Fail:
         response.status = rule.failStatus;

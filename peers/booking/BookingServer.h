@@ -77,7 +77,9 @@ public:
     // Loads the data and starts listening; false (with a message) when the data
     // cannot be read or the address cannot be bound.
     bool start(std::string* error = nullptr);
-    // Stops listening, releases held requests and waits for the server thread.
+    // Stops listening, releases held requests (each is answered, then its
+    // connection ends), ends the connections kept open between requests and
+    // waits for the server thread: no client keeps it waiting.
     void stop();
     bool isRunning() const;
     int port() const;

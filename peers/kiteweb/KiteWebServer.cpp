@@ -3,16 +3,12 @@
 #include "kiteweb/ConnectEndpoints.h"
 
 #include "kiteweb/KiteCertificate.h"
+#include "serving/AcceptedSockets.h"
 #include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
 #include <httplib.h>
 #include <openssl/pem.h>
-
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <csignal>
@@ -81,31 +77,6 @@ void maskFields(Fields& fields) {
         if (KiteLoggedRequest::isSecret(name) && !value.empty())
             value = KiteLoggedRequest::kMask;
     }
-}
-
-// The socket of the connection a request came on, found by its peer port.
-int connectionSocket(const httplib::Request& request) {
-    DIR* directory = opendir("/proc/self/fd");
-    if (directory == nullptr)
-        return -1;
-    int found = -1;
-    while (dirent* entry = readdir(directory)) {
-        const int fd = std::atoi(entry->d_name);
-        if (fd <= 2 || fd == dirfd(directory))
-            continue;
-        sockaddr_storage peer{};
-        socklen_t peerLength = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
-            peer.ss_family != AF_INET)
-            continue;
-        const auto* address = reinterpret_cast<const sockaddr_in*>(&peer);
-        if (ntohs(address->sin_port) == request.remote_port) {
-            found = fd;
-            break;
-        }
-    }
-    closedir(directory);
-    return found;
 }
 
 template <class Server>
@@ -192,8 +163,8 @@ bool KiteWebServer::start(std::string* error) {
         return false;
     }
     m_script.reset();
-    impl->secureListener.start(*impl->secure);
-    impl->plainListener.start(impl->plain);
+    impl->secureListener.start(*impl->secure, impl->securePort);
+    impl->plainListener.start(impl->plain, impl->plainPort);
     m_impl = std::move(impl);
     return true;
 }
@@ -289,8 +260,7 @@ void KiteWebServer::serve(bool secure, const httplib::Request& request, httplib:
     if (rule) {
         switch (rule->action) {
         case KiteScriptAction::Drop:
-            if (const int fd = connectionSocket(request); fd >= 0)
-                ::shutdown(fd, SHUT_RDWR);
+            serving::AcceptedSockets::hangUp(request.local_port, request.remote_port);
             status = 0;
             break;
         case KiteScriptAction::Ret: {

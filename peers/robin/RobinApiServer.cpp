@@ -160,7 +160,7 @@ bool RobinApiServer::start(std::string* error) {
         return false;
     }
     m_port = port;
-    impl->listener.start(impl->http);
+    impl->listener.start(impl->http, port);
     m_impl = std::move(impl);
     return true;
 }

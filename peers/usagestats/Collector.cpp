@@ -148,7 +148,7 @@ bool Collector::start(std::string* error, int port) {
         return false;
     }
     impl->port = bound;
-    impl->listener.start(impl->http);
+    impl->listener.start(impl->http, bound);
     m_impl = std::move(impl);
     return true;
 }

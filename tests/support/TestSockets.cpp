@@ -1,10 +1,14 @@
 #include "support/TestSockets.h"
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +98,72 @@ void relay(int a, int b, const std::atomic<bool>& stop) {
                 return;
         }
     }
+}
+
+namespace {
+
+// Waits for bytes (or the end) on `fd` until `deadline`; false when it passed.
+bool socketsWaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return true; // the read that follows reports it
+    }
+}
+
+std::chrono::steady_clock::time_point socketsDeadlineIn(double seconds) {
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
+}
+
+} // namespace
+
+int readResponseStatus(int fd, double seconds) {
+    const auto deadline = socketsDeadlineIn(seconds);
+    std::string received;
+    std::size_t wanted = std::string::npos; // head and body, once the head is in
+    while (wanted == std::string::npos || received.size() < wanted) {
+        if (!socketsWaitReadable(fd, deadline))
+            return 0;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        received.append(buffer, static_cast<std::size_t>(n));
+        const std::size_t headEnd = received.find("\r\n\r\n");
+        if (wanted != std::string::npos || headEnd == std::string::npos)
+            continue;
+        std::string head = received.substr(0, headEnd);
+        for (char& c : head)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t length = head.find("\r\ncontent-length:");
+        if (length == std::string::npos)
+            return 0; // only bodies with a length are read here
+        wanted = headEnd + 4 + std::strtoull(head.c_str() + length + 17, nullptr, 10);
+    }
+    // "HTTP/1.1 200 OK"
+    const std::size_t space = received.find(' ');
+    return space == std::string::npos ? 0 : std::atoi(received.c_str() + space + 1);
+}
+
+bool waitForPeerClose(int fd, double seconds) {
+    const auto deadline = socketsDeadlineIn(seconds);
+    while (socketsWaitReadable(fd, deadline)) {
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            return true;
+    }
+    return false;
 }
 
 } // namespace support::sockets

@@ -19,5 +19,11 @@ bool isLoopbackHost(const std::string& host);
 bool sendAll(int fd, const void* data, std::size_t length);
 // Copies bytes both ways until one side closes or `stop` is set.
 void relay(int a, int b, const std::atomic<bool>& stop);
+// Reads one HTTP response whose body has a Content-Length: its status, or 0
+// when the connection ends (or `seconds` pass) before the whole response.
+int readResponseStatus(int fd, double seconds);
+// Waits until the peer ends the connection (end of stream or reset),
+// discarding what arrives before; false when `seconds` pass first.
+bool waitForPeerClose(int fd, double seconds);
 
 } // namespace support::sockets

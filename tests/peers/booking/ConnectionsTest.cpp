@@ -3,12 +3,17 @@
 
 #include "ServiceClient.h"
 #include "booking/RequestLog.h"
+#include "support/TestSockets.h"
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace booking::test {
 namespace {
@@ -50,6 +55,91 @@ TEST_F(ConnectionsTest, CallsAnsweredFromTheDataDoNotWaitForTheState) {
     EXPECT_EQ(answer.status, 200);
     EXPECT_TRUE(answer.ok());
     EXPECT_TRUE(answer.json["result"].contains("ver"));
+}
+
+// A stop ends what its clients keep open, whoever the client is: a connection
+// idle between requests ends at once, one that sent half a request ends
+// unanswered, and a held request is answered (the stop releases it) before its
+// connection ends. The stop does not wait for the clients to hang up.
+TEST(ConnectionsAtStop, EveryOpenConnectionEndsAndTheStopReturnsAtOnce) {
+    BookingServer server;
+    ASSERT_TRUE(server.start());
+    const auto port = static_cast<std::uint16_t>(server.port());
+    const std::string held = "/v20/AppList.php";
+    auto request = [](const std::string& target) {
+        return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    };
+
+    struct Open {
+        const char* state;
+        std::string sent;
+        int fd{-1};
+    };
+    std::vector<Open> open = {
+        {"idle after an answer", request(kVersionCheck)},
+        {"never sent anything", ""},
+        {"half a request sent", "GET /v20/AppCheckUpdate.php?version=1.0 HTTP/1.1\r\nHo"},
+        {"held", request(held + "?os=ios")},
+    };
+    for (Open& connection : open) {
+        connection.fd = support::sockets::connectToLoopback(port);
+        ASSERT_GE(connection.fd, 0) << connection.state;
+    }
+    ASSERT_TRUE(support::sockets::sendAll(open[0].fd, open[0].sent.data(), open[0].sent.size()));
+    ASSERT_EQ(support::sockets::readResponseStatus(open[0].fd, 5), 200)
+        << "the connection stays open after it";
+    server.holdReplies(held);
+    for (std::size_t i = 1; i < open.size(); ++i)
+        ASSERT_TRUE(support::sockets::sendAll(open[i].fd, open[i].sent.data(), open[i].sent.size()));
+    for (int tries = 0; server.heldRequestsWaiting(held) == 0 && tries < 5000; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server.heldRequestsWaiting(held), 1u);
+
+    // The guard only keeps a stop that waits for its clients from hanging the test.
+    auto stopping = std::async(std::launch::async, [&] { server.stop(); });
+    ASSERT_EQ(stopping.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "the stop waited for connections its clients keep open";
+
+    EXPECT_EQ(support::sockets::readResponseStatus(open[3].fd, 3), 200) << "the held request is answered";
+    ASSERT_EQ(server.requests(held).size(), 1u);
+    EXPECT_EQ(server.requests(held)[0].status, 200) << "its worker was done before the stop returned";
+    for (const Open& connection : open) {
+        EXPECT_TRUE(support::sockets::waitForPeerClose(connection.fd, 3)) << connection.state;
+        ::close(connection.fd);
+    }
+    EXPECT_EQ(server.requestCount("/v20/AppCheckUpdate.php"), 1u) << "half a request is never served";
+
+    // Started again, it serves a kept-alive client as before.
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_keep_alive(true);
+    for (int round = 0; round < 2; ++round) {
+        auto answer = client.Get(kVersionCheck);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+    }
+}
+
+// A client that connects and asks just as the stop comes does not hold it
+// either: whether the loop took its connection or not, answered or not, the
+// connection ends.
+TEST(ConnectionsAtStop, AClientArrivingAsTheStopComesDoesNotHoldIt) {
+    BookingServer server;
+    const std::string request = std::string("GET ") + kVersionCheck + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(server.start());
+        const int fd = support::sockets::connectToLoopback(static_cast<std::uint16_t>(server.port()));
+        ASSERT_GE(fd, 0);
+        std::thread asking([&] { support::sockets::sendAll(fd, request.data(), request.size()); });
+        auto stopping = std::async(std::launch::async, [&] { server.stop(); });
+        const bool stopped = stopping.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        asking.join();
+        EXPECT_TRUE(stopped) << "round " << round;
+        EXPECT_TRUE(support::sockets::waitForPeerClose(fd, 3)) << "round " << round;
+        ::close(fd);
+        if (!stopped)
+            break;
+    }
 }
 
 TEST(RequestLogWindow, KeepsTheLatestEntriesAndCountsEveryRequest) {

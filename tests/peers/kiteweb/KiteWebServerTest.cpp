@@ -2,14 +2,21 @@
 #include "kiteweb/KiteLoginEndpoints.h"
 
 #include "support/TempDir.h"
+#include "support/TestSockets.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +215,95 @@ TEST_F(KiteWebServerTest, LoginPagesAnswerAsScripted) {
     pages.setScript(script);
     EXPECT_EQ(me("access_token=T"), "callback()");
     EXPECT_EQ(server.requests(kiteweb::KiteLoginEndpoints::kMePath).back().param("access_token"), "***");
+}
+
+// A TLS connection of the client's own making, trusting only the stand-in's
+// certificate for 127.0.0.1, kept open after its answer.
+class KeptTlsConnection {
+public:
+    KeptTlsConnection(int port, const std::string& certificatePem)
+        : m_fd(support::sockets::connectToLoopback(static_cast<std::uint16_t>(port)))
+        , m_context(SSL_CTX_new(TLS_client_method())) {
+        BIO* pem = BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size()));
+        X509* certificate = PEM_read_bio_X509(pem, nullptr, nullptr, nullptr);
+        BIO_free(pem);
+        if (certificate != nullptr) {
+            X509_STORE_add_cert(SSL_CTX_get_cert_store(m_context), certificate);
+            X509_free(certificate);
+        }
+        SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
+        m_tls = SSL_new(m_context);
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_tls), "127.0.0.1");
+        SSL_set_fd(m_tls, m_fd);
+        m_connected = m_fd >= 0 && SSL_connect(m_tls) == 1;
+    }
+    ~KeptTlsConnection() {
+        SSL_free(m_tls);
+        SSL_CTX_free(m_context);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    KeptTlsConnection(const KeptTlsConnection&) = delete;
+    KeptTlsConnection& operator=(const KeptTlsConnection&) = delete;
+
+    bool connected() const { return m_connected; }
+    // Sends a kept-alive request and reads until the end of its answer's head
+    // and `bodyEnd` (the answers asked here are short); the head and body read.
+    std::string ask(const std::string& target, const std::string& bodyEnd) {
+        const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (SSL_write(m_tls, request.data(), static_cast<int>(request.size())) <= 0)
+            return {};
+        std::string answer;
+        char buffer[4096];
+        while (answer.find(bodyEnd, answer.find("\r\n\r\n")) == std::string::npos) {
+            const int n = SSL_read(m_tls, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        return answer;
+    }
+    // Waits (up to `seconds`) for the server's end of the connection.
+    bool ended(double seconds) {
+        pollfd readable{m_fd, POLLIN, 0};
+        if (::poll(&readable, 1, static_cast<int>(seconds * 1000)) <= 0)
+            return false;
+        char buffer[256];
+        return SSL_read(m_tls, buffer, sizeof buffer) <= 0;
+    }
+
+private:
+    int m_fd;
+    SSL_CTX* m_context;
+    SSL* m_tls{nullptr};
+    bool m_connected{false};
+};
+
+// A client that keeps its connections open does not hold the stop: both
+// listeners end them (the TLS one as well as the plain one) and return.
+TEST_F(KiteWebServerTest, StopEndsTheConnectionsClientsKeepOpen) {
+    KeptTlsConnection secure(server.openApiPort(), server.certificatePem());
+    ASSERT_TRUE(secure.connected());
+    const std::string answer = secure.ask(
+        std::string("/user/get_user_info?") + kCommon + "&access_token=TOKEN123&openid=OPEN1", "}");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+
+    server.addPlain("/kept", [](const kiteweb::KiteLoggedRequest&) {
+        return kiteweb::KiteWebServer::PlainReply{200, "text/plain", "kept", {}};
+    });
+    const int plain = support::sockets::connectToLoopback(static_cast<std::uint16_t>(server.plainPort()));
+    ASSERT_GE(plain, 0);
+    const std::string request = "GET /kept HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_TRUE(support::sockets::sendAll(plain, request.data(), request.size()));
+    EXPECT_EQ(support::sockets::readResponseStatus(plain, 5), 200);
+
+    // The guard only keeps a stop that waits for its clients from hanging the test.
+    auto stopping = std::async(std::launch::async, [&] { server.stop(); });
+    ASSERT_EQ(stopping.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "the stop waited for connections its clients keep open";
+    EXPECT_TRUE(secure.ended(3));
+    EXPECT_TRUE(support::sockets::waitForPeerClose(plain, 3));
+    ::close(plain);
 }
 
 TEST(KiteWebProgram, StartsAndWritesItsCertificate) {

@@ -2,7 +2,6 @@
 
 #include "booking/BookingServer.h"
 #include "core/Settings.h"
-#include "net/ConnectionPool.h"
 #include "service/Constants.h"
 #include "service/ServiceBase.h"
 #include "support/MainLoop.h"
@@ -143,13 +142,7 @@ protected:
               Constants::kUnionAPIHostKey, Constants::kImageHostKey})
             core::Settings::setOverride(key, core::Value(server.baseAddress()));
     }
-    void TearDown() override {
-        core::Settings::clearOverrides();
-        // The app's kept-alive connections close as its process end would
-        // close them: a stand-in's worker waiting on one for the next request
-        // holds the stand-in's stop for its keep-alive time (five seconds).
-        net::ConnectionPool::shared().removeAll();
-    }
+    void TearDown() override { core::Settings::clearOverrides(); }
 
     std::shared_ptr<ProbeService> makeService(int handle = ServiceBase::kMyLirvoServiceHandle) {
         auto service = std::make_shared<ProbeService>(handle);

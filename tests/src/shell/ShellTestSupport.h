@@ -12,7 +12,6 @@
 #include "device/Keychain.h"
 #include "device/Pasteboard.h"
 #include "foundation/http/HTTPRequest.h"
-#include "net/ConnectionPool.h"
 #include "service/Constants.h"
 #include "service/LirvoVersionManager.h"
 #include "service/MyLirvoObject.h"
@@ -77,10 +76,6 @@ protected:
     void TearDown() override {
         settleApp();
         core::Settings::clearOverrides();
-        // The app's kept-alive connections close as its process end would
-        // close them: a stand-in's worker waiting on one for the next request
-        // holds the stand-in's stop for its keep-alive time (five seconds).
-        net::ConnectionPool::shared().removeAll();
     }
 
     // What a new process would start without: the shared objects, the
