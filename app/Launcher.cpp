@@ -388,8 +388,10 @@ bool Launcher::prepare() {
     core::RandomSource::useSeed(kRandomSeed);
 
     // The booking stand-in checks its data files as it starts, much of a
-    // launch's own work: it starts on a thread of its own while the other
-    // stand-ins start here. What failed is told in the order they are listed.
+    // launch's own work, and the Kite stand-in makes its TLS identity (a key,
+    // a signed certificate, the library's first use of its algorithms): each
+    // starts on a thread of its own while the other stand-ins start here.
+    // What failed is told in the order they are listed.
     std::string serviceError;
     bool serviceUp = false;
     {
@@ -408,9 +410,17 @@ bool Launcher::prepare() {
         std::string analyticsError;
         std::string kiteError;
         std::string robinError;
+        bool kiteUp = false;
+        std::jthread kiteStart([this, &kiteUp, &kiteError] {
+            try {
+                kiteUp = m_kite.start(&kiteError);
+            } catch (const std::exception& failure) {
+                kiteError = std::string("the Kite stand-in cannot start: ") + failure.what();
+            }
+        });
         const bool analyticsUp = m_analytics.start(&analyticsError);
-        const bool kiteUp = analyticsUp && m_kite.start(&kiteError);
-        const bool robinUp = kiteUp && m_robinWeb.start(&robinError);
+        const bool robinUp = analyticsUp && m_robinWeb.start(&robinError);
+        kiteStart.join();
         if (serviceStart.joinable())
             serviceStart.join();
         if (!serviceUp)
