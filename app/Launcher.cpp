@@ -394,6 +394,8 @@ bool Launcher::prepare() {
     // What failed is told in the order they are listed.
     std::string serviceError;
     bool serviceUp = false;
+    std::string phoneError;
+    std::optional<bool> phoneReady; // not yet made
     {
         // Joined however the block ends.
         std::jthread serviceStart;
@@ -421,8 +423,12 @@ bool Launcher::prepare() {
         const bool analyticsUp = m_analytics.start(&analyticsError);
         const bool robinUp = analyticsUp && m_robinWeb.start(&robinError);
         kiteStart.join();
-        if (serviceStart.joinable())
+        // The embedded booking stand-in is the last to be ready: the phone is made meanwhile,
+        // and a failure there is told after the stand-ins'.
+        if (serviceStart.joinable()) {
+            phoneReady = setUpPhone(&phoneError);
             serviceStart.join();
+        }
         if (!serviceUp)
             return fail(kServiceFailed, serviceError);
         if (!analyticsUp)
@@ -436,7 +442,8 @@ bool Launcher::prepare() {
         if (!robinUp)
             return fail(kServiceFailed, "the microblog's web stand-in cannot start: " + robinError);
     }
-    std::string error;
+    if (phoneReady == false)
+        return fail(kUsage, phoneError);
     // The request lines come from the client's own record of what it sent.
     SentRequestLog::reset();
     SentRequestLog::setEnabled(true);
@@ -456,13 +463,21 @@ bool Launcher::prepare() {
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
             return net::ReachabilityFlag::kReachable;
         });
+    if (!phoneReady && !setUpPhone(&phoneError))
+        return fail(kUsage, phoneError);
+    return true;
+}
 
+// The phone and its home, made while the booking stand-in reads its data.
+bool Launcher::setUpPhone(std::string* error) {
     std::string home = m_options.home;
     if (home.empty()) {
         // The process id in the name tells whose folder it is.
         std::string pattern = temporaryFolder() + "/lirvo-home-" + std::to_string(getpid()) + "-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            return fail(kUsage, "no temporary home folder can be made: " + std::string(std::strerror(errno)));
+        if (mkdtemp(pattern.data()) == nullptr) {
+            *error = "no temporary home folder can be made: " + std::string(std::strerror(errno));
+            return false;
+        }
         home = m_temporaryHome = pattern;
         // A launcher ended by SIGINT or SIGTERM leaves neither folder behind.
         InterruptCleanup::add(m_temporaryHome);
@@ -470,8 +485,10 @@ bool Launcher::prepare() {
     } else {
         std::error_code failure;
         std::filesystem::create_directories(home, failure);
-        if (failure)
-            return fail(kUsage, "the home folder " + home + " cannot be made: " + failure.message());
+        if (failure) {
+            *error = "the home folder " + home + " cannot be made: " + failure.message();
+            return false;
+        }
     }
     core::FileSystem::setHome(home);
     forgetSharedState();
@@ -487,15 +504,13 @@ bool Launcher::prepare() {
     photos::ImagePickerController::setSourceTypeAvailable(photos::ImagePickerController::SourceType::Camera,
                                                           true);
     // Its photo library: the albums of app/photo_library.json.
-    if (!PhotoLibrary::install(&error))
-        return fail(kUsage, error);
+    if (!PhotoLibrary::install(error))
+        return false;
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     // A button that shows only a picture reads as its picture's name.
     ui::test::setReadsPictureButtons(true);
-    if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
-                       m_options.appSwitching, &error))
-        return fail(kUsage, error);
-    return true;
+    return m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
+                         m_options.appSwitching, error);
 }
 
 bool Launcher::launchApp() {
