@@ -383,10 +383,14 @@ bool Launcher::prepare() {
     core::RandomSource::useSeed(kRandomSeed);
 
     // The booking stand-in checks its data files as it starts, much of a
-    // launch's own work: it starts on a thread of its own while the other
-    // stand-ins start here. What failed is told in the order they are listed.
+    // launch's own work, and the Kite stand-in makes its TLS identity (a key,
+    // a signed certificate, the library's first use of its algorithms): each
+    // starts on a thread of its own while the other stand-ins start here.
+    // What failed is told in the order they are listed.
     std::string serviceError;
     bool serviceUp = false;
+    std::string phoneError;
+    std::optional<bool> phoneReady; // not yet made
     {
         // Joined however the block ends.
         std::jthread serviceStart;
@@ -403,11 +407,23 @@ bool Launcher::prepare() {
         std::string analyticsError;
         std::string kiteError;
         std::string robinError;
+        bool kiteUp = false;
+        std::jthread kiteStart([this, &kiteUp, &kiteError] {
+            try {
+                kiteUp = m_kite.start(&kiteError);
+            } catch (const std::exception& failure) {
+                kiteError = std::string("the Kite stand-in cannot start: ") + failure.what();
+            }
+        });
         const bool analyticsUp = m_analytics.start(&analyticsError);
-        const bool kiteUp = analyticsUp && m_kite.start(&kiteError);
-        const bool robinUp = kiteUp && m_robinWeb.start(&robinError);
-        if (serviceStart.joinable())
+        const bool robinUp = analyticsUp && m_robinWeb.start(&robinError);
+        kiteStart.join();
+        // The embedded booking stand-in is the last to be ready: the phone is made meanwhile,
+        // and a failure there is told after the stand-ins'.
+        if (serviceStart.joinable()) {
+            phoneReady = setUpPhone(&phoneError);
             serviceStart.join();
+        }
         if (!serviceUp)
             return fail(kServiceFailed, serviceError);
         if (!analyticsUp)
@@ -421,7 +437,8 @@ bool Launcher::prepare() {
         if (!robinUp)
             return fail(kServiceFailed, "the microblog's web stand-in cannot start: " + robinError);
     }
-    std::string error;
+    if (phoneReady == false)
+        return fail(kUsage, phoneError);
     // The request lines come from the client's own record of what it sent.
     SentRequestLog::reset();
     SentRequestLog::setEnabled(true);
@@ -441,13 +458,21 @@ bool Launcher::prepare() {
         [](const net::NetworkReachability::Target&) -> std::optional<std::uint32_t> {
             return net::ReachabilityFlag::kReachable;
         });
+    if (!phoneReady && !setUpPhone(&phoneError))
+        return fail(kUsage, phoneError);
+    return true;
+}
 
+// The phone and its home, made while the booking stand-in reads its data.
+bool Launcher::setUpPhone(std::string* error) {
     std::string home = m_options.home;
     if (home.empty()) {
         // The process id in the name tells whose folder it is.
         std::string pattern = temporaryFolder() + "/lirvo-home-" + std::to_string(getpid()) + "-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            return fail(kUsage, "no temporary home folder can be made: " + std::string(std::strerror(errno)));
+        if (mkdtemp(pattern.data()) == nullptr) {
+            *error = "no temporary home folder can be made: " + std::string(std::strerror(errno));
+            return false;
+        }
         home = m_temporaryHome = pattern;
         // A launcher ended by SIGINT or SIGTERM leaves neither folder behind.
         InterruptCleanup::add(m_temporaryHome);
@@ -455,8 +480,10 @@ bool Launcher::prepare() {
     } else {
         std::error_code failure;
         std::filesystem::create_directories(home, failure);
-        if (failure)
-            return fail(kUsage, "the home folder " + home + " cannot be made: " + failure.message());
+        if (failure) {
+            *error = "the home folder " + home + " cannot be made: " + failure.message();
+            return false;
+        }
     }
     core::FileSystem::setHome(home);
     forgetSharedState();
@@ -472,15 +499,13 @@ bool Launcher::prepare() {
     photos::ImagePickerController::setSourceTypeAvailable(photos::ImagePickerController::SourceType::Camera,
                                                           true);
     // Its photo library: the albums of app/photo_library.json.
-    if (!PhotoLibrary::install(&error))
-        return fail(kUsage, error);
+    if (!PhotoLibrary::install(error))
+        return false;
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});
     // A button that shows only a picture reads as its picture's name.
     ui::test::setReadsPictureButtons(true);
-    if (!m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
-                       m_options.appSwitching, &error))
-        return fail(kUsage, error);
-    return true;
+    return m_world.setUp(home, m_options.installed.value_or(PhoneWorld::defaultInstalled()),
+                         m_options.appSwitching, error);
 }
 
 bool Launcher::launchApp() {

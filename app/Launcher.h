@@ -69,6 +69,10 @@ private:
     // The walker drives the steps and reads the run's state between them.
     friend class Explorer;
 
+    // The home (made, or the temporary one), the phone's shared state, its
+    // people, camera, photo library and screen, and the peer apps; false with
+    // the reason when one cannot be had.
+    bool setUpPhone(std::string* error);
     bool runCommand(const Command& command);
     bool execute(const Command& command);
     // tap-tab N | camera, drag-back [POINTS], act NAME ARGS; nullopt for other verbs.

@@ -55,9 +55,11 @@ bool PhotoLibrary::install(std::string* error) {
             const int width = photo.value("width", 1);
             const int height = photo.value("height", 1);
             const int side = std::max(width, height);
-            // The photo's own pixels are made when a screen first shows it.
-            assets.push_back(photos::Asset::createMadeOnRequest(
-                picture(width * kThumbnailSide / side, height * kThumbnailSide / side, index),
+            // The photo's pixels, its thumbnail's too, are made when a screen first shows them.
+            assets.push_back(photos::Asset::createAllMadeOnRequest(
+                [width, height, side, index] {
+                    return picture(width * kThumbnailSide / side, height * kThumbnailSide / side, index);
+                },
                 [width, height, index] { return picture(width, height, index); }, metadataOf(photo)));
             ++index;
         }

@@ -365,3 +365,98 @@ function(lirvo_layer_probe name)
                    -P ${CMAKE_SOURCE_DIR}/cmake/LayerProbe.cmake)
   set_tests_properties(Layers.${name} PROPERTIES WILL_FAIL TRUE TIMEOUT 60)
 endfunction()
+
+# ---- The launcher's own link ------------------------------------------------
+# A launcher run is short, and loading shared objects is much of its start: the dynamic loader
+# maps each one, looks up every symbol across all of them and copies the pages it relocates
+# (each such page fault is costly on the machines here). The `lirvo` program therefore links
+# the system libraries that ship a static archive from that archive; the test programs keep the
+# shared objects, so their links stay as fast as they were. cpp-httplib ships no archive, and its
+# shared object needs OpenSSL's and the C++ runtime's: those stay shared (two copies of one
+# library in a process would not share its state).
+#
+# A shared library named here is replaced, in every project target's link list, by a generator
+# expression that picks the archives for a program that sets LIRVO_STATIC_SYSTEM_LIBRARIES and
+# the shared library for every other. Each entry below: the link item, then the archives it
+# becomes (library names, each followed by the archives it needs), separated by commas.
+# Rewrites the link lists once every folder has been added (see above).
+function(lirvo_link_static_twins)
+  set(_twins
+      "ICU::uc=icuuc,icudata"
+      "ICU::i18n=icui18n,icuuc,icudata"
+      "SQLite::SQLite3=sqlite3"
+      "PkgConfig::PNG=png16"
+      "PkgConfig::STB=stb"
+      "${LIRVO_READLINE}=readline,tinfo") # app/: the prompt's line editing
+  set(_static "$<BOOL:$<TARGET_PROPERTY:LIRVO_STATIC_SYSTEM_LIBRARIES>>")
+  set(_keys)
+  foreach(_twin IN LISTS _twins)
+    string(REGEX MATCH "^(.+)=(.+)$" _match "${_twin}")
+    if(NOT _match)
+      continue()
+    endif()
+    set(_key "${CMAKE_MATCH_1}")
+    string(REPLACE "," ";" _names "${CMAKE_MATCH_2}")
+    set(_archives)
+    foreach(_name IN LISTS _names)
+      string(MAKE_C_IDENTIFIER "LIRVO_STATIC_${_name}" _var)
+      find_library(${_var} NAMES lib${_name}.a NO_CACHE)
+      if(NOT ${_var})
+        # No archive for this one on this machine: the program keeps the shared library.
+        set(_archives)
+        break()
+      endif()
+      list(APPEND _archives "${${_var}}")
+    endforeach()
+    if(NOT _archives)
+      continue()
+    endif()
+    set(_items)
+    foreach(_archive IN LISTS _archives)
+      list(APPEND _items "$<${_static}:${_archive}>")
+    endforeach()
+    # What the archives themselves link (their shared objects name it).
+    list(APPEND _items "$<${_static}:m>" "$<${_static}:${CMAKE_DL_LIBS}>" "$<$<NOT:${_static}>:${_key}>")
+    list(APPEND _keys "${_key}")
+    string(MAKE_C_IDENTIFIER "${_key}" _id)
+    set(_replace_${_id} "${_items}")
+  endforeach()
+  get_property(_dirs GLOBAL PROPERTY LIRVO_LAYER_DIRS)
+  foreach(_dir IN LISTS _dirs)
+    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+      foreach(_property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(_links ${_target} ${_property})
+        if(NOT _links)
+          continue()
+        endif()
+        set(_changed FALSE)
+        set(_new)
+        foreach(_link IN LISTS _links)
+          set(_inner "${_link}")
+          set(_linkOnly FALSE)
+          if(_link MATCHES "^\\$<LINK_ONLY:(.+)>$")
+            set(_inner "${CMAKE_MATCH_1}")
+            set(_linkOnly TRUE)
+          endif()
+          if(NOT _inner IN_LIST _keys)
+            list(APPEND _new "${_link}")
+            continue()
+          endif()
+          set(_changed TRUE)
+          string(MAKE_C_IDENTIFIER "${_inner}" _id)
+          foreach(_item IN LISTS _replace_${_id})
+            if(_linkOnly)
+              list(APPEND _new "$<LINK_ONLY:${_item}>")
+            else()
+              list(APPEND _new "${_item}")
+            endif()
+          endforeach()
+        endforeach()
+        if(_changed)
+          set_property(TARGET ${_target} PROPERTY ${_property} "${_new}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()

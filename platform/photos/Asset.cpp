@@ -18,6 +18,23 @@ std::shared_ptr<Asset> Asset::createMadeOnRequest(ui::ImagePtr thumbnail,
     return asset;
 }
 
+std::shared_ptr<Asset> Asset::createAllMadeOnRequest(std::function<ui::ImagePtr()> makeThumbnail,
+                                                     std::function<ui::ImagePtr()> makeFullScreen,
+                                                     core::Value metadata) {
+    auto asset = createMadeOnRequest(ui::ImagePtr(), std::move(makeFullScreen), std::move(metadata));
+    asset->m_makeThumbnail = std::move(makeThumbnail);
+    return asset;
+}
+
+const ui::ImagePtr& Asset::thumbnail() const {
+    std::call_once(m_thumbnailMade, [this] {
+        if (m_makeThumbnail)
+            m_thumbnail = m_makeThumbnail();
+        m_makeThumbnail = nullptr;
+    });
+    return m_thumbnail;
+}
+
 ui::ImagePtr Asset::fullScreenImage() const {
     ++m_fullScreenRequests;
     std::call_once(m_fullScreenMade, [this] {

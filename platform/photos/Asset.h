@@ -23,8 +23,13 @@ public:
     static std::shared_ptr<Asset> createMadeOnRequest(ui::ImagePtr thumbnail,
                                                       std::function<ui::ImagePtr()> makeFullScreen,
                                                       core::Value metadata);
+    // The same with the thumbnail too made when first read (a library
+    // nobody opens costs nothing).
+    static std::shared_ptr<Asset> createAllMadeOnRequest(std::function<ui::ImagePtr()> makeThumbnail,
+                                                         std::function<ui::ImagePtr()> makeFullScreen,
+                                                         core::Value metadata);
 
-    const ui::ImagePtr& thumbnail() const { return m_thumbnail; }
+    const ui::ImagePtr& thumbnail() const;
     // The default representation's full-screen image; counted.
     ui::ImagePtr fullScreenImage() const;
     const core::Value& metadata() const { return m_metadata; }
@@ -32,7 +37,9 @@ public:
     int fullScreenRequests() const { return m_fullScreenRequests.load(); }
 
 private:
-    ui::ImagePtr m_thumbnail;
+    mutable std::once_flag m_thumbnailMade;
+    mutable std::function<ui::ImagePtr()> m_makeThumbnail; // until the thumbnail is made
+    mutable ui::ImagePtr m_thumbnail;
     mutable std::once_flag m_fullScreenMade;
     mutable std::function<ui::ImagePtr()> m_makeFullScreen; // until the image is made
     mutable ui::ImagePtr m_fullScreen;

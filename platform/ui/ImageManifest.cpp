@@ -6,7 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <sstream>
+#include <map>
+#include <optional>
 
 namespace ui {
 
@@ -38,6 +39,98 @@ std::string retinaName(const std::string& name) {
     return name.substr(0, dot) + "@2x" + name.substr(dot);
 }
 
+// Reads the manifest's entries as the parser meets them, without making the
+// document: an entry keeps whether it is an object and its numeric width,
+// height and scale (a later key of the same name wins, as in a document).
+// Entries are checked afterwards in name order, so the first one refused is
+// the same whatever the file's order.
+class ManifestReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    struct Found {
+        bool isObject{false};
+        std::optional<double> width;
+        std::optional<double> height;
+        std::optional<double> scale;
+    };
+
+    bool rootIsObject() const { return m_rootIsObject; }
+    const std::map<std::string, Found>& entries() const { return m_entries; }
+
+    bool null() override { return scalar(std::nullopt); }
+    bool boolean(bool) override { return scalar(std::nullopt); }
+    bool number_integer(number_integer_t value) override { return scalar(static_cast<double>(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(static_cast<double>(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return scalar(value); }
+    bool string(string_t&) override { return scalar(std::nullopt); }
+    bool binary(binary_t&) override { return scalar(std::nullopt); }
+
+    bool start_object(std::size_t) override {
+        if (m_depth == 0) {
+            m_rootIsObject = true;
+        } else if (m_depth == 1) {
+            m_entries[m_entry] = Found{true, {}, {}, {}};
+        } else if (m_depth == 2) {
+            field(std::nullopt);
+        }
+        ++m_depth;
+        return true;
+    }
+    bool end_object() override {
+        --m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (m_depth == 1) {
+            m_entries[m_entry] = Found{};
+        } else if (m_depth == 2) {
+            field(std::nullopt);
+        }
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (m_depth == 1) {
+            m_entry = name;
+        } else if (m_depth == 2) {
+            m_field = name;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    bool scalar(std::optional<double> number) {
+        if (m_depth == 1) {
+            m_entries[m_entry] = Found{};
+        } else if (m_depth == 2) {
+            field(number);
+        }
+        return true;
+    }
+    // A value straight inside an entry: only a number counts as a size or scale.
+    void field(std::optional<double> number) {
+        Found& found = m_entries[m_entry];
+        if (m_field == "width") {
+            found.width = number;
+        } else if (m_field == "height") {
+            found.height = number;
+        } else if (m_field == "scale") {
+            found.scale = number;
+        }
+    }
+
+    std::map<std::string, Found> m_entries;
+    std::string m_entry;
+    std::string m_field;
+    int m_depth{0};
+    bool m_rootIsObject{false};
+};
 } // namespace
 
 ImageManifest& ImageManifest::shared() {
@@ -50,24 +143,28 @@ bool ImageManifest::load(const std::string& path, core::Error* error) {
     if (!in) {
         return fail(error, 1, "cannot read " + path);
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (size < 0 || !in.read(text.data(), size)) {
+        return fail(error, 1, "cannot read " + path);
+    }
+    ManifestReader reader;
+    if (!nlohmann::json::sax_parse(text, &reader) || !reader.rootIsObject()) {
         return fail(error, 2, path + " is not a JSON object");
     }
     std::map<std::string, Entry, std::less<>> entries;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const auto& v = it.value();
-        if (!v.is_object() || !v.contains("width") || !v.contains("height") || !v["width"].is_number() ||
-            !v["height"].is_number()) {
-            return fail(error, 3, path + ": entry \"" + it.key() + "\" needs a numeric width and height");
+    for (const auto& [name, found] : reader.entries()) {
+        if (!found.isObject || !found.width || !found.height) {
+            return fail(error, 3, path + ": entry \"" + name + "\" needs a numeric width and height");
         }
-        double scale = v.contains("scale") && v["scale"].is_number() ? v["scale"].get<double>() : 1.0;
+        double scale = found.scale.value_or(1.0);
         if (scale <= 0) {
-            return fail(error, 3, path + ": entry \"" + it.key() + "\" has a scale of 0 or less");
+            return fail(error, 3, path + ": entry \"" + name + "\" has a scale of 0 or less");
         }
-        entries[it.key()] = Entry{it.key(), {v["width"].get<double>(), v["height"].get<double>()}, scale};
+        entries[name] = Entry{name, {*found.width, *found.height}, scale};
     }
     m_entries = std::move(entries);
     m_loaded = true;

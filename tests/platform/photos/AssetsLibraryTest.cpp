@@ -92,4 +92,28 @@ TEST_F(AssetsLibraryTest, AFullScreenImageMadeOnRequestIsMadeOnceWhenFirstRead) 
     EXPECT_EQ(asset->fullScreenRequests(), 2);
 }
 
+TEST_F(AssetsLibraryTest, AThumbnailMadeOnRequestIsMadeOnceWhenFirstRead) {
+    int thumbnails = 0;
+    int fullScreens = 0;
+    const auto small = ui::Image::imageWithColor(ui::Color{0, 1, 0, 1}, {3, 2}, 1);
+    const auto large = ui::Image::imageWithColor(ui::Color{0, 0, 1, 1}, {30, 20}, 1);
+    auto asset = photos::Asset::createAllMadeOnRequest(
+        [&] {
+            ++thumbnails;
+            return small;
+        },
+        [&] {
+            ++fullScreens;
+            return large;
+        },
+        core::Value());
+    EXPECT_EQ(thumbnails + fullScreens, 0) << "nothing is made before a screen asks";
+    EXPECT_EQ(asset->thumbnail(), small);
+    EXPECT_EQ(asset->thumbnail(), small);
+    EXPECT_EQ(thumbnails, 1);
+    EXPECT_EQ(fullScreens, 0) << "a thumbnail makes no full-screen image";
+    EXPECT_EQ(asset->fullScreenImage(), large);
+    EXPECT_EQ(asset->fullScreenRequests(), 1);
+}
+
 } // namespace

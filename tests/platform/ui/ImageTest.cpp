@@ -94,8 +94,13 @@ TEST_F(ImageTest, ADamagedManifestIsRefusedAndTheOldOneStays) {
     std::ofstream(dir.file("broken.json")) << R"({"a.png": {"width": 1, )";
     std::ofstream(dir.file("wrong.json")) << R"({"b.png": {"width": "wide", "height": 2}})";
     std::ofstream(dir.file("zero.json")) << R"({"b.png": {"width": 1, "height": 2, "scale": 0}})";
+    std::ofstream(dir.file("list.json")) << R"([{"b.png": {"width": 1, "height": 2}}])";
+    std::ofstream(dir.file("plain.json")) << R"({"b.png": 5})";
+    std::ofstream(dir.file("nested.json")) << R"({"b.png": {"width": {"points": 1}, "height": 2}})";
+    std::ofstream(dir.file("later.json")) << R"({"b.png": {"width": 1, "height": 2, "width": null}})";
     ASSERT_TRUE(manifest.load(dir.file("good.json")));
-    for (const char* file : {"broken.json", "wrong.json", "zero.json", "missing.json"}) {
+    for (const char* file : {"broken.json", "wrong.json", "zero.json", "list.json", "plain.json",
+                             "nested.json", "later.json", "missing.json"}) {
         core::Error error;
         EXPECT_FALSE(manifest.load(dir.file(file), &error)) << file;
         EXPECT_EQ(error.domain, "ImageManifest") << file;
@@ -103,6 +108,18 @@ TEST_F(ImageTest, ADamagedManifestIsRefusedAndTheOldOneStays) {
     }
     EXPECT_EQ(manifest.count(), 1u);
     EXPECT_TRUE(manifest.find("a", 2));
+    // Entries are checked in name order, and a scale that is not a number reads as 1.
+    std::ofstream(dir.file("two.json")) << R"({"z.png": {"width": 1}, "m.png": {"height": 1}})";
+    core::Error error;
+    EXPECT_FALSE(manifest.load(dir.file("two.json"), &error));
+    EXPECT_NE(error.message.find("entry \"m.png\""), std::string::npos) << error.message;
+    std::ofstream(dir.file("extra.json"))
+        << R"({"c.png": {"width": 3, "height": 4, "scale": "2", "note": {"a": [1, {"width": "x"}]}}})";
+    ASSERT_TRUE(manifest.load(dir.file("extra.json")));
+    const auto extra = manifest.find("c", 1);
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->size, (Size{3, 4}));
+    EXPECT_EQ(extra->scale, 1);
 }
 
 TEST_F(ImageTest, StretchableImagesKeepTheirCaps) {
