@@ -61,7 +61,7 @@ std::string secretFor(const std::string& placeholder) {
 }
 
 // A command's quoted argument: quotes and backslashes escaped.
-std::string quoted(const std::string& text) {
+std::string commandQuoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\')
@@ -295,7 +295,7 @@ std::string Explorer::nextLine() {
         const std::vector<ui::test::AlertInfo> open = kit::alerts();
         if (!open.empty())
             for (const std::string& button : open.back().buttons)
-                buttons.push_back("press " + quoted(button));
+                buttons.push_back("press " + commandQuoted(button));
         return buttons;
     }();
     if (!alerts.empty() && kind < 900)
@@ -310,11 +310,11 @@ std::string Explorer::nextLine() {
     }
     if (kind < 700) {
         if (ui::Responder::currentFirstResponder() != nullptr)
-            return "type " + quoted(typedText());
+            return "type " + commandQuoted(typedText());
         if (std::shared_ptr<ui::Window> window = kit::keyWindow()) {
             for (const auto& bar : ui::test::findViews<ui::SearchBar>(*window))
                 if (reachable(*bar, true))
-                    return "type " + quoted(typedText());
+                    return "type " + commandQuoted(typedText());
         }
     }
     if (kind < 760) {
@@ -351,7 +351,7 @@ std::vector<std::string> Explorer::screenActions() {
         const auto views = ui::test::findVisibleViewsWithText(text);
         for (std::size_t i = 0; i < views.size(); ++i) {
             if (reachable(*views[i], true))
-                actions.push_back("tap " + quoted(text) + (i == 0 ? "" : " " + std::to_string(i + 1)));
+                actions.push_back("tap " + commandQuoted(text) + (i == 0 ? "" : " " + std::to_string(i + 1)));
         }
     }
     std::shared_ptr<ui::Window> window = kit::keyWindow();
@@ -410,14 +410,14 @@ std::string Explorer::serviceFault() {
         }
         return "service drop " + path + " 2";
     case 5:
-        return "service reply " + path + " " + quoted("{\"isok\":0}") + " 1";
+        return "service reply " + path + " " + commandQuoted("{\"isok\":0}") + " 1";
     case 6:
-        return "service reply " + path + " " + quoted("{\"isok\":1}") + " 1";
+        return "service reply " + path + " " + commandQuoted("{\"isok\":1}") + " 1";
     case 7:
         return "service reply " + path + " \"\" 1";
     default:
-        return "service reply " + path + " " + quoted("{\"isok\":1,\"result\":{\"list\":[{\"id\":\"10") +
-               " 1";
+        return "service reply " + path + " " +
+               commandQuoted("{\"isok\":1,\"result\":{\"list\":[{\"id\":\"10") + " 1";
     }
 }
 

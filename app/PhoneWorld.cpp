@@ -30,7 +30,7 @@ constexpr const char* kLauncherBundleIdentifier = "com.lirvo.launcher";
 constexpr std::size_t kShownTextBytes = 160;
 constexpr std::size_t kShownHexBytes = 16;
 
-std::string quoted(const std::string& text) {
+std::string shownQuoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\')
@@ -74,7 +74,7 @@ std::string render(const core::Value& value) {
     if (value.isBool())
         return value.asBool() ? "true" : "false";
     if (value.isString())
-        return quoted(cut(value.asString(), kShownTextBytes));
+        return shownQuoted(cut(value.asString(), kShownTextBytes));
     if (value.isData())
         return "<" + std::to_string(value.asData().size()) + " bytes>";
     if (value.isDate())
@@ -89,7 +89,7 @@ std::string render(const core::Value& value) {
         std::string out = "{";
         bool first = true;
         for (const auto& [key, item] : value.entries()) {
-            out += (first ? "" : ", ") + quoted(key) + ": " + render(item);
+            out += (first ? "" : ", ") + shownQuoted(key) + ": " + render(item);
             first = false;
         }
         return out + "}";
@@ -121,7 +121,7 @@ std::string describeBytes(const core::Bytes& bytes) {
         return "PNG " + std::to_string(bigEndian(bytes, 16)) + "x" + std::to_string(bigEndian(bytes, 20));
     const std::string text = core::stringFromBytes(bytes);
     if (core::text::isValidUtf8(text) && text.find('\0') == std::string::npos)
-        return "text " + quoted(cut(text, kShownTextBytes));
+        return "text " + shownQuoted(cut(text, kShownTextBytes));
     return "bytes " + hexHead(bytes);
 }
 

@@ -34,7 +34,7 @@ struct DialogState {
     std::vector<std::weak_ptr<HTTPRequest>> waiting;
 };
 
-DialogState& state() {
+DialogState& dialogState() {
     static DialogState& shared = *new DialogState();
     return shared;
 }
@@ -54,7 +54,7 @@ void AuthenticationDialog::presentAuthenticationDialogForRequest(
     core::ThreadCheck::assertMainThread();
     if (!request)
         return;
-    DialogState& shared = state();
+    DialogState& shared = dialogState();
     if (shared.current) {
         shared.waiting.push_back(request);
         return;
@@ -69,20 +69,20 @@ void AuthenticationDialog::presentAuthenticationDialogForRequest(
 }
 
 void AuthenticationDialog::dismissCurrentDialog() {
-    if (auto dialog = state().current)
+    if (auto dialog = dialogState().current)
         dialog->dismissViewControllerAnimated(true);
 }
 
 std::shared_ptr<AuthenticationDialog> AuthenticationDialog::currentDialog() {
-    return state().current;
+    return dialogState().current;
 }
 
 std::size_t AuthenticationDialog::waitingRequestCount() {
-    return state().waiting.size();
+    return dialogState().waiting.size();
 }
 
 void AuthenticationDialog::resetForTesting() {
-    DialogState& shared = state();
+    DialogState& shared = dialogState();
     // A dialog still on the screen goes at once (its presenter owns it).
     if (std::shared_ptr<AuthenticationDialog> dialog = std::move(shared.current))
         dialog->dismissViewControllerAnimated(false);
@@ -91,7 +91,7 @@ void AuthenticationDialog::resetForTesting() {
 }
 
 void AuthenticationDialog::presentNextDialog() {
-    DialogState& shared = state();
+    DialogState& shared = dialogState();
     while (!shared.current && !shared.waiting.empty()) {
         std::shared_ptr<HTTPRequest> next = shared.waiting.front().lock();
         shared.waiting.erase(shared.waiting.begin());
@@ -125,7 +125,7 @@ bool AuthenticationDialog::isWaiting(const std::shared_ptr<HTTPRequest>& request
 }
 
 void AuthenticationDialog::removeFromWaitingList(const std::vector<std::shared_ptr<HTTPRequest>>& served) {
-    auto& waiting = state().waiting;
+    auto& waiting = dialogState().waiting;
     waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
                                  [&](const std::weak_ptr<HTTPRequest>& weak) {
                                      std::shared_ptr<HTTPRequest> request = weak.lock();
@@ -239,7 +239,7 @@ void AuthenticationDialog::presentFromHiddenController() {
     removeFromWaitingList(requestsRequiringTheseCredentials());
     std::weak_ptr<AuthenticationDialog> weak = dialogSelf();
     core::RunLoop::main().perform([weak] {
-        DialogState& shared = state();
+        DialogState& shared = dialogState();
         if (shared.current && shared.current == weak.lock())
             shared.current.reset();
         presentNextDialog();
@@ -288,7 +288,7 @@ void AuthenticationDialog::layoutForm() {
 
 std::vector<std::shared_ptr<HTTPRequest>> AuthenticationDialog::requestsRequiringTheseCredentials() {
     std::vector<std::shared_ptr<HTTPRequest>> served;
-    for (const std::weak_ptr<HTTPRequest>& weak : state().waiting) {
+    for (const std::weak_ptr<HTTPRequest>& weak : dialogState().waiting) {
         std::shared_ptr<HTTPRequest> candidate = weak.lock();
         if (!isWaiting(candidate))
             continue;
@@ -350,7 +350,7 @@ void AuthenticationDialog::cancelAuthenticationFromDialog() {
 }
 
 void AuthenticationDialog::dismiss() {
-    if (state().current.get() == this)
+    if (dialogState().current.get() == this)
         dismissCurrentDialog();
     else
         dismissViewControllerAnimated(true);
@@ -358,7 +358,7 @@ void AuthenticationDialog::dismiss() {
 
 void AuthenticationDialog::viewDidDisappear(bool animated) {
     AutorotatingViewController::viewDidDisappear(animated);
-    DialogState& shared = state();
+    DialogState& shared = dialogState();
     if (shared.current.get() != this)
         return;
     // Let go of this dialog; the next one comes on the next turn of the loop.

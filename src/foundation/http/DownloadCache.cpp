@@ -20,7 +20,7 @@ namespace {
 
 // Header names are canonical in what the stream delivers, but a stored file
 // may come from elsewhere: look them up without regard to case.
-std::optional<std::string> headerValue(const core::Value& headers, std::string_view name) {
+std::optional<std::string> cachedHeaderValue(const core::Value& headers, std::string_view name) {
     if (!headers.isDictionary())
         return std::nullopt;
     const core::Value& exact = headers[name];
@@ -189,7 +189,7 @@ void DownloadCache::storeResponseForRequest(HTTPRequest& request, double maxAge)
 bool DownloadCache::bodyCameWhole(HTTPRequest& request) const {
     if (!request.complete())
         return false;
-    std::optional<std::string> announced = headerValue(request.responseHeaders(), "Content-Length");
+    std::optional<std::string> announced = cachedHeaderValue(request.responseHeaders(), "Content-Length");
     if (!announced)
         return true; // ended by the server closing or the last chunk: the stream saw it whole
     std::optional<std::uint64_t> length =
@@ -217,7 +217,7 @@ std::optional<core::Date> DownloadCache::expiryDateForRequest(HTTPRequest& reque
     std::lock_guard lock(m_accessLock);
     core::Value headers = request.responseHeaders();
     if (maxAge == 0) {
-        if (std::optional<std::string> control = headerValue(headers, "Cache-Control")) {
+        if (std::optional<std::string> control = cachedHeaderValue(headers, "Cache-Control")) {
             std::string lower = core::text::toLowerAscii(*control);
             std::size_t at = lower.find("max-age");
             if (at != std::string::npos) {
@@ -230,7 +230,7 @@ std::optional<core::Date> DownloadCache::expiryDateForRequest(HTTPRequest& reque
     }
     if (maxAge != 0)
         return core::Clock::now().addingTimeInterval(maxAge);
-    if (std::optional<std::string> expires = headerValue(headers, "Expires"))
+    if (std::optional<std::string> expires = cachedHeaderValue(headers, "Expires"))
         return HTTPRequest::dateFromRFC1123String(*expires);
     return std::nullopt;
 }
@@ -239,12 +239,12 @@ bool DownloadCache::serverAllowsResponseCachingForRequest(HTTPRequest& request) 
     core::Value headers = request.responseHeaders();
     // Only a header that is exactly one of these words forbids; "no-cache"
     // among other directives does not.
-    if (std::optional<std::string> control = headerValue(headers, "Cache-Control")) {
+    if (std::optional<std::string> control = cachedHeaderValue(headers, "Cache-Control")) {
         std::string lower = core::text::toLowerAscii(*control);
         if (lower == "no-cache" || lower == "no-store")
             return false;
     }
-    if (std::optional<std::string> pragma = headerValue(headers, "Pragma")) {
+    if (std::optional<std::string> pragma = cachedHeaderValue(headers, "Pragma")) {
         if (core::text::toLowerAscii(*pragma) == "no-cache")
             return false;
     }
@@ -296,8 +296,8 @@ bool DownloadCache::isCachedDataCurrentForRequest(HTTPRequest& request) {
     if (response.isDictionary() && request.complete()) {
         // A validator missing on either side counts as changed.
         for (const char* validator : {"Etag", "Last-Modified"}) {
-            std::optional<std::string> now = headerValue(response, validator);
-            std::optional<std::string> then = headerValue(stored, validator);
+            std::optional<std::string> now = cachedHeaderValue(response, validator);
+            std::optional<std::string> then = cachedHeaderValue(stored, validator);
             if (!now || !then || *now != *then)
                 return false;
         }

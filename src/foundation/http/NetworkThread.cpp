@@ -20,7 +20,7 @@ struct NetworkThreadState {
 };
 
 // Never destroyed: requests may still be running while the process exits.
-NetworkThreadState& state() {
+NetworkThreadState& networkThreadState() {
     static NetworkThreadState& shared = *new NetworkThreadState();
     return shared;
 }
@@ -39,7 +39,7 @@ void runRequests() {
 }
 
 core::Thread& thread() {
-    NetworkThreadState& shared = state();
+    NetworkThreadState& shared = networkThreadState();
     if (core::Thread* existing = shared.thread.load(std::memory_order_acquire))
         return *existing;
     std::lock_guard guard(shared.lock);
@@ -62,12 +62,12 @@ void NetworkThread::perform(std::function<void()> block) {
 }
 
 bool NetworkThread::isCurrent() {
-    core::Thread* existing = state().thread.load(std::memory_order_acquire);
+    core::Thread* existing = networkThreadState().thread.load(std::memory_order_acquire);
     return existing && existing->isCurrent();
 }
 
 int NetworkThread::threadsStarted() {
-    return state().started.load();
+    return networkThreadState().started.load();
 }
 
 } // namespace lirvo
