@@ -6,7 +6,6 @@
 #include "map/MapsApp.h"
 #include "shell/AppTabBarController.h"
 #include "shell/ScreenFactory.h"
-#include "support/TempDir.h"
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"
 
@@ -25,9 +24,9 @@ namespace {
 // a place's call and the hotel's directions through the maps application.
 TEST(LauncherMapTest, TheMapPagePrintsItsPinsAndTakesTapsOnThem) {
     map::MapsApp::shared().reset();
-    support::TempDir dir;
+    const KeptHome home;
     LauncherOptions options;
-    options.home = dir.path();
+    options.home = home.path();
     std::ostringstream out;
     std::ostringstream err;
     Launcher launcher(options, out, err);

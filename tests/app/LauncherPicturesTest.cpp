@@ -4,7 +4,6 @@
 #include "shell/ScreenFactory.h"
 #include "shell/UrlImageButton.h"
 #include "shell/UrlImageView.h"
-#include "support/TempDir.h"
 #include "ui/ViewController.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +48,9 @@ TEST(LauncherPicturesTest, TheScreenDumpShowsTheBarAndThePictures) {
         home = std::make_shared<PictureHomeScreen>();
         return home;
     });
-    support::TempDir dir;
+    const KeptHome keptHome;
     LauncherOptions options;
-    options.home = dir.path();
+    options.home = keptHome.path();
     std::ostringstream out;
     std::ostringstream err;
     Launcher launcher(options, out, err);

@@ -1106,7 +1106,7 @@ TEST(LauncherTest, AServiceThatNeverAnswersIsNamedWithTheRequests) {
     ASSERT_EQ(listen(listener, 64), 0);
     socklen_t length = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    support::TempDir home;
+    const KeptHome home;
     LauncherOptions options;
     options.home = home.path();
     options.service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
@@ -1124,7 +1124,7 @@ TEST(LauncherTest, AServiceThatNeverAnswersIsNamedWithTheRequests) {
 }
 
 TEST(LauncherTest, AKeptHomeRemembersTheGuideAndTheScreenAndSystemAreSet) {
-    support::TempDir home;
+    const KeptHome home;
     const LauncherRun first = runLauncher("--journey first-launch --home '" + home.path() + "'");
     ASSERT_EQ(first.status, 0) << first.err;
     support::TempDir dir;
@@ -1214,7 +1214,7 @@ TEST(LauncherTest, AnUncaughtFailureInTheAppEndsTheRunWithOneLine) {
     const RealHomeScreenAfterwards realHome;
     ScreenFactory::shared().registerScreen(
         "RootViewController", [](const ScreenValues&) { return std::make_shared<ThrowingScreen>(); });
-    support::TempDir home;
+    const KeptHome home;
     LauncherOptions options;
     options.home = home.path();
     std::ostringstream out;
@@ -1237,7 +1237,7 @@ TEST(LauncherTest, AnUncaughtFailureInTheAppEndsTheRunWithOneLine) {
 // next one away, the overlay shows on the screen.
 TEST(LauncherTest, DragBackAndBackWorkTheVisibleStack) {
     ScreenFactory::resetForTesting();
-    support::TempDir home;
+    const KeptHome home;
     LauncherOptions options;
     options.home = home.path();
     std::ostringstream out;

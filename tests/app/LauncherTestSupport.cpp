@@ -1,14 +1,21 @@
 #include "LauncherTestSupport.h"
 
 #include "Journeys.h"
+#include "PhoneWorld.h"
 #include "search/RootViewController.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace lirvo::launcher {
+
+KeptHome::~KeptHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(PhoneWorld::folderFor(m_dir.path()), ignored);
+}
 
 LauncherRun runLauncher(const std::string& arguments) {
     support::TempDir dir;

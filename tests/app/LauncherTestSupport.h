@@ -3,6 +3,8 @@
 // What the launcher tests share: running the `lirvo` program itself and
 // reading what it printed.
 
+#include "support/TempDir.h"
+
 #include <string>
 #include <vector>
 
@@ -43,6 +45,20 @@ struct RealHomeScreenAfterwards {
     RealHomeScreenAfterwards(const RealHomeScreenAfterwards&) = delete;
     RealHomeScreenAfterwards& operator=(const RealHomeScreenAfterwards&) = delete;
     ~RealHomeScreenAfterwards();
+};
+
+// A home a test keeps (`--home`, `LauncherOptions::home`), and the phone's
+// folder the launcher keeps beside it (pasteboards), both gone at the end.
+class KeptHome final {
+public:
+    KeptHome() = default;
+    KeptHome(const KeptHome&) = delete;
+    KeptHome& operator=(const KeptHome&) = delete;
+    ~KeptHome();
+    const std::string& path() const { return m_dir.path(); }
+
+private:
+    support::TempDir m_dir;
 };
 
 } // namespace lirvo::launcher

@@ -1,31 +1,15 @@
 // The launcher's phone around the app: peer apps, URLs between them, the
 // pasteboards kept beside the app home.
-#include "PhoneWorld.h"
 #include "Launcher.h"
 #include "LauncherTestSupport.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace lirvo::launcher {
 namespace {
-
-// A kept home, and the pasteboard folder beside it, gone at the end.
-class KeptHome final {
-public:
-    ~KeptHome() {
-        std::error_code ignored;
-        std::filesystem::remove_all(PhoneWorld::folderFor(m_dir.path()), ignored);
-    }
-    const std::string& path() const { return m_dir.path(); }
-
-private:
-    support::TempDir m_dir;
-};
 
 TEST(PhoneWorldTest, TheInterAppJourneyPrintsTheSameTwice) {
     const LauncherRun first = runLauncher("--journey inter-app");
