@@ -266,6 +266,19 @@ bool onTerminal() {
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
+// Starts a stand-in on a thread of its own: `start(&error)` says whether it is
+// up, and an exception it throws becomes its error, worded with `who`.
+template <class Start>
+std::jthread startStandInAside(Start start, bool& up, std::string& error, std::string_view who) {
+    return std::jthread([start, &up, &error, who] {
+        try {
+            up = start(&error);
+        } catch (const std::exception& failure) {
+            error = std::string(who) + " cannot start: " + failure.what();
+        }
+    });
+}
+
 } // namespace
 
 Launcher::Launcher(LauncherOptions options, std::ostream& out, std::ostream& err)
@@ -395,26 +408,17 @@ bool Launcher::prepare() {
         // Joined however the block ends.
         std::jthread serviceStart;
         if (m_options.service.empty())
-            serviceStart = std::jthread([this, &serviceUp, &serviceError] {
-                try {
-                    serviceUp = m_service.startEmbedded(&serviceError);
-                } catch (const std::exception& failure) {
-                    serviceError = std::string("the booking stand-in cannot start: ") + failure.what();
-                }
-            });
+            serviceStart =
+                startStandInAside([this](std::string* error) { return m_service.startEmbedded(error); },
+                                  serviceUp, serviceError, "the booking stand-in");
         else
             serviceUp = m_service.useRunning(m_options.service, &serviceError);
         std::string analyticsError;
         std::string kiteError;
         std::string robinError;
         bool kiteUp = false;
-        std::jthread kiteStart([this, &kiteUp, &kiteError] {
-            try {
-                kiteUp = m_kite.start(&kiteError);
-            } catch (const std::exception& failure) {
-                kiteError = std::string("the Kite stand-in cannot start: ") + failure.what();
-            }
-        });
+        std::jthread kiteStart = startStandInAside([this](std::string* error) { return m_kite.start(error); },
+                                                   kiteUp, kiteError, "the Kite stand-in");
         const bool analyticsUp = m_analytics.start(&analyticsError);
         const bool robinUp = analyticsUp && m_robinWeb.start(&robinError);
         kiteStart.join();
