@@ -7,9 +7,7 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
-#include <unistd.h>
 
 namespace net {
 
@@ -96,47 +94,19 @@ bool excluded(const std::vector<std::string>& patterns, const HttpUrl& url) {
 
 // The environment variables the settings come from.
 constexpr std::size_t kProxyVariableCount = 8;
-constexpr std::array<std::string_view, kProxyVariableCount> kProxyVariableNames = {
+constexpr std::array<const char*, kProxyVariableCount> kProxyVariableNames = {
     "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
     "ALL_PROXY",  "no_proxy",    "NO_PROXY",    "auto_proxy"};
-
-// The value of each of them, as getenv would give it (the first entry of a
-// name), from one pass over the environment: every name starts with one of
-// "hHaAnN", so other entries are passed over at their first letter.
-std::array<const char*, kProxyVariableCount> proxyVariablesInEnvironment() {
-    std::array<const char*, kProxyVariableCount> found{};
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const char* text = *entry;
-        switch (text[0]) {
-        case 'h':
-        case 'H':
-        case 'a':
-        case 'A':
-        case 'n':
-        case 'N':
-            break;
-        default:
-            continue;
-        }
-        for (std::size_t i = 0; i < kProxyVariableCount; ++i) {
-            const std::string_view name = kProxyVariableNames[i];
-            if (!found[i] && text[1] == name[1] && std::strncmp(text, name.data(), name.size()) == 0 &&
-                text[name.size()] == '=') {
-                found[i] = text + name.size() + 1;
-                break;
-            }
-        }
-    }
-    return found;
-}
 
 } // namespace
 
 ProxySettings ProxySettings::system() {
     // Every request asks; the settings are read again only when what they
     // come from changed since the last ask. The comparison makes nothing:
-    // the environment is looked through once, the texts compared in place.
-    std::array<const char*, kProxyVariableCount> found = proxyVariablesInEnvironment();
+    // the texts are compared in place.
+    std::array<const char*, kProxyVariableCount> found{};
+    for (std::size_t i = 0; i < kProxyVariableCount; ++i)
+        found[i] = std::getenv(kProxyVariableNames[i]);
     std::string configured =
         core::text::trimWhitespaceAndNewlines(core::Settings::string("ProxyAutoConfigURL"));
     struct Last {
