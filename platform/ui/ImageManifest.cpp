@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <map>
 #include <optional>
 
@@ -139,20 +138,12 @@ ImageManifest& ImageManifest::shared() {
 }
 
 bool ImageManifest::load(const std::string& path, core::Error* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return fail(error, 1, "cannot read " + path);
-    }
-    std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    if (size < 0 || !in.read(text.data(), size)) {
+    const std::optional<core::Bytes> text = core::FileSystem::readFile(path);
+    if (!text) {
         return fail(error, 1, "cannot read " + path);
     }
     ManifestReader reader;
-    if (!nlohmann::json::sax_parse(text, &reader) || !reader.rootIsObject()) {
+    if (!nlohmann::json::sax_parse(*text, &reader) || !reader.rootIsObject()) {
         return fail(error, 2, path + " is not a JSON object");
     }
     std::map<std::string, Entry, std::less<>> entries;
