@@ -32,7 +32,7 @@ bool isIpAddress(const std::string& host) {
 std::unique_ptr<TlsSession> TlsSession::create(int fd, const TlsOptions& options, core::Error* error) {
     std::unique_ptr<TlsSession> session(new TlsSession());
     session->m_validates = options.validatesCertificateChain;
-    session->m_ssl = SSL_new(TlsTrust::clientContext());
+    session->m_ssl = TlsTrust::newClientConnection();
     auto failed = [&](const std::string& what) {
         if (error)
             *error = StreamError::make(StreamErrorKind::Tls, what + ": " + openSslText());

@@ -51,10 +51,10 @@ SSL_CTX* clientContextLocked(Contexts& shared) {
 
 } // namespace
 
-SSL_CTX* TlsTrust::clientContext() {
+SSL* TlsTrust::newClientConnection() {
     Contexts& shared = contexts();
     std::lock_guard<std::mutex> guard(shared.lock);
-    return clientContextLocked(shared);
+    return SSL_new(clientContextLocked(shared));
 }
 
 bool TlsTrust::addAnchorCertificate(const std::string& certificatePem, core::Error* error) {

@@ -8,8 +8,10 @@
 #include "support/TestCertificate.h"
 #include "support/TestHttpServer.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using support::TestHttpReply;
@@ -231,6 +233,44 @@ TEST(TlsSessionSetUp, AnEmptyPeerNameIsRefusedBeforeTheHandshake) {
         ::close(fds[1]);
     }
     // A named peer still gets its session.
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+    net::TlsOptions options;
+    options.peerName = "hotel.example";
+    core::Error error;
+    EXPECT_TRUE(net::TlsSession::create(fds[0], options, &error)) << error.description();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// A session made on the network thread while the main thread forgets the
+// added roots (a test ending while a connection still starts) holds a
+// reference of its own to the context it came from: freeing the session after
+// the reset frees nothing twice. Made sessions are freed on another thread.
+TEST(TlsSessionSetUp, ASessionMadeWhileTheRootsAreResetKeepsItsContext) {
+    const std::string anchor = support::TestCertificate::selfSigned().certificatePem;
+    std::atomic<bool> done{false};
+    std::thread maker([&done] {
+        net::TlsOptions options;
+        options.peerName = "hotel.example";
+        for (int i = 0; i < 2000; ++i) {
+            int fds[2] = {-1, -1};
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds) != 0)
+                break;
+            core::Error error;
+            std::unique_ptr<net::TlsSession> session = net::TlsSession::create(fds[0], options, &error);
+            session.reset();
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
+        done = true;
+    });
+    while (!done) {
+        net::TlsTrust::addAnchorCertificate(anchor);
+        net::TlsTrust::resetAnchorsForTesting();
+    }
+    maker.join();
+    // The next session is made from a fresh context, with the roots added since.
     int fds[2] = {-1, -1};
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
     net::TlsOptions options;
