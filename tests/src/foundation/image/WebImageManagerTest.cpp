@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 
 namespace lirvo::testing {
 namespace {
@@ -26,6 +28,23 @@ constexpr const char* kPicturePath = "/interface/hotelpic.php";
 class WebImageManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(booking.start()); }
+    // The shared cache keeps the folder of the home it was first made in,
+    // which that test has removed since: let this test's queued writes land,
+    // then take away the home they made again. The current home goes with
+    // its TempHome.
+    void TearDown() override {
+        cache().waitForDiskWrites();
+        const std::string suffix = std::string("/Library/Caches/") + ImageCache::kFolderName;
+        const std::string& folder = cache().diskCachePath();
+        if (folder.size() <= suffix.size() ||
+            folder.compare(folder.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return;
+        const std::string madeIn = folder.substr(0, folder.size() - suffix.size());
+        if (madeIn != home.path() && madeIn.find("/lirvo-test-") != std::string::npos) {
+            std::error_code ignored;
+            std::filesystem::remove_all(madeIn, ignored);
+        }
+    }
 
     WebImageManager& manager() { return WebImageManager::sharedManager(); }
     ImageCache& cache() { return *ImageCache::sharedImageCache(); }
