@@ -158,7 +158,7 @@ HXJCValue HXJCDictionary::objectForKey(const HXJCValue& key) const {
 }
 
 HXJCValue HXJCDictionary::objectForKey(std::string_view key) const {
-    return objectForKey(HXJCValue::string(std::string(key)));
+    return objectForKey(HXJCValue::string(key));
 }
 
 void HXJCDictionary::getObjects(std::vector<HXJCValue>* objects, std::vector<HXJCValue>* keys) const {
@@ -301,7 +301,8 @@ core::Value HXJCDictionary::mutableCopy() const {
         if (slot.entry == 0)
             continue;
         const Entry& entry = entryIn(slot);
-        entries.emplace_back(entry.key.isString() ? entry.key.asString() : entry.key.description(),
+        entries.emplace_back(entry.key.isString() ? std::string(entry.key.asString())
+                                                  : entry.key.description(),
                              entry.object.toValue());
     }
     return core::Value::dictionary(std::move(entries));

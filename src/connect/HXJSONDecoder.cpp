@@ -920,7 +920,7 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     HXJCValue made;
     switch (type) {
     case kStringValue:
-        made = HXJCValue::string(std::string(m_token.bytes));
+        made = HXJCValue::string(m_token.bytes);
         break;
     case kSignedValue:
         made = HXJCValue::signedInteger(m_token.signedValue);

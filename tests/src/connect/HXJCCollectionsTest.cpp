@@ -177,7 +177,7 @@ TEST(HXJCCollectionsTest, AMutableDictionaryKeepsEveryPairThroughSetsRemovalsAnd
             if (key.isNil())
                 continue;
             EXPECT_TRUE(key.isSameObject(keys[occupied])) << "slot order at " << slot;
-            EXPECT_EQ(objects[occupied], HXJCValue::signedInteger(expected.at(key.asString())));
+            EXPECT_EQ(objects[occupied], HXJCValue::signedInteger(expected.at(std::string(key.asString()))));
             ++occupied;
         }
         EXPECT_EQ(occupied, expected.size());
