@@ -62,7 +62,14 @@ constexpr const char* kMaxDepthMessage = "Maximum nesting depth (1024) exceeded.
 constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
 
 std::uint32_t hashStep(std::uint32_t hash, unsigned char byte) {
-    return ((hash * 33u) + byte - 29u) ^ (hash >> 19);
+    // ((hash * 33) + byte - 29) ^ (hash >> 19), with the byte's part worked
+    // out apart from the hash: the step is the loop's chain, and left to
+    // itself the compiler folds the byte in with a slower three-part add.
+    std::uint32_t addend = static_cast<std::uint32_t>(byte) - 29u;
+#if defined(__GNUC__)
+    __asm__("" : "+r"(addend));
+#endif
+    return ((hash << 5) + (hash + addend)) ^ (hash >> 19);
 }
 
 std::uint32_t hashBytes(std::uint32_t hash, const unsigned char* bytes, std::size_t length) {
