@@ -163,15 +163,36 @@ struct CacheItem {
 static_assert(sizeof(CacheItem) == 40, "a cache slot stays small: 1,024 of them are read at random");
 
 // Where an atom sits in the cache, found without the codec's hash: a table of
-// slot numbers (plus one; 0 for none) under a quick hash of the value's bytes.
-// Entries may go stale when a slot is taken by another atom; a hit counts only
-// when the slot still holds equal bytes. Slots are never emptied one by one
-// (only all together), so an atom found there is the one the probe of the
-// cache would find: no slot before it on its probe path is empty and no atom
-// is cached twice.
+// slot numbers (plus one; 0 for none) under a quick hash of the value's bytes,
+// each with a tag of more bits of that hash, so that a different value under
+// the same entry is mostly told apart without reading the slot. Entries may
+// go stale when a slot is taken by another atom; a hit counts only when the
+// slot still holds equal bytes. Slots are never emptied one by one (only all
+// together), so an atom found there is the one the probe of the cache would
+// find: no slot before it on its probe path is empty and no atom is cached
+// twice.
 constexpr std::size_t kIndexBits = 12;
 constexpr std::size_t kIndexSize = std::size_t{1} << kIndexBits;
-static_assert(HXJSONDecoder::kCacheSlots < 65535, "slot numbers fit the index");
+constexpr std::uint32_t kIndexSlotBits = 11;
+constexpr std::uint32_t kIndexSlotMask = (1u << kIndexSlotBits) - 1;
+static_assert(HXJSONDecoder::kCacheSlots < kIndexSlotMask, "slot numbers fit the index");
+
+// The cache: its slots, and for the probe the slots' hashes and value types
+// (kNoValue: empty) apart, 5 KiB read where the slots would be 40.
+struct AtomCache {
+    std::vector<CacheItem> items = std::vector<CacheItem>(HXJSONDecoder::kCacheSlots);
+    std::array<std::uint32_t, HXJSONDecoder::kCacheSlots> hashes{};
+    std::array<std::uint8_t, HXJSONDecoder::kCacheSlots> types{};
+    std::vector<std::uint32_t> index = std::vector<std::uint32_t>(kIndexSize);
+
+    void clear() {
+        for (CacheItem& item : items)
+            item = CacheItem();
+        hashes.fill(0);
+        types.fill(kNoValue);
+        std::fill(index.begin(), index.end(), 0u);
+    }
+};
 
 std::uint64_t load64(const unsigned char* bytes) {
     std::uint64_t word;
@@ -185,8 +206,9 @@ std::uint32_t load32(const unsigned char* bytes) {
     return word;
 }
 
-// Samples up to 24 bytes (both ends and the middle) with the length and type.
-std::size_t quickHash(const unsigned char* bytes, std::size_t length, std::uint32_t type) {
+// Samples up to 24 bytes (both ends and the middle) with the length and type:
+// the top kIndexBits bits are the entry, bits from the middle the tag.
+std::uint64_t quickHash(const unsigned char* bytes, std::size_t length, std::uint32_t type) {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     std::uint64_t c = 0;
@@ -205,7 +227,15 @@ std::size_t quickHash(const unsigned char* bytes, std::size_t length, std::uint3
                       (c * 0x165667B19E3779F9ull) ^ ((static_cast<std::uint64_t>(length) << 8) | type);
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<std::size_t>(h >> (64 - kIndexBits));
+    return h;
+}
+
+std::size_t quickIndexEntry(std::uint64_t quick) {
+    return static_cast<std::size_t>(quick >> (64 - kIndexBits));
+}
+
+std::uint32_t quickIndexTag(std::uint64_t quick) {
+    return static_cast<std::uint32_t>(quick >> 20) & ~kIndexSlotMask;
 }
 
 // Equal texts of `length` bytes: the short ones (keys, mostly) with a few
@@ -266,20 +296,18 @@ struct Token {
 
 struct HXJSONDecoder::ParseState {
     std::uint32_t options{0};
-    std::vector<CacheItem> cache = std::vector<CacheItem>(kCacheSlots);
-    std::vector<std::uint16_t> index = std::vector<std::uint16_t>(kIndexSize);
+    AtomCache cache;
 };
 
 class HXJSONDecoder::Parser final {
 public:
     Parser(const unsigned char* input, std::size_t length, std::uint32_t options, bool mutableCollections,
-           std::vector<CacheItem>& cache, std::vector<std::uint16_t>& index)
+           AtomCache& cache)
         : m_input(input)
         , m_length(length)
         , m_options(options)
         , m_mutable(mutableCollections)
-        , m_cache(cache)
-        , m_index(index) {}
+        , m_cache(cache) {}
 
     HXJCValue parseIt();
     const std::optional<core::Error>& error() const { return m_error; }
@@ -310,8 +338,7 @@ private:
     std::size_t m_length;
     std::uint32_t m_options;
     bool m_mutable;
-    std::vector<CacheItem>& m_cache;
-    std::vector<std::uint16_t>& m_index;
+    AtomCache& m_cache;
 
     std::size_t m_atIndex{0};
     std::size_t m_lineNumber{1};
@@ -898,10 +925,12 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     }
     const auto size = static_cast<std::uint32_t>(m_token.bytes.size());
     const std::uint32_t type = m_token.valueType;
-    std::uint16_t& indexed =
-        m_index[quickHash(reinterpret_cast<const unsigned char*>(m_token.bytes.data()), size, type)];
-    if (indexed != 0) {
-        const CacheItem& item = m_cache[indexed - 1u];
+    const std::uint64_t quick =
+        quickHash(reinterpret_cast<const unsigned char*>(m_token.bytes.data()), size, type);
+    const std::uint32_t tag = quickIndexTag(quick);
+    std::uint32_t& indexed = m_cache.index[quickIndexEntry(quick)];
+    if ((indexed & ~kIndexSlotMask) == tag && (indexed & kIndexSlotMask) != 0) {
+        const CacheItem& item = m_cache.items[(indexed & kIndexSlotMask) - 1u];
         if (holdsToken(item)) {
             m_token.hash = item.hash; // equal bytes, equal hash
             return item.object;
@@ -913,14 +942,13 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     std::optional<std::size_t> emptySlot;
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::size_t slot = (hash + (size + type + 3u) * k) & (HXJSONDecoder::kCacheSlots - 1);
-        CacheItem& item = m_cache[slot];
-        if (item.object.isNil()) {
+        if (m_cache.types[slot] == kNoValue) {
             emptySlot = slot;
             break;
         }
-        if (item.hash == hash && holdsToken(item)) {
-            indexed = static_cast<std::uint16_t>(slot + 1);
-            return item.object;
+        if (m_cache.hashes[slot] == hash && m_cache.types[slot] == type && holdsToken(m_cache.items[slot])) {
+            indexed = tag | static_cast<std::uint32_t>(slot + 1);
+            return m_cache.items[slot].object;
         }
     }
 
@@ -943,7 +971,7 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     }
     // No empty slot met: the first one probed takes the new object.
     const std::size_t slot = emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1));
-    CacheItem& item = m_cache[slot];
+    CacheItem& item = m_cache.items[slot];
     item.object = made;
     if (type == kStringValue)
         item.text = made.asString().data();
@@ -952,7 +980,9 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     item.hash = hash;
     item.size = size;
     item.type = type;
-    indexed = static_cast<std::uint16_t>(slot + 1);
+    m_cache.hashes[slot] = hash;
+    m_cache.types[slot] = static_cast<std::uint8_t>(type);
+    indexed = tag | static_cast<std::uint32_t>(slot + 1);
     return made;
 }
 
@@ -1198,7 +1228,7 @@ HXJCValue HXJSONDecoder::parse(const char* string, std::size_t length, bool muta
     if (!string)
         throw core::InvalidArgumentException("The string argument is NULL.");
     Parser parser(reinterpret_cast<const unsigned char*>(string), length, m_state->options,
-                  mutableCollections, m_state->cache, m_state->index);
+                  mutableCollections, m_state->cache);
     HXJCValue result = parser.parseIt();
     if (parser.error() && error)
         *error = *parser.error();
@@ -1249,9 +1279,7 @@ HXJCValue HXJSONDecoder::parseJSONData(const core::Bytes* jsonData, core::Error*
 void HXJSONDecoder::clearCache() {
     if (!m_state)
         return;
-    for (CacheItem& item : m_state->cache)
-        item = CacheItem();
-    std::fill(m_state->index.begin(), m_state->index.end(), std::uint16_t{0});
+    m_state->cache.clear();
 }
 
 void HXJSONDecoder::releaseState() {
