@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -257,7 +258,7 @@ bool sameAtomText(const char* a, const char* b, std::size_t length) {
 
 // One of a parse's stacks: a vector used up to `top`, grown in large steps,
 // so that a push stays a store where the vector's own push is called out of
-// line. Entries above the top are empty.
+// line. Values above the top are nil (numbers there are left as they were).
 template <class Item> struct DecodeStack {
     std::vector<Item> items;
     std::size_t top{0};
@@ -269,10 +270,14 @@ template <class Item> struct DecodeStack {
             grow();
         items[top++] = std::move(item);
     }
-    // Drops the entries from `size` on.
+    // Drops the entries from `size` on. Those a collection took over are
+    // empty already (moved from).
     void cut(std::size_t size) {
-        for (std::size_t i = size; i < top; ++i)
-            items[i] = Item();
+        if constexpr (!std::is_trivially_destructible_v<Item>) {
+            for (std::size_t i = size; i < top; ++i)
+                if (!items[i].isNil())
+                    items[i] = Item();
+        }
         top = size;
     }
     [[gnu::noinline]] void grow() { items.resize(items.size() < 256 ? 256 : items.size() * 2); }
