@@ -163,19 +163,19 @@ struct CacheItem {
 };
 static_assert(sizeof(CacheItem) == 40, "a cache slot stays small: 1,024 of them are read at random");
 
-// Where an atom sits in the cache, found without the codec's hash: a table of
-// slot numbers (plus one; 0 for none) under a quick hash of the value's bytes,
-// each with a tag of more bits of that hash, so that a different value under
-// the same entry is mostly told apart without reading the slot. Entries may
-// go stale when a slot is taken by another atom; a hit counts only when the
-// slot still holds equal bytes. Slots are never emptied one by one (only all
-// together), so an atom found there is the one the probe of the cache would
-// find: no slot before it on its probe path is empty and no atom is cached
-// twice.
+// Where a string atom sits in the cache, found without the codec's hash: a
+// table of slot numbers (plus one; 0 for none) under a quick hash of the
+// string's bytes, each with a tag of five more bits of that hash, so that a
+// different string under the same entry is mostly told apart without reading
+// the slot. Entries may go stale when a slot is taken by another atom; a hit
+// counts only when the slot still holds equal bytes. Slots are never emptied
+// one by one (only all together), so an atom found there is the one the probe
+// of the cache would find: no slot before it on its probe path is empty and no
+// atom is cached twice.
 constexpr std::size_t kIndexBits = 12;
 constexpr std::size_t kIndexSize = std::size_t{1} << kIndexBits;
-constexpr std::uint32_t kIndexSlotBits = 11;
-constexpr std::uint32_t kIndexSlotMask = (1u << kIndexSlotBits) - 1;
+constexpr std::uint16_t kIndexSlotBits = 11;
+constexpr std::uint16_t kIndexSlotMask = (1u << kIndexSlotBits) - 1;
 static_assert(HXJSONDecoder::kCacheSlots < kIndexSlotMask, "slot numbers fit the index");
 
 // The cache: its slots, and for the probe the slots' hashes and value types
@@ -184,14 +184,14 @@ struct AtomCache {
     std::vector<CacheItem> items = std::vector<CacheItem>(HXJSONDecoder::kCacheSlots);
     std::array<std::uint32_t, HXJSONDecoder::kCacheSlots> hashes{};
     std::array<std::uint8_t, HXJSONDecoder::kCacheSlots> types{};
-    std::vector<std::uint32_t> index = std::vector<std::uint32_t>(kIndexSize);
+    std::vector<std::uint16_t> index = std::vector<std::uint16_t>(kIndexSize);
 
     void clear() {
         for (CacheItem& item : items)
             item = CacheItem();
         hashes.fill(0);
         types.fill(kNoValue);
-        std::fill(index.begin(), index.end(), 0u);
+        std::fill(index.begin(), index.end(), std::uint16_t{0});
     }
 };
 
@@ -235,8 +235,8 @@ std::size_t quickIndexEntry(std::uint64_t quick) {
     return static_cast<std::size_t>(quick >> (64 - kIndexBits));
 }
 
-std::uint32_t quickIndexTag(std::uint64_t quick) {
-    return static_cast<std::uint32_t>(quick >> 20) & ~kIndexSlotMask;
+std::uint16_t quickIndexTag(std::uint64_t quick) {
+    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(quick >> 20) & ~kIndexSlotMask);
 }
 
 // Equal texts of `length` bytes: the short ones (keys, mostly) with a few
@@ -930,15 +930,22 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     }
     const auto size = static_cast<std::uint32_t>(m_token.bytes.size());
     const std::uint32_t type = m_token.valueType;
-    const std::uint64_t quick =
-        quickHash(reinterpret_cast<const unsigned char*>(m_token.bytes.data()), size, type);
-    const std::uint32_t tag = quickIndexTag(quick);
-    std::uint32_t& indexed = m_cache.index[quickIndexEntry(quick)];
-    if ((indexed & ~kIndexSlotMask) == tag && (indexed & kIndexSlotMask) != 0) {
-        const CacheItem& item = m_cache.items[(indexed & kIndexSlotMask) - 1u];
-        if (holdsToken(item)) {
-            m_token.hash = item.hash; // equal bytes, equal hash
-            return item.object;
+    // Strings go through the quick index; a number's 8 bytes are hashed about
+    // as quickly, and most numbers are new (the index would mostly miss).
+    std::uint16_t noEntry = 0;
+    std::uint16_t tag = 0;
+    std::uint16_t* indexed = &noEntry;
+    if (type == kStringValue) {
+        const std::uint64_t quick =
+            quickHash(reinterpret_cast<const unsigned char*>(m_token.bytes.data()), size, type);
+        tag = quickIndexTag(quick);
+        indexed = &m_cache.index[quickIndexEntry(quick)];
+        if ((*indexed & ~kIndexSlotMask) == tag && (*indexed & kIndexSlotMask) != 0) {
+            const CacheItem& item = m_cache.items[(*indexed & kIndexSlotMask) - 1u];
+            if (holdsToken(item)) {
+                m_token.hash = item.hash; // equal bytes, equal hash
+                return item.object;
+            }
         }
     }
 
@@ -952,7 +959,7 @@ HXJCValue HXJSONDecoder::Parser::atom() {
             break;
         }
         if (m_cache.hashes[slot] == hash && m_cache.types[slot] == type && holdsToken(m_cache.items[slot])) {
-            indexed = tag | static_cast<std::uint32_t>(slot + 1);
+            *indexed = static_cast<std::uint16_t>(tag | (slot + 1));
             return m_cache.items[slot].object;
         }
     }
@@ -987,7 +994,7 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     item.type = type;
     m_cache.hashes[slot] = hash;
     m_cache.types[slot] = static_cast<std::uint8_t>(type);
-    indexed = tag | static_cast<std::uint32_t>(slot + 1);
+    *indexed = static_cast<std::uint16_t>(tag | (slot + 1));
     return made;
 }
 
