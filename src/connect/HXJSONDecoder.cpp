@@ -326,6 +326,13 @@ private:
     // nextToken, quicker when a ':', ',', ']' or '}' follows at once.
     bool nextPunctuation();
     bool parseString();
+    // Where the plain text from `i` ends: at a double quote, a backslash, a
+    // control byte, a byte that begins no well-formed, valid UTF-8 sequence,
+    // or the end of the input.
+    [[gnu::always_inline]] std::size_t plainTextEnd(std::size_t i) const;
+    // The rest of a string from `i` on (the fast scan stopped there), decoded
+    // into the token buffer.
+    [[gnu::noinline]] bool parseStringByteByByte(std::size_t open, std::size_t i);
     bool finishString(std::size_t start, std::string_view bytes);
     bool parseNumber();
     bool convertNumberText(const std::string& text, bool floating, std::uint64_t* bits);
@@ -551,11 +558,8 @@ bool HXJSONDecoder::Parser::finishString(std::size_t end, std::string_view bytes
     return true;
 }
 
-bool HXJSONDecoder::Parser::parseString() {
-    const std::size_t open = m_atIndex;
-    std::size_t i = open + 1;
-    // The fast scan passes plain text and well-formed, valid UTF-8 without
-    // copying: plain text eight bytes at a time, a UTF-8 sequence at once.
+inline std::size_t HXJSONDecoder::Parser::plainTextEnd(std::size_t i) const {
+    // Plain text eight or sixteen bytes at a time, a UTF-8 sequence at once.
     while (true) {
         bool stopFound = false;
 #if defined(__SSE2__)
@@ -589,14 +593,11 @@ bool HXJSONDecoder::Parser::parseString() {
             }
         }
         if (i >= m_length)
-            break;
+            return i;
         const unsigned char c = m_input[i];
-        if (c == '"')
-            return finishString(
-                i + 1, std::string_view(reinterpret_cast<const char*>(m_input + open + 1), i - open - 1));
         if (c < 0x80) {
-            if (c == '\\' || c < 0x20)
-                break;
+            if (c == '"' || c == '\\' || c < 0x20)
+                return i;
             ++i;
             continue;
         }
@@ -614,10 +615,23 @@ bool HXJSONDecoder::Parser::parseString() {
         }
         const std::size_t sequence = HXJCUtf8::validSequenceLength(m_input + i, m_length - i);
         if (sequence == 0)
-            break;
+            return i;
         i += sequence;
     }
+}
 
+bool HXJSONDecoder::Parser::parseString() {
+    const std::size_t open = m_atIndex;
+    // The fast scan passes plain text and well-formed, valid UTF-8 without
+    // copying.
+    std::size_t i = plainTextEnd(open + 1);
+    if (i < m_length && m_input[i] == '"')
+        return finishString(
+            i + 1, std::string_view(reinterpret_cast<const char*>(m_input + open + 1), i - open - 1));
+    return parseStringByteByByte(open, i);
+}
+
+bool HXJSONDecoder::Parser::parseStringByteByByte(std::size_t open, std::size_t i) {
     const bool loose = has(HXJSONDecoder::HXJCParseOptionLooseUnicode);
     auto failed = [&](const std::string& message) {
         error(message);
@@ -643,6 +657,12 @@ bool HXJSONDecoder::Parser::parseString() {
 
     m_buffer.assign(reinterpret_cast<const char*>(m_input + open + 1), i - open - 1);
     while (true) {
+        // The text up to the next byte that needs a look of its own goes in
+        // unchanged.
+        if (const std::size_t plainEnd = plainTextEnd(i); plainEnd != i) {
+            m_buffer.append(reinterpret_cast<const char*>(m_input + i), plainEnd - i);
+            i = plainEnd;
+        }
         if (i >= m_length)
             return failed("Invalid string.");
         const unsigned char c = m_input[i];
