@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -34,13 +35,13 @@ std::string dictionaryPrefix(const char* selector) {
 
 HXJCDictionary::HXJCDictionary(Private, std::span<HXJCValue> keys, std::span<const std::uint32_t> keyHashes,
                                std::span<HXJCValue> objects, bool isMutable)
-    : m_capacity(capacityForCount(keys.size()))
-    , m_room(static_cast<std::uint32_t>(keys.size()))
+    : m_room(static_cast<std::uint32_t>(keys.size()))
     , m_mutations(isMutable ? 1 : 0) {
+    setCapacity(capacityForCount(keys.size()));
     // The pairs, then the slots, right behind the object (see create).
     m_entries = reinterpret_cast<Entry*>(this + 1);
     m_slots = reinterpret_cast<Slot*>(m_entries + m_room);
-    std::uninitialized_value_construct_n(m_slots, m_capacity);
+    std::memset(static_cast<void*>(m_slots), 0, m_capacity * sizeof(Slot));
     for (std::size_t i = 0; i < keys.size(); ++i)
         addObject(std::move(keys[i]), keyHashes[i], std::move(objects[i]));
 }
@@ -79,7 +80,7 @@ void HXJCDictionary::rebuild(std::uint32_t capacity, std::uint32_t room) {
     void* block = ::operator new(room * sizeof(Entry) + capacity * sizeof(Slot));
     Entry* entries = static_cast<Entry*>(block);
     Slot* slots = reinterpret_cast<Slot*>(entries + room);
-    std::uninitialized_value_construct_n(slots, capacity);
+    std::memset(static_cast<void*>(slots), 0, capacity * sizeof(Slot));
     Entry* oldEntries = m_entries;
     Slot* oldSlots = m_slots;
     const std::uint32_t oldCapacity = m_capacity;
@@ -91,7 +92,7 @@ void HXJCDictionary::rebuild(std::uint32_t capacity, std::uint32_t room) {
         std::uninitialized_move_n(oldEntries, oldCount, entries);
         std::copy_n(oldSlots, oldCapacity, slots);
     } else {
-        m_capacity = capacity;
+        setCapacity(capacity);
         m_count = 0;
         for (std::uint32_t slot = 0; slot < oldCapacity; ++slot)
             if (const std::uint32_t entry = oldSlots[slot].entry)
@@ -137,7 +138,7 @@ std::optional<std::uint32_t> HXJCDictionary::slotForKey(const HXJCValue& key, st
     if (key.isNil() || capacity == 0)
         return std::nullopt;
     // Linear probing from the key's home slot, round the table once.
-    std::uint32_t slot = hash % capacity;
+    std::uint32_t slot = homeSlot(hash);
     for (std::uint32_t i = 0; i < capacity; ++i) {
         const Slot& entry = m_slots[slot];
         if (entry.entry == 0)
@@ -158,7 +159,7 @@ HXJCValue HXJCDictionary::objectForKey(const HXJCValue& key) const {
 }
 
 HXJCValue HXJCDictionary::objectForKey(std::string_view key) const {
-    return objectForKey(HXJCValue::string(std::string(key)));
+    return objectForKey(HXJCValue::string(key));
 }
 
 void HXJCDictionary::getObjects(std::vector<HXJCValue>* objects, std::vector<HXJCValue>* keys) const {
@@ -181,9 +182,14 @@ std::shared_ptr<HXJCDictionaryEnumerator> HXJCDictionary::keyEnumerator() {
     return std::make_shared<HXJCDictionaryEnumerator>(HXJCValue::retained(this));
 }
 
-void HXJCDictionary::addObject(HXJCValue key, std::uint32_t hash, HXJCValue object) {
+void HXJCDictionary::setCapacity(std::uint32_t capacity) {
+    m_capacity = capacity;
+    m_reciprocal = capacity > 1 ? UINT64_MAX / capacity + 1 : 0;
+}
+
+void HXJCDictionary::addObject(HXJCValue&& key, std::uint32_t hash, HXJCValue&& object) {
     const std::uint32_t capacity = m_capacity;
-    std::uint32_t slot = capacity == 0 ? 0 : hash % capacity;
+    std::uint32_t slot = homeSlot(hash);
     for (std::uint32_t i = 0; i < capacity; ++i) {
         Slot& entry = m_slots[slot];
         if (entry.entry != 0 && entry.keyHash == hash) {
@@ -229,7 +235,7 @@ void HXJCDictionary::removeSlot(std::uint32_t slot) {
     for (std::uint32_t walked = 1; walked < capacity && m_slots[next].entry != 0; ++walked) {
         const Slot moved = m_slots[next];
         m_slots[next] = Slot();
-        std::uint32_t home = moved.keyHash % capacity;
+        std::uint32_t home = homeSlot(moved.keyHash);
         for (std::uint32_t i = 0; i < capacity; ++i) {
             if (m_slots[home].entry == 0) {
                 m_slots[home] = moved;
@@ -272,7 +278,7 @@ void HXJCDictionary::setObject(const HXJCValue& object, const HXJCValue& key) {
                                              "attempt to insert nil value (key: " + key.description() + ")");
     resizeIfNeccessary();
     // Strings never change, so the key's copy is the key itself.
-    addObject(key, keyHash(key), object);
+    addObject(HXJCValue(key), keyHash(key), HXJCValue(object));
     mutated();
 }
 
@@ -301,7 +307,8 @@ core::Value HXJCDictionary::mutableCopy() const {
         if (slot.entry == 0)
             continue;
         const Entry& entry = entryIn(slot);
-        entries.emplace_back(entry.key.isString() ? entry.key.asString() : entry.key.description(),
+        entries.emplace_back(entry.key.isString() ? std::string(entry.key.asString())
+                                                  : entry.key.description(),
                              entry.object.toValue());
     }
     return core::Value::dictionary(std::move(entries));

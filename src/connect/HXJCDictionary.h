@@ -102,7 +102,16 @@ private:
 
     // The slot holding the key, or none.
     std::optional<std::uint32_t> slotForKey(const HXJCValue& key, std::uint32_t hash) const;
-    void addObject(HXJCValue key, std::uint32_t hash, HXJCValue object);
+    // Takes the key and the object over (they are moved from).
+    void addObject(HXJCValue&& key, std::uint32_t hash, HXJCValue&& object);
+    // hash mod capacity, by the capacity's reciprocal: two multiplications
+    // where a division would take several times as long.
+    std::uint32_t homeSlot(std::uint32_t hash) const {
+        const std::uint64_t fraction = m_reciprocal * hash;
+        return static_cast<std::uint32_t>(
+            ((fraction >> 32) * m_capacity + (((fraction & 0xFFFFFFFFu) * m_capacity) >> 32)) >> 32);
+    }
+    void setCapacity(std::uint32_t capacity);
     void removeSlot(std::uint32_t slot);
     const Entry& entryIn(const Slot& slot) const { return m_entries[slot.entry - 1]; }
     // Moves the pairs and slots to a block of their own: a table of
@@ -117,6 +126,7 @@ private:
     Slot* m_slots{nullptr};
     void* m_block{nullptr};               // the pairs' and slots' own block, once grown
     HXJCStorageBlock* m_storage{nullptr}; // the block the dictionary was made in, if any
+    std::uint64_t m_reciprocal{0};        // 2^64 / capacity, rounded up (0 for no slots or one)
     std::uint32_t m_capacity{0};
     std::uint32_t m_room{0}; // pairs the storage has room for
     std::uint32_t m_count{0};

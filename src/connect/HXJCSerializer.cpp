@@ -50,7 +50,7 @@ std::string formatted(const char* pattern, const std::string& a, const std::stri
 }
 
 // compare: on strings - by UTF-16 code units.
-bool utf16Less(const std::string& a, const std::string& b) {
+bool utf16Less(std::string_view a, std::string_view b) {
     return core::text::toUtf16(a) < core::text::toUtf16(b);
 }
 
@@ -233,7 +233,7 @@ private:
     // A core::Value member: wrapped without copying (values share storage).
     bool encode(const core::Value& value) { return encode(HXJCValue(value), true); }
 
-    bool writeString(const std::string& text) {
+    bool writeString(std::string_view text) {
         if (!core::text::isValidUtf8(text))
             return fail("An error occurred converting the contents of a NSString to UTF8.");
         const bool quotes = (m_encodeOption & HXJCEncodeOptionStringObjTrimQuotes) == 0;

@@ -6,17 +6,59 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 namespace lirvo {
 
 namespace {
 
-// A string object: its text never changes.
-struct HXJCStringObject final : HXJCCounted {
-    explicit HXJCStringObject(std::string made)
-        : text(std::move(made)) {}
-    const std::string text;
+// A string object: its text never changes. One heap block: the count, the
+// length and the bytes right behind them, with a zero byte after the last. A
+// text of 4 GiB or more has its length in the eight bytes after the header
+// instead (kLongText in the header's length).
+class HXJCStringObject final : public HXJCCounted {
+public:
+    static HXJCStringObject* make(std::string_view text) {
+        const bool isLong = text.size() >= kLongText;
+        const std::size_t lengthBytes = isLong ? sizeof(std::uint64_t) : 0;
+        void* memory = ::operator new(sizeof(HXJCStringObject) + lengthBytes + text.size() + 1);
+        auto* made =
+            new (memory) HXJCStringObject(isLong ? kLongText : static_cast<std::uint32_t>(text.size()));
+        if (isLong) {
+            const std::uint64_t length = text.size();
+            std::memcpy(reinterpret_cast<char*>(made + 1), &length, sizeof length);
+        }
+        char* bytes = reinterpret_cast<char*>(made + 1) + lengthBytes;
+        if (!text.empty())
+            std::memcpy(bytes, text.data(), text.size());
+        bytes[text.size()] = '\0';
+        return made;
+    }
+    static void free(HXJCStringObject* string) {
+        string->~HXJCStringObject();
+        ::operator delete(string);
+    }
+
+    std::string_view text() const {
+        const char* behind = reinterpret_cast<const char*>(this + 1);
+        if (m_size != kLongText) [[likely]]
+            return {behind, m_size};
+        std::uint64_t length;
+        std::memcpy(&length, behind, sizeof length);
+        return {behind + sizeof length, static_cast<std::size_t>(length)};
+    }
+
+private:
+    static constexpr std::uint32_t kLongText = UINT32_MAX;
+
+    explicit HXJCStringObject(std::uint32_t size)
+        : m_size(size) {}
+    ~HXJCStringObject() = default;
+
+    std::uint32_t m_size;
 };
+static_assert(sizeof(HXJCStringObject) == 8, "the count and the length");
 
 // A wrapped platform value.
 struct HXJCPlatformObject final : HXJCCounted {
@@ -27,11 +69,6 @@ struct HXJCPlatformObject final : HXJCCounted {
 
 // Conversion stops here: a mutable collection may hold itself.
 constexpr std::size_t kMaxConversionDepth = 1024;
-
-const std::string& emptyText() {
-    static const std::string* empty = new std::string;
-    return *empty;
-}
 
 // Two numbers by value, across signed, unsigned, double and boolean.
 bool sameNumber(const HXJCValue& a, const HXJCValue& b) {
@@ -72,7 +109,7 @@ core::Value convert(const HXJCValue& value, std::size_t depth) {
     case Kind::Double:
         return core::Value(value.asDouble());
     case Kind::String:
-        return core::Value(value.asString());
+        return core::Value(std::string(value.asString()));
     case Kind::Value:
         return value.platformValue();
     case Kind::Array: {
@@ -92,7 +129,8 @@ core::Value convert(const HXJCValue& value, std::size_t depth) {
             value.dictionary()->getObjects(&objects, &keys);
             entries.reserve(keys.size());
             for (std::size_t i = 0; i < keys.size(); ++i)
-                entries.emplace_back(keys[i].isString() ? keys[i].asString() : keys[i].description(),
+                entries.emplace_back(keys[i].isString() ? std::string(keys[i].asString())
+                                                        : keys[i].description(),
                                      convert(objects[i], depth + 1));
         }
         return core::Value::dictionary(std::move(entries));
@@ -139,7 +177,7 @@ void HXJCValue::release() {
         return;
     switch (m_kind) {
     case Kind::String:
-        delete static_cast<HXJCStringObject*>(m_object);
+        HXJCStringObject::free(static_cast<HXJCStringObject*>(m_object));
         break;
     case Kind::Array:
         delete static_cast<HXJCArray*>(m_object);
@@ -200,10 +238,10 @@ HXJCValue HXJCValue::real(double value) {
     return made;
 }
 
-HXJCValue HXJCValue::string(std::string text) {
+HXJCValue HXJCValue::string(std::string_view text) {
     HXJCValue made;
     made.m_kind = Kind::String;
-    made.m_object = new HXJCStringObject(std::move(text));
+    made.m_object = HXJCStringObject::make(text);
     return made;
 }
 
@@ -277,12 +315,12 @@ double HXJCValue::asDouble() const {
     }
 }
 
-const std::string& HXJCValue::asString() const {
+std::string_view HXJCValue::asString() const {
     if (m_kind == Kind::String)
-        return static_cast<const HXJCStringObject*>(m_object)->text;
+        return static_cast<const HXJCStringObject*>(m_object)->text();
     if (m_kind == Kind::Value)
         return platformValue().asString();
-    return emptyText();
+    return std::string_view("", 0);
 }
 
 std::string HXJCValue::className() const {

@@ -119,7 +119,8 @@ public:
     static HXJCValue signedInteger(std::int64_t value);
     static HXJCValue unsignedInteger(std::uint64_t value);
     static HXJCValue real(double value);
-    static HXJCValue string(std::string text);
+    // A new string object holding a copy of the text.
+    static HXJCValue string(std::string_view text);
 
     Kind kind() const { return m_kind; }
     bool isNil() const { return m_kind == Kind::Nil; }
@@ -131,7 +132,9 @@ public:
     std::uint64_t asUnsigned() const;
     double asDouble() const;
     // The text of a string (also of a platform string value); empty otherwise.
-    const std::string& asString() const;
+    // It lives as long as the string object (or the platform value) does, and
+    // is followed by a zero byte.
+    std::string_view asString() const;
     // The string's storage (its identity); null for other kinds.
     const void* stringStorage() const { return m_kind == Kind::String ? m_object : nullptr; }
     // The collection (owned by this value and its copies); null for other kinds.

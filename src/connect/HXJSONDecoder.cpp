@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -62,7 +63,14 @@ constexpr const char* kMaxDepthMessage = "Maximum nesting depth (1024) exceeded.
 constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
 
 std::uint32_t hashStep(std::uint32_t hash, unsigned char byte) {
-    return ((hash * 33u) + byte - 29u) ^ (hash >> 19);
+    // ((hash * 33) + byte - 29) ^ (hash >> 19), with the byte's part worked
+    // out apart from the hash: the step is the loop's chain, and left to
+    // itself the compiler folds the byte in with a slower three-part add.
+    std::uint32_t addend = static_cast<std::uint32_t>(byte) - 29u;
+#if defined(__GNUC__)
+    __asm__("" : "+r"(addend));
+#endif
+    return ((hash << 5) + (hash + addend)) ^ (hash >> 19);
 }
 
 std::uint32_t hashBytes(std::uint32_t hash, const unsigned char* bytes, std::size_t length) {
@@ -155,16 +163,37 @@ struct CacheItem {
 };
 static_assert(sizeof(CacheItem) == 40, "a cache slot stays small: 1,024 of them are read at random");
 
-// Where an atom sits in the cache, found without the codec's hash: a table of
-// slot numbers (plus one; 0 for none) under a quick hash of the value's bytes.
-// Entries may go stale when a slot is taken by another atom; a hit counts only
-// when the slot still holds equal bytes. Slots are never emptied one by one
-// (only all together), so an atom found there is the one the probe of the
-// cache would find: no slot before it on its probe path is empty and no atom
-// is cached twice.
+// Where a string atom sits in the cache, found without the codec's hash: a
+// table of slot numbers (plus one; 0 for none) under a quick hash of the
+// string's bytes, each with a tag of five more bits of that hash, so that a
+// different string under the same entry is mostly told apart without reading
+// the slot. Entries may go stale when a slot is taken by another atom; a hit
+// counts only when the slot still holds equal bytes. Slots are never emptied
+// one by one (only all together), so an atom found there is the one the probe
+// of the cache would find: no slot before it on its probe path is empty and no
+// atom is cached twice.
 constexpr std::size_t kIndexBits = 12;
 constexpr std::size_t kIndexSize = std::size_t{1} << kIndexBits;
-static_assert(HXJSONDecoder::kCacheSlots < 65535, "slot numbers fit the index");
+constexpr std::uint16_t kIndexSlotBits = 11;
+constexpr std::uint16_t kIndexSlotMask = (1u << kIndexSlotBits) - 1;
+static_assert(HXJSONDecoder::kCacheSlots < kIndexSlotMask, "slot numbers fit the index");
+
+// The cache: its slots, and for the probe the slots' hashes and value types
+// (kNoValue: empty) apart, 5 KiB read where the slots would be 40.
+struct AtomCache {
+    std::vector<CacheItem> items = std::vector<CacheItem>(HXJSONDecoder::kCacheSlots);
+    std::array<std::uint32_t, HXJSONDecoder::kCacheSlots> hashes{};
+    std::array<std::uint8_t, HXJSONDecoder::kCacheSlots> types{};
+    std::vector<std::uint16_t> index = std::vector<std::uint16_t>(kIndexSize);
+
+    void clear() {
+        for (CacheItem& item : items)
+            item = CacheItem();
+        hashes.fill(0);
+        types.fill(kNoValue);
+        std::fill(index.begin(), index.end(), std::uint16_t{0});
+    }
+};
 
 std::uint64_t load64(const unsigned char* bytes) {
     std::uint64_t word;
@@ -178,8 +207,9 @@ std::uint32_t load32(const unsigned char* bytes) {
     return word;
 }
 
-// Samples up to 24 bytes (both ends and the middle) with the length and type.
-std::size_t quickHash(const unsigned char* bytes, std::size_t length, std::uint32_t type) {
+// Samples up to 24 bytes (both ends and the middle) with the length and type:
+// the top kIndexBits bits are the entry, bits from the middle the tag.
+std::uint64_t quickHash(const unsigned char* bytes, std::size_t length, std::uint32_t type) {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     std::uint64_t c = 0;
@@ -198,7 +228,15 @@ std::size_t quickHash(const unsigned char* bytes, std::size_t length, std::uint3
                       (c * 0x165667B19E3779F9ull) ^ ((static_cast<std::uint64_t>(length) << 8) | type);
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<std::size_t>(h >> (64 - kIndexBits));
+    return h;
+}
+
+std::size_t quickIndexEntry(std::uint64_t quick) {
+    return static_cast<std::size_t>(quick >> (64 - kIndexBits));
+}
+
+std::uint16_t quickIndexTag(std::uint64_t quick) {
+    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(quick >> 20) & ~kIndexSlotMask);
 }
 
 // Equal texts of `length` bytes: the short ones (keys, mostly) with a few
@@ -220,7 +258,7 @@ bool sameAtomText(const char* a, const char* b, std::size_t length) {
 
 // One of a parse's stacks: a vector used up to `top`, grown in large steps,
 // so that a push stays a store where the vector's own push is called out of
-// line. Entries above the top are empty.
+// line. Values above the top are nil (numbers there are left as they were).
 template <class Item> struct DecodeStack {
     std::vector<Item> items;
     std::size_t top{0};
@@ -232,10 +270,14 @@ template <class Item> struct DecodeStack {
             grow();
         items[top++] = std::move(item);
     }
-    // Drops the entries from `size` on.
+    // Drops the entries from `size` on. Those a collection took over are
+    // empty already (moved from).
     void cut(std::size_t size) {
-        for (std::size_t i = size; i < top; ++i)
-            items[i] = Item();
+        if constexpr (!std::is_trivially_destructible_v<Item>) {
+            for (std::size_t i = size; i < top; ++i)
+                if (!items[i].isNil())
+                    items[i] = Item();
+        }
         top = size;
     }
     [[gnu::noinline]] void grow() { items.resize(items.size() < 256 ? 256 : items.size() * 2); }
@@ -259,20 +301,18 @@ struct Token {
 
 struct HXJSONDecoder::ParseState {
     std::uint32_t options{0};
-    std::vector<CacheItem> cache = std::vector<CacheItem>(kCacheSlots);
-    std::vector<std::uint16_t> index = std::vector<std::uint16_t>(kIndexSize);
+    AtomCache cache;
 };
 
 class HXJSONDecoder::Parser final {
 public:
     Parser(const unsigned char* input, std::size_t length, std::uint32_t options, bool mutableCollections,
-           std::vector<CacheItem>& cache, std::vector<std::uint16_t>& index)
+           AtomCache& cache)
         : m_input(input)
         , m_length(length)
         , m_options(options)
         , m_mutable(mutableCollections)
-        , m_cache(cache)
-        , m_index(index) {}
+        , m_cache(cache) {}
 
     HXJCValue parseIt();
     const std::optional<core::Error>& error() const { return m_error; }
@@ -286,6 +326,13 @@ private:
     // nextToken, quicker when a ':', ',', ']' or '}' follows at once.
     bool nextPunctuation();
     bool parseString();
+    // Where the plain text from `i` ends: at a double quote, a backslash, a
+    // control byte, a byte that begins no well-formed, valid UTF-8 sequence,
+    // or the end of the input.
+    [[gnu::always_inline]] std::size_t plainTextEnd(std::size_t i) const;
+    // The rest of a string from `i` on (the fast scan stopped there), decoded
+    // into the token buffer.
+    [[gnu::noinline]] bool parseStringByteByByte(std::size_t open, std::size_t i);
     bool finishString(std::size_t start, std::string_view bytes);
     bool parseNumber();
     bool convertNumberText(const std::string& text, bool floating, std::uint64_t* bits);
@@ -303,8 +350,7 @@ private:
     std::size_t m_length;
     std::uint32_t m_options;
     bool m_mutable;
-    std::vector<CacheItem>& m_cache;
-    std::vector<std::uint16_t>& m_index;
+    AtomCache& m_cache;
 
     std::size_t m_atIndex{0};
     std::size_t m_lineNumber{1};
@@ -512,11 +558,8 @@ bool HXJSONDecoder::Parser::finishString(std::size_t end, std::string_view bytes
     return true;
 }
 
-bool HXJSONDecoder::Parser::parseString() {
-    const std::size_t open = m_atIndex;
-    std::size_t i = open + 1;
-    // The fast scan passes plain text and well-formed, valid UTF-8 without
-    // copying: plain text eight bytes at a time, a UTF-8 sequence at once.
+inline std::size_t HXJSONDecoder::Parser::plainTextEnd(std::size_t i) const {
+    // Plain text eight or sixteen bytes at a time, a UTF-8 sequence at once.
     while (true) {
         bool stopFound = false;
 #if defined(__SSE2__)
@@ -550,14 +593,11 @@ bool HXJSONDecoder::Parser::parseString() {
             }
         }
         if (i >= m_length)
-            break;
+            return i;
         const unsigned char c = m_input[i];
-        if (c == '"')
-            return finishString(
-                i + 1, std::string_view(reinterpret_cast<const char*>(m_input + open + 1), i - open - 1));
         if (c < 0x80) {
-            if (c == '\\' || c < 0x20)
-                break;
+            if (c == '"' || c == '\\' || c < 0x20)
+                return i;
             ++i;
             continue;
         }
@@ -575,10 +615,23 @@ bool HXJSONDecoder::Parser::parseString() {
         }
         const std::size_t sequence = HXJCUtf8::validSequenceLength(m_input + i, m_length - i);
         if (sequence == 0)
-            break;
+            return i;
         i += sequence;
     }
+}
 
+bool HXJSONDecoder::Parser::parseString() {
+    const std::size_t open = m_atIndex;
+    // The fast scan passes plain text and well-formed, valid UTF-8 without
+    // copying.
+    std::size_t i = plainTextEnd(open + 1);
+    if (i < m_length && m_input[i] == '"')
+        return finishString(
+            i + 1, std::string_view(reinterpret_cast<const char*>(m_input + open + 1), i - open - 1));
+    return parseStringByteByByte(open, i);
+}
+
+bool HXJSONDecoder::Parser::parseStringByteByByte(std::size_t open, std::size_t i) {
     const bool loose = has(HXJSONDecoder::HXJCParseOptionLooseUnicode);
     auto failed = [&](const std::string& message) {
         error(message);
@@ -604,6 +657,12 @@ bool HXJSONDecoder::Parser::parseString() {
 
     m_buffer.assign(reinterpret_cast<const char*>(m_input + open + 1), i - open - 1);
     while (true) {
+        // The text up to the next byte that needs a look of its own goes in
+        // unchanged.
+        if (const std::size_t plainEnd = plainTextEnd(i); plainEnd != i) {
+            m_buffer.append(reinterpret_cast<const char*>(m_input + i), plainEnd - i);
+            i = plainEnd;
+        }
         if (i >= m_length)
             return failed("Invalid string.");
         const unsigned char c = m_input[i];
@@ -891,13 +950,22 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     }
     const auto size = static_cast<std::uint32_t>(m_token.bytes.size());
     const std::uint32_t type = m_token.valueType;
-    std::uint16_t& indexed =
-        m_index[quickHash(reinterpret_cast<const unsigned char*>(m_token.bytes.data()), size, type)];
-    if (indexed != 0) {
-        const CacheItem& item = m_cache[indexed - 1u];
-        if (holdsToken(item)) {
-            m_token.hash = item.hash; // equal bytes, equal hash
-            return item.object;
+    // Strings go through the quick index; a number's 8 bytes are hashed about
+    // as quickly, and most numbers are new (the index would mostly miss).
+    std::uint16_t noEntry = 0;
+    std::uint16_t tag = 0;
+    std::uint16_t* indexed = &noEntry;
+    if (type == kStringValue) {
+        const std::uint64_t quick =
+            quickHash(reinterpret_cast<const unsigned char*>(m_token.bytes.data()), size, type);
+        tag = quickIndexTag(quick);
+        indexed = &m_cache.index[quickIndexEntry(quick)];
+        if ((*indexed & ~kIndexSlotMask) == tag && (*indexed & kIndexSlotMask) != 0) {
+            const CacheItem& item = m_cache.items[(*indexed & kIndexSlotMask) - 1u];
+            if (holdsToken(item)) {
+                m_token.hash = item.hash; // equal bytes, equal hash
+                return item.object;
+            }
         }
     }
 
@@ -906,21 +974,20 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     std::optional<std::size_t> emptySlot;
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::size_t slot = (hash + (size + type + 3u) * k) & (HXJSONDecoder::kCacheSlots - 1);
-        CacheItem& item = m_cache[slot];
-        if (item.object.isNil()) {
+        if (m_cache.types[slot] == kNoValue) {
             emptySlot = slot;
             break;
         }
-        if (item.hash == hash && holdsToken(item)) {
-            indexed = static_cast<std::uint16_t>(slot + 1);
-            return item.object;
+        if (m_cache.hashes[slot] == hash && m_cache.types[slot] == type && holdsToken(m_cache.items[slot])) {
+            *indexed = static_cast<std::uint16_t>(tag | (slot + 1));
+            return m_cache.items[slot].object;
         }
     }
 
     HXJCValue made;
     switch (type) {
     case kStringValue:
-        made = HXJCValue::string(std::string(m_token.bytes));
+        made = HXJCValue::string(m_token.bytes);
         break;
     case kSignedValue:
         made = HXJCValue::signedInteger(m_token.signedValue);
@@ -936,7 +1003,7 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     }
     // No empty slot met: the first one probed takes the new object.
     const std::size_t slot = emptySlot.value_or(hash & (HXJSONDecoder::kCacheSlots - 1));
-    CacheItem& item = m_cache[slot];
+    CacheItem& item = m_cache.items[slot];
     item.object = made;
     if (type == kStringValue)
         item.text = made.asString().data();
@@ -945,7 +1012,9 @@ HXJCValue HXJSONDecoder::Parser::atom() {
     item.hash = hash;
     item.size = size;
     item.type = type;
-    indexed = static_cast<std::uint16_t>(slot + 1);
+    m_cache.hashes[slot] = hash;
+    m_cache.types[slot] = static_cast<std::uint8_t>(type);
+    *indexed = static_cast<std::uint16_t>(tag | (slot + 1));
     return made;
 }
 
@@ -1191,7 +1260,7 @@ HXJCValue HXJSONDecoder::parse(const char* string, std::size_t length, bool muta
     if (!string)
         throw core::InvalidArgumentException("The string argument is NULL.");
     Parser parser(reinterpret_cast<const unsigned char*>(string), length, m_state->options,
-                  mutableCollections, m_state->cache, m_state->index);
+                  mutableCollections, m_state->cache);
     HXJCValue result = parser.parseIt();
     if (parser.error() && error)
         *error = *parser.error();
@@ -1242,9 +1311,7 @@ HXJCValue HXJSONDecoder::parseJSONData(const core::Bytes* jsonData, core::Error*
 void HXJSONDecoder::clearCache() {
     if (!m_state)
         return;
-    for (CacheItem& item : m_state->cache)
-        item = CacheItem();
-    std::fill(m_state->index.begin(), m_state->index.end(), std::uint16_t{0});
+    m_state->cache.clear();
 }
 
 void HXJSONDecoder::releaseState() {

@@ -88,7 +88,7 @@ void MHADataConfigHolder::setConfig(const std::shared_ptr<MHADataConfig>& config
             MHAConfig::getInstance().setReportStrategy(static_cast<std::int32_t>(strategy.asSigned()));
         const HXJCValue hibernate = members->objectForKey("__HIBERNATE__");
         if (hibernate.isString() &&
-            device::DeviceFacts::compareVersions(hibernate.asString(), kEngineVersion) >= 0)
+            device::DeviceFacts::compareVersions(std::string(hibernate.asString()), kEngineVersion) >= 0)
             MHAConfig::getInstance().setStatEnable(false);
     } else if (config->type == MHADataConfig::kTypeApp) {
         std::lock_guard lock(m_lock);

@@ -79,6 +79,30 @@ TEST(HXJCCollectionsTest, TablesAreSizedFromTheSizeTable) {
     }
 }
 
+TEST(HXJCCollectionsTest, EveryKeySitsOnItsProbePathFromHashModCapacity) {
+    // Tables of many sizes: the first key goes into its home slot, the hash
+    // mod the capacity, and every other one is reached from its home slot
+    // through occupied slots only.
+    for (std::size_t count : {1, 2, 5, 10, 17, 30, 53, 95, 188, 474, 1295, 3400, 8991, 23481, 38107}) {
+        HXJCValue decoded = decodeForCollections(objectOf(count));
+        const HXJCDictionary& dictionary = *decoded.dictionary();
+        const std::uint32_t capacity = dictionary.capacity();
+        SCOPED_TRACE(std::to_string(count) + " keys, " + std::to_string(capacity) + " slots");
+        ASSERT_EQ(dictionary.count(), count);
+        EXPECT_EQ(dictionary.keyInSlot(HXJSONDecoder::stringHash("k0") % capacity).asString(), "k0");
+        std::size_t misplaced = 0;
+        for (std::uint32_t slot = 0; slot < capacity; ++slot) {
+            const HXJCValue key = dictionary.keyInSlot(slot);
+            if (key.isNil())
+                continue;
+            for (std::uint32_t at = HXJSONDecoder::stringHash(key.asString()) % capacity; at != slot;
+                 at = (at + 1) % capacity)
+                misplaced += dictionary.keyInSlot(at).isNil() ? 1 : 0;
+        }
+        EXPECT_EQ(misplaced, 0u);
+    }
+}
+
 TEST(HXJCCollectionsTest, AFullTableAnswersAMissingKeyAfterProbingEverySlot) {
     HXJCValue full = decodeForCollections(objectOf(3));
     ASSERT_EQ(full.dictionary()->capacity(), 3u);
@@ -177,7 +201,7 @@ TEST(HXJCCollectionsTest, AMutableDictionaryKeepsEveryPairThroughSetsRemovalsAnd
             if (key.isNil())
                 continue;
             EXPECT_TRUE(key.isSameObject(keys[occupied])) << "slot order at " << slot;
-            EXPECT_EQ(objects[occupied], HXJCValue::signedInteger(expected.at(key.asString())));
+            EXPECT_EQ(objects[occupied], HXJCValue::signedInteger(expected.at(std::string(key.asString()))));
             ++occupied;
         }
         EXPECT_EQ(occupied, expected.size());

@@ -34,7 +34,7 @@ inline std::string show(const lirvo::HXJCValue& value) {
         std::snprintf(number, sizeof number, "d%.17g", value.asDouble());
         return number;
     case Kind::String:
-        return "\"" + value.asString() + "\"";
+        return "\"" + std::string(value.asString()) + "\"";
     case Kind::Value:
         return "value:" + value.platformValue().description();
     case Kind::Array: {

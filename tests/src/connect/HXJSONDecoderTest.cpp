@@ -360,6 +360,40 @@ TEST(HXJSONDecoderTest, StringsReadAlikeWhereverTheirSpecialBytesFall) {
     }
 }
 
+TEST(HXJSONDecoderTest, StringsKeepTheirBytesAtEveryLength) {
+    // Decoded (as a key and as a value, plain and with an escape) and made
+    // directly, from empty to far past a heap block's first bytes; the text
+    // is followed by a zero byte, as callers handing it on to C may expect.
+    for (std::size_t length : {0, 1, 7, 8, 15, 16, 17, 23, 24, 255, 4096, 100000}) {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += static_cast<char>('a' + i % 26);
+        for (const std::string& written : {text, text + "\\n"}) {
+            const std::string decoded = written == text ? text : text + "\n";
+            const std::string json = "{\"" + written + "\":[\"" + written + "\"]}";
+            HXJSONDecoder decoder;
+            HXJCValue result = decoder.objectWithUTF8String(json.data(), json.size());
+            ASSERT_FALSE(result.isNil());
+            std::vector<HXJCValue> keys;
+            result.dictionary()->getObjects(nullptr, &keys);
+            ASSERT_EQ(keys.size(), 1u);
+            const HXJCValue& value = result.dictionary()->objectForKey(keys[0]).array()->objectAtIndex(0);
+            for (const HXJCValue& string : {keys[0], value}) {
+                EXPECT_EQ(string.asString(), decoded);
+                EXPECT_EQ(string.asString().data()[decoded.size()], '\0');
+            }
+            EXPECT_NE(result.dictionary()->objectForKey(decoded).array(), nullptr) << "found by its text";
+        }
+    }
+    const std::string withZero("a\0b", 3);
+    HXJCValue made = HXJCValue::string(withZero);
+    EXPECT_EQ(made.asString(), withZero);
+    HXJCValue copied = made;
+    EXPECT_TRUE(copied.isSameObject(made));
+    EXPECT_EQ(HXJCValue().asString(), "");
+}
+
 TEST(HXJSONDecoderTest, IntegersAndDoublesAtTheEdgesOfTheirKinds) {
     struct Case {
         const char* number;
