@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 
 namespace {
 
@@ -39,6 +40,10 @@ int endProcess(int code) {
 int main(int argc, char** argv) {
     using lirvo::launcher::Launcher;
     using lirvo::launcher::LauncherOptions;
+    // A run has some twenty threads, most of them idle; each that allocates would get an
+    // allocator arena of its own, fresh memory whose every page faults as it is first used.
+    // The main thread keeps its own and the others share one.
+    mallopt(M_ARENA_MAX, 2);
     // Before any thread starts, so every thread leaves the two signals to the watcher.
     lirvo::launcher::InterruptCleanup::install();
     std::string error;
