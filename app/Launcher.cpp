@@ -288,19 +288,25 @@ Launcher::Launcher(LauncherOptions options, std::ostream& out, std::ostream& err
     , m_callsSeen(std::size(kOutsideInterfaces), 0) {}
 
 Launcher::~Launcher() {
-    if (!m_temporaryHome.empty()) {
-        // Nothing may write into the home once it is gone, or the write makes it again: a
-        // picture still going to the disk cache, or the defaults' write at the process's exit.
-        if (m_appStarted) {
-            ImageCache::sharedImageCache()->waitForDiskWrites();
-            core::UserDefaults::standard().synchronize();
-        }
-        InterruptCleanup::remove(m_temporaryHome);
-        InterruptCleanup::remove(PhoneWorld::folderFor(m_temporaryHome));
-        std::error_code ignored;
-        std::filesystem::remove_all(m_temporaryHome, ignored);
-        std::filesystem::remove_all(PhoneWorld::folderFor(m_temporaryHome), ignored);
+    if (!m_temporaryHome.empty())
+        finishHome();
+}
+
+void Launcher::finishHome() {
+    // Nothing may write into a temporary home once it is gone, or the write makes it again: a
+    // picture still going to the disk cache, or the defaults' write at the process's exit.
+    if (m_appStarted) {
+        ImageCache::sharedImageCache()->waitForDiskWrites();
+        core::UserDefaults::standard().synchronize();
     }
+    if (m_temporaryHome.empty())
+        return;
+    InterruptCleanup::remove(m_temporaryHome);
+    InterruptCleanup::remove(PhoneWorld::folderFor(m_temporaryHome));
+    std::error_code ignored;
+    std::filesystem::remove_all(m_temporaryHome, ignored);
+    std::filesystem::remove_all(PhoneWorld::folderFor(m_temporaryHome), ignored);
+    m_temporaryHome.clear();
 }
 
 void Launcher::listMissedPictures() {

@@ -54,6 +54,12 @@ public:
 
     // The whole run; the process's exit code.
     int run();
+    // What the end of the process owes the home, done now: the picture
+    // cache's queued writes and the defaults reach the disk, and a temporary
+    // home is removed. The program then ends without taking the app, the
+    // phone and the stand-ins apart (main.cpp); the destructor does what is
+    // left of it.
+    void finishHome();
 
     // ---- pieces of a run, for the benchmark ----
     // Service, home, clock and phone; false (with the line printed) when one cannot be had.

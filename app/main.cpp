@@ -6,11 +6,44 @@
 #include "Launcher.h"
 #include "LauncherOptions.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <malloc.h>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeaksChecked = true;
+#elif defined(__has_feature)
+constexpr bool kLeaksChecked = __has_feature(address_sanitizer);
+#else
+constexpr bool kLeaksChecked = false;
+#endif
+
+// Ends the process once a run is over and its home has what it is owed: the
+// output flushed, without taking the app, the phone and the stand-ins apart
+// (their memory, threads and sockets go with the process), which is several
+// milliseconds of a short run. Sanitizer builds end the usual way, so their
+// leak check still sees the whole teardown.
+int endProcess(int code) {
+    if (kLeaksChecked)
+        return code;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using lirvo::launcher::Launcher;
     using lirvo::launcher::LauncherOptions;
+    // A run has some twenty threads, most of them idle; each that allocates would get an
+    // allocator arena of its own, fresh memory whose every page faults as it is first used.
+    // The main thread keeps its own and the others share one.
+    mallopt(M_ARENA_MAX, 2);
     // Before any thread starts, so every thread leaves the two signals to the watcher.
     lirvo::launcher::InterruptCleanup::install();
     std::string error;
@@ -23,5 +56,7 @@ int main(int argc, char** argv) {
     if (!options->help && (options->exploreSeed || options->check))
         return lirvo::launcher::Explorer(std::move(*options), std::cout, std::cerr).run();
     Launcher launcher(std::move(*options), std::cout, std::cerr);
-    return launcher.run();
+    const int code = launcher.run();
+    launcher.finishHome();
+    return endProcess(code);
 }

@@ -1,4 +1,5 @@
 #include "booking/Catalog.h"
+#include "booking/FreshPages.h"
 #include "booking/JsonRead.h"
 
 #include <cstddef>
@@ -21,7 +22,10 @@ bool readText(const std::string& path, std::string& out, std::string* error) {
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
-    out.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
+    out.reserve(bytes);
+    FreshPages::makePresent(out.data(), bytes);
+    out.resize(bytes);
     if (size < 0 || !file.read(out.data(), size)) {
         if (error)
             *error = "cannot read data file " + path;

@@ -1,4 +1,5 @@
 #include "booking/PictureMaker.h"
+#include "booking/FreshPages.h"
 
 #include "core/Digest.h"
 #include "core/Text.h"
@@ -57,7 +58,9 @@ PictureMaker::Picture PictureMaker::picture(const std::string& id, int width) {
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     // Every byte is written below: no need to clear them first.
-    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[rowBytes * static_cast<std::size_t>(height)]);
+    const std::size_t pixelBytes = rowBytes * static_cast<std::size_t>(height);
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[pixelBytes]);
+    FreshPages::makePresent(pixels.get(), pixelBytes);
     for (int y = 0; y < height; ++y) {
         bool band = (y * 8 / std::max(1, height)) == 5;
         const std::uint8_t* rowStart = (band ? banded : plain).data() + static_cast<std::size_t>(y) * 3;
