@@ -87,6 +87,9 @@ struct Registry {
     std::vector<std::weak_ptr<RunLoop>> loops;
     std::atomic<pid_t> mainThread{getpid()}; // the initial thread's id equals the process id
     std::shared_ptr<RunLoop> mainLoop;
+    // mainLoop's object, for main() to read without the lock: every report
+    // the engine sends from its thread asks for the main loop.
+    std::atomic<RunLoop*> mainLoopObject{nullptr};
 };
 
 Registry& registry() {
@@ -132,7 +135,8 @@ private:
 
 struct RunLoop::Pass {
     bool hasTimers{false};
-    Date firstTimerDue; // when hasTimers
+    Date firstTimerDue;               // when hasTimers
+    std::uint64_t timerGeneration{0}; // the loop's when the turn looked
     std::vector<std::shared_ptr<RunLoopSource>> fdSources;
     std::vector<std::shared_ptr<RunLoopSource>> signalledSources;
     std::vector<short> fdEvents; // poll results, parallel to fdSources
@@ -146,6 +150,7 @@ struct RunLoop::Pass {
     void clear() {
         hasTimers = false;
         firstTimerDue = Date();
+        timerGeneration = 0;
         fdSources.clear();
         signalledSources.clear();
         fdEvents.clear();
@@ -175,6 +180,7 @@ RunLoop& RunLoop::current() {
             if (!r.mainLoop) {
                 r.mainLoop = std::make_shared<RunLoop>(Private{}, self);
                 remember(r.mainLoop);
+                r.mainLoopObject.store(r.mainLoop.get(), std::memory_order_release);
             }
             t_loop = r.mainLoop;
         } else {
@@ -187,10 +193,13 @@ RunLoop& RunLoop::current() {
 
 RunLoop& RunLoop::main() {
     auto& r = registry();
+    if (RunLoop* loop = r.mainLoopObject.load(std::memory_order_acquire))
+        return *loop;
     std::lock_guard guard(r.lock);
     if (!r.mainLoop) {
         r.mainLoop = std::make_shared<RunLoop>(Private{}, r.mainThread.load());
         remember(r.mainLoop);
+        r.mainLoopObject.store(r.mainLoop.get(), std::memory_order_release);
     }
     return *r.mainLoop;
 }
@@ -205,6 +214,7 @@ void RunLoop::setMainThread() {
     std::lock_guard guard(r.lock);
     r.mainThread = currentThreadId();
     r.mainLoop = mine.shared_from_this();
+    r.mainLoopObject.store(r.mainLoop.get(), std::memory_order_release);
 }
 
 void RunLoop::wakeUpAll() {
@@ -234,7 +244,7 @@ bool RunLoop::checkOwnerThread(const char* operation) const {
 
 std::string RunLoop::currentMode() const {
     std::lock_guard guard(m_lock);
-    return m_runningModes.empty() ? std::string() : m_runningModes.back();
+    return m_runningModes.empty() ? std::string() : std::string(m_runningModes.back());
 }
 
 void RunLoop::run() {
@@ -245,7 +255,7 @@ void RunLoop::run() {
     wakeOwed(true);
 }
 
-bool RunLoop::runMode(const std::string& mode, Date until) {
+bool RunLoop::runMode(std::string_view mode, Date until) {
     if (!checkOwnerThread("runMode") || mode == kCommonModes)
         return false;
     const bool ran = runOnce(mode, &until, nullptr, true) != Outcome::Empty;
@@ -253,7 +263,7 @@ bool RunLoop::runMode(const std::string& mode, Date until) {
     return ran;
 }
 
-bool RunLoop::runModeWithin(const std::string& mode, std::chrono::steady_clock::duration limit) {
+bool RunLoop::runModeWithin(std::string_view mode, std::chrono::steady_clock::duration limit) {
     if (!checkOwnerThread("runModeWithin") || mode == kCommonModes)
         return false;
     auto deadline = std::chrono::steady_clock::now() + limit;
@@ -477,6 +487,7 @@ void RunLoop::addCommonMode(const std::string& mode) {
     {
         std::lock_guard guard(m_lock);
         m_commonModes.insert(mode);
+        ++m_timerGeneration; // timers of the common modes may now be due in this mode
     }
     wakeUp();
 }
@@ -509,7 +520,7 @@ void RunLoop::forgetSource(const RunLoopSource* source) {
     wakeUp();
 }
 
-std::shared_ptr<Timer> RunLoop::takeDueTimer(const std::string& mode, Date now, std::uint64_t newest) {
+std::shared_ptr<Timer> RunLoop::takeDueTimer(std::string_view mode, Date now, std::uint64_t newest) {
     std::lock_guard guard(m_lock);
     std::vector<TimerEntry>* from = nullptr;
     const TimerEntry* first = nullptr;
@@ -555,7 +566,7 @@ std::optional<Date> RunLoop::nextTimerFireDate(const std::string& mode) {
     return first;
 }
 
-bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) const {
+bool RunLoop::holdsSource(std::string_view mode, const RunLoopSource* source) const {
     auto holds = [&](std::string_view name) {
         auto it = m_modes.find(name);
         return it != m_modes.end() && std::any_of(it->second.sources.begin(), it->second.sources.end(),
@@ -565,9 +576,10 @@ bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) 
     return holds(mode) || (m_commonModes.contains(mode) && holds(kCommonModes));
 }
 
-void RunLoop::collect(const std::string& mode, Pass& pass) {
+void RunLoop::collect(std::string_view mode, Pass& pass) {
     pass.clear();
     std::lock_guard guard(m_lock);
+    pass.timerGeneration = m_timerGeneration.load(std::memory_order_relaxed);
     bool common = m_commonModes.contains(mode);
     auto take = [&](std::string_view name) {
         auto it = m_modes.find(name);
@@ -591,7 +603,7 @@ void RunLoop::collect(const std::string& mode, Pass& pass) {
     pass.performsWaiting = common && (!m_performs.empty() || !m_takenPerforms.empty());
 }
 
-RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
+RunLoop::Outcome RunLoop::runOnce(std::string_view mode, const Date* until,
                                   const std::chrono::steady_clock::time_point* realDeadline,
                                   bool returnWhenEmpty) {
     if (m_stopRequested.exchange(false))
@@ -771,7 +783,7 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
     }
 }
 
-bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
+bool RunLoop::dispatch(std::string_view mode, Pass& pass) {
     bool handled = false;
 
     // Performs: those queued before this turn, taken in one batch under one
@@ -845,11 +857,11 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
     // Due timers in order of their fire dates, taken one at a time so that a
     // callback that runs the loop again finds the rest still scheduled.
     Date now = Clock::now();
-    std::uint64_t newest = 0;
-    {
-        std::lock_guard guard(m_lock);
-        newest = m_timerGeneration;
-    }
+    const std::uint64_t newest = m_timerGeneration.load();
+    // No timer added, moved or brought into this mode since the turn looked,
+    // and none of those it saw due: nothing to ask the timers' lock.
+    if (newest == pass.timerGeneration && (!pass.hasTimers || pass.firstTimerDue > now))
+        return handled;
     for (;;) {
         if (m_stopRequested)
             return handled;

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <unordered_map>
 #include <vector>
@@ -71,12 +72,12 @@ public:
     // once when the mode has nothing that could run (no timers, no sources,
     // no performs for it), when `mode` is kCommonModes, or when called from
     // another thread; true otherwise.
-    bool runMode(const std::string& mode, Date until);
+    bool runMode(std::string_view mode, Date until);
     // Like runMode, but waits at most `limit` of real time whatever clock is
     // in use, and waits even while the mode is empty. Returns whether anything
     // was handled. For code that waits for outside events, such as tests
     // spinning the main loop while a socket answers.
-    bool runModeWithin(const std::string& mode, std::chrono::steady_clock::duration limit);
+    bool runModeWithin(std::string_view mode, std::chrono::steady_clock::duration limit);
     // Ends the innermost run/runMode of this loop after the callback now
     // running; a stop while the loop is not running ends its next run at once.
     void stop();
@@ -157,11 +158,11 @@ private:
 
     struct Pass; // what one turn of the loop found to do
 
-    Outcome runOnce(const std::string& mode, const Date* until,
+    Outcome runOnce(std::string_view mode, const Date* until,
                     const std::chrono::steady_clock::time_point* realDeadline, bool returnWhenEmpty);
     // Fills `pass` (emptied first) with what a turn in `mode` may run.
-    void collect(const std::string& mode, Pass& pass);
-    bool dispatch(const std::string& mode, Pass& pass);
+    void collect(std::string_view mode, Pass& pass);
+    bool dispatch(std::string_view mode, Pass& pass);
     // Timer bookkeeping; all with m_lock held.
     void pushTimerEntries(TimerRecord& record);
     bool isLive(const TimerEntry& entry) const;
@@ -169,8 +170,8 @@ private:
     void sweepStaleTimerEntries();
     // For Timer: its fire date changed (setFireDate or a repeat).
     void rescheduleTimer(const Timer* timer);
-    std::shared_ptr<Timer> takeDueTimer(const std::string& mode, Date now, std::uint64_t newest);
-    bool holdsSource(const std::string& mode, const RunLoopSource* source) const;
+    std::shared_ptr<Timer> takeDueTimer(std::string_view mode, Date now, std::uint64_t newest);
+    bool holdsSource(std::string_view mode, const RunLoopSource* source) const;
     void forgetTimer(const Timer* timer);
     void forgetSource(const RunLoopSource* source);
     bool checkOwnerThread(const char* operation) const;
@@ -197,16 +198,20 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, ModeItems, std::less<>> m_modes;  // by mode name, kCommonModes included
     std::unordered_map<const Timer*, TimerRecord> m_timers; // every timer on this loop
-    std::uint64_t m_timerGeneration{0};
+    // Written under m_lock; read without it by a turn that asks whether any
+    // timer changed since it looked (a common mode added counts as a change).
+    std::atomic<std::uint64_t> m_timerGeneration{0};
     std::size_t m_timerEntries{0};         // in all heaps, stale ones included
     std::size_t m_sweepTimerEntriesAt{64}; // a sweep when the heaps grow past this
     std::set<std::string, std::less<>> m_commonModes{kDefaultMode};
     std::deque<std::function<void()>> m_performs;
     // Performs taken from m_performs for running, in order; owner thread only.
     std::deque<std::function<void()>> m_takenPerforms;
-    std::uint64_t m_performsTaken{0};        // into m_takenPerforms, ever; owner thread only
-    std::uint64_t m_performsRun{0};          // out of it, ever; owner thread only
-    std::vector<std::string> m_runningModes; // innermost last; owner thread only
+    std::uint64_t m_performsTaken{0}; // into m_takenPerforms, ever; owner thread only
+    std::uint64_t m_performsRun{0};   // out of it, ever; owner thread only
+    // Innermost last, each the caller's own text, alive while its run lasts;
+    // changed by the owner thread under m_lock.
+    std::vector<std::string_view> m_runningModes;
     struct OwedWakeUp {
         std::weak_ptr<RunLoop> loop;
         const RunLoop* identity{nullptr};
