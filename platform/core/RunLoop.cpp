@@ -351,16 +351,15 @@ void RunLoop::wakeOwed(bool all) {
     if (m_owedWakeUps.empty())
         return;
     const auto now = std::chrono::steady_clock::now();
-    std::vector<std::shared_ptr<RunLoop>> due;
+    // Waking another loop touches nothing of this one: each is woken as it
+    // is found, and the list keeps its room.
     std::erase_if(m_owedWakeUps, [&](const OwedWakeUp& owed) {
         if (!all && owed.due > now)
             return false;
         if (auto loop = owed.loop.lock())
-            due.push_back(std::move(loop));
+            loop->wakeUp();
         return true;
     });
-    for (auto& loop : due)
-        loop->wakeUp();
 }
 
 void RunLoop::perform(std::function<void()> block, bool waitUntilDone) {
