@@ -392,10 +392,15 @@ void RunLoop::addTimer(std::shared_ptr<Timer> timer, const std::string& mode) {
     {
         std::lock_guard guard(m_lock);
         TimerRecord& record = m_timers[timer.get()];
-        if (std::find(record.modes.begin(), record.modes.end(), mode) != record.modes.end())
+        ModeItems* items = &m_modes[mode];
+        if (record.firstMode == items ||
+            std::find(record.otherModes.begin(), record.otherModes.end(), items) != record.otherModes.end())
             return;
         record.timer = std::move(timer);
-        record.modes.push_back(mode);
+        if (!record.firstMode)
+            record.firstMode = items;
+        else
+            record.otherModes.push_back(items);
         pushTimerEntries(record);
     }
     wakeUp();
@@ -404,12 +409,16 @@ void RunLoop::addTimer(std::shared_ptr<Timer> timer, const std::string& mode) {
 void RunLoop::pushTimerEntries(TimerRecord& record) {
     record.generation = ++m_timerGeneration;
     TimerEntry entry{record.timer->fireDate(), record.generation, record.timer.get()};
-    for (const std::string& mode : record.modes) {
-        auto& heap = m_modes[mode].timerHeap;
+    auto push = [&](ModeItems* items) {
+        auto& heap = items->timerHeap;
         heap.push_back(entry);
         std::push_heap(heap.begin(), heap.end(), LaterEntry{});
         ++m_timerEntries;
-    }
+    };
+    if (record.firstMode)
+        push(record.firstMode);
+    for (ModeItems* items : record.otherModes)
+        push(items);
     if (m_timerEntries > m_sweepTimerEntriesAt)
         sweepStaleTimerEntries();
 }

@@ -146,14 +146,17 @@ private:
             return a.due != b.due ? a.due > b.due : a.generation > b.generation;
         }
     };
-    struct TimerRecord {
-        std::shared_ptr<Timer> timer;
-        std::vector<std::string> modes; // every mode the timer was added in
-        std::uint64_t generation{0};    // of its live entries
-    };
     struct ModeItems {
         std::vector<TimerEntry> timerHeap; // min-heap on (due, generation)
         std::vector<std::shared_ptr<RunLoopSource>> sources;
+    };
+    struct TimerRecord {
+        std::shared_ptr<Timer> timer;
+        // The items of every mode the timer was added in (entries of
+        // m_modes, which are never removed): the first, then any others.
+        ModeItems* firstMode{nullptr};
+        std::vector<ModeItems*> otherModes;
+        std::uint64_t generation{0}; // of its live entries
     };
 
     struct Pass; // what one turn of the loop found to do
