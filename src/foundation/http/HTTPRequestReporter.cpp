@@ -409,7 +409,8 @@ void HTTPRequestReporter::passOnReceivedData(HTTPRequest& request, const core::B
 
 bool HTTPRequestReporter::hasProgressTarget(ProgressTarget target, bool includingQueue) const {
     std::lock_guard lock(m_requestLock);
-    if (includingQueue && dynamic_cast<ProgressDelegate*>(m_queue.lock().get()))
+    // Most requests have no queue: nothing to take hold of.
+    if (includingQueue && !m_queue.expired() && dynamic_cast<ProgressDelegate*>(m_queue.lock().get()))
         return true;
     return target == ProgressTarget::Upload ? !m_uploadProgressDelegate.expired()
                                             : !m_downloadProgressDelegate.expired();
