@@ -12,11 +12,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <linux/futex.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <time.h>
@@ -87,6 +86,9 @@ struct Registry {
     std::vector<std::weak_ptr<RunLoop>> loops;
     std::atomic<pid_t> mainThread{getpid()}; // the initial thread's id equals the process id
     std::shared_ptr<RunLoop> mainLoop;
+    // mainLoop's object, for main() to read without the lock: every report
+    // the engine sends from its thread asks for the main loop.
+    std::atomic<RunLoop*> mainLoopObject{nullptr};
 };
 
 Registry& registry() {
@@ -132,7 +134,8 @@ private:
 
 struct RunLoop::Pass {
     bool hasTimers{false};
-    Date firstTimerDue; // when hasTimers
+    Date firstTimerDue;               // when hasTimers
+    std::uint64_t timerGeneration{0}; // the loop's when the turn looked
     std::vector<std::shared_ptr<RunLoopSource>> fdSources;
     std::vector<std::shared_ptr<RunLoopSource>> signalledSources;
     std::vector<short> fdEvents; // poll results, parallel to fdSources
@@ -146,6 +149,7 @@ struct RunLoop::Pass {
     void clear() {
         hasTimers = false;
         firstTimerDue = Date();
+        timerGeneration = 0;
         fdSources.clear();
         signalledSources.clear();
         fdEvents.clear();
@@ -156,7 +160,12 @@ struct RunLoop::Pass {
 
 RunLoop::RunLoop(Private, pid_t ownerThread)
     : m_ownerThread(ownerThread) {
-    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+        m_wakeFd = ends[0];
+        m_wakeWriteFd = ends[1];
+        fcntl(m_wakeWriteFd, F_SETFL, fcntl(m_wakeWriteFd, F_GETFL) | O_NONBLOCK);
+    }
     if (m_wakeFd < 0)
         Log::line("RunLoop: cannot make the wake-up descriptor; the loop wakes only by its timers");
 }
@@ -164,6 +173,8 @@ RunLoop::RunLoop(Private, pid_t ownerThread)
 RunLoop::~RunLoop() {
     if (m_wakeFd >= 0)
         close(m_wakeFd);
+    if (m_wakeWriteFd >= 0)
+        close(m_wakeWriteFd);
 }
 
 RunLoop& RunLoop::current() {
@@ -175,6 +186,7 @@ RunLoop& RunLoop::current() {
             if (!r.mainLoop) {
                 r.mainLoop = std::make_shared<RunLoop>(Private{}, self);
                 remember(r.mainLoop);
+                r.mainLoopObject.store(r.mainLoop.get(), std::memory_order_release);
             }
             t_loop = r.mainLoop;
         } else {
@@ -187,10 +199,13 @@ RunLoop& RunLoop::current() {
 
 RunLoop& RunLoop::main() {
     auto& r = registry();
+    if (RunLoop* loop = r.mainLoopObject.load(std::memory_order_acquire))
+        return *loop;
     std::lock_guard guard(r.lock);
     if (!r.mainLoop) {
         r.mainLoop = std::make_shared<RunLoop>(Private{}, r.mainThread.load());
         remember(r.mainLoop);
+        r.mainLoopObject.store(r.mainLoop.get(), std::memory_order_release);
     }
     return *r.mainLoop;
 }
@@ -205,6 +220,7 @@ void RunLoop::setMainThread() {
     std::lock_guard guard(r.lock);
     r.mainThread = currentThreadId();
     r.mainLoop = mine.shared_from_this();
+    r.mainLoopObject.store(r.mainLoop.get(), std::memory_order_release);
 }
 
 void RunLoop::wakeUpAll() {
@@ -234,7 +250,7 @@ bool RunLoop::checkOwnerThread(const char* operation) const {
 
 std::string RunLoop::currentMode() const {
     std::lock_guard guard(m_lock);
-    return m_runningModes.empty() ? std::string() : m_runningModes.back();
+    return m_runningModes.empty() ? std::string() : std::string(m_runningModes.back());
 }
 
 void RunLoop::run() {
@@ -245,7 +261,7 @@ void RunLoop::run() {
     wakeOwed(true);
 }
 
-bool RunLoop::runMode(const std::string& mode, Date until) {
+bool RunLoop::runMode(std::string_view mode, Date until) {
     if (!checkOwnerThread("runMode") || mode == kCommonModes)
         return false;
     const bool ran = runOnce(mode, &until, nullptr, true) != Outcome::Empty;
@@ -253,7 +269,7 @@ bool RunLoop::runMode(const std::string& mode, Date until) {
     return ran;
 }
 
-bool RunLoop::runModeWithin(const std::string& mode, std::chrono::steady_clock::duration limit) {
+bool RunLoop::runModeWithin(std::string_view mode, std::chrono::steady_clock::duration limit) {
     if (!checkOwnerThread("runModeWithin") || mode == kCommonModes)
         return false;
     auto deadline = std::chrono::steady_clock::now() + limit;
@@ -275,16 +291,11 @@ void RunLoop::wakeUp() {
     m_changed.store(true);
     if (!m_sleeping.exchange(false))
         return;
-    if (m_sleepsOnWord.load()) {
-        m_wakeWord.store(1);
-        syscall(SYS_futex, &m_wakeWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    if (m_wakeWriteFd < 0)
         return;
-    }
-    if (m_wakeFd < 0)
-        return;
-    std::uint64_t one = 1;
-    // A full counter (EAGAIN) already means "wake up"; nothing is lost.
-    [[maybe_unused]] auto written = write(m_wakeFd, &one, sizeof one);
+    const char one = 1;
+    // A full pipe (EAGAIN) already means "wake up"; nothing is lost.
+    [[maybe_unused]] auto written = write(m_wakeWriteFd, &one, 1);
 }
 
 void RunLoop::perform(std::function<void()> block) {
@@ -341,16 +352,15 @@ void RunLoop::wakeOwed(bool all) {
     if (m_owedWakeUps.empty())
         return;
     const auto now = std::chrono::steady_clock::now();
-    std::vector<std::shared_ptr<RunLoop>> due;
+    // Waking another loop touches nothing of this one: each is woken as it
+    // is found, and the list keeps its room.
     std::erase_if(m_owedWakeUps, [&](const OwedWakeUp& owed) {
         if (!all && owed.due > now)
             return false;
         if (auto loop = owed.loop.lock())
-            due.push_back(std::move(loop));
+            loop->wakeUp();
         return true;
     });
-    for (auto& loop : due)
-        loop->wakeUp();
 }
 
 void RunLoop::perform(std::function<void()> block, bool waitUntilDone) {
@@ -383,10 +393,15 @@ void RunLoop::addTimer(std::shared_ptr<Timer> timer, const std::string& mode) {
     {
         std::lock_guard guard(m_lock);
         TimerRecord& record = m_timers[timer.get()];
-        if (std::find(record.modes.begin(), record.modes.end(), mode) != record.modes.end())
+        ModeItems* items = &m_modes[mode];
+        if (record.firstMode == items ||
+            std::find(record.otherModes.begin(), record.otherModes.end(), items) != record.otherModes.end())
             return;
         record.timer = std::move(timer);
-        record.modes.push_back(mode);
+        if (!record.firstMode)
+            record.firstMode = items;
+        else
+            record.otherModes.push_back(items);
         pushTimerEntries(record);
     }
     wakeUp();
@@ -395,12 +410,16 @@ void RunLoop::addTimer(std::shared_ptr<Timer> timer, const std::string& mode) {
 void RunLoop::pushTimerEntries(TimerRecord& record) {
     record.generation = ++m_timerGeneration;
     TimerEntry entry{record.timer->fireDate(), record.generation, record.timer.get()};
-    for (const std::string& mode : record.modes) {
-        auto& heap = m_modes[mode].timerHeap;
+    auto push = [&](ModeItems* items) {
+        auto& heap = items->timerHeap;
         heap.push_back(entry);
         std::push_heap(heap.begin(), heap.end(), LaterEntry{});
         ++m_timerEntries;
-    }
+    };
+    if (record.firstMode)
+        push(record.firstMode);
+    for (ModeItems* items : record.otherModes)
+        push(items);
     if (m_timerEntries > m_sweepTimerEntriesAt)
         sweepStaleTimerEntries();
 }
@@ -477,6 +496,7 @@ void RunLoop::addCommonMode(const std::string& mode) {
     {
         std::lock_guard guard(m_lock);
         m_commonModes.insert(mode);
+        ++m_timerGeneration; // timers of the common modes may now be due in this mode
     }
     wakeUp();
 }
@@ -509,7 +529,7 @@ void RunLoop::forgetSource(const RunLoopSource* source) {
     wakeUp();
 }
 
-std::shared_ptr<Timer> RunLoop::takeDueTimer(const std::string& mode, Date now, std::uint64_t newest) {
+std::shared_ptr<Timer> RunLoop::takeDueTimer(std::string_view mode, Date now, std::uint64_t newest) {
     std::lock_guard guard(m_lock);
     std::vector<TimerEntry>* from = nullptr;
     const TimerEntry* first = nullptr;
@@ -555,7 +575,7 @@ std::optional<Date> RunLoop::nextTimerFireDate(const std::string& mode) {
     return first;
 }
 
-bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) const {
+bool RunLoop::holdsSource(std::string_view mode, const RunLoopSource* source) const {
     auto holds = [&](std::string_view name) {
         auto it = m_modes.find(name);
         return it != m_modes.end() && std::any_of(it->second.sources.begin(), it->second.sources.end(),
@@ -565,9 +585,10 @@ bool RunLoop::holdsSource(const std::string& mode, const RunLoopSource* source) 
     return holds(mode) || (m_commonModes.contains(mode) && holds(kCommonModes));
 }
 
-void RunLoop::collect(const std::string& mode, Pass& pass) {
+void RunLoop::collect(std::string_view mode, Pass& pass) {
     pass.clear();
     std::lock_guard guard(m_lock);
+    pass.timerGeneration = m_timerGeneration.load(std::memory_order_relaxed);
     bool common = m_commonModes.contains(mode);
     auto take = [&](std::string_view name) {
         auto it = m_modes.find(name);
@@ -591,7 +612,7 @@ void RunLoop::collect(const std::string& mode, Pass& pass) {
     pass.performsWaiting = common && (!m_performs.empty() || !m_takenPerforms.empty());
 }
 
-RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
+RunLoop::Outcome RunLoop::runOnce(std::string_view mode, const Date* until,
                                   const std::chrono::steady_clock::time_point* realDeadline,
                                   bool returnWhenEmpty) {
     if (m_stopRequested.exchange(false))
@@ -718,10 +739,6 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
         const bool watchesSources = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(firstSource),
                                                 fds.end(), [](const pollfd& fd) { return fd.fd >= 0; });
         if (timeoutMs != 0) {
-            // Which way this loop sleeps is told before it says it sleeps.
-            m_sleepsOnWord.store(!watchesSources);
-            if (!watchesSources)
-                m_wakeWord.store(0);
             m_sleeping.store(true);
             // A stop requested after this turn began may have raised m_changed
             // before the turn cleared it, and a stop is not collected like a
@@ -730,24 +747,24 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
                 timeoutMs = 0;
         }
         // A turn that will not sleep and watches no descriptor of a source
-        // has nothing to ask poll(); the wake-up descriptor is drained by the
-        // next poll that sleeps. One that sleeps without descriptors waits on
-        // the wake-up word, which a waker sets before it wakes the loop (a
-        // word already set ends the wait at once).
+        // has nothing to ask poll(); the wake-up pipe is drained by the next
+        // turn that sleeps. One that would sleep without a limit and watches
+        // no descriptor sleeps in a read of the pipe, which also drains it (a
+        // byte already there ends the wait at once).
         int ready = 0;
-        if (!watchesSources && timeoutMs != 0) {
-            timespec wait{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
-            syscall(SYS_futex, &m_wakeWord, FUTEX_WAIT_PRIVATE, 0, timeoutMs < 0 ? nullptr : &wait, nullptr,
-                    0);
+        if (!watchesSources && timeoutMs < 0 && m_wakeFd >= 0) {
+            char drained[64];
+            [[maybe_unused]] auto count = read(m_wakeFd, drained, sizeof drained);
         } else if (watchesSources || timeoutMs != 0) {
-            ready = poll(fds.data(), fds.size(), timeoutMs);
+            ready = poll(fds.data(), watchesSources ? fds.size() : firstSource, timeoutMs);
         }
         m_sleeping.store(false);
         if (ready < 0 && errno != EINTR)
             Log::line("RunLoop: poll failed");
         if (m_wakeFd >= 0 && ready > 0 && (fds[0].revents & POLLIN)) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] auto drained = read(m_wakeFd, &count, sizeof count);
+            // Said readable: this read of the blocking end returns at once.
+            char drained[64];
+            [[maybe_unused]] auto count = read(m_wakeFd, drained, sizeof drained);
         }
         wakeOwed(false);
         // Work handed over while the loop slept (or looked) is run in this
@@ -771,7 +788,7 @@ RunLoop::Outcome RunLoop::runOnce(const std::string& mode, const Date* until,
     }
 }
 
-bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
+bool RunLoop::dispatch(std::string_view mode, Pass& pass) {
     bool handled = false;
 
     // Performs: those queued before this turn, taken in one batch under one
@@ -845,11 +862,11 @@ bool RunLoop::dispatch(const std::string& mode, Pass& pass) {
     // Due timers in order of their fire dates, taken one at a time so that a
     // callback that runs the loop again finds the rest still scheduled.
     Date now = Clock::now();
-    std::uint64_t newest = 0;
-    {
-        std::lock_guard guard(m_lock);
-        newest = m_timerGeneration;
-    }
+    const std::uint64_t newest = m_timerGeneration.load();
+    // No timer added, moved or brought into this mode since the turn looked,
+    // and none of those it saw due: nothing to ask the timers' lock.
+    if (newest == pass.timerGeneration && (!pass.hasTimers || pass.firstTimerDue > now))
+        return handled;
     for (;;) {
         if (m_stopRequested)
             return handled;

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <unordered_map>
 #include <vector>
@@ -71,12 +72,12 @@ public:
     // once when the mode has nothing that could run (no timers, no sources,
     // no performs for it), when `mode` is kCommonModes, or when called from
     // another thread; true otherwise.
-    bool runMode(const std::string& mode, Date until);
+    bool runMode(std::string_view mode, Date until);
     // Like runMode, but waits at most `limit` of real time whatever clock is
     // in use, and waits even while the mode is empty. Returns whether anything
     // was handled. For code that waits for outside events, such as tests
     // spinning the main loop while a socket answers.
-    bool runModeWithin(const std::string& mode, std::chrono::steady_clock::duration limit);
+    bool runModeWithin(std::string_view mode, std::chrono::steady_clock::duration limit);
     // Ends the innermost run/runMode of this loop after the callback now
     // running; a stop while the loop is not running ends its next run at once.
     void stop();
@@ -145,23 +146,26 @@ private:
             return a.due != b.due ? a.due > b.due : a.generation > b.generation;
         }
     };
-    struct TimerRecord {
-        std::shared_ptr<Timer> timer;
-        std::vector<std::string> modes; // every mode the timer was added in
-        std::uint64_t generation{0};    // of its live entries
-    };
     struct ModeItems {
         std::vector<TimerEntry> timerHeap; // min-heap on (due, generation)
         std::vector<std::shared_ptr<RunLoopSource>> sources;
     };
+    struct TimerRecord {
+        std::shared_ptr<Timer> timer;
+        // The items of every mode the timer was added in (entries of
+        // m_modes, which are never removed): the first, then any others.
+        ModeItems* firstMode{nullptr};
+        std::vector<ModeItems*> otherModes;
+        std::uint64_t generation{0}; // of its live entries
+    };
 
     struct Pass; // what one turn of the loop found to do
 
-    Outcome runOnce(const std::string& mode, const Date* until,
+    Outcome runOnce(std::string_view mode, const Date* until,
                     const std::chrono::steady_clock::time_point* realDeadline, bool returnWhenEmpty);
     // Fills `pass` (emptied first) with what a turn in `mode` may run.
-    void collect(const std::string& mode, Pass& pass);
-    bool dispatch(const std::string& mode, Pass& pass);
+    void collect(std::string_view mode, Pass& pass);
+    bool dispatch(std::string_view mode, Pass& pass);
     // Timer bookkeeping; all with m_lock held.
     void pushTimerEntries(TimerRecord& record);
     bool isLive(const TimerEntry& entry) const;
@@ -169,8 +173,8 @@ private:
     void sweepStaleTimerEntries();
     // For Timer: its fire date changed (setFireDate or a repeat).
     void rescheduleTimer(const Timer* timer);
-    std::shared_ptr<Timer> takeDueTimer(const std::string& mode, Date now, std::uint64_t newest);
-    bool holdsSource(const std::string& mode, const RunLoopSource* source) const;
+    std::shared_ptr<Timer> takeDueTimer(std::string_view mode, Date now, std::uint64_t newest);
+    bool holdsSource(std::string_view mode, const RunLoopSource* source) const;
     void forgetTimer(const Timer* timer);
     void forgetSource(const RunLoopSource* source);
     bool checkOwnerThread(const char* operation) const;
@@ -181,32 +185,37 @@ private:
     void wakeOwed(bool all);
 
     const pid_t m_ownerThread; // kernel id of the thread that runs this loop
-    int m_wakeFd{-1};          // eventfd, owned
-    // wakeUp writes the eventfd only while the loop sleeps (or is about to)
-    // in poll(); m_changed tells a loop about to sleep that something moved
-    // since it looked, so it looks again instead of sleeping.
+    // The wake-up pipe, both ends owned: read end blocking (a loop with
+    // nothing to watch and no time limit sleeps in one read of it), write
+    // end not. A pipe, not an eventfd or a futex: its writer tells the
+    // scheduler that it is about to wait itself, so on a busy machine the
+    // woken loop takes the waker's core instead of queueing behind a busy
+    // process elsewhere (a thread hand-over cost milliseconds under load).
+    int m_wakeFd{-1};
+    int m_wakeWriteFd{-1};
+    // wakeUp writes the pipe only while the loop sleeps (or is about to);
+    // m_changed tells a loop about to sleep that something moved since it
+    // looked, so it looks again instead of sleeping.
     std::atomic<bool> m_sleeping{false};
     std::atomic<bool> m_changed{false};
-    // A turn that watches no descriptor sleeps on m_wakeWord (a futex)
-    // instead of in poll(): a wake-up is then one system call on each side
-    // and no descriptor to drain. Set by the loop before it raises
-    // m_sleeping, so a waker that finds it asleep knows which way to wake it.
-    std::atomic<bool> m_sleepsOnWord{false};
-    std::atomic<std::uint32_t> m_wakeWord{0};
     std::vector<pollfd> m_pollFds; // owner thread only; reused by every turn
     mutable std::mutex m_lock;
     std::map<std::string, ModeItems, std::less<>> m_modes;  // by mode name, kCommonModes included
     std::unordered_map<const Timer*, TimerRecord> m_timers; // every timer on this loop
-    std::uint64_t m_timerGeneration{0};
+    // Written under m_lock; read without it by a turn that asks whether any
+    // timer changed since it looked (a common mode added counts as a change).
+    std::atomic<std::uint64_t> m_timerGeneration{0};
     std::size_t m_timerEntries{0};         // in all heaps, stale ones included
     std::size_t m_sweepTimerEntriesAt{64}; // a sweep when the heaps grow past this
     std::set<std::string, std::less<>> m_commonModes{kDefaultMode};
     std::deque<std::function<void()>> m_performs;
     // Performs taken from m_performs for running, in order; owner thread only.
     std::deque<std::function<void()>> m_takenPerforms;
-    std::uint64_t m_performsTaken{0};        // into m_takenPerforms, ever; owner thread only
-    std::uint64_t m_performsRun{0};          // out of it, ever; owner thread only
-    std::vector<std::string> m_runningModes; // innermost last; owner thread only
+    std::uint64_t m_performsTaken{0}; // into m_takenPerforms, ever; owner thread only
+    std::uint64_t m_performsRun{0};   // out of it, ever; owner thread only
+    // Innermost last, each the caller's own text, alive while its run lasts;
+    // changed by the owner thread under m_lock.
+    std::vector<std::string_view> m_runningModes;
     struct OwedWakeUp {
         std::weak_ptr<RunLoop> loop;
         const RunLoop* identity{nullptr};

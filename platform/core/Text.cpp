@@ -449,11 +449,26 @@ std::string trimWhitespace(std::string_view text) {
     return std::string(text.substr(b, e - b));
 }
 
+namespace {
+
+// ASCII folding without the C library's locale look-up per character (the
+// process never leaves the "C" locale, where the two agree): header names
+// are compared this way many times a request.
+constexpr int lowerAsciiOf(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+constexpr int upperAsciiOf(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+}
+
+} // namespace
+
 int caseInsensitiveCompare(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        int ca = lowerAsciiOf(static_cast<unsigned char>(a[i]));
+        int cb = lowerAsciiOf(static_cast<unsigned char>(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -469,14 +484,14 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 std::string toLowerAscii(std::string_view text) {
     std::string out(text);
     for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = static_cast<char>(lowerAsciiOf(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string toUpperAscii(std::string_view text) {
     std::string out(text);
     for (auto& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = static_cast<char>(upperAsciiOf(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -86,8 +86,10 @@ void HttpReadStream::scheduleInRunLoop(core::RunLoop& runLoop, const std::string
     runLoop.addSource(m_pumpSource, mode);
     if (m_fdSource)
         runLoop.addSource(m_fdSource, mode);
-    // Whatever arrived while the stream was not scheduled is reported now.
-    signalPump();
+    // Whatever arrived while the stream was not scheduled is reported now
+    // (a stream not yet opened has nothing: open() sees to its own start).
+    if (m_state != State::NotOpen)
+        signalPump();
 }
 
 void HttpReadStream::unscheduleFromRunLoop(core::RunLoop& runLoop, const std::string& mode) {
@@ -203,6 +205,16 @@ bool HttpReadStream::open() {
     if (m_connection) {
         m_reusedConnection = true;
         startRequest();
+        // A connection already open takes the request at once, so the server
+        // works on it while this turn goes on. Events still come only from
+        // the loop: the socket announces the answer, and the pump is needed
+        // only when something is already there to tell.
+        advance();
+        const bool waitsForSocket =
+            (m_state == State::Sending || m_state == State::Receiving) && !hasBytesAvailable();
+        if (!waitsForSocket)
+            signalPump();
+        return true;
     } else {
         m_connection = std::make_shared<HttpConnection>(endpoint);
         m_connection->owner = m_serial;

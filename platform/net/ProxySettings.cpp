@@ -101,6 +101,12 @@ constexpr std::array<const char*, kProxyVariableCount> kProxyVariableNames = {
 } // namespace
 
 ProxySettings ProxySettings::system() {
+    ProxySettings copy;
+    withSystem([&copy](const ProxySettings& settings) { copy = settings; });
+    return copy;
+}
+
+void ProxySettings::withSystem(const std::function<void(const ProxySettings&)>& use) {
     // Every request asks; the settings are read again only when what they
     // come from changed since the last ask. The comparison makes nothing:
     // the texts are compared in place.
@@ -134,7 +140,7 @@ ProxySettings ProxySettings::system() {
         last.configured = std::move(configured);
         last.known = true;
     }
-    return last.settings;
+    use(last.settings);
 }
 
 ProxySettings ProxySettings::fromVariables(const std::map<std::string, std::string>& variables) {
@@ -170,6 +176,11 @@ std::optional<std::vector<ProxyEntry>> ProxySettings::proxiesForUrl(std::string_
     std::optional<HttpUrl> parsed = HttpUrl::parse(url);
     if (!parsed)
         return std::nullopt;
+    return proxiesForUrl(*parsed);
+}
+
+std::vector<ProxyEntry> ProxySettings::proxiesForUrl(const HttpUrl& url) const {
+    const HttpUrl* parsed = &url;
     std::vector<ProxyEntry> entries;
     if (!m_autoConfigurationUrl.empty()) {
         ProxyEntry script;

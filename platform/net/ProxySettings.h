@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace net {
+
+class HttpUrl;
 
 // One way to reach a URL: directly, or through a proxy of some type.
 struct ProxyEntry {
@@ -32,6 +35,10 @@ class ProxySettings final {
 public:
     // The settings of this process's environment now.
     static ProxySettings system();
+    // Hands the settings of the environment now to `use` without copying
+    // them (every request asks); `use` runs under the settings' lock and
+    // must not ask for them again.
+    static void withSystem(const std::function<void(const ProxySettings&)>& use);
     // Settings from the given variables (tests).
     static ProxySettings fromVariables(const std::map<std::string, std::string>& variables);
 
@@ -39,6 +46,8 @@ public:
     // direct connection and an empty list the same. Nothing when the URL
     // cannot be read.
     std::optional<std::vector<ProxyEntry>> proxiesForUrl(std::string_view url) const;
+    // The same for a URL already read.
+    std::vector<ProxyEntry> proxiesForUrl(const HttpUrl& url) const;
 
     // The proxies a proxy auto-configuration script chooses for a URL
     // (ProxyAutoConfiguration); nothing when the script fails or exceeds its

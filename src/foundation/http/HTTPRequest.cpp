@@ -150,8 +150,10 @@ std::optional<SharedBytes> HTTPRequest::rawResponseData() const {
 }
 
 bool HTTPRequest::isResponseCompressed() const {
-    std::optional<std::string> encoding = headerValue(responseHeaders(), "Content-Encoding");
-    return encoding && encoding->find("gzip") != std::string::npos;
+    // Asked several times a response: read in place.
+    std::lock_guard guard(m_fieldLock);
+    const core::Value& encoding = m_responseHeaders["Content-Encoding"];
+    return encoding.isString() && encoding.asStringView().find("gzip") != std::string_view::npos;
 }
 
 std::optional<SharedBytes> HTTPRequest::responseData() const {

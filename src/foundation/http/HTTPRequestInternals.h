@@ -121,8 +121,8 @@ inline bool sameOrigin(const core::Url& a, const core::Url& b) {
            a.port().value_or(defaultPortFor(a)) == b.port().value_or(defaultPortFor(b));
 }
 
-inline std::optional<std::string> headerValue(const core::Value& headers, const std::string& name) {
-    core::Value value = headers[name];
+inline std::optional<std::string> headerValue(const core::Value& headers, std::string_view name) {
+    const core::Value& value = headers[name];
     if (!value.isString())
         return std::nullopt;
     return value.asString();
@@ -131,8 +131,8 @@ inline std::optional<std::string> headerValue(const core::Value& headers, const 
 inline bool dictionaryHasKeyIgnoringCase(const core::Value& dictionary, std::string_view name) {
     if (!dictionary.isDictionary())
         return false;
-    for (const std::string& key : dictionary.keys()) {
-        if (core::text::equalsIgnoringCase(key, name))
+    for (const auto& member : dictionary.members()) {
+        if (core::text::equalsIgnoringCase(member.key, name))
             return true;
     }
     return false;

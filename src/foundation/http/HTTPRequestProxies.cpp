@@ -8,6 +8,8 @@
 #include "core/Timer.h"
 #include "foundation/http/HTTPConnectionPool.h"
 #include "foundation/http/HTTPRequestInternals.h"
+#include "net/HttpMessage.h"
+#include "net/HttpUrl.h"
 #include "net/ProxySettings.h"
 
 namespace lirvo {
@@ -25,9 +27,13 @@ bool HTTPRequest::configureProxies() {
         fetchPACFile();
         return false;
     }
-    std::optional<core::Url> requestURL = url();
-    std::optional<std::vector<net::ProxyEntry>> proxies =
-        net::ProxySettings::system().proxiesForUrl(requestURL ? requestURL->absoluteString() : std::string());
+    // The message was built for this URL, which it has read already.
+    std::optional<std::vector<net::ProxyEntry>> proxies;
+    if (m_request) {
+        net::ProxySettings::withSystem([this, &proxies](const net::ProxySettings& settings) {
+            proxies = settings.proxiesForUrl(m_request->requestUrl());
+        });
+    }
     if (!proxies) {
         destroyReadStream();
         failWithError(makeError(HTTPRequestError::kInternalErrorWhileBuildingRequest,

@@ -179,17 +179,22 @@ void HTTPRequestReporter::clearListeners() {
 }
 
 void HTTPRequestReporter::releaseBlocksOnMainThread() {
-    auto blocks = std::make_shared<Blocks>();
+    std::shared_ptr<Blocks> blocks;
     {
         std::lock_guard lock(m_requestLock);
+        const Blocks& held = m_blocks;
+        bool any = held.started || held.headersReceived || held.completion || held.failure ||
+                   held.bytesReceived || held.bytesSent || held.downloadSizeIncremented ||
+                   held.uploadSizeIncremented || held.dataReceived || held.authenticationNeeded ||
+                   held.proxyAuthenticationNeeded || held.requestRedirected;
+        // Most requests (those with a delegate) hold none: nothing to take.
+        if (!any)
+            return;
+        blocks = std::make_shared<Blocks>();
         std::swap(*blocks, m_blocks);
     }
-    bool any = blocks->started || blocks->headersReceived || blocks->completion || blocks->failure ||
-               blocks->bytesReceived || blocks->bytesSent || blocks->downloadSizeIncremented ||
-               blocks->uploadSizeIncremented || blocks->dataReceived || blocks->authenticationNeeded ||
-               blocks->proxyAuthenticationNeeded || blocks->requestRedirected;
     // The last reference to what the blocks hold goes on the main thread.
-    if (!any || core::RunLoop::isMainThread())
+    if (core::RunLoop::isMainThread())
         blocks.reset();
     else
         core::RunLoop::performOnMain([blocks]() mutable { blocks.reset(); });
@@ -404,7 +409,8 @@ void HTTPRequestReporter::passOnReceivedData(HTTPRequest& request, const core::B
 
 bool HTTPRequestReporter::hasProgressTarget(ProgressTarget target, bool includingQueue) const {
     std::lock_guard lock(m_requestLock);
-    if (includingQueue && dynamic_cast<ProgressDelegate*>(m_queue.lock().get()))
+    // Most requests have no queue: nothing to take hold of.
+    if (includingQueue && !m_queue.expired() && dynamic_cast<ProgressDelegate*>(m_queue.lock().get()))
         return true;
     return target == ProgressTarget::Upload ? !m_uploadProgressDelegate.expired()
                                             : !m_downloadProgressDelegate.expired();
