@@ -427,13 +427,14 @@ bool Launcher::prepare() {
                                                    kiteUp, kiteError, "the Kite stand-in");
         const bool analyticsUp = m_analytics.start(&analyticsError);
         const bool robinUp = analyticsUp && m_robinWeb.start(&robinError);
-        kiteStart.join();
-        // The embedded booking stand-in is the last to be ready: the phone is made meanwhile,
-        // and a failure there is told after the stand-ins'.
-        if (serviceStart.joinable()) {
+        // The embedded booking stand-in and the Kite one are the last to be ready: the phone
+        // is made meanwhile (it shares nothing with either start), and a failure there is
+        // told after the stand-ins'.
+        if (serviceStart.joinable())
             phoneReady = setUpPhone(&phoneError);
+        kiteStart.join();
+        if (serviceStart.joinable())
             serviceStart.join();
-        }
         if (!serviceUp)
             return fail(kServiceFailed, serviceError);
         if (!analyticsUp)

@@ -380,7 +380,7 @@ private:
 std::shared_ptr<const Catalog> Catalog::load(const std::string& directory, std::string* error) {
     auto catalog = std::make_shared<Catalog>();
     auto file = [&](const char* name) { return directory + "/" + name; };
-    // A large file is checked now and made into JSON when first read.
+    // A file a start does not need is checked now and made into JSON when first read.
     auto checked = [&](const char* name, bool wantArray, Deferred& into) {
         const std::string path = file(name);
         if (!readText(path, into.text, error))
@@ -403,7 +403,7 @@ std::shared_ptr<const Catalog> Catalog::load(const std::string& directory, std::
         return false;
     };
     if (!readJson(file("cities.json"), catalog->m_cities, true, error) ||
-        !readJson(file("areas.json"), catalog->m_areas, false, error) ||
+        !checked("areas.json", false, catalog->m_areas) ||
         !readJson(file("chains.json"), catalog->m_chains, false, error) ||
         !checked("hotels.json", true, catalog->m_hotelsFile) ||
         !checked("comments.json", false, catalog->m_comments) ||
@@ -456,12 +456,14 @@ const Json* Catalog::city(const std::string& ecityid) const {
 }
 
 const Json* Catalog::areasOf(const std::string& ecityid) const {
-    auto it = m_areas.find(ecityid);
-    return it == m_areas.end() ? nullptr : &*it;
+    const Json& areas = parsed(m_areas);
+    auto it = areas.find(ecityid);
+    return it == areas.end() ? nullptr : &*it;
 }
 
 Catalog::AreaRef Catalog::area(const std::string& id) const {
-    for (auto cityIt = m_areas.begin(); cityIt != m_areas.end(); ++cityIt) {
+    const Json& areas = parsed(m_areas);
+    for (auto cityIt = areas.begin(); cityIt != areas.end(); ++cityIt) {
         for (auto kindIt = cityIt->begin(); kindIt != cityIt->end(); ++kindIt) {
             if (kindIt.key() == "subway")
                 continue;

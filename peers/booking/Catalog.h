@@ -17,9 +17,9 @@ using Json = nlohmann::ordered_json;
 // chains, hotels with rooms and rate plans, comments, surroundings, seed users,
 // promotions, trains). Read-only after loading, so any thread may use it.
 // Every file is checked when the catalog loads; the three large ones (hotels,
-// comments, surroundings) are kept as checked text and made into JSON the
-// first time a call reads them, so a service that is never asked about a
-// hotel never holds them.
+// comments, surroundings) and the areas are kept as checked text and made into
+// JSON the first time a call reads them, so a service that is never asked
+// about a hotel or an area never holds them.
 class Catalog final {
 public:
     // Reads every data file of `directory`; null with a message in `error` when
@@ -69,7 +69,7 @@ private:
     void indexHotels() const;
 
     Json m_cities;
-    Json m_areas;
+    mutable Deferred m_areas; // only the screens that pick an area read it
     Json m_chains;
     mutable Deferred m_hotelsFile; // its text only: the hotels go to the two below
     mutable std::vector<Json> m_hotels;

@@ -238,7 +238,7 @@ TEST(RequestCheckData, BadDataFolderIsAClearErrorNotACrash) {
     EXPECT_NE(error.find("hotels.json"), std::string::npos) << error;
 }
 
-// The large files are made into JSON only when a call first reads them, but
+// The large files and the areas are made into JSON only when a call first reads them, but
 // what is wrong with them is still refused when the service starts.
 TEST(RequestCheckData, LargeFilesAreCheckedAtStart) {
     struct Case {
@@ -257,6 +257,8 @@ TEST(RequestCheckData, LargeFilesAreCheckedAtStart) {
         {"hotels.json", R"([{"id":"h1"}] [])", "is not a JSON array"},
         {"comments.json", R"([])", "is not a JSON object"},
         {"around.json", R"({"1":[)", "is not a JSON object"},
+        {"areas.json", R"([{"1":{}}])", "is not a JSON object"},
+        {"areas.json", R"({"1":{"shangyequ":[{"id":"a1"}]})", "is not a JSON object"},
         // What the start's quick look leaves to the parser is still taken...
         {"hotels.json", R"([{"id":"\u0068\u0031","name":"\ud83d\ude00"}])", ""},
         {"hotels.json", R"([{"\u0069d":"h1"}])", ""},
@@ -268,6 +270,7 @@ TEST(RequestCheckData, LargeFilesAreCheckedAtStart) {
          ""},
         {"hotels.json", "[{\"id\":\"h1\",\"long\":0." + std::string(400, '5') + "}]", ""},
         {"around.json", R"({})", ""},
+        {"areas.json", R"({"1":{"shangyequ":[{"id":"a1","lat":39.9}],"subway":[]}})", ""},
         // ...and what is wrong is refused whichever of the two looks at it.
         {"hotels.json", R"([{"i\/d":"h1"}])", "has a hotel without an id"},
         {"hotels.json", R"([{}])", "has a hotel without an id"},
