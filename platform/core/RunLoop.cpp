@@ -12,10 +12,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <time.h>
@@ -160,12 +161,7 @@ struct RunLoop::Pass {
 
 RunLoop::RunLoop(Private, pid_t ownerThread)
     : m_ownerThread(ownerThread) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) == 0) {
-        m_wakeFd = ends[0];
-        m_wakeWriteFd = ends[1];
-        fcntl(m_wakeWriteFd, F_SETFL, fcntl(m_wakeWriteFd, F_GETFL) | O_NONBLOCK);
-    }
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0)
         Log::line("RunLoop: cannot make the wake-up descriptor; the loop wakes only by its timers");
 }
@@ -173,8 +169,6 @@ RunLoop::RunLoop(Private, pid_t ownerThread)
 RunLoop::~RunLoop() {
     if (m_wakeFd >= 0)
         close(m_wakeFd);
-    if (m_wakeWriteFd >= 0)
-        close(m_wakeWriteFd);
 }
 
 RunLoop& RunLoop::current() {
@@ -291,11 +285,16 @@ void RunLoop::wakeUp() {
     m_changed.store(true);
     if (!m_sleeping.exchange(false))
         return;
-    if (m_wakeWriteFd < 0)
+    if (m_sleepsOnWord.load()) {
+        m_wakeWord.store(1);
+        syscall(SYS_futex, &m_wakeWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
         return;
-    const char one = 1;
-    // A full pipe (EAGAIN) already means "wake up"; nothing is lost.
-    [[maybe_unused]] auto written = write(m_wakeWriteFd, &one, 1);
+    }
+    if (m_wakeFd < 0)
+        return;
+    std::uint64_t one = 1;
+    // A full counter (EAGAIN) already means "wake up"; nothing is lost.
+    [[maybe_unused]] auto written = write(m_wakeFd, &one, sizeof one);
 }
 
 void RunLoop::perform(std::function<void()> block) {
@@ -739,6 +738,10 @@ RunLoop::Outcome RunLoop::runOnce(std::string_view mode, const Date* until,
         const bool watchesSources = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(firstSource),
                                                 fds.end(), [](const pollfd& fd) { return fd.fd >= 0; });
         if (timeoutMs != 0) {
+            // Which way this loop sleeps is told before it says it sleeps.
+            m_sleepsOnWord.store(!watchesSources);
+            if (!watchesSources)
+                m_wakeWord.store(0);
             m_sleeping.store(true);
             // A stop requested after this turn began may have raised m_changed
             // before the turn cleared it, and a stop is not collected like a
@@ -747,24 +750,24 @@ RunLoop::Outcome RunLoop::runOnce(std::string_view mode, const Date* until,
                 timeoutMs = 0;
         }
         // A turn that will not sleep and watches no descriptor of a source
-        // has nothing to ask poll(); the wake-up pipe is drained by the next
-        // turn that sleeps. One that would sleep without a limit and watches
-        // no descriptor sleeps in a read of the pipe, which also drains it (a
-        // byte already there ends the wait at once).
+        // has nothing to ask poll(); the wake-up descriptor is drained by the
+        // next poll that sleeps. One that sleeps without descriptors waits on
+        // the wake-up word, which a waker sets before it wakes the loop (a
+        // word already set ends the wait at once).
         int ready = 0;
-        if (!watchesSources && timeoutMs < 0 && m_wakeFd >= 0) {
-            char drained[64];
-            [[maybe_unused]] auto count = read(m_wakeFd, drained, sizeof drained);
+        if (!watchesSources && timeoutMs != 0) {
+            timespec wait{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+            syscall(SYS_futex, &m_wakeWord, FUTEX_WAIT_PRIVATE, 0, timeoutMs < 0 ? nullptr : &wait, nullptr,
+                    0);
         } else if (watchesSources || timeoutMs != 0) {
-            ready = poll(fds.data(), watchesSources ? fds.size() : firstSource, timeoutMs);
+            ready = poll(fds.data(), fds.size(), timeoutMs);
         }
         m_sleeping.store(false);
         if (ready < 0 && errno != EINTR)
             Log::line("RunLoop: poll failed");
         if (m_wakeFd >= 0 && ready > 0 && (fds[0].revents & POLLIN)) {
-            // Said readable: this read of the blocking end returns at once.
-            char drained[64];
-            [[maybe_unused]] auto count = read(m_wakeFd, drained, sizeof drained);
+            std::uint64_t count = 0;
+            [[maybe_unused]] auto drained = read(m_wakeFd, &count, sizeof count);
         }
         wakeOwed(false);
         // Work handed over while the loop slept (or looked) is run in this

@@ -185,19 +185,18 @@ private:
     void wakeOwed(bool all);
 
     const pid_t m_ownerThread; // kernel id of the thread that runs this loop
-    // The wake-up pipe, both ends owned: read end blocking (a loop with
-    // nothing to watch and no time limit sleeps in one read of it), write
-    // end not. A pipe, not an eventfd or a futex: its writer tells the
-    // scheduler that it is about to wait itself, so on a busy machine the
-    // woken loop takes the waker's core instead of queueing behind a busy
-    // process elsewhere (a thread hand-over cost milliseconds under load).
-    int m_wakeFd{-1};
-    int m_wakeWriteFd{-1};
-    // wakeUp writes the pipe only while the loop sleeps (or is about to);
-    // m_changed tells a loop about to sleep that something moved since it
-    // looked, so it looks again instead of sleeping.
+    int m_wakeFd{-1};          // eventfd, owned
+    // wakeUp writes the eventfd only while the loop sleeps (or is about to)
+    // in poll(); m_changed tells a loop about to sleep that something moved
+    // since it looked, so it looks again instead of sleeping.
     std::atomic<bool> m_sleeping{false};
     std::atomic<bool> m_changed{false};
+    // A turn that watches no descriptor sleeps on m_wakeWord (a futex)
+    // instead of in poll(): a wake-up is then one system call on each side
+    // and no descriptor to drain. Set by the loop before it raises
+    // m_sleeping, so a waker that finds it asleep knows which way to wake it.
+    std::atomic<bool> m_sleepsOnWord{false};
+    std::atomic<std::uint32_t> m_wakeWord{0};
     std::vector<pollfd> m_pollFds; // owner thread only; reused by every turn
     mutable std::mutex m_lock;
     std::map<std::string, ModeItems, std::less<>> m_modes;  // by mode name, kCommonModes included

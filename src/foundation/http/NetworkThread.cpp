@@ -27,8 +27,8 @@ NetworkThreadState& networkThreadState() {
 
 // The thread's body: a source that never fires keeps the loop from running
 // out of work, and the loop runs for as long as the process lives. It sleeps
-// whenever it has nothing to do: work handed over wakes it through the
-// loop's wake-up pipe, and whatever arrived by then runs in that one turn. A
+// in poll() whenever it has nothing to do: work handed over wakes it through
+// the loop's eventfd, and whatever arrived by then runs in that one turn. A
 // spin before sleeping saved a wake-up on an idle machine but took the core
 // the awaited work needed on a busy one.
 void runRequests() {
