@@ -40,6 +40,18 @@ protected:
     TestHttpServer server;
 };
 
+// A session made for the named peer "hotel.example" on one end of a socket pair.
+void expectSessionForNamedPeer() {
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+    net::TlsOptions options;
+    options.peerName = "hotel.example";
+    core::Error error;
+    EXPECT_TRUE(net::TlsSession::create(fds[0], options, &error)) << error.description();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
 } // namespace
 
 TEST_F(TlsStreamTest, SelfSignedServerFailsWithTheTlsKind) {
@@ -233,14 +245,7 @@ TEST(TlsSessionSetUp, AnEmptyPeerNameIsRefusedBeforeTheHandshake) {
         ::close(fds[1]);
     }
     // A named peer still gets its session.
-    int fds[2] = {-1, -1};
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
-    net::TlsOptions options;
-    options.peerName = "hotel.example";
-    core::Error error;
-    EXPECT_TRUE(net::TlsSession::create(fds[0], options, &error)) << error.description();
-    ::close(fds[0]);
-    ::close(fds[1]);
+    expectSessionForNamedPeer();
 }
 
 // A session made on the network thread while the main thread forgets the
@@ -271,12 +276,5 @@ TEST(TlsSessionSetUp, ASessionMadeWhileTheRootsAreResetKeepsItsContext) {
     }
     maker.join();
     // The next session is made from a fresh context, with the roots added since.
-    int fds[2] = {-1, -1};
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
-    net::TlsOptions options;
-    options.peerName = "hotel.example";
-    core::Error error;
-    EXPECT_TRUE(net::TlsSession::create(fds[0], options, &error)) << error.description();
-    ::close(fds[0]);
-    ::close(fds[1]);
+    expectSessionForNamedPeer();
 }
