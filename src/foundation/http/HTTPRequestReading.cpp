@@ -571,13 +571,13 @@ bool HTTPRequest::retryUsingNewConnection() {
 void HTTPRequest::scheduleReadStream() {
     if (!m_readStream || m_readStreamIsScheduled)
         return;
-    if (m_countsAsNetworkActivity.load()) {
-        NetworkActivity::shared().streamScheduled();
-        m_activityCounted = true;
-    }
     {
         std::lock_guard guard(m_fieldLock);
         m_lastActivityTime = core::Clock::now();
+    }
+    if (m_countsAsNetworkActivity.load()) {
+        NetworkActivity::shared().streamScheduled();
+        m_activityCounted = true;
     }
     std::weak_ptr<core::Operation> weak = weak_from_this();
     m_readStream->setClient(kStreamEventMask, [weak](net::HttpReadStream&, unsigned event) {

@@ -251,10 +251,26 @@ void HTTPRequest::startRequest(bool onNewConnection) {
         m_readStream->setRequestStreamID(m_connectionInfo->id);
     }
 
+    // The silence is counted, and the status checks run, from before the
+    // stream is scheduled and opened: once the request is out and counted as
+    // network activity, nothing restarts its clock but the stream's own
+    // progress.
+    std::weak_ptr<core::Operation> weak = weak_from_this();
+    {
+        std::lock_guard guard(m_fieldLock);
+        m_lastActivityTime = core::Clock::now();
+    }
+    std::shared_ptr<core::Timer> timer =
+        core::Timer::createRepeating(kStatusCheckIntervalSeconds, [weak](core::Timer&) {
+            if (auto operation = weak.lock())
+                static_cast<HTTPRequest&>(*operation).updateStatus();
+        });
+    core::RunLoop::current().addTimer(timer, settings.runLoopMode);
+    setStatusTimer(timer);
+
     if (!m_readStreamIsScheduled && !BandwidthThrottle::shared().hasWakeUpTimeInFuture())
         scheduleReadStream();
 
-    std::weak_ptr<core::Operation> weak = weak_from_this();
     bool clientSet = m_readStream->setClient(kStreamEventMask, [weak](net::HttpReadStream&, unsigned event) {
         if (auto operation = weak.lock())
             static_cast<HTTPRequest&>(*operation).handleNetworkEvent(event);
@@ -266,6 +282,7 @@ void HTTPRequest::startRequest(bool onNewConnection) {
         streamToClose->close();
     if (!opened) {
         m_connectionCanBeReused = false;
+        setStatusTimer(nullptr);
         destroyReadStream();
         failWithError(makeError(HTTPRequestError::kInternalErrorWhileBuildingRequest,
                                 "Unable to start HTTP connection"));
@@ -281,18 +298,6 @@ void HTTPRequest::startRequest(bool onNewConnection) {
         if (settings.shouldResetDownloadProgress && m_partialDownloadSize == 0)
             m_reporter.updateProgressIndicator(request, ProgressTarget::Download, 0, 1);
     }
-
-    {
-        std::lock_guard guard(m_fieldLock);
-        m_lastActivityTime = core::Clock::now();
-    }
-    std::shared_ptr<core::Timer> timer =
-        core::Timer::createRepeating(kStatusCheckIntervalSeconds, [weak](core::Timer&) {
-            if (auto operation = weak.lock())
-                static_cast<HTTPRequest&>(*operation).updateStatus();
-        });
-    core::RunLoop::current().addTimer(timer, settings.runLoopMode);
-    setStatusTimer(timer);
 }
 
 void HTTPRequest::setStatusTimer(std::shared_ptr<core::Timer> timer) {
