@@ -194,6 +194,10 @@ bool BookingServer::start(std::string* error) {
     ExtrasEndpoints::addTo(impl->endpoints);
     LegacyEndpoints::addTo(impl->endpoints);
     MediaEndpoints::addTo(impl->endpoints, impl->pictures);
+    // The pictures the service's own extras name (the home's banner, the
+    // recommended apps' icons) are made while the client starts, as a real
+    // image host has its files ready, not when the first client asks.
+    impl->pictures->makeAhead(MediaEndpoints::picturesNamedIn(m_catalog->extras()));
 
     Impl* raw = impl.get();
     impl->http.new_task_queue = [] { return new serving::WorkerPool(kMaxWorkerThreads); };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string_view>
 
 namespace booking {
 
@@ -101,8 +103,57 @@ Reply topicPage(Call& call) {
 
 } // namespace
 
+namespace {
+
+// The value of `name` in a query ("a=1&b=2"), or nothing.
+std::optional<std::string> queryValue(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        const std::size_t end = std::min(query.find('&'), query.size());
+        const std::string_view pair = query.substr(0, end);
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string_view::npos && pair.substr(0, equals) == name)
+            return std::string(pair.substr(equals + 1));
+        query.remove_prefix(std::min(end + 1, query.size()));
+    }
+    return std::nullopt;
+}
+
+void collectPictures(const Json& value, std::vector<PictureMaker::Wanted>& out) {
+    if (value.is_structured()) {
+        for (const Json& inner : value)
+            collectPictures(inner, out);
+        return;
+    }
+    if (!value.is_string())
+        return;
+    const std::string& text = value.get_ref<const std::string&>();
+    const std::string prefix = std::string(MediaEndpoints::kPicturePath) + "?";
+    const std::size_t at = text.find(prefix);
+    if (at == std::string::npos)
+        return;
+    const std::string_view query = std::string_view(text).substr(at + prefix.size());
+    const std::optional<std::string> id = queryValue(query, "id");
+    if (!id || !validPictureId(*id) || core::text::hasPrefix(*id, "missing"))
+        return;
+    // Read as the picture address itself reads it; the maker clamps the width.
+    const std::optional<std::string> size = queryValue(query, "s");
+    const int width =
+        size && !size->empty() ? core::text::intValue(*size) : MediaEndpoints::kDefaultPictureWidth;
+    PictureMaker::Wanted wanted{*id, std::clamp(width, PictureMaker::kMinWidth, PictureMaker::kMaxWidth)};
+    if (std::find(out.begin(), out.end(), wanted) == out.end())
+        out.push_back(std::move(wanted));
+}
+
+} // namespace
+
+std::vector<PictureMaker::Wanted> MediaEndpoints::picturesNamedIn(const Json& value) {
+    std::vector<PictureMaker::Wanted> out;
+    collectPictures(value, out);
+    return out;
+}
+
 void MediaEndpoints::addTo(EndpointTable& table, std::shared_ptr<PictureMaker> pictures) {
-    table.add({"GET", "/interface/hotelpic.php", {"id"}, std::nullopt, [pictures](Call& call) {
+    table.add({"GET", kPicturePath, {"id"}, std::nullopt, [pictures](Call& call) {
                    return picture(call, *pictures);
                }});
     struct Page {

@@ -25,15 +25,55 @@ constexpr int kJpegFromWidth = 300;
 
 } // namespace
 
+PictureMaker::~PictureMaker() {
+    m_stopping = true;
+    if (m_ahead.joinable())
+        m_ahead.join();
+}
+
 PictureMaker::Picture PictureMaker::picture(const std::string& id, int width) {
     width = std::clamp(width, kMinWidth, kMaxWidth);
-    std::string cacheKey = id + "@" + std::to_string(width);
+    const std::string cacheKey = id + "@" + std::to_string(width);
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        m_made.wait(lock, [&] { return m_making.count(cacheKey) == 0; });
         auto it = m_cache.find(cacheKey);
         if (it != m_cache.end())
             return it->second;
+        m_making.insert(cacheKey);
     }
+    // However the drawing ends, the key is free again and the waiting callers hear of it.
+    struct Done {
+        PictureMaker& maker;
+        const std::string& key;
+        ~Done() {
+            {
+                std::lock_guard lock(maker.m_mutex);
+                maker.m_making.erase(key);
+            }
+            maker.m_made.notify_all();
+        }
+    };
+    Done done{*this, cacheKey};
+    Picture picture = draw(id, width);
+    std::lock_guard lock(m_mutex);
+    m_cache[cacheKey] = picture;
+    return picture;
+}
+
+void PictureMaker::makeAhead(std::vector<Wanted> wanted) {
+    if (m_ahead.joinable())
+        m_ahead.join();
+    m_ahead = std::thread([this, wanted = std::move(wanted)] {
+        for (const Wanted& one : wanted) {
+            if (m_stopping)
+                return;
+            picture(one.id, one.width);
+        }
+    });
+}
+
+PictureMaker::Picture PictureMaker::draw(const std::string& id, int width) const {
     int height = core::text::hasPrefix(id, "app_") ? width : width * 3 / 4;
     auto digest = core::Digest::md5(id);
     // Two colours from the id: a diagonal blend with a lighter band, so the
@@ -74,8 +114,6 @@ PictureMaker::Picture PictureMaker::picture(const std::string& id, int width) {
         picture.contentType = "image/png";
         stbi_write_png_to_func(append, &picture.bytes, width, height, 3, pixels.get(), width * 3);
     }
-    std::lock_guard lock(m_mutex);
-    m_cache[cacheKey] = picture;
     return picture;
 }
 
