@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace booking {
 
@@ -381,7 +382,7 @@ std::shared_ptr<const Catalog> Catalog::load(const std::string& directory, std::
     auto catalog = std::make_shared<Catalog>();
     auto file = [&](const char* name) { return directory + "/" + name; };
     // A file a start does not need is checked now and made into JSON when first read.
-    auto checked = [&](const char* name, bool wantArray, Deferred& into) {
+    auto checked = [&](const char* name, bool wantArray, Deferred& into, std::string* error) {
         const std::string path = file(name);
         if (!readText(path, into.text, error))
             return false;
@@ -402,16 +403,31 @@ std::shared_ptr<const Catalog> Catalog::load(const std::string& directory, std::
             *error = "data file " + path + " is not a JSON " + (wantArray ? "array" : "object");
         return false;
     };
-    if (!readJson(file("cities.json"), catalog->m_cities, true, error) ||
-        !checked("areas.json", false, catalog->m_areas) ||
-        !readJson(file("chains.json"), catalog->m_chains, false, error) ||
-        !checked("hotels.json", true, catalog->m_hotelsFile) ||
-        !checked("comments.json", false, catalog->m_comments) ||
-        !checked("around.json", false, catalog->m_around) ||
-        !readJson(file("users.json"), catalog->m_users, true, error) ||
-        !readJson(file("extras.json"), catalog->m_extras, false, error) ||
-        !readJson(file("trains.json"), catalog->m_trains, false, error))
+    // The hotels file, by far the largest, is checked on a thread of its own while the
+    // others are read; a failure is still told for the first file in this order that failed.
+    std::string hotelsError;
+    bool hotelsRead = false;
+    std::string beforeError;
+    std::string afterError;
+    bool before = false;
+    bool after = false;
+    {
+        std::jthread hotels(
+            [&] { hotelsRead = checked("hotels.json", true, catalog->m_hotelsFile, &hotelsError); });
+        before = readJson(file("cities.json"), catalog->m_cities, true, &beforeError) &&
+                 checked("areas.json", false, catalog->m_areas, &beforeError) &&
+                 readJson(file("chains.json"), catalog->m_chains, false, &beforeError);
+        after = before && checked("comments.json", false, catalog->m_comments, &afterError) &&
+                checked("around.json", false, catalog->m_around, &afterError) &&
+                readJson(file("users.json"), catalog->m_users, true, &afterError) &&
+                readJson(file("extras.json"), catalog->m_extras, false, &afterError) &&
+                readJson(file("trains.json"), catalog->m_trains, false, &afterError);
+    }
+    if (!before || !hotelsRead || !after) {
+        if (error)
+            *error = !before ? beforeError : !hotelsRead ? hotelsError : afterError;
         return nullptr;
+    }
     if (!catalog->m_chains.contains("categories") || !catalog->m_chains.contains("chains")) {
         if (error)
             *error = "data file " + file("chains.json") + " lacks categories or chains";

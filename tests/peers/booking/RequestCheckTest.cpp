@@ -238,6 +238,35 @@ TEST(RequestCheckData, BadDataFolderIsAClearErrorNotACrash) {
     EXPECT_NE(error.find("hotels.json"), std::string::npos) << error;
 }
 
+// The hotels file is checked beside the others: with several files broken, the start
+// still names the first of them in the order the files are read.
+TEST(RequestCheckData, OfSeveralBrokenFilesTheFirstReadIsNamed) {
+    struct Case {
+        std::vector<const char*> broken;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"areas.json", "hotels.json"}, "areas.json"},
+        {{"hotels.json", "comments.json", "users.json"}, "hotels.json"},
+        {{"users.json", "hotels.json"}, "hotels.json"},
+        {{"cities.json", "trains.json"}, "cities.json"},
+        {{"around.json", "extras.json"}, "around.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        support::TempDir folder;
+        support::runCommand("cp " + BookingServer::defaultDataDirectory() + "/*.json " + folder.path());
+        for (const char* file : c.broken)
+            std::ofstream(folder.file(file)) << "{\"broken\":";
+        BookingServer::Options options;
+        options.dataDirectory = folder.path();
+        BookingServer server(options);
+        std::string error;
+        EXPECT_FALSE(server.start(&error));
+        EXPECT_NE(error.find(std::string("/") + c.named), std::string::npos) << error;
+    }
+}
+
 // The large files and the areas are made into JSON only when a call first reads them, but
 // what is wrong with them is still refused when the service starts.
 TEST(RequestCheckData, LargeFilesAreCheckedAtStart) {
