@@ -592,6 +592,12 @@ std::string Launcher::unansweredMessage() const {
 
 bool Launcher::settle(bool finishAnimations) {
     const auto start = Clock::now();
+    const auto busy = [this] {
+        return contacts::AddressBook::answersInFlight() > 0 || requestsInFlight() ||
+               LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
+               AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
+               web::WebView::loadsInFlight() > 0 || net::URLConnection::runningCount() > 0;
+    };
     int animationSteps = 0;
     int lateRounds = 0;
     for (;;) {
@@ -600,14 +606,17 @@ bool Launcher::settle(bool finishAnimations) {
         contacts::AddressBook::waitForAnswers();
         core::GlobalQueue::waitUntilIdle();
         kit::settle();
-        const bool busy = contacts::AddressBook::answersInFlight() > 0 || requestsInFlight() ||
-                          LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-                          AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
-                          web::WebView::loadsInFlight() > 0 || net::URLConnection::runningCount() > 0;
-        if (busy) {
+        if (busy()) {
             if (Clock::now() - start > std::chrono::duration<double>(m_options.requestLimitSeconds))
                 return fail(kServiceFailed, unansweredMessage());
-            core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
+            // Until the main loop has work, or for a job on a thread of its own (the version
+            // check, the analytics' saving) until it ends: those end without waking the main
+            // loop. A look at the counters is cheap, a round of the step is not.
+            const auto waitEnds = Clock::now() + std::chrono::milliseconds(2);
+            while (!core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode,
+                                                        std::chrono::microseconds(250)) &&
+                   busy() && Clock::now() < waitEnds) {
+            }
             continue;
         }
         // One animation end at a time: a completion may start a request,
