@@ -5,6 +5,7 @@
 #include "InterruptCleanup.h"
 #include "Launcher.h"
 #include "LauncherOptions.h"
+#include "booking/FreshPages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,17 @@ int main(int argc, char** argv) {
     // allocator arena of its own, fresh memory whose every page faults as it is first used.
     // The main thread keeps its own and the others share one.
     mallopt(M_ARENA_MAX, 2);
+    // The main thread's first megabytes (the screens, the pictures it decodes) come from
+    // memory made present in one call rather than a fault at each page's first touch, a few
+    // microseconds apiece on a virtual machine. The block stays with the allocator once
+    // freed: blocks up to the thresholds come from, and stay in, its heap.
+    constexpr std::size_t kPresentBytes = 4 << 20;
+    mallopt(M_MMAP_THRESHOLD, 2 * kPresentBytes);
+    mallopt(M_TRIM_THRESHOLD, 2 * kPresentBytes);
+    if (void* block = std::malloc(kPresentBytes)) {
+        booking::FreshPages::makePresent(block, kPresentBytes);
+        std::free(block);
+    }
     // Before any thread starts, so every thread leaves the two signals to the watcher.
     lirvo::launcher::InterruptCleanup::install();
     std::string error;
