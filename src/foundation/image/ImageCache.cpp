@@ -95,8 +95,12 @@ void ImageCache::storeImage(ui::ImagePtr image, std::optional<core::Bytes> data,
     std::string path = cachePathForKey(key);
     m_cacheInQueue->addOperationWithBlock([folder, path, bytes = std::move(*data)] {
         // Written beside the target and renamed over it, so a reader never
-        // decodes half a picture. Failures only mean a later download.
-        core::FileSystem::createDirectories(folder);
+        // decodes half a picture. Failures only mean a later download. The
+        // cache's own folder is made again if it went (the disk was cleared),
+        // the folders it lies in never: a write that comes after its home has
+        // gone lands nowhere rather than making that home again.
+        std::error_code ignored;
+        std::filesystem::create_directory(folder, ignored);
         core::FileSystem::writeAtomically(path, bytes);
     });
 }

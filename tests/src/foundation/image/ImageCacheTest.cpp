@@ -188,6 +188,21 @@ TEST_F(ImageCacheTest, ClearDiskLeavesTheFolderEmpty) {
     EXPECT_EQ(cache()->imageFromKey("http://img/a.png", false), image);
 }
 
+// The cache's own folder comes back after it was removed; the home it lies in does not (a
+// write still queued when the home went would otherwise make that home again).
+TEST_F(ImageCacheTest, AWriteMakesItsFolderAgainButNeverItsHome) {
+    std::filesystem::remove_all(cache()->diskCachePath());
+    cache()->storeImage(image, png, "http://img/a.png", true);
+    ASSERT_TRUE(waitForFile(cache()->cachePathForKey("http://img/a.png"), png));
+
+    std::filesystem::remove_all(home.path());
+    cache()->storeImage(image, png, "http://img/b.png", true);
+    cache()->waitForDiskWrites();
+    EXPECT_FALSE(std::filesystem::exists(home.path()));
+    // The picture is still at hand for this run.
+    EXPECT_EQ(cache()->imageFromKey("http://img/b.png", false), image);
+}
+
 // Sets the time a directory entry itself last changed (a link is not followed).
 void setEntryTime(const std::string& path, core::Date date) {
     struct timespec times[2]{};
