@@ -54,7 +54,11 @@ ImageCache::ImageCache(ConstructorKey)
     , m_cacheOutQueue(std::make_unique<core::OperationQueue>("ImageCache.out")) {
     m_cacheInQueue->setMaxConcurrentOperationCount(1);
     m_cacheOutQueue->setMaxConcurrentOperationCount(1);
-    core::FileSystem::createDirectories(m_diskCachePath);
+    // Only the cache's own folder: the home and its Library/Caches are the
+    // phone's, there from the start (a cache made after its home went makes
+    // nothing and keeps its pictures in memory).
+    std::error_code ignored;
+    std::filesystem::create_directory(m_diskCachePath, ignored);
 }
 
 ImageCache::~ImageCache() = default;
@@ -96,9 +100,9 @@ void ImageCache::storeImage(ui::ImagePtr image, std::optional<core::Bytes> data,
     m_cacheInQueue->addOperationWithBlock([folder, path, bytes = std::move(*data)] {
         // Written beside the target and renamed over it, so a reader never
         // decodes half a picture. Failures only mean a later download. The
-        // cache's own folder is made again if it went (the disk was cleared),
-        // the folders it lies in never: a write that comes after its home has
-        // gone lands nowhere rather than making that home again.
+        // cache's own folder is made again if it went, the folders it lies in
+        // never: a write that comes after its home has gone lands nowhere
+        // rather than making that home again.
         std::error_code ignored;
         std::filesystem::create_directory(folder, ignored);
         core::FileSystem::writeAtomically(path, bytes);
@@ -182,7 +186,7 @@ void ImageCache::clearDisk() {
     waitForDiskWrites();
     std::error_code ignored;
     std::filesystem::remove_all(m_diskCachePath, ignored);
-    core::FileSystem::createDirectories(m_diskCachePath);
+    std::filesystem::create_directory(m_diskCachePath, ignored);
 }
 
 void ImageCache::waitForDiskWrites() {

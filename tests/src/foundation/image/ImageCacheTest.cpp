@@ -189,7 +189,7 @@ TEST_F(ImageCacheTest, ClearDiskLeavesTheFolderEmpty) {
 }
 
 // The cache's own folder comes back after it was removed; the home it lies in does not (a
-// write still queued when the home went would otherwise make that home again).
+// write still queued, or a cache made, when the home went would otherwise make it again).
 TEST_F(ImageCacheTest, AWriteMakesItsFolderAgainButNeverItsHome) {
     std::filesystem::remove_all(cache()->diskCachePath());
     cache()->storeImage(image, png, "http://img/a.png", true);
@@ -198,6 +198,8 @@ TEST_F(ImageCacheTest, AWriteMakesItsFolderAgainButNeverItsHome) {
     std::filesystem::remove_all(home.path());
     cache()->storeImage(image, png, "http://img/b.png", true);
     cache()->waitForDiskWrites();
+    ImageCache::create()->clearDisk(); // made, and cleared, for a home that is gone
+    cache()->clearDisk();
     EXPECT_FALSE(std::filesystem::exists(home.path()));
     // The picture is still at hand for this run.
     EXPECT_EQ(cache()->imageFromKey("http://img/b.png", false), image);
