@@ -69,11 +69,13 @@ KiteCertificate KiteCertificate::make(std::string* error) {
         return fail(error, "cannot sign the certificate");
 
     BioPtr certBio(BIO_new(BIO_s_mem()));
-    BioPtr keyBio(BIO_new(BIO_s_mem()));
-    if (!certBio || !keyBio || PEM_write_bio_X509(certBio.get(), cert.get()) != 1 ||
-        PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
-        return fail(error, "cannot write the PEM texts");
-    return {bioText(certBio.get()), bioText(keyBio.get())};
+    if (!certBio || PEM_write_bio_X509(certBio.get(), cert.get()) != 1)
+        return fail(error, "cannot write the certificate's PEM text");
+    KiteCertificate made;
+    made.certificatePem = bioText(certBio.get());
+    made.privateKey = std::shared_ptr<EVP_PKEY>(key.release(), EVP_PKEY_free);
+    made.certificate = std::shared_ptr<X509>(cert.release(), X509_free);
+    return made;
 }
 
 } // namespace kiteweb

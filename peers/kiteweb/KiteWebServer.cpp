@@ -8,7 +8,6 @@
 #include "serving/WorkerPool.h"
 
 #include <httplib.h>
-#include <openssl/pem.h>
 
 #include <chrono>
 #include <csignal>
@@ -120,24 +119,15 @@ bool KiteWebServer::start(std::string* error) {
     // A client that hangs up while we answer must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
 
-    KiteCertificate identity = KiteCertificate::make(error);
-    if (identity.certificatePem.empty())
+    const KiteCertificate identity = KiteCertificate::make(error);
+    if (!identity.privateKey || !identity.certificate)
         return false;
-    BIO* certBio =
-        BIO_new_mem_buf(identity.certificatePem.data(), static_cast<int>(identity.certificatePem.size()));
-    BIO* keyBio =
-        BIO_new_mem_buf(identity.privateKeyPem.data(), static_cast<int>(identity.privateKeyPem.size()));
-    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-    BIO_free(certBio);
-    BIO_free(keyBio);
 
     auto impl = std::make_unique<Impl>();
-    if (cert && key)
-        impl->secure = std::make_unique<httplib::SSLServer>(cert, key);
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    if (!impl->secure || !impl->secure->is_valid()) {
+    // The server's context takes its own references to both.
+    impl->secure =
+        std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.privateKey.get());
+    if (!impl->secure->is_valid()) {
         if (error)
             *error = "cannot set up the TLS listener";
         return false;
