@@ -1,5 +1,6 @@
 #include "booking/BookingServer.h"
 #include "core/Settings.h"
+#include "foundation/image/ImageCache.h"
 #include "foundation/image/WebImageManager.h"
 #include "service/Constants.h"
 #include "shell/RemoteImageAddress.h"
@@ -37,7 +38,11 @@ protected:
         ASSERT_TRUE(server.start());
         core::Settings::setOverride(Constants::kImageHostKey, core::Value(server.baseAddress()));
     }
-    void TearDown() override { core::Settings::clearOverrides(); }
+    void TearDown() override {
+        // The downloaded pictures are on disk before the home goes.
+        ImageCache::sharedImageCache()->waitForDiskWrites();
+        core::Settings::clearOverrides();
+    }
 
     // The picture's relative path on the image host, as the service hands them out.
     static std::string picturePath(const std::string& id, int width = 160) {

@@ -12,6 +12,7 @@
 #include "device/Keychain.h"
 #include "device/Pasteboard.h"
 #include "foundation/http/HTTPRequest.h"
+#include "foundation/image/ImageCache.h"
 #include "service/Constants.h"
 #include "service/LirvoVersionManager.h"
 #include "service/MyLirvoObject.h"
@@ -75,6 +76,10 @@ protected:
 
     void TearDown() override {
         settleApp();
+        // The pictures the test downloaded are written to the home on the cache's own queue:
+        // written before the home goes, or the removal meets files still arriving and leaves
+        // the folders behind.
+        ImageCache::sharedImageCache()->waitForDiskWrites();
         core::Settings::clearOverrides();
     }
 
