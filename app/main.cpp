@@ -5,7 +5,7 @@
 #include "InterruptCleanup.h"
 #include "Launcher.h"
 #include "LauncherOptions.h"
-#include "booking/FreshPages.h"
+#include "core/FreshPages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 2 * kPresentBytes);
     mallopt(M_TRIM_THRESHOLD, 2 * kPresentBytes);
     if (void* block = std::malloc(kPresentBytes)) {
-        booking::FreshPages::makePresent(block, kPresentBytes);
+        core::FreshPages::makePresent(block, kPresentBytes);
         std::free(block);
     }
     // Before any thread starts, so every thread leaves the two signals to the watcher.

@@ -1,6 +1,7 @@
 #include "booking/Catalog.h"
-#include "booking/FreshPages.h"
 #include "booking/JsonRead.h"
+
+#include "core/FreshPages.h"
 
 #include <cstddef>
 #include <fstream>
@@ -25,7 +26,7 @@ bool readText(const std::string& path, std::string& out, std::string* error) {
     file.seekg(0, std::ios::beg);
     const std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
     out.reserve(bytes);
-    FreshPages::makePresent(out.data(), bytes);
+    core::FreshPages::makePresent(out.data(), bytes);
     out.resize(bytes);
     if (size < 0 || !file.read(out.data(), size)) {
         if (error)

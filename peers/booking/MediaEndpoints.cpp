@@ -1,10 +1,10 @@
 #include "booking/MediaEndpoints.h"
+#include "booking/FormFields.h"
 
 #include "core/Text.h"
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <string_view>
 
 namespace booking {
@@ -101,23 +101,6 @@ Reply topicPage(Call& call) {
     return Reply::data("text/html;charset=utf-8", html);
 }
 
-} // namespace
-
-namespace {
-
-// The value of `name` in a query ("a=1&b=2"), or nothing.
-std::optional<std::string> queryValue(std::string_view query, std::string_view name) {
-    while (!query.empty()) {
-        const std::size_t end = std::min(query.find('&'), query.size());
-        const std::string_view pair = query.substr(0, end);
-        const std::size_t equals = pair.find('=');
-        if (equals != std::string_view::npos && pair.substr(0, equals) == name)
-            return std::string(pair.substr(equals + 1));
-        query.remove_prefix(std::min(end + 1, query.size()));
-    }
-    return std::nullopt;
-}
-
 void collectPictures(const Json& value, std::vector<PictureMaker::Wanted>& out) {
     if (value.is_structured()) {
         for (const Json& inner : value)
@@ -131,12 +114,12 @@ void collectPictures(const Json& value, std::vector<PictureMaker::Wanted>& out) 
     const std::size_t at = text.find(prefix);
     if (at == std::string::npos)
         return;
-    const std::string_view query = std::string_view(text).substr(at + prefix.size());
-    const std::optional<std::string> id = queryValue(query, "id");
+    // Read as the picture address itself reads it; the maker clamps the width.
+    const FormFields query = FormFields::parse(std::string_view(text).substr(at + prefix.size()));
+    const std::string* id = query.find("id");
     if (!id || !validPictureId(*id) || core::text::hasPrefix(*id, "missing"))
         return;
-    // Read as the picture address itself reads it; the maker clamps the width.
-    const std::optional<std::string> size = queryValue(query, "s");
+    const std::string* size = query.find("s");
     const int width =
         size && !size->empty() ? core::text::intValue(*size) : MediaEndpoints::kDefaultPictureWidth;
     PictureMaker::Wanted wanted{*id, std::clamp(width, PictureMaker::kMinWidth, PictureMaker::kMaxWidth)};

@@ -1,7 +1,7 @@
 #include "booking/PictureMaker.h"
-#include "booking/FreshPages.h"
 
 #include "core/Digest.h"
+#include "core/FreshPages.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -100,7 +100,7 @@ PictureMaker::Picture PictureMaker::draw(const std::string& id, int width) const
     // Every byte is written below: no need to clear them first.
     const std::size_t pixelBytes = rowBytes * static_cast<std::size_t>(height);
     std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[pixelBytes]);
-    FreshPages::makePresent(pixels.get(), pixelBytes);
+    core::FreshPages::makePresent(pixels.get(), pixelBytes);
     for (int y = 0; y < height; ++y) {
         bool band = (y * 8 / std::max(1, height)) == 5;
         const std::uint8_t* rowStart = (band ? banded : plain).data() + static_cast<std::size_t>(y) * 3;

@@ -27,6 +27,15 @@ std::optional<core::Date> entryModificationDate(const std::string& path) {
                       static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
 }
 
+// Makes the cache's own folder if it is missing, never the folders it lies in:
+// the home and its Library/Caches are the phone's, there from the start, and
+// a cache made, cleared or written to after its home went makes nothing (its
+// pictures stay in memory) rather than making that home again.
+void makeOwnFolder(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directory(folder, ignored);
+}
+
 ui::ImagePtr decodeFile(const std::string& path) {
     if (path.empty())
         return nullptr;
@@ -54,11 +63,7 @@ ImageCache::ImageCache(ConstructorKey)
     , m_cacheOutQueue(std::make_unique<core::OperationQueue>("ImageCache.out")) {
     m_cacheInQueue->setMaxConcurrentOperationCount(1);
     m_cacheOutQueue->setMaxConcurrentOperationCount(1);
-    // Only the cache's own folder: the home and its Library/Caches are the
-    // phone's, there from the start (a cache made after its home went makes
-    // nothing and keeps its pictures in memory).
-    std::error_code ignored;
-    std::filesystem::create_directory(m_diskCachePath, ignored);
+    makeOwnFolder(m_diskCachePath);
 }
 
 ImageCache::~ImageCache() = default;
@@ -99,12 +104,8 @@ void ImageCache::storeImage(ui::ImagePtr image, std::optional<core::Bytes> data,
     std::string path = cachePathForKey(key);
     m_cacheInQueue->addOperationWithBlock([folder, path, bytes = std::move(*data)] {
         // Written beside the target and renamed over it, so a reader never
-        // decodes half a picture. Failures only mean a later download. The
-        // cache's own folder is made again if it went, the folders it lies in
-        // never: a write that comes after its home has gone lands nowhere
-        // rather than making that home again.
-        std::error_code ignored;
-        std::filesystem::create_directory(folder, ignored);
+        // decodes half a picture. Failures only mean a later download.
+        makeOwnFolder(folder);
         core::FileSystem::writeAtomically(path, bytes);
     });
 }
@@ -186,7 +187,7 @@ void ImageCache::clearDisk() {
     waitForDiskWrites();
     std::error_code ignored;
     std::filesystem::remove_all(m_diskCachePath, ignored);
-    std::filesystem::create_directory(m_diskCachePath, ignored);
+    makeOwnFolder(m_diskCachePath);
 }
 
 void ImageCache::waitForDiskWrites() {

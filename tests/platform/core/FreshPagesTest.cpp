@@ -1,4 +1,4 @@
-#include "booking/FreshPages.h"
+#include "core/FreshPages.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace booking {
+namespace core {
 namespace {
 
 std::uint8_t patternAt(std::size_t at) {
@@ -51,4 +51,4 @@ TEST(FreshPagesTest, ABufferKeepsWhatItHoldsAndTakesWrites) {
 }
 
 } // namespace
-} // namespace booking
+} // namespace core

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-namespace booking {
+namespace core {
 
-// Large buffers the service fills at once (a data file's text, a picture's
-// pixels). Each first touch of a page of new memory is a fault of its own, a
+// Large buffers filled at once (a data file's text, a picture's pixels, a
+// block the allocator keeps for later). Each first touch of a page of new memory is a fault of its own, a
 // few microseconds apiece on a virtual machine; asking the system for all the
 // pages of a buffer in one call costs a fraction of that.
 class FreshPages final {
@@ -19,4 +19,4 @@ public:
     static void makePresent(void* at, std::size_t bytes);
 };
 
-} // namespace booking
+} // namespace core

@@ -1,4 +1,4 @@
-#include "booking/FreshPages.h"
+#include "core/FreshPages.h"
 
 #include <cstdint>
 #include <sys/mman.h>
@@ -8,7 +8,7 @@
 #define MADV_POPULATE_WRITE 23 // Linux 5.14
 #endif
 
-namespace booking {
+namespace core {
 
 void FreshPages::makePresent(void* at, std::size_t bytes) {
     if (at == nullptr || bytes < kMinBytes)
@@ -23,4 +23,4 @@ void FreshPages::makePresent(void* at, std::size_t bytes) {
         madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
-} // namespace booking
+} // namespace core
