@@ -211,13 +211,20 @@ std::optional<Bytes> FileSystem::readFile(const std::string& path, Error* error)
         fail(error, errno, "open " + path);
         return std::nullopt;
     }
-    Bytes bytes;
+    // A regular file is read straight into a buffer of its size, plus one byte
+    // that the read ending at its end leaves unused. The size is only a hint (the
+    // file may change as it is read): past it, and for anything else (a pipe, a
+    // file of the system's that says 0), the buffer grows a chunk at a time.
     struct stat info {};
+    std::size_t expected = 0;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::array<std::uint8_t, kReadChunkBytes> chunk{};
+        expected = static_cast<std::size_t>(info.st_size);
+    Bytes bytes(expected + 1);
+    std::size_t filled = 0;
     for (;;) {
-        ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (filled == bytes.size())
+            bytes.resize(filled + kReadChunkBytes);
+        ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n == 0)
             break;
         if (n < 0) {
@@ -228,8 +235,9 @@ std::optional<Bytes> FileSystem::readFile(const std::string& path, Error* error)
             fail(error, code, "read " + path);
             return std::nullopt;
         }
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+        filled += static_cast<std::size_t>(n);
     }
+    bytes.resize(filled);
     ::close(fd);
     return bytes;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -114,6 +115,48 @@ TEST(FileSystem, ReaderNeverSeesAHalfWrittenFile) {
     writing = false;
     reader.join();
     EXPECT_EQ(torn, 0);
+}
+
+// A file is read whole whatever its size says: exactly (including nothing and
+// sizes at the reading chunk's edges), not at all (a pipe), or wrongly (a
+// system file that says 0).
+TEST(FileSystem, ReadsAFileWholeWhateverItsSizeSays) {
+    support::TempHome home;
+    const std::string folder = FileSystem::documentsDirectory();
+    auto pattern = [](std::size_t bytes) {
+        Bytes made(bytes);
+        for (std::size_t at = 0; at < bytes; ++at)
+            made[at] = static_cast<std::uint8_t>(at * 7 + at / 251);
+        return made;
+    };
+    for (std::size_t bytes : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                              std::size_t{65537}, std::size_t{300000}}) {
+        SCOPED_TRACE(bytes);
+        const std::string path = folder + "/file" + std::to_string(bytes);
+        ASSERT_TRUE(FileSystem::writeAtomically(path, pattern(bytes)));
+        EXPECT_EQ(FileSystem::readFile(path), pattern(bytes));
+    }
+
+    // A pipe has no size: 200 KB arrive in pieces, several reading chunks long.
+    const std::string pipePath = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+    const Bytes sent = pattern(200 * 1024);
+    std::thread writer([&] {
+        FILE* out = std::fopen(pipePath.c_str(), "wb");
+        if (out == nullptr)
+            return;
+        for (std::size_t at = 0; at < sent.size(); at += 10000)
+            std::fwrite(sent.data() + at, 1, std::min<std::size_t>(10000, sent.size() - at), out);
+        std::fclose(out);
+    });
+    std::optional<Bytes> piped = FileSystem::readFile(pipePath);
+    writer.join();
+    EXPECT_EQ(piped, sent);
+
+    // The system's own files say 0 and hold text.
+    std::optional<Bytes> status = FileSystem::readFile("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(core::stringFromBytes(*status).find("Name:"), std::string::npos);
 }
 
 TEST(FileSystem, ItemFactsAndModificationDate) {
