@@ -101,16 +101,16 @@ Reply topicPage(Call& call) {
     return Reply::data("text/html;charset=utf-8", html);
 }
 
-void collectPictures(const Json& value, std::vector<PictureMaker::Wanted>& out) {
+// `prefix` is the picture address's path and its "?".
+void collectPictures(const Json& value, std::string_view prefix, std::vector<PictureMaker::Wanted>& out) {
     if (value.is_structured()) {
         for (const Json& inner : value)
-            collectPictures(inner, out);
+            collectPictures(inner, prefix, out);
         return;
     }
     if (!value.is_string())
         return;
     const std::string& text = value.get_ref<const std::string&>();
-    const std::string prefix = std::string(MediaEndpoints::kPicturePath) + "?";
     const std::size_t at = text.find(prefix);
     if (at == std::string::npos)
         return;
@@ -131,7 +131,7 @@ void collectPictures(const Json& value, std::vector<PictureMaker::Wanted>& out) 
 
 std::vector<PictureMaker::Wanted> MediaEndpoints::picturesNamedIn(const Json& value) {
     std::vector<PictureMaker::Wanted> out;
-    collectPictures(value, out);
+    collectPictures(value, std::string(kPicturePath) + "?", out);
     return out;
 }
 

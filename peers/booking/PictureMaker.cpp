@@ -36,7 +36,7 @@ PictureMaker::Picture PictureMaker::picture(const std::string& id, int width) {
     const std::string cacheKey = id + "@" + std::to_string(width);
     {
         std::unique_lock lock(m_mutex);
-        m_made.wait(lock, [&] { return m_making.count(cacheKey) == 0; });
+        m_made.wait(lock, [&] { return !m_making.contains(cacheKey); });
         auto it = m_cache.find(cacheKey);
         if (it != m_cache.end())
             return it->second;
