@@ -38,8 +38,13 @@ bool spinMainUntil(const std::function<bool()>& condition, double timeoutSeconds
 void spinMainFor(double seconds) {
     auto deadline = deadlineAfter(seconds);
     auto& loop = core::RunLoop::main();
-    for (auto now = Steady::now(); now < deadline; now = Steady::now())
-        loop.runModeWithin(core::RunLoop::kDefaultMode, deadline - now);
+    // At least one turn, however late this thread gets the processor back:
+    // on a busy machine the whole span can pass before the first look.
+    auto now = Steady::now();
+    do {
+        loop.runModeWithin(core::RunLoop::kDefaultMode, std::max<Steady::duration>(deadline - now, {}));
+        now = Steady::now();
+    } while (now < deadline);
 }
 
 } // namespace support

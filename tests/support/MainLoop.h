@@ -13,7 +13,9 @@ namespace support {
 // least every few milliseconds); false if it still does not hold at the limit.
 bool spinMainUntil(const std::function<bool()>& condition, double timeoutSeconds);
 
-// Runs the main loop for `seconds`, handling whatever arrives meanwhile.
+// Runs the main loop for `seconds`, handling whatever arrives meanwhile; it
+// takes at least one turn, so work already queued is done however late the
+// call gets the processor.
 void spinMainFor(double seconds);
 
 } // namespace support

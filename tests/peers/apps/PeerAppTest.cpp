@@ -8,6 +8,7 @@
 #include "device/PasteboardServer.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
+#include "support/OpenedURLs.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         device::InstalledApps::resetForTesting();
         device::PasteboardServer::useMemory();
     }
-    static void pump() { support::spinMainFor(0.02); }
+    static void pump() { EXPECT_TRUE(support::spinMainUntilURLsHandedOver()); }
 
     support::ManualClock clock;
 };

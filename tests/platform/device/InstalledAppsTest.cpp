@@ -3,8 +3,8 @@
 #include "core/Url.h"
 #include "device/ActingApplication.h"
 #include "device/Browser.h"
-#include "support/MainLoop.h"
 #include "support/ManualClock.h"
+#include "support/OpenedURLs.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
     }
 
     // Runs the main loop until nothing more arrives.
-    static void pump() { support::spinMainFor(0.02); }
+    static void pump() { EXPECT_TRUE(support::spinMainUntilURLsHandedOver()); }
 
     support::ManualClock clock;
 };
