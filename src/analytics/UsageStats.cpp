@@ -28,6 +28,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace lirvo {
 
@@ -972,10 +973,20 @@ std::string UsageStats::user_id() const {
 
 void UsageStats::resetForTesting() {
     UncaughtExceptionHandler::uninstall();
+    std::shared_ptr<Facade> old;
     {
         std::lock_guard guard(facadeLock());
-        facadeSlot() = std::make_shared<Facade>();
+        old = std::exchange(facadeSlot(), std::make_shared<Facade>());
     }
+    // A handler still waiting to be installed is not installed later, into
+    // whatever comes next.
+    std::shared_ptr<core::Timer> pendingInstall;
+    if (old) {
+        std::lock_guard guard(old->lock);
+        pendingInstall = std::move(old->installTimer);
+    }
+    if (pendingInstall)
+        pendingInstall->invalidate();
     UsageStatsState::resetSharedForTesting();
     UsageStatsInternal::resetSharedForTesting();
 }

@@ -332,7 +332,8 @@ TEST_F(UsageStatsTest, OneLaunchWhetherActivationComesFirstOrNever) {
     idle();
     EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().launches.size(), 0u);
     clock.advance(1.0);
-    support::spinMainFor(0.05);
+    ASSERT_TRUE(support::spinMainUntil(
+        [] { return UsageStatsInternal::sharedInternal()->instanceLists().launches.size() == 1; }, 5));
     idle();
     EXPECT_EQ(UsageStatsInternal::sharedInternal()->instanceLists().launches.size(), 1u);
 }

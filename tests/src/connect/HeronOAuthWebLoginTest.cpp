@@ -201,7 +201,17 @@ TEST_F(HeronOAuthWebLoginTest, BrowserLogin) {
     EXPECT_EQ(oauth->openId(), "BROWSEROPENID");
     EXPECT_TRUE(oauth->isSessionValid());
     std::weak_ptr<web::WebView> view = kit()->webViewController()->webview();
-    support::spinMainFor(0.05);
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            const auto page = view.lock();
+            if (!page)
+                return false;
+            const auto run = page->evaluatedScripts();
+            return std::any_of(run.begin(), run.end(),
+                               [](const std::string& s) { return s.starts_with("fn.done("); });
+        },
+        5));
+    support::spinMainFor(0.05); // a second run would show
     ASSERT_TRUE(view.lock());
     const auto scripts = view.lock()->evaluatedScripts();
     EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),

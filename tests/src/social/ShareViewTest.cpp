@@ -33,6 +33,7 @@
 #include "social/ShareViewDelegate.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
+#include "support/OpenedURLs.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
 #include "ui/Application.h"
@@ -135,6 +136,7 @@ protected:
     }
     static void pump() {
         for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(support::spinMainUntilURLsHandedOver());
             support::spinMainFor(0.01);
             ui::test::settle();
         }
