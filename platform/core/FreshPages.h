@@ -5,9 +5,10 @@
 namespace core {
 
 // Large buffers filled at once (a data file's text, a picture's pixels, a
-// block the allocator keeps for later). Each first touch of a page of new memory is a fault of its own, a
-// few microseconds apiece on a virtual machine; asking the system for all the
-// pages of a buffer in one call costs a fraction of that.
+// block the allocator keeps for later). Each first touch of a page of new
+// memory is a fault of its own, a few microseconds apiece on a virtual
+// machine; asking the system for all the pages of a buffer in one call costs
+// a fraction of that.
 class FreshPages final {
 public:
     // Buffers smaller than this are left to the ordinary faults.

@@ -75,6 +75,13 @@ struct Facade {
         updateCancel = "忽略此版本";
         updateOK = "访问 Store";
     }
+    // What it scheduled goes with it, as its observers do: a reset facade's
+    // first-launch check or handler install never runs into the next one.
+    ~Facade() {
+        for (const auto& timer : {ensureTimer, installTimer})
+            if (timer)
+                timer->invalidate();
+    }
 };
 
 enum DelegateFlag { kHasAppKey, kHasChannelId, kHasGender, kHasUserId, kHasAge, kHasAppUpdate };
@@ -973,20 +980,11 @@ std::string UsageStats::user_id() const {
 
 void UsageStats::resetForTesting() {
     UncaughtExceptionHandler::uninstall();
-    std::shared_ptr<Facade> old;
+    std::shared_ptr<Facade> old; // let go after the lock, with its timers
     {
         std::lock_guard guard(facadeLock());
         old = std::exchange(facadeSlot(), std::make_shared<Facade>());
     }
-    // A handler still waiting to be installed is not installed later, into
-    // whatever comes next.
-    std::shared_ptr<core::Timer> pendingInstall;
-    if (old) {
-        std::lock_guard guard(old->lock);
-        pendingInstall = std::move(old->installTimer);
-    }
-    if (pendingInstall)
-        pendingInstall->invalidate();
     UsageStatsState::resetSharedForTesting();
     UsageStatsInternal::resetSharedForTesting();
 }

@@ -11,8 +11,8 @@
 #include "social/GetMessageFromFNResp.h"
 #include "social/SendMessageToFNReq.h"
 #include "social/SendMessageToFNResp.h"
-#include "support/OpenedURLs.h"
 #include "ui/Application.h"
+#include "ui/test/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST_F(FinchAppTest, TheMessengerAnswersASendAndTheClientReadsItOnce) {
     ASSERT_TRUE(FNApi::registerApp(std::string("fn8a2c6e0b4d9f1357")));
     ASSERT_TRUE(FNApi::sendReq(text("锦江之星").get()));
     ASSERT_TRUE(client->openURL("finchapp://app/fn8a2c6e0b4d9f1357/sendreq/?"));
-    ASSERT_TRUE(support::spinMainUntilURLsHandedOver());
+    ui::test::settle();
 
     ASSERT_FALSE(finch->commands().empty());
     const Value& sent = finch->commands().back();
@@ -96,7 +96,7 @@ TEST_F(FinchAppTest, HeldItAnswersNothingAndAnOldOneHasNoProbe) {
     ASSERT_TRUE(FNApi::registerApp(std::string("fn8a2c6e0b4d9f1357")));
     ASSERT_TRUE(FNApi::sendReq(text("x").get()));
     ASSERT_TRUE(client->openURL("finchapp://app/fn8a2c6e0b4d9f1357/sendreq/?"));
-    ASSERT_TRUE(support::spinMainUntilURLsHandedOver());
+    ui::test::settle();
     EXPECT_EQ(finch->commands().size(), 1u);
     EXPECT_TRUE(client->received().empty());
     EXPECT_EQ(device::Pasteboard::generalPasteboard()->dataForPasteboardType("content"), core::Bytes());
@@ -115,7 +115,7 @@ TEST_F(FinchAppTest, TheMessengerAsksForContentAndReadsTheClientsAnswer) {
     std::vector<std::string> output;
     std::string error;
     ASSERT_TRUE(finch->command({"get"}, &output, &error)) << error;
-    ASSERT_TRUE(support::spinMainUntilURLsHandedOver());
+    ui::test::settle();
     ASSERT_FALSE(client->received().empty());
 
     auto delegate = std::make_shared<Recorder>();
@@ -128,7 +128,7 @@ TEST_F(FinchAppTest, TheMessengerAsksForContentAndReadsTheClientsAnswer) {
     answer.text = "如家快捷酒店";
     ASSERT_TRUE(FNApi::sendResp(&answer));
     ASSERT_TRUE(client->openURL("finchapp://app/fn8a2c6e0b4d9f1357/sendresp/?"));
-    ASSERT_TRUE(support::spinMainUntilURLsHandedOver());
+    ui::test::settle();
     ASSERT_FALSE(finch->commands().empty());
     const Value& taken = finch->commands().back();
     EXPECT_EQ(taken["command"], Value("1020"));

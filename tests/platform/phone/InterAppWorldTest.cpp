@@ -12,7 +12,6 @@
 #include "social/FNApi.h"
 #include "social/RobinSDK.h"
 #include "support/ManualClock.h"
-#include "support/OpenedURLs.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
 #include "ui/test/AppEvents.h"
@@ -65,7 +64,7 @@ protected:
         ui::test::resetKit();
     }
 
-    static void pump() { EXPECT_TRUE(support::spinMainUntilURLsHandedOver()); }
+    static void pump() { ui::test::settle(); }
 
     support::ManualClock clock{core::Date(1367370000)}; // 2013-05-01 09:00 in Shanghai
     std::shared_ptr<apps::PeerApp> testApp;

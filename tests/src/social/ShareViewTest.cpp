@@ -33,7 +33,6 @@
 #include "social/ShareViewDelegate.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
-#include "support/OpenedURLs.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
 #include "ui/Application.h"
@@ -136,7 +135,6 @@ protected:
     }
     static void pump() {
         for (int i = 0; i < 5; ++i) {
-            EXPECT_TRUE(support::spinMainUntilURLsHandedOver());
             support::spinMainFor(0.01);
             ui::test::settle();
         }
