@@ -206,8 +206,10 @@ bool Launcher::requestsInFlight() const {
         auto request = std::dynamic_pointer_cast<HTTPRequest>(operation);
         const std::optional<core::Url> url = request ? request->url() : std::nullopt;
         // A request whose time-out a wait made due is still under way until its own thread
-        // ends it: the step ends with the failure shown, on every run alike.
-        if (!url || request->isTimeOutDue())
+        // ends it, and one that has ended until it leaves the queue: its thread lets go of
+        // the stream before it hands its report to the main loop, and only then leaves.
+        // The step ends with the failure shown, on every run alike.
+        if (!url || request->isTimeOutDue() || request->complete())
             return true;
         ++onPath[url->path()];
     }
