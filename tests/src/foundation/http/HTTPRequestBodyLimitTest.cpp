@@ -22,8 +22,11 @@ protected:
     std::shared_ptr<RecordingDelegate> run(const std::shared_ptr<HTTPRequest>& req) {
         auto delegate = std::make_shared<RecordingDelegate>();
         req->setDelegate(delegate);
+        // The stand-in builds and compresses tens of mebibytes before it answers: on a busy
+        // machine that can outlast the default time-out, and these cases are about bytes.
+        req->setTimeOutSeconds(0);
         req->startAsynchronous();
-        EXPECT_TRUE(waitForOutcome(*delegate, 20));
+        EXPECT_TRUE(waitForOutcome(*delegate, 120));
         return delegate;
     }
 
