@@ -121,11 +121,12 @@ TEST(ProxyAutoConfigurationTest, AScriptThatFailsOrExceedsItsBudgetGivesNoAnswer
     };
     // A script that never ends is stopped by a short budget, and only by it: the
     // code says which limit ended it. One that fails by itself has time to spare.
+    ProxyAutoConfiguration::Budget spare = ample();
+    spare.bytes = 4u * 1024u * 1024u;
+    ProxyAutoConfiguration::Budget runaway = spare;
+    runaway.seconds = 0.2;
     for (const Case& c : cases) {
-        ProxyAutoConfiguration::Budget budget = ample();
-        budget.bytes = 4u * 1024u * 1024u;
-        if (c.code == ProxyAutoConfiguration::kErrorBudget)
-            budget.seconds = 0.2;
+        const auto& budget = c.code == ProxyAutoConfiguration::kErrorBudget ? runaway : spare;
         core::Error error;
         EXPECT_FALSE(ProxyAutoConfiguration::proxiesForUrl(c.script, "http://h/", &error, budget))
             << c.script;

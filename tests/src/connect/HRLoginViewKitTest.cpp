@@ -330,18 +330,14 @@ TEST_F(HRLoginViewKitBrowserTest, TheReplyTokenIsDecodedWithTheSentKey) {
     EXPECT_EQ(facade->calls,
               std::vector<std::string>{std::string("success 7 ") + kKiteToken + " " + kKiteOpenId});
     EXPECT_EQ(kit->loginDict()->count("7"), 0u);
-    ASSERT_TRUE(support::spinMainUntil(
-        [&] {
-            const auto run = scripts();
-            return std::any_of(run.begin(), run.end(),
-                               [](const std::string& s) { return s.starts_with("fn.done("); });
-        },
-        5));
+    const auto doneRuns = [&] {
+        const auto run = scripts();
+        return std::count_if(run.begin(), run.end(),
+                             [](const std::string& s) { return s.starts_with("fn.done("); });
+    };
+    ASSERT_TRUE(support::spinMainUntil([&] { return doneRuns() > 0; }, 5));
     support::spinMainFor(0.05); // a second run would show
-    const auto run = scripts();
-    ASSERT_EQ(
-        std::count_if(run.begin(), run.end(), [](const std::string& s) { return s.starts_with("fn.done("); }),
-        1);
+    ASSERT_EQ(doneRuns(), 1);
     ui::test::advance(HRWebViewKit::kMoveOutSeconds);
     EXPECT_FALSE(kit->window());
     EXPECT_EQ(facade->calls.size(), 1u) << "the browser's login is not told again";

@@ -201,22 +201,18 @@ TEST_F(HeronOAuthWebLoginTest, BrowserLogin) {
     EXPECT_EQ(oauth->openId(), "BROWSEROPENID");
     EXPECT_TRUE(oauth->isSessionValid());
     std::weak_ptr<web::WebView> view = kit()->webViewController()->webview();
-    ASSERT_TRUE(support::spinMainUntil(
-        [&] {
-            const auto page = view.lock();
-            if (!page)
-                return false;
-            const auto run = page->evaluatedScripts();
-            return std::any_of(run.begin(), run.end(),
-                               [](const std::string& s) { return s.starts_with("fn.done("); });
-        },
-        5));
+    const auto doneRuns = [&]() -> std::ptrdiff_t {
+        const auto page = view.lock();
+        if (!page)
+            return 0;
+        const auto run = page->evaluatedScripts();
+        return std::count_if(run.begin(), run.end(),
+                             [](const std::string& s) { return s.starts_with("fn.done("); });
+    };
+    ASSERT_TRUE(support::spinMainUntil([&] { return doneRuns() > 0; }, 5));
     support::spinMainFor(0.05); // a second run would show
     ASSERT_TRUE(view.lock());
-    const auto scripts = view.lock()->evaluatedScripts();
-    EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),
-                            [](const std::string& s) { return s.starts_with("fn.done("); }),
-              1);
+    EXPECT_EQ(doneRuns(), 1);
     ui::test::advance(HRWebViewKit::kMoveOutSeconds);
     EXPECT_EQ(hears->calls.size(), 1u);
 }
