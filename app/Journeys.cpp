@@ -1075,7 +1075,8 @@ const std::vector<Journey>& Journeys::all() {
          "screens when the service fails or rewrites a reply (the service command): a further page "
          "given back by the recommended tab is asked again, a further page without hotels keeps the rows, a "
          "failed "
-         "date change on a hotel empties its plans, a login reply without a user is refused",
+         "date change on a hotel empties its plans, a login reply without a user or without the user's id "
+         "is refused",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -1118,6 +1119,14 @@ const std::vector<Journey>& Journeys::all() {
              R"(service reply /v20/userLogin.php "{\"isok\":1,\"msg\":\"登录成功\"}" 1)",
              "tap [login]",
              "service",
+             // A login reply whose user has no id: refused as well, nobody signed in, nothing
+             // remembered for the next start.
+             "press \"确定\"",
+             R"(service reply /v20/userLogin.php "{\"isok\":1,\"msg\":\"登录成功\",\"result\":{}}" 1)",
+             "tap [login]",
+             "press \"确定\"",
+             "back",
+             "relaunch",
          }},
     });
     return journeys;

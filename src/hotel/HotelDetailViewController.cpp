@@ -455,7 +455,7 @@ HotelDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
         cell->backView().setHidden(false);
         cell->backView().setText("¥" + text(plan.jiangjin));
     }
-    const bool bookable = plan.status.intValue() < 1;
+    const bool bookable = plan.isBookable();
     cell->backView().setTextColor(bookable ? colorWithHexString("F56A0C")
                                            : ui::Color::colorWithRGBA(0.8, 0.8, 0.8, 1));
     cell->backView().bankBgView().setImage(
@@ -586,6 +586,10 @@ void HotelDetailViewController::orderbuttonClicked(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_roomplansArray.size())
         return;
     const RoomPlanItem& plan = m_roomplansArray[static_cast<std::size_t>(row)];
+    // The button of a plan that cannot be booked does not react; the room
+    // overlay's neither: nothing comes this way for such a plan.
+    if (!plan.isBookable())
+        return;
     const std::shared_ptr<RoomItem>& room = m_roomArray[static_cast<std::size_t>(plan.plantag)];
     const bool signedIn = MyLirvoObject::sharedMyLirvoObject()->loginBool();
     ScreenValues values;

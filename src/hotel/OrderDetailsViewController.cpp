@@ -14,6 +14,7 @@
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
+#include "service/ReplyFields.h"
 #include "service/ServiceBase.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
@@ -169,6 +170,7 @@ void OrderDetailsViewController::viewDidLoad() {
     m_orderDetailService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
+    m_myLirvoService->setFailureMessage(kCancelFailedMessage);
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
@@ -542,7 +544,15 @@ void OrderDetailsViewController::cancelFinished() {
     const core::Value& reply = m_myLirvoService->CancelOrder();
     if (reply.isNull())
         return;
-    alert("提示", detailText(reply["msg"]), "确定");
+    // A reply that says neither that it succeeded nor how the order stands
+    // (a server error's "{}") cancelled nothing the screen could show.
+    const bool cancelled = ReplyFields::isSuccess(reply) || reply["result"].isDictionary();
+    if (!cancelled) {
+        alert("提示", kCancelFailedMessage, "确定");
+        return;
+    }
+    const std::string message = detailText(reply["msg"]);
+    alert("提示", message.empty() ? std::string(kCancelledMessage) : message, "确定");
     if (m_cancelButton)
         m_cancelButton->removeFromSuperview();
     const core::Value state = reply["result"]["orderstatus"];
@@ -559,7 +569,8 @@ void OrderDetailsViewController::cancelFinished() {
     DataFactory::shardDataFactory()->searchWhere(
         core::Value::dictionary({{"orderid", m_detailDic["orderid"]}}), {}, 0, 100, DataFactory::kHotelOrder,
         [&state](const DAOBase::ModelList& models) {
-            if (models.empty())
+            // A reply without the new state leaves the kept one as it was.
+            if (models.empty() || detailText(state).empty())
                 return;
             auto* order = dynamic_cast<HotelOrderModel*>(models.front().get());
             if (!order)

@@ -57,6 +57,9 @@ public:
     static constexpr const char* kClassName = "OrderDetailsViewController";
     static constexpr const char* kTitle = "订单详情";
     static constexpr const char* kCancelTitle = "取消订单";
+    // Said when the service's answer to a cancel names nothing.
+    static constexpr const char* kCancelFailedMessage = "取消订单失败，请稍后重试";
+    static constexpr const char* kCancelledMessage = "订单已取消";
     static constexpr int kCancelButtonTag = 1000;
     static constexpr const char* kCellIdentifier = "Identifier";
     static constexpr const char* kPassFileName = "pk.pkpass";

@@ -27,9 +27,10 @@ namespace lirvo {
 
 namespace {
 
-// "%@" of a reply field: its text, "(null)" when the reply had none.
+// A reply field as the screen shows it: its text, nothing when the reply
+// had none (never "(null)").
 std::string shown(const core::Value& value) {
-    return value.description();
+    return value.isNull() ? std::string() : value.description();
 }
 
 std::string orderText(const core::Value& value) {

@@ -134,7 +134,7 @@ void RoomDetailViewController::reloadView() {
         m_imageView->setImage(ui::Image::imageNamed(kDefaultPhoto));
     }
 
-    const bool bookable = plan.status.intValue() < 1;
+    const bool bookable = plan.isBookable();
     const ui::Color shadow =
         bookable ? ui::Color::colorWithRGBA(0.718, 0.204, 0, 1) : ui::Color::colorWithRGBA(0.6, 0.6, 0.6, 1);
     m_leftBottomView->setImage(

@@ -3,6 +3,7 @@
 #include "core/Value.h"
 
 #include <cstdint>
+#include <string>
 
 namespace lirvo {
 
@@ -25,6 +26,31 @@ struct RoomPlanItem {
     core::Value menshi;
     core::Value status; // below 1 bookable, 1 or more full
     core::Value garantee_Details;
+
+    // A plan may be booked when it is not full and its price is a number:
+    // a price that cannot be read would reach the order as some other amount.
+    bool isBookable() const { return status.intValue() < 1 && hasPrice(); }
+
+    // The price is a whole or decimal number, as a JSON number or as text
+    // made of digits with at most one decimal point.
+    bool hasPrice() const {
+        if (totalprice.isInteger() || totalprice.isDouble())
+            return totalprice.doubleValue() >= 0;
+        if (!totalprice.isString() && !totalprice.isDecimal())
+            return false;
+        const std::string digits = totalprice.stringValue();
+        bool seenDigit = false;
+        bool seenPoint = false;
+        for (char c : digits) {
+            if (c >= '0' && c <= '9')
+                seenDigit = true;
+            else if (c == '.' && !seenPoint)
+                seenPoint = true;
+            else
+                return false;
+        }
+        return seenDigit;
+    }
 
     // A plan from one plan dictionary of the reply.
     static RoomPlanItem fromPlan(const core::Value& plan, std::int32_t roomIndex, std::int32_t planIndex) {

@@ -63,8 +63,9 @@ std::shared_ptr<ui::ImageView> panel(const ui::Rect& frame, const char* image) {
     return view;
 }
 
+// A field as the form shows it: nothing when the order had none.
 std::string text(const std::optional<std::string>& value) {
-    return value ? *value : std::string("(null)");
+    return value.value_or(std::string());
 }
 
 int intOf(const std::optional<std::string>& value) {

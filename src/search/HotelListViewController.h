@@ -12,6 +12,7 @@
 #include "service/LirvoVersionManagerDelegate.h"
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
+#include "ui/Image.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 
@@ -290,8 +291,39 @@ private:
     void buildTopBar(double t);
     void makeHomeServiceIfNeeded();
     // Builds the search dictionary of the screen's kind, keeps it in
-    // `seachHotelDic` and sends it.
-    void sendSearch();
+    // `seachHotelDic` and sends it; false when the list's kind sends nothing.
+    bool sendSearch();
+
+    // What a sort, a filter, a keyword or a radius changes before its search
+    // goes out: the criteria, the page and the sort bar's look.
+    struct SearchState {
+        std::int32_t searchType{1};
+        std::int32_t page{1};
+        std::int32_t sequence{0};
+        std::int32_t priceStartType{0};
+        std::string minPrice, maxPrice, startStr;
+        std::int32_t areaHotelType{0};
+        std::int32_t areaType{0};
+        std::string areaId, areaKey, areaName;
+        bool areaBool{false};
+        std::int32_t hotelType{0};
+        std::string hotelId, hotelKey, hotelName;
+        bool hotelBool{false};
+        std::string areaHotelStr, hotelServices, roomType;
+        std::optional<std::string> banjing;
+        core::Value seachHotelDic;
+        bool selected[4]{};
+        std::int32_t priceTag{0};
+        ui::ImagePtr icon2, icon3;
+    };
+    SearchState searchState() const;
+    void applySearchState(const SearchState& state);
+    // Called first by every handler that starts the list again at page 1:
+    // the page in flight goes back and the list's state is kept, so that a
+    // search that fails leaves the list, its order and its paging as they were.
+    SearchState beginNewSearch();
+    // Sends the new search; its failure returns the list to `before`.
+    void sendNewSearch(SearchState before);
     core::Value searchDictionary() const;
     void setFooterShown(bool shown);
     void showLocationPanelTitle();
@@ -414,6 +446,13 @@ private:
     std::shared_ptr<ui::Label> m_mapTitleLabel;
     std::shared_ptr<PricePanelView> m_pricePanel;
     std::shared_ptr<LocationPanelView> m_locationPanel;
+
+    // The list's state before the page-1 search in flight (`m_sentSearch`),
+    // restored when that search fails; the failed one is kept for the
+    // reload alert's "重新加载".
+    std::optional<SearchState> m_stateBeforeSearch;
+    core::Value m_sentSearch;
+    std::optional<SearchState> m_failedSearch;
 };
 
 } // namespace lirvo

@@ -30,8 +30,11 @@ void HotelListViewController::makeHomeServiceIfNeeded() {
     if (!m_homeService)
         m_homeService = std::make_shared<HomeService>();
     m_homeService->setDelegate(std::static_pointer_cast<ServiceDelegate>(self()));
-    // Every call of the screen comes this way first; a new one cancels the page in flight.
+    // Every call of the screen comes this way first; a new one cancels the page in flight,
+    // and a sort or filter kept for its failure is the list's from now on.
     takeBackRunningPage();
+    m_stateBeforeSearch.reset();
+    m_failedSearch.reset();
 }
 
 void HotelListViewController::takeBackRunningPage() {
@@ -96,13 +99,14 @@ core::Value HotelListViewController::searchDictionary() const {
     return dic;
 }
 
-void HotelListViewController::sendSearch() {
+bool HotelListViewController::sendSearch() {
     makeHomeServiceIfNeeded();
     // The recommended tab shows: no hotel search.
     if (m_listType == 1 && m_searchType == 3)
-        return;
+        return false;
     m_seachHotelDic = searchDictionary();
     m_homeService->searchHotelList(m_seachHotelDic);
+    return true;
 }
 
 void HotelListViewController::getMoreHotel() {
@@ -115,7 +119,15 @@ void HotelListViewController::getMoreHotel() {
 }
 
 void HotelListViewController::reloadData() {
+    std::optional<SearchState> failed = std::move(m_failedSearch);
     makeHomeServiceIfNeeded();
+    if (failed) {
+        // A sort or filter that failed is tried again as it was, and still
+        // gives the list back if it fails once more.
+        m_stateBeforeSearch = searchState();
+        applySearchState(*failed);
+        m_sentSearch = m_seachHotelDic;
+    }
     if (m_seachHotelDic.isNull())
         return;
     // The answer is read as the page the dictionary asks for.
@@ -280,6 +292,8 @@ void HotelListViewController::serviceFinished(int handle) {
     }
 
     m_pageInFlight = false;
+    m_stateBeforeSearch.reset();
+    m_failedSearch.reset();
     const auto& found = *service.hotelsArray();
     if (m_page >= 2 && found.empty()) {
         endPaging();
@@ -347,7 +361,13 @@ void HotelListViewController::serviceFailed(int handle, const std::optional<core
         return;
     }
     m_pageInFlight = false;
-    if (m_page >= 2) {
+    if (m_stateBeforeSearch && m_page == 1 && m_seachHotelDic == m_sentSearch) {
+        // A sort or filter that did not arrive changes nothing: the rows,
+        // their order, the sort bar and the paging stay the list's.
+        m_failedSearch = searchState();
+        applySearchState(*m_stateBeforeSearch);
+        m_stateBeforeSearch.reset();
+    } else if (m_page >= 2) {
         setFooterShown(false);
         m_activityView->stopAnimating();
         // The page did not arrive: the next request asks for it again.

@@ -23,6 +23,91 @@ void HotelListViewController::resetTabIcons() {
     m_tabBarView->icon3()->setImage(ui::Image::imageNamed("price_icon_587x241.png"));
 }
 
+HotelListViewController::SearchState HotelListViewController::searchState() const {
+    SearchState state;
+    state.searchType = m_searchType;
+    state.page = m_page;
+    state.sequence = m_sequence;
+    state.priceStartType = m_priceStartType;
+    state.minPrice = m_minPrice;
+    state.maxPrice = m_maxPrice;
+    state.startStr = m_startStr;
+    state.areaHotelType = m_areaHotelType;
+    state.areaType = m_areaType;
+    state.areaId = m_areaId;
+    state.areaKey = m_areaKey;
+    state.areaName = m_areaName;
+    state.areaBool = m_areaBool;
+    state.hotelType = m_hotelType;
+    state.hotelId = m_hotelId;
+    state.hotelKey = m_hotelKey;
+    state.hotelName = m_hotelName;
+    state.hotelBool = m_hotelBool;
+    state.areaHotelStr = m_areaHotelStr;
+    state.hotelServices = m_hotelServices;
+    state.roomType = m_roomType;
+    state.banjing = m_banjing;
+    state.seachHotelDic = m_seachHotelDic;
+    state.selected[0] = m_tabBarView->button0()->isSelected();
+    state.selected[1] = m_tabBarView->button1()->isSelected();
+    state.selected[2] = m_tabBarView->button2()->isSelected();
+    state.selected[3] = m_tabBarView->button3()->isSelected();
+    state.priceTag = m_tabBarView->button3()->tag();
+    state.icon2 = m_tabBarView->icon2()->image();
+    state.icon3 = m_tabBarView->icon3()->image();
+    return state;
+}
+
+void HotelListViewController::applySearchState(const SearchState& state) {
+    m_searchType = state.searchType;
+    m_page = state.page;
+    m_sequence = state.sequence;
+    m_priceStartType = state.priceStartType;
+    m_minPrice = state.minPrice;
+    m_maxPrice = state.maxPrice;
+    m_startStr = state.startStr;
+    m_areaHotelType = state.areaHotelType;
+    m_areaType = state.areaType;
+    m_areaId = state.areaId;
+    m_areaKey = state.areaKey;
+    m_areaName = state.areaName;
+    m_areaBool = state.areaBool;
+    m_hotelType = state.hotelType;
+    m_hotelId = state.hotelId;
+    m_hotelKey = state.hotelKey;
+    m_hotelName = state.hotelName;
+    m_hotelBool = state.hotelBool;
+    m_areaHotelStr = state.areaHotelStr;
+    m_hotelServices = state.hotelServices;
+    m_roomType = state.roomType;
+    m_banjing = state.banjing;
+    m_seachHotelDic = state.seachHotelDic;
+    // On the nearby list the distance tab stands for the radius panel, which
+    // stays as the user left it.
+    if (m_listType != 2)
+        m_tabBarView->button0()->setSelected(state.selected[0]);
+    m_tabBarView->button1()->setSelected(state.selected[1]);
+    m_tabBarView->button2()->setSelected(state.selected[2]);
+    m_tabBarView->button3()->setSelected(state.selected[3]);
+    m_tabBarView->button3()->setTag(state.priceTag);
+    m_tabBarView->icon2()->setImage(state.icon2);
+    m_tabBarView->icon3()->setImage(state.icon3);
+}
+
+HotelListViewController::SearchState HotelListViewController::beginNewSearch() {
+    // A further page in flight goes back first: the state kept is the list's.
+    takeBackRunningPage();
+    m_failedSearch.reset();
+    return searchState();
+}
+
+void HotelListViewController::sendNewSearch(SearchState before) {
+    if (!sendSearch())
+        return;
+    m_stateBeforeSearch = std::move(before);
+    m_sentSearch = m_seachHotelDic;
+}
+
 void HotelListViewController::openPricePanel() {
     if (!m_pricePanel)
         return;
@@ -57,6 +142,7 @@ void HotelListViewController::closePricePanel() {
 }
 
 void HotelListViewController::tabBarViewNormalButtonClicked() {
+    SearchState before = beginNewSearch();
     m_tabBarView->button1()->setSelected(false);
     m_tabBarView->button2()->setSelected(false);
     m_tabBarView->button3()->setSelected(false);
@@ -75,10 +161,11 @@ void HotelListViewController::tabBarViewNormalButtonClicked() {
     m_tabBarView->button0()->setSelected(true);
     makeHomeServiceIfNeeded();
     m_page = 1;
-    sendSearch();
+    sendNewSearch(std::move(before));
 }
 
 void HotelListViewController::tabBarViewGradeButtonClicked() {
+    SearchState before = beginNewSearch();
     m_tabBarView->button0()->setSelected(false);
     m_tabBarView->button1()->setSelected(true);
     m_tabBarView->button2()->setSelected(false);
@@ -89,10 +176,11 @@ void HotelListViewController::tabBarViewGradeButtonClicked() {
     makeHomeServiceIfNeeded();
     if (m_listType == 2)
         closePricePanel();
-    sendSearch();
+    sendNewSearch(std::move(before));
 }
 
 void HotelListViewController::tabBarViewPriceButtonClicked() {
+    SearchState before = beginNewSearch();
     m_tabBarView->button0()->setSelected(false);
     m_tabBarView->button1()->setSelected(false);
     m_tabBarView->button2()->setSelected(false);
@@ -111,7 +199,7 @@ void HotelListViewController::tabBarViewPriceButtonClicked() {
     makeHomeServiceIfNeeded();
     if (m_listType == 2)
         closePricePanel();
-    sendSearch();
+    sendNewSearch(std::move(before));
 }
 
 void HotelListViewController::tabBarViewSiftButtonClicked() {
@@ -126,6 +214,7 @@ void HotelListViewController::tabBarViewSiftButtonClicked() {
 }
 
 void HotelListViewController::selsectSure(const core::Value& d) {
+    SearchState before = beginNewSearch();
     if (m_selButton && !m_hotelListArray.empty())
         centreMapOnFirstHotel();
     makeHomeServiceIfNeeded();
@@ -237,10 +326,11 @@ void HotelListViewController::selsectSure(const core::Value& d) {
     m_page = 1;
     if (m_listType == 2)
         closePricePanel();
-    sendSearch();
+    sendNewSearch(std::move(before));
 }
 
 void HotelListViewController::SearchClick(const core::Value& d, std::int32_t kind) {
+    SearchState before = beginNewSearch();
     makeHomeServiceIfNeeded();
     m_searchType = 1;
     const std::string id = siftSummary::textOf(d["id"]);
@@ -288,17 +378,18 @@ void HotelListViewController::SearchClick(const core::Value& d, std::int32_t kin
     }
     m_page = 1;
     if (m_listType == 1)
-        sendSearch();
+        sendNewSearch(std::move(before));
 }
 
 void HotelListViewController::priceSelectResult(const std::string& value) {
+    SearchState before = beginNewSearch();
     m_tabBarView->button0()->setSelected(false);
     closePricePanel();
     m_banjing = value;
     m_page = 1;
     makeHomeServiceIfNeeded();
     // Around the same centre as every location search of this list.
-    sendSearch();
+    sendNewSearch(std::move(before));
 }
 
 } // namespace lirvo

@@ -3,6 +3,8 @@
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 
+#include <algorithm>
+
 namespace lirvo {
 
 namespace {
@@ -99,10 +101,11 @@ void HomeService::parseSearch(const std::string& text) {
     m_searchAccepted = ReplyFields::isSuccess(reply) && result.isDictionary();
     if (!m_searchAccepted)
         return;
+    // Counts below zero count nothing: no "全部（-5）", no pages to ask for.
     if (result.contains("total"))
-        m_totalHotel = result["total"].intValue();
+        m_totalHotel = std::max(0, result["total"].intValue());
     if (result.contains("pages"))
-        m_totalPage = result["pages"].intValue();
+        m_totalPage = std::max(0, result["pages"].intValue());
     if (result.contains("keyname"))
         m_keyName = ReplyFields::text(result["keyname"]);
     const core::Value& hotels = result["hotels"];

@@ -55,16 +55,18 @@ void LactionService::parseJSON(const std::string& text) {
     Value payload = ReplyFields::payload(json::JSONValue(text));
     switch (lactionServiceState()) {
     case kCityList:
-        m_city_arrs = payload;
+        m_city_arrs = ReplyFields::objectsOnly(payload);
         break;
     case kJianChe:
+        ReplyFields::keepObjectsOnly(payload, "location");
+        ReplyFields::keepObjectsOnly(payload, "hotels");
         m_JianChe = payload;
         break;
     case kAddressByLatLng:
         m_loction_city_dic = payload;
         break;
     case kSuggestKeyOrHotel:
-        m_suggest_array = payload;
+        m_suggest_array = ReplyFields::objectsOnly(payload);
         break;
     default:
         break;

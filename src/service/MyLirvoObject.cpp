@@ -20,7 +20,9 @@ void MyLirvoObject::initializationAll() {
 
 bool MyLirvoObject::fillFromLoginReply(const core::Value& loginDictionary) {
     const core::Value& result = loginDictionary["result"];
-    if (!result.isDictionary())
+    // A reply that names no user signs nobody in: the user's calls would go
+    // out without an id and the account would be remembered for nobody.
+    if (!result.isDictionary() || ReplyFields::text(result["userid"]).empty())
         return false;
     Snapshot signedIn;
     signedIn.loginBool = true;

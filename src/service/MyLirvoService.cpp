@@ -163,9 +163,11 @@ bool MyLirvoService::failed(const Value& reply, bool alert) const {
     if (!ReplyFields::isFailure(reply))
         return false;
     if (alert) {
-        ui::AlertView::create(kFailureAlertTitle, ReplyFields::text(reply["msg"]), {},
-                              std::string(kAlertButtonTitle))
-            ->show();
+        // An alert with nothing to say says what the screen would.
+        std::string message = ReplyFields::text(reply["msg"]);
+        if (message.empty())
+            message = m_failureMessage;
+        ui::AlertView::create(kFailureAlertTitle, message, {}, std::string(kAlertButtonTitle))->show();
     }
     return true;
 }
@@ -185,7 +187,23 @@ void MyLirvoService::parseJSON(const std::string& text) {
     // Every reply of this service is an object; anything else is no reply.
     if (!reply.isDictionary())
         reply = Value();
-    const Value& result = reply["result"];
+    m_replyUnreadable = reply.isNull();
+    Value result = reply["result"];
+    // The lists the screens show keep only their entries that are objects.
+    switch (myLirvoServiceState()) {
+    case kUserGetCommonGuest:
+        result = ReplyFields::objectsOnly(result);
+        break;
+    case kMyPermanenHotels:
+    case kUserUpableHotelList:
+        ReplyFields::keepObjectsOnly(result, "hotels");
+        break;
+    case kUserOrderList:
+        ReplyFields::keepObjectsOnly(result, "orders");
+        break;
+    default:
+        break;
+    }
 
     switch (myLirvoServiceState()) {
     case kUserLogin:

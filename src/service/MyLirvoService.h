@@ -96,6 +96,12 @@ public:
     const core::Value& getOrderinfoById() const { return m_getOrderinfoById; }
     const core::Value& CancelOrder() const { return m_CancelOrder; }
     const core::Value& userUpableHotelList() const { return m_userUpableHotelList; }
+    // What the failure alert says when a refusal comes without a "msg": the
+    // screen's own failure text (empty until the screen gives one).
+    void setFailureMessage(std::string message) { m_failureMessage = std::move(message); }
+    // The last reply was no JSON object: its result is null, and the service
+    // showed no alert of its own, so the screen speaks for it.
+    bool replyUnreadable() const { return m_replyUnreadable; }
 
 protected:
     void parseJSON(const std::string& text) override;
@@ -127,6 +133,8 @@ private:
     core::Value m_getOrderinfoById;
     core::Value m_CancelOrder;
     core::Value m_userUpableHotelList;
+    bool m_replyUnreadable{false};
+    std::string m_failureMessage;
 };
 
 } // namespace lirvo

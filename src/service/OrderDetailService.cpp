@@ -272,6 +272,8 @@ void OrderDetailService::parseUserCards(const core::Value& reply) {
         return;
     m_userCardsArray->clear();
     for (const core::Value& card : result.itemsView()) {
+        if (!card.isDictionary())
+            continue;
         auto item = std::make_shared<UserCardsItem>();
         item->bankId = R::textOrNull(card, "bank");
         m_userCardsArray->push_back(std::move(item));

@@ -71,7 +71,7 @@ void OtherService::parseJSON(const std::string& text) {
         parsefeedBack(reply);
         break;
     case kAppListState:
-        m_AppList = failed(reply) ? core::Value() : reply["result"];
+        m_AppList = failed(reply) ? core::Value() : ReplyFields::objectsOnly(reply["result"]);
         break;
     case kAppApposState:
         m_AppAppos = failed(reply) ? core::Value() : reply["result"];

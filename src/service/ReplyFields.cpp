@@ -59,6 +59,28 @@ core::Value ReplyFields::arrayOnly(const core::Value& object, std::string_view k
     return value.isArray() ? value : core::Value();
 }
 
+core::Value ReplyFields::objectsOnly(const core::Value& list) {
+    if (!list.isArray())
+        return list;
+    bool allObjects = true;
+    for (const core::Value& entry : list.itemsView())
+        allObjects = allObjects && entry.isDictionary();
+    if (allObjects)
+        return list;
+    std::vector<core::Value> kept;
+    for (const core::Value& entry : list.itemsView()) {
+        if (entry.isDictionary())
+            kept.push_back(entry);
+    }
+    return core::Value::array(std::move(kept));
+}
+
+void ReplyFields::keepObjectsOnly(core::Value& object, std::string_view key) {
+    if (!object.isDictionary() || !object[key].isArray())
+        return;
+    object.set(std::string(key), objectsOnly(object[key]));
+}
+
 core::Value ReplyFields::valueOr(const core::Value& dic, std::string_view key, const core::Value& fallback) {
     const core::Value& value = dic[key];
     return value.isNull() ? fallback : value;

@@ -44,6 +44,14 @@ public:
     static core::Value stringOnly(const core::Value& object, std::string_view key);
     // The value under `key` only when it is an array (null otherwise).
     static core::Value arrayOnly(const core::Value& object, std::string_view key);
+    // A list as the screens get it: an array keeps only its entries that
+    // are objects, in order (a number or a text in a list of guests, orders
+    // or hotels stands for nothing a screen could show or send back); any
+    // other value is handed back as it is.
+    static core::Value objectsOnly(const core::Value& list);
+    // The same for the list under `key` of an object, put back in place;
+    // nothing changes when the object holds no list there.
+    static void keepObjectsOnly(core::Value& object, std::string_view key);
     // True for an array with at least one item.
     static bool isNonEmptyArray(const core::Value& value) { return value.isArray() && !value.empty(); }
 

@@ -66,16 +66,16 @@ void SiftService::parseJSON(const std::string& text) {
     Value reply = json::JSONValue(text);
     switch (siftServiceState()) {
     case kCheckPinpaiByCity:
-        m_checkPinpaiByCityArray = ReplyFields::payload(reply);
+        m_checkPinpaiByCityArray = ReplyFields::objectsOnly(ReplyFields::payload(reply));
         break;
     case kGetLiansuoByCity:
-        m_getLiansuoByCityArray = ReplyFields::payload(reply);
+        m_getLiansuoByCityArray = ReplyFields::objectsOnly(ReplyFields::payload(reply));
         break;
     case kCheckSqDibiao:
-        m_arrayCheckSqDibiao = ReplyFields::payload(reply);
+        m_arrayCheckSqDibiao = ReplyFields::objectsOnly(ReplyFields::payload(reply));
         break;
     case kGetSaixuan:
-        m_arrayGetSaixuan = ReplyFields::payload(reply);
+        m_arrayGetSaixuan = ReplyFields::objectsOnly(ReplyFields::payload(reply));
         break;
     case kAppErrorFeedback:
         m_errorFeedbackAccepted = reply.isDictionary() && !ReplyFields::isFailure(reply);

@@ -108,6 +108,7 @@ void LoginViewController::viewDidLoad() {
 
     const bool known = m_goIntoInt == kGoBack || m_goIntoInt == kGoBooking || m_goIntoInt == kGoDismissAndRun;
     buildPage(!known ? "" : (m_goIntoInt == kGoBooking ? "登录/预订" : "登录"), known);
+    myLirvoService()->setFailureMessage(kLoginFailedMessage);
 
     const double offset = statusBarOffset();
     auto forgot = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -192,14 +193,24 @@ void LoginViewController::serviceStarted(int /*handle*/) {
 void LoginViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation3(*view());
     AccountFormViewController::serviceFailed(handle, error);
+    // The service speaks for failures of the network; a reply that came
+    // without a body has nobody else to say that the login failed.
+    if (error && error->domain == ServiceBase::kReplyErrorDomain)
+        showAlert(kLoginFailedMessage, false);
 }
 
 void LoginViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation3(*view());
     const MyLirvoService& service = *myLirvoService();
-    if (handle != service.handle() || service.myLirvoServiceState() != MyLirvoService::kUserLogin ||
-        service.loginDictionary().isNull())
+    if (handle != service.handle() || service.myLirvoServiceState() != MyLirvoService::kUserLogin)
         return;
+    if (service.loginDictionary().isNull()) {
+        // A refused login was told by the service; a reply that could not be
+        // read is told here.
+        if (service.replyUnreadable())
+            showAlert(kLoginFailedMessage, false);
+        return;
+    }
     signIn();
 }
 

@@ -196,6 +196,24 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(contains(login, "screen: LoginViewController")) << run.out;
     EXPECT_TRUE(contains(login, "alert: 提示 / 登录失败，请稍后重试 [确定]")) << run.out;
 
+    // A login reply whose user has no id: refused too, no user call goes out, the user centre
+    // shows nobody signed in, and the next start logs nobody in by itself.
+    const auto noId = stepOf(run.out, "tap [login]", 3);
+    const auto sentNoId = requestsOn(noId, "/v20/userLogin.php");
+    ASSERT_EQ(sentNoId.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(sentNoId[0], " [scripted reply]")) << sentNoId[0];
+    EXPECT_TRUE(contains(noId, "screen: LoginViewController")) << run.out;
+    EXPECT_TRUE(contains(noId, "alert: 提示 / 登录失败，请稍后重试 [确定]")) << run.out;
+    for (const std::string& line : noId)
+        EXPECT_EQ(line.find("登录成功"), std::string::npos) << line;
+    const auto centre = stepOf(run.out, "back", 3);
+    EXPECT_TRUE(contains(centre, "screen: UserInfoViewController")) << run.out;
+    for (const std::string& line : centre) {
+        EXPECT_EQ(line.find("余额"), std::string::npos) << line;
+        EXPECT_EQ(line.find("userUpableHotelList"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(requestsOn(stepOf(run.out, "relaunch"), "/v20/userLogin.php").empty()) << run.out;
+
     const LauncherRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);
 }

@@ -205,6 +205,55 @@ TEST_F(HotelDetailTest, RatePlansThatAreNotDictionariesAreLeftOut) {
     EXPECT_EQ(form->values().value("hotelPrice"), Value("301"));
 }
 
+// A plan whose price is not a number cannot be booked: not from its row,
+// not from the room overlay; one whose price reads as a number can.
+TEST_F(HotelDetailTest, APlanWhosePriceIsNotANumberCannotBeBooked) {
+    struct Case {
+        const char* price; // as it stands in the reply
+        bool bookable;
+    };
+    const std::vector<Case> cases = {
+        {R"("abc")", false}, {R"("")", false},      {"null", false},    {R"("12abc")", false},
+        {R"("-5")", false},  {"[1]", false},        {R"("301")", true}, {"301", true},
+        {"301.5", true},     {R"("301.50")", true},
+    };
+    MyLirvoObject::sharedMyLirvoObject()->setLoginBool(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        server.replaceReply(kRoomPath, std::string(R"({"isok":1,"msg":"","result":{"rooms":[
+          {"rid":"9001","title":"标准间","area":"22","floor":"5","AvailableAmount":"3","img":[],
+           "plans":[{"planid":"90011","planname":"含早价","totalprice":)") +
+                                           c.price + R"(,"priceCode":"RMB","iscard":"0",
+                     "cardrule":{"romms":"0"},"carddesc":"","jiangjin":"15","date":[],"description":{},
+                     "menshi":"500","status":"0","Garantee_Details":[]}]}]}})");
+        open();
+        ASSERT_EQ(detail->roomplansArray().size(), 1u);
+        auto cell = planCell(*detail, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->orderButton().isUserInteractionEnabled(), c.bookable);
+        EXPECT_EQ(ui::test::tap(cell->orderButton()), c.bookable);
+        settleApp();
+        EXPECT_EQ(topPlaceholder() != nullptr, c.bookable) << "the booking form";
+        if (!c.bookable) {
+            // The overlay offers no booking either.
+            ASSERT_TRUE(ui::test::tapRow(*detail->tableView(), {1, 0}));
+            auto& book = detail->roomDetailViewController()->rightBottomView();
+            EXPECT_FALSE(book.isUserInteractionEnabled());
+            EXPECT_EQ(book.titleForState(ui::controlState::kNormal).value_or(""), "满房");
+            EXPECT_FALSE(ui::test::tap(book));
+            detail->viewController(*detail->roomDetailViewController());
+            settleApp();
+            EXPECT_EQ(stack->topViewController(), detail) << "nothing to book";
+        }
+        server.clearScript(kRoomPath);
+        detail.reset();
+        stack.reset();
+        window.reset();
+        settleApp();
+        ui::Popup::resetForTesting();
+    }
+}
+
 TEST_F(HotelDetailTest, RoomsWithoutPlansShowTheMessageAndNoRowOpens) {
     server.replaceReply(kRoomPath, roomsWithoutPlans());
     open();

@@ -314,6 +314,42 @@ TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
     });
 }
 
+// A cancel whose answer names nothing says that the cancel failed, in the
+// screen's own words, and changes nothing: the button, the shown state and
+// the kept order stay.
+TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
+    struct Case {
+        const char* what;
+        booking::ScriptedReply reply;
+    };
+    const std::vector<Case> cases = {
+        {"500 with an empty object", booking::ScriptedReply{500, "{}"}},
+        {"a refusal without a message", booking::ScriptedReply{200, R"({"isok":0})"}},
+        {"a refusal with an empty message", booking::ScriptedReply{200, R"({"isok":0,"msg":""})"}},
+    };
+    HotelOrderModel local;
+    local.orderId = kConfirmedOrder;
+    local.orderstatus = "已确认";
+    ASSERT_TRUE(DataFactory::shardDataFactory()->insertToDB(local, DataFactory::kHotelOrder));
+    openStoredOrder(kConfirmedOrder);
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.replaceReply(kCancelPath, c.reply, 1);
+        ASSERT_TRUE(cancelShown());
+        ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
+        ASSERT_TRUE(server.waitForRequests(kCancelPath, ++sent, 10));
+        waitForQuiet();
+        auto open = ui::test::alerts();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].title, "提示");
+        EXPECT_EQ(open[0].message, "取消订单失败，请稍后重试");
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        EXPECT_TRUE(cancelShown());
+        EXPECT_EQ(storedOrders(), std::string(kConfirmedOrder) + "|已确认\n");
+    }
+}
+
 TEST_F(OrderDetailsTest, ThePassIsDownloadedStoredAndOffered) {
     openById(kWaitingOrder);
     ASSERT_EQ(shownBar(), 1);

@@ -85,6 +85,35 @@ TEST_F(OrderViewTest, EachSuccessDisplayShowsTheOrderAndStoresOneRecord) {
     EXPECT_EQ(storedOrders(), "13050100001|待确认\n13050100002|待确认\n");
 }
 
+// A field the reply left out shows as nothing, never as "(null)".
+TEST_F(OrderViewTest, AFieldTheReplyLeftOutShowsAsNothing) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        const char* stillShown;
+    };
+    const Case cases[] = {
+        {"no order id",
+         R"({"isok":1,"msg":"预订成功","result":{"hotelname":"曦湾度假","orderstatus":"待确认","z_price":"602"}})",
+         "曦湾度假"},
+        {"nothing but an empty result", R"({"isok":1,"msg":"预订成功","result":{}})", "订单金额:"},
+        {"null fields",
+         R"({"isok":1,"result":{"order_id":null,"hotelname":null,"xinghao":null,"z_price":null}})",
+         "订单ID:"},
+    };
+    buildStack(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(submit(c.reply));
+        EXPECT_TRUE(screenShows(OrderViewController::kSuccessTitle));
+        EXPECT_TRUE(screenShows(c.stillShown));
+        for (const std::string& text : ui::test::visibleTexts())
+            EXPECT_EQ(text.find("(null)"), std::string::npos) << text;
+        stack->popViewControllerAnimated(false);
+        idle();
+    }
+}
+
 TEST_F(OrderViewTest, ARefusalShowsTheReasonAndStoresNothing) {
     struct Case {
         const char* name;

@@ -411,6 +411,161 @@ void HotelListViewControllerTest::timeOutPageTwoAndChoose(const std::string& cho
     EXPECT_FALSE(list->getMoreBool());
 }
 
+// What the sort bar shows: which tab is chosen, the price tab's direction
+// and the two icons.
+std::string sortBarOf(const HotelListViewController& list) {
+    const MyTabBarView& bar = *list.tabBarView();
+    std::string shown;
+    for (const auto& button : {bar.button0(), bar.button1(), bar.button2(), bar.button3()})
+        shown += button->isSelected() ? "x" : "-";
+    auto imageName = [](const ui::ImageView& icon) {
+        return icon.image() ? icon.image()->name() : std::string();
+    };
+    return shown + " " + std::to_string(bar.button3()->tag()) + " " + imageName(*bar.icon2()) + " " +
+           imageName(*bar.icon3());
+}
+
+// A sort or a filter whose search fails leaves the list as it was: its
+// rows, its order, its sort bar and its paging. The next page goes on in
+// the list's own order, and the next tap on the tab tries the same sort.
+TEST_F(HotelListViewControllerTest, AFailedSortOrFilterLeavesTheListItsOrderAndItsPaging) {
+    struct Case {
+        const char* what;
+        std::function<void(HotelListViewController&)> act;
+        const char* sentOrder; // the failed search's "px"
+    };
+    const core::Value fourStars = core::Value::dictionary(
+        {{"0", core::Value::dictionary({{"String", "2"}, {"MutableArray", core::Value::array({"4"})}})},
+         {"1", core::Value::dictionary()},
+         {"2", core::Value::dictionary()},
+         {"3", core::Value::array()},
+         {"4", core::Value::dictionary({{"Number", 1}})},
+         {"categoryLayout", "1"}});
+    const std::vector<Case> cases = {
+        {"the price tab",
+         [](HotelListViewController& screen) { ASSERT_TRUE(ui::test::tap(*screen.tabBarView()->button3())); },
+         "1"},
+        {"the rating tab",
+         [](HotelListViewController& screen) { ASSERT_TRUE(ui::test::tap(*screen.tabBarView()->button1())); },
+         "3"},
+        {"the filter screen's choice",
+         [&](HotelListViewController& screen) { screen.selsectSure(fourStars); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openList();
+        scrollToEnd();
+        settleApp();
+        ASSERT_EQ(list->hotelListArray().size(), 20u);
+        std::vector<std::string> rowsBefore;
+        for (const auto& item : list->hotelListArray())
+            rowsBefore.push_back(item->hotelId.stringValue());
+        const std::string barBefore = sortBarOf(*list);
+        const std::size_t sentBefore = searches().size();
+
+        server.dropConnection(kListSearchPath);
+        c.act(*list);
+        settleApp();
+        server.clearScript(kListSearchPath);
+        ASSERT_GT(searches().size(), sentBefore);
+        EXPECT_EQ(listQueryOf(searches().back())["page"], "1");
+        EXPECT_EQ(listQueryOf(searches().back())["px"], c.sentOrder);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+
+        std::vector<std::string> rowsAfter;
+        for (const auto& item : list->hotelListArray())
+            rowsAfter.push_back(item->hotelId.stringValue());
+        EXPECT_EQ(rowsAfter, rowsBefore) << "the rows and their order stay";
+        EXPECT_EQ(sortBarOf(*list), barBefore);
+        EXPECT_EQ(list->sequence(), 0);
+        EXPECT_EQ(list->page(), 2);
+        EXPECT_EQ(list->priceStartType(), 0);
+        EXPECT_EQ(list->roomType(), "");
+
+        // Page 3 of the default order, under pages 1 and 2 of it.
+        const std::size_t sentAfterFailure = searches().size();
+        scrollToEnd();
+        settleApp();
+        ASSERT_EQ(searches().size(), sentAfterFailure + 1);
+        auto next = listQueryOf(searches().back());
+        EXPECT_EQ(next["page"], "3");
+        EXPECT_EQ(next.count("px"), 0u);
+        EXPECT_EQ(next.count("rank"), 0u);
+        EXPECT_EQ(list->hotelListArray().size(), 30u);
+        EXPECT_EQ(hotelIds().size(), 30u);
+
+        // Tried again, the same search goes out and its answer replaces the list.
+        c.act(*list);
+        settleApp();
+        EXPECT_EQ(listQueryOf(searches().back())["px"], c.sentOrder);
+        EXPECT_EQ(listQueryOf(searches().back())["page"], "1");
+        EXPECT_EQ(list->page(), 1);
+        EXPECT_LE(list->hotelListArray().size(), 10u);
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+        EXPECT_TRUE(ui::test::alerts().empty());
+    }
+}
+
+// A sort answered after the time-out: the alert's reload sends it again and
+// its answer is the list; cancelling keeps the list as it was.
+TEST_F(HotelListViewControllerTest, ATimedOutSortIsReloadedAsTheSortOrLeftOut) {
+    for (const std::string choice : {"重新加载", "取消"}) {
+        SCOPED_TRACE(choice);
+        openList();
+        scrollToEnd();
+        settleApp();
+        ASSERT_EQ(list->hotelListArray().size(), 20u);
+        const std::size_t sentBefore = searches().size();
+        server.holdReplies(kListSearchPath);
+        ASSERT_TRUE(ui::test::tap(*list->tabBarView()->button3()));
+        ASSERT_TRUE(server.waitForRequests(kListSearchPath, sentBefore + 1, 5));
+        ASSERT_TRUE(support::spinMainUntil(
+            [&] {
+                return list->homeService()->request() &&
+                       list->homeService()->request()->readStreamIsScheduled();
+            },
+            5));
+        ui::test::advance(ServiceBase::kGetTimeOutSeconds + 0.5);
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::Popup::openPopups().empty(); }, 5));
+        server.releaseReplies(kListSearchPath);
+        server.clearScript(kListSearchPath);
+        settleApp();
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(list->sequence(), 0) << "the list's order while the alert asks";
+        EXPECT_EQ(list->page(), 2);
+        ASSERT_TRUE(ui::test::pressAlertButton(choice));
+        settleApp();
+        if (choice == "重新加载") {
+            ASSERT_EQ(searches().size(), sentBefore + 2);
+            EXPECT_EQ(listQueryOf(searches().back())["px"], "1");
+            EXPECT_EQ(listQueryOf(searches().back())["page"], "1");
+            EXPECT_EQ(list->sequence(), 1);
+            EXPECT_EQ(list->page(), 1);
+            EXPECT_EQ(list->hotelListArray().size(), 10u);
+            EXPECT_TRUE(list->tabBarView()->button3()->isSelected());
+            scrollToEnd();
+            settleApp();
+            EXPECT_EQ(listQueryOf(searches().back())["px"], "1");
+            EXPECT_EQ(listQueryOf(searches().back())["page"], "2");
+        } else {
+            EXPECT_EQ(searches().size(), sentBefore + 1);
+            EXPECT_EQ(list->hotelListArray().size(), 20u);
+            scrollToEnd();
+            settleApp();
+            EXPECT_EQ(listQueryOf(searches().back()).count("px"), 0u);
+            EXPECT_EQ(listQueryOf(searches().back())["page"], "3");
+        }
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+        EXPECT_TRUE(ui::test::alerts().empty());
+    }
+}
+
 TEST_F(HotelListViewControllerTest, AFurtherPageLaterThanTheTimeOutIsReloadedExactly) {
     timeOutPageTwoAndChoose("重新加载");
 }
@@ -1110,6 +1265,33 @@ TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnShowsNoTotals) {
     showMap();
     EXPECT_EQ(list->mapTitleLabel()->text(), "全部（0）");
     EXPECT_TRUE(list->mapMoreButton()->isHidden()) << "no next page of a refused search";
+}
+
+// A total below zero or not a number counts no hotels.
+TEST_F(HotelListMapTest, ATotalThatIsNoCountShowsNone) {
+    struct Case {
+        const char* total;
+        const char* title;
+    };
+    for (const Case& c : {Case{"-5", "全部（0）"}, Case{"\"-5\"", "全部（0）"}, Case{"\"abc\"", "全部（0）"},
+                          Case{"null", "全部（0）"}, Case{"\"12\"", "全部（12）"}}) {
+        SCOPED_TRACE(c.total);
+        openList();
+        server.replaceReply(kListSearchPath,
+                            std::string(R"({"isok":1,"result":{"total":)") + c.total +
+                                R"(,"pages":-2,"hotels":[{"hotelid":"9001","hotelname":"北京酒店"}]}})",
+                            1);
+        list->tabBarViewGradeButtonClicked();
+        settleApp();
+        showMap();
+        EXPECT_EQ(list->mapTitleLabel()->text(), c.title);
+        EXPECT_GE(list->totalHotels(), 0);
+        EXPECT_EQ(list->totalPage(), 0);
+        EXPECT_TRUE(list->mapMoreButton()->isHidden());
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+    }
 }
 
 // "全部" after the recommended tab goes back to the long press's search:

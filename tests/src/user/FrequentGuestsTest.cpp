@@ -212,6 +212,23 @@ TEST_F(FrequentGuestsTest, DeletingAsksNothingAndTheListComesAgainAfterTheMessag
     EXPECT_EQ(list->guestTableView().frame().size.height, 0);
 }
 
+// A list whose reply holds entries that are not guests shows the guests
+// only: no blank row, and every delete names its guest.
+TEST_F(FrequentGuestsTest, EntriesThatAreNotGuestsAreNotShown) {
+    server.replaceReply(kGuestListPath,
+                        R"({"isok":1,"result":[7,{"id":"300","name":"李明","phone":"10098765400"},"x",null,)"
+                        R"({"id":"301","name":"王芳","phone":"10098765401"}]})",
+                        1);
+    auto list = openList();
+    EXPECT_EQ(guestRows(*list), (std::vector<std::string>{"李明 10098765400", "王芳 10098765401"}));
+    EXPECT_EQ(list->guestTableView().frame().size.height, 88);
+    ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
+    settleApp();
+    const auto deleted = sent(kDeleteGuestPath);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].form.value("gid"), "300");
+}
+
 TEST_F(FrequentGuestsTest, LeavingWhileTheListIsHeldTouchesNothingLater) {
     auto list = openList();
     ASSERT_TRUE(ui::test::tapRow(list->addTableView(), {0, 0}));

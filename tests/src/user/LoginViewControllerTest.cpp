@@ -143,6 +143,18 @@ TEST_F(LoginViewControllerTest, TheNextStartSignsTheRememberedMemberInAgain) {
     EXPECT_EQ(user.key, server.loginKeyFor(kLoginMember)) << "the stored password was the right one";
 }
 
+TEST_F(LoginViewControllerTest, TheNextStartSignsNobodyInOnAReplyNamingNoUser) {
+    signIn(*pushLogin());
+    pressOk();
+    server.replaceReply(kLoginPath, R"({"isok":1,"msg":"登录成功","result":{}})", 1);
+    auto app = relaunch();
+    ASSERT_EQ(server.requestCount(kLoginPath), 2u);
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    EXPECT_FALSE(user.loginBool);
+    EXPECT_EQ(user.userid, "");
+    EXPECT_EQ(user.key, "");
+}
+
 TEST_F(LoginViewControllerTest, WithTheSwitchOffTheRememberedItemIsDeletedAndTheFileStays) {
     ASSERT_TRUE(KeychainUtils::storeUsername(std::string(kLoginMember), std::string("old-secret"),
                                              std::string("loginService"), true));
@@ -179,6 +191,40 @@ TEST_F(LoginViewControllerTest, ARefusedLoginLeavesTheScreenAsItWas) {
     EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->loginBool());
     EXPECT_EQ(recorder.count("LOGIN"), 0u);
     EXPECT_EQ(keychainPassword(kLoginMember), std::nullopt);
+}
+
+// A reply that cannot be read signs nobody in and says so, as a refused one
+// does: the screen's own failure text, the screen and its input staying.
+TEST_F(LoginViewControllerTest, AnUnreadableReplyShowsTheFailedLogin) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+    };
+    const std::vector<Case> cases = {
+        {"a page that is not JSON",
+         [&] {
+             server.replaceReply(kLoginPath, booking::ScriptedReply{200, "<html>维护中</html>", "text/html"},
+                                 1);
+         }},
+        {"JSON that is not an object", [&] { server.replaceReply(kLoginPath, "[1,2]", 1); }},
+        {"500 with no body", [&] { server.failWithStatus(kLoginPath, 500, 1); }},
+    };
+    auto login = pushLogin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::test::NotificationRecorder recorder({"LOGIN"});
+        c.script();
+        signIn(*login);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{"登录失败，请稍后重试"});
+        acknowledgeAlerts();
+        EXPECT_EQ(top(), login);
+        EXPECT_EQ(login->textField0().text(), kLoginMember);
+        EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->loginBool());
+        EXPECT_EQ(recorder.count("LOGIN"), 0u);
+        EXPECT_EQ(keychainPassword(kLoginMember), std::nullopt);
+        EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+    }
+    EXPECT_EQ(server.requestCount(kLoginPath), cases.size());
 }
 
 TEST_F(LoginViewControllerTest, TheBookingRoadGoesOnToTheBookingFormWithTheNineValues) {
@@ -310,7 +356,7 @@ TEST_F(ModalLoginTest, BackDismissesWithAnimationAndRunsNothing) {
     EXPECT_TRUE(events.empty());
 }
 
-// "isok" 1 without a "result" dictionary signs nobody in: the screen says the
+// "isok" 1 without a "result" dictionary naming the user's id signs nobody in: the screen says the
 // login failed, keeps nothing, tells nobody and goes nowhere, on every road.
 TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
     struct Case {
@@ -324,6 +370,13 @@ TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
         {"no result, camera road", 2, R"({"isok":1,"msg":"登录成功"})"},
         {"a result that is text", 0, R"({"isok":1,"msg":"登录成功","result":"5001"})"},
         {"a result that is a list", 1, R"({"isok":1,"msg":"登录成功","result":[{"userid":"5001"}]})"},
+        {"an empty result, back road", 0, R"({"isok":1,"msg":"登录成功","result":{}})"},
+        {"an empty result, camera road", 2, R"({"isok":1,"msg":"登录成功","result":{}})"},
+        {"an empty user id", 1,
+         R"({"isok":1,"msg":"登录成功","result":{"userid":"","username":"10012345601","key":"k","money":"120"}})"},
+        {"a null user id", 0, R"({"isok":1,"msg":"登录成功","result":{"userid":null,"key":"k"}})"},
+        {"everything but the user id", 2,
+         R"({"isok":1,"msg":"登录成功","result":{"username":"10012345601","key":"k","money":"120","nickname":"猫"}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
