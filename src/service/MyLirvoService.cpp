@@ -219,12 +219,16 @@ void MyLirvoService::parseJSON(const std::string& text) {
         m_userResetPassword = failed(reply, true) ? Value() : reply;
         break;
     case kUserGetCommonGuest:
-        // A "result" that is there but is not a list holds no guests (none
-        // at all stays "no list").
-        if (failed(reply, false))
+        // A "result" that is there but is not a list is no answer the
+        // screens could show (none at all stays "no list").
+        if (failed(reply, false)) {
             m_userGetCommonGuestArray = Value();
-        else
-            m_userGetCommonGuestArray = result.isNull() || result.isArray() ? result : Value::array();
+        } else if (!result.isNull() && !result.isArray()) {
+            m_replyUnreadable = true;
+            m_userGetCommonGuestArray = Value();
+        } else {
+            m_userGetCommonGuestArray = result;
+        }
         break;
     case kUserAddCommonGuest:
         m_userAddCommonGuest = failed(reply, true) ? Value() : reply;

@@ -99,7 +99,8 @@ public:
     // What the failure alert says when a refusal comes without a "msg": the
     // screen's own failure text (empty until the screen gives one).
     void setFailureMessage(std::string message) { m_failureMessage = std::move(message); }
-    // The last reply was no JSON object: its result is null, and the service
+    // The last reply could not be read as its call's answer (no JSON object,
+    // or a guest list that is no list): its result is null, and the service
     // showed no alert of its own, so the screen speaks for it.
     bool replyUnreadable() const { return m_replyUnreadable; }
 

@@ -400,8 +400,24 @@ void UserInfoViewController::serviceStarted(int /*handle*/) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void UserInfoViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {
+void UserInfoViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service speaks for failures of the network; a reply that came
+    // without a body (a server error) is told here, as an unreadable one is.
+    if (handle == ServiceBase::kMyLirvoServiceHandle && m_shown && m_myLirvoService &&
+        isListCall(m_myLirvoService->myLirvoServiceState()) && error &&
+        error->domain == ServiceBase::kReplyErrorDomain)
+        showLoadFailed();
+}
+
+bool UserInfoViewController::isListCall(unsigned state) {
+    return state == MyLirvoService::kUserGetCommonGuest || state == MyLirvoService::kMyPermanenHotels ||
+           state == MyLirvoService::kUserOrderList;
+}
+
+void UserInfoViewController::showLoadFailed() {
+    ui::AlertView::create(std::string(kAlertTitle), kLoadFailedMessage, {}, std::string(kAlertButton))
+        ->show();
 }
 
 void UserInfoViewController::serviceFinished(int handle) {
@@ -409,6 +425,10 @@ void UserInfoViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kMyLirvoServiceHandle || !m_shown)
         return;
     const MyLirvoService& service = *m_myLirvoService;
+    if (isListCall(service.myLirvoServiceState()) && service.replyUnreadable()) {
+        showLoadFailed();
+        return;
+    }
     switch (service.myLirvoServiceState()) {
     case MyLirvoService::kUserGetCommonGuest:
         if (!service.userGetCommonGuestArray().isNull())

@@ -39,6 +39,8 @@ public:
     static constexpr const char* kAlertTitle = "提示";
     static constexpr const char* kAlertMessage = "请登录";
     static constexpr const char* kAlertButton = "确定";
+    // Said when a list the user asked for came back unreadable.
+    static constexpr const char* kLoadFailedMessage = "数据加载失败，请稍后重试";
     static constexpr int kHintNumber = 5;
     static constexpr double kRowHeight = 44; // points
 
@@ -98,6 +100,9 @@ public:
     ui::Button& btn1() { return *m_btn1; }
 
 private:
+    // The lists the user centre fetches before it opens their screens.
+    static bool isListCall(unsigned state);
+    void showLoadFailed();
     std::shared_ptr<UserInfoViewController> self();
     void createViewBody();
     void createTableView();

@@ -320,12 +320,13 @@ TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
 TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
     struct Case {
         const char* what;
-        booking::ScriptedReply reply;
+        int status;
+        const char* body;
     };
     const std::vector<Case> cases = {
-        {"500 with an empty object", booking::ScriptedReply{500, "{}"}},
-        {"a refusal without a message", booking::ScriptedReply{200, R"({"isok":0})"}},
-        {"a refusal with an empty message", booking::ScriptedReply{200, R"({"isok":0,"msg":""})"}},
+        {"500 with an empty object", 500, "{}"},
+        {"a refusal without a message", 200, R"({"isok":0})"},
+        {"a refusal with an empty message", 200, R"({"isok":0,"msg":""})"},
     };
     HotelOrderModel local;
     local.orderId = kConfirmedOrder;
@@ -335,7 +336,10 @@ TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
     std::size_t sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        server.replaceReply(kCancelPath, c.reply, 1);
+        booking::ScriptedReply reply;
+        reply.status = c.status;
+        reply.body = c.body;
+        server.replaceReply(kCancelPath, reply, 1);
         ASSERT_TRUE(cancelShown());
         ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
         ASSERT_TRUE(server.waitForRequests(kCancelPath, ++sent, 10));

@@ -203,8 +203,10 @@ TEST_F(LoginViewControllerTest, AnUnreadableReplyShowsTheFailedLogin) {
     const std::vector<Case> cases = {
         {"a page that is not JSON",
          [&] {
-             server.replaceReply(kLoginPath, booking::ScriptedReply{200, "<html>维护中</html>", "text/html"},
-                                 1);
+             booking::ScriptedReply page;
+             page.body = "<html>维护中</html>";
+             page.contentType = "text/html";
+             server.replaceReply(kLoginPath, page, 1);
          }},
         {"JSON that is not an object", [&] { server.replaceReply(kLoginPath, "[1,2]", 1); }},
         {"500 with no body", [&] { server.failWithStatus(kLoginPath, 500, 1); }},

@@ -229,6 +229,42 @@ TEST_F(UserInfoViewControllerTest, AFailedOrEmptyReplyPushesNothing) {
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
 }
 
+// A list that comes back unreadable opens nothing and says so, rather than
+// leaving the user with no answer or an empty list that is not the user's.
+TEST_F(UserInfoViewControllerTest, AnUnreadableListSaysTheLoadFailed) {
+    struct Case {
+        const char* what;
+        int row;
+        const char* path;
+        std::function<void()> script;
+    };
+    const std::vector<Case> cases = {
+        {"guests that are no list", 2, kGuestsPath,
+         [&] { server.replaceReply(kGuestsPath, R"({"isok":1,"result":"x"})", 1); }},
+        {"guests that are no JSON", 2, kGuestsPath, [&] { server.replaceReply(kGuestsPath, "<html>", 1); }},
+        {"hotels answered 500", 1, kHotelsPath, [&] { server.failWithStatus(kHotelsPath, 500, 1); }},
+        {"orders that are no JSON", 0, kOrderListPath,
+         [&] { server.replaceReply(kOrderListPath, "维护中", 1); }},
+    };
+    signIn();
+    showCentre();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = server.requestCount(c.path);
+        c.script();
+        tapRow(*centre->table_view(), c.row);
+        EXPECT_EQ(server.requestCount(c.path), before + 1);
+        auto open = ui::test::alerts();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].title, "提示");
+        EXPECT_EQ(open[0].message, "数据加载失败，请稍后重试");
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        settleApp();
+        EXPECT_EQ(top(), centre);
+        EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+    }
+}
+
 TEST_F(UserInfoViewControllerTest, ALoginOnTheLoginScreenRefreshesTheHeaderAndRowsAtOnce) {
     showCentre();
     ASSERT_TRUE(ui::test::tap(centre->btn0()));
