@@ -212,7 +212,11 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         EXPECT_EQ(line.find("余额"), std::string::npos) << line;
         EXPECT_EQ(line.find("userUpableHotelList"), std::string::npos) << line;
     }
-    EXPECT_TRUE(requestsOn(stepOf(run.out, "relaunch"), "/v20/userLogin.php").empty()) << run.out;
+    // The relaunch prints as the second "launch" step.
+    const auto relaunched = stepOf(run.out, "launch", 2);
+    ASSERT_FALSE(relaunched.empty()) << run.out;
+    EXPECT_TRUE(contains(relaunched, "screen: RootViewController")) << run.out;
+    EXPECT_TRUE(requestsOn(relaunched, "/v20/userLogin.php").empty()) << run.out;
 
     const LauncherRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);

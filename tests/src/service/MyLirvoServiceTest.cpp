@@ -398,11 +398,14 @@ TEST_F(MyLirvoServiceTest, AFailedReplyEmptiesTheResultOfItsCallAndOnlyTheAccoun
 const std::string succeeded =
     R"({"isok":1,"msg":"ok","result":{"curpage":1,"pages":1,"total":1,"hotels":[{"id":"1001"}],"orders":[{"orderid":"1"}]}})";
 const std::string failedReply = R"({"isok":0,"msg":"服务繁忙"})";
+// The guests' "result" is their list: any other kind is no answer (tested with the guest list).
+const std::string guestsSucceeded = R"({"isok":1,"msg":"ok","result":[{"id":"300"}]})";
 
 for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     auto service = make<MyLirvoService>();
-    server.replaceReply(c.path, succeeded, 1);
+    server.replaceReply(
+        c.path, std::string(c.path) == "/v20/userGetCommonGuest.php" ? guestsSucceeded : succeeded, 1);
     ASSERT_TRUE(finish([&] { c.call(*service); }));
     ASSERT_FALSE(c.result(*service).isNull());
 

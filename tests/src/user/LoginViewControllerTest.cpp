@@ -216,7 +216,10 @@ TEST_F(LoginViewControllerTest, AnUnreadableReplyShowsTheFailedLogin) {
         SCOPED_TRACE(c.what);
         ui::test::NotificationRecorder recorder({"LOGIN"});
         c.script();
-        signIn(*login);
+        login->textField0().setText(kLoginMember);
+        login->textField1().setText(kMemberPassword);
+        ASSERT_TRUE(tapAction(*login, "login")) << ui::test::lastRefusal();
+        settleApp();
         EXPECT_EQ(alertMessages(), std::vector<std::string>{"登录失败，请稍后重试"});
         acknowledgeAlerts();
         EXPECT_EQ(top(), login);
