@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ifaddrs.h>
@@ -29,7 +30,17 @@ struct HeapBudget {
     std::size_t used{0};
     bool timedOut{false};
     bool outOfMemory{false};
+    // Set while the script (or the helpers) runs inside a protected call: a
+    // property operation may throw only then, since one thrown outside
+    // would end the engine.
+    bool running{false};
+    std::uint64_t propertySteps{0};
 };
+
+// How many property operations pass between two looks at the time: a look
+// costs a clock read (tens of nanoseconds), a step up to a microsecond, so
+// a script overruns its budget by a few milliseconds at most.
+constexpr std::uint64_t kPropertyStepsPerCheck = 4096;
 
 // Each block carries its size in front, so frees and resizes keep the count.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
@@ -328,6 +339,23 @@ extern "C" int lirvo_duktape_exec_timeout_check(void* udata) {
     return budget->timedOut ? 1 : 0;
 }
 
+// Asked by every property read, write, lookup and removal of the engine, so
+// that its built-ins (indexOf, join, sort, reverse, ...) keep the time
+// budget too: they loop over an object's indices without passing through the
+// executor, which is where the check above is otherwise asked. Once the time
+// is out every further operation throws, so a script that catches the error
+// cannot go on working.
+extern "C" int lirvo_duktape_property_step(void* udata) {
+    auto* budget = static_cast<HeapBudget*>(udata);
+    if (!budget || !budget->running)
+        return 0;
+    if (budget->timedOut)
+        return 1;
+    if (++budget->propertySteps % kPropertyStepsPerCheck != 0)
+        return 0;
+    return lirvo_duktape_exec_timeout_check(udata);
+}
+
 namespace net {
 
 namespace {
@@ -431,13 +459,23 @@ std::optional<std::vector<ProxyEntry>> ProxyAutoConfiguration::proxiesForUrl(std
     duk_put_global_string(ctx, "myIpAddress");
     duk_push_c_function(ctx, now, 1);
     duk_put_global_string(ctx, "__pacNow");
-    if (duk_peval_string(ctx, kHelpers) != 0) {
+    // Runs one protected step of the engine with the property check armed.
+    auto protectedStep = [&heapBudget](auto&& step) {
+        heapBudget.running = true;
+        const int rc = step();
+        heapBudget.running = false;
+        return rc;
+    };
+    if (protectedStep([&] { return duk_peval_string(ctx, kHelpers); }) != 0) {
         failure = budgetOrScriptError("The proxy helpers failed");
     } else {
         duk_pop(ctx);
         std::string source(script);
-        if (duk_peval_lstring(ctx, source.data(), source.size()) != 0) {
+        if (protectedStep([&] { return duk_peval_lstring(ctx, source.data(), source.size()); }) != 0) {
             failure = budgetOrScriptError("The proxy script failed");
+        } else if (heapBudget.timedOut) {
+            // Its top level caught the time-out and ended before the next check.
+            failure = pacError(kErrorBudget, "The proxy script ran longer than its time budget");
         } else {
             duk_pop(ctx);
             if (!duk_get_global_string(ctx, "FindProxyForURL") || !duk_is_function(ctx, -1)) {
@@ -445,7 +483,7 @@ std::optional<std::vector<ProxyEntry>> ProxyAutoConfiguration::proxiesForUrl(std
             } else {
                 duk_push_lstring(ctx, shown.data(), shown.size());
                 duk_push_lstring(ctx, parsed->host().data(), parsed->host().size());
-                if (duk_pcall(ctx, 2) != 0) {
+                if (protectedStep([&] { return duk_pcall(ctx, 2); }) != 0) {
                     failure = budgetOrScriptError("FindProxyForURL failed");
                 } else if (heapBudget.timedOut || std::chrono::steady_clock::now() > heapBudget.deadline) {
                     // An answer that came too late (a helper overran) is not used.

@@ -169,15 +169,21 @@ void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::s
         return;
     }
     // The script runs elsewhere; this request waits (keeping its place in
-    // the queue) and goes on when the answer comes or a local read times out.
+    // the queue) and goes on when the answer comes, or direct once its
+    // time-out passes: while a local script is still being read, and while
+    // the script (local or downloaded) waits its turn behind other requests'
+    // scripts on the runner's one thread.
     auto wait = std::make_shared<ProxyScriptRunner::Wait>();
     m_proxyScriptWait = wait;
     std::weak_ptr<HTTPRequest> weak = self();
-    if (!localPath.empty()) {
-        wait->timeOut = core::Timer::createSingleShot(timeOutSeconds(), [weak, wait](core::Timer&) {
+    const bool local = !localPath.empty();
+    if (timeOutSeconds() > 0) { // none: the request has no time-out to keep
+        wait->timeOut = core::Timer::createSingleShot(timeOutSeconds(), [weak, wait, local](core::Timer&) {
             if (std::shared_ptr<HTTPRequest> request = weak.lock())
                 request->proxyScriptSettled(
-                    wait, ProxyScriptRunner::Outcome{std::nullopt, "the proxy script was not read in time"});
+                    wait,
+                    ProxyScriptRunner::Outcome{std::nullopt, local ? "the proxy script was not read in time"
+                                                                   : "the proxy script was not run in time"});
         });
         core::RunLoop::current().addTimer(wait->timeOut, runLoopMode());
     }

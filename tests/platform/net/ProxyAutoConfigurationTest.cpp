@@ -118,6 +118,31 @@ TEST(ProxyAutoConfigurationTest, AScriptThatFailsOrExceedsItsBudgetGivesNoAnswer
         {"while (true) {}", ProxyAutoConfiguration::kErrorBudget},
         {"function FindProxyForURL() { var a = []; for (;;) a.push('xxxxxxxxxxxxxxxx' + a.length); }",
          ProxyAutoConfiguration::kErrorBudget},
+        // Built-ins that walk an object's indices inside the engine, never
+        // passing the executor's own check.
+        {"function FindProxyForURL() { Array.prototype.indexOf.call({length: 2147483647}, 1); return "
+         "'DIRECT'; }",
+         ProxyAutoConfiguration::kErrorBudget},
+        {"function FindProxyForURL() { Array.prototype.lastIndexOf.call({length: 2147483647}, 1); return "
+         "'DIRECT'; "
+         "}",
+         ProxyAutoConfiguration::kErrorBudget},
+        {"function FindProxyForURL() { Array.prototype.reverse.call({length: 2147483647}); return 'DIRECT'; "
+         "}",
+         ProxyAutoConfiguration::kErrorBudget},
+        {"function FindProxyForURL() { Array.prototype.sort.call({length: 2147483647}); return 'DIRECT'; }",
+         ProxyAutoConfiguration::kErrorBudget},
+        {"function FindProxyForURL() { Array.prototype.join.call({length: 2147483647}, ''); return 'DIRECT'; "
+         "}",
+         ProxyAutoConfiguration::kErrorBudget},
+        // The time-out caught, at the top level and in the function: still no answer.
+        {"try { Array.prototype.indexOf.call({length: 2147483647}, 1); } catch (e) {}\n"
+         "function FindProxyForURL() { return 'DIRECT'; }",
+         ProxyAutoConfiguration::kErrorBudget},
+        {"function FindProxyForURL() { try { Array.prototype.indexOf.call({length: 2147483647}, 1); } catch "
+         "(e) {} "
+         "return 'DIRECT'; }",
+         ProxyAutoConfiguration::kErrorBudget},
     };
     // A script that never ends is stopped by a short budget, and only by it: the
     // code says which limit ended it. One that fails by itself has time to spare.

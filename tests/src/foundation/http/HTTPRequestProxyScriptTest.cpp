@@ -151,7 +151,14 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
     const Case cases[] = {
         {"shExpMatch", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*ab')", 0.6},
         {"shExpMatch, many stars", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*a*a*a*a*ab')", 0.6},
-        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", 1.5},
+        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", 0.6},
+        // The array built-ins walk every index of a length of 2^31-1 inside
+        // the engine; each test would be true, were it ever to end.
+        {"indexOf", "Array.prototype.indexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", 0.6},
+        {"lastIndexOf", "Array.prototype.lastIndexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", 0.6},
+        {"reverse", "Array.prototype.reverse.call({length: Math.pow(2, 31) - 1}) !== null", 0.6},
+        {"sort", "Array.prototype.sort.call({length: Math.pow(2, 31) - 1}) !== null", 0.6},
+        {"join", "Array.prototype.join.call({length: Math.pow(2, 31) - 1}, '').length >= 0", 0.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +180,8 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
         unrelated->startAsynchronous();
         ASSERT_TRUE(support::spinMainUntil([&] { return other->outcomes() > 0; }, 5));
         const double otherSeconds = secondsSince(otherStarted);
+        // Held up behind the script, it would have ended after the scripted one.
+        EXPECT_EQ(delegate->outcomes(), 0);
         EXPECT_TRUE(other->has("finished"));
         EXPECT_EQ(text(unrelated->responseData()), "from the proxy");
 
@@ -182,11 +191,55 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
         EXPECT_EQ(text(req->responseData()), "direct");
         EXPECT_TRUE(req->proxyHost().empty());
         EXPECT_LT(seconds, c.ceiling);
-        // Held up behind the script, it would have waited out the script's half second.
-        EXPECT_LT(otherSeconds, 0.45);
         std::printf("[ figures ] %s: the scripted request ended in %.3f s, the unrelated one in %.3f s\n",
                     c.name, seconds, otherSeconds);
     }
+}
+
+TEST_F(HTTPRequestProxyScriptTest, ARequestWhoseScriptWaitsItsTurnGoesOnDirectAtItsTimeOut) {
+    // Scripts run one at a time. The first request's script is a pipe a
+    // writer holds open, read until that request's long time-out; the second
+    // request's downloaded script waits behind it. At its own short time-out
+    // the second goes on direct, without an error and without the script's
+    // proxy, while the first still waits.
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    support::TestHttpServer proxy;
+    proxy.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("from the proxy"); });
+    server.route("/proxy.pac", [&](const TestHttpRequest&) {
+        return TestHttpReply::text("function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:" +
+                                   std::to_string(proxy.port()) + "'; }");
+    });
+    const std::string fifo = dir.file("proxy.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    auto first = std::make_shared<RecordingDelegate>();
+    auto blocking = request("/a");
+    blocking->setTimeOutSeconds(30);
+    blocking->setPACurl(core::Url::parse("file://" + fifo));
+    blocking->setDelegate(first);
+    blocking->startAsynchronous();
+    support::spinMainFor(0.1); // its read has begun on the runner's thread
+
+    core::Log::Capture log;
+    auto second = std::make_shared<RecordingDelegate>();
+    auto waiting = request("/a");
+    waiting->setTimeOutSeconds(1);
+    waiting->setPACurl(core::Url::parse(server.url("/proxy.pac")));
+    waiting->setDelegate(second);
+    waiting->startAsynchronous();
+    EXPECT_TRUE(waitForOutcome(*second, 10));
+    EXPECT_TRUE(second->has("finished"));
+    EXPECT_FALSE(waiting->error());
+    EXPECT_EQ(text(waiting->responseData()), "direct");
+    EXPECT_TRUE(waiting->proxyHost().empty());
+    EXPECT_TRUE(proxy.requests().empty());
+    EXPECT_EQ(first->outcomes(), 0);
+    EXPECT_NE(log.text().find("the proxy script was not run in time; going direct"), std::string::npos);
+
+    ::close(writer); // the pipe ends: the first goes on direct too
+    EXPECT_TRUE(waitForOutcome(*first, 10));
+    EXPECT_EQ(text(blocking->responseData()), "direct");
 }
 
 TEST_F(HTTPRequestProxyScriptTest, ALocalScriptIsReadAsAStreamWithinItsTimeOutAndSize) {
