@@ -69,6 +69,39 @@ void BM_FillLetteredItems(benchmark::State& state) {
 }
 BENCHMARK(BM_FillLetteredItems)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
+// One letter listed 50,000 times, its district of 3,000 entries: about
+// 266 KB of JSON, which must fill in under 50 ms (the entries are made once,
+// not once for each time the letter is listed).
+core::Value repeatedLetterReply() {
+    std::string text = "{\"letters\":[";
+    for (int i = 0; i < 50000; ++i)
+        text += i ? ",\"A\"" : "\"A\"";
+    text += "],\"districts\":{\"A\":[";
+    for (int i = 0; i < 3000; ++i) {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%s{\"id\":\"%d\",\"name\":\"D%d\"}", i ? "," : "", i, i);
+        text += entry;
+    }
+    text += "]}}";
+    std::printf("[ figures ] the repeated-letter reply: %zu bytes\n", text.size());
+    return lirvo::json::JSONValue(text);
+}
+
+void BM_FillRepeatedLetter(benchmark::State& state) {
+    const core::Value payload = repeatedLetterReply();
+    lirvo::LetteredItems<District> list;
+    list.fill(payload, districtOf, [](std::size_t, const lirvo::ItemList<District>&) {});
+    if (list.groupLetters().size() != 1 || list.items("A")->size() != 3000) {
+        std::fprintf(stderr, "the repeated letter did not fill\n");
+        std::abort();
+    }
+    for (auto _ : state) {
+        list.fill(payload, districtOf, [](std::size_t, const lirvo::ItemList<District>&) {});
+        benchmark::DoNotOptimize(list.count());
+    }
+}
+BENCHMARK(BM_FillRepeatedLetter)->Unit(benchmark::kMillisecond);
+
 // A letter listed twice keeps its first place and takes the later group.
 bool duplicatesKeepTheirPlace() {
     lirvo::LetteredItems<District> list;

@@ -65,6 +65,10 @@ public:
     // letter without entries gets an empty group), `group(position, items)`
     // seeing each group as it is stored; finally the "letters" array. A payload
     // without a "letters" array leaves the list empty.
+    // A letter listed again keeps its first place and the items made for it
+    // then (its district is the same entries): `group` sees that group again
+    // at the later position, and nothing is made twice, so a reply repeating
+    // one letter of many entries fills in time in step with its size.
     template <class Make, class Group> void fill(const core::Value& payload, Make&& make, Group&& group) {
         clear();
         const core::Value& letters = payload["letters"];
@@ -73,6 +77,11 @@ public:
         const core::Value& districts = payload["districts"];
         std::size_t position = 0;
         for (const core::Value& letter : letters.itemsView()) {
+            const std::string key = letter.description();
+            if (auto seen = m_positions.find(key); seen != m_positions.end()) {
+                group(position++, m_groups[seen->second].second);
+                continue;
+            }
             ItemList<Item> items;
             const core::Value& entries = letter.isString() ? districts[letter.asString()] : core::Value();
             for (const core::Value& entry : entries.itemsView()) {
@@ -80,7 +89,7 @@ public:
                     items.push_back(make(entry));
             }
             group(position++, items);
-            setItems(letter.description(), std::move(items));
+            setItems(key, std::move(items));
         }
         setLetters(letters);
     }
