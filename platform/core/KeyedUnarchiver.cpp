@@ -128,6 +128,7 @@ bool KeyedUnarchiver::load(const Bytes& data) {
     }
     m_checkState.assign(m_objects.size(), 0);
     m_treeValues.assign(m_objects.size(), 0);
+    m_treeBytes.assign(m_objects.size(), 0);
     m_frames.push_back(&m_top);
     return true;
 }
@@ -145,17 +146,18 @@ bool KeyedUnarchiver::checkOnce() {
             return false;
     }
     std::uint64_t values = 0;
+    std::uint64_t bytes = 0;
     for (Uid uid : references) {
         if (!checkObject(uid, 1))
             return false;
         values += m_treeValues[uid];
-        if (values > kMaxDecodedValues) {
-            fail("it stands for more than " + std::to_string(kMaxDecodedValues) + " values");
+        bytes += m_treeBytes[uid];
+        if (!withinBudget(values, bytes))
             return false;
-        }
     }
     m_checkState = {};
     m_treeValues = {};
+    m_treeBytes = {};
     return true;
 }
 
@@ -215,20 +217,37 @@ bool KeyedUnarchiver::checkObject(Uid uid, std::size_t depth) {
                 return false;
         }
         std::uint64_t values = 1;
+        std::uint64_t bytes = 0;
         for (Uid reference : references) {
             if (!checkObject(reference, depth + 1))
                 return false;
             values += m_treeValues[reference];
-            if (values > kMaxDecodedValues) {
-                fail("it stands for more than " + std::to_string(kMaxDecodedValues) + " values");
+            bytes += m_treeBytes[reference];
+            if (!withinBudget(values, bytes))
                 return false;
-            }
         }
         m_treeValues[uid] = values;
+        m_treeBytes[uid] = bytes;
     } else {
         m_treeValues[uid] = 1;
+        if (entry.isString())
+            m_treeBytes[uid] = entry.asString().size();
+        else if (entry.isData())
+            m_treeBytes[uid] = entry.asData().size();
     }
     m_checkState[uid] = 2;
+    return true;
+}
+
+bool KeyedUnarchiver::withinBudget(std::uint64_t values, std::uint64_t bytes) {
+    if (values > kMaxDecodedValues) {
+        fail("it stands for more than " + std::to_string(kMaxDecodedValues) + " values");
+        return false;
+    }
+    if (bytes > kMaxDecodedBytes) {
+        fail("it stands for more than " + std::to_string(kMaxDecodedBytes) + " bytes of strings and data");
+        return false;
+    }
     return true;
 }
 

@@ -34,7 +34,10 @@ namespace core {
 //   each holding the next twice, stand for 2^40 values) that whoever walks it
 //   later (a JSON writer, a copy) would expand. As the property-list guard
 //   does, the check counts the values the archive stands for, each shared
-//   one as often as it is referenced, and refuses more than 1,000,000.
+//   one as often as it is referenced, and refuses more than 1,000,000; it
+//   counts the bytes of their strings and data the same way (one string of
+//   100 KiB referenced 10,000 times is a gigabyte to whoever writes it out)
+//   and refuses more than 16 MiB.
 //
 // Failure is a null result with an error ("NSCocoaErrorDomain", 4864), never
 // an exception. Once failed, every decode reads null, 0 or NO.
@@ -49,6 +52,10 @@ public:
     static constexpr std::size_t kMaxObjects = 100000;
     static constexpr std::size_t kMaxNestingDepth = 512;        // objects within objects
     static constexpr std::uint64_t kMaxDecodedValues = 1000000; // counted as a tree
+    // Bytes of strings and data, counted as a tree too (a string referenced
+    // twice counts twice): above the largest record the app exchanges (5 MiB
+    // of data and a 1 MiB preview).
+    static constexpr std::uint64_t kMaxDecodedBytes = 16 * 1024 * 1024;
 
     // initForReadingWithData: the bytes are read at once; a failure shows in
     // error(). `acceptedClasses` names the classes of our own (registered in
@@ -105,6 +112,8 @@ private:
     // caller had the chance to set a delegate and class names).
     bool checkOnce();
     bool checkObject(Uid uid, std::size_t depth);
+    // Fails (and says which) when `values` or `bytes` pass their budget.
+    bool withinBudget(std::uint64_t values, std::uint64_t bytes);
     bool collectReferences(const Value& member, std::vector<Uid>& references);
     const ClassUse* useOfClass(Uid classUid);
     bool isAccepted(const std::string& className) const;
@@ -132,6 +141,9 @@ private:
     // everything under it, shared ones counted per reference), at most
     // kMaxDecodedValues + 1.
     std::vector<std::uint64_t> m_treeValues;
+    // Per checked object, the bytes of strings and data it stands for as a
+    // tree, at most kMaxDecodedBytes + 1.
+    std::vector<std::uint64_t> m_treeBytes;
 
     bool m_checked{false};
     bool m_failed{false};

@@ -515,6 +515,38 @@ TEST_F(KeyedArchiverTest, AnArchiveStandingForMoreThanAMillionValuesIsRefusedChe
     EXPECT_EQ(fine.size(), 2u);
 }
 
+TEST_F(KeyedArchiverTest, AnArchiveStandingForMoreThanSixteenMebibytesOfStringsOrDataIsRefused) {
+    // One string (or data) of 100 KiB named 10,000 times by one array: about
+    // 110 KB that stands for a gigabyte once anything writes it out.
+    Value cls = classEntry({"NSArray", "NSObject"});
+    auto naming = [&](Value shared, std::size_t times) {
+        Value objects = Value::array();
+        for (std::size_t i = 0; i < times; ++i)
+            objects.append(ref(3));
+        return handMade(Value::dictionary({{"root", ref(2)}}),
+                        {"$null", cls, Value::dictionary({{"NS.objects", objects}, {"$class", ref(1)}}),
+                         std::move(shared)});
+    };
+    const std::string text(100 * 1024, 'x');
+    const Bytes bytes(100 * 1024, 0x5a);
+    for (const Value& shared : {Value(text), Value(bytes)}) {
+        SCOPED_TRACE(shared.isString() ? "a string" : "data");
+        const Bytes hostile = naming(shared, 10000);
+        Error error;
+        Value read = KeyedUnarchiver::unarchiveObjectWithData(hostile, &error);
+        EXPECT_TRUE(read.isNull());
+        EXPECT_EQ(error.domain, KeyedUnarchiver::kErrorDomain);
+        EXPECT_EQ(error.code, KeyedUnarchiver::kReadCorruptError);
+        EXPECT_NE(error.message.find("more than 16777216 bytes"), std::string::npos) << error.message;
+        std::printf("[ figures ] %zu-byte archive naming 100 KiB 10,000 times: refused\n", hostile.size());
+
+        // 160 names (16,000 KiB) are within the budget and read back.
+        Value fine = KeyedUnarchiver::unarchiveObjectWithData(naming(shared, 160), &error);
+        ASSERT_TRUE(fine.isArray()) << error.message;
+        EXPECT_EQ(fine.size(), 160u);
+    }
+}
+
 TEST_F(KeyedArchiverTest, ReadsTheImmutableAndObjectFormsOfValues) {
     // Other archivers write immutable class names, strings and data as
     // objects, and times as integers.
