@@ -2,13 +2,17 @@
 // local database, at launch on the main thread: 10,000 legacy rows (5,000 of
 // each) must go over in under a second. Each run starts from a fresh local
 // database and an unset mark; before anything counts, the carried rows are
-// checked (every row once).
+// checked (every row once). A second row reads an old file of 100,000
+// guests, as the carry does first: in time in step with the rows (it once
+// put each row at the front of the list, seconds for this many), the last
+// row of the table first.
 
 #include "core/FileSystem.h"
 #include "core/UserDefaults.h"
 #include "storage/DAOBase.h"
 #include "storage/DataFactory.h"
 #include "storage/DataUpgrade.h"
+#include "storage/Database.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -45,12 +49,14 @@ int count(const std::string& path, const std::string& sql) {
     return result;
 }
 
+constexpr int kRowsToRead = 100000;
+
 // The old file as earlier versions wrote it.
-void writeLegacyFile(const std::string& path) {
+void writeLegacyFile(const std::string& path, int rowsOfEachKind = kRowsOfEachKind) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         std::abort();
-    const std::string rows = std::to_string(kRowsOfEachKind);
+    const std::string rows = std::to_string(rowsOfEachKind);
     run(db,
         "CREATE TABLE IF NOT EXISTS myOrder (ID INTEGER PRIMARY KEY,OrderId TEXT,Timestap TEXT);"
         "CREATE TABLE IF NOT EXISTS hotelCollect (ID INTEGER PRIMARY KEY, HotelId TEXT, HotelName TEXT, "
@@ -103,6 +109,34 @@ void BM_CarryLegacyRows(benchmark::State& state) {
 }
 BENCHMARK(BM_CarryLegacyRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The home whose old file holds kRowsToRead guests (made by main).
+std::string& bigHome() {
+    static std::string home;
+    return home;
+}
+
+void BM_ReadLegacyGuests(benchmark::State& state) {
+    const std::string usual = core::FileSystem::home();
+    core::FileSystem::setHome(bigHome());
+    lirvo::Database reader;
+    reader.setType(lirvo::Database::kTypeCommonGuest);
+    core::Value rows = reader.readDataBase();
+    if (rows.size() != static_cast<std::size_t>(kRowsToRead) ||
+        rows.itemsView().front()["name"].stringValue() != "Guest " + std::to_string(kRowsToRead) ||
+        rows.itemsView().back()["name"].stringValue() != "Guest 1") {
+        core::FileSystem::setHome(usual);
+        state.SkipWithError("the old guests did not read back last row first");
+        return;
+    }
+    for (auto _ : state) {
+        rows = reader.readDataBase();
+        benchmark::DoNotOptimize(rows.size());
+    }
+    core::FileSystem::setHome(usual);
+    state.SetItemsProcessed(state.iterations() * kRowsToRead);
+}
+BENCHMARK(BM_ReadLegacyGuests)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +149,14 @@ int main(int argc, char** argv) {
           core::FileSystem::cachesDirectory(), core::FileSystem::tmpDirectory()})
         core::FileSystem::createDirectories(dir);
     core::UserDefaults::resetStandardForTesting();
+    char bigFolder[] = "/tmp/lirvo-bench-upgrade-big-XXXXXX";
+    if (!mkdtemp(bigFolder))
+        return 1;
+    bigHome() = bigFolder;
+    core::FileSystem::setHome(bigFolder);
+    core::FileSystem::createDirectories(core::FileSystem::documentsDirectory());
+    writeLegacyFile(core::FileSystem::documentsDirectory() + "/dataBase.sqlite3", kRowsToRead);
+    core::FileSystem::setHome(folder);
     writeLegacyFile(core::FileSystem::documentsDirectory() + "/dataBase.sqlite3");
 
     benchmark::Initialize(&argc, argv);
@@ -123,5 +165,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(bigFolder);
     return 0;
 }

@@ -81,14 +81,16 @@ bool carry(Database& reader) {
         for (const core::Value& guest : guests.items()) {
             HotelContactModel contact = guestOf(guest);
             (void)guestTable->insertToDB(db, contact); // a row that does not go in is left out, as ever
+            ++carried;
             if (rowCarried())
-                rowCarried()(++carried);
+                rowCarried()(carried);
         }
         for (const core::Value& hotel : hotels.items()) {
             HotelDetailModel favourite = favouriteOf(hotel);
             (void)favouriteTable->insertToDB(db, favourite);
+            ++carried;
             if (rowCarried())
-                rowCarried()(++carried);
+                rowCarried()(carried);
         }
         if (!db.executeUpdate(kInsertMarker, static_cast<long long>(carried))) {
             rollback = true;

@@ -5,8 +5,10 @@
 #include "storage/SandboxFile.h"
 #include "ui/AlertView.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace lirvo {
 
@@ -69,14 +71,14 @@ std::optional<std::string> Database::databataPath() const {
 }
 
 core::Value Database::readDataBase() {
-    core::Value rows = core::Value::array();
+    std::vector<core::Value> rows;
     const char* sql = m_type == kTypeCommonGuest    ? kSelectGuests
                       : m_type == kTypeHotelCollect ? kSelectHotels
                                                     : nullptr;
     // Nothing reads the old orders, and the old order reader asked for a
     // table those files never had, so type 1 has no reader.
     if (!sql || !connDatabase(SQLITE_OPEN_READONLY))
-        return rows;
+        return core::Value::array();
     if (Statement statement = prepare(smsDatabase(), sql)) {
         while (sqlite3_step(statement.get()) == SQLITE_ROW) {
             core::Value row = core::Value::dictionary();
@@ -89,12 +91,14 @@ core::Value Database::readDataBase() {
                         row.set(kHotelFields[column], columnText(statement.get(), static_cast<int>(column)));
                 }
             }
-            // Each row goes to the front: the list ends up in reverse table order.
-            rows.insert(0, row);
+            rows.push_back(std::move(row));
         }
     }
     closeDatabase();
-    return rows;
+    // The list is in reverse table order, as if each row had gone to the
+    // front: reversed once at the end, in time in step with the rows.
+    std::reverse(rows.begin(), rows.end());
+    return core::Value::array(std::move(rows));
 }
 
 bool Database::creatDatabase() {

@@ -96,6 +96,8 @@ TEST_F(DataUpgradeTest, CarriesGuestsAndFavouritesOverOnceInReverseOrder) {
         "Lake|4|398|33|Hangzhou|120.15|30.25|30.26|120.16|20|''|''\n");
     EXPECT_EQ(local("SELECT count(*) FROM HotelOrder;"), "0\n");
     EXPECT_EQ(FileSystem::readFile(legacyPath), legacyBytes);
+    // The carry's own record holds how many rows it carried: three guests, two favourites.
+    EXPECT_EQ(local("SELECT carried FROM \"DataUpgrade\";"), "5\n");
 
     // The mark is on disk at once, not only when the defaults are next written.
     const Value saved = core::PropertyList::readFile(UserDefaults::standardPath());
