@@ -48,9 +48,43 @@ std::optional<core::Bytes> DataDecompressor::uncompressBytes(const std::uint8_t*
     if (length == 0 || bytes == nullptr)
         return std::nullopt;
     core::Bytes output;
+    if (m_zStream.total_in == 0 && m_zStream.total_out == 0 && streamReady()) {
+        // A whole body from its start: measured first, a piece at a time
+        // with nothing kept, so that its buffer is made once at its size.
+        // Grown as it fills, the buffer would be copied on the way (the old
+        // one and the new held at once, up to twice the limit); measured,
+        // one past the limit is refused before anything is kept.
+        std::unique_ptr<DataDecompressor> measure = decompressor();
+        std::size_t total = 0;
+        if (!measure->uncompressBytesEmitting(
+                bytes, length,
+                [&total](core::Bytes piece) {
+                    total += piece.size();
+                    return true;
+                },
+                error, maxOutputBytes, kMeasurePieceBytes)) {
+            m_outputBufferBytes = measure->outputBufferBytes();
+            return std::nullopt;
+        }
+        output.reserve(total + 1);
+        maxOutputBytes = total;
+    }
     if (!uncompressBytesAppending(bytes, length, output, error, maxOutputBytes))
         return std::nullopt;
     return output;
+}
+
+void DataDecompressor::growTo(core::Bytes& output, std::size_t size, std::size_t most) {
+    // The usual doubling, but never past what the piece may ever need, and
+    // straight to that once past half of it: a body near its limit is not
+    // moved into a buffer twice its size, and what is moved is never more
+    // than half the limit (held beside the new buffer while it moves).
+    if (size > output.capacity()) {
+        const std::size_t doubled =
+            output.capacity() > most / 2 ? most : std::min(output.capacity() * 2, most);
+        output.reserve(std::max(size, doubled > most / 2 ? most : doubled));
+    }
+    output.resize(size);
 }
 
 bool DataDecompressor::uncompressBytesAppending(const std::uint8_t* bytes, std::size_t length,
@@ -72,7 +106,8 @@ bool DataDecompressor::uncompressBytesAppending(const std::uint8_t* bytes, std::
     // What this piece has room for after the bytes already there; grown as
     // zlib fills it, and cut back to what it wrote at the end.
     std::size_t room = std::min(length + length / 2, ceiling);
-    output.resize(base + room);
+    const std::size_t most = ceiling > SIZE_MAX - base ? SIZE_MAX : base + ceiling;
+    growTo(output, base + room, most);
     m_zStream.next_in = const_cast<Bytef*>(bytes);
     m_zStream.avail_in = static_cast<uInt>(length);
     const uLong start = m_zStream.total_out;
@@ -92,7 +127,7 @@ bool DataDecompressor::uncompressBytesAppending(const std::uint8_t* bytes, std::
             return fail(std::nullopt);
         if (written >= room) {
             room = std::min(room + growth, ceiling);
-            output.resize(base + room);
+            growTo(output, base + room, most);
         }
         m_zStream.next_out = output.data() + base + written;
         m_zStream.avail_out = static_cast<uInt>(std::min<std::size_t>(room - written, UINT_MAX));

@@ -25,6 +25,7 @@ public:
     // The output buffer grows by half the piece's length but never by less
     // than this, so that even a one-byte piece can expand.
     static constexpr std::size_t kMinimumGrowthBytes = 1024;
+    static constexpr std::size_t kMeasurePieceBytes = 65536; // inflated at a time while measuring
 
     static std::unique_ptr<DataDecompressor> decompressor();
     ~DataDecompressor();
@@ -39,6 +40,9 @@ public:
     // piece that would inflate to more than maxOutputBytes fails with the
     // engine's code 12 error: its output buffer never grows past one byte
     // more than the limit, however small the piece.
+    // On a stream that has not started, the bytes are inflated twice: once
+    // to measure them (a piece at a time, nothing kept), then into a buffer
+    // made once at their size, so at most the limit and one piece are held.
     std::optional<core::Bytes> uncompressBytes(const std::uint8_t* bytes, std::size_t length,
                                                core::Error* error, std::size_t maxOutputBytes = kUnlimited);
     // The same, inflating straight onto the end of `output` (a body being
@@ -76,6 +80,8 @@ public:
 
 private:
     DataDecompressor() = default;
+    // Resizes `output` to `size`, its buffer never made larger than `most`.
+    static void growTo(core::Bytes& output, std::size_t size, std::size_t most);
 
     z_stream m_zStream{};
     std::atomic<bool> m_streamReady{false};

@@ -97,6 +97,37 @@ TEST_F(HTTPRequestBodyLimitTest, TheDefaultLimitIsThirtyTwoMebibytes) {
     EXPECT_LE(req->peakResponseBytesInMemory(), 32 * kMiB + 1 + req->totalBytesRead());
 }
 
+TEST_F(HTTPRequestBodyLimitTest, AGzipBodyKeptInMemoryHoldsNoMoreThanItsLimitAndOnePiece) {
+    // 40 MiB of zeros in about 40 KB of gzip, kept in memory with the default
+    // limit. Inflated when asked for (as the services read their replies),
+    // the heap, not only the request's own count, stays within the limit and
+    // one piece: the body is measured before its buffer is made. Inflated as
+    // it arrives, the one buffer grows as the body does, never past the
+    // limit, so at most half the limit is held beside it while it moves.
+    std::shared_ptr<const std::string> bomb = support::gzipOfZeros(40 * kMiB);
+    ASSERT_TRUE(bomb);
+    server.route("/bomb", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::prepared(bomb, "application/json");
+        reply.withHeader("Content-Encoding", "gzip");
+        return reply;
+    });
+    for (bool wait : {true, false}) {
+        SCOPED_TRACE(wait ? "inflated when asked for" : "inflated as it arrives");
+        auto req = request("/bomb");
+        req->setShouldWaitToInflateCompressedResponses(wait);
+        support::HeapPeak::reset();
+        auto delegate = run(req);
+        const std::int64_t growth = support::HeapPeak::growth();
+        expectRefused(*delegate, 32 * kMiB);
+        const std::uint64_t bound = wait ? 32 * kMiB + kMiB : 48 * kMiB + kMiB;
+        if (support::HeapPeak::available()) {
+            EXPECT_LE(growth, static_cast<std::int64_t>(bound));
+        }
+        std::printf("[ figures ] 40 MiB gzip body against the 32 MiB limit (%s): heap growth %.2f MiB\n",
+                    wait ? "waiting" : "as it arrives", static_cast<double>(growth) / kMiB);
+    }
+}
+
 TEST_F(HTTPRequestBodyLimitTest, BodiesUpToTheLimitArriveWhole) {
     const std::string body(256 * 1024, 'h');
     server.route("/exact", [&](const TestHttpRequest&) { return TestHttpReply::text(body); });
