@@ -58,7 +58,9 @@ ImagePtr Image::imageWithData(const core::Bytes& data, double scale, std::int64_
     if (scale <= 0)
         return nullptr;
     std::optional<std::pair<int, int>> claimed = pixelSizeOfData(data);
-    if (!claimed || claimed->first > kMaxPixelsPerSide || claimed->second > kMaxPixelsPerSide ||
+    // A picture with no area has nothing to show: undecodable, like damaged bytes.
+    if (!claimed || claimed->first <= 0 || claimed->second <= 0 || claimed->first > kMaxPixelsPerSide ||
+        claimed->second > kMaxPixelsPerSide ||
         static_cast<std::int64_t>(claimed->first) * claimed->second > maxPixels)
         return nullptr;
     int width = 0;
@@ -72,6 +74,8 @@ ImagePtr Image::imageWithData(const core::Bytes& data, double scale, std::int64_
         return nullptr;
     }
     stbi_image_free(pixels);
+    if (width <= 0 || height <= 0)
+        return nullptr;
     auto image = std::make_shared<Image>(Kind::Decoded, Size{width / scale, height / scale}, scale);
     image->m_what = "decoded " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
     return image;

@@ -243,6 +243,22 @@ open(sys.argv[2], "wb").write(tga)
     EXPECT_EQ(Image::imageWithData(*tga), nullptr);
 }
 
+TEST_F(ImageTest, PicturesWithoutAreaAreUndecodable) {
+    // 20 bytes of GIF: a screen of 20x0 pixels (and of 0x20), a two-colour
+    // table and the start of an image.
+    const core::Bytes cases[] = {
+        {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x14, 0x00, 0x00, 0x00,
+         0x80, 0x00, 0x00, 0x00, 0x2b, 0x00, 0x04, 0xff, 0x00, 0x2c},
+        {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x00, 0x14, 0x00,
+         0x80, 0x00, 0x00, 0x00, 0x2b, 0x00, 0x04, 0xff, 0x00, 0x2c},
+    };
+    for (const core::Bytes& gif : cases) {
+        SCOPED_TRACE(std::to_string(gif[6]) + "x" + std::to_string(gif[8]));
+        EXPECT_EQ(Image::imageWithData(gif), nullptr);
+        EXPECT_EQ(Image::imageWithData(gif, 2, Image::kMaxDownloadedPixels), nullptr);
+    }
+}
+
 TEST_F(ImageTest, PicturesClaimingMoreThan4096PixelsASideAreRefusedBeforeDecoding) {
     // 32 bytes of GIF whose screen claims 16384x8192 pixels (512 MB decoded).
     const core::Bytes claim = {'G', 'I', 'F', '8',  '9', 'a', 0x00, 0x40, 0x00, 0x20, 0x80, 0, 0, 0, 0, 0,

@@ -167,6 +167,17 @@ TEST_F(WebImageDownloaderTest, BytesThatAreNoPictureFinishWithoutAnImage) {
                                         "notification stop", "finish", "image nil"}));
 }
 
+TEST_F(WebImageDownloaderTest, APictureWithoutAreaFinishesWithoutAnImage) {
+    // A GIF of 20x0 pixels: the request succeeds, the picture does not.
+    const std::string flat = {'G',    'I', 'F', '8', '9',  'a', 0x14, 0,      0, 0,
+                              '\x80', 0,   0,   0,   0x2b, 0,   0x04, '\xff', 0, 0x2c};
+    server.route("/flat.gif", [&](const TestHttpRequest&) { return TestHttpReply::text(flat, "image/gif"); });
+    auto downloader = download(server.url("/flat.gif"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(lines().back(), "image nil");
+    EXPECT_EQ(log->count("finish"), 1u);
+}
+
 TEST_F(WebImageDownloaderTest, ARedirectsOwnHeadAndBodyAreNotPartOfThePicture) {
     std::string body(png.begin(), png.end());
     server.route("/old", [](const TestHttpRequest&) {

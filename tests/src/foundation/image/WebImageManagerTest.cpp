@@ -197,6 +197,31 @@ TEST_F(WebImageManagerTest, APictureRefusedForItsSizeIsSkippedUntilARetry) {
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+TEST_F(WebImageManagerTest, APictureWithoutAreaIsAFailureAndIsNotCached) {
+    // GIFs of 20x0 and 0x20 pixels: no picture, so the views hear of a
+    // failure and the address waits for a retry, as for any undecodable bytes.
+    const std::string zeroHeight = {'G',    'I', 'F', '8', '9',  'a', 0x14, 0,      0, 0,
+                                    '\x80', 0,   0,   0,   0x2b, 0,   0x04, '\xff', 0, 0x2c};
+    std::string zeroWidth = zeroHeight;
+    std::swap(zeroWidth[6], zeroWidth[8]);
+    support::TestHttpServer server;
+    server.route("/flat.gif",
+                 [&](const TestHttpRequest&) { return TestHttpReply::text(zeroHeight, "image/gif"); });
+    server.route("/thin.gif",
+                 [&](const TestHttpRequest&) { return TestHttpReply::text(zeroWidth, "image/gif"); });
+    for (const char* path : {"/flat.gif", "/thin.gif"}) {
+        SCOPED_TRACE(path);
+        const core::Url url = address(server.url(path));
+        auto a = view(std::string("A") + path);
+        manager().downloadWithURL(url, a);
+        ASSERT_TRUE(waitFor([&] { return a->outcomes == 1; }));
+        EXPECT_EQ(log->lines.back(), std::string("A") + path + " failed nil");
+        EXPECT_FALSE(a->lastImage);
+        EXPECT_TRUE(manager().isFailedURL(url.absoluteString()));
+        EXPECT_FALSE(cache().imageFromKey(url.absoluteString()));
+    }
+}
+
 TEST_F(WebImageManagerTest, LocalFilesAreNeverRead) {
     support::TempDir dir;
     ASSERT_TRUE(core::FileSystem::writeAtomically(dir.file("room.png"), pictureBytes("room", 40)));
