@@ -318,6 +318,8 @@ public:
     // file, as it arrives or once it is whole, or the chunks a data delegate
     // takes): past it the request fails with code 12 and a partial file goes.
     // A few kilobytes of gzip may stand for gigabytes (1 GiB unless told).
+    // A plain body handed to a data delegate is held to it too: its chunks
+    // wait for the main thread just as inflated ones do.
     static constexpr std::uint64_t kDefaultMaxInflatedBytes = HTTPRequestOptions::kDefaultMaxInflatedBytes;
     std::uint64_t maxInflatedBytes() const { return option(&HTTPRequestOptions::maxInflatedBytes); }
     void setMaxInflatedBytes(std::uint64_t bytes) { setOption(&HTTPRequestOptions::maxInflatedBytes, bytes); }

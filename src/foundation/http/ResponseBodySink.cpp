@@ -122,6 +122,15 @@ ResponseBodySink::Chunk ResponseBodySink::prepare(const std::uint8_t* raw, std::
             } else if (length > 0) {
                 inflateFailed();
             }
+        } else if (destination == Destination::Delegate) {
+            // A plain body handed on is bounded the same way: its chunks
+            // queue up for the main thread just as inflated ones do.
+            if (length > maxInflatedBytes || m_inflatedOutsideMemory > maxInflatedBytes - length) {
+                chunk.tooLarge = true;
+                chunk.error = HTTPRequestError::inflatedTooLarge(maxInflatedBytes);
+            } else {
+                m_inflatedOutsideMemory += length;
+            }
         }
         return chunk;
     }

@@ -89,7 +89,10 @@ public:
     // Inflates a chunk when `inflating` (for memory straight onto the kept
     // body, marked `kept`, its output stopping at what the limit leaves; for
     // a file or a delegate stopping at what `maxInflatedBytes` leaves of the
-    // attempt's inflated bytes), or checks that a raw chunk for memory fits.
+    // attempt's inflated bytes), or checks that a raw chunk for memory fits,
+    // or one for a delegate within what `maxInflatedBytes` leaves of the
+    // attempt's bytes handed on (a plain body queues for the main thread as
+    // an inflated one does).
     Chunk prepare(const std::uint8_t* raw, std::size_t length, Destination destination, bool inflating,
                   std::uint64_t maxBytesInMemory, std::uint64_t maxInflatedBytes);
     // Appends the prepared chunk (inflated when it was) to the body kept in
@@ -172,7 +175,7 @@ private:
     std::unique_ptr<DataDecompressor> m_decompressor;        // inflates chunks as they arrive
     std::shared_ptr<net::OutputStream> m_fileStream;         // the raw body's temporary file
     std::shared_ptr<net::OutputStream> m_inflatedFileStream; // the inflated body beside it
-    std::uint64_t m_inflatedOutsideMemory{0};                // this attempt's, for a file or a delegate
+    std::uint64_t m_inflatedOutsideMemory{0}; // this attempt's, for a file or a delegate (plain too)
 
     // ---- guarded by m_bodyLock (a leaf lock) ----
     mutable std::mutex m_bodyLock;

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace lirvo::testing {
 namespace {
@@ -251,6 +253,40 @@ TEST_F(WebImageDownloaderTest, AGzipBombStopsAtThePictureLimitWhereItIsInflated)
         EXPECT_LT(growth, static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (1 << 20)));
     }
     std::printf("[ figures ] picture bomb: heap growth %.2f MiB\n", static_cast<double>(growth) / (1 << 20));
+}
+
+TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNetworkThread) {
+    // 64 MiB of chunked picture, not gzip, while the main thread is busy and
+    // counts nothing: the network thread stops handing chunks on at the
+    // picture's 8 MiB, instead of queueing all of it for the main thread.
+    auto body = std::make_shared<const std::string>(64u << 20, 'x');
+    server.route("/endless.png", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::prepared(body, "image/png");
+        reply.chunked = true;
+        reply.chunkSize = 16384;
+        return reply;
+    });
+    auto downloader = download(server.url("/endless.png"));
+    ASSERT_TRUE(support::spinMainUntil([&] { return downloader->connection() != nullptr; }, 5));
+    std::shared_ptr<HTTPRequest> request = downloader->connection();
+    support::HeapPeak::reset();
+    // Busy: the main thread runs nothing until the network thread is done
+    // with the request (or ten seconds pass).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!request->isFinished() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::int64_t growth = support::HeapPeak::growth();
+    EXPECT_TRUE(request->isFinished());
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_TRUE(owner->lastError);
+    EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
+    EXPECT_EQ(owner->lastError->message, "The picture is larger than 8388608 bytes");
+    EXPECT_FALSE(downloader->imageData());
+    if (support::HeapPeak::available()) {
+        EXPECT_LE(growth, static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (16 << 10)));
+    }
+    std::printf("[ figures ] plain endless picture, main thread busy: heap growth %.3f MiB\n",
+                static_cast<double>(growth) / (1 << 20));
 }
 
 TEST_F(WebImageDownloaderTest, PicturesPastEightMebibytesOrFourThousandPixelsAreRefused) {
