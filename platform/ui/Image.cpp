@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "imaging/Bitmap.h"
 #include "ui/ImageManifest.h"
+#include "ui/PictureDecoder.h"
 #include "ui/Screen.h"
 
 #include <stb_image.h>
@@ -63,19 +64,17 @@ ImagePtr Image::imageWithData(const core::Bytes& data, double scale, std::int64_
         claimed->second > kMaxPixelsPerSide ||
         static_cast<std::int64_t>(claimed->first) * claimed->second > maxPixels)
         return nullptr;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
     // Decoding in full (not just reading the header) is what tells damaged
-    // bytes from a picture; one grey byte a pixel is enough for that.
-    stbi_uc* pixels =
-        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 1);
-    if (!pixels) {
+    // bytes from a picture; one grey byte a pixel is enough for that. The
+    // decoder may hold 8 bytes a pixel of the budget (and a little for its
+    // tables): a picture that needs more is refused like damaged bytes.
+    const std::size_t ceiling =
+        static_cast<std::size_t>(maxPixels) * kMaxDecodingBytesPerPixel + PictureDecoder::kAllowanceBytes;
+    const PictureDecoder::Outcome decoded = PictureDecoder::decodeWithin(data, ceiling);
+    if (!decoded.decoded)
         return nullptr;
-    }
-    stbi_image_free(pixels);
-    if (width <= 0 || height <= 0)
-        return nullptr;
+    const int width = decoded.width;
+    const int height = decoded.height;
     auto image = std::make_shared<Image>(Kind::Decoded, Size{width / scale, height / scale}, scale);
     image->m_what = "decoded " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
     return image;

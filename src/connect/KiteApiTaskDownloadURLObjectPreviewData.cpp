@@ -51,7 +51,9 @@ void KiteApiTaskDownloadURLObjectPreviewData::requestDidLoadRawResponse(HeronReq
     request.setDelegate({}); // the picture is no JSON reply: nothing more to hear
     if (finished())
         return;
-    if (ui::Image::imageWithData(data))
+    // A preview comes from the web like any downloaded picture: its budget
+    // is theirs, not that of a photo the user picked.
+    if (ui::Image::imageWithData(data, 1, ui::Image::kMaxDownloadedPixels))
         if (auto link = std::dynamic_pointer_cast<KiteApiURLObject>(urlMsg()->object))
             link->previewImageData = data;
     resendShareMessage();

@@ -9,9 +9,11 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ImageManifest.h"
+#include "ui/PictureDecoder.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -353,6 +355,96 @@ TEST_F(ImageTest, PicturesClaimingMorePixelsThanTheScreensUseAreRefusedByTheirHe
             EXPECT_EQ(read->size(), (Size{static_cast<double>(c.width), static_cast<double>(c.height)}));
         }
     }
+}
+
+TEST_F(ImageTest, DecodingHoldsAtMostEightBytesAPixelOfTheBudget) {
+    // python3 writes an interlaced 16-bit RGBA PNG of 2048x2048 (about 32 KB
+    // of zeros): within the downloaded-picture budget by its pixels, but
+    // decoding it asks for over 16 bytes a pixel. Beside it, ordinary
+    // pictures of the same size: 8-bit RGBA and RGB PNGs, and JPEGs.
+    support::TempDir dir;
+    std::ofstream(dir.file("make.py")) << R"py(import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+def png(path, w, h, depth, colour, channels, interlaced, row):
+    if interlaced:
+        passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+        size = depth // 8 * channels
+        raw = b"".join(b"\x00" + bytes(size * ((w - x + dx - 1) // dx))
+                       for x, y, dx, dy in passes for _ in range((h - y + dy - 1) // dy) if x < w)
+    else:
+        raw = b"".join(b"\x00" + row(i) for i in range(h))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour, 0, 0, 1 if interlaced else 0))
+    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    open(path, "wb").write(data)
+d = sys.argv[1]
+png(d + "/deep.png", 2048, 2048, 16, 6, 4, True, None)
+png(d + "/rgba.png", 2048, 2048, 8, 6, 4, False, lambda i: (bytes(range(256)) * 33)[i % 256:i % 256 + 2048 * 4])
+png(d + "/rgb.png", 2048, 2048, 8, 2, 3, False, lambda i: (bytes(range(0, 256, 3)) * 73)[i % 85:i % 85 + 2048 * 3])
+)py";
+    int status = -1;
+    support::runCommand("python3 " + dir.file("make.py") + " " + dir.path(), &status);
+    ASSERT_EQ(status, 0);
+    std::optional<core::Bytes> deep = core::FileSystem::readFile(dir.file("deep.png"));
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(Image::pixelSizeOfData(*deep), std::make_pair(2048, 2048));
+
+    const std::size_t ceiling =
+        static_cast<std::size_t>(Image::kMaxDownloadedPixels) * Image::kMaxDecodingBytesPerPixel;
+    EXPECT_EQ(ceiling, 32u << 20);
+    support::HeapPeak::reset();
+    const double started = threadSeconds();
+    ImagePtr refused = Image::imageWithData(*deep, 1, Image::kMaxDownloadedPixels);
+    const double spent = threadSeconds() - started;
+    const std::int64_t growth = support::HeapPeak::growth();
+    EXPECT_EQ(refused, nullptr);
+    const PictureDecoder::Outcome outcome =
+        PictureDecoder::decodeWithin(*deep, ceiling + PictureDecoder::kAllowanceBytes);
+    EXPECT_FALSE(outcome.decoded);
+    EXPECT_TRUE(outcome.overBudget);
+    EXPECT_LE(outcome.peakBytes, ceiling + PictureDecoder::kAllowanceBytes);
+    if (support::HeapPeak::available()) {
+        EXPECT_LE(growth, static_cast<std::int64_t>(ceiling + PictureDecoder::kAllowanceBytes + (64 << 10)));
+    }
+    EXPECT_LT(spent, 0.2);
+    std::printf("[ figures ] %zu-byte interlaced 16-bit PNG of 2048x2048: heap growth %.2f MiB, decoder peak "
+                "%.2f MiB, %.3f s on the main thread\n",
+                deep->size(), static_cast<double>(growth) / (1 << 20),
+                static_cast<double>(outcome.peakBytes) / (1 << 20), spent);
+    // Allowed all it asks for, the same picture needs far more.
+    const PictureDecoder::Outcome unbounded = PictureDecoder::decodeWithin(*deep, SIZE_MAX);
+    EXPECT_TRUE(unbounded.decoded);
+    EXPECT_GT(unbounded.peakBytes, 2 * ceiling);
+    std::printf("[ figures ] the same picture decoded without a ceiling: peak %.2f MiB\n",
+                static_cast<double>(unbounded.peakBytes) / (1 << 20));
+
+    std::optional<imaging::Bitmap> bitmap = imaging::Bitmap::filled(2048, 2048, 90, 160, 220, 255);
+    ASSERT_TRUE(bitmap);
+    struct Case {
+        const char* name;
+        std::optional<core::Bytes> bytes;
+    } cases[] = {
+        {"8-bit RGBA PNG", core::FileSystem::readFile(dir.file("rgba.png"))},
+        {"8-bit RGB PNG", core::FileSystem::readFile(dir.file("rgb.png"))},
+        {"JPEG", imaging::JpegEncoder::encode(*bitmap, 0.8)},
+        {"JPEG without subsampling", imaging::JpegEncoder::encode(*bitmap, 1.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.bytes);
+        ImagePtr image = Image::imageWithData(*c.bytes, 1, Image::kMaxDownloadedPixels);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), (Size{2048, 2048}));
+        std::printf("[ figures ] %s of 2048x2048: decoder peak %.2f MiB\n", c.name,
+                    static_cast<double>(PictureDecoder::decodeWithin(*c.bytes, SIZE_MAX).peakBytes) /
+                        (1 << 20));
+    }
+    // A JPEG's header tells nothing of what it needs: held to a fifth of
+    // that, its counted allocations stop the decoding where they pass it.
+    const PictureDecoder::Outcome held = PictureDecoder::decodeWithin(*cases[2].bytes, 2u << 20);
+    EXPECT_FALSE(held.decoded);
+    EXPECT_TRUE(held.overBudget);
+    EXPECT_LE(held.peakBytes, 2u << 20);
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+#include "ui/PictureDecoder.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+// The decoder's own copy, built here with its allocator pointed at the
+// counting functions below; its functions are local to this file.
+namespace {
+
+struct Account {
+    std::size_t limit{0};
+    std::size_t used{0};
+    std::size_t peak{0};
+    bool overBudget{false};
+};
+
+thread_local Account* t_account = nullptr;
+
+// Each block carries its size in front, so frees and resizes keep the count.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+bool take(std::size_t more) {
+    Account* account = t_account;
+    if (!account)
+        return true;
+    if (more > account->limit || account->used > account->limit - more) {
+        account->overBudget = true;
+        return false;
+    }
+    account->used += more;
+    if (account->used > account->peak)
+        account->peak = account->used;
+    return true;
+}
+
+void giveBack(std::size_t less) {
+    if (Account* account = t_account)
+        account->used -= less;
+}
+
+void* countedMalloc(std::size_t size) {
+    if (size > SIZE_MAX - kHeader || !take(size))
+        return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block) {
+        giveBack(size);
+        return nullptr;
+    }
+    std::memcpy(block, &size, sizeof size);
+    return block + kHeader;
+}
+
+void countedFree(void* pointer) {
+    if (!pointer)
+        return;
+    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    giveBack(size);
+    std::free(block);
+}
+
+void* countedRealloc(void* pointer, std::size_t size) {
+    if (!pointer)
+        return countedMalloc(size);
+    if (size == 0) {
+        countedFree(pointer);
+        return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
+    std::size_t old = 0;
+    std::memcpy(&old, block, sizeof old);
+    if (size > SIZE_MAX - kHeader)
+        return nullptr;
+    // Moving may hold the old block and the new one at once: both count.
+    if (!take(size))
+        return nullptr;
+    auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
+    if (!grown) {
+        giveBack(size);
+        return nullptr;
+    }
+    std::memcpy(grown, &size, sizeof size);
+    giveBack(old);
+    return grown + kHeader;
+}
+
+// The least a PNG needs while it is decoded, read from its header: the
+// unfiltered rows (and their filter bytes) and the pixels made from them
+// are held at once. None for anything that is not a PNG with a header.
+std::optional<std::uint64_t> leastBytesOfPng(const core::Bytes& data) {
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (data.size() < 29 || std::memcmp(data.data(), kSignature, sizeof kSignature) != 0 ||
+        std::memcmp(data.data() + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    auto word = [&data](std::size_t at) {
+        return (std::uint64_t{data[at]} << 24) | (std::uint64_t{data[at + 1]} << 16) |
+               (std::uint64_t{data[at + 2]} << 8) | std::uint64_t{data[at + 3]};
+    };
+    const std::uint64_t width = word(16);
+    const std::uint64_t height = word(20);
+    const unsigned depth = data[24];
+    const unsigned colour = data[25];
+    if (width == 0 || height == 0 || width > (1u << 24) || height > (1u << 24) || depth == 0 || depth > 16)
+        return std::nullopt;
+    const unsigned samples = colour == 0 || colour == 3 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : 4;
+    const unsigned madeSamples = colour == 3 ? 3 : samples; // a palette's pixels are colours
+    const std::uint64_t rows = (width * samples * depth + 7) / 8 * height + height;
+    const std::uint64_t pixels = width * height * madeSamples * (depth == 16 ? 2 : 1);
+    return rows + pixels;
+}
+
+} // namespace
+
+#define STBI_MALLOC(size) countedMalloc(size)
+#define STBI_REALLOC(pointer, size) countedRealloc(pointer, size)
+#define STBI_FREE(pointer) countedFree(pointer)
+#define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace ui {
+
+PictureDecoder::Outcome PictureDecoder::decodeWithin(const core::Bytes& data, std::size_t maxBytes) {
+    Outcome outcome;
+    if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX))
+        return outcome;
+    // What the header says decoding will hold is refused before any of it is.
+    if (std::optional<std::uint64_t> least = leastBytesOfPng(data); least && *least > maxBytes) {
+        outcome.overBudget = true;
+        return outcome;
+    }
+    Account account;
+    account.limit = maxBytes;
+    Account* outer = t_account;
+    t_account = &account;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 1);
+    if (pixels)
+        stbi_image_free(pixels);
+    t_account = outer;
+    outcome.peakBytes = account.peak;
+    outcome.overBudget = account.overBudget;
+    outcome.decoded = pixels != nullptr && width > 0 && height > 0;
+    if (outcome.decoded) {
+        outcome.width = width;
+        outcome.height = height;
+    }
+    return outcome;
+}
+
+} // namespace ui
