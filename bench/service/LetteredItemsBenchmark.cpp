@@ -83,7 +83,10 @@ core::Value repeatedLetterReply() {
         text += entry;
     }
     text += "]}}";
-    std::printf("[ figures ] the repeated-letter reply: %zu bytes\n", text.size());
+    static bool told = false;
+    if (!told)
+        std::printf("[ figures ] the repeated-letter reply: %zu bytes\n", text.size());
+    told = true;
     return lirvo::json::JSONValue(text);
 }
 

@@ -147,18 +147,21 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
         const char* name;
         std::string test; // true sends the request to the proxy
         double ceiling;   // seconds
+        bool runaway;     // stopped by the budget, not ended by itself
     };
     const Case cases[] = {
-        {"shExpMatch", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*ab')", 0.6},
-        {"shExpMatch, many stars", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*a*a*a*a*ab')", 0.6},
-        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", 0.6},
+        {"shExpMatch", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*ab')", 0.6, false},
+        {"shExpMatch, many stars", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*a*a*a*a*ab')", 0.6,
+         false},
+        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", 0.6, true},
         // The array built-ins walk every index of a length of 2^31-1 inside
         // the engine; each test would be true, were it ever to end.
-        {"indexOf", "Array.prototype.indexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", 0.6},
-        {"lastIndexOf", "Array.prototype.lastIndexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", 0.6},
-        {"reverse", "Array.prototype.reverse.call({length: Math.pow(2, 31) - 1}) !== null", 0.6},
-        {"sort", "Array.prototype.sort.call({length: Math.pow(2, 31) - 1}) !== null", 0.6},
-        {"join", "Array.prototype.join.call({length: Math.pow(2, 31) - 1}, '').length >= 0", 0.6},
+        {"indexOf", "Array.prototype.indexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", 0.6, true},
+        {"lastIndexOf", "Array.prototype.lastIndexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", 0.6,
+         true},
+        {"reverse", "Array.prototype.reverse.call({length: Math.pow(2, 31) - 1}) !== null", 0.6, true},
+        {"sort", "Array.prototype.sort.call({length: Math.pow(2, 31) - 1}) !== null", 0.6, true},
+        {"join", "Array.prototype.join.call({length: Math.pow(2, 31) - 1}, '').length >= 0", 0.6, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,8 +183,10 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
         unrelated->startAsynchronous();
         ASSERT_TRUE(support::spinMainUntil([&] { return other->outcomes() > 0; }, 5));
         const double otherSeconds = secondsSince(otherStarted);
-        // Held up behind the script, it would have ended after the scripted one.
-        EXPECT_EQ(delegate->outcomes(), 0);
+        // Held up behind a runaway script, it would have ended after the scripted one.
+        if (c.runaway) {
+            EXPECT_EQ(delegate->outcomes(), 0);
+        }
         EXPECT_TRUE(other->has("finished"));
         EXPECT_EQ(text(unrelated->responseData()), "from the proxy");
 

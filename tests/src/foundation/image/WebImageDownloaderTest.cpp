@@ -256,14 +256,15 @@ TEST_F(WebImageDownloaderTest, AGzipBombStopsAtThePictureLimitWhereItIsInflated)
 }
 
 TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNetworkThread) {
-    // 64 MiB of chunked picture, not gzip, while the main thread is busy and
-    // counts nothing: the network thread stops handing chunks on at the
-    // picture's 8 MiB, instead of queueing all of it for the main thread.
+    // 64 MiB of picture, not gzip, of no announced length, while the main
+    // thread is busy and counts nothing: the network thread stops handing
+    // chunks on at the picture's 8 MiB, instead of queueing all of it for
+    // the main thread. (Sent from one prepared buffer, so the server's side
+    // costs nothing the count would see.)
     auto body = std::make_shared<const std::string>(64u << 20, 'x');
     server.route("/endless.png", [&](const TestHttpRequest&) {
         TestHttpReply reply = TestHttpReply::prepared(body, "image/png");
-        reply.chunked = true;
-        reply.chunkSize = 16384;
+        reply.omitContentLength = true;
         return reply;
     });
     auto downloader = download(server.url("/endless.png"));
@@ -282,8 +283,10 @@ TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNe
     EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
     EXPECT_EQ(owner->lastError->message, "The picture is larger than 8388608 bytes");
     EXPECT_FALSE(downloader->imageData());
+    // The picture's limit, and for each chunk waiting for the main thread the
+    // bookkeeping of its task (about a hundred bytes for a few kilobytes).
     if (support::HeapPeak::available()) {
-        EXPECT_LE(growth, static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (16 << 10)));
+        EXPECT_LE(growth, static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (256 << 10)));
     }
     std::printf("[ figures ] plain endless picture, main thread busy: heap growth %.3f MiB\n",
                 static_cast<double>(growth) / (1 << 20));
