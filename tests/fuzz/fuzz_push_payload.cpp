@@ -5,6 +5,7 @@
 // same input (FuzzReplies.h), so nothing leaves the machine. No crash, no
 // leak, no hang; the app settles and goes back to its tabs.
 #include "analytics/UsageStats.h"
+#include "core/OperationQueue.h"
 #include "core/UserDefaults.h"
 #include "device/Keychain.h"
 #include "foundation/json/Json.h"
