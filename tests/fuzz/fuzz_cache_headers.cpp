@@ -86,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         storage + "/" +
         ((choice & 0x40) ? DownloadCache::kPermanentStoreFolder : DownloadCache::kSessionStoreFolder);
     const std::string key = *DownloadCache::keyForURL(url);
-    check(core::PropertyList::writeFile(folder + "/" + key + "." + DownloadCache::kHeadersExtension, headers,
-                                        core::PropertyList::Format::Xml));
+    // An expiry the property list cannot hold (infinite, not a number) makes no entry.
+    if (!core::PropertyList::writeFile(folder + "/" + key + "." + DownloadCache::kHeadersExtension, headers,
+                                       core::PropertyList::Format::Xml))
+        return 0;
     check(
         core::FileSystem::writeAtomically(folder + "/" + key + "." + DownloadCache::bodyExtensionForURL(url),
                                           core::bytesFromString("{\"isok\":1}")));
