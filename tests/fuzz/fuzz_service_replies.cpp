@@ -39,10 +39,12 @@ using core::Value;
 using fuzzing::check;
 using namespace lirvo;
 
-class Listener final : public ServiceFailedDelegate {
+// Answers both failure forms: the search and detail services use only the one with the error.
+class Listener final : public ServiceFailedDelegate, public ServiceFailedWithErrorDelegate {
 public:
     void serviceFinished(int) override { ++heard; }
     void serviceFailed(int) override { ++heard; }
+    void serviceFailed(int, const std::optional<core::Error>&) override { ++heard; }
     int heard{0};
 };
 
