@@ -9,6 +9,7 @@
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/http/ResponseHeaderRules.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +18,9 @@
 namespace lirvo {
 
 namespace {
+
+// The longest age a server's "max-age" gives a response, as HTTP caches take it.
+constexpr double kLongestMaxAgeSeconds = 2147483648.0;
 
 // Header names are canonical in what the stream delivers, but a stored file
 // may come from elsewhere: look them up without regard to case.
@@ -224,7 +228,10 @@ std::optional<core::Date> DownloadCache::expiryDateForRequest(HTTPRequest& reque
                 std::string rest = core::text::trimWhitespace(std::string_view(lower).substr(at + 7));
                 if (!rest.empty() && rest.front() == '=')
                     rest.erase(0, 1);
-                maxAge = core::text::doubleValue(rest);
+                // A server's age past 2^31 seconds means "for good": kept at that, so
+                // the expiry stays a time (an age of "1e400" reads as infinite).
+                maxAge =
+                    std::clamp(core::text::doubleValue(rest), -kLongestMaxAgeSeconds, kLongestMaxAgeSeconds);
             }
         }
     }

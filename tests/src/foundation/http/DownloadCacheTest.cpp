@@ -298,6 +298,12 @@ TEST_F(DownloadCacheTest, ExpiryComesFromMaxAgeExpiresOrSecondsToCache) {
         {"/given", TestHttpReply::text("d").withHeader("Cache-Control", "max-age=10"), 300, 300},
         {"/none", TestHttpReply::text("e"), 0, std::nullopt},
         {"/zero", TestHttpReply::text("f").withHeader("Cache-Control", "max-age=0"), 0, std::nullopt},
+        // Ages past 2^31 seconds count as 2^31, so the expiry stays a time.
+        {"/forever", TestHttpReply::text("g").withHeader("Cache-Control", "max-age=1e400"), 0, 2147483648.0},
+        {"/long-ago", TestHttpReply::text("h").withHeader("Cache-Control", "max-age=-1e400"), 0,
+         -2147483648.0},
+        {"/long", TestHttpReply::text("i").withHeader("Cache-Control", "max-age=99999999999"), 0,
+         2147483648.0},
     };
     for (Case& c : cases)
         server.route(c.path, [reply = c.reply](const TestHttpRequest&) { return reply; });

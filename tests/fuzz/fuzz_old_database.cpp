@@ -1,0 +1,130 @@
+// The database file of earlier versions, read once at launch to carry guests
+// and favourites over: either the input's bytes as the file (the first byte
+// even), or the right tables filled with rows of any values (text that is
+// not UTF-8, blobs, numbers, NULLs; odd first byte), the rest of the input
+// cut into values. No crash, no leak; every row read is a dictionary of
+// texts, at most one per row of the table.
+#include "core/FileSystem.h"
+#include "fuzz/FuzzCheck.h"
+#include "storage/Database.h"
+#include "support/TempHome.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using fuzzing::check;
+using lirvo::Database;
+
+// One value of the input: a kind byte, a length byte, then that many bytes.
+struct Reader {
+    const std::uint8_t* data;
+    std::size_t size;
+    bool more() const { return size >= 2; }
+    void bind(sqlite3_stmt* statement, int column) {
+        const std::uint8_t kind = data[0] % 5;
+        std::size_t length = std::min<std::size_t>(data[1], size - 2);
+        const void* bytes = data + 2;
+        data += 2 + length;
+        size -= 2 + length;
+        switch (kind) {
+        case 0:
+            sqlite3_bind_text(statement, column, static_cast<const char*>(bytes), static_cast<int>(length),
+                              SQLITE_TRANSIENT);
+            break;
+        case 1:
+            sqlite3_bind_blob(statement, column, bytes, static_cast<int>(length), SQLITE_TRANSIENT);
+            break;
+        case 2:
+            sqlite3_bind_int64(statement, column, static_cast<sqlite3_int64>(length) - 128);
+            break;
+        case 3:
+            sqlite3_bind_double(statement, column, static_cast<double>(length) / 7.0);
+            break;
+        default:
+            sqlite3_bind_null(statement, column);
+            break;
+        }
+    }
+};
+
+void fillTables(const std::string& path, Reader values) {
+    Database writer;
+    check(writer.creatDatabase());
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    const char* inserts[] = {
+        "INSERT INTO commonGuest (Name,Phone) VALUES (?,?);",
+        "INSERT INTO hotelCollect (HotelId,HotelName,HotelAddress,HotelPicture,Hotel_X,Hotel_Y,HotelCbd,"
+        "HotelXingji,HotelMinJiage,HotelCityId,hotelCityName,HotelDFHaoping,HotelLng,HotelLat,HotelBaiduLat,"
+        "HotelBaiduLng,HotelFanxian) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+    };
+    for (int table = 0; values.more(); table ^= 1) {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v2(db, inserts[table], -1, &statement, nullptr) == SQLITE_OK);
+        const int columns = sqlite3_bind_parameter_count(statement);
+        for (int column = 1; column <= columns && values.more(); ++column)
+            values.bind(statement, column);
+        check(sqlite3_step(statement) == SQLITE_DONE);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+}
+
+std::int64_t rowsIn(const std::string& path, const char* table) {
+    sqlite3* db = nullptr;
+    std::int64_t count = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table + ";";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+void readBack(const std::string& path, std::int32_t type, const char* table) {
+    Database reader;
+    reader.setType(type);
+    core::Value rows = reader.readDataBase();
+    check(rows.isArray());
+    for (const core::Value& row : rows.items()) {
+        check(row.isDictionary());
+        for (auto [key, value] : row.members())
+            check(value.isString());
+    }
+    const std::int64_t count = rowsIn(path, table);
+    if (count >= 0)
+        check(static_cast<std::int64_t>(rows.size()) <= count);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static support::TempHome home;
+    if (size == 0)
+        return 0;
+    Database database;
+    const std::string path = *database.databataPath();
+    core::FileSystem::removeItem(path);
+    if (data[0] & 1)
+        fillTables(path, Reader{data + 1, size - 1});
+    else
+        check(core::FileSystem::writeAtomically(path, core::Bytes(data + 1, data + size)));
+
+    readBack(path, Database::kTypeCommonGuest, "commonGuest");
+    readBack(path, Database::kTypeHotelCollect, "hotelCollect");
+    Database favourites;
+    favourites.setType(Database::kTypeHotelCollect);
+    (void)favourites.readHotelCollectId();
+    Database orders;
+    orders.setType(Database::kTypeOrder);
+    check(orders.readDataBase().empty());
+    return 0;
+}
