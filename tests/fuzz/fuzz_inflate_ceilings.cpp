@@ -121,11 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(written->size() <= ceiling);
     } else {
         check(!error.message.empty());
-        // A body refused for its size leaves nothing behind. (A body that is
-        // not gzip keeps what was inflated before the fault, as it always has.)
-        if (error.domain == lirvo::HTTPRequestError::kDomain &&
-            error.code == lirvo::HTTPRequestError::kResponseTooLarge)
-            check(!core::FileSystem::exists(destination));
+        // A body refused for its size, or broken part-way, leaves nothing behind.
+        check(!core::FileSystem::exists(destination));
     }
     core::FileSystem::removeItem(destination);
     return 0;

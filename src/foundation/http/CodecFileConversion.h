@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lirvo::codecfile {
@@ -37,8 +38,9 @@ inline void report(core::Error* out, core::Error error) {
 }
 
 // Reads the source in chunks of chunkBytes, converts each and writes it to the
-// destination. The destination is created (or emptied) first; a failure later
-// leaves it as far as it was written.
+// destination. The destination is created (or emptied) first. A failure once
+// the conversion has begun (a read, the codec, a write or closing the codec)
+// removes the destination: a half-converted file would pass for the whole one.
 inline bool convertFile(const std::string& sourcePath, const std::string& destinationPath,
                         std::size_t chunkBytes, Steps steps, core::Error* error) {
     auto output = net::OutputStream::createToFile(destinationPath, false);
@@ -69,6 +71,7 @@ inline bool convertFile(const std::string& sourcePath, const std::string& destin
         input->close();
         output->close();
         steps.close();
+        ::unlink(destinationPath.c_str());
         report(error, std::move(failure));
         return false;
     };
@@ -132,6 +135,7 @@ inline bool convertFile(const std::string& sourcePath, const std::string& destin
     input->close();
     output->close();
     if (std::optional<core::Error> closeError = steps.close()) {
+        ::unlink(destinationPath.c_str());
         report(error, *closeError);
         return false;
     }

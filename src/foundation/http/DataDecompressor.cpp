@@ -233,7 +233,6 @@ bool DataDecompressor::uncompressDataFromFile(const std::string& sourcePath,
                                               std::uint64_t maxOutputBytes) {
     std::unique_ptr<DataDecompressor> decompressor = DataDecompressor::decompressor();
     std::uint64_t written = 0;
-    bool tooLarge = false;
     codecfile::Steps steps;
     steps.verb = "Decompression";
     // Written a piece at a time: a chunk of a few hundred kilobytes may
@@ -253,7 +252,6 @@ bool DataDecompressor::uncompressDataFromFile(const std::string& sourcePath,
             kFilePieceBytes);
         if (!inflated && failure.domain == HTTPRequestError::kDomain &&
             failure.code == HTTPRequestError::kResponseTooLarge) {
-            tooLarge = true;
             failure = HTTPRequestError::inflatedTooLarge(maxOutputBytes);
         }
         if (!inflated && e)
@@ -262,11 +260,8 @@ bool DataDecompressor::uncompressDataFromFile(const std::string& sourcePath,
     };
     steps.close = [&] { return decompressor->closeStream(); };
     steps.ready = [&] { return decompressor->streamReady(); };
-    if (codecfile::convertFile(sourcePath, destinationPath, kFileChunkBytes, std::move(steps), error))
-        return true;
-    if (tooLarge)
-        ::unlink(destinationPath.c_str()); // no part of a body that was refused
-    return false;
+    // A refused or broken body leaves no file behind (the conversion removes it).
+    return codecfile::convertFile(sourcePath, destinationPath, kFileChunkBytes, std::move(steps), error);
 }
 
 core::Error DataDecompressor::inflateErrorWithCode(int code) {

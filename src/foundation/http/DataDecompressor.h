@@ -72,8 +72,9 @@ public:
     static std::optional<core::Bytes> uncompressData(const core::Bytes& data, core::Error* error,
                                                      std::size_t maxOutputBytes = kUnlimited);
     // Inflates the file at sourcePath into destinationPath. Past
-    // maxOutputBytes in all it fails with the engine's code 12 error and
-    // removes what it wrote; no piece holds more than that in memory.
+    // maxOutputBytes in all it fails with the engine's code 12 error; no
+    // piece holds more than that in memory. Any failure once inflating has
+    // begun (that one, a broken body, a read or a write) removes what it wrote.
     static bool uncompressDataFromFile(const std::string& sourcePath, const std::string& destinationPath,
                                        core::Error* error, std::uint64_t maxOutputBytes = kUnlimited);
     static core::Error inflateErrorWithCode(int code);

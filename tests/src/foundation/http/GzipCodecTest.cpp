@@ -1,3 +1,4 @@
+#include "core/FileSystem.h"
 #include "foundation/http/DataCompressor.h"
 #include "foundation/http/DataDecompressor.h"
 #include "foundation/http/HTTPRequestError.h"
@@ -287,6 +288,8 @@ TEST(GzipCodecFiles, CorruptSourceFileFailsWithTheCodecError) {
     core::Error error;
     EXPECT_FALSE(DataDecompressor::uncompressDataFromFile(dir.file("bad.gz"), dir.file("out"), &error));
     EXPECT_EQ(error.message, "Decompression of data failed with code -3");
+    // What was inflated before the fault is not left to pass for the body.
+    EXPECT_FALSE(core::FileSystem::exists(dir.file("out")));
 }
 
 TEST(GzipCodec, InflatingOntoABodyAppendsOrLeavesItAsItWas) {
