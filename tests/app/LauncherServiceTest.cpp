@@ -121,11 +121,12 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         {"service fail /v20/search.php 700", "service fail takes PATH STATUS [N]"},
         {"service fail search.php 500", "service fail takes a request path"},
         {"service drop /v20/search.php 0", "service drop takes PATH [N]"},
+        {"service lose /v20/search.php x", "service lose takes PATH [N]"},
         {"service reply /v20/search.php", "service reply takes PATH \"JSON\" [N]"},
         {"service reply /v20/search.php \"{\\\"isok\\\":1}", "a quoted text must end with \""},
         {"service delay /v20/search.php 60", "service delay takes PATH SECONDS [N]"},
         {"service hold /v20/search.php 2", "service hold takes PATH alone"},
-        {"service stop /v20/search.php", "service takes fail, drop, reply, delay, hold or release"},
+        {"service stop /v20/search.php", "service takes fail, drop, lose, reply, delay, hold or release"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
