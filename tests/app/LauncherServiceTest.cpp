@@ -219,6 +219,23 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(contains(relaunched, "screen: RootViewController")) << run.out;
     EXPECT_TRUE(requestsOn(relaunched, "/v20/userLogin.php").empty()) << run.out;
 
+    // A booking whose answer is lost after the service made the order: sent once, the network
+    // alert, the form stays; the order list read again holds the one order.
+    const auto booked = stepOf(run.out, "tap \"提交订单\"");
+    const auto bookings = requestsOn(booked, "/v20/postBook.php");
+    ASSERT_EQ(bookings.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(bookings[0], " -> no answer [answer lost]")) << bookings[0];
+    EXPECT_TRUE(contains(booked, "screen: OrderFormViewController")) << run.out;
+    EXPECT_TRUE(
+        contains(booked, "alert:  / 网络连接失败，您可以通过拨打400-000-0000进行预订，同样有奖金哦 [确定]"))
+        << run.out;
+    const auto orders = stepOf(run.out, "tap \"酒店订单\"");
+    EXPECT_EQ(requestsOn(orders, "/v20/userOrderList.php").size(), 1u) << run.out;
+    EXPECT_TRUE(contains(orders,
+                         "rows: 待确认 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
+                         "返现： ￥5"))
+        << run.out;
+
     const LauncherRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);
 }
