@@ -395,6 +395,8 @@ std::string Explorer::serviceFault() {
     case 1:
         return "service fail " + path + " 404 1";
     case 2:
+        // One request: a closed connection is its failure, unless a request that may go twice
+        // finds its kept-alive connection closed and is sent again (then it is answered).
         return "service drop " + path + " 1";
     case 3:
         return "service delay " + path + " 0.2 1";
@@ -408,7 +410,9 @@ std::string Explorer::serviceFault() {
             m_releaseAt = m_steps + 2 + static_cast<int>(draw(5));
             return "service hold " + path;
         }
-        return "service drop " + path + " 2";
+        // The service acts, its answer is lost: one request, as a drop (a second rule would
+        // wait for a later request of the path and fail it steps after).
+        return "service lose " + path + " 1";
     case 5:
         return "service reply " + path + " " + commandQuoted("{\"isok\":0}") + " 1";
     case 6:

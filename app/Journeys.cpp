@@ -1076,7 +1076,8 @@ const std::vector<Journey>& Journeys::all() {
          "given back by the recommended tab is asked again, a further page without hotels keeps the rows, a "
          "failed "
          "date change on a hotel empties its plans, a login reply without a user or without the user's id "
-         "is refused",
+         "is refused, a booking whose answer is lost is sent once and the order list then holds the one "
+         "order",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -1127,6 +1128,39 @@ const std::vector<Journey>& Journeys::all() {
              "press \"确定\"",
              "back",
              "relaunch",
+             // A booking whose answer is lost after the service made the order: sent once, the
+             // network alert; the member's order list, read again, holds the one order.
+             "tap-tab 3",
+             "tap [login]",
+             "tap \"请输入注册的手机号码\"",
+             "type \"10012345602\"",
+             "tap \"请输入登录密码\"",
+             "type \"lirvo1235\"",
+             "tap [login]",
+             "press \"确定\"",
+             "tap-tab 0",
+             "tap [selSearchButton:]",
+             "expect \"HotelListViewController\"",
+             "open-hotel 0",
+             "expect \"HotelDetailViewController\"",
+             "scroll-to-end",
+             "book-plan 3",
+             "expect \"提交订单\"",
+             "tap \"姓名\"",
+             "type \"张三\"",
+             "tap \"10012345602\"",
+             "clear",
+             "type \"13800138000\"",
+             "tap \"完成\"",
+             "service lose /v20/postBook.php 1",
+             "tap \"提交订单\"",
+             "press \"确定\"",
+             "back",
+             "back",
+             "back",
+             "tap-tab 3",
+             "tap \"酒店订单\"",
+             "expect \"HotelOrderHistoryViewController\"",
          }},
     });
     return journeys;

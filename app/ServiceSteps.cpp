@@ -1,5 +1,5 @@
 // The `service` command: the booking stand-in's reply script, for scripts and
-// the prompt. A rule fails, drops, replaces or delays the replies of one path
+// the prompt. A rule fails, drops, loses, replaces or delays the replies of one path
 // (or "*", every path) for N requests or all; a held path answers nothing
 // until it is released or the run ends. Each step's request lines then say
 // what a rule did to each request ([held], [failed 500], ...).
@@ -83,6 +83,9 @@ std::string ruleLine(const booking::ScriptRule& rule) {
     case booking::ScriptAction::Drop:
         line = "drop " + rule.path;
         break;
+    case booking::ScriptAction::Lose:
+        line = "lose " + rule.path;
+        break;
     case booking::ScriptAction::Reply:
         line = "reply " + rule.path + " " + oneLineText(rule.reply.body);
         break;
@@ -110,7 +113,7 @@ std::optional<bool> Launcher::executeServiceStep(const Command& command) {
         return fail(kStepFailed, "a quoted text must end with \": " + command.text());
     if (command.kind != Kind::None && command.kind != Kind::Word)
         return fail(kStepFailed,
-                    "service takes fail, drop, reply, delay, hold or release: " + command.text());
+                    "service takes fail, drop, lose, reply, delay, hold or release: " + command.text());
 
     std::vector<std::string> notes;
     if (words.empty()) {
@@ -157,6 +160,11 @@ std::optional<bool> Launcher::executeServiceStep(const Command& command) {
             return usage("drop takes PATH [N]");
         server->dropConnection(path, count);
         done = "hangs up without an answer";
+    } else if (action == "lose") {
+        if (!times(2, &count))
+            return usage("lose takes PATH [N]");
+        server->loseReply(path, count);
+        done = "acts, then hangs up without its answer";
     } else if (action == "reply") {
         if (words.size() < 3 || !times(3, &count))
             return usage("reply takes PATH \"JSON\" [N]");
@@ -182,7 +190,7 @@ std::optional<bool> Launcher::executeServiceStep(const Command& command) {
         }
     } else {
         return fail(kStepFailed,
-                    "service takes fail, drop, reply, delay, hold or release: " + command.text());
+                    "service takes fail, drop, lose, reply, delay, hold or release: " + command.text());
     }
     if (!done.empty())
         notes.push_back("service: " + path + " " + done +

@@ -302,7 +302,9 @@ void BookingServer::refuseBody(const httplib::Request& request, httplib::Respons
 void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::Response& response,
                           std::string body, std::vector<UploadedFile> files, bool multipart) {
     const IncomingRequest incoming = readRequest(request, std::move(body), std::move(files), multipart);
-    const std::size_t sequence = m_log.append(loggedRequest(incoming, multipart));
+    LoggedRequest logged = loggedRequest(incoming, multipart);
+    logged.clientPort = request.remote_port;
+    const std::size_t sequence = m_log.append(std::move(logged));
     if (!incoming.files.empty()) {
         std::vector<std::string> bytes;
         for (const auto& file : incoming.files)
@@ -314,12 +316,19 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
     markScripted(sequence, incoming.path, decision);
     m_script.waitWhileHeld(incoming.path);
     m_script.sleep(decision.delaySeconds);
-    if (decision.final && decision.final->action != ScriptAction::Delay) {
+    const bool loses = decision.final && decision.final->action == ScriptAction::Lose;
+    if (decision.final && decision.final->action != ScriptAction::Delay && !loses) {
         finishRequest(sequence, incoming, answerFromScript(*decision.final, request, response));
         return;
     }
     Reply reply =
         answer(impl.endpoints, incoming, "http://" + m_options.host + ":" + std::to_string(impl.port));
+    if (loses) {
+        // The service has done its part; the answer never leaves.
+        serving::AcceptedSockets::hangUp(request.local_port, request.remote_port);
+        finishRequest(sequence, incoming, 0);
+        return;
+    }
     writeReply(reply, response);
     finishRequest(sequence, incoming, reply.status);
 }
@@ -328,6 +337,7 @@ int BookingServer::answerFromScript(const ScriptRule& rule, const httplib::Reque
                                     httplib::Response& response) {
     switch (rule.action) {
     case ScriptAction::Drop:
+    case ScriptAction::Lose:
         serving::AcceptedSockets::hangUp(request.local_port, request.remote_port);
         return 0;
     case ScriptAction::Fail:
@@ -363,6 +373,9 @@ void BookingServer::markScripted(std::size_t sequence, const std::string& path,
         break;
     case ScriptAction::Drop:
         m_log.addScriptMark(sequence, "dropped");
+        break;
+    case ScriptAction::Lose:
+        m_log.addScriptMark(sequence, "answer lost");
         break;
     case ScriptAction::Reply:
         m_log.addScriptMark(sequence, "scripted reply");
@@ -464,6 +477,14 @@ void BookingServer::dropConnection(const std::string& path, int times) {
     ScriptRule rule;
     rule.path = path;
     rule.action = ScriptAction::Drop;
+    rule.remaining = times;
+    m_script.add(std::move(rule));
+}
+
+void BookingServer::loseReply(const std::string& path, int times) {
+    ScriptRule rule;
+    rule.path = path;
+    rule.action = ScriptAction::Lose;
     rule.remaining = times;
     m_script.add(std::move(rule));
 }

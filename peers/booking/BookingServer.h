@@ -92,7 +92,11 @@ public:
     void replaceReply(const std::string& path, ScriptedReply reply, int times = -1);
     void replaceReply(const std::string& path, const std::string& jsonBody, int times = -1);
     void failWithStatus(const std::string& path, int status, int times = -1);
+    // Closes the connection before the service sees the request.
     void dropConnection(const std::string& path, int times = -1);
+    // The service acts on the request (an order is made, a guest added), then
+    // the connection closes without its answer: a reply lost on the way back.
+    void loseReply(const std::string& path, int times = -1);
     void delayReply(const std::string& path, double seconds, int times = -1);
     // Requests on a held path are logged at once but answered only after release.
     void holdReplies(const std::string& path);
@@ -148,6 +152,7 @@ private:
     void serve(Impl& impl, const httplib::Request& request, httplib::Response& response, std::string body,
                std::vector<UploadedFile> files, bool multipart);
     // Carries out a scripted drop, failure or reply; the status answered (0: hung up).
+    // A lost reply is carried out by serve() itself, which lets the service answer first.
     static int answerFromScript(const ScriptRule& rule, const httplib::Request& request,
                                 httplib::Response& response);
     // Notes in the log what the script is about to do to the request.

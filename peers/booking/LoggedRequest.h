@@ -34,8 +34,11 @@ struct LoggedRequest {
     std::vector<UploadedFileInfo> files;
     std::vector<std::pair<std::string, std::string>> headers; // as sent, by name (credentials masked)
     int status{0}; // reply status; 0 while pending or when the connection was dropped
+    // The client's port of the connection the request came on: requests with
+    // the same port came on one kept-alive connection.
+    int clientPort{0};
     // What the test script did to it, in order: "held", "delayed 2 s",
-    // "failed 500", "dropped", "scripted reply"; none when the service answered alone.
+    // "failed 500", "dropped", "answer lost", "scripted reply"; none when the service answered alone.
     std::vector<std::string> scriptMarks;
 
     // The parameters the call carried: the query of a GET, the form of anything else.

@@ -26,6 +26,7 @@ enum class ScriptAction {
     Reply, // answer with `reply` instead of the service
     Fail,  // answer with the HTTP status `failStatus` and an empty body
     Drop,  // close the connection without answering
+    Lose,  // let the service act on the request, then close without its answer
     Delay, // wait `delaySeconds`, then go on (to later rules or the service)
 };
 
@@ -44,7 +45,7 @@ class ReplyScript final {
 public:
     struct Decision {
         double delaySeconds{0};          // the sum of the delays that apply
-        std::optional<ScriptRule> final; // Reply, Fail or Drop; empty: the service answers
+        std::optional<ScriptRule> final; // Reply, Fail, Drop or Lose; empty: the service answers
     };
 
     void add(ScriptRule rule);

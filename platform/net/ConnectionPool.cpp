@@ -8,7 +8,7 @@ ConnectionPool& ConnectionPool::shared() {
 }
 
 std::shared_ptr<HttpConnection> ConnectionPool::takeOver(int id, const ConnectionEndpoint& endpoint,
-                                                         std::uint64_t owner) {
+                                                         std::uint64_t owner, bool checkPendingInput) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_idle.find(id);
     if (it == m_idle.end())
@@ -16,6 +16,13 @@ std::shared_ptr<HttpConnection> ConnectionPool::takeOver(int id, const Connectio
     std::shared_ptr<HttpConnection> connection = it->second;
     if (!connection->isOpen() || !(connection->endpoint() == endpoint))
         return nullptr;
+    if (checkPendingInput && connection->hasPendingInput()) {
+        // Not fit to carry a request that must not be sent twice: whatever it
+        // holds, the next exchange on it would most likely fail part-way.
+        m_idle.erase(it);
+        connection->close();
+        return nullptr;
+    }
     m_idle.erase(it);
     connection->owner = owner;
     return connection;

@@ -201,7 +201,8 @@ bool HttpReadStream::open() {
 
     bool shares = m_attemptPersistentConnection && m_requestStreamID.has_value();
     if (shares)
-        m_connection = ConnectionPool::shared().takeOver(*m_requestStreamID, endpoint, m_serial);
+        m_connection =
+            ConnectionPool::shared().takeOver(*m_requestStreamID, endpoint, m_serial, m_checksIdleConnection);
     if (m_connection) {
         m_reusedConnection = true;
         startRequest();
@@ -947,8 +948,11 @@ void HttpReadStream::failAsConnectionLost() {
         fail(StreamError::make(StreamErrorKind::ConnectionLost,
                                "the network connection was lost: " + m_parser.failureReason()));
     } else {
-        // Nothing, or only part of a response, before the server closed: on
-        // a kept-alive connection the server had dropped it.
+        // Nothing, or only part of a response, before the server closed. With
+        // nothing received on a reused connection the server most likely had
+        // dropped it while idle; with part of a response, or on a new
+        // connection, the server may well have acted on the request.
+        // responseStarted() and reusedConnection() tell the two apart.
         fail(StreamError::make(StreamErrorKind::ConnectionLost, "the network connection was lost"));
     }
 }

@@ -109,6 +109,12 @@ public:
     // Streams with equal ids share one kept-alive connection.
     void setRequestStreamID(std::optional<int> id) { m_requestStreamID = id; }
     std::optional<int> requestStreamID() const { return m_requestStreamID; }
+    // On: an idle kept-alive connection is taken over only when nothing waits
+    // on it (no bytes, no close, no error); otherwise it is closed and a new
+    // one is opened. For a request that must not be sent twice, which cannot
+    // be sent again when a connection the server had dropped fails under it.
+    // Off by default: the connection is taken as it is.
+    void setChecksIdleConnection(bool checks) { m_checksIdleConnection = checks; }
     // On: a body framed by its length (of kMinBodyBytesOnDemand or more) or
     // by the close is not read ahead; read() and readAppending() take it from
     // the connection straight into the caller's buffer. Event 2 then means
@@ -150,6 +156,8 @@ public:
     std::uint64_t requestBytesWrittenCount() const { return m_requestBytesWritten; }
     // Whether the exchange ran on a connection an earlier stream had opened.
     bool reusedConnection() const { return m_reusedConnection; }
+    // Whether any byte of the response has arrived (the head may still be incomplete).
+    bool responseStarted() const { return m_response != nullptr || m_parser.hasStarted(); }
 
 private:
     enum class State {
@@ -225,6 +233,7 @@ private:
     std::optional<ProxyServer> m_socksProxy;
     bool m_attemptPersistentConnection{false};
     std::optional<int> m_requestStreamID;
+    bool m_checksIdleConnection{false};
     bool m_readsBodyOnDemand{false};
     bool m_bodyOnDemand{false}; // this response's body is read on demand
 

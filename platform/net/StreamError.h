@@ -8,9 +8,14 @@
 
 namespace net {
 
-// What went wrong on a stream, by meaning. The HTTP engine retries the first
-// three once on a fresh connection (a kept-alive connection the server had
-// already dropped); a TLS failure and any other connection failure are final.
+// What went wrong on a stream, by meaning. The first three are what a
+// kept-alive connection the server had already dropped gives the next
+// request; they are also what a server that closes or resets a connection
+// after reading a request gives, so by themselves they do not show that the
+// request went unseen. The HTTP engine sends a request again once, on a new
+// connection, only when it ran on a reused connection, no byte of a reply
+// had arrived and the request may be sent twice. A TLS failure and any other
+// connection failure are final.
 enum class StreamErrorKind {
     SocketNotConnected,
     BrokenPipe,
@@ -58,6 +63,7 @@ public:
     // value and the system's text after `context`.
     static core::Error posix(int errnoValue, const std::string& context);
     static StreamErrorKind kindOf(const core::Error& error);
+    // One of the first three kinds: the connection failed under the exchange.
     static bool isRetryable(const core::Error& error);
 
     // An error as a dictionary value (domain, code, message, userInfo) so that

@@ -181,6 +181,8 @@ void CustomUploadView::reloadStart() {
     m_request->addRequestHeader("Content-Type", "application/json;charset=utf-8");
     m_request->setShowAccurateProgress(true);
     m_request->setShouldContinueWhenAppEntersBackground(true);
+    // A stored photo is never sent twice: a lost reply is the upload's failure.
+    m_request->setAllowsResend(false);
     auto self = std::static_pointer_cast<CustomUploadView>(shared_from_this());
     m_request->setUploadProgressDelegate(std::static_pointer_cast<ProgressDelegate>(self));
 

@@ -21,6 +21,8 @@ std::shared_ptr<FormDataRequest> HotelPhotoUpload::makeRequest(const std::string
     request->addRequestHeader("Content-Type", "application/json;charset=utf-8");
     request->setShowAccurateProgress(true);
     request->setShouldContinueWhenAppEntersBackground(true);
+    // A stored photo is never sent twice: a lost reply is the upload's failure.
+    request->setAllowsResend(false);
     request->addData(std::move(imageData), encoding::URLEncodedString(imageName), std::string("image/png"),
                      kFileField);
     request->setRequestMethod("POST");

@@ -19,6 +19,7 @@ void FeedBackService::sendFeedBack(const core::Value& content, const core::Value
                                    const core::Value& mails) {
     setCallState(0);
     InitCommonParamsWithURL(m_constants.feedBack());
+    markChangesServiceState();
     addParam("u", core::Value(Constants::kAgentId), true);
     addParam("m", core::Value(Constants::feedBackSign(Constants::kAgentId)), true);
     addParam("lx", core::Value(encoding::URLEncodedString(kFeedBackKind)), true);

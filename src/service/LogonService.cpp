@@ -90,6 +90,7 @@ void LogonService::loginByuser(const core::Value& dic) {
 
 void LogonService::registerBymobile(const core::Value& dic) {
     startGet(kRegisterState, m_constants.registerAPI());
+    markChangesServiceState();
     addParam("u", Constants::kAgentId, true);
     addParam("m", core::Value(), true);
     addIfPresent(dic, "mobile");
@@ -107,6 +108,7 @@ void LogonService::getUserInfoByuserId(const core::Value& dic) {
 
 void LogonService::addMyHotelByuserid(const core::Value& dic) {
     startGet(kAddMyHotelState, m_constants.addMyHotel());
+    markChangesServiceState();
     addIfPresent(dic, "uid");
     addIfPresent(dic, "hid");
     addIfPresent(dic, "key");
@@ -115,6 +117,7 @@ void LogonService::addMyHotelByuserid(const core::Value& dic) {
 
 void LogonService::deleteMyHotelByuserid(const core::Value& dic) {
     startGet(kDeleteMyHotelState, m_constants.delMyhotel());
+    markChangesServiceState();
     addIfPresent(dic, "uid");
     addIfPresent(dic, "hid");
     addIfPresent(dic, "key");
@@ -138,6 +141,7 @@ void LogonService::getCommonGuestByUserId(const core::Value& dic) {
 void LogonService::deteleCommonGuestByUserId(const core::Value& userId, const core::Value& name,
                                              const core::Value& tel, const core::Value& keys) {
     startGet(kDeleteCommonGuestState, m_constants.deleteCommonGuest());
+    markChangesServiceState();
     addParam("uid", userId, true);
     addParam("name", encodedMemberWord(name), true);
     addParam("tel", tel, true);
@@ -147,6 +151,7 @@ void LogonService::deteleCommonGuestByUserId(const core::Value& userId, const co
 
 void LogonService::addCommonGuestBydic(const core::Value& dic) {
     startGet(kAddCommonGuestState, m_constants.addCommonGuest());
+    markChangesServiceState();
     addParam("uid", dic["uid"], true);
     addParam("name", encodedMemberWord(dic["name"]), true);
     addParam("tel", dic["tel"], true);
@@ -156,6 +161,7 @@ void LogonService::addCommonGuestBydic(const core::Value& dic) {
 
 void LogonService::getCodeByphone(const core::Value& dic) {
     startGet(kGetCodeState, m_constants.getCode());
+    markChangesServiceState();
     addIfPresent(dic, "mobile");
     addParam("code", Constants::accountCode(signedText(dic["mobile"])), true);
     sendGet();
@@ -163,6 +169,7 @@ void LogonService::getCodeByphone(const core::Value& dic) {
 
 void LogonService::sendmobile(const core::Value& dic) {
     startGet(kNewPasswordState, m_constants.setPassword());
+    markChangesServiceState();
     addIfPresent(dic, "mobile");
     addParam("code", Constants::accountCode(signedText(dic["mobile"])), true);
     addIfPresent(dic, "vcode");
@@ -172,6 +179,7 @@ void LogonService::sendmobile(const core::Value& dic) {
 
 void LogonService::cancelOrderByorderId(const core::Value& dic) {
     startGet(kCancelOrderState, m_constants.cancelOrder());
+    markChangesServiceState();
     addIfPresent(dic, "fid");
     addParam("key", Constants::cancelKey(signedText(dic["fid"])), true);
     sendGet();
@@ -180,6 +188,7 @@ void LogonService::cancelOrderByorderId(const core::Value& dic) {
 void LogonService::changeMyLirvoInfo(const core::Value& mobile, const core::Value& realName,
                                      const core::Value& sexs, const core::Value& email) {
     startGet(kChangeInfoState, m_constants.changeMyLirvoInfo());
+    markChangesServiceState();
     addParam("mobile", mobile, true);
     addParam("code", Constants::accountCode(signedText(mobile)), true);
     if (!(email.isString() && email.asString() == kNoEmail))
@@ -192,6 +201,7 @@ void LogonService::changeMyLirvoInfo(const core::Value& mobile, const core::Valu
 void LogonService::changePassWordBy(const core::Value& mobile, const core::Value& newword,
                                     const core::Value& oldword) {
     startGet(kChangePasswordState, m_constants.changePassWord());
+    markChangesServiceState();
     addParam("mobile", mobile, true);
     addParam("code", Constants::accountCode(signedText(mobile)), true);
     addParam("old_password", md5Of(oldword), true);

@@ -36,6 +36,7 @@ void MyCommentService::getMyCommentList(const Value& dic) {
 void MyCommentService::submitMyComment(const Value& dic) {
     setMyCommentServiceState(kSubmitComment);
     PostInitCommonParamsWithURL(m_constants.myCommentFormAPI());
+    markChangesServiceState();
     postaddParam("userid", dic["userid"]);
     postaddParam("key", dic["key"]);
     postaddParam("code", requestCode({dic["userid"]}));

@@ -36,6 +36,7 @@ void MyLirvoService::userLogin(const Value& dic) {
 
 void MyLirvoService::userRegister(const Value& dic) {
     startPost(kUserRegister, m_constants.userRegister());
+    markChangesServiceState();
     postaddParam("mobile", dic["mobile"]);
     postaddParam("password", dic["password"]);
     postaddParam("repassword", dic["repassword"]);
@@ -46,6 +47,7 @@ void MyLirvoService::userRegister(const Value& dic) {
 
 void MyLirvoService::sendResetPasswordCode(const Value& dic) {
     startGet(kSendResetPasswordCode, m_constants.sendResetPasswordCode());
+    markChangesServiceState();
     addParam("mobile", dic["mobile"]);
     addParam("os", Constants::kDefaultOs);
     addParam("code", requestCode({dic["mobile"]}));
@@ -54,6 +56,7 @@ void MyLirvoService::sendResetPasswordCode(const Value& dic) {
 
 void MyLirvoService::userResetPassword(const Value& dic) {
     startPost(kUserResetPassword, m_constants.userResetPassword());
+    markChangesServiceState();
     postaddParam("mobile", dic["mobile"]);
     postaddParam("password", dic["password"]);
     postaddParam("repassword", dic["repassword"]);
@@ -74,6 +77,7 @@ void MyLirvoService::userGetCommonGuest(const Value& dic) {
 
 void MyLirvoService::userAddCommonGuest(const Value& dic) {
     startPost(kUserAddCommonGuest, m_constants.userAddCommonGuest());
+    markChangesServiceState();
     postaddParam("userid", dic["userid"]);
     postaddParam("key", dic["key"]);
     postaddParam("name", dic["name"]);
@@ -85,6 +89,7 @@ void MyLirvoService::userAddCommonGuest(const Value& dic) {
 
 void MyLirvoService::userDelCommonGuest(const Value& dic) {
     startPost(kUserDelCommonGuest, m_constants.userDelCommonGuest());
+    markChangesServiceState();
     postaddParam("userid", dic["userid"]);
     postaddParam("key", dic["key"]);
     postaddParam("gid", dic["gid"]);
@@ -95,6 +100,7 @@ void MyLirvoService::userDelCommonGuest(const Value& dic) {
 
 void MyLirvoService::userModifyCommonGuest(const Value& dic) {
     startPost(kUserModifyCommonGuest, m_constants.userModifyCommonGuest());
+    markChangesServiceState();
     postaddParam("userid", dic["userid"]);
     postaddParam("key", dic["key"]);
     postaddParam("gid", dic["gid"]);
@@ -139,6 +145,7 @@ void MyLirvoService::getOrderinfoById(const Value& dic) {
 
 void MyLirvoService::CancelOrder(const Value& dic) {
     startGet(kCancelOrder, m_constants.CancelOrder());
+    markChangesServiceState();
     addParam("orderid", dic["orderid"]);
     addParam("key", Constants::cancelKey(ReplyFields::text(dic["orderid"])));
     sendGet();

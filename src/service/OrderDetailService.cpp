@@ -70,6 +70,7 @@ OrderDetailService::OrderDetailService()
 void OrderDetailService::getOrderDetailList(const core::Value& dic) {
     setCallState(kBookingState);
     PostInitCommonParamsWithURL(m_constants.orderAPI());
+    markChangesServiceState();
     postaddParam("hid", dic["hid"]);
     postaddParam("rid", dic["rid"]);
     postaddParam("pid", dic["pid"]);
@@ -170,6 +171,7 @@ void OrderDetailService::getCommentHotelList(const core::Value& userId, const co
 void OrderDetailService::postComment(const core::Value& dic) {
     setCallState(kPostCommentState);
     PostInitCommonParamsWithURL(m_constants.postComment());
+    markChangesServiceState();
     postaddParam("uid", dic["uid"]);
     postaddParam("key", md5OfKey(dic["key"]));
     postaddParam("orderid", dic["eid"]);

@@ -27,6 +27,7 @@ bool failed(const core::Value& reply) {
 void OtherService::feedBack(const core::Value& dic) {
     setCallState(kFeedBackState);
     PostInitCommonParamsWithURL(m_constants.feedBack());
+    markChangesServiceState();
     postaddParam("content", encodedServiceText(dic["content"]));
     postaddParam("agent_id", core::Value(Constants::kAgentId));
     postaddParam("code", core::Value(Constants::requestCode({Constants::kAgentId})));

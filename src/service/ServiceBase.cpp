@@ -146,6 +146,7 @@ void ServiceBase::startGetText(std::string base) {
     clearRequest();
     m_urlStringGet = std::move(base);
     m_fristAddParam = true;
+    m_callChangesState = false;
 }
 
 void ServiceBase::InitCommonParamsWithURL(const std::string& path) {
@@ -199,6 +200,8 @@ void ServiceBase::sendGet() {
         userInfo.set(kRequestKey, url->lastPathComponent());
     request->setUserInfo(userInfo);
     request->setTimeOutSeconds(kGetTimeOutSeconds);
+    if (m_callChangesState)
+        request->setAllowsResend(false);
 
     if (HTTPRequest::isNetworkInUse()) {
         startRequestTimer();
@@ -217,6 +220,7 @@ void ServiceBase::startPostRequest(const std::string& path) {
     core::ThreadCheck::assertMainThread();
     std::shared_ptr<FormDataRequest> request = FormDataRequest::requestWithURL(Constants::apiHost() + path);
     replaceCurrentCall(request);
+    m_callChangesState = false;
     HTTPRequest::setShouldUpdateNetworkActivityIndicator(false);
     request->addRequestHeader("Content-Type", kPostContentType);
     m_urlStringGet.reset();
@@ -252,6 +256,8 @@ void ServiceBase::sendPost() {
     std::shared_ptr<FormDataRequest> request = m_current->request;
     request->setDelegate(weak_from_this());
     request->setRequestMethod("POST");
+    if (m_callChangesState)
+        request->setAllowsResend(false);
     // The service's replies are UTF-8 JSON; a reply that names no charset is read as such.
     request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
     m_current->state = m_callState;

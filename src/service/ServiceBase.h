@@ -195,6 +195,14 @@ protected:
     // Sends the POST at once (never held back), with the engine's time-out.
     void sendPost();
 
+    // ---- calls that change the service's state ----
+    // Marks the call being built (after its Init... and before its send) as
+    // one that changes something on the service: a booking, a cancel, a
+    // guest or account change, a message sent. Its request is never sent a
+    // second time by the engine, whatever its method: a lost reply is the
+    // call's failure, and the screen reads the state again.
+    void markChangesServiceState() { m_callChangesState = true; }
+
     // ---- the busy hold ----
     void startRequestTimer();
     void stopRequestTimer();
@@ -259,6 +267,7 @@ private:
     // Calls replaced by a newer one while still running; kept until they answer.
     std::vector<Call> m_earlierCalls;
 
+    bool m_callChangesState{false}; // the call being built; cleared by each Init...
     std::optional<std::string> m_urlStringGet;
     std::optional<std::string> m_urlStringPost;
     bool m_fristAddParam{true};

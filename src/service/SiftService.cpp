@@ -53,6 +53,7 @@ void SiftService::app_error_feedback(const Value& dic) {
     m_errorFeedbackAccepted.reset();
     const Value agentId = dic["agent_id"].isNull() ? Value(Constants::kAgentId) : dic["agent_id"];
     PostInitCommonParamsWithURL(m_constants.app_error_feedback());
+    markChangesServiceState();
     postaddParam("os", Constants::kDefaultOs);
     postaddParam("code", requestCode({agentId}));
     postaddParam("agent_id", agentId);

@@ -121,11 +121,12 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         {"service fail /v20/search.php 700", "service fail takes PATH STATUS [N]"},
         {"service fail search.php 500", "service fail takes a request path"},
         {"service drop /v20/search.php 0", "service drop takes PATH [N]"},
+        {"service lose /v20/search.php x", "service lose takes PATH [N]"},
         {"service reply /v20/search.php", "service reply takes PATH \"JSON\" [N]"},
         {"service reply /v20/search.php \"{\\\"isok\\\":1}", "a quoted text must end with \""},
         {"service delay /v20/search.php 60", "service delay takes PATH SECONDS [N]"},
         {"service hold /v20/search.php 2", "service hold takes PATH alone"},
-        {"service stop /v20/search.php", "service takes fail, drop, reply, delay, hold or release"},
+        {"service stop /v20/search.php", "service takes fail, drop, lose, reply, delay, hold or release"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
@@ -217,6 +218,23 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     ASSERT_FALSE(relaunched.empty()) << run.out;
     EXPECT_TRUE(contains(relaunched, "screen: RootViewController")) << run.out;
     EXPECT_TRUE(requestsOn(relaunched, "/v20/userLogin.php").empty()) << run.out;
+
+    // A booking whose answer is lost after the service made the order: sent once, the network
+    // alert, the form stays; the order list read again holds the one order.
+    const auto booked = stepOf(run.out, "tap \"提交订单\"");
+    const auto bookings = requestsOn(booked, "/v20/postBook.php");
+    ASSERT_EQ(bookings.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(bookings[0], " -> no answer [answer lost]")) << bookings[0];
+    EXPECT_TRUE(contains(booked, "screen: OrderFormViewController")) << run.out;
+    EXPECT_TRUE(
+        contains(booked, "alert:  / 网络连接失败，您可以通过拨打400-000-0000进行预订，同样有奖金哦 [确定]"))
+        << run.out;
+    const auto orders = stepOf(run.out, "tap \"酒店订单\"");
+    EXPECT_EQ(requestsOn(orders, "/v20/userOrderList.php").size(), 1u) << run.out;
+    EXPECT_TRUE(contains(orders,
+                         "rows: 待确认 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
+                         "返现： ￥5"))
+        << run.out;
 
     const LauncherRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);

@@ -235,6 +235,19 @@ void HTTPRequest::setRequestMethod(const std::string& method) {
         m_options.shouldAttemptPersistentConnection = false;
 }
 
+bool HTTPRequest::allowsResend() const {
+    bool hasBody = false;
+    {
+        std::lock_guard guard(m_fieldLock);
+        hasBody = (m_postBody && !m_postBody->empty()) || !m_postBodyFilePath.empty();
+    }
+    std::lock_guard guard(m_optionsLock);
+    if (m_options.allowsResend)
+        return *m_options.allowsResend;
+    const std::string& method = m_options.requestMethod;
+    return method != "POST" && method != "PUT" && !hasBody;
+}
+
 std::shared_ptr<HTTPRequest> HTTPRequest::mainRequest() const {
     return m_mainRequest.lock();
 }

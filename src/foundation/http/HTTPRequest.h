@@ -287,6 +287,18 @@ public:
     void setPersistentConnectionTimeoutSeconds(double seconds) {
         setOption(&HTTPRequestOptions::persistentConnectionTimeoutSeconds, seconds);
     }
+    // Whether the request may be sent a second time. The engine sends a
+    // request again, once in its life and on a new connection, when the
+    // kept-alive connection it went out on fails before any byte of a reply
+    // (the server had dropped it while idle); a request that may not be sent
+    // twice fails instead, and it takes an idle kept-alive connection only
+    // when nothing waits on it. Unless set, a POST, a PUT or a request with a
+    // body may not be sent twice, and others may; a caller whose request
+    // changes something on the server turns it off whatever the method.
+    bool allowsResend() const;
+    void setAllowsResend(bool allows) {
+        setOption(&HTTPRequestOptions::allowsResend, std::optional<bool>(allows));
+    }
     bool shouldRedirect() const { return option(&HTTPRequestOptions::shouldRedirect); }
     void setShouldRedirect(bool redirect) { setOption(&HTTPRequestOptions::shouldRedirect, redirect); }
     bool shouldUseRFC2616RedirectBehaviour() const {

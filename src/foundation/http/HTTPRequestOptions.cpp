@@ -23,16 +23,15 @@ template <auto... Fields> struct CarriedFields {
 
 using O = HTTPRequestOptions;
 
-using HEADRequestFields =
-    CarriedFields<&O::requestHeaders, &O::requestCookies, &O::useCookiePersistence,
-                  &O::useKeychainPersistence, &O::useSessionPersistence, &O::allowCompressedResponse,
-                  &O::username, &O::password, &O::domain, &O::proxyUsername, &O::proxyPassword,
-                  &O::proxyDomain, &O::proxyHost, &O::proxyPort, &O::proxyType,
-                  &O::shouldPresentAuthenticationDialog, &O::shouldPresentProxyAuthenticationDialog,
-                  &O::timeOutSeconds, &O::useHTTPVersionOne, &O::validatesSecureCertificate,
-                  &O::clientCertificateIdentity, &O::PACurl, &O::shouldPresentCredentialsBeforeChallenge,
-                  &O::numberOfTimesToRetryOnTimeout, &O::shouldUseRFC2616RedirectBehaviour,
-                  &O::shouldAttemptPersistentConnection, &O::persistentConnectionTimeoutSeconds>;
+using HEADRequestFields = CarriedFields<
+    &O::requestHeaders, &O::requestCookies, &O::useCookiePersistence, &O::useKeychainPersistence,
+    &O::useSessionPersistence, &O::allowCompressedResponse, &O::username, &O::password, &O::domain,
+    &O::proxyUsername, &O::proxyPassword, &O::proxyDomain, &O::proxyHost, &O::proxyPort, &O::proxyType,
+    &O::shouldPresentAuthenticationDialog, &O::shouldPresentProxyAuthenticationDialog, &O::timeOutSeconds,
+    &O::useHTTPVersionOne, &O::validatesSecureCertificate, &O::clientCertificateIdentity, &O::PACurl,
+    &O::shouldPresentCredentialsBeforeChallenge, &O::numberOfTimesToRetryOnTimeout,
+    &O::shouldUseRFC2616RedirectBehaviour, &O::shouldAttemptPersistentConnection,
+    &O::persistentConnectionTimeoutSeconds, &O::allowsResend>;
 
 using CopyFields =
     CarriedFields<&O::requestMethod, &O::requestHeaders, &O::requestCookies, &O::shouldStreamPostDataFromDisk,
@@ -47,7 +46,8 @@ using CopyFields =
                   &O::validatesSecureCertificate, &O::clientCertificateIdentity, &O::PACurl,
                   &O::shouldPresentCredentialsBeforeChallenge, &O::numberOfTimesToRetryOnTimeout,
                   &O::shouldUseRFC2616RedirectBehaviour, &O::shouldAttemptPersistentConnection,
-                  &O::persistentConnectionTimeoutSeconds, &O::maxResponseBytesInMemory, &O::maxInflatedBytes>;
+                  &O::persistentConnectionTimeoutSeconds, &O::allowsResend, &O::maxResponseBytesInMemory,
+                  &O::maxInflatedBytes>;
 
 } // namespace
 

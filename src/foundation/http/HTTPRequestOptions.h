@@ -47,6 +47,10 @@ struct HTTPRequestOptions {
     int numberOfTimesToRetryOnTimeout{0};
     bool shouldAttemptPersistentConnection{true};
     double persistentConnectionTimeoutSeconds{kDefaultPersistentConnectionTimeoutSeconds};
+    // Whether the request may go out a second time when the kept-alive
+    // connection it was sent on turns out to be dead; unset: yes, unless it
+    // is a POST or a PUT or has a body.
+    std::optional<bool> allowsResend;
     std::string runLoopMode; // the platform's default mode when the request is made
 
     // ---- redirects and the response ----
@@ -107,7 +111,8 @@ struct HTTPRequestOptions {
     // compression switch, the credentials, the proxy, both dialog switches,
     // the time-out and its retries, HTTP/1.0, certificate checking and the
     // client identity, the proxy script, credentials before a challenge,
-    // RFC 2616 redirects and the persistent-connection settings.
+    // RFC 2616 redirects, the persistent-connection settings and whether it
+    // may be sent again.
     static void carryOverToHEADRequest(const HTTPRequestOptions& from, HTTPRequestOptions& to);
     // What a copy of a request takes (besides its delegates, selectors and
     // body): the method, the headers and cookies (fresh copies), streaming
@@ -117,7 +122,8 @@ struct HTTPRequestOptions {
     // userInfo (a copy), tag, HTTP/1.0, redirects, certificate checking and
     // the client identity, the proxy script, credentials before a challenge,
     // the time-out's retries, RFC 2616 redirects, the persistent-connection
-    // settings and the memory limit of the body. Nothing of the cache.
+    // settings, whether it may be sent again and the memory limit of the
+    // body. Nothing of the cache.
     static void carryOverToCopy(const HTTPRequestOptions& from, HTTPRequestOptions& to);
 };
 

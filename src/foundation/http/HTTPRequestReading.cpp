@@ -537,9 +537,15 @@ void HTTPRequest::handleStreamError() {
         cancelLoad();
         return;
     }
-    // A kept-alive connection the server had already dropped: one silent
-    // retry on a fresh connection.
-    if (net::StreamError::isRetryable(underlying) && retryUsingNewConnection())
+    // A kept-alive connection the server had already dropped: the request
+    // went out on a reused connection and not a byte of a reply came back.
+    // One silent retry on a fresh connection, for a request that may be sent
+    // twice. A new connection, or a reply cut part-way, means the server may
+    // have acted on the request: that is a failure the caller sees.
+    const bool deadKeptAliveConnection =
+        m_readStream && m_readStream->reusedConnection() && !m_readStream->responseStarted();
+    if (net::StreamError::isRetryable(underlying) && deadKeptAliveConnection && allowsResend() &&
+        retryUsingNewConnection())
         return;
     std::string description = "A connection failure occurred";
     if (underlying.domain == net::StreamError::kOSStatusDomain &&

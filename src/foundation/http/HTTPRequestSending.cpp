@@ -249,6 +249,9 @@ void HTTPRequest::startRequest(bool onNewConnection) {
         streamToClose = std::move(assignment.streamToClose);
         m_readStream->setAttemptPersistentConnection(true);
         m_readStream->setRequestStreamID(m_connectionInfo->id);
+        // A request that may not go out twice could not be sent again if the
+        // idle connection turned out dead under it: it takes only a quiet one.
+        m_readStream->setChecksIdleConnection(!allowsResend());
     }
 
     // The silence is counted, and the status checks run, from before the

@@ -1,5 +1,5 @@
 // Tests script the stand-in: replace a reply, fail with a status, drop the
-// connection, delay or hold a reply.
+// connection, lose the answer, delay or hold a reply.
 
 #include "ServiceClient.h"
 
@@ -61,6 +61,32 @@ TEST_F(ScriptingTest, DropTheConnectionWithoutAnAnswer) {
     ASSERT_EQ(server.requestCount("/v20/getCitylists.php"), 1u);
     EXPECT_EQ(server.requests("/v20/getCitylists.php")[0].status, 0);
     EXPECT_TRUE(cityList().ok()) << "the service goes on serving";
+}
+
+// A drop closes before the service sees the request; a lost answer lets the
+// service act first (here: the reset code is made) and then closes.
+TEST_F(ScriptingTest, LoseTheAnswerAfterTheServiceActed) {
+    const std::string path = "/v20/sendResetPasswordCode.php";
+    const std::string mobile = "10012345602";
+    auto sendCode = [&] {
+        return client.get(path, {{"mobile", mobile}, {"os", "ios"}, {"code", client.code({mobile})}});
+    };
+    server.dropConnection(path, 1);
+    EXPECT_EQ(sendCode().status, 0);
+    EXPECT_EQ(server.resetCodeFor(mobile), "") << "a dropped request is never served";
+
+    server.loseReply(path, 1);
+    Answer lost = sendCode();
+    EXPECT_EQ(lost.status, 0) << "no HTTP answer at all";
+    EXPECT_TRUE(lost.body.empty());
+    EXPECT_NE(server.resetCodeFor(mobile), "") << "the service acted";
+    const auto logged = server.requests(path);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].scriptMarks, std::vector<std::string>{"dropped"});
+    EXPECT_EQ(logged[1].scriptMarks, std::vector<std::string>{"answer lost"});
+    EXPECT_EQ(logged[1].status, 0);
+    EXPECT_GT(logged[1].clientPort, 0);
+    EXPECT_TRUE(sendCode().ok()) << "the service goes on serving";
 }
 
 TEST_F(ScriptingTest, DelayOutlastsAClientTimeOut) {

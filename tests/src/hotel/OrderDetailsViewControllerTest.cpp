@@ -292,6 +292,41 @@ TEST_F(OrderDetailsTest, CancelSendsTheKeyAndUpdatesTheLocalOrder) {
     EXPECT_EQ(stateRow.find("已确认"), std::string::npos) << stateRow;
 }
 
+// The cancel goes out on the connection the order's detail kept alive; the
+// service cancels and the answer is lost on the way back. The cancel is sent
+// once (a second one would answer that the order cannot be cancelled), the
+// network alert shows, and the detail read again says cancelled, with no
+// cancel button.
+TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsSentOnceAndTheDetailReadAgainSaysCancelled) {
+    openStoredOrder(kConfirmedOrder);
+    ASSERT_TRUE(cancelShown());
+    server.loseReply(kCancelPath, 1);
+    ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
+    ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+    waitForQuiet();
+
+    const auto cancels = server.requests(kCancelPath);
+    ASSERT_EQ(cancels.size(), 1u) << "the cancel is never sent a second time";
+    EXPECT_EQ(cancels[0].scriptMarks, std::vector<std::string>{"answer lost"});
+    const auto infos = server.requests(kInfoPath);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(cancels[0].clientPort, infos.back().clientPort) << "on the connection the detail kept alive";
+    auto open = ui::test::alerts();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].message.rfind(ServiceBase::kConnectionFailedMessageStart, 0), 0u) << open[0].message;
+    ui::Popup::resetForTesting();
+    server.withState([](booking::ServiceState& state) {
+        EXPECT_EQ(state.order(kConfirmedOrder)->status, booking::kOrderCancelled);
+        return 0;
+    });
+
+    openById(kConfirmedOrder);
+    EXPECT_FALSE(cancelShown());
+    EXPECT_FALSE(screenShows(OrderDetailsViewController::kCancelTitle));
+    const std::string stateRow = ui::test::rowTexts(*detail->tableView(), 0)[0];
+    EXPECT_NE(stateRow.find("已取消"), std::string::npos) << stateRow;
+}
+
 TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
     core::Settings::setOverride(Constants::kCancelKeyPrefixKey, Value("XX#"));
     HotelOrderModel local;

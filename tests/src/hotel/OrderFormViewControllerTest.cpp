@@ -160,6 +160,22 @@ protected:
 
     std::vector<booking::LoggedRequest> bookings() const { return server.requests("/v20/postBook.php"); }
 
+    // How many orders the signed-in member's running order list holds, read as the order history reads it.
+    long long memberOrderCount() {
+        auto waiter = std::make_shared<CallWaiter>();
+        auto service = std::make_shared<MyLirvoService>();
+        service->setDelegate(std::weak_ptr<ServiceDelegate>(waiter));
+        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+        service->userOrderList(Value::dictionary({{"userid", Value(user.userid)},
+                                                  {"key", Value(user.key)},
+                                                  {"status", "on"},
+                                                  {"pagesize", "10"},
+                                                  {"page", "1"}}));
+        support::spinMainUntil([&] { return waiter->finished || waiter->failed; }, 10);
+        EXPECT_TRUE(waiter->finished);
+        return service->userOrderList()["total"].integerValue();
+    }
+
     void fillIn(OrderFormViewController& form, const std::string& guest, const std::string& mobile) {
         form.guestField().setText(guest);
         form.mobileField().setText(mobile);
@@ -400,6 +416,34 @@ TEST_F(OrderFormTest, TheSubmissionSendsTheFormInTheServicesOrder) {
         stack->popToRootViewControllerAnimated(false);
         idle();
     }
+}
+
+// The service makes the order and the answer is lost on the way back (the
+// connection closes with no byte of it): the booking goes out once, the form
+// stays with the network alert, and the member's order list read again holds
+// the one new order.
+TEST_F(OrderFormTest, ABookingWhoseAnswerIsLostIsSentOnceAndMakesOneOrder) {
+    signIn();
+    const long long ordersBefore = memberOrderCount();
+    server.clearRequests();
+    server.loseReply("/v20/postBook.php", 1);
+    auto form = openForm(kPlainPlan);
+    fillIn(*form, "张三", kPassingMobile);
+    form->orderButtonClicked();
+    ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+    idle();
+
+    const auto sent = bookings();
+    ASSERT_EQ(sent.size(), 1u) << "the booking is never sent a second time";
+    EXPECT_EQ(sent[0].scriptMarks, std::vector<std::string>{"answer lost"});
+    const auto alerts = ui::test::alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message.rfind(ServiceBase::kConnectionFailedMessageStart, 0), 0u)
+        << alerts[0].message;
+    EXPECT_EQ(stack->topViewController(), form) << "no result screen for a booking not answered";
+    EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+    ui::Popup::resetForTesting();
+    EXPECT_EQ(memberOrderCount(), ordersBefore + 1);
 }
 
 TEST_F(OrderFormTest, MissingInputsAlertAndSendNothing) {

@@ -6,7 +6,15 @@
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/http/NetworkActivity.h"
 #include "net/CharsetRegistry.h"
+#include "service/FeedBackService.h"
+#include "service/LogonService.h"
+#include "service/MyCommentService.h"
+#include "service/MyLirvoService.h"
+#include "service/OrderDetailService.h"
+#include "service/OtherService.h"
 #include "support/ManualClock.h"
+
+#include <functional>
 
 namespace lirvo::testing {
 namespace {
@@ -19,6 +27,93 @@ const std::string kRequestPassPath = "/v20/is_addToPassbook.php";
 const std::string kLoginPath = "/v20/userLogin.php";
 
 using ServiceRequestTest = ServiceTest;
+
+// Every call that changes the service's state goes out as a request that may
+// not be sent twice, whatever its method; the calls that only read keep the
+// engine's default (a GET may be sent again after a dead kept-alive connection).
+TEST_F(ServiceRequestTest, CallsThatChangeTheServiceAreNeverSentTwice) {
+    const Value member = Value::dictionary({{"userid", "5001"}, {"key", "k"}, {"orderid", "13030100013"}});
+    struct Case {
+        const char* call;
+        std::function<std::shared_ptr<ServiceBase>()> make; // the service, its call made
+        bool allowsResend;
+    };
+    auto lirvo = [&](void (MyLirvoService::*call)(const Value&)) {
+        return [&member, call] {
+            auto service = std::make_shared<MyLirvoService>();
+            ((*service).*call)(member);
+            return std::static_pointer_cast<ServiceBase>(service);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"CancelOrder", lirvo(&MyLirvoService::CancelOrder), false},
+        {"userAddCommonGuest", lirvo(&MyLirvoService::userAddCommonGuest), false},
+        {"userDelCommonGuest", lirvo(&MyLirvoService::userDelCommonGuest), false},
+        {"userModifyCommonGuest", lirvo(&MyLirvoService::userModifyCommonGuest), false},
+        {"sendResetPasswordCode", lirvo(&MyLirvoService::sendResetPasswordCode), false},
+        {"userRegister", lirvo(&MyLirvoService::userRegister), false},
+        {"userResetPassword", lirvo(&MyLirvoService::userResetPassword), false},
+        {"userOrderList", lirvo(&MyLirvoService::userOrderList), true},
+        {"getOrderinfoById", lirvo(&MyLirvoService::getOrderinfoById), true},
+        {"userGetCommonGuest", lirvo(&MyLirvoService::userGetCommonGuest), true},
+        {"booking",
+         [&] {
+             auto service = std::make_shared<OrderDetailService>();
+             service->getOrderDetailList(Value::dictionary({{"hid", "1001"}}));
+             return std::static_pointer_cast<ServiceBase>(service);
+         },
+         false},
+        {"getHotelOrderById",
+         [&] {
+             auto service = std::make_shared<OrderDetailService>();
+             service->getHotelOrderById(Value("13030100013"), Value("k"));
+             return std::static_pointer_cast<ServiceBase>(service);
+         },
+         true},
+        {"older addCommonGuestBydic",
+         [&] {
+             auto service = std::make_shared<LogonService>();
+             service->addCommonGuestBydic(Value::dictionary({{"uid", "5001"}, {"name", "张伟"}}));
+             return std::static_pointer_cast<ServiceBase>(service);
+         },
+         false},
+        {"older getMyHotelByUserId",
+         [&] {
+             auto service = std::make_shared<LogonService>();
+             service->getMyHotelByUserId(Value::dictionary({{"uid", "5001"}}));
+             return std::static_pointer_cast<ServiceBase>(service);
+         },
+         true},
+        {"sendFeedBack (a GET)",
+         [&] {
+             auto service = std::make_shared<FeedBackService>();
+             service->sendFeedBack(Value("好"), Value("13800138000"), Value("a@b.c"));
+             return std::static_pointer_cast<ServiceBase>(service);
+         },
+         false},
+        {"feedBack",
+         [&] {
+             auto service = std::make_shared<OtherService>();
+             service->feedBack(Value::dictionary({{"content", "好"}}));
+             return std::static_pointer_cast<ServiceBase>(service);
+         },
+         false},
+        {"submitMyComment",
+         [&] {
+             auto service = std::make_shared<MyCommentService>();
+             service->submitMyComment(member);
+             return std::static_pointer_cast<ServiceBase>(service);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::shared_ptr<ServiceBase> service = c.make();
+        ASSERT_NE(service->request(), nullptr);
+        EXPECT_EQ(service->request()->allowsResend(), c.allowsResend);
+        service->clearRequest();
+    }
+}
 
 TEST_F(ServiceRequestTest, GetAddressTakesQuestionMarkThenAmpersandsAndNilValuesLeaveTheSeparator) {
     struct Param {

@@ -71,14 +71,14 @@ TEST_F(CrashRecordTest, ARefusedOrLostRecordStaysForTheNextLaunch) {
     EXPECT_EQ(server.requestCount(kCrashPath), 1u);
     EXPECT_EQ(defaults().object("NSException")["reason"], Value("lost"));
 
-    // Lost on the way, the engine's one retry included.
-    server.dropConnection(kCrashPath, 2);
+    // Lost on the way: a report (a POST) is never sent twice.
+    server.dropConnection(kCrashPath, 1);
     relaunch();
-    EXPECT_EQ(server.requestCount(kCrashPath), 3u);
+    EXPECT_EQ(server.requestCount(kCrashPath), 2u);
     EXPECT_EQ(defaults().object("NSException")["reason"], Value("lost"));
 
     relaunch();
-    EXPECT_EQ(server.requestCount(kCrashPath), 4u);
+    EXPECT_EQ(server.requestCount(kCrashPath), 3u);
     EXPECT_TRUE(defaults().object("NSException").isNull());
 }
 

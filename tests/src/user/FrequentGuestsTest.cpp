@@ -4,6 +4,8 @@
 #include "ui/test/Environment.h"
 #include "ui/test/Screens.h"
 
+#include <algorithm>
+
 namespace lirvo::testing {
 namespace {
 
@@ -125,6 +127,34 @@ TEST_F(FrequentGuestsTest, AddingChecksTheMobileFirstThenSendsBoth) {
     EXPECT_EQ(top(), list);
     settleApp();
     EXPECT_EQ(guestRows(*list).back(), "张伟 abc");
+}
+
+// The service adds the guest and the answer is lost on the way back: the
+// request goes out once (a second one would answer "常用入住人已存在"), the
+// network alert shows, and the guests read again hold the one new guest.
+TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndAddsOneGuest) {
+    auto list = openList();
+    auto form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
+    server.loseReply(kAddGuestPath, 1);
+    fill(form->textField0(), "13800138000");
+    fill(form->textField1(), "张伟");
+    ASSERT_TRUE(tapAction(*form, "submit"));
+    ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+    settleApp();
+
+    const auto added = sent(kAddGuestPath);
+    ASSERT_EQ(added.size(), 1u) << "the add is never sent a second time";
+    EXPECT_EQ(added[0].scriptMarks, std::vector<std::string>{"answer lost"});
+    const std::vector<std::string> messages = alertMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(ServiceBase::kConnectionFailedMessageStart, 0), 0u) << messages[0];
+    acknowledgeAlerts();
+
+    std::vector<std::string> names;
+    const Value guests = serverGuests();
+    for (const Value& guest : guests.items())
+        names.push_back(guest["name"].stringValue());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "张伟"), 1);
 }
 
 TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsksAgain) {

@@ -127,6 +127,137 @@ TEST_F(HTTPRequestConnectionTest, SecondDeadConnectionFailsWithCodeOne) {
     EXPECT_EQ(req->retryCount(), 1);
 }
 
+// A stream error sends the request again only when it cannot have reached
+// the server's work: a request that may go twice, on a connection reused
+// from the pool, with not a byte of a reply back. The server fails the first
+// request on "/2" as the case says and answers any later one.
+TEST_F(HTTPRequestConnectionTest, OnlyARequestThatMayGoTwiceIsSentAgainAndOnlyAfterADeadReusedConnection) {
+    const std::string halfReply = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhal";
+    struct Case {
+        std::string name;
+        bool reused; // a first request leaves its connection in the pool
+        std::string method;
+        std::optional<bool> allowsResend; // none: the default
+        std::string failure;              // what the server sends before it closes
+        std::size_t sent;                 // how many times "/2" reached the server
+    };
+    const std::vector<Case> cases = {
+        {"GET on a reused connection, closed with no byte", true, "GET", std::nullopt, "", 2},
+        {"GET on a new connection, closed with no byte", false, "GET", std::nullopt, "", 1},
+        {"GET on a reused connection, half a reply", true, "GET", std::nullopt, halfReply, 1},
+        {"GET that may not go twice, reused, closed with no byte", true, "GET", false, "", 1},
+        {"POST (a new connection), closed with no byte", true, "POST", std::nullopt, "", 1},
+        {"POST that may go twice still needs a reused connection", true, "POST", true, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TestHttpServer local;
+        std::atomic<int> calls{0};
+        local.route("/1", [](const TestHttpRequest&) { return TestHttpReply::text("first"); });
+        local.route("/2", [&](const TestHttpRequest&) {
+            return calls++ == 0 ? TestHttpReply::rawBytes(c.failure) : TestHttpReply::text("fine");
+        });
+        if (c.reused) {
+            auto first = HTTPRequest::requestWithURL(local.url("/1"));
+            first->startSynchronous();
+            ASSERT_FALSE(first->error());
+        }
+        auto req = HTTPRequest::requestWithURL(local.url("/2"));
+        req->setRequestMethod(c.method);
+        if (c.allowsResend)
+            req->setAllowsResend(*c.allowsResend);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        req->setDelegate(delegate);
+        req->startAsynchronous();
+        ASSERT_TRUE(waitForOutcome(*delegate));
+        EXPECT_EQ(static_cast<std::size_t>(calls.load()), c.sent);
+        EXPECT_EQ(delegate->outcomes(), 1);
+        if (c.sent == 2) {
+            EXPECT_EQ(delegate->events.back(), "finished");
+            EXPECT_EQ(req->responseString(), "fine");
+            EXPECT_EQ(req->retryCount(), 1);
+        } else {
+            ASSERT_EQ(delegate->errors.size(), 1u);
+            EXPECT_EQ(delegate->errors[0].code, 1);
+            EXPECT_EQ(delegate->errors[0].message, "A connection failure occurred");
+            EXPECT_EQ(req->retryCount(), 0);
+        }
+    }
+}
+
+TEST_F(HTTPRequestConnectionTest, WhetherARequestMayGoTwiceFollowsItsMethodAndBodyUnlessSet) {
+    struct Case {
+        std::string name;
+        std::string method;
+        bool body;
+        std::optional<bool> set;
+        bool allows;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "GET", false, std::nullopt, true},
+        {"HEAD", "HEAD", false, std::nullopt, true},
+        {"POST", "POST", false, std::nullopt, false},
+        {"PUT", "PUT", false, std::nullopt, false},
+        {"GET with a body", "GET", true, std::nullopt, false},
+        {"GET set off", "GET", false, false, false},
+        {"POST set on", "POST", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto req = request("/x");
+        if (c.body)
+            req->appendPostData(core::bytesFromString("a=1"));
+        req->setRequestMethod(c.method);
+        if (c.set)
+            req->setAllowsResend(*c.set);
+        EXPECT_EQ(req->allowsResend(), c.allows);
+        EXPECT_EQ(req->copy()->allowsResend(), c.allows) << "a copy keeps it";
+    }
+}
+
+// A request that may not go twice takes an idle kept-alive connection only
+// when nothing waits on it: one the server closed is left for a new one, so
+// the request goes out once and is answered; a quiet one is taken as usual.
+TEST_F(HTTPRequestConnectionTest, ARequestThatMayNotGoTwiceTakesOnlyAQuietIdleConnection) {
+    server.setFallback([](const TestHttpRequest&) { return TestHttpReply::text("fine"); });
+    get("/1");
+    auto quiet = request("/2");
+    quiet->setAllowsResend(false);
+    quiet->startSynchronous();
+    ASSERT_FALSE(quiet->error());
+    EXPECT_EQ(server.acceptedConnections(), 1) << "a quiet connection is reused";
+
+    server.closeIdleConnections();
+    auto req = request("/3");
+    req->setAllowsResend(false);
+    req->startSynchronous();
+    ASSERT_FALSE(req->error()) << req->error()->message;
+    EXPECT_EQ(req->responseString(), "fine");
+    EXPECT_EQ(req->retryCount(), 0);
+    EXPECT_EQ(server.acceptedConnections(), 2);
+    std::size_t sent = 0;
+    for (const TestHttpRequest& seen : server.requests())
+        sent += seen.path == "/3" ? 1 : 0;
+    EXPECT_EQ(sent, 1u);
+}
+
+// A redirect starts no new life: the request's one retry is still there for
+// the redirected request, which goes out on the connection the redirect came on.
+TEST_F(HTTPRequestConnectionTest, ARedirectedRequestKeepsItsOneRetry) {
+    std::atomic<int> calls{0};
+    server.route("/from", [](const TestHttpRequest&) { return TestHttpReply::redirect(302, "/to"); });
+    server.route("/to", [&](const TestHttpRequest&) {
+        return calls++ == 0 ? TestHttpReply::rawBytes("") : TestHttpReply::text("fine");
+    });
+    auto req = request("/from");
+    req->startSynchronous();
+    ASSERT_FALSE(req->error()) << req->error()->message;
+    EXPECT_EQ(req->responseString(), "fine");
+    EXPECT_EQ(req->redirectCount(), 1);
+    EXPECT_EQ(req->retryCount(), 1);
+    EXPECT_EQ(calls.load(), 2);
+}
+
 TEST_F(HTTPRequestConnectionTest, RequestsRunningTogetherGetConnectionsOfTheirOwn) {
     server.setFallback([](const TestHttpRequest&) { return TestHttpReply::text("x"); });
     // The replies wait until all three requests are in: they run together.
