@@ -391,6 +391,8 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"预订\"",
              "expect \"LoginViewController\"",
              "back",
+             // The plan's room overlay is still over the detail: closed first.
+             "tap [closeViewController:]",
              "back",
              "expect \"HotelListViewController\"",
              // Another hotel's photos, its introduction with one traffic row open, and its comments: the
@@ -723,8 +725,8 @@ const std::vector<Journey>& Journeys::all() {
          {"remember-login 10012345602 lirvo1235"}},
         {"saved-card",
          "a member with saved cards of two banks books a plan that needs a guarantee: the saved-card form, "
-         "the bank among the saved ones and the last four digits, the order submitted; then the row to "
-         "another card opens the new-card form and back",
+         "the row to another card opens the new-card form and back, then the bank among the saved ones and "
+         "the last four digits, the order submitted and the result's back home",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -744,6 +746,10 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"完成\"",
              "tap \"担保\"",
              "expect \"AssureForm2ViewController\"",
+             "tap-at 160 183", // 使用其他银行信用卡
+             "expect \"AssureForm1ViewController\"",
+             "back",
+             "expect \"AssureForm2ViewController\"",
              "tap-at 160 96", // the bank's row: only the saved cards' banks
              "expect \"BankViewController\"",
              "tap \"招商银行\"",
@@ -752,12 +758,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"完成\"",
              "tap \"提交订单\"",
              "expect \"OrderViewController\"",
+             // The result's back goes home, not to the submitted form.
              "back",
-             "expect \"AssureForm2ViewController\"",
-             "tap-at 160 183", // 使用其他银行信用卡
-             "expect \"AssureForm1ViewController\"",
-             "back",
-             "expect \"AssureForm2ViewController\"",
+             "expect \"RootViewController\"",
          },
          {"remember-login 10012345605 lirvo1238"}},
         {"booking-refused",

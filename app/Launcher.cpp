@@ -791,8 +791,12 @@ bool Launcher::execute(const Command& command) {
         return settled;
     }
     if (verb == "back") {
+        // The user taps the back control the screen shows, as nothing else can go back.
+        if (const std::string alert = alertInTheWay(command); !alert.empty())
+            return fail(kStepFailed, alert);
         if (!kit::back())
-            return fail(kStepFailed, "there is no screen to go back to");
+            return fail(kStepFailed, "no back control on the screen of " + kit::visibleScreenName() +
+                                         " (drag-back drags a screen away where it follows the finger)");
         return done(settle());
     }
     if (verb == "press") {
@@ -904,9 +908,8 @@ std::optional<bool> Launcher::executeShellStep(const Command& command) {
         if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0')
             return fail(kStepFailed, "tap-tab takes a tab number (0 the first) or camera: " + command.text());
         // The user cannot reach the tab bar under an alert.
-        if (const std::vector<ui::test::AlertInfo> alerts = kit::alerts(); !alerts.empty())
-            return fail(kStepFailed, "an alert is in the way of " + command.text() + ": " +
-                                         alerts.front().title + " (press one of its buttons first)");
+        if (const std::string alert = alertInTheWay(command); !alert.empty())
+            return fail(kStepFailed, alert);
         if (!kit::tapTab(static_cast<int>(index)))
             return fail(kStepFailed, "no tab " + argument + " to tap on the screen");
         return done(settle());
@@ -1035,6 +1038,17 @@ std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
     const bool settled = settle();
     printStep(command.text());
     return settled;
+}
+
+std::string Launcher::alertInTheWay(const Command& command) {
+    const std::vector<ui::test::AlertInfo> alerts =
+        m_running ? kit::alerts() : std::vector<ui::test::AlertInfo>{};
+    if (alerts.empty())
+        return {};
+    // An alert without a title is known by its message.
+    const ui::test::AlertInfo& alert = alerts.front();
+    const std::string name = oneLine(alert.title.empty() ? alert.message : alert.title);
+    return "an alert is in the way of " + command.text() + ": " + name + " (press one of its buttons first)";
 }
 
 bool Launcher::onScreen(const std::string& text) const {

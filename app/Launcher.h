@@ -135,6 +135,8 @@ private:
     // Adds the app's shared device id (as it is now) to those `stable` masks.
     void rememberDeviceId() const;
     bool onScreen(const std::string& text) const;
+    // What a command a finger gives says while an alert takes every touch; empty without one.
+    std::string alertInTheWay(const Command& command);
 
     // Reads and checks the whole script before anything runs: every line reads
     // as a command the launcher knows, with the arguments it can take; false

@@ -18,7 +18,9 @@ const std::vector<HelpEntry> kCommands = {
     {"clear", "", "taps the clear button of the field being edited"},
     {"expect", "\"TEXT\"", "fails unless the text (or a screen's class name) is on the screen"},
     {"press", "\"BUTTON\"", "presses a button of the open alert or sheet"},
-    {"back", "", "the navigation bar's back button"},
+    {"back", "",
+     "taps the back control the screen shows (the bar's back item or the screen's own back button); "
+     "fails where none shows (a root screen: see drag-back) or an alert is in the way"},
     {"drag-back", "[POINTS]", "drags the screen back from the left edge (by default half the screen)"},
     {"scroll-to-end", "", "scrolls the table or page in view to its end"},
     {"pull", "", "pulls the table in view down to refresh it"},

@@ -1021,7 +1021,7 @@ TEST(LauncherTest, ALauncherEndedBySignalRemovesItsTemporaryFolders) {
     // Under the sanitizers the child is too slow to have made its home when the signal comes.
     GTEST_SKIP() << "left to the normal build";
 #endif
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         const int listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -1282,7 +1282,8 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
     const Row rows[] = {
         {"tap-tab 4\n", "lirvo: no tab 4 to tap on the screen\n"},
         {"tap-tab left\n", "lirvo: tap-tab takes a tab number (0 the first) or camera: tap-tab left\n"},
-        {"back\n", "lirvo: there is no screen to go back to\n"},
+        {"back\n", "lirvo: no back control on the screen of RootViewController (drag-back drags a screen away "
+                    "where it follows the finger)\n"},
         {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n"},
         {"act\n", "lirvo: act takes an action and its arguments: act\n"},
         {"act dates 2013-05-02 2013-05-04\n",
