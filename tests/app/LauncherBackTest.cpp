@@ -13,11 +13,11 @@ namespace lirvo::launcher {
 namespace {
 
 // From the launch to the home screen of a fresh home: the guide, its start, the first-use hint.
-constexpr const char* kToHome = "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\n";
+constexpr const char* kBackToHome = "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\n";
 // A member signed in by the launch, on the booking form of the first hotel's plan.
-constexpr const char* kToBookingForm = "remember-login 10012345602 lirvo1235\nrelaunch\n"
-                                       "tap [MengZhaoAction:]\ntap [selSearchButton:]\nopen-hotel 0\n"
-                                       "scroll-to-end\nbook-plan 3\nexpect \"提交订单\"\n";
+constexpr const char* kBackToBookingForm = "remember-login 10012345602 lirvo1235\nrelaunch\n"
+                                           "tap [MengZhaoAction:]\ntap [selSearchButton:]\nopen-hotel 1\n"
+                                           "scroll-to-end\nbook-plan 4\nexpect \"提交订单\"\n";
 
 struct BackCase {
     const char* name;
@@ -29,27 +29,28 @@ struct BackCase {
 TEST(LauncherBackTest, BackTapsTheBackControlTheScreenShows) {
     const BackCase cases[] = {
         {"the booking form asks before it is left",
-         std::string(kToBookingForm) + "back\nexpect \"温馨提示\"\n" +
+         std::string(kBackToBookingForm) + "back\nexpect \"温馨提示\"\n" +
              "expect \"离开\"\nexpect \"OrderFormViewController\"\n",
          0, ""},
         {"the order result goes home and cannot be booked again",
-         std::string(kToBookingForm) + "tap \"姓名\"\ntype \"张三\"\ntap \"10012345602\"\nclear\n"
-                                       "type \"13800138000\"\ntap \"完成\"\ntap \"提交订单\"\n"
-                                       "expect \"OrderViewController\"\nback\nexpect \"RootViewController\"\n"
-                                       "requests\ntap \"提交订单\"\n",
+         std::string(kBackToBookingForm) +
+             "tap \"姓名\"\ntype \"张三\"\ntap \"10012345602\"\nclear\n"
+             "type \"13800138000\"\ntap \"完成\"\ntap \"提交订单\"\n"
+             "expect \"OrderViewController\"\nback\nexpect \"RootViewController\"\n"
+             "requests\ntap \"提交订单\"\n",
          1, "nothing to tap on the screen for tap \"提交订单\""},
         {"the calendar under its 28-day alert",
-         std::string(kToHome) + "tap \"住1晚\"\ntap \"2\"\ntap \"4\" 2\nback\n", 1,
+         std::string(kBackToHome) + "tap \"住1晚\"\ntap \"2\"\ntap \"4\" 2\nback\n", 1,
          "an alert is in the way of back: 最多只能选择28天，如需预订更长时间"},
         {"the hotel list turned to its map",
-         std::string(kToHome) + "tap [selSearchButton:]\n"
-                                "tap [mapButtonClicked:]\nback\n",
+         std::string(kBackToHome) + "tap [selSearchButton:]\n"
+                                    "tap [mapButtonClicked:]\nback\n",
          1, "no back control on the screen of HotelListViewController (drag-back"},
-        {"a tab's root screen", std::string(kToHome) + "back\n", 1,
+        {"a tab's root screen", std::string(kBackToHome) + "back\n", 1,
          "no back control on the screen of RootViewController (drag-back"},
         {"the login presented over the tabs",
-         std::string(kToHome) + "tap-tab camera\nexpect \"LoginViewController\"\n"
-                                "back\nexpect \"RootViewController\"\n",
+         std::string(kBackToHome) + "tap-tab camera\nexpect \"LoginViewController\"\n"
+                                    "back\nexpect \"RootViewController\"\n",
          0, ""},
     };
     for (const BackCase& c : cases) {
@@ -66,7 +67,7 @@ TEST(LauncherBackTest, BackTapsTheBackControlTheScreenShows) {
 // The order result's back leaves the submitted form behind: the order is booked once.
 TEST(LauncherBackTest, TheOrderResultsBackBooksNothingTwice) {
     const LauncherRun run =
-        runScript(std::string(kToBookingForm) +
+        runScript(std::string(kBackToBookingForm) +
                   "tap \"姓名\"\ntype \"张三\"\ntap \"10012345602\"\nclear\n"
                   "type \"13800138000\"\ntap \"完成\"\ntap \"提交订单\"\nback\nrequests\n");
     ASSERT_EQ(run.status, 0) << run.err;
