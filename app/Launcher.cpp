@@ -376,9 +376,15 @@ int Launcher::run() {
     if (!launchApp())
         return m_exitCode;
     bool ok = m_options.scriptFile.empty() ? runJourney() : runScript();
-    if (ok && onTerminal()) {
+    // On a terminal the prompt follows, after a failed step too, so that what it left can be looked
+    // at; the run still ends with the failure's code. A service that stopped answering or a failure
+    // nobody caught ends the run here.
+    if ((ok || m_exitCode == kStepFailed) && onTerminal()) {
+        const int failed = m_exitCode;
         m_interactive = true;
         runPrompt();
+        if (failed != kSuccess)
+            m_exitCode = failed;
     }
     releaseHeldReplies();
     return m_exitCode;
@@ -1311,6 +1317,8 @@ bool Launcher::runScript() {
 
 void Launcher::runPrompt() {
     PromptReader reader(PromptReader::defaultHistoryFile());
+    m_out << "lirvo: help lists the commands; quit or Ctrl-D ends the run\n";
+    m_out.flush();
     for (;;) {
         const std::optional<std::string> line = reader.readLine("lirvo> ");
         if (!line)
