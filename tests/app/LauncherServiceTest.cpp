@@ -213,8 +213,8 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         EXPECT_EQ(line.find("余额"), std::string::npos) << line;
         EXPECT_EQ(line.find("userUpableHotelList"), std::string::npos) << line;
     }
-    // The relaunch prints as the second "launch" step.
-    const auto relaunched = stepOf(run.out, "launch", 2);
+    // The relaunch prints its launch under its own name.
+    const auto relaunched = stepOf(run.out, "relaunch");
     ASSERT_FALSE(relaunched.empty()) << run.out;
     EXPECT_TRUE(contains(relaunched, "screen: RootViewController")) << run.out;
     EXPECT_TRUE(requestsOn(relaunched, "/v20/userLogin.php").empty()) << run.out;
