@@ -112,25 +112,27 @@ std::optional<bool> Launcher::executeBookingStep(const Command& command) {
         return true;
     }
 
-    // open-hotel N: the hotel list's row N.
+    // open-hotel N: the hotel list's N-th row.
     if (verb == "open-hotel") {
         const auto row = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
-        if (!row)
-            return fail(kStepFailed, "open-hotel takes a row of the hotel list: " + command.text());
+        if (!row || *row < 1)
+            return fail(kStepFailed,
+                        "open-hotel takes a row of the hotel list (1 the first): " + command.text());
         std::vector<std::shared_ptr<ui::TableView>> tables;
         if (auto window = kit::keyWindow())
             tables = ui::test::findViews<ui::TableView>(*window);
-        if (tables.empty() || !ui::test::tapRow(*tables.front(), ui::IndexPath::indexPathForRow(*row, 0)))
+        if (tables.empty() || !ui::test::tapRow(*tables.front(), ui::IndexPath::indexPathForRow(*row - 1, 0)))
             return fail(kStepFailed, "no hotel list row " + command.argument + " to open");
         return done(settle());
     }
 
-    // book-plan N: the book button of the detail's plan row N.
+    // book-plan N: the book button of the detail's N-th plan row.
     if (verb == "book-plan") {
         const auto row = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
-        if (!row)
-            return fail(kStepFailed, "book-plan takes a plan row of the hotel detail: " + command.text());
-        if (!tapTaggedAction("orderbuttonClicked:", *row))
+        if (!row || *row < 1)
+            return fail(kStepFailed,
+                        "book-plan takes a plan row of the hotel detail (1 the first): " + command.text());
+        if (!tapTaggedAction("orderbuttonClicked:", *row - 1))
             return fail(kStepFailed, "no book button on plan row " + command.argument);
         return done(settle());
     }

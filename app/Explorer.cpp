@@ -319,7 +319,7 @@ std::string Explorer::nextLine() {
     }
     if (kind < 760) {
         const std::size_t tab = draw(6);
-        return tab == 5 ? "tap-tab camera" : "tap-tab " + std::to_string(tab);
+        return tab == 5 ? "tap-tab camera" : "tap-tab " + std::to_string(tab + 1);
     }
     if (kind < 900) {
         static const char* const moves[] = {"back",          "back",          "drag-back",

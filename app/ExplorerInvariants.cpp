@@ -1,4 +1,5 @@
 #include "ExplorerInvariants.h"
+#include "BackControl.h"
 
 #include "KitDriver.h"
 #include "core/Clock.h"
@@ -53,33 +54,6 @@ int rowsOf(ui::TableView& table) {
     for (int section = 0; section < sections; ++section)
         rows += table.numberOfRowsInSection(section);
     return rows;
-}
-
-// Whether a visible, enabled control a finger reaches leaves the screen (a
-// back, close or cancel button).
-bool backControlShows() {
-    static const std::regex leaving("back|Back|left|Left|return|Return|close|Close|cancel|Cancel|dismiss|"
-                                    "Dismiss|pop|Pop");
-    for (const std::shared_ptr<ui::Window>& window : ui::test::windowsOnScreen()) {
-        for (const auto& control : ui::test::findViews<ui::Control>(*window)) {
-            if (!control->isEnabled() || !control->isEffectivelyVisible() ||
-                ui::test::visibleRectOnScreen(*control).isEmpty())
-                continue;
-            const auto actions = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
-            const bool leaves = std::any_of(actions.begin(), actions.end(), [](const std::string& action) {
-                return std::regex_search(action, leaving);
-            });
-            if (leaves && ui::test::whyUnreachable(*control, ui::test::aimPoint(*control), true).empty())
-                return true;
-        }
-    }
-    for (const char* text : {"返回", "取消", "关闭"}) {
-        for (const auto& view : ui::test::findVisibleViewsWithText(text)) {
-            if (ui::test::whyUnreachable(*view, ui::test::aimPoint(*view), true).empty())
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace

@@ -43,6 +43,9 @@ sigset_t endingSignals() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    // The terminal closed (the window, the session) and the quit key end it as well.
+    sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, SIGQUIT);
     return signals;
 }
 

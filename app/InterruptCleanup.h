@@ -5,7 +5,7 @@
 namespace lirvo::launcher {
 
 // Removes the run's temporary folders (a fresh home and its world folder)
-// when the launcher is ended by SIGINT or SIGTERM, then ends the process by
+// when the launcher is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, then ends the process by
 // that signal. The signals are blocked in every thread and taken by one
 // watcher thread with sigwait, so the folders are removed outside a signal
 // handler, with the ordinary file calls. Before the removal the watcher parks
@@ -13,7 +13,7 @@ namespace lirvo::launcher {
 // file the app is still writing makes a folder again.
 class InterruptCleanup final {
 public:
-    // Blocks SIGINT and SIGTERM in the calling thread (threads started later
+    // Blocks SIGINT, SIGTERM, SIGHUP and SIGQUIT in the calling thread (threads started later
     // inherit the mask) and starts the watcher. Call first thing in main,
     // before any other thread starts. Once per process.
     static void install();

@@ -12,10 +12,22 @@ constexpr JourneyNeeds kAnyClock{.freshHome = true, .defaultScreen = true, .defa
 constexpr JourneyNeeds kAnyScreen{.freshHome = true, .defaultScreen = false, .defaultClock = true};
 constexpr JourneyNeeds kAnyScreenOrClock{.freshHome = true, .defaultScreen = false, .defaultClock = false};
 constexpr JourneyNeeds kAnything{.freshHome = false, .defaultScreen = false, .defaultClock = false};
+// Another clock on the first day of a month: the calendar's taps name its day numbers.
+constexpr JourneyNeeds kAnyFirstOfMonth{
+    .freshHome = true, .defaultScreen = true, .defaultClock = false, .firstOfMonth = true};
+constexpr JourneyNeeds kAnyScreenOrFirstOfMonth{
+    .freshHome = true, .defaultScreen = false, .defaultClock = false, .firstOfMonth = true};
+// Taps at the points of system 7's layout.
+constexpr JourneyNeeds kAnyScreenOnSeven{
+    .freshHome = true, .defaultScreen = false, .defaultClock = true, .defaultSystem = true};
+constexpr JourneyNeeds kAnyScreenOrClockOnSeven{
+    .freshHome = true, .defaultScreen = false, .defaultClock = false, .defaultSystem = true};
+constexpr JourneyNeeds kAnyScreenOrClockWithTheDefaultApps{
+    .freshHome = true, .defaultScreen = false, .defaultClock = false, .defaultInstalled = true};
 
 // One journey a line, so that branches adding one merge cleanly.
 const std::pair<const char*, JourneyNeeds> kNeeds[] = {
-    {"road", kAnyClock},
+    {"road", kAnyFirstOfMonth},
     {"account", kAnyClock},
     {"account-new", kAnyClock},
     {"photos", kAnyClock},
@@ -25,13 +37,13 @@ const std::pair<const char*, JourneyNeeds> kNeeds[] = {
     {"surroundings", kAnyClock},
     {"nearby", kAnyScreenOrClock},
     {"telephone", kAnyScreenOrClock},
-    {"booking", kAnyScreenOrClock},
+    {"booking", kAnyScreenOrFirstOfMonth},
     {"booking-guests", kAnyScreenOrClock},
     {"frequent-guests", kAnyScreenOrClock},
     {"analytics", kAnything},
-    {"guarantee", kAnyScreen},
-    {"saved-card", kAnyScreenOrClock},
-    {"booking-refused", kAnyScreenOrClock},
+    {"guarantee", kAnyScreenOnSeven},
+    {"saved-card", kAnyScreenOrFirstOfMonth},
+    {"booking-refused", kAnyScreenOrClockOnSeven},
     {"first-launch", kAnyScreenOrClock},
     {"second-launch", kAnyScreenOrClock},
     {"crash-record", kAnyScreenOrClock},
@@ -40,9 +52,9 @@ const std::pair<const char*, JourneyNeeds> kNeeds[] = {
     {"kite-api", kAnyScreenOrClock},
     {"push", kAnyScreenOrClock},
     {"extras", kAnyClock},
-    {"share", kAnyScreenOrClock},
-    {"kite-login", kAnyScreenOrClock},
-    {"robin-web-auth", kAnyScreenOrClock},
+    {"share", kAnyScreenOrClockWithTheDefaultApps},
+    {"kite-login", kAnyScreenOrClockWithTheDefaultApps},
+    {"robin-web-auth", kAnyScreenOrClockWithTheDefaultApps},
     {"inter-app", kAnyScreenOrClock},
 };
 
@@ -146,11 +158,11 @@ const std::vector<Journey>& Journeys::all() {
              "press \"取消\"",
              "tap \"5\"",
              "expect \"住3晚\"",
-             "tap-tab 1",
              "tap-tab 2",
              "tap-tab 3",
+             "tap-tab 4",
              "tap [MengZhaoAction:]",
-             "tap-tab 0",
+             "tap-tab 1",
              "tap-tab camera",
              "expect \"LoginViewController\"",
              // The real login of a stand-in member; the alert's button dismisses it and opens the photos.
@@ -184,11 +196,11 @@ const std::vector<Journey>& Journeys::all() {
              "tap-at 260 300",
              "expect \"RootViewController\"",
              // The favourites tab of a fresh home: none yet, its empty picture.
-             "tap-tab 2",
+             "tap-tab 3",
              "expect \"收  藏\"",
              "dump",
              // The road ends in the user centre of the member signed in on the way.
-             "tap-tab 3",
+             "tap-tab 4",
              "expect \"100****5601\"",
          }},
         {"account",
@@ -199,7 +211,7 @@ const std::vector<Journey>& Journeys::all() {
          {
              "scroll-to-end",
              "tap [onStartButton:]",
-             "tap-tab 3",
+             "tap-tab 4",
              "expect \"UserInfoViewController\"",
              "tap [MengZhaoAction:]",
              "expect \"我的常住酒店\"",
@@ -343,7 +355,7 @@ const std::vector<Journey>& Journeys::all() {
          {
              "scroll-to-end",
              "tap [onStartButton:]",
-             "tap-tab 3",
+             "tap-tab 4",
              "expect \"UserInfoViewController\"",
              "tap [MengZhaoAction:]",
              "tap [login]",
@@ -391,6 +403,8 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"预订\"",
              "expect \"LoginViewController\"",
              "back",
+             // The plan's room overlay is still over the detail: closed first.
+             "tap [closeViewController:]",
              "back",
              "expect \"HotelListViewController\"",
              // Another hotel's photos, its introduction with one traffic row open, and its comments: the
@@ -432,7 +446,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap [login]",
              "press \"确定\"",
              "tap [back]",
-             "tap-tab 3",
+             "tap-tab 4",
              "tap [MengZhaoAction:]",
              "tap [btn00Action]",
              "expect \"待点评酒店\"",
@@ -552,10 +566,10 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"住2晚\"",
              "tap [selSearchButton:]",
              "expect \"HotelListViewController\"",
-             "open-hotel 0",
+             "open-hotel 1",
              "expect \"HotelDetailViewController\"",
              "scroll-to-end",
-             "book-plan 3", // the second room's first plan, once scrolled into sight
+             "book-plan 4", // the second room's first plan, once scrolled into sight
              "expect \"共2晚\"",
              "expect \"提交订单\"",
              "tap \"姓名\"",
@@ -597,10 +611,10 @@ const std::vector<Journey>& Journeys::all() {
              "tap [MengZhaoAction:]",
              "tap [selSearchButton:]",
              "expect \"HotelListViewController\"",
-             "open-hotel 0",
+             "open-hotel 1",
              "expect \"HotelDetailViewController\"",
              "scroll-to-end",
-             "book-plan 3",
+             "book-plan 4",
              "expect \"提交订单\"",
              "tap \"入住人\"",
              "expect \"CustomerViewController\"",
@@ -684,9 +698,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"1\"",
              "tap \"3\"",
              "tap [selSearchButton:]",
-             "open-hotel 0",
+             "open-hotel 1",
              "scroll-to-end",
-             "book-plan 2", // the first room's guaranteed plan
+             "book-plan 3", // the first room's guaranteed plan
              "expect \"需担保\"",
              "tap \"姓名\"",
              "type \"张三\"",
@@ -723,8 +737,8 @@ const std::vector<Journey>& Journeys::all() {
          {"remember-login 10012345602 lirvo1235"}},
         {"saved-card",
          "a member with saved cards of two banks books a plan that needs a guarantee: the saved-card form, "
-         "the bank among the saved ones and the last four digits, the order submitted; then the row to "
-         "another card opens the new-card form and back",
+         "the row to another card opens the new-card form and back, then the bank among the saved ones and "
+         "the last four digits, the order submitted and the result's back home",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -733,9 +747,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"1\"",
              "tap \"3\"",
              "tap [selSearchButton:]",
-             "open-hotel 0",
+             "open-hotel 1",
              "scroll-to-end",
-             "book-plan 2", // the first room's guaranteed plan
+             "book-plan 3", // the first room's guaranteed plan
              "tap \"姓名\"",
              "type \"李四\"",
              "tap \"10012345605\"",
@@ -743,6 +757,10 @@ const std::vector<Journey>& Journeys::all() {
              "type \"13800138000\"",
              "tap \"完成\"",
              "tap \"担保\"",
+             "expect \"AssureForm2ViewController\"",
+             "tap-at 160 183", // 使用其他银行信用卡
+             "expect \"AssureForm1ViewController\"",
+             "back",
              "expect \"AssureForm2ViewController\"",
              "tap-at 160 96", // the bank's row: only the saved cards' banks
              "expect \"BankViewController\"",
@@ -752,12 +770,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"完成\"",
              "tap \"提交订单\"",
              "expect \"OrderViewController\"",
+             // The result's back goes home, not to the submitted form.
              "back",
-             "expect \"AssureForm2ViewController\"",
-             "tap-at 160 183", // 使用其他银行信用卡
-             "expect \"AssureForm1ViewController\"",
-             "back",
-             "expect \"AssureForm2ViewController\"",
+             "expect \"RootViewController\"",
          },
          {"remember-login 10012345605 lirvo1238"}},
         {"booking-refused",
@@ -768,9 +783,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap [onStartButton:]",
              "tap [MengZhaoAction:]",
              "tap [selSearchButton:]",
-             "open-hotel 0",
+             "open-hotel 1",
              "scroll-to-end",
-             "book-plan 2", // the first room's guaranteed plan
+             "book-plan 3", // the first room's guaranteed plan
              "expect \"需担保\"",
              "tap \"姓名\"",
              "type \"张三\"",
@@ -908,7 +923,7 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              // The topics page: a hotel opens without loading, the tab bar hides and shows, the same
              // hotel link on another host name loads as a page, the share link fills the panel.
-             "tap-tab 1",
+             "tap-tab 2",
              "expect \"专题活动\"",
              "tap \"曦湾度假(北京松涛店)\"",
              "expect \"HotelDetailViewController\"",
@@ -919,13 +934,13 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"分享给好友\"",
              "tap-at 160 100",
              // The side menu's pages.
-             "tap-tab 0",
+             "tap-tab 1",
              "drag 60 300 120 0",
              "tap \"消息中心\"",
              // The menu's cover still lies over the page's right side: a touch there takes it away.
              "tap-at 300 500",
              "expect \"订单确认\"",
-             "swipe-row 0",
+             "swipe-row 1",
              "tap \"删除\"",
              "expect \"入住提醒\"",
              "tap \"活动\"",
@@ -1009,7 +1024,7 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "back",
              // The guide tab's share link fills the same panel.
-             "tap-tab 1",
+             "tap-tab 2",
              "tap \"分享给好友\"",
              "expect \"想告诉谁\"",
              "tap \"雀信好友\"",
@@ -1110,7 +1125,7 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "back",
              // A login whose reply says yes but names nobody: refused, nobody signed in.
-             "tap-tab 3",
+             "tap-tab 4",
              "tap [MengZhaoAction:]",
              "tap [login]",
              "tap \"请输入注册的手机号码\"",

@@ -12,6 +12,10 @@ struct JourneyNeeds {
     bool freshHome{true};     // an empty home: the guide, no login, no saved searches
     bool defaultScreen{true}; // 320x568: its taps at points and rows in view
     bool defaultClock{true};  // --now 2013-05-01 09:00: the calendar's days, the service's dates
+    // With another clock: the first day of a month, as the calendar's day numbers it taps need.
+    bool firstOfMonth{false};
+    bool defaultSystem{false};    // --system 7.0: taps at the points of system 7's layout
+    bool defaultInstalled{false}; // the peer apps installed by default (no --installed)
 };
 
 // A named road through the app: the commands a user would type at the

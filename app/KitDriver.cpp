@@ -1,5 +1,7 @@
 #include "KitDriver.h"
 
+#include "BackControl.h"
+
 #include "WidgetForms.h"
 
 #include "core/NotificationCenter.h"
@@ -425,18 +427,8 @@ bool typeText(const std::string& text) {
 }
 
 bool back() {
-    std::vector<ui::ViewController*> chain = visibleChain();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        auto* stack = dynamic_cast<ui::NavigationController*>(*it);
-        if (stack == nullptr || stack->viewControllers().size() < 2)
-            continue;
-        if (auto* appStack = dynamic_cast<AppNavigationController*>(stack)) {
-            appStack->popViewController();
-            return true;
-        }
-        return stack->popViewControllerAnimated(true) != nullptr;
-    }
-    return false;
+    const std::shared_ptr<ui::View> control = backControl();
+    return control && ui::test::tap(*control);
 }
 
 bool pressAlertButton(const std::string& title) {

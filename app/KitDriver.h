@@ -105,8 +105,8 @@ bool tapTab(int index);
 // The camera button in the middle of the tab bar.
 bool tapCamera();
 bool typeText(const std::string& text);
-// Pops the innermost visible stack that has a screen to pop: the app's
-// stacks slide their top screen away as their back buttons do.
+// Taps the back control on show (BackControl.h): the bar's back item or
+// the screen's own back button; false when none shows.
 bool back();
 bool pressAlertButton(const std::string& title);
 bool scrollToEnd();

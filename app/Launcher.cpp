@@ -62,6 +62,7 @@
 #include "ui/TextField.h"
 #include "ui/UncaughtExceptionHandler.h"
 #include "ui/test/AppEvents.h"
+#include "ui/test/Environment.h"
 #include "ui/test/TextInput.h"
 #include "ui/test/ViewTree.h"
 #include "user/FeedBackViewController.h"
@@ -322,7 +323,8 @@ void Launcher::listMissedPictures() {
 bool Launcher::fail(int code, const std::string& line) {
     if (m_exitCode == kSuccess)
         m_exitCode = code;
-    m_err << "lirvo: " << stable(line) << std::endl;
+    m_lastFailure = stable(line);
+    m_err << "lirvo: " << m_scriptPlace << m_lastFailure << std::endl;
     return false;
 }
 
@@ -374,9 +376,15 @@ int Launcher::run() {
     if (!launchApp())
         return m_exitCode;
     bool ok = m_options.scriptFile.empty() ? runJourney() : runScript();
-    if (ok && onTerminal()) {
+    // On a terminal the prompt follows, after a failed step too, so that what it left can be looked
+    // at; the run still ends with the failure's code. A service that stopped answering or a failure
+    // nobody caught ends the run here.
+    if ((ok || m_exitCode == kStepFailed) && onTerminal()) {
+        const int failed = m_exitCode;
         m_interactive = true;
         runPrompt();
+        if (failed != kSuccess)
+            m_exitCode = failed;
     }
     releaseHeldReplies();
     return m_exitCode;
@@ -485,7 +493,7 @@ bool Launcher::setUpPhone(std::string* error) {
             return false;
         }
         home = m_temporaryHome = pattern;
-        // A launcher ended by SIGINT or SIGTERM leaves neither folder behind.
+        // A launcher ended by a signal (INT, TERM, HUP, QUIT) leaves neither folder behind.
         InterruptCleanup::add(m_temporaryHome);
         InterruptCleanup::add(PhoneWorld::folderFor(m_temporaryHome));
     } else {
@@ -519,7 +527,7 @@ bool Launcher::setUpPhone(std::string* error) {
                          m_options.appSwitching, error);
 }
 
-bool Launcher::launchApp() {
+bool Launcher::launchApp(const std::string& header) {
     m_backgroundObserver = core::NotificationCenter::defaultCenter().addObserver(
         ui::Application::kDidEnterBackgroundNotification, nullptr, [](const core::Notification&) {
             const auto until = Clock::now() + std::chrono::seconds(2);
@@ -543,7 +551,7 @@ bool Launcher::launchApp() {
         kit::becomeActive();
         ok = settle();
     }
-    printStep("launch");
+    printStep(header);
     return ok;
 }
 
@@ -584,6 +592,9 @@ std::string Launcher::unansweredMessage() const {
     }
     std::ostringstream limit;
     limit << m_options.requestLimitSeconds << " s";
+    // The pages the web views wait for.
+    for (const std::string& page : web::WebView::loadingAddresses())
+        waiting.push_back("the page " + page.substr(0, page.find('?')));
     if (waiting.empty())
         return "a request got no answer within " + limit.str();
     // Without the query: it may carry a login key.
@@ -594,9 +605,8 @@ bool Launcher::settle(bool finishAnimations) {
     const auto start = Clock::now();
     const auto busy = [this] {
         return contacts::AddressBook::answersInFlight() > 0 || requestsInFlight() ||
-               LirvoVersionManager::runningJobs() > 0 || kit::remotePicturesLoading() ||
-               AppDelegate::runningTokenReports() > 0 || UsageStats::busy() ||
-               web::WebView::loadsInFlight() > 0 || net::URLConnection::runningCount() > 0;
+               LirvoVersionManager::runningJobs() > 0 || picturesLoading() ||
+               AppDelegate::runningTokenReports() > 0 || UsageStats::busy() || loadsInFlight();
     };
     int animationSteps = 0;
     int lateRounds = 0;
@@ -656,8 +666,17 @@ bool Launcher::step(const std::string& line) {
 
 bool Launcher::runCommand(const Command& command) {
     bool ok = false;
+    const std::size_t reportsBefore = ui::test::unsettledWork().size();
     try {
         ok = execute(command);
+        // Time that cannot move on (a timer always due again) ends the step with what the kit saw,
+        // rather than the run spinning on.
+        const std::vector<std::string>& reports = ui::test::unsettledWork();
+        for (std::size_t at = reportsBefore < reports.size() ? reportsBefore : reports.size();
+             at < reports.size(); ++at) {
+            if (reports[at].rfind("timers kept coming due", 0) == 0)
+                return fail(kStepFailed, command.text() + ": " + reports[at]);
+        }
     } catch (const std::exception& failure) {
         const std::string name = ui::platformClassName(typeid(failure));
         ui::UncaughtExceptionHandler::report(
@@ -684,8 +703,8 @@ bool Launcher::execute(const Command& command) {
     if (verb == "relaunch") {
         if (m_running)
             endApp();
-        // The launch prints its own step.
-        return launchApp();
+        // The launch prints its own step, under this command's name.
+        return launchApp("relaunch");
     }
     if (verb == "requests") {
         notes.push_back("all requests:");
@@ -714,6 +733,15 @@ bool Launcher::execute(const Command& command) {
             return fail(kStepFailed, "the app is not running (relaunch it): " + command.text());
     }
 
+    // An alert takes every touch: a command a finger gives says so rather than that nothing is there.
+    static const char* const kTouches[] = {"scroll-to-end", "pull",      "tap-at",    "drag",
+                                           "long-press",    "tap-pin",   "swipe-row", "drag-back",
+                                           "open-hotel",    "book-plan", "tap-bar",   "clear",
+                                           "open-guests",   "type-code", "type-sms"};
+    if (std::find(std::begin(kTouches), std::end(kTouches), verb) != std::end(kTouches)) {
+        if (const std::string alert = alertInTheWay(command); !alert.empty())
+            return fail(kStepFailed, alert);
+    }
     if (verb == "tap") {
         bool tapped = false;
         if (command.kind == Kind::Text)
@@ -722,8 +750,11 @@ bool Launcher::execute(const Command& command) {
             tapped = kit::tapAction(argument);
         else
             return fail(kStepFailed, "tap takes \"TEXT\" or [action:]: " + command.text());
-        if (!tapped)
+        if (!tapped) {
+            if (const std::string alert = alertInTheWay(command); !alert.empty())
+                return fail(kStepFailed, alert);
             return fail(kStepFailed, "nothing to tap on the screen for " + command.text());
+        }
         return done(settle());
     }
     if (std::optional<bool> handled = executeShellStep(command))
@@ -791,8 +822,12 @@ bool Launcher::execute(const Command& command) {
         return settled;
     }
     if (verb == "back") {
+        // The user taps the back control the screen shows, as nothing else can go back.
+        if (const std::string alert = alertInTheWay(command); !alert.empty())
+            return fail(kStepFailed, alert);
         if (!kit::back())
-            return fail(kStepFailed, "there is no screen to go back to");
+            return fail(kStepFailed, "no back control on the screen of " + kit::visibleScreenName() +
+                                         " (drag-back drags a screen away where it follows the finger)");
         return done(settle());
     }
     if (verb == "press") {
@@ -901,13 +936,12 @@ std::optional<bool> Launcher::executeShellStep(const Command& command) {
         }
         char* end = nullptr;
         const long index = std::strtol(argument.c_str(), &end, 10);
-        if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0')
-            return fail(kStepFailed, "tap-tab takes a tab number (0 the first) or camera: " + command.text());
+        if (command.kind != Kind::Word || end == argument.c_str() || *end != '\0' || index < 1)
+            return fail(kStepFailed, "tap-tab takes a tab number (1 the first) or camera: " + command.text());
         // The user cannot reach the tab bar under an alert.
-        if (const std::vector<ui::test::AlertInfo> alerts = kit::alerts(); !alerts.empty())
-            return fail(kStepFailed, "an alert is in the way of " + command.text() + ": " +
-                                         alerts.front().title + " (press one of its buttons first)");
-        if (!kit::tapTab(static_cast<int>(index)))
+        if (const std::string alert = alertInTheWay(command); !alert.empty())
+            return fail(kStepFailed, alert);
+        if (index > 100 || !kit::tapTab(static_cast<int>(index) - 1))
             return fail(kStepFailed, "no tab " + argument + " to tap on the screen");
         return done(settle());
     }
@@ -953,7 +987,8 @@ std::optional<bool> Launcher::executeShellStep(const Command& command) {
 
 void Launcher::printShellState() {
     if (std::optional<kit::TabInfo> tab = kit::selectedTab()) {
-        m_out << "tab: " << tab->index;
+        // As tap-tab counts: 1 the first.
+        m_out << "tab: " << tab->index + 1;
         if (!tab->icon.empty())
             m_out << " " << tab->icon;
         if (tab->barHidden)
@@ -1021,9 +1056,10 @@ std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
             return fail(kStepFailed, "tap-pin: " + reason);
     } else if (verb == "swipe-row") {
         auto row = command.kind == Kind::Word ? numbers(command.argument, 1) : std::nullopt;
-        if (!row)
-            return fail(kStepFailed, "swipe-row takes a row of the table in view, N: " + command.text());
-        if (!kit::swipeRow(static_cast<int>((*row)[0])))
+        if (!row || (*row)[0] < 1 || (*row)[0] > 10000 || (*row)[0] != std::floor((*row)[0]))
+            return fail(kStepFailed,
+                        "swipe-row takes a row of the table in view, N (1 the first): " + command.text());
+        if (!kit::swipeRow(static_cast<int>((*row)[0]) - 1))
             return fail(kStepFailed, "no row " + command.argument + " can be swiped");
     } else if (verb == "background") {
         kit::enterBackground();
@@ -1035,6 +1071,17 @@ std::optional<bool> Launcher::executePhoneCommand(const Command& command) {
     const bool settled = settle();
     printStep(command.text());
     return settled;
+}
+
+std::string Launcher::alertInTheWay(const Command& command) {
+    const std::vector<ui::test::AlertInfo> alerts =
+        m_running ? kit::alerts() : std::vector<ui::test::AlertInfo>{};
+    if (alerts.empty())
+        return {};
+    // An alert without a title is known by its message.
+    const ui::test::AlertInfo& alert = alerts.front();
+    const std::string name = oneLine(alert.title.empty() ? alert.message : alert.title);
+    return "an alert is in the way of " + command.text() + ": " + name + " (press one of its buttons first)";
 }
 
 bool Launcher::onScreen(const std::string& text) const {
@@ -1068,6 +1115,9 @@ bool Launcher::runJourney() {
 }
 
 bool Launcher::loadScript(const std::string& path) {
+    // "-": the lines come from standard input.
+    if (path == "-")
+        return readScript(std::cin, "-");
     std::error_code failure;
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
     if (!std::filesystem::exists(status))
@@ -1077,6 +1127,10 @@ bool Launcher::loadScript(const std::string& path) {
     std::ifstream file(path);
     if (!file)
         return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+    return readScript(file, path);
+}
+
+bool Launcher::readScript(std::istream& file, const std::string& path) {
     int number = 0;
     for (std::string line; std::getline(file, line);) {
         ++number;
@@ -1089,6 +1143,11 @@ bool Launcher::loadScript(const std::string& path) {
             error = "unknown command: " + command->verb + " (lirvo --help lists the commands)";
         else if (command)
             error = argumentError(*command);
+        // Against a running service the stand-in's reply script and inbox are not there.
+        if (error.empty() && command && !m_options.service.empty() &&
+            (command->verb == "service" || command->verb == "sms" || command->verb == "type-sms"))
+            error = command->verb + " works with the embedded booking stand-in, not with --service " +
+                    m_options.service;
         if (!error.empty())
             return fail(kUsage, path + ":" + std::to_string(number) + ": " + error);
     }
@@ -1098,6 +1157,23 @@ bool Launcher::loadScript(const std::string& path) {
 }
 
 std::string Launcher::argumentError(const Command& command) {
+    // Every numbered command counts from 1: a line written when some counted from 0 fails here,
+    // before the run, rather than picking the next row.
+    static const char* const kNumbered[] = {"open-hotel", "book-plan", "swipe-row", "tap-tab", "tap-pin"};
+    if (std::find(std::begin(kNumbered), std::end(kNumbered), command.verb) != std::end(kNumbered) &&
+        !(command.verb == "tap-tab" && command.argument == "camera")) {
+        const std::string& argument = command.argument;
+        const bool number = command.kind == Command::ArgumentKind::Word && !argument.empty() &&
+                            argument.size() <= 5 && std::all_of(argument.begin(), argument.end(), [](char c) {
+                                return std::isdigit(static_cast<unsigned char>(c));
+                            });
+        if (!number)
+            return command.verb + " takes a number, 1 the first" +
+                   (command.verb == "tap-tab" ? std::string(" (or camera)") : std::string()) + ": " +
+                   command.text();
+        if (std::stoi(argument) == 0)
+            return command.verb + " counts from 1 (1 the first), not from 0: " + command.text();
+    }
     if (command.verb == "wait") {
         const std::string& argument = command.argument;
         char* end = nullptr;
@@ -1123,7 +1199,7 @@ bool Launcher::journeyFits(const Journey& journey) {
             if (!m_options.home.empty() && std::filesystem::is_directory(folder, failure) &&
                 !std::filesystem::is_empty(folder, failure)) {
                 fits = false;
-                given.push_back("--home " + m_options.home + " holds an earlier run");
+                given.push_back("a home (--home " + m_options.home + ") that holds an earlier run");
                 break;
             }
         }
@@ -1142,12 +1218,36 @@ bool Launcher::journeyFits(const Journey& journey) {
             given.push_back("--now " + m_options.now);
         }
     }
+    // Told only to a run with another clock: the default one is on the first of its month.
+    if (need.firstOfMonth && !need.defaultClock && m_options.now != LauncherOptions::kDefaultNow) {
+        needs.push_back("a clock on the first day of a month (--now yyyy-MM-01 HH:mm)");
+        if (m_options.now.size() < 10 || m_options.now.compare(8, 2, "01") != 0) {
+            fits = false;
+            given.push_back("--now " + m_options.now);
+        }
+    }
+    if (need.defaultSystem) {
+        needs.push_back("the default system (7.0)");
+        if (m_options.system != LauncherOptions::kDefaultSystem) {
+            fits = false;
+            given.push_back("--system " + m_options.system);
+        }
+    }
+    if (need.defaultInstalled) {
+        needs.push_back("the peer apps installed by default (no --installed)");
+        if (m_options.installed && *m_options.installed != PhoneWorld::defaultInstalled()) {
+            fits = false;
+            given.push_back("--installed " + (m_options.installed->empty()
+                                                  ? std::string("none")
+                                                  : join(*m_options.installed, ",")));
+        }
+    }
     if (fits)
         return true;
     std::string line = journey.name + " needs ";
     for (std::size_t i = 0; i < needs.size(); ++i)
         line += (i == 0 ? "" : i + 1 == needs.size() ? " and " : ", ") + needs[i];
-    return fail(kUsage, line + "; this run has " + join(given, ", "));
+    return fail(kUsage, line + "; this run has " + join(given, " and "));
 }
 
 bool Launcher::homeWritable() {
@@ -1188,7 +1288,9 @@ bool Launcher::promptCommand(const Command& command, bool* quit) {
 }
 
 bool Launcher::runScript() {
+    int number = 0;
     for (const std::string& line : m_scriptLines) {
+        ++number;
         std::string error;
         if (const std::optional<Command> command = Command::parse(line, &error)) {
             bool quit = false;
@@ -1198,14 +1300,25 @@ bool Launcher::runScript() {
                 continue;
             }
         }
-        if (!step(line))
+        // A step that fails names its line; the transcript shows its header even when the
+        // failure came before anything of it printed.
+        m_scriptPlace = m_options.scriptFile + ":" + std::to_string(number) + ": ";
+        const int printed = m_step;
+        const bool ok = step(line);
+        m_scriptPlace.clear();
+        if (!ok) {
+            if (m_step == printed)
+                printStep(line, {"failed: " + m_lastFailure});
             return false;
+        }
     }
     return true;
 }
 
 void Launcher::runPrompt() {
     PromptReader reader(PromptReader::defaultHistoryFile());
+    m_out << "lirvo: help lists the commands; quit or Ctrl-D ends the run\n";
+    m_out.flush();
     for (;;) {
         const std::optional<std::string> line = reader.readLine("lirvo> ");
         if (!line)
@@ -1346,7 +1459,8 @@ void Launcher::printScreen() {
     for (const auto& line : kit::composerLines())
         m_out << stable(oneLine(line)) << "\n";
     for (const auto& alert : kit::alerts()) {
-        std::string text = alert.kind + ": " + oneLine(alert.title);
+        // An alert without a title shows its message after the slash alone ("alert: / ...").
+        std::string text = alert.kind + ":" + (alert.title.empty() ? "" : " " + oneLine(alert.title));
         if (!alert.message.empty())
             text += " / " + oneLine(alert.message);
         for (const auto& button : alert.buttons)

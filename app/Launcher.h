@@ -65,7 +65,7 @@ public:
     // Service, home, clock and phone; false (with the line printed) when one cannot be had.
     bool prepare();
     // The launch sequence up to the home screen (or the guide), settled.
-    bool launchApp();
+    bool launchApp(const std::string& header = "launch");
     // Runs one command line as a step; false when it failed (exit code set).
     bool step(const std::string& line);
     int exitCode() const { return m_exitCode; }
@@ -96,6 +96,14 @@ private:
     // Whether a request of the app is still on its way or being answered; one
     // on a held path counts only until it has reached the service.
     bool requestsInFlight() const;
+    // How many requests wait at a held path that are not the app's own calls or pictures (pages,
+    // other connections).
+    std::size_t heldOutsideRequestQueue() const;
+    // Whether remote pictures are being looked up or downloaded; a download waiting at a held
+    // path does not count.
+    bool picturesLoading() const;
+    // Whether a web page or another connection is loading; one waiting at a held path does not count.
+    bool loadsInFlight() const;
     // Lets the requests `service hold` still holds answer (the run ends).
     void releaseHeldReplies();
     // kite-login [token|cancel] (KiteSteps.cpp): the Kite bridge's facade logs in; nullopt for other verbs.
@@ -135,11 +143,15 @@ private:
     // Adds the app's shared device id (as it is now) to those `stable` masks.
     void rememberDeviceId() const;
     bool onScreen(const std::string& text) const;
+    // What a command a finger gives says while an alert takes every touch; empty without one.
+    std::string alertInTheWay(const Command& command);
 
     // Reads and checks the whole script before anything runs: every line reads
     // as a command the launcher knows, with the arguments it can take; false
     // (exit code 2, the file and the line named) otherwise.
     bool loadScript(const std::string& path);
+    // The lines of a script from `file` ("-" for standard input), checked as loadScript says.
+    bool readScript(std::istream& file, const std::string& path);
     // Why a command cannot run whatever the screen shows (a `wait` beyond what
     // the clock holds); empty when it can.
     static std::string argumentError(const Command& command);
@@ -179,6 +191,10 @@ private:
     // What was printed already, so each step shows only its own.
     std::vector<std::size_t> m_callsSeen;
     bool m_interactive{false};
+    // While a script's step runs: "FILE:LINE: ", put before its failure.
+    std::string m_scriptPlace;
+    // What the last failure said (stable), for the failing step's header.
+    std::string m_lastFailure;
     // Every shared device id the app has held this run, as written, in upper and in lower case.
     mutable std::vector<std::string> m_deviceIds;
 };

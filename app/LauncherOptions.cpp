@@ -81,6 +81,7 @@ int LauncherOptions::parseWorldOption(int argc, const char* const* argv, int i, 
 
 std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* const* argv, std::string* error) {
     LauncherOptions options;
+    bool stepsGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string* out) {
@@ -107,6 +108,11 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
         } else if (arg == "--service") {
             if (!value(&options.service))
                 return std::nullopt;
+            static const std::regex address("https?://[^/?#\\s]+(/[^\\s]*)?");
+            if (!std::regex_match(options.service, address)) {
+                *error = "--service is the service's address, http://HOST[:PORT], not " + options.service;
+                return std::nullopt;
+            }
         } else if (arg == "--rooms-service") {
             if (!value(&options.roomsService))
                 return std::nullopt;
@@ -140,6 +146,9 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
         } else if (arg == "--home") {
             if (!value(&options.home))
                 return std::nullopt;
+            // DIR/ is DIR: the phone's folder goes beside the home either way.
+            while (options.home.size() > 1 && options.home.back() == '/')
+                options.home.pop_back();
         } else if (arg == "--position") {
             if (!value(&text) || !parsePosition(text, &options.latitude, &options.longitude, error))
                 return std::nullopt;
@@ -157,10 +166,12 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
                          text;
                 return std::nullopt;
             }
-            if (arg == "--explore")
+            if (arg == "--explore") {
                 options.exploreSeed = number;
-            else
+            } else {
                 options.exploreSteps = static_cast<int>(number);
+                stepsGiven = true;
+            }
         } else if (arg == "--shrink") {
             options.shrink = true;
         } else if (arg == "--check") {
@@ -176,6 +187,10 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
     }
     if (options.exploreSeed && (!options.journey.empty() || !options.scriptFile.empty())) {
         *error = "--explore walks from a fresh home: no --journey or --script with it";
+        return std::nullopt;
+    }
+    if (stepsGiven && !options.exploreSeed) {
+        *error = "--steps sets the length of the walk of --explore SEED";
         return std::nullopt;
     }
     if (options.shrink && !options.exploreSeed) {

@@ -25,9 +25,10 @@ struct LauncherOptions {
     std::string service;                    // a running stand-in's address; empty: one in this process
     std::string roomsService;               // the room-price host's address; empty: the service's
     int screenHeight{kDefaultScreenHeight}; // points: 480 or 568 (320 wide)
-    std::string system{"7.0"};              // "6.1" or "7.0"
-    std::string now{kDefaultNow};           // Asia/Shanghai
-    std::string home;                       // kept app home; empty: a fresh one for the run
+    static constexpr const char* kDefaultSystem = "7.0";
+    std::string system{kDefaultSystem}; // "6.1" or "7.0"
+    std::string now{kDefaultNow};       // Asia/Shanghai
+    std::string home;                   // kept app home; empty: a fresh one for the run
     // Where the phone is (degrees): by default the centre of the booking
     // stand-in's first city (北京, "0101"), so a nearby search finds hotels.
     double latitude{kDefaultLatitude};

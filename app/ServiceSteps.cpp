@@ -8,6 +8,10 @@
 #include "core/OperationQueue.h"
 #include "core/Url.h"
 #include "foundation/http/HTTPRequest.h"
+#include "foundation/image/WebImageManager.h"
+#include "net/URLConnection.h"
+#include "web/WebView.h"
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -210,7 +214,15 @@ bool Launcher::requestsInFlight() const {
     // A held request keeps its operation running; the step may end once it
     // reached the service and waits there, so count the app's requests by path.
     std::map<std::string, std::size_t> onPath;
+    std::size_t running = 0;
+    bool waitingForARun = false;
     for (const auto& operation : queue.operations()) {
+        // One still waiting for a turn of the queue: it starts once a running one ends.
+        if (!operation->isExecuting() && !operation->isFinished()) {
+            waitingForARun = true;
+            continue;
+        }
+        ++running;
         auto request = std::dynamic_pointer_cast<HTTPRequest>(operation);
         const std::optional<core::Url> url = request ? request->url() : std::nullopt;
         // A request whose time-out a wait made due is still under way until its own thread
@@ -225,7 +237,46 @@ bool Launcher::requestsInFlight() const {
         if (!server->isHeld(path) || count > server->heldRequestsWaiting(path))
             return true;
     }
-    return false;
+    // Every running request waits at the service: those behind them start only if the queue has
+    // room (pictures held fill it, and the rest wait with them).
+    const int most = queue.maxConcurrentOperationCount();
+    return waitingForARun && (most < 0 || running < static_cast<std::size_t>(most));
+}
+
+std::size_t Launcher::heldOutsideRequestQueue() const {
+    const booking::BookingServer* server = m_service.server();
+    if (server == nullptr)
+        return 0;
+    std::size_t waiting = 0;
+    for (const std::string& path : server->heldPaths())
+        waiting += server->heldRequestsWaiting(path);
+    // Those of the app's own requests (calls and pictures) are counted by requestsInFlight.
+    for (const auto& operation : HTTPRequest::sharedQueue().operations()) {
+        auto request = std::dynamic_pointer_cast<HTTPRequest>(operation);
+        const std::optional<core::Url> url = request ? request->url() : std::nullopt;
+        if (url && server->isHeld(url->path()) && waiting > 0)
+            --waiting;
+    }
+    return waiting;
+}
+
+bool Launcher::picturesLoading() const {
+    const WebImageManager& images = WebImageManager::sharedManager();
+    if (images.cacheLookupCount() > 0)
+        return true;
+    // A download is one of the app's requests: while it waits at a held path, requestsInFlight
+    // says the queue has nothing else to wait for, and the step may end with the picture loading.
+    const booking::BookingServer* server = m_service.server();
+    if (images.runningDownloadCount() == 0)
+        return false;
+    return server == nullptr || server->heldPaths().empty() || requestsInFlight();
+}
+
+bool Launcher::loadsInFlight() const {
+    // A page or a connection that waits at a held path ends the step as a held call does.
+    const std::size_t loads = static_cast<std::size_t>(std::max(0, web::WebView::loadsInFlight())) +
+                              static_cast<std::size_t>(std::max(0, net::URLConnection::runningCount()));
+    return loads > heldOutsideRequestQueue();
 }
 
 void Launcher::releaseHeldReplies() {

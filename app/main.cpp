@@ -61,7 +61,12 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<LauncherOptions> options = LauncherOptions::parse(argc, argv, &error);
     if (!options) {
-        std::cerr << "lirvo: " << error << "\n" << LauncherOptions::usage();
+        // An option the launcher does not know, or one without its value, gets the usage too; a bad
+        // value of a known option is told in its own line, which says what it takes.
+        const bool usageHelps =
+            error.rfind("unknown option ", 0) == 0 ||
+            (error.size() > 13 && error.compare(error.size() - 13, 13, " needs a value") == 0);
+        std::cerr << "lirvo: " << error << "\n" << (usageHelps ? LauncherOptions::usage() : "");
         return Launcher::kUsage;
     }
     lirvo::launcher::registerBuiltScreens();

@@ -19,6 +19,7 @@
 
 #include "core/Text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -244,14 +245,25 @@ bool BookingServer::start(std::string* error) {
 
 void BookingServer::serveWithBody(Impl& impl, const httplib::Request& request, httplib::Response& response,
                                   const httplib::ContentReader& reader) {
+    // The library applies its payload limit only to a body of a stated length: a chunked one
+    // is cut off here, at the same limit, before it can grow past it.
+    const std::size_t limit = m_options.maxRequestBodyBytes;
+    bool overLimit = false;
+    auto keep = [&](std::string& into) {
+        return [&into, &overLimit, limit](const char* data, std::size_t length) {
+            if (length > limit - std::min(limit, into.size())) {
+                overLimit = true;
+                return false;
+            }
+            into.append(data, length);
+            return true;
+        };
+    };
     if (!request.is_multipart_form_data()) {
         std::string body;
-        const bool read = reader([&](const char* data, std::size_t length) {
-            body.append(data, length);
-            return true;
-        });
+        const bool read = reader(keep(body));
         if (!read) {
-            refuseBody(request, response);
+            refuseBody(request, response, overLimit);
             return;
         }
         serve(impl, request, response, std::move(body), {}, false);
@@ -267,14 +279,11 @@ void BookingServer::serveWithBody(Impl& impl, const httplib::Request& request, h
     if (typeHeader != headers.end())
         typeHeader->second = "application/octet-stream";
     std::string raw;
-    const bool read = reader([&](const char* data, std::size_t length) {
-        raw.append(data, length);
-        return true;
-    });
+    const bool read = reader(keep(raw));
     if (typeHeader != headers.end())
         typeHeader->second = contentType;
     if (!read) {
-        refuseBody(request, response);
+        refuseBody(request, response, overLimit);
         return;
     }
     std::optional<std::string> boundary = MultipartBody::boundaryOf(contentType);
@@ -288,13 +297,15 @@ void BookingServer::serveWithBody(Impl& impl, const httplib::Request& request, h
     serve(impl, request, response, std::move(raw), std::move(*parts), true);
 }
 
-void BookingServer::refuseBody(const httplib::Request& request, httplib::Response& response) const {
+void BookingServer::refuseBody(const httplib::Request& request, httplib::Response& response,
+                               bool overLimit) const {
     // The library stops reading a body over the limit (or one whose sender
     // went away): it is never served as a call with its fields missing.
     const std::string length = request.get_header_value("Content-Length");
     char* end = nullptr;
     const unsigned long long declared = std::strtoull(length.c_str(), &end, 10);
-    const bool tooLarge = length.empty() || end == length.c_str() || declared > m_options.maxRequestBodyBytes;
+    const bool tooLarge =
+        overLimit || length.empty() || end == length.c_str() || declared > m_options.maxRequestBodyBytes;
     response.status = tooLarge ? 413 : 400;
     response.set_content(tooLarge ? "request body too large" : "request body unreadable", "text/plain");
 }

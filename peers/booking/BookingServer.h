@@ -144,8 +144,9 @@ private:
 
     // ---- one request, on a server thread ----
     // A POST or PUT: reads the plain or multipart body, then serves it.
-    // A body the library would not hand over whole: 413 when it is over the limit, else 400.
-    void refuseBody(const httplib::Request& request, httplib::Response& response) const;
+    // A body the library would not hand over whole: 413 when it is over the limit (`overLimit`:
+    // our own reading cut it off there), else 400.
+    void refuseBody(const httplib::Request& request, httplib::Response& response, bool overLimit) const;
     void serveWithBody(Impl& impl, const httplib::Request& request, httplib::Response& response,
                        const httplib::ContentReader& reader);
     // Logs the request, then answers it by the script or by its endpoint.

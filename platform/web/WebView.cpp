@@ -7,6 +7,7 @@
 #include "net/HttpReadStream.h"
 #include "net/HttpUrl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,18 @@ constexpr unsigned kEndEvent = 16;
 constexpr std::size_t kMaxPageBytes = 4 * 1024 * 1024; // bytes; the rest of a larger page is dropped
 
 std::atomic<int> g_loadsInFlight{0};
+
+// The addresses of the streams counted in g_loadsInFlight (main thread only).
+std::vector<std::string>& loadingAddressList() {
+    static std::vector<std::string> addresses;
+    return addresses;
+}
+
+void forgetLoadingAddress(const std::string& url) {
+    auto& addresses = loadingAddressList();
+    if (auto it = std::find(addresses.begin(), addresses.end(), url); it != addresses.end())
+        addresses.erase(it);
+}
 
 const char* typeName(NavigationType type) {
     switch (type) {
@@ -79,6 +92,10 @@ WebView::~WebView() {
 
 int WebView::loadsInFlight() {
     return g_loadsInFlight.load();
+}
+
+std::vector<std::string> WebView::loadingAddresses() {
+    return loadingAddressList();
 }
 
 void WebView::loadRequest(const WebRequest& request) {
@@ -141,6 +158,7 @@ void WebView::fetch(const std::string& url, int redirects) {
         // Reported on the next turn, as a failure to reach a server would be.
         m_pendingFailure = true;
         ++g_loadsInFlight;
+        loadingAddressList().push_back(url);
         std::weak_ptr<ui::Responder> weak = weak_from_this();
         core::RunLoop::main().perform([weak, url] {
             auto alive = std::static_pointer_cast<WebView>(weak.lock());
@@ -161,6 +179,7 @@ void WebView::fetch(const std::string& url, int redirects) {
     stream->scheduleInRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
     m_stream = stream;
     ++g_loadsInFlight;
+    loadingAddressList().push_back(url);
     m_timeOut = core::Timer::scheduledSingleShot(kLoadTimeOutSeconds, [weak](core::Timer&) {
         auto alive = std::static_pointer_cast<WebView>(weak.lock());
         if (alive && alive->m_stream)
@@ -286,6 +305,7 @@ void WebView::closeStream() {
     if (m_pendingFailure) {
         m_pendingFailure = false;
         --g_loadsInFlight;
+        forgetLoadingAddress(m_streamURL);
     }
     if (!m_stream)
         return;
@@ -295,6 +315,7 @@ void WebView::closeStream() {
     stream->close();
     stream->unscheduleFromRunLoop(core::RunLoop::main(), core::RunLoop::kDefaultMode);
     --g_loadsInFlight;
+    forgetLoadingAddress(m_streamURL);
     // The stream may be calling us back right now: it goes on a later turn.
     core::RunLoop::main().perform([stream = std::move(stream)]() mutable { stream.reset(); });
 }

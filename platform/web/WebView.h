@@ -122,6 +122,8 @@ public:
 
     // Loads in progress in the process, for drivers that wait for pages.
     static int loadsInFlight();
+    // Their addresses, in the order they started (main thread only).
+    static std::vector<std::string> loadingAddresses();
 
     std::vector<std::string> shownTexts() const override;
     std::vector<std::string> dumpFields() const override;

@@ -105,7 +105,7 @@ TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
         std::ofstream script(dir.file("raw.lirvo"));
         script << "scroll-to-end\n"
                   "tap [onStartButton:]\n"
-                  "tap-tab 3\n"
+                  "tap-tab 4\n"
                   "tap [MengZhaoAction:]\n"
                   "tap [login]\n"
                   "tap \"请输入注册的手机号码\"\n"

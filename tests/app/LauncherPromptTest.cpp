@@ -139,4 +139,23 @@ TEST(LauncherPromptTest, HelpListsTheCommandsAndTheUpKeyRecallsTheLastLine) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A script that fails on a terminal leaves the prompt open on what it left, with the
+// one-line hint; the run still ends with the failure's code.
+TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
+    support::TempDir dir;
+    const std::string script = dir.file("script.txt");
+    std::ofstream(script) << "expect \"nothing like this\"\n";
+    TerminalRun run(dir.path(), script);
+    ASSERT_TRUE(run.started());
+    const std::string failed = run.untilPrompt();
+    EXPECT_NE(failed.find("expected \"nothing like this\" is not on the screen"), std::string::npos)
+        << failed;
+    EXPECT_NE(failed.find("lirvo: help lists the commands; quit or Ctrl-D ends the run"), std::string::npos)
+        << failed;
+    run.type("expect \"GuideView\"\r");
+    EXPECT_NE(run.untilPrompt().find("expect \"GuideView\" =="), std::string::npos);
+    run.type("quit\r");
+    EXPECT_EQ(run.exitStatus(), 1);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -108,7 +109,7 @@ TEST(LauncherServiceTest, AWaitPastAHeldRequestsTimeOutShowsTheTimeOut) {
     EXPECT_TRUE(contains(held, "loading: 加载中")) << run.out;
     const auto waited = stepOf(run.out, "wait 70");
     EXPECT_FALSE(contains(waited, "loading: 加载中")) << run.out;
-    EXPECT_TRUE(contains(waited, "alert:  / 网络连接超时 [确定]")) << run.out;
+    EXPECT_TRUE(contains(waited, "alert: / 网络连接超时 [确定]")) << run.out;
 }
 
 TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
@@ -180,7 +181,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(hasParameter(plans[0], "tm1=2013-05-03") && hasParameter(plans[0], "tm2=2013-05-08"))
         << plans[0];
     EXPECT_TRUE(endsWith(plans[0], " [failed 500]")) << plans[0];
-    EXPECT_TRUE(contains(dates, "alert:  / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
+    EXPECT_TRUE(contains(dates, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
     for (const std::string& line : stepOf(run.out, "press \"取消\""))
         if (line.rfind("rows: ", 0) == 0 || line.rfind("texts: ", 0) == 0) {
             EXPECT_EQ(line.find("标准间"), std::string::npos) << line;
@@ -213,8 +214,8 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         EXPECT_EQ(line.find("余额"), std::string::npos) << line;
         EXPECT_EQ(line.find("userUpableHotelList"), std::string::npos) << line;
     }
-    // The relaunch prints as the second "launch" step.
-    const auto relaunched = stepOf(run.out, "launch", 2);
+    // The relaunch prints its launch under its own name.
+    const auto relaunched = stepOf(run.out, "relaunch");
     ASSERT_FALSE(relaunched.empty()) << run.out;
     EXPECT_TRUE(contains(relaunched, "screen: RootViewController")) << run.out;
     EXPECT_TRUE(requestsOn(relaunched, "/v20/userLogin.php").empty()) << run.out;
@@ -238,6 +239,42 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
 
     const LauncherRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);
+}
+
+// A held page or picture ends its step as a held call does: the screen shows it
+// loading, a wait runs the app's own time-out (the help page's 30 s, the
+// pictures' 15 s) and the screen goes on; nothing waits out the real-time limit.
+TEST(LauncherServiceTest, AHeldPageOrPictureEndsTheStepAndTheAppsTimeOutRuns) {
+    constexpr const char* kAtHome = "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\n";
+    const LauncherRun page = runScript(std::string(kAtHome) +
+                                       "service hold /helper/index.php\ndrag 60 300 120 0\ntap \"帮助中心\"\n"
+                                       "tap-at 300 500\nwait 31\ntap [back]\n");
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_EQ(page.err, "");
+    const std::vector<std::string> opened = stepOf(page.out, "tap \"帮助中心\"");
+    EXPECT_TRUE(contains(opened, "screen: HelpCenterViewController"));
+    EXPECT_TRUE(contains(opened, "loading: 加载中"));
+    EXPECT_TRUE(contains(opened, "load: <service>/helper/index.php other allowed loading"));
+    const std::vector<std::string> waited = stepOf(page.out, "wait 31");
+    EXPECT_TRUE(contains(waited, "screen: HelpCenterViewController"));
+    EXPECT_FALSE(contains(waited, "loading: 加载中")) << "the page's time-out ended its loading";
+    EXPECT_TRUE(contains(stepOf(page.out, "tap [back]"), "screen: RootViewController"));
+
+    const LauncherRun pictures =
+        runScript(std::string(kAtHome) + "service hold /interface/hotelpic.php\ntap [selSearchButton:]\n"
+                                         "wait 16\nservice release /interface/hotelpic.php\n");
+    ASSERT_EQ(pictures.status, 0) << pictures.err;
+    EXPECT_EQ(pictures.err, "");
+    const std::vector<std::string> list = stepOf(pictures.out, "tap [selSearchButton:]");
+    EXPECT_TRUE(contains(list, "screen: HotelListViewController"));
+    EXPECT_TRUE(contains(list, "request: GET /interface/hotelpic.php id=h1001 s=153 [held]"));
+    EXPECT_NE(std::find_if(list.begin(), list.end(),
+                           [](const std::string& line) {
+                               return line.rfind("pictures: 153x108_app_defaultpng.png", 0) == 0;
+                           }),
+              list.end())
+        << "the placeholders while the pictures load";
+    EXPECT_TRUE(contains(stepOf(pictures.out, "wait 16"), "screen: HotelListViewController"));
 }
 
 } // namespace

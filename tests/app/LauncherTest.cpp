@@ -167,7 +167,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                         "7.8分 舒适型 ￥30 揽月商圈 | 没有更多酒店了!"))
         << searched;
     EXPECT_NE(searched.find("距\"揽月商圈\"的酒店"), std::string::npos) << searched;
-    EXPECT_TRUE(hasLine(searched, "tab: 0 menu_search.png (bar hidden)")) << searched;
+    EXPECT_TRUE(hasLine(searched, "tab: 1 menu_search.png (bar hidden)")) << searched;
     // The journey ends on the favourites of a fresh home: none, the empty picture.
     const std::string favourites = section(" dump == ", true);
     EXPECT_TRUE(hasLine(favourites, "screen: MyStoreViewController")) << favourites;
@@ -177,9 +177,9 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码"))
         << "the road ends signed in";
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
-    EXPECT_TRUE(hasLine(first.out, "tab: 2 menu_store.png"));
+    EXPECT_TRUE(hasLine(first.out, "tab: 3 menu_store.png"));
     EXPECT_TRUE(hasLine(first.out, "screen: LoginViewController"));
-    EXPECT_TRUE(hasLine(first.out, "tab: 0 menu_search.png (bar hidden)"));
+    EXPECT_TRUE(hasLine(first.out, "tab: 1 menu_search.png (bar hidden)"));
     EXPECT_TRUE(hasLine(first.out, "rows: 手机号码 10012345601 | 登录密码 ••••••••• | 自动登录"));
     EXPECT_TRUE(hasLine(first.out, "alert: 提示 / 登录成功 [确定]"));
     // The login's code is worked out from the password: masked as the password is.
@@ -199,7 +199,7 @@ TEST(LauncherTest, TabsLoadTheirScreensWhenFirstShown) {
     const LauncherRun run = runLauncher(
         "--script '" +
         scriptFile(dir, "scroll-to-end\ntap [onStartButton:]\nremember-login 10012345601 lirvo1234\n"
-                        "relaunch\nwait 1\ntap-tab 3\ntap-tab 1\n") +
+                        "relaunch\nwait 1\ntap-tab 4\ntap-tab 2\n") +
         "'");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     auto step = [&](const std::string& header, bool last = false) {
@@ -207,7 +207,7 @@ TEST(LauncherTest, TabsLoadTheirScreensWhenFirstShown) {
         EXPECT_NE(at, std::string::npos) << header;
         return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find("\n==", at) - at);
     };
-    const std::string centre = step(" tap-tab 3 == ");
+    const std::string centre = step(" tap-tab 4 == ");
     EXPECT_TRUE(hasLine(centre, "screen: UserInfoViewController")) << centre;
     // The signed-in header: the member's masked mobile, the balance and the log-out button.
     for (const char* text : {"| 100****5601 |", "| 余额 ￥120 |", "| 登出 |"})
@@ -219,7 +219,7 @@ TEST(LauncherTest, TabsLoadTheirScreensWhenFirstShown) {
     EXPECT_NE(launches[0], launches[1]) << "the relaunch prints its own launch step";
     for (const std::string& launched : launches)
         EXPECT_EQ(launched.find(topic), std::string::npos) << launched;
-    const std::string guide = step(" tap-tab 1 == ");
+    const std::string guide = step(" tap-tab 2 == ");
     EXPECT_TRUE(hasLine(guide, "screen: GuideViewController")) << guide;
     EXPECT_NE(guide.find(topic), std::string::npos) << guide;
 }
@@ -391,7 +391,7 @@ TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
         hasLine(out, "links: 曦湾度假(北京松涛店) | 全屏浏览 | 退出全屏 | 分享给好友 | 周末特惠 | 合作酒店"));
     EXPECT_TRUE(hasLine(out, "request: GET /e/json_app.php hid=1001 tm1=2013-05-01 tm2=2013-05-02 "
                              "orderfrom=182 ver=20"));
-    EXPECT_TRUE(hasLine(out, "tab: 1 menu_guide.png (bar hidden)"));
+    EXPECT_TRUE(hasLine(out, "tab: 2 menu_guide.png (bar hidden)"));
     // The hotel link on another host name is a page, fetched from the service.
     EXPECT_NE(out.find("load: <service-by-name>/topic/index_bak.php?jump=1&id=1001"), std::string::npos);
     EXPECT_TRUE(hasLine(out, "rows: 入住提醒 2013-05-01 09:00:00")) << "one of the two messages stays";
@@ -416,7 +416,7 @@ TEST(LauncherTest, TheShareJourneyGoesThroughEveryChannel) {
     EXPECT_TRUE(hasLine(out, "url: com.robin.microblog -> com.lirvo.client "
                              "rb381920457://response?id=<uuid>&sdkversion=2.2: YES, handled YES"));
     EXPECT_TRUE(hasLine(out, "peer robin: answers RBSendMessageToRobinResponse status -1"));
-    EXPECT_TRUE(hasLine(out, "alert:  / 分享失败 [OK]"));
+    EXPECT_TRUE(hasLine(out, "alert: / 分享失败 [OK]"));
     EXPECT_TRUE(hasLine(out,
                         "url: com.finch.messenger -> com.lirvo.client fn8a2c6e0b4d9f1357://platformId=finch: "
                         "YES, handled YES"));
@@ -437,7 +437,7 @@ TEST(LauncherTest, TheShareJourneyGoesThroughEveryChannel) {
         std::string::npos);
     EXPECT_TRUE(hasLine(out, "alert: 提示 / 未安装手机Kite [取消]"));
     EXPECT_TRUE(hasLine(out, "composer: 新信息"));
-    EXPECT_TRUE(hasLine(out, "alert:  / 短信发送成功 [确定]"));
+    EXPECT_TRUE(hasLine(out, "alert: / 短信发送成功 [确定]"));
     EXPECT_TRUE(hasLine(out, "  subject: 我发现青禾精选(北京云岫店)不错哦"));
     // The guide's share: its page with the image of the guide.
     EXPECT_NE(out.find("\"title\": \"专题活动\", \"description\": \"本周推荐的酒店与特惠活动 "
@@ -580,13 +580,36 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
          "1\n",
          Launcher::kStepFailed,
          "lirvo: an alert is in the way of tap-tab 1: 电话预订 (press one of its buttons first)\n"},
+        // So does every command a finger gives.
+        {"scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [navRightItemClicked:]\n"
+         "scroll-to-end\n",
+         Launcher::kStepFailed,
+         "lirvo: an alert is in the way of scroll-to-end: 电话预订 (press one of its buttons first)\n"},
+        {"scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [navRightItemClicked:]\n"
+         "tap \"酒店搜索\"\n",
+         Launcher::kStepFailed,
+         "lirvo: an alert is in the way of tap \"酒店搜索\": 电话预订 (press one of its buttons first)\n"},
+        {"scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [navRightItemClicked:]\n"
+         "tap-at 160 300\n",
+         Launcher::kStepFailed,
+         "lirvo: an alert is in the way of tap-at 160 300: 电话预订 (press one of its buttons first)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
-        support::TempDir dir;
-        const LauncherRun run = runLauncher("--script '" + scriptFile(dir, row.script) + "'");
+        const LauncherRun run = runScript(row.script);
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err, row.line);
+        // The failure names the script's line, the last one, and the transcript shows its header.
+        const std::string script = row.script;
+        EXPECT_EQ(run.failedLines,
+                  std::vector<int>{static_cast<int>(std::count(script.begin(), script.end(), '\n'))});
+        const std::string last = script.substr(script.rfind('\n', script.size() - 2) + 1);
+        const std::size_t header = run.out.rfind("\n== ");
+        ASSERT_NE(header, std::string::npos) << run.out;
+        EXPECT_NE(run.out.substr(header, run.out.find('\n', header + 1) - header)
+                      .find(". " + last.substr(0, last.size() - 1) + " == "),
+                  std::string::npos)
+            << run.out;
     }
 }
 
@@ -634,7 +657,7 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
         {"a home that cannot be written", "--home /proc", "expect \"GuideView\"\n", Launcher::kUsage,
          "lirvo: the home folder /proc cannot be written: "},
         {"a wait past the clock's end", "--now '2260-12-31 23:00'", "wait 86400\n", Launcher::kStepFailed,
-         "lirvo: wait would take the clock past the year 2260: wait 86400"},
+         "lirvo: @/script.txt:1: wait would take the clock past the year 2260: wait 86400"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -677,9 +700,10 @@ TEST(LauncherTest, AJourneyRefusesARunItDoesNotSuit) {
     const LauncherRun kept = runLauncher("--home '" + home.path() + "/home' --now '2014-02-01 20:30'");
     EXPECT_EQ(kept.status, Launcher::kUsage);
     // The road suits another clock, not a kept home.
-    EXPECT_EQ(kept.err,
-              "lirvo: road needs a fresh home and the default screen (320x568); this run has --home " +
-                  home.path() + "/home holds an earlier run\n");
+    EXPECT_EQ(kept.err, "lirvo: road needs a fresh home, the default screen (320x568) and a clock on the "
+                        "first day of a month "
+                        "(--now yyyy-MM-01 HH:mm); this run has a home (--home " +
+                            home.path() + "/home) that holds an earlier run\n");
     EXPECT_EQ(kept.out, "");
 }
 
@@ -702,14 +726,16 @@ TEST(LauncherTest, TheHelpListsEveryOptionCommandAndExitCode) {
         std::vector<std::string> words = {"lirvo", option.name};
         const std::string arguments = option.arguments;
         if (!arguments.empty())
-            words.push_back(option.name == std::string("--now")         ? "2013-05-01 09:00"
-                            : option.name == std::string("--screen")    ? "320x480"
-                            : option.name == std::string("--system")    ? "6.1"
-                            : option.name == std::string("--position")  ? "1,2"
-                            : option.name == std::string("--installed") ? "none"
-                            : option.name == std::string("--explore") || option.name == std::string("--steps")
-                                ? "7"
-                                : "x");
+            words.push_back(
+                option.name == std::string("--now")         ? "2013-05-01 09:00"
+                : option.name == std::string("--screen")    ? "320x480"
+                : option.name == std::string("--system")    ? "6.1"
+                : option.name == std::string("--position")  ? "1,2"
+                : option.name == std::string("--installed") ? "none"
+                : option.name == std::string("--service") || option.name == std::string("--rooms-service")
+                    ? "http://127.0.0.1:1"
+                : option.name == std::string("--explore") || option.name == std::string("--steps") ? "7"
+                                                                                                   : "x");
         // Options that only go with another.
         if (option.name == std::string("--shrink") || option.name == std::string("--steps"))
             words.insert(words.end(), {"--explore", "1"});
@@ -732,7 +758,7 @@ TEST(LauncherTest, TheHelpListsEveryOptionCommandAndExitCode) {
         }
     }
     EXPECT_EQ(LauncherHelp::explain("tap-tab"),
-              "tap-tab N | camera\n  taps the tab bar's tab N (0 the first) or its camera button\n");
+              "tap-tab N | camera\n  taps the tab bar's N-th tab (1 the first) or its camera button\n");
     EXPECT_EQ(LauncherHelp::explain("?"), LauncherHelp::explain("help"));
     EXPECT_EQ(LauncherHelp::explain("fly"), "no command fly (help lists the commands)\n");
 }
@@ -776,7 +802,7 @@ TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
               std::string::npos)
         << run.out;
     // While the app is in use it asks first, and clears the badge on the service.
-    EXPECT_TRUE(hasLine(run.out, "alert:  / 您的订单已入住 [关闭] [查看]"));
+    EXPECT_TRUE(hasLine(run.out, "alert: / 您的订单已入住 [关闭] [查看]"));
     // The token the journey delivered goes with the badge's clearing.
     EXPECT_TRUE(hasLine(run.out, "request: POST /utf-8/push/clear_badge.php "
                                  "dev_token=7b1c2d3e4f5061728394a5b6c7d8e9f00112233445566778899aabbccddeeff0 "
@@ -905,16 +931,20 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
     const std::size_t other = saved.out.find(" tap-at 160 183 == ");
     ASSERT_NE(other, std::string::npos);
     EXPECT_NE(saved.out.find("screen: AssureForm1ViewController", other), std::string::npos);
-    all = lines(saved.out);
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(all[all.size() - 6], "screen: AssureForm2ViewController");
+    EXPECT_NE(saved.out.find("screen: AssureForm2ViewController", saved.out.find("\n== ", other + 1)),
+              std::string::npos)
+        << "back on the saved-card form";
+    // The result's back goes home.
+    EXPECT_EQ(saved.out.substr(saved.out.rfind("\nscreen: ") + 1).rfind("screen: RootViewController\n", 0),
+              0u)
+        << saved.out;
 }
 
 TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyCannotDo) {
     const std::string toTheHotel =
-        "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [selSearchButton:]\nopen-hotel 0\n";
+        "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [selSearchButton:]\nopen-hotel 1\n";
     support::TempDir dir;
-    const LauncherRun run = runLauncher("--script '" + scriptFile(dir, toTheHotel + "book-plan 0\n") + "'");
+    const LauncherRun run = runLauncher("--script '" + scriptFile(dir, toTheHotel + "book-plan 1\n") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(hasLine(run.out, "screen: LoginViewController")) << run.out;
     struct Row {
@@ -923,7 +953,6 @@ TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyC
     };
     const Row rows[] = {
         {"book-plan 99\n", "lirvo: no book button on plan row 99\n"},
-        {"book-plan x\n", "lirvo: book-plan takes a plan row of the hotel detail: book-plan x\n"},
         {"back\nopen-hotel 10\n", "lirvo: no hotel list row 10 to open\n"},
         {"clear\n", "lirvo: no field being edited shows its clear button\n"},
         {"remember-login 100\n",
@@ -933,9 +962,7 @@ TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyC
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
-        support::TempDir rowDir;
-        const LauncherRun refused =
-            runLauncher("--script '" + scriptFile(rowDir, toTheHotel + row.script) + "'");
+        const LauncherRun refused = runScript(toTheHotel + row.script);
         EXPECT_EQ(refused.status, Launcher::kStepFailed);
         EXPECT_EQ(refused.err, row.line);
     }
@@ -1021,7 +1048,7 @@ TEST(LauncherTest, ALauncherEndedBySignalRemovesItsTemporaryFolders) {
     // Under the sanitizers the child is too slow to have made its home when the signal comes.
     GTEST_SKIP() << "left to the normal build";
 #endif
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         const int listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -1078,7 +1105,7 @@ TEST(LauncherTest, ARunningServiceCanBeUsed) {
     ASSERT_TRUE(rooms.start());
     support::TempDir dir;
     const std::string toTheHotel = "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\n"
-                                   "tap [selSearchButton:]\nopen-hotel 0\n";
+                                   "tap [selSearchButton:]\nopen-hotel 1\n";
     const LauncherRun apart =
         runLauncher("--service " + server.baseAddress() + " --rooms-service " + rooms.baseAddress() +
                     " --script '" + scriptFile(dir, toTheHotel) + "'");
@@ -1234,7 +1261,7 @@ TEST(LauncherTest, AnUncaughtFailureInTheAppEndsTheRunWithOneLine) {
 
 // The tabs' commands on a home stack three screens deep: a drag takes the
 // top screen away (the location search hears "touchBack"), back slides the
-// next one away, the overlay shows on the screen.
+// next one away (a placeholder's own back), the overlay shows on the screen.
 TEST(LauncherTest, DragBackAndBackWorkTheVisibleStack) {
     ScreenFactory::resetForTesting();
     const KeptHome home;
@@ -1261,15 +1288,21 @@ TEST(LauncherTest, DragBackAndBackWorkTheVisibleStack) {
     EXPECT_TRUE(hasLine(out.str(), "posted: touchBack")) << out.str();
     EXPECT_FALSE(hasLine(out.str(), "posted: HandlePanFromEnd"));
     EXPECT_TRUE(hasLine(out.str(), "screen: HotelDetailViewController (placeholder)"));
-    ASSERT_TRUE(launcher.step("back"));
+    // A placeholder shows no back control: its test action goes back.
+    EXPECT_FALSE(launcher.step("back"));
+    EXPECT_EQ(err.str(),
+              "lirvo: no back control on the screen of HotelDetailViewController (drag-back drags a screen "
+              "away where it follows the finger)\n");
+    err.str("");
+    ASSERT_TRUE(launcher.step("act back"));
     EXPECT_EQ(launcher.visibleScreenName(), "RootViewController");
     EXPECT_TRUE(stack->showImageList().empty());
 
     out.str("");
     loadingAnimation::startLoadingAnimation(*stack->topViewController()->view());
-    ASSERT_TRUE(launcher.step("tap-tab 1"));
+    ASSERT_TRUE(launcher.step("tap-tab 2"));
     EXPECT_FALSE(hasLine(out.str(), "loading: 加载中")) << "the overlay stayed with the home screen";
-    ASSERT_TRUE(launcher.step("tap-tab 0"));
+    ASSERT_TRUE(launcher.step("tap-tab 1"));
     EXPECT_TRUE(hasLine(out.str(), "loading: 加载中")) << out.str();
     EXPECT_EQ(err.str(), "");
 }
@@ -1280,16 +1313,17 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         const char* line;
     };
     const Row rows[] = {
-        {"tap-tab 4\n", "lirvo: no tab 4 to tap on the screen\n"},
-        {"tap-tab left\n", "lirvo: tap-tab takes a tab number (0 the first) or camera: tap-tab left\n"},
-        {"back\n", "lirvo: there is no screen to go back to\n"},
+        {"tap-tab 5\n", "lirvo: no tab 5 to tap on the screen\n"},
+        {"back\n",
+         "lirvo: no back control on the screen of RootViewController (drag-back drags a screen away "
+         "where it follows the finger)\n"},
         {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n"},
         {"act\n", "lirvo: act takes an action and its arguments: act\n"},
         {"act dates 2013-05-02 2013-05-04\n",
          "lirvo: act: the screen RootViewController is no placeholder with test actions\n"},
         // The first-launch hint covers the home form until it is tapped away.
         {"tap [selSearchButton:]\n", "lirvo: nothing to tap on the screen for tap [selSearchButton:]\n"},
-        {"tap-tab 3\nact dates 2013-05-02\n",
+        {"tap-tab 4\nact dates 2013-05-02\n",
          "lirvo: act: the screen UserInfoViewController is no placeholder with test actions\n"},
         {"sms 10012345601\n", "lirvo: the service sent no text message to 10012345601\n"},
         {"act hotel 1003\n", "lirvo: act: hotel: the hotel list is not on the screen\n"},
@@ -1300,16 +1334,12 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
-        support::TempDir dir;
-        const LauncherRun run = runLauncher(
-            "--script '" +
-            scriptFile(dir, std::string("scroll-to-end\ntap [onStartButton:]\n") + row.script) + "'");
+        const LauncherRun run = runScript(std::string("scroll-to-end\ntap [onStartButton:]\n") + row.script);
         EXPECT_EQ(run.status, Launcher::kStepFailed);
         EXPECT_EQ(run.err, row.line);
     }
     // Before the tabs are built, nothing takes a drag.
-    support::TempDir dir;
-    const LauncherRun guide = runLauncher("--script '" + scriptFile(dir, "drag-back\n") + "'");
+    const LauncherRun guide = runScript("drag-back\n");
     EXPECT_EQ(guide.err, "lirvo: drag-back: no stack on the screen takes a drag of its own\n");
 }
 

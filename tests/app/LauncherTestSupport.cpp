@@ -1,5 +1,7 @@
 #include "LauncherTestSupport.h"
 
+#include <cctype>
+
 #include "Journeys.h"
 #include "PhoneWorld.h"
 #include "search/RootViewController.h"
@@ -32,7 +34,22 @@ LauncherRun runLauncher(const std::string& arguments) {
 LauncherRun runScript(const std::string& commands, const std::string& options) {
     support::TempDir dir;
     std::ofstream(dir.file("script.txt")) << commands;
-    return runLauncher(options + " --script '" + dir.file("script.txt") + "'");
+    LauncherRun run = runLauncher(options + " --script '" + dir.file("script.txt") + "'");
+    // A step's failure names the script's line ("lirvo: /tmp/.../script.txt:4: ..."): the
+    // tests read what it says, and the line's number goes to `failedLines`.
+    const std::string place = dir.file("script.txt") + ":";
+    for (std::size_t at = run.err.find(place); at != std::string::npos; at = run.err.find(place, at)) {
+        std::size_t end = at + place.size();
+        while (end < run.err.size() && std::isdigit(static_cast<unsigned char>(run.err[end])))
+            ++end;
+        if (end == at + place.size() || run.err.compare(end, 2, ": ") != 0) {
+            at = end;
+            continue;
+        }
+        run.failedLines.push_back(std::stoi(run.err.substr(at + place.size(), end - at - place.size())));
+        run.err.erase(at, end + 2 - at);
+    }
+    return run;
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -16,6 +16,8 @@ struct LauncherRun {
     int status{-1};
     std::string out;
     std::string err;
+    // runScript: the script lines its failures named (taken out of `err`).
+    std::vector<int> failedLines;
 };
 
 // Runs the launcher program with the arguments (already quoted for the
@@ -23,7 +25,8 @@ struct LauncherRun {
 LauncherRun runLauncher(const std::string& arguments);
 
 // Runs the commands as the launcher's script (a file of a temporary folder),
-// after the other options.
+// after the other options. The "FILE:LINE: " a failure names is taken out of
+// `err` into `failedLines`.
 LauncherRun runScript(const std::string& commands, const std::string& options = "");
 
 // The lines of a text, without their line ends.

@@ -33,14 +33,22 @@ void reportUnsettled(std::string what) {
     unsettled().push_back(std::move(what));
 }
 
-// Moves the manual clock to `when` (never back). A date is a double and the
-// clock counts nanoseconds, so a step may land a hair short of a fire date;
-// the caller's next look at the due timers then steps the rest.
+// A date's last digit is worth at most this many of the clock's nanoseconds
+// within the dates the clock holds (about 2 us near the year 2260).
+constexpr int kMaxNanosecondSteps = 4096;
+
+// Moves the manual clock to `when` (never back), landing on it or just after
+// it: a fire date close to 1970 can fall between two of the clock's whole
+// nanoseconds, and a clock left a hair short would never see it due.
 void moveClockTo(core::Date when) {
-    double ahead = when.timeIntervalSinceDate(core::Clock::now());
-    if (ahead > 0) {
-        core::Clock::advance(ahead);
-    }
+    const double ahead = when.timeIntervalSinceDate(core::Clock::now());
+    if (!(ahead > 0))
+        return;
+    core::Clock::advance(ahead);
+    // The rest a nanosecond at a time (a few at most, more only where a date's
+    // last digit is worth hundreds of them), until the clock reads the date.
+    for (int steps = 0; core::Clock::now() < when && steps < kMaxNanosecondSteps; ++steps)
+        core::Clock::advance(1e-9);
 }
 
 std::optional<core::Date> nextDue() {

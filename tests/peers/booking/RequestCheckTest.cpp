@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cstdio>
 #include <fstream>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace booking::test {
 namespace {
@@ -214,6 +220,52 @@ TEST(RequestCheckBody, ABodyOverTheLimitGets413) {
     const Answer upload = client.postMultipart("/v20/uploadImage.php", {{"userid", "5001"}},
                                                {{"photo", "a.png", "image/png", std::string(8000, 'p')}});
     EXPECT_EQ(upload.status, 413) << upload.body;
+    EXPECT_EQ(server.requests().size(), 1u) << "only the call within the limit was served";
+}
+
+// A chunked body states no length: the limit holds for it all the same, the
+// server stopping at the limit rather than holding the whole body.
+TEST(RequestCheckBody, AChunkedBodyOverTheLimitGets413) {
+    BookingServer::Options options;
+    options.maxRequestBodyBytes = 4096;
+    BookingServer server(options);
+    ASSERT_TRUE(server.start());
+    // Sends the body in chunks of 1 KiB over a socket of its own; the reply's status line.
+    auto postChunked = [&](std::size_t bodyBytes) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        std::string message = "POST /v20/userLogin.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\n"
+                              "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        std::string body = "os=ios&note=" + std::string(bodyBytes, 'x');
+        body.resize(bodyBytes);
+        for (std::size_t at = 0; at < body.size(); at += 1024) {
+            const std::string chunk = body.substr(at, 1024);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+            message += size + chunk + "\r\n";
+        }
+        message += "0\r\n\r\n";
+        for (std::size_t sent = 0; sent < message.size();) {
+            const ssize_t n = send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        std::string reply;
+        char buffer[4096];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, static_cast<std::size_t>(n));
+        close(fd);
+        return reply.substr(0, reply.find("\r\n"));
+    };
+    EXPECT_EQ(postChunked(2000), "HTTP/1.1 200 OK") << "a chunked body within the limit is served";
+    EXPECT_EQ(postChunked(16 * 1024), "HTTP/1.1 413 Payload Too Large");
+    EXPECT_EQ(postChunked(4097), "HTTP/1.1 413 Payload Too Large") << "one byte over";
     EXPECT_EQ(server.requests().size(), 1u) << "only the call within the limit was served";
 }
 

@@ -152,3 +152,28 @@ TEST_F(DriverTimeTest, CancelledTimedWorkNeverRuns) {
 }
 
 } // namespace
+
+// Close to 1970 a date is finer than the clock's nanoseconds: a timer's fire
+// date can fall between two of them. Every tick is still reached, at its own
+// time, and the advance ends with nothing reported.
+TEST_F(DriverTimeTest, TimersCloseTo1970FireThoughTheirDatesFallBetweenNanoseconds) {
+    constexpr double kFebruary1970 = 2678400; // seconds since 1970, below 2^22
+    core::Clock::useManual(core::Date(kFebruary1970));
+    const double intervals[] = {0.1, 0.3, 1.0 / 3, 1.0 / 7, 0.25, 0.7};
+    std::vector<int> ticks(std::size(intervals), 0);
+    std::vector<std::shared_ptr<core::Timer>> timers;
+    for (std::size_t i = 0; i < std::size(intervals); ++i)
+        timers.push_back(
+            core::Timer::scheduledRepeating(intervals[i], [&ticks, i](core::Timer&) { ++ticks[i]; }));
+    test::advance(2);
+    for (std::size_t i = 0; i < std::size(intervals); ++i) {
+        SCOPED_TRACE(intervals[i]);
+        // One tick fewer is allowed where the last one falls on the advance's very end.
+        EXPECT_GE(ticks[i], static_cast<int>(2 / intervals[i]) - 1);
+        EXPECT_LE(ticks[i], static_cast<int>(2 / intervals[i]));
+    }
+    EXPECT_EQ(test::unsettledWork(), std::vector<std::string>{});
+    EXPECT_GE(core::Clock::now(), core::Date(kFebruary1970 + 2));
+    for (const auto& timer : timers)
+        timer->invalidate();
+}

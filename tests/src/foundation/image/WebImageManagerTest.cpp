@@ -27,11 +27,17 @@ constexpr const char* kPicturePath = "/interface/hotelpic.php";
 
 class WebImageManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(booking.start()); }
-    // The shared cache keeps the folder of the home it was first made in,
-    // which that test has removed since: let this test's queued writes land,
-    // then take away the home they made again. The current home goes with
-    // its TempHome.
+    // The shared cache keeps the folder of the home it was first made in, and
+    // by design never makes the folders it lies in (on a phone the home
+    // outlives the process): a test after the first finds that home removed,
+    // so its folder is made here, whichever test of the program runs first.
+    void SetUp() override {
+        ASSERT_TRUE(booking.start());
+        ASSERT_TRUE(core::FileSystem::createDirectories(cache().diskCachePath()));
+    }
+    // Lets this test's queued writes land, then takes away the earlier
+    // test's home that SetUp made again. The current home goes with its
+    // TempHome.
     void TearDown() override {
         cache().waitForDiskWrites();
         const std::string suffix = std::string("/Library/Caches/") + ImageCache::kFolderName;
