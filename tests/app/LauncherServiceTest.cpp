@@ -228,7 +228,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(endsWith(bookings[0], " -> no answer [answer lost]")) << bookings[0];
     EXPECT_TRUE(contains(booked, "screen: OrderFormViewController")) << run.out;
     EXPECT_TRUE(
-        contains(booked, "alert:  / 网络连接失败，您可以通过拨打400-000-0000进行预订，同样有奖金哦 [确定]"))
+        contains(booked, "alert: / 网络连接失败，您可以通过拨打400-000-0000进行预订，同样有奖金哦 [确定]"))
         << run.out;
     const auto orders = stepOf(run.out, "tap \"酒店订单\"");
     EXPECT_EQ(requestsOn(orders, "/v20/userOrderList.php").size(), 1u) << run.out;
