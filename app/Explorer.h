@@ -66,7 +66,9 @@ private:
     bool m_inBackground{false};
     // The request paths seen so far, in the order first seen; the path held and when it is released.
     std::vector<std::string> m_paths;
-    std::vector<std::string> m_racing;      // asked for several times at once: no faults there
+    // Asked for several times at once: no faults there. The pictures race from
+    // the start: a rule armed before their first step would land on whichever came first.
+    std::vector<std::string> m_racing{"/interface/hotelpic.php"};
     std::vector<std::string> m_recentPaths; // of the last step that asked for any
     bool m_listShown{false};
     bool m_idleSpinner{false}; // a loading indicator on show with nothing in flight
