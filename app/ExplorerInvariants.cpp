@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
+#include "shell/HomeTabBarController.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
@@ -167,6 +168,14 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkLeaving() {
     // while a request is under way until it ends (the spinner check sees it ends).
     if (!alerts.empty() || (m_requestsInFlight && !kit::loadingOverlays().empty()))
         return std::nullopt;
+    // A composer is left with `compose`, as the phone's own screen offers.
+    if (!kit::composerLines().empty())
+        return std::nullopt;
+    // The side menu's clear cover, left over the right of the screen, takes the first touch
+    // there and goes: the screen's own controls under it answer the next.
+    if (std::shared_ptr<ui::Window> window = kit::keyWindow();
+        window && window->viewWithTag(HomeTabBarController::kCoverTag))
+        return std::nullopt;
     // The innermost stack with a pushed screen on show.
     const std::vector<ui::ViewController*> chain = kit::visibleChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -261,10 +270,16 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSecrets(const
     }
     if (m_secrets.empty())
         return std::nullopt;
-    for (const std::string& secret : m_secrets) {
-        if (contains(facts.printed, secret))
-            return Broken{"secret",
-                          "the step's printed lines (its request dump) hold a typed secret in clear"};
+    // The screen shows what a plain field holds; what went out (requests, uploads) must not.
+    std::istringstream printed(facts.printed);
+    for (std::string line; std::getline(printed, line);) {
+        if (line.rfind("request", 0) != 0 && line.rfind("analytics", 0) != 0 && line.rfind("  ", 0) != 0)
+            continue;
+        for (const std::string& secret : m_secrets) {
+            if (contains(line, secret))
+                return Broken{"secret",
+                              "the step's printed lines (its request dump) hold a typed secret in clear"};
+        }
     }
     for (const std::string& line : logLines) {
         for (const std::string& secret : m_secrets) {
