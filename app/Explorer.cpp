@@ -292,12 +292,14 @@ std::string Explorer::nextLine() {
     if (m_idleSpinner && draw(2) == 0)
         return "wait 70";
     const std::string screen = kit::visibleScreenName();
-    if (screen != m_lastScreen) {
+    // Mostly on arrival, now and then later: the form on show filled in.
+    const bool arrived = screen != m_lastScreen;
+    if (arrived) {
         m_lastScreen = screen;
         m_planned.clear();
-        if (kit::alerts().empty() && draw(2) == 0)
-            fillForm();
     }
+    if (m_planned.empty() && kit::alerts().empty() && draw(arrived ? 3 : 15) < (arrived ? 2 : 1))
+        fillForm();
     if (!m_planned.empty()) {
         const std::string line = m_planned.front();
         m_planned.erase(m_planned.begin());
@@ -454,9 +456,19 @@ void Explorer::fillForm() {
     if (!window)
         return;
     for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
-        if (!field->text().empty() || !field->isEnabled() || !reachable(*field, false))
+        if (!field->isEnabled() || !reachable(*field, false))
             continue;
         const FieldKind::Kind kind = FieldKind::of(*field);
+        // A member's own number the booking form filled in is not a phone's: it is typed again.
+        const bool retype = kind == FieldKind::Mobile && field->text().rfind("100", 0) == 0;
+        if (retype && ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
+            m_planned.push_back("tap " + commandQuoted(field->text()));
+            m_planned.push_back("clear");
+            m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
+            continue;
+        }
+        if (!field->text().empty())
+            continue;
         if (!field->placeholder().empty() &&
             ui::test::findVisibleViewsWithText(field->placeholder()).size() == 1) {
             m_planned.push_back("tap " + commandQuoted(field->placeholder()));
@@ -475,9 +487,13 @@ void Explorer::fillForm() {
         const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
         if (!names.empty() && names.front() == "login" && reachable(*control, false)) {
             m_planned.push_back("tap [login]");
-            break;
+            return;
         }
     }
+    // A booking form's own button, mostly: its fields were just filled in.
+    const auto submit = ui::test::findVisibleViewsWithText("提交订单");
+    if (submit.size() == 1 && reachable(*submit.front(), true) && draw(3) != 0)
+        m_planned.push_back("tap \"提交订单\"");
 }
 
 std::vector<std::string> Explorer::phoneActions() {

@@ -64,7 +64,7 @@ FieldKind::Kind FieldKind::fromLabel(const std::string& label) {
     if (containsAny(label, {"密码"}))
         return Password;
     if (containsAny(label, {"手机", "电话", "联系方式"}))
-        return Mobile;
+        return contains(label, "注册") ? MemberMobile : Mobile;
     if (containsAny(label, {"邮箱", "Email", "email", "邮件"}))
         return Email;
     if (containsAny(label, {"姓名", "入住人", "联系人", "持卡人", "名字", "昵称"}))
@@ -84,7 +84,8 @@ FieldKind::Kind FieldKind::of(const ui::TextField& field) {
 const std::vector<std::string>& FieldKind::good(Kind kind) {
     // The stand-in's member signs in with the first mobile number and password.
     static const std::map<Kind, std::vector<std::string>> values = {
-        {Mobile, {"10012345601", "13800138000"}},
+        {Mobile, {"13800138000", "10012345601"}},
+        {MemberMobile, {"10012345601", "13800138000"}},
         {Password, {"lirvo1234"}},
         {Code, {"482913"}},
         {CardNumber, {"6225880000000019"}},
@@ -134,6 +135,7 @@ bool FieldKind::ownValue(Kind kind, const std::string& text) {
 const std::map<FieldKind::Kind, std::vector<std::string>>& FieldKind::ownBad() {
     static const std::map<Kind, std::vector<std::string>> values = {
         {Mobile, {"1001234", "abcdefghijk", "0000000000"}},
+        {MemberMobile, {"1001234", "abcdefghijk"}},
         {Password, {"Pw7319xq", "12"}},
         {Code, {"12", "abcdef"}},
         {CardNumber, {"6222020200112233445", "1234"}},

@@ -15,7 +15,20 @@ namespace lirvo::launcher {
 // values of that kind into it, some the form takes and some it must refuse.
 class FieldKind final {
 public:
-    enum Kind { Mobile, Password, Code, CardNumber, Cvv2, CardTail, Identity, Name, Email, Place, Other };
+    enum Kind {
+        Mobile,
+        MemberMobile,
+        Password,
+        Code,
+        CardNumber,
+        Cvv2,
+        CardTail,
+        Identity,
+        Name,
+        Email,
+        Place,
+        Other
+    };
 
     static Kind of(const ui::TextField& field);
     // The row title and the placeholder the kind was read from, one text.
