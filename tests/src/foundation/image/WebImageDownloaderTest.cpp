@@ -284,9 +284,12 @@ TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNe
     EXPECT_EQ(owner->lastError->message, "The picture is larger than 8388608 bytes");
     EXPECT_FALSE(downloader->imageData());
     // The picture's limit, and for each chunk waiting for the main thread the
-    // bookkeeping of its task (about a hundred bytes for a few kilobytes).
+    // bookkeeping of its task (about a hundred bytes for a few kilobytes; a
+    // loaded machine reads in smaller chunks, so more of them), with room for
+    // the request and the server around them. Unbounded, this grew by tens to
+    // hundreds of mebibytes.
     if (support::HeapPeak::available()) {
-        EXPECT_LE(growth, static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (256 << 10)));
+        EXPECT_LE(growth, static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (1 << 20)));
     }
     std::printf("[ figures ] plain endless picture, main thread busy: heap growth %.3f MiB\n",
                 static_cast<double>(growth) / (1 << 20));
