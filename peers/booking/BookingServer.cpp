@@ -138,6 +138,16 @@ void writeReply(const Reply& reply, httplib::Response& response) {
     response.set_content(reply.body, reply.contentType);
 }
 
+// A rule for `path` doing `action` to the next `times` requests (all at
+// -1); the caller fills in what the action needs.
+ScriptRule ruleFor(const std::string& path, ScriptAction action, int times) {
+    ScriptRule rule;
+    rule.path = path;
+    rule.action = action;
+    rule.remaining = times;
+    return rule;
+}
+
 } // namespace
 
 struct BookingServer::Impl {
@@ -461,11 +471,8 @@ std::string BookingServer::baseAddress() const {
 }
 
 void BookingServer::replaceReply(const std::string& path, ScriptedReply reply, int times) {
-    ScriptRule rule;
-    rule.path = path;
-    rule.action = ScriptAction::Reply;
+    ScriptRule rule = ruleFor(path, ScriptAction::Reply, times);
     rule.reply = std::move(reply);
-    rule.remaining = times;
     m_script.add(std::move(rule));
 }
 
@@ -476,36 +483,22 @@ void BookingServer::replaceReply(const std::string& path, const std::string& jso
 }
 
 void BookingServer::failWithStatus(const std::string& path, int status, int times) {
-    ScriptRule rule;
-    rule.path = path;
-    rule.action = ScriptAction::Fail;
+    ScriptRule rule = ruleFor(path, ScriptAction::Fail, times);
     rule.failStatus = status;
-    rule.remaining = times;
     m_script.add(std::move(rule));
 }
 
 void BookingServer::dropConnection(const std::string& path, int times) {
-    ScriptRule rule;
-    rule.path = path;
-    rule.action = ScriptAction::Drop;
-    rule.remaining = times;
-    m_script.add(std::move(rule));
+    m_script.add(ruleFor(path, ScriptAction::Drop, times));
 }
 
 void BookingServer::loseReply(const std::string& path, int times) {
-    ScriptRule rule;
-    rule.path = path;
-    rule.action = ScriptAction::Lose;
-    rule.remaining = times;
-    m_script.add(std::move(rule));
+    m_script.add(ruleFor(path, ScriptAction::Lose, times));
 }
 
 void BookingServer::delayReply(const std::string& path, double seconds, int times) {
-    ScriptRule rule;
-    rule.path = path;
-    rule.action = ScriptAction::Delay;
+    ScriptRule rule = ruleFor(path, ScriptAction::Delay, times);
     rule.delaySeconds = seconds;
-    rule.remaining = times;
     m_script.add(std::move(rule));
 }
 
