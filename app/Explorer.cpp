@@ -1,16 +1,22 @@
 #include "Explorer.h"
 
+#include "CameraPicture.h"
 #include "Command.h"
+#include "FieldKind.h"
 #include "KitDriver.h"
 #include "Launcher.h"
+#include "MapPage.h"
 #include "WalkShrinker.h"
 #include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "foundation/http/HTTPRequest.h"
+#include "map/MapView.h"
 #include "net/URLConnection.h"
+#include "photos/ImagePickerController.h"
 #include "ui/Control.h"
 #include "ui/Responder.h"
 #include "ui/SearchBar.h"
+#include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
 #include "ui/test/Reach.h"
@@ -26,39 +32,6 @@
 namespace lirvo::launcher {
 
 namespace {
-
-// What the walk types into a field: good texts and hostile ones.
-const std::vector<std::string>& typedTexts() {
-    static const std::vector<std::string> texts = [] {
-        std::string longText;
-        for (int i = 0; i < 60; ++i)
-            longText += "很长的文字abc";
-        return std::vector<std::string>{
-            "北京",
-            "上海",
-            "10012345601",
-            "lirvo1234",
-            "张三",
-            "",
-            longText,
-            "😀🏨🛏️👍🏽",
-            "' OR '1'='1'; DROP TABLE hotels; --",
-            "<b>&amp;</b><script>alert(1)</script>",
-            "0000000000",
-        };
-    }();
-    return texts;
-}
-
-// What it types into a password, card or identity field: looked for
-// afterwards in the home, the log and the request dump.
-std::string secretFor(const std::string& placeholder) {
-    if (placeholder.find("卡") != std::string::npos)
-        return "6222020200112233445";
-    if (placeholder.find("证") != std::string::npos)
-        return "110105194912310027";
-    return "Pw7319xq";
-}
 
 // A command's quoted argument: quotes and backslashes escaped.
 std::string commandQuoted(const std::string& text) {
@@ -81,13 +54,25 @@ bool reachable(const ui::View& view, bool holderTakesIt) {
            ui::test::whyUnreachable(view, ui::test::aimPoint(view), holderTakesIt).empty();
 }
 
-// The field a typing goes into when it takes a secret.
-const ui::TextField* secretField() {
-    const ui::TextField* field = ui::test::editingField();
-    if (field && (field->isSecureTextEntry() || ExplorerInvariants::secretPlaceholder(field->placeholder())))
-        return field;
-    return nullptr;
+// The field being edited and what kind of value its row asks for.
+std::optional<FieldKind::Kind> editingKind() {
+    if (const ui::TextField* field = ui::test::editingField())
+        return FieldKind::of(*field);
+    return std::nullopt;
 }
+
+// Links other apps hand the app, and messages the push service delivers.
+const char* const kOpenedLinks[] = {
+    "open-url \"rb381920457://response?id=1&sdkversion=2.2\"",
+    "open-url \"fn8a2c6e0b4d9f1357://pay/?returnKey=1\"",
+    "open-url lirvotestapp://hello from com.lirvo.client",
+    "open-url http://www.lirvo.example/activity from com.lirvo.client",
+};
+const char* const kPushes[] = {
+    R"(push {"aps":{"alert":"您的订单已确认","type":"2","orderid":"13030100002","title":"订单确认","timer1":"2013-05-01 09:00"}})",
+    R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001","title":"入住提醒","timer1":"2013-05-01 09:05"}})",
+    R"(push {"aps":{"alert":"周末特惠","type":"1","title":"活动"}})",
+};
 
 } // namespace
 
@@ -163,6 +148,12 @@ int Explorer::walk() {
     if (!start())
         return m_exitCode;
     const int steps = m_options.exploreSteps;
+    // A third of the walks start with the member's login kept from an earlier run.
+    if (steps >= 2 && draw(3) == 0) {
+        if (runLine("remember-login 10012345601 lirvo1234", true) == Outcome::Failed ||
+            runLine("relaunch", true) == Outcome::Failed)
+            return finish();
+    }
     for (int attempts = 0; m_steps < steps && attempts < steps * 4; ++attempts) {
         if (runLine(nextLine(), true) == Outcome::Failed)
             break;
@@ -188,11 +179,23 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     std::string error;
     const std::optional<Command> command = Command::parse(line, &error);
     if (command && command->verb == "type" && m_launcher->m_running) {
-        // The secrets are texts the walk types nowhere else.
-        if (const ui::TextField* field = secretField();
-            field && command->argument == secretFor(field->placeholder()))
-            m_invariants.addSecret(command->argument);
+        // What goes into a password, code, card or identity field must show nowhere in clear.
+        // Only the kind's own values count: the hostile texts go into every field.
+        if (const ui::TextField* field = ui::test::editingField()) {
+            FieldKind::Kind kind = FieldKind::of(*field);
+            if (field->isSecureTextEntry() && !FieldKind::secret(kind))
+                kind = FieldKind::Password;
+            if (FieldKind::secret(kind) && FieldKind::ownValue(kind, command->argument)) {
+                m_invariants.addSecret(command->argument);
+                // Three digits are found in any number: the CVV2 is looked for as it goes out.
+                if (kind == FieldKind::Cvv2) {
+                    m_invariants.addSecret("pucode=" + command->argument);
+                    m_invariants.addSecret("ccv2=" + command->argument);
+                }
+            }
+        }
     }
+    const std::string screen = kit::visibleScreenName();
     const bool ok = m_launcher->step(line);
     const std::string printed = m_stepOut.str();
     std::string refusal = m_stepErr.str();
@@ -202,11 +205,13 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
         refusal.pop_back();
     if (!ok && refusable && m_launcher->m_exitCode == Launcher::kStepFailed) {
         // A step the screen did not take did nothing: a comment, so the transcript still replays.
+        ++m_tried[screen + "\t" + line];
         m_out << "# refused: " << line << " (" << refusal.substr(refusal.rfind('\n') + 1) << ")\n";
         m_launcher->m_exitCode = Launcher::kSuccess;
         return Outcome::Refused;
     }
     ++m_steps;
+    ++m_tried[screen + "\t" + line];
     m_out << line << "\n";
     printComments(printed);
     if (!ok) {
@@ -286,6 +291,20 @@ std::string Explorer::nextLine() {
     // A loading indicator with nothing under way: the user waits and sees whether it goes.
     if (m_idleSpinner && draw(2) == 0)
         return "wait 70";
+    const std::string screen = kit::visibleScreenName();
+    // Mostly on arrival, now and then later: the form on show filled in.
+    const bool arrived = screen != m_lastScreen;
+    if (arrived) {
+        m_lastScreen = screen;
+        m_planned.clear();
+    }
+    if (m_planned.empty() && kit::alerts().empty() && draw(arrived ? 3 : 15) < (arrived ? 2 : 1))
+        fillForm();
+    if (!m_planned.empty()) {
+        const std::string line = m_planned.front();
+        m_planned.erase(m_planned.begin());
+        return line;
+    }
     // Faults now and then; more often under a list, whose further pages may fail.
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
@@ -300,22 +319,49 @@ std::string Explorer::nextLine() {
     }();
     if (!alerts.empty() && kind < 900)
         return alerts[draw(alerts.size())];
-    if (kind < 600) {
-        // A list on show is scrolled to its end now and then (its further pages).
-        if (kind < 120 && m_listShown)
-            return "scroll-to-end";
-        const std::vector<std::string> taps = screenActions();
-        if (!taps.empty())
-            return taps[draw(taps.size())];
+    // A composer over the app takes the screen until the user leaves it.
+    if (!kit::composerLines().empty() && kind < 900) {
+        static const char* const ends[] = {"compose sent", "compose cancelled", "compose failed"};
+        return ends[draw(std::size(ends))];
     }
-    if (kind < 700) {
-        if (ui::Responder::currentFirstResponder() != nullptr)
+    if (photos::ImagePickerController::current() && kind < 500)
+        return "camera";
+    // A field being edited is mostly typed into, as a user would.
+    if ((kind >= 600 && kind < 700) ||
+        (kind < 600 && ui::Responder::currentFirstResponder() != nullptr && draw(3) != 0)) {
+        if (ui::Responder::currentFirstResponder() != nullptr) {
+            const ui::TextField* field = ui::test::editingField();
+            if (field && draw(6) == 0) {
+                static const std::pair<ui::ReturnKeyType, const char*> keys[] = {
+                    {ui::ReturnKeyType::Default, "return"},
+                    {ui::ReturnKeyType::Search, "search"},
+                    {ui::ReturnKeyType::Done, "done"},
+                    {ui::ReturnKeyType::Go, "go"}};
+                for (const auto& [key, name] : keys)
+                    if (key == field->returnKeyType())
+                        return std::string("press-key ") + name;
+            }
+            if (editingKind() == FieldKind::Code && draw(2) == 0)
+                return "type-sms 10012345601";
             return "type " + commandQuoted(typedText());
+        }
         if (std::shared_ptr<ui::Window> window = kit::keyWindow()) {
             for (const auto& bar : ui::test::findViews<ui::SearchBar>(*window))
                 if (reachable(*bar, true))
                     return "type " + commandQuoted(typedText());
         }
+    }
+    if (kind < 600) {
+        // A list on show is scrolled to its end now and then (its further pages).
+        if (kind < 100 && m_listShown)
+            return "scroll-to-end";
+        std::vector<std::string> actions = screenActions();
+        if (kind < 200) {
+            const std::vector<std::string> more = phoneActions();
+            actions.insert(actions.end(), more.begin(), more.end());
+        }
+        if (!actions.empty())
+            return pickFavouringNew(actions);
     }
     if (kind < 760) {
         const std::size_t tab = draw(6);
@@ -326,10 +372,14 @@ std::string Explorer::nextLine() {
                                             "scroll-to-end", "scroll-to-end", "pull"};
         return moves[draw(std::size(moves))];
     }
-    if (kind < 975) {
+    if (kind < 960) {
         static const char* const waits[] = {"wait 1", "wait 1", "wait 5", "wait 30", "wait 70"};
         return waits[draw(std::size(waits))];
     }
+    if (kind < 975)
+        return kOpenedLinks[draw(std::size(kOpenedLinks))];
+    if (kind < 985)
+        return kPushes[draw(std::size(kPushes))];
     if (kind < 995)
         return "background";
     // A new launch waits for its own requests: a held one is let go first.
@@ -372,10 +422,117 @@ std::vector<std::string> Explorer::screenActions() {
 }
 
 std::string Explorer::typedText() {
-    if (const ui::TextField* field = secretField(); field && draw(4) != 0)
-        return secretFor(field->placeholder());
-    const auto& texts = typedTexts();
-    return texts[draw(texts.size())];
+    // Mostly what the field asks for (the member's own login among it), else something it must refuse.
+    const FieldKind::Kind kind = editingKind().value_or(FieldKind::Place);
+    const std::vector<std::string>& values = draw(3) != 0 ? FieldKind::good(kind) : FieldKind::bad(kind);
+    return values[draw(values.size())];
+}
+
+std::string Explorer::pickFavouringNew(const std::vector<std::string>& actions) {
+    const std::string screen = kit::visibleScreenName();
+    std::vector<std::string> untried;
+    for (const std::string& action : actions)
+        if (m_tried.find(screen + "\t" + action) == m_tried.end())
+            untried.push_back(action);
+    if (!untried.empty() && draw(4) != 0)
+        return untried[draw(untried.size())];
+    // Else the less tried the likelier: each is drawn against 1 / (1 + times tried).
+    int least = 1 << 30;
+    for (const std::string& action : actions) {
+        const auto found = m_tried.find(screen + "\t" + action);
+        least = std::min(least, found == m_tried.end() ? 0 : found->second);
+    }
+    std::vector<std::string> fewest;
+    for (const std::string& action : actions) {
+        const auto found = m_tried.find(screen + "\t" + action);
+        if ((found == m_tried.end() ? 0 : found->second) <= least + 1)
+            fewest.push_back(action);
+    }
+    return draw(2) == 0 ? actions[draw(actions.size())] : fewest[draw(fewest.size())];
+}
+
+void Explorer::fillForm() {
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return;
+    for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+        if (!field->isEnabled() || !reachable(*field, false))
+            continue;
+        const FieldKind::Kind kind = FieldKind::of(*field);
+        // A member's own number the booking form filled in is not a phone's: it is typed again.
+        const bool retype = kind == FieldKind::Mobile && field->text().rfind("100", 0) == 0;
+        if (retype && ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
+            m_planned.push_back("tap " + commandQuoted(field->text()));
+            m_planned.push_back("clear");
+            m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
+            continue;
+        }
+        if (!field->text().empty())
+            continue;
+        if (!field->placeholder().empty() &&
+            ui::test::findVisibleViewsWithText(field->placeholder()).size() == 1) {
+            m_planned.push_back("tap " + commandQuoted(field->placeholder()));
+        } else {
+            const ui::Point at = ui::test::aimPoint(*field);
+            m_planned.push_back("tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
+                                std::to_string(static_cast<int>(at.y)));
+        }
+        const std::vector<std::string>& values = FieldKind::good(kind);
+        // The member's own login first: the one the stand-in signs in.
+        m_planned.push_back("type " + commandQuoted(values[draw(4) == 0 ? draw(values.size()) : 0]));
+    }
+    if (m_planned.empty())
+        return;
+    for (const auto& control : ui::test::findViews<ui::Control>(*window)) {
+        const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (!names.empty() && names.front() == "login" && reachable(*control, false)) {
+            m_planned.push_back("tap [login]");
+            return;
+        }
+    }
+    // A booking form's own button, mostly: its fields were just filled in.
+    const auto submit = ui::test::findVisibleViewsWithText("提交订单");
+    if (submit.size() == 1 && reachable(*submit.front(), true) && draw(3) != 0)
+        m_planned.push_back("tap \"提交订单\"");
+}
+
+std::vector<std::string> Explorer::phoneActions() {
+    std::vector<std::string> actions;
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return actions;
+    // Fields that show no text are tapped where they are.
+    for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+        if (!field->text().empty() || !field->placeholder().empty() || !field->isEnabled() ||
+            !reachable(*field, false))
+            continue;
+        const ui::Point at = ui::test::aimPoint(*field);
+        actions.push_back("tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
+                          std::to_string(static_cast<int>(at.y)));
+    }
+    // The map: a long press somewhere on it, one of its pins.
+    if (std::shared_ptr<map::MapView> map = mapPage::visibleMap()) {
+        const ui::Rect rect = ui::test::visibleRectOnScreen(*map);
+        if (!rect.isEmpty()) {
+            const int x = static_cast<int>(rect.origin.x + rect.size.width * (1 + draw(3)) / 4);
+            const int y = static_cast<int>(rect.origin.y + rect.size.height * (1 + draw(3)) / 4);
+            actions.push_back("long-press " + std::to_string(x) + " " + std::to_string(y));
+        }
+        const std::size_t pins = map->annotations().size();
+        for (std::size_t pin = 1; pin <= std::min<std::size_t>(pins, 5); ++pin)
+            actions.push_back("tap-pin " + std::to_string(pin));
+    }
+    // A row of the list in view swiped (its delete button).
+    const auto tables = ui::test::findViews<ui::TableView>(*window);
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        if (ui::test::visibleRectOnScreen(**it).isEmpty() || (*it)->numberOfSections() < 1)
+            continue;
+        const int rows = std::min((*it)->numberOfRowsInSection(0), 3);
+        for (int row = 0; row < rows; ++row)
+            actions.push_back("swipe-row " + std::to_string(row + 1));
+        break;
+    }
+    return actions;
 }
 
 std::string Explorer::serviceFault() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -47,7 +48,17 @@ private:
     // The next step of the walk.
     std::string nextLine();
     std::vector<std::string> screenActions();
+    // What the phone offers besides the screen's texts and controls: the
+    // composer, the camera, the keyboard's key, the map, the rows, links
+    // from other apps and pushed messages.
+    std::vector<std::string> phoneActions();
+    // Mostly one the walk has not tried on this screen yet.
+    std::string pickFavouringNew(const std::vector<std::string>& actions);
     std::string serviceFault();
+    // On arrival at a form, now and then: each empty field tapped and given a
+    // value of its kind, then its sign-in button if it has one.
+    void fillForm();
+    // A value for the field being edited, of the kind its row asks for.
     std::string typedText();
     std::size_t draw(std::size_t count);
     void printComments(const std::string& text);
@@ -66,12 +77,19 @@ private:
     bool m_inBackground{false};
     // The request paths seen so far, in the order first seen; the path held and when it is released.
     std::vector<std::string> m_paths;
-    std::vector<std::string> m_racing;      // asked for several times at once: no faults there
+    // Asked for several times at once: no faults there. The pictures race from
+    // the start: a rule armed before their first step would land on whichever came first.
+    std::vector<std::string> m_racing{"/interface/hotelpic.php"};
     std::vector<std::string> m_recentPaths; // of the last step that asked for any
     bool m_listShown{false};
     bool m_idleSpinner{false}; // a loading indicator on show with nothing in flight
     std::string m_held;
     int m_releaseAt{0};
+    // How often each action was taken on each screen ("SCREEN\tLINE").
+    std::map<std::string, int> m_tried;
+    // Steps planned ahead (a form filled in), taken before any other.
+    std::vector<std::string> m_planned;
+    std::string m_lastScreen;
 };
 
 } // namespace lirvo::launcher

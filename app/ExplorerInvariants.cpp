@@ -4,8 +4,11 @@
 #include "KitDriver.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "photos/ImagePickerController.h"
+#include "service/MyLirvoObject.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
+#include "shell/HomeTabBarController.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
@@ -56,6 +59,36 @@ int rowsOf(ui::TableView& table) {
     return rows;
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Why a text's currency mark shows no amount: "" when every mark in it is
+// followed by a number of at least 0, or follows one ("808 ￥", or the mark
+// alone beside the number's own text).
+std::string badAmount(const std::string& text, bool amountShown) {
+    for (const char* mark : {"￥", "¥"}) {
+        const std::string sign(mark);
+        for (std::size_t at = text.find(sign); at != std::string::npos; at = text.find(sign, at + 1)) {
+            std::size_t next = at + sign.size();
+            while (next < text.size() && text[next] == ' ')
+                ++next;
+            if (next < text.size() && isDigit(text[next]))
+                continue;
+            if (next < text.size() && text[next] == '-')
+                return "a negative amount";
+            std::size_t back = at;
+            while (back > 0 && text[back - 1] == ' ')
+                --back;
+            const bool follows = back > 0 ? isDigit(text[back - 1]) : amountShown;
+            if (next >= text.size() && follows)
+                continue;
+            return "a currency mark with no amount";
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 ExplorerInvariants::ExplorerInvariants()
@@ -76,6 +109,7 @@ void ExplorerInvariants::addSecret(const std::string& secret) {
 }
 
 void ExplorerInvariants::beforeStep(const std::string& line) {
+    m_textsBefore = kit::visibleTexts();
     m_listBefore.reset();
     m_rowsBefore = -1;
     if (line != "scroll-to-end")
@@ -97,6 +131,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         if (std::optional<Broken> broken = (this->*check)())
             return broken;
     }
+    if (std::optional<Broken> broken = checkSession())
+        return broken;
+    if (std::optional<Broken> broken = checkSentOnce(facts))
+        return broken;
+    if (std::optional<Broken> broken = checkBooking(facts))
+        return broken;
     if (std::optional<Broken> broken = checkRows(facts))
         return broken;
     return checkSpinner(facts);
@@ -141,14 +181,28 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkLeaving() {
     // while a request is under way until it ends (the spinner check sees it ends).
     if (!alerts.empty() || (m_requestsInFlight && !kit::loadingOverlays().empty()))
         return std::nullopt;
+    // A composer is left with `compose` and the camera with `camera`, as the phone's own screens offer.
+    if (!kit::composerLines().empty() || photos::ImagePickerController::current())
+        return std::nullopt;
+    // The side menu's clear cover, left over the right of the screen, takes the first touch
+    // there and goes: the screen's own controls under it answer the next.
+    if (std::shared_ptr<ui::Window> window = kit::keyWindow();
+        window && window->viewWithTag(HomeTabBarController::kCoverTag))
+        return std::nullopt;
     // The innermost stack with a pushed screen on show.
     const std::vector<ui::ViewController*> chain = kit::visibleChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         auto* stack = dynamic_cast<ui::NavigationController*>(*it);
         if (stack == nullptr)
             continue;
-        if (stack->viewControllers().size() < 2)
-            return std::nullopt;
+        // A stack's root has nowhere to go back to, unless the stack was
+        // presented over the app (the modal login): it must be closable.
+        if (stack->viewControllers().size() < 2) {
+            if (stack->presentingViewController() == nullptr || backControlShows())
+                return std::nullopt;
+            return Broken{"leave", "the presented screen " + kit::visibleScreenName() +
+                                       " shows no control that closes it"};
+        }
         auto* appStack = dynamic_cast<AppNavigationController*>(stack);
         if (appStack && appStack->panGestureRecognizer() && appStack->panGestureRecognizer()->isEnabled())
             return std::nullopt;
@@ -218,6 +272,17 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
         texts.push_back(alert.title);
         texts.push_back(alert.message);
     }
+    static const std::regex negativeCount("（-[0-9]");
+    static const std::regex amount("[0-9]+(\\.[0-9]+)?");
+    // A mark alone may stand beside the amount's own text, wherever reading order puts it.
+    const bool amountShown = std::any_of(
+        texts.begin(), texts.end(), [](const std::string& text) { return std::regex_match(text, amount); });
+    for (const std::string& text : texts) {
+        if (std::regex_search(text, negativeCount))
+            return Broken{"text", "the screen counts less than nothing: \"" + text + "\""};
+        if (const std::string why = badAmount(text, amountShown); !why.empty())
+            return Broken{"text", why + ": \"" + text + "\""};
+    }
     for (const std::string& text : texts) {
         if (contains(text, "(null)") || std::regex_search(text, nil))
             return Broken{"text", "the screen reads \"" + text + "\""};
@@ -235,10 +300,16 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSecrets(const
     }
     if (m_secrets.empty())
         return std::nullopt;
-    for (const std::string& secret : m_secrets) {
-        if (contains(facts.printed, secret))
-            return Broken{"secret",
-                          "the step's printed lines (its request dump) hold a typed secret in clear"};
+    // The screen shows what a plain field holds; what went out (requests, uploads) must not.
+    std::istringstream printed(facts.printed);
+    for (std::string line; std::getline(printed, line);) {
+        if (line.rfind("request", 0) != 0 && line.rfind("analytics", 0) != 0 && line.rfind("  ", 0) != 0)
+            continue;
+        for (const std::string& secret : m_secrets) {
+            if (contains(line, secret))
+                return Broken{"secret",
+                              "the step's printed lines (its request dump) hold a typed secret in clear"};
+        }
     }
     for (const std::string& line : logLines) {
         for (const std::string& secret : m_secrets) {
@@ -261,6 +332,100 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSecrets(const
                                             std::filesystem::relative(it->path(), home, failure).string() +
                                             " holds a typed secret in clear"};
         }
+    }
+    return std::nullopt;
+}
+
+} // namespace lirvo::launcher
+
+namespace lirvo::launcher {
+
+std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSession() {
+    // Signed in means signed in as someone: a reply naming no member is a failed login.
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    if (user.loginBool && user.userid.empty())
+        return Broken{"session", "the app shows a member signed in whom no login reply named (no userid)"};
+    return std::nullopt;
+}
+
+std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(const StepFacts& facts) {
+    // The calls that change the service's state: one press, one call acted on.
+    static const std::regex changing("^request: ([A-Z]+ /v20/(postBook|CancelOrder|userAddCommonGuest|"
+                                     "userModifyCommonGuest|userDelCommonGuest|feedBack|"
+                                     "sendResetPasswordCode|postUserComment|postUserImage|uploadImage|"
+                                     "userRegister|userResetPassword)\\.php.*)$");
+    std::vector<std::string> acted;
+    std::istringstream lines(facts.printed);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, changing) || contains(line, "[dropped]"))
+            continue;
+        std::string request = match[1].str();
+        // The same call, however the stand-in answered it.
+        if (const std::size_t arrow = request.find(" -> "); arrow != std::string::npos)
+            request.erase(arrow);
+        if (const std::size_t mark = request.rfind(" ["); mark != std::string::npos && request.back() == ']')
+            request.erase(mark);
+        if (std::find(acted.begin(), acted.end(), request) != acted.end())
+            return Broken{"sent-once", "the service acted twice on one press: " + request};
+        acted.push_back(request);
+    }
+    return std::nullopt;
+}
+
+} // namespace lirvo::launcher
+
+namespace lirvo::launcher {
+
+std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkBooking(const StepFacts& facts) {
+    // The booking that goes out is the one the form showed when 提交订单 was pressed: its
+    // dates and its number of rooms.
+    static const std::regex booking("^request: POST /v20/postBook\\.php (.*)$");
+    static const std::regex stay("([0-9]+)月([0-9]+)日入住 —— ([0-9]+)月([0-9]+)日离店");
+    static const std::regex rooms("([0-9]+)间");
+    std::smatch shownStay;
+    std::string shownRooms;
+    for (const std::string& text : m_textsBefore) {
+        std::smatch match;
+        if (shownStay.empty() && std::regex_search(text, match, stay))
+            shownStay = match;
+        if (shownRooms.empty() && std::regex_match(text, match, rooms))
+            shownRooms = match[1].str();
+    }
+    if (shownStay.empty())
+        return std::nullopt;
+    const auto field = [](const std::string& fields, const std::string& name) {
+        const std::size_t at = fields.find(" " + name + "=") != std::string::npos
+                                   ? fields.find(" " + name + "=") + 1
+                                   : (fields.rfind(name + "=", 0) == 0 ? 0 : std::string::npos);
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t start = at + name.size() + 1;
+        return fields.substr(start, fields.find(' ', start) - start);
+    };
+    const auto monthDay = [](const std::string& date) {
+        // yyyy-MM-dd as the form shows it: "5月1日".
+        if (date.size() != 10)
+            return date;
+        return std::to_string(std::stoi(date.substr(5, 2))) + "月" +
+               std::to_string(std::stoi(date.substr(8, 2))) + "日";
+    };
+    std::istringstream lines(facts.printed);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, booking))
+            continue;
+        const std::string fields = match[1].str();
+        const std::string shownIn = shownStay[1].str() + "月" + shownStay[2].str() + "日";
+        const std::string shownOut = shownStay[3].str() + "月" + shownStay[4].str() + "日";
+        const std::string sentIn = monthDay(field(fields, "tm1"));
+        const std::string sentOut = monthDay(field(fields, "tm2"));
+        if (sentIn != shownIn || sentOut != shownOut)
+            return Broken{"booking", "the form showed " + shownIn + " to " + shownOut +
+                                         " and the booking sent " + sentIn + " to " + sentOut};
+        if (!shownRooms.empty() && field(fields, "roomNum") != shownRooms)
+            return Broken{"booking", "the form showed " + shownRooms +
+                                         " rooms and the booking sent roomNum=" + field(fields, "roomNum")};
     }
     return std::nullopt;
 }

@@ -22,7 +22,8 @@ public:
     static constexpr double kLongestTimeOutSeconds = 60;
 
     struct Broken {
-        std::string invariant; // "spinner", "leave", "alert", "tab-bar", "rows", "text", "secret"
+        std::string invariant; // "spinner", "leave", "alert", "tab-bar", "rows", "text", "secret", "session",
+                               // "sent-once", "booking"
         std::string detail;
     };
 
@@ -58,6 +59,9 @@ private:
     std::optional<Broken> checkRows(const StepFacts& facts);
     std::optional<Broken> checkTexts();
     std::optional<Broken> checkSecrets(const StepFacts& facts);
+    std::optional<Broken> checkSession();
+    std::optional<Broken> checkSentOnce(const StepFacts& facts);
+    std::optional<Broken> checkBooking(const StepFacts& facts);
 
     // The front-most list on show and how many rows it holds.
     std::weak_ptr<ui::TableView> m_listBefore;
@@ -68,6 +72,8 @@ private:
     // The screen on show after the last step (compared only, never followed).
     const void* m_lastScreen{nullptr};
     std::vector<std::string> m_secrets;
+    // What the screen showed before the step (the form a booking was sent from).
+    std::vector<std::string> m_textsBefore;
 
 public:
     // The app's log lines, filled by the log's sink (any thread; it may outlive the walk).

@@ -2,6 +2,7 @@
 // faulty service with its invariants checked after every step; the walk's
 // output is a script `--script FILE --check` replays.
 #include "Command.h"
+#include "FieldKind.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,37 @@ TEST(Explorer, AFailedFurtherPageLeavesNoSpinnerBehind) {
     const ExploreRun run = runLauncher("--script '" + dir.file("footer.lirvo") + "' --check");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("[failed 500]"), std::string::npos);
+}
+
+TEST(Explorer, TypesWhatAFieldsRowAsksFor) {
+    // The row's title and the placeholder, as the walk reads them: the CVV2's
+    // placeholder names the card, yet the field takes its three digits.
+    const struct {
+        const char* label;
+        FieldKind::Kind kind;
+    } cases[] = {
+        {"CVV2 位于信用卡签名区后三位数", FieldKind::Cvv2},
+        {" 位于信用卡签名区后三位数", FieldKind::Cvv2},
+        {"卡号 ", FieldKind::CardNumber},
+        {"信用卡 后四位", FieldKind::CardTail},
+        {"证件号码 ", FieldKind::Identity},
+        {"手机号码 请输入注册的手机号码", FieldKind::MemberMobile},
+        {"手机号 ", FieldKind::Mobile},
+        {"登录密码 请输入登录密码", FieldKind::Password},
+        {" 请输入验证码", FieldKind::Code},
+        {"入住人 姓名", FieldKind::Name},
+        {" 位置/酒店关键字", FieldKind::Place},
+        {" 可以联系到您的手机号码（可选）", FieldKind::Mobile},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FieldKind::fromLabel(c.label), c.kind) << c.label;
+    // The member's own login is what a sign-in form gets first; only a kind's own values are secrets.
+    EXPECT_EQ(FieldKind::good(FieldKind::MemberMobile).front(), "10012345601");
+    EXPECT_EQ(FieldKind::good(FieldKind::Password).front(), "lirvo1234");
+    EXPECT_TRUE(FieldKind::ownValue(FieldKind::Password, "lirvo1234"));
+    EXPECT_FALSE(FieldKind::ownValue(FieldKind::Password, "' OR '1'='1'; DROP TABLE hotels; --"));
+    EXPECT_TRUE(FieldKind::secret(FieldKind::Cvv2));
+    EXPECT_FALSE(FieldKind::secret(FieldKind::Mobile));
 }
 
 TEST(Explorer, OptionsOutOfPlaceAreRefused) {
