@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/PercentEscape.h"
 #include "core/Settings.h"
 #include "hotel/MapViewController.h"
 #include "location/LocationManager.h"
@@ -83,19 +84,9 @@ void arrow(ui::View& parent, double y) {
 // A form field's value: UTF-8, everything but the unreserved characters
 // percent-encoded, so "&", "=", "%" and "+" arrive as they were typed.
 std::string formEncoded(const std::string& raw) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : raw) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    static constexpr core::PercentEscape::Kept kUnreserved =
+        core::PercentEscape::Kept::lettersAndDigits().plus("-._~");
+    return core::PercentEscape::escapeBytes(raw, kUnreserved);
 }
 
 bool endsWith(const std::string& name, const std::string& suffix) {
