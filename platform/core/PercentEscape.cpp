@@ -21,7 +21,7 @@ void appendEscaped(std::string& out, unsigned char byte) {
 } // namespace
 
 std::optional<std::string> PercentEscape::escape(std::string_view text, const Kept& kept, Options options) {
-    if (options.notUtf8 != NotUtf8::kEscapeBytes && !isValidUtf8(text)) {
+    if (options.notUtf8 != NotUtf8::kEscapeBytes && !text::isValidUtf8(text)) {
         if (options.notUtf8 == NotUtf8::kRefuse)
             return std::nullopt;
         std::string out;

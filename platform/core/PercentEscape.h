@@ -85,7 +85,7 @@ public:
     PercentEscape() = delete;
 
     // The escaped text; none only when `options.notUtf8` refuses the text.
-    static std::optional<std::string> escape(std::string_view text, const Kept& kept, Options options = {});
+    static std::optional<std::string> escape(std::string_view text, const Kept& kept, Options options);
     // The same for options that never refuse.
     static std::string escapeBytes(std::string_view text, const Kept& kept, bool keepsValidEscapes = false);
 };

@@ -20,7 +20,7 @@ int hexValue(char c) {
 } // namespace
 
 bool URLTools::isValidUTF8(std::string_view text) {
-    return core::isValidUtf8(text);
+    return core::text::isValidUtf8(text);
 }
 
 std::optional<std::string> URLTools::escape(std::string_view text, std::string_view escapeSet) {
