@@ -1,5 +1,6 @@
 #include "hotel/AssureForm1ViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/BankViewController.h"
 #include "hotel/BookingGuarantee.h"
 #include "hotel/DateStyleViewCell.h"
@@ -262,7 +263,7 @@ std::shared_ptr<DateStyleViewCell> AssureForm1ViewController::makeRow(int row) {
     }
     // The chosen bank and expiry, when there are any.
     if (row == kBankRow)
-        cell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+        cell->valueLabel().setText(core::textOrEmpty(m_bankDictionary["name"]));
     if (row == kDateRow)
         cell->valueLabel().setText(m_expiryDate);
     return cell;
@@ -298,7 +299,7 @@ void AssureForm1ViewController::openBankPicker() {
 void AssureForm1ViewController::bankViewController(BankViewController&, const core::Value& result) {
     m_bankDictionary = result;
     if (m_bankCell)
-        m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+        m_bankCell->valueLabel().setText(core::textOrEmpty(m_bankDictionary["name"]));
     m_tableView->reloadData();
 }
 
@@ -376,7 +377,7 @@ void AssureForm1ViewController::orderButtonClicked() {
     core::Value card = core::Value::dictionary();
     if (valueText(m_bankCell).empty())
         return GuaranteeFormParts::alert("请选择银行");
-    card.set("bank", core::Value(BookingGuarantee::textOf(m_bankDictionary["code"])));
+    card.set("bank", core::Value(core::textOrEmpty(m_bankDictionary["code"])));
     if (valueText(m_cardDateCell).empty())
         return GuaranteeFormParts::alert("信用卡有效期不能为空");
     const std::size_t dash = m_expiryDate.find('-');

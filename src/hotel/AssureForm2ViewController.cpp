@@ -1,5 +1,6 @@
 #include "hotel/AssureForm2ViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/BookingGuarantee.h"
 #include "hotel/DateStyleViewCell.h"
 #include "hotel/GuaranteeFormParts.h"
@@ -143,7 +144,7 @@ AssureForm2ViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Index
     if (!cell)
         cell = makeRow(row);
     if (row == kCardBankRow)
-        m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+        m_bankCell->valueLabel().setText(core::textOrEmpty(m_bankDictionary["name"]));
     return cell;
 }
 
@@ -237,7 +238,7 @@ void AssureForm2ViewController::openNewCardForm() {
 void AssureForm2ViewController::bankViewController(BankViewController&, const core::Value& result) {
     m_bankDictionary = result;
     if (m_bankCell)
-        m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+        m_bankCell->valueLabel().setText(core::textOrEmpty(m_bankDictionary["name"]));
     m_tableView->reloadData();
 }
 
@@ -245,7 +246,7 @@ void AssureForm2ViewController::orderButtonClicked() {
     core::Value card = core::Value::dictionary();
     if (!m_bankCell || m_bankCell->valueLabel().text().empty())
         return GuaranteeFormParts::alert("请选择银行");
-    card.set("bank", core::Value(BookingGuarantee::textOf(m_bankDictionary["code"])));
+    card.set("bank", core::Value(core::textOrEmpty(m_bankDictionary["code"])));
     const std::string lastFour = m_cardLastNub ? m_cardLastNub->valueTextField().text() : std::string();
     if (lastFour.empty())
         return GuaranteeFormParts::alert("请填写银行后四位");

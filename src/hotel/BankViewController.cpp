@@ -1,5 +1,6 @@
 #include "hotel/BankViewController.h"
 
+#include "core/ValueText.h"
 #include "foundation/json/Json.h"
 #include "hotel/BankViewCell.h"
 #include "hotel/BankViewControllerDelegate.h"
@@ -35,14 +36,6 @@ const char* const BankViewController::kBankListText =
     "{\"image\":\"bank_pa\",\"name\":\"平安银行\",\"type\":\"信用卡\",\"code\":\"PAB\"}"
     "]}";
 
-namespace {
-
-std::string textOf(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
-} // namespace
-
 std::shared_ptr<BankViewController> BankViewController::create() {
     return std::make_shared<BankViewController>();
 }
@@ -75,9 +68,9 @@ core::Value BankViewController::banksOfCards(const core::Value& banks, const Ite
     for (const auto& card : cards) {
         if (!card)
             continue;
-        const std::string bankId = textOf(card->bankId);
+        const std::string bankId = core::textOrEmpty(card->bankId);
         for (const core::Value& bank : banks.items()) {
-            if (textOf(bank["code"]) == bankId)
+            if (core::textOrEmpty(bank["code"]) == bankId)
                 shown.append(bank);
         }
     }
@@ -148,9 +141,9 @@ std::shared_ptr<ui::TableViewCell> BankViewController::cellForRowAtIndexPath(ui:
     // A new cell for every row: marks live in the cells on the screen.
     auto cell = std::make_shared<BankViewCell>(ui::TableViewCellStyle::Default, std::string());
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->imageView().setImage(ui::Image::imageNamed(textOf(bank["image"])));
-    cell->textLabel().setText(textOf(bank["name"]));
-    cell->typeLabel().setText(textOf(bank["type"]));
+    cell->imageView().setImage(ui::Image::imageNamed(core::textOrEmpty(bank["image"])));
+    cell->textLabel().setText(core::textOrEmpty(bank["name"]));
+    cell->typeLabel().setText(core::textOrEmpty(bank["type"]));
     return cell;
 }
 

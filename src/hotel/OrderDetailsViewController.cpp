@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/PercentEscape.h"
 #include "core/Settings.h"
+#include "core/ValueText.h"
 #include "hotel/MapViewController.h"
 #include "location/LocationManager.h"
 #include "map/MapsApp.h"
@@ -45,10 +46,6 @@ namespace lirvo {
 namespace {
 
 constexpr int kCancellable[] = {1, 2, 3, 5, 9, 10};
-
-std::string detailText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
 
 ui::Color orange() {
     return ui::Color::colorWithRGB255(245, 106, 12);
@@ -141,7 +138,7 @@ std::shared_ptr<OrderDetailsViewController> OrderDetailsViewController::self() {
 }
 
 std::string OrderDetailsViewController::field(const char* key) const {
-    return m_detailDic.isDictionary() ? detailText(m_detailDic[key]) : std::string();
+    return m_detailDic.isDictionary() ? core::textOrEmpty(m_detailDic[key]) : std::string();
 }
 
 std::string OrderDetailsViewController::passFilePath() {
@@ -434,7 +431,7 @@ void OrderDetailsViewController::openHotel() {
         ScreenValues()
             .set("startTime", core::Value(MyCalendar::getTodayDate("yyyy-MM-dd")))
             .set("endTime", core::Value(MyCalendar::getTomorrowDate("yyyy-MM-dd")))
-            .setObject("hotelItem", hotel, "<HotelItem " + detailText(hotel->hotelId) + ">"));
+            .setObject("hotelItem", hotel, "<HotelItem " + core::textOrEmpty(hotel->hotelId) + ">"));
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->addInfoType(1);
     push(screen);
@@ -542,7 +539,7 @@ void OrderDetailsViewController::cancelFinished() {
         alert("提示", kCancelFailedMessage, "确定");
         return;
     }
-    const std::string message = detailText(reply["msg"]);
+    const std::string message = core::textOrEmpty(reply["msg"]);
     alert("提示", message.empty() ? std::string(kCancelledMessage) : message, "确定");
     if (m_cancelButton)
         m_cancelButton->removeFromSuperview();
@@ -561,12 +558,12 @@ void OrderDetailsViewController::cancelFinished() {
         core::Value::dictionary({{"orderid", m_detailDic["orderid"]}}), {}, 0, 100, DataFactory::kHotelOrder,
         [&state](const DAOBase::ModelList& models) {
             // A reply without the new state leaves the kept one as it was.
-            if (models.empty() || detailText(state).empty())
+            if (models.empty() || core::textOrEmpty(state).empty())
                 return;
             auto* order = dynamic_cast<HotelOrderModel*>(models.front().get());
             if (!order)
                 return;
-            order->orderstatus = detailText(state);
+            order->orderstatus = core::textOrEmpty(state);
             DataFactory::shardDataFactory()->updateToDB(*order, DataFactory::kHotelOrder);
         });
 }
@@ -632,11 +629,14 @@ void OrderDetailsViewController::goToHotel() {
 // Share
 
 std::string OrderDetailsViewController::shareTitle(const core::Value& record) {
-    return "Lirvo网】" + (record.isDictionary() ? detailText(record["hotelname"]) : std::string()) + "订单";
+    return "Lirvo网】" + (record.isDictionary() ? core::textOrEmpty(record["hotelname"]) : std::string()) +
+           "订单";
 }
 
 std::string OrderDetailsViewController::shareContent(const core::Value& record) {
-    auto f = [&](const char* key) { return record.isDictionary() ? detailText(record[key]) : std::string(); };
+    auto f = [&](const char* key) {
+        return record.isDictionary() ? core::textOrEmpty(record[key]) : std::string();
+    };
     return "【Lirvo网】您于" + f("uptime") + "预订的" + f("hotelname") + f("xinghao") + "。地址：" +
            f("address") + "。最晚入住时间：" + f("rzTm1") + " " + f("arrivelatetime") +
            ":00。如有疑问请致电客服热线" + Constants::bookingHotline() + "。";

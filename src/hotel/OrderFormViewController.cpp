@@ -4,6 +4,7 @@
 #include "core/RunLoop.h"
 #include "core/Text.h"
 #include "core/Url.h"
+#include "core/ValueText.h"
 #include "hotel/ArrivalTimeView.h"
 #include "hotel/BookingGuarantee.h"
 #include "hotel/GuaranteeFormParts.h"
@@ -92,19 +93,19 @@ void OrderFormViewController::registerScreen() {
             } else if (name == "indexPlan") {
                 form->setIndexPlan(entry.value.intValue());
             } else if (name == "startTime") {
-                form->setStartTime(BookingGuarantee::textOf(entry.value));
+                form->setStartTime(core::textOrEmpty(entry.value));
             } else if (name == "endTime") {
-                form->setEndTime(BookingGuarantee::textOf(entry.value));
+                form->setEndTime(core::textOrEmpty(entry.value));
             } else if (name == "days") {
                 form->setDays(entry.value.intValue());
             } else if (name == "hotelId") {
-                form->setHotelId(BookingGuarantee::textOf(entry.value));
+                form->setHotelId(core::textOrEmpty(entry.value));
             } else if (name == "hotelName") {
-                form->setHotelName(BookingGuarantee::textOf(entry.value));
+                form->setHotelName(core::textOrEmpty(entry.value));
             } else if (name == "hotelAddress") {
-                form->setHotelAddress(BookingGuarantee::textOf(entry.value));
+                form->setHotelAddress(core::textOrEmpty(entry.value));
             } else if (name == "hotelPrice") {
-                form->setHotelPrice(BookingGuarantee::textOf(entry.value));
+                form->setHotelPrice(core::textOrEmpty(entry.value));
             } else if (name == "type") {
                 form->setType(entry.value.intValue());
             }
@@ -218,11 +219,11 @@ void OrderFormViewController::viewDidLoad() {
     m_rooms = 1;
     m_indexGarantee = 0;
     const core::Value chosen = plan();
-    m_priceCode = BookingGuarantee::textOf(chosen["priceCode"]);
-    m_totalPrice = BookingGuarantee::textOf(chosen["totalprice"]);
+    m_priceCode = core::textOrEmpty(chosen["priceCode"]);
+    m_totalPrice = core::textOrEmpty(chosen["totalprice"]);
     // A plan without nightly prices has no first night: it counts as 0.
-    m_fristDayPrice = BookingGuarantee::textOf(chosen["date"].at(0)["price"]);
-    m_romms = BookingGuarantee::textOf(chosen["cardrule"]["romms"]);
+    m_fristDayPrice = core::textOrEmpty(chosen["date"].at(0)["price"]);
+    m_romms = core::textOrEmpty(chosen["cardrule"]["romms"]);
     readArrivalOption();
     m_garanteeBool = BookingGuarantee::isRequired(m_garantee, BookingGuarantee::amountOf(m_romms), m_rooms);
     const auto firstAmount = BookingGuarantee::decidedAmount(m_moneyRule, BookingGuarantee::amountOf(m_romms),
@@ -304,10 +305,10 @@ void OrderFormViewController::readArrivalOption() {
     core::Value option;
     if (m_indexGarantee >= 0 && static_cast<std::size_t>(m_indexGarantee) < options.size())
         option = options.at(static_cast<std::size_t>(m_indexGarantee));
-    m_garantee = BookingGuarantee::textOf(option["garantee"]);
-    m_latestTime = BookingGuarantee::textOf(option["key"]);
-    m_latestTimeVale = BookingGuarantee::textOf(option["value"]);
-    m_moneyRule = BookingGuarantee::textOf(option["money_rule"]);
+    m_garantee = core::textOrEmpty(option["garantee"]);
+    m_latestTime = core::textOrEmpty(option["key"]);
+    m_latestTimeVale = core::textOrEmpty(option["value"]);
+    m_moneyRule = core::textOrEmpty(option["money_rule"]);
 }
 
 void OrderFormViewController::setUpBottomBar(bool atLoad, bool amountRecomputed) {
@@ -333,7 +334,7 @@ void OrderFormViewController::setUpBottomBar(bool atLoad, bool amountRecomputed)
                                 : core::text::formatD(BookingGuarantee::times(
                                       m_rooms, BookingGuarantee::amountOf(m_totalPrice))));
     m_orderButton->setTitle("提交订单", ui::controlState::kNormal);
-    const std::int64_t jiangjin = BookingGuarantee::amountOf(BookingGuarantee::textOf(plan()["jiangjin"]));
+    const std::int64_t jiangjin = BookingGuarantee::amountOf(core::textOrEmpty(plan()["jiangjin"]));
     if (jiangjin >= 1) {
         m_cashBackLabel->setHidden(false);
         m_cashBackLabel->setText(BookingGuarantee::cashBackText(
@@ -454,7 +455,7 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
 
     switch (row) {
     case 0: {
-        title->setText(m_roomTtem ? BookingGuarantee::textOf(m_roomTtem->roomName) : std::string());
+        title->setText(m_roomTtem ? core::textOrEmpty(m_roomTtem->roomName) : std::string());
         m_numberLabel = valueLabel();
         const bool ruleHolds = BookingGuarantee::roomRuleHolds(BookingGuarantee::amountOf(m_romms), m_rooms);
         if (!ruleHolds || m_moneyRule == "1" || m_moneyRule == "2")
@@ -865,8 +866,8 @@ void OrderFormViewController::orderButtonClicked() {
     core::Value order = core::Value::dictionary();
     order.set("priceCode", core::Value(m_priceCode));
     order.set("hid", core::Value(m_hotelId));
-    order.set("rid", core::Value(m_roomTtem ? BookingGuarantee::textOf(m_roomTtem->roomId) : std::string()));
-    order.set("pid", core::Value(BookingGuarantee::textOf(chosen["planid"])));
+    order.set("rid", core::Value(m_roomTtem ? core::textOrEmpty(m_roomTtem->roomId) : std::string()));
+    order.set("pid", core::Value(core::textOrEmpty(chosen["planid"])));
     order.set("tm1", core::Value(m_startTime));
     order.set("tm2", core::Value(m_endTime));
     order.set("rm", core::Value(core::text::formatD(m_rooms)));
@@ -1055,7 +1056,7 @@ void OrderFormViewController::pushAddressBook() {
 }
 
 void OrderFormViewController::contactsSinglePickerController(ui::ViewController&, const core::Value& person) {
-    m_userPhone = BookingGuarantee::textOf(person["tel"]);
+    m_userPhone = core::textOrEmpty(person["tel"]);
     m_mobileField->setText(m_userPhone);
 }
 

@@ -1,6 +1,7 @@
 #include "hotel/OrderViewController.h"
 
 #include "core/Log.h"
+#include "core/ValueText.h"
 #include "service/Constants.h"
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
@@ -31,10 +32,6 @@ namespace {
 // had none (never "(null)").
 std::string shown(const core::Value& value) {
     return value.isNull() ? std::string() : value.description();
-}
-
-std::string orderText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
 }
 
 ui::Color orderOrange() {
@@ -120,7 +117,7 @@ void OrderViewController::viewDidLoad() {
     const OrderItem& item = *m_orderArray->front();
     m_orderId = item.orderId;
     m_orderErrorType = item.orderErrorType;
-    if (!orderText(item.orderError).empty())
+    if (!core::textOrEmpty(item.orderError).empty())
         buildFailureView(item, 44 + y0);
     else
         buildSuccessView(item, 44 + y0);
@@ -135,7 +132,7 @@ void OrderViewController::buildFailureView(const OrderItem& item, double top) {
     m_orderErrorView->addSubview(icon);
     orderLabel(*m_orderErrorView, {104, 125, 150, 20}, 16, ui::Color::colorWithWhite(0.2, 1), kFailureTitle);
     auto reason = orderLabel(*m_orderErrorView, {104, 155, 170, 40}, 12, ui::Color::colorWithWhite(0.4, 1),
-                             orderText(item.orderError));
+                             core::textOrEmpty(item.orderError));
     reason->setNumberOfLines(0);
     reason->setLineBreakMode(ui::LineBreakMode::WordWrap);
 
@@ -160,13 +157,13 @@ void OrderViewController::buildFailureView(const OrderItem& item, double top) {
 
 void OrderViewController::storeOrder(const OrderItem& item) {
     HotelOrderModel model;
-    model.orderId = orderText(item.orderId);
-    model.orderstatus = orderText(item.orderstatus);
-    model.hotelName = orderText(item.hotelName);
-    model.z_price = orderText(item.z_price);
-    model.jiangJin = orderText(item.jiangJin);
-    model.startTime = orderText(item.startTime);
-    model.endTime = orderText(item.endTime);
+    model.orderId = core::textOrEmpty(item.orderId);
+    model.orderstatus = core::textOrEmpty(item.orderstatus);
+    model.hotelName = core::textOrEmpty(item.hotelName);
+    model.z_price = core::textOrEmpty(item.z_price);
+    model.jiangJin = core::textOrEmpty(item.jiangJin);
+    model.startTime = core::textOrEmpty(item.startTime);
+    model.endTime = core::textOrEmpty(item.endTime);
     if (!DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder))
         core::Log::line("the order " + model.orderId + " could not be kept in the local order table");
 }
@@ -306,7 +303,7 @@ void OrderViewController::navLeftItemClicked() {
         return;
     }
     refreshFromFirstItem();
-    const bool failed = !orderText(m_orderArray->front()->orderError).empty();
+    const bool failed = !core::textOrEmpty(m_orderArray->front()->orderError).empty();
     AppNavigationController* nav = stack();
     int target = 1;
     if (failed)

@@ -1,5 +1,6 @@
 #include "hotel/RoomDetailViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/PlanPrice.h"
 #include "hotel/RoomDetailViewControllerDelegate.h"
 #include "hotel/RoomStatusView.h"
@@ -16,7 +17,7 @@ bool isBlank(const std::string& value) {
 }
 
 std::string valueOrDashes(const core::Value& value, const std::string& suffix) {
-    const std::string shown = planPrice::text(value);
+    const std::string shown = core::textOrEmpty(value);
     return isBlank(shown) ? std::string("--") : shown + suffix;
 }
 
@@ -115,7 +116,7 @@ void RoomDetailViewController::reloadView() {
     const RoomItem& room = m_roomItem ? *m_roomItem : kNoRoom;
     const RoomPlanItem& plan = m_roomPlanItem ? *m_roomPlanItem : kNoPlan;
 
-    m_nameLabel->setText(planPrice::text(room.roomName));
+    m_nameLabel->setText(core::textOrEmpty(room.roomName));
     m_floorView->valueLabel().setText(valueOrDashes(room.roomFloor, "层"));
     m_areaView->valueLabel().setText(valueOrDashes(room.roomSize, "㎡"));
     m_breakfastView->valueLabel().setText(valueOrDashes(plan.planname, ""));
@@ -123,12 +124,12 @@ void RoomDetailViewController::reloadView() {
 
     m_priceView->setMark(planPrice::currencyMark(plan.priceCode));
     m_priceView->setText(std::to_string(planPrice::nightlyRoundedDown(plan.totalprice, m_days)));
-    m_backLabel->setText(plan.jiangjin.intValue() >= 1 ? "返¥" + planPrice::text(plan.jiangjin)
+    m_backLabel->setText(plan.jiangjin.intValue() >= 1 ? "返¥" + core::textOrEmpty(plan.jiangjin)
                                                        : std::string());
 
     const core::Value& images = room.roomImage;
     if (images.isArray() && images.size() >= 1) {
-        m_imageView->setImageFromUrl(false, planPrice::text(images.at(0)["spic"]));
+        m_imageView->setImageFromUrl(false, core::textOrEmpty(images.at(0)["spic"]));
     } else {
         m_imageView->cancelCurrentImageLoad();
         m_imageView->setImage(ui::Image::imageNamed(kDefaultPhoto));

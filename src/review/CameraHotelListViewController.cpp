@@ -1,6 +1,7 @@
 #include "review/CameraHotelListViewController.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppTabBarController.h"
@@ -17,15 +18,6 @@
 #include "ui/TableViewCell.h"
 
 namespace lirvo {
-
-namespace {
-
-std::string textOf(const core::Value& stay, const char* key) {
-    const core::Value& value = stay[key];
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
-} // namespace
 
 std::shared_ptr<CameraHotelListViewController> CameraHotelListViewController::create() {
     return std::make_shared<CameraHotelListViewController>();
@@ -198,12 +190,12 @@ CameraHotelListViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*
     auto name = std::make_shared<ui::Label>(ui::Rect{10, 10, 200, 19});
     name->setFont(ui::Font::systemFontOfSize(15));
     name->setTextColor(ui::Color::blackColor());
-    name->setText(textOf(stay, "hotelname"));
+    name->setText(core::textOrEmpty(stay["hotelname"]));
     cell->contentView().addSubview(name);
     auto room = std::make_shared<ui::Label>(ui::Rect{10, 40, 200, 16});
     room->setFont(ui::Font::systemFontOfSize(13));
     room->setTextColor(ui::Color::blackColor());
-    room->setText(textOf(stay, "xinghao"));
+    room->setText(core::textOrEmpty(stay["xinghao"]));
     cell->contentView().addSubview(room);
     return cell;
 }

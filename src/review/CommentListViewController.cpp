@@ -1,5 +1,6 @@
 #include "review/CommentListViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/CommentImgView.h"
 #include "hotel/MyPercentView.h"
 #include "review/CommentRowView.h"
@@ -225,7 +226,7 @@ CommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
         CommentImgView& tileView = cell->imageContainer();
         UrlImageButton& button = tileView.imageButton();
         const core::Value& small = item.pic->front()->image_pic160;
-        const std::string address = small.isNull() ? std::string() : small.stringValue();
+        const std::string address = core::textOrEmpty(small);
         if (address != cell->thumbnailAddress()) {
             button.setImageFromUrl(false, address);
             cell->setThumbnailAddress(address);

@@ -1,5 +1,6 @@
 #include "review/MyPhotoHotelListViewController.h"
 
+#include "core/ValueText.h"
 #include "review/MyBadgeView.h"
 #include "review/PhotoListCell.h"
 #include "service/MyLirvoObject.h"
@@ -129,8 +130,7 @@ MyPhotoHotelListViewController::cellForRowAtIndexPath(ui::TableView& tableView,
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_myPhotoHotelArray.size())
         return cell;
     const MyPhotoHotelItem& item = m_myPhotoHotelArray[static_cast<std::size_t>(indexPath.row)];
-    cell->photoView().setImageFromUrl(false,
-                                      item.picture.isNull() ? std::string() : item.picture.description());
+    cell->photoView().setImageFromUrl(false, core::textOrEmpty(item.picture));
     const int count = item.nums.intValue();
     const double width = MyBadgeView::textWidth(count);
     ui::Rect frame = cell->badgeView().frame();

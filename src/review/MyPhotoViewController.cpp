@@ -1,5 +1,6 @@
 #include "review/MyPhotoViewController.h"
 
+#include "core/ValueText.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
@@ -15,14 +16,6 @@
 #include <cmath>
 
 namespace lirvo {
-
-namespace {
-
-std::string textOf(const core::Value& value) {
-    return value.isNull() ? std::string("(null)") : value.description();
-}
-
-} // namespace
 
 std::shared_ptr<MyPhotoViewController> MyPhotoViewController::create() {
     return std::make_shared<MyPhotoViewController>();
@@ -48,10 +41,11 @@ MyPhotoViewController::~MyPhotoViewController() {
 std::string MyPhotoViewController::reviewText(const MyPhotoItem& photo) {
     const int state = photo.shenhe.intValue();
     if (state >= 1)
-        return "该照片已通过审核，您成功获得￥" + textOf(photo.jiangjin) + "。您可在个人中心查看余额变动。";
+        return "该照片已通过审核，您成功获得￥" + core::textOrEmpty(photo.jiangjin) +
+               "。您可在个人中心查看余额变动。";
     if (state == 0)
         return "照片处于待审核阶段。我们将在您离店后2-3日完成审核，请耐心等候！";
-    return "照片审核未通过。原因：" + textOf(photo.yuanyin);
+    return "照片审核未通过。原因：" + core::textOrEmpty(photo.yuanyin);
 }
 
 void MyPhotoViewController::viewDidLoad() {
@@ -150,7 +144,7 @@ void MyPhotoViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
 
 void MyPhotoViewController::showTexts(int page) {
     const MyPhotoItem& photo = *m_imageArray[static_cast<std::size_t>(page)];
-    m_titleLable->setText(textOf(photo.type));
+    m_titleLable->setText(core::textOrEmpty(photo.type));
     m_pageLable->setText(std::to_string(page + 1) + "/" + std::to_string(m_imageArray.size()));
     m_infoTextView->setText(reviewText(photo));
 }
@@ -166,7 +160,7 @@ void MyPhotoViewController::loadScrollViewWithPage(int page) {
     image->setContentMode(ui::ContentMode::ScaleAspectFit);
     image->setIconIndex(page);
     const auto& big = m_imageArray[static_cast<std::size_t>(page)]->bigpic;
-    image->setImageFromUrl(false, big.isNull() ? std::string() : big.description());
+    image->setImageFromUrl(false, core::textOrEmpty(big));
     slot = image;
     m_scrollView->addSubview(image);
 }

@@ -1,6 +1,7 @@
 #include "search/CityListViewController.h"
 
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "location/LocationManager.h"
 #include "search/CustomSearchBar.h"
 #include "search/RootViewController.h"
@@ -315,7 +316,7 @@ void CityListViewController::choose(const core::Value& row) {
 }
 
 void CityListViewController::rememberCity(const core::Value& row) {
-    const std::string cityId = row["city_cid"].isNull() ? std::string() : row["city_cid"].stringValue();
+    const std::string cityId = core::textOrEmpty(row["city_cid"]);
     // An entry without an id would match no city and push a real one out.
     if (cityId.empty())
         return;

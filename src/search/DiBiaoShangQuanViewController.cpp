@@ -1,5 +1,6 @@
 #include "search/DiBiaoShangQuanViewController.h"
 
+#include "core/ValueText.h"
 #include "search/FilterPicker.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
@@ -199,7 +200,7 @@ DiBiaoShangQuanViewController::cellForRowAtIndexPath(ui::TableView&, const ui::I
     label->setFont(ui::Font::systemFontOfSize(15));
     label->setTag(kLabelTag);
     label->setText(siftSummary::shortened(
-        siftSummary::textOf(shownList().at(static_cast<std::size_t>(indexPath.row))["name"])));
+        core::textOrEmpty(shownList().at(static_cast<std::size_t>(indexPath.row))["name"])));
     label->setTextColor(chosen ? ui::Color::colorWithRGB255(31, 208, 3) : ui::Color::blackColor());
     label->setAlpha(chosen ? 0.8 : 1.0);
     cell->contentView().addSubview(label);

@@ -1,5 +1,6 @@
 #include "search/FilterPicker.h"
 
+#include "core/ValueText.h"
 #include "search/SiftSummary.h"
 #include "ui/Font.h"
 
@@ -31,7 +32,7 @@ std::shared_ptr<ui::View> categoryColumn(const core::Value& categories, const ui
         button->setFrame({0, 44.0 * static_cast<double>(i), 116, 44});
         button->setTag(firstTag + static_cast<int>(i));
         button->titleLabel().setFont(ui::Font::systemFontOfSize(15));
-        button->setTitle(siftSummary::textOf(categories.at(i)["name"]), ui::controlState::kNormal);
+        button->setTitle(core::textOrEmpty(categories.at(i)["name"]), ui::controlState::kNormal);
         button->setTitleColor(ui::Color::blackColor(), ui::controlState::kNormal);
         button->setTitleColor(ui::Color::blackColor(), ui::controlState::kSelected);
         button->setTitleColor(ui::Color::whiteColor(), ui::controlState::kHighlighted);

@@ -1,5 +1,6 @@
 #include "search/JiuDianPinPaiViewController.h"
 
+#include "core/ValueText.h"
 #include "search/FilterPicker.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
@@ -212,7 +213,7 @@ JiuDianPinPaiViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Ind
     label->setTextAlignment(ui::TextAlignment::Left);
     label->setFont(ui::Font::systemFontOfSize(15));
     label->setTag(kLabelTag);
-    label->setText(siftSummary::shortened(siftSummary::textOf(shownList().at(row)["name"])));
+    label->setText(siftSummary::shortened(core::textOrEmpty(shownList().at(row)["name"])));
     if (chosen) {
         label->setTextColor(m_SO->JiuDianPinPai() == 0 ? ui::Color::colorWithRGB255(31, 208, 3)
                                                        : ui::Color::colorWithRGB255(31, 31, 31));

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "location/LocationManager.h"
 #include "search/CityListViewController.h"
 #include "search/PriceViewController.h"
@@ -615,7 +616,7 @@ void RootViewController::cellSelect(const core::Value& dic, std::int32_t level0,
     m_searchDicRecord = dic;
     setNameButtonKind(level0);
     m_nameButton->setAreaId(isNoId(dic["id"]) ? std::string() : dic["id"].stringValue());
-    m_nameButton->setKey(dic["key"].isNull() ? std::string() : dic["key"].stringValue());
+    m_nameButton->setKey(core::textOrEmpty(dic["key"]));
     m_nameButton->setValue(dic["name"].stringValue());
 }
 
@@ -630,7 +631,7 @@ void RootViewController::SearchBack(const core::Value& dic, std::int32_t level0)
         record.set("id", dic["id"].stringValue());
     m_searchDicRecord = record;
     setNameButtonKind(level0);
-    const std::string key = dic["key"].isNull() ? std::string() : dic["key"].stringValue();
+    const std::string key = core::textOrEmpty(dic["key"]);
     if (level0 != 0) {
         m_nameButton->setAreaId(hasId ? dic["id"].stringValue() : std::string());
         m_nameButton->setKey(hasId ? "hotelid" : "hotelname");

@@ -1,5 +1,6 @@
 #include "search/SearchWordViewController.h"
 
+#include "core/ValueText.h"
 #include "search/CustomSearchBar.h"
 #include "search/KeywordHistory.h"
 #include "service/LactionService.h"
@@ -13,14 +14,6 @@
 #include "ui/TableViewCell.h"
 
 namespace lirvo {
-
-namespace {
-
-std::string wordText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
-} // namespace
 
 std::shared_ptr<SearchWordViewController> SearchWordViewController::create() {
     return std::make_shared<SearchWordViewController>();
@@ -152,7 +145,7 @@ void SearchWordViewController::viewWillAppear(bool animated) {
 void SearchWordViewController::initiacatin() {
     showMenu(false);
     m_searchBar_->becomeFirstResponder();
-    m_searchBar_->setText(wordText(m_SO->searchDic()["name"]));
+    m_searchBar_->setText(core::textOrEmpty(m_SO->searchDic()["name"]));
     showKindImage();
     m_lactionService->setSuggest_array(KeywordHistory::load(historyFile()));
     m_table_view->reloadData();
@@ -206,7 +199,7 @@ SearchWordViewController::cellForRowAtIndexPath(ui::TableView& tableView, const 
     }
     const core::Value entry = m_lactionService->suggest_array().at(static_cast<std::size_t>(indexPath.row));
     if (auto label = std::dynamic_pointer_cast<ui::Label>(cell->contentView().viewWithTag(kNameLabelTag)))
-        label->setText(wordText(entry["name"]));
+        label->setText(core::textOrEmpty(entry["name"]));
     return cell;
 }
 

@@ -1,5 +1,6 @@
 #include "search/SiftViewController.h"
 
+#include "core/ValueText.h"
 #include "search/FilterPicker.h"
 #include "search/PriceViewController.h"
 #include "search/SiftSummary.h"
@@ -47,7 +48,7 @@ const char* serviceCode(const std::string& label) {
 
 bool containsText(const core::Value& list, const std::string& text) {
     for (const core::Value& item : list.items())
-        if (siftSummary::textOf(item) == text)
+        if (core::textOrEmpty(item) == text)
             return true;
     return false;
 }
@@ -332,7 +333,7 @@ void SiftViewController::selsectSureJ(const core::Value& groups) {
     std::vector<std::string> names;
     for (const core::Value& group : groups.items())
         for (const core::Value& brand : group["body"].items())
-            names.push_back(siftSummary::textOf(brand["name"]));
+            names.push_back(core::textOrEmpty(brand["name"]));
     m_SO->setStringJiuDianPinPai(siftSummary::shortened(siftSummary::joined(names, "/")));
     m_SO->setArrayJiuDianPinPai(groups);
     core::Value request = m_SO->ruestDic();
@@ -344,7 +345,7 @@ void SiftViewController::selsectSureJ(const core::Value& groups) {
 void SiftViewController::DBSQselsectSure(const core::Value& area) {
     m_SO->setDicShangQuanDiBiao(area);
     m_SO->setStringShangQuanDiBiao(area.empty() ? std::string()
-                                                : siftSummary::shortened(siftSummary::textOf(area["name"])));
+                                                : siftSummary::shortened(core::textOrEmpty(area["name"])));
     core::Value request = m_SO->ruestDic();
     request.set("2", area.empty() ? core::Value::dictionary()
                                   : core::Value::dictionary({{"MutableDictionary", area}}));
@@ -354,7 +355,7 @@ void SiftViewController::DBSQselsectSure(const core::Value& area) {
 void SiftViewController::selsectCell(const core::Value& labels) {
     std::vector<std::string> texts;
     for (const core::Value& label : labels.items())
-        texts.push_back(siftSummary::textOf(label));
+        texts.push_back(core::textOrEmpty(label));
     m_SO->setArrayQiTa(labels);
     m_SO->setStringQiTa(siftSummary::shortened(siftSummary::joined(texts, "/")));
     m_table_view->reloadData();

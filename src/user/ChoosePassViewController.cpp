@@ -1,6 +1,7 @@
 #include "user/ChoosePassViewController.h"
 
 #include "core/Timer.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/CustomUITextField.h"
@@ -201,14 +202,14 @@ void ChoosePassViewController::serviceFinished(int handle) {
         }
         stopTimer();
         showWaiting(kRefusedTitle);
-        showAlert(reply["msg"].isNull() ? std::string() : reply["msg"].stringValue(), true);
+        showAlert(core::textOrEmpty(reply["msg"]), true);
         return;
     }
     if (service.myLirvoServiceState() == MyLirvoService::kUserResetPassword) {
         const Value reply = service.userResetPassword();
         if (reply.isNull() || reply["isok"].intValue() != 1)
             return;
-        showAlert(reply["msg"].isNull() ? std::string() : reply["msg"].stringValue(), true);
+        showAlert(core::textOrEmpty(reply["msg"]), true);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "user/CustomerViewController.h"
 
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
@@ -32,12 +33,6 @@ constexpr const char* kGuestRowIdentifier = "CustomerCell";
 
 ui::Color customerGrey(double white) {
     return ui::Color::colorWithRGBA(white, white, white, 1);
-}
-
-std::string textOf(const core::Value& value) {
-    if (value.isNull())
-        return {};
-    return value.isString() ? value.stringValue() : value.description();
 }
 
 } // namespace
@@ -476,8 +471,8 @@ void CustomerViewController::serviceFinished(int handle) {
             const core::Value entry = guests.at(i);
             auto guest = std::make_shared<HotelContactModel>();
             guest->setRowid(static_cast<std::int32_t>(entry["id"].intValue()));
-            guest->name = textOf(entry["name"]);
-            guest->phone = textOf(entry["phone"]);
+            guest->name = core::textOrEmpty(entry["name"]);
+            guest->phone = core::textOrEmpty(entry["phone"]);
             list.push_back(std::move(guest));
         }
         m_dataArray = std::move(list);
@@ -498,7 +493,8 @@ void CustomerViewController::serviceFinished(int handle) {
             requestServerList();
             return;
         }
-        ui::AlertView::create(std::string("提示"), textOf(reply["msg"]), {}, std::string("确定"))->show();
+        ui::AlertView::create(std::string("提示"), core::textOrEmpty(reply["msg"]), {}, std::string("确定"))
+            ->show();
         break;
     }
     case MyLirvoService::kUserModifyCommonGuest:

@@ -1,5 +1,6 @@
 #include "user/GuestFormViewController.h"
 
+#include "core/ValueText.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
 #include "shell/LoadingAnimation.h"
@@ -29,12 +30,6 @@ GuestFormViewController::~GuestFormViewController() {
         m_table_view->setDataSource({});
         m_table_view->setDelegate({});
     }
-}
-
-std::string GuestFormViewController::textOf(const core::Value& value) {
-    if (value.isNull())
-        return {};
-    return value.isString() ? value.stringValue() : value.description();
 }
 
 void GuestFormViewController::checkAlert(const char* message) {
@@ -118,7 +113,7 @@ void GuestFormViewController::serviceFinished(int handle) {
     const core::Value reply = sentReply();
     if (reply.isNull() || reply.empty())
         return;
-    ui::AlertView::create(std::string("提示"), textOf(reply["msg"]),
+    ui::AlertView::create(std::string("提示"), core::textOrEmpty(reply["msg"]),
                           std::weak_ptr<ui::AlertViewDelegate>(
                               std::static_pointer_cast<GuestFormViewController>(shared_from_this())),
                           std::string("确定"))

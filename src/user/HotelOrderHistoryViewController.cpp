@@ -1,6 +1,7 @@
 #include "user/HotelOrderHistoryViewController.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppTabBarController.h"
@@ -330,8 +331,7 @@ void HotelOrderHistoryViewController::didSelectRowAtIndexPath(ui::TableView& /*t
         const Value& orders = m_tabs[m_operationLevel].orders;
         if (row >= orders.size())
             return;
-        orderId =
-            orders.at(row)["orderid"].isNull() ? std::string() : orders.at(row)["orderid"].stringValue();
+        orderId = core::textOrEmpty(orders.at(row)["orderid"]);
     } else {
         if (row >= m_logoutArray.size())
             return;
@@ -408,7 +408,7 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
     if (signedIn())
         return;
     // The order kept on the phone shows its current status next time.
-    const std::string orderId = detail["orderId"].isNull() ? std::string() : detail["orderId"].stringValue();
+    const std::string orderId = core::textOrEmpty(detail["orderId"]);
     std::vector<std::shared_ptr<HotelOrderModel>> stored;
     DataFactory::shardDataFactory()->searchWhere(
         Value::dictionary({{"orderId", Value(orderId)}}), {}, 0, 1, DataFactory::kHotelOrder,
@@ -419,8 +419,7 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
         });
     if (stored.empty())
         return;
-    stored.front()->orderstatus =
-        detail["orderstatus"].isNull() ? std::string() : detail["orderstatus"].stringValue();
+    stored.front()->orderstatus = core::textOrEmpty(detail["orderstatus"]);
     DataFactory::shardDataFactory()->updateToDB(*stored.front(), DataFactory::kHotelOrder);
 }
 

@@ -1,6 +1,7 @@
 #include "user/LoginViewController.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppTabBarController.h"
@@ -40,10 +41,6 @@ constexpr std::int32_t kGoBack = 0;
 constexpr std::int32_t kGoBooking = 1;
 constexpr std::int32_t kGoDismissAndRun = 2;
 
-std::string loginTextOf(const Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
 } // namespace
 
 std::shared_ptr<LoginViewController> LoginViewController::create() {
@@ -61,19 +58,19 @@ std::shared_ptr<LoginViewController> LoginViewController::createWithValues(const
         else if (name == "indexPlan")
             screen->setIndexPlan(static_cast<std::int32_t>(entry.value.intValue()));
         else if (name == "hotelName")
-            screen->setHotelName(loginTextOf(entry.value));
+            screen->setHotelName(core::textOrEmpty(entry.value));
         else if (name == "hotelAddress")
-            screen->setHotelAddress(loginTextOf(entry.value));
+            screen->setHotelAddress(core::textOrEmpty(entry.value));
         else if (name == "hotelId")
-            screen->setHotelId(loginTextOf(entry.value));
+            screen->setHotelId(core::textOrEmpty(entry.value));
         else if (name == "days")
             screen->setDays(static_cast<std::int32_t>(entry.value.intValue()));
         else if (name == "startTime")
-            screen->setStartTime(loginTextOf(entry.value));
+            screen->setStartTime(core::textOrEmpty(entry.value));
         else if (name == "endTime")
-            screen->setEndTime(loginTextOf(entry.value));
+            screen->setEndTime(core::textOrEmpty(entry.value));
         else if (name == "hotelPrice")
-            screen->setHotelPrice(loginTextOf(entry.value));
+            screen->setHotelPrice(core::textOrEmpty(entry.value));
     }
     screen->setBark(values.block("bark"));
     return screen;
@@ -233,7 +230,7 @@ void LoginViewController::signIn() {
         KeychainUtils::deleteItemForUsername(mobile, std::string(kLoginServiceName));
     }
     core::NotificationCenter::defaultCenter().post(kLoginNotification);
-    showAlert(reply["msg"].isNull() ? std::string() : reply["msg"].stringValue(), true);
+    showAlert(core::textOrEmpty(reply["msg"]), true);
 }
 
 void LoginViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int buttonIndex) {

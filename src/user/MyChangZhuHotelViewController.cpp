@@ -2,6 +2,7 @@
 
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
+#include "core/ValueText.h"
 #include "search/HotelListViewCell.h"
 #include "search/MyLocationView.h"
 #include "service/HotelItem.h"
@@ -32,10 +33,6 @@ constexpr const char* kCellIdentifier = "cellID";
 
 bool hotelsSystemSevenOrLater() {
     return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-std::string hotelsTextOf(const Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
 }
 
 bool contains(const std::string& text, const char* part) {
@@ -141,23 +138,23 @@ void MyChangZhuHotelViewController::back() {
 
 void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Value& hotel) {
     if (cell.pictureView() && liuLiang() == "no")
-        cell.pictureView()->setImageFromUrl(false, hotelsTextOf(hotel["pic153"]));
-    cell.nameLabel().setText(hotelsTextOf(hotel["hotelname"]));
+        cell.pictureView()->setImageFromUrl(false, core::textOrEmpty(hotel["pic153"]));
+    cell.nameLabel().setText(core::textOrEmpty(hotel["hotelname"]));
     cell.gradeLabel().setText(hotel["comment_scores"].description() + "分");
-    cell.starLabel().setText(hotelsTextOf(hotel["xingji"]));
+    cell.starLabel().setText(core::textOrEmpty(hotel["xingji"]));
     if (hotel.contains("esdname"))
-        cell.areaLabel().setText(hotelsTextOf(hotel["esdname"]));
+        cell.areaLabel().setText(core::textOrEmpty(hotel["esdname"]));
     else if (hotel.contains("eareaname"))
-        cell.areaLabel().setText(hotelsTextOf(hotel["eareaname"]));
+        cell.areaLabel().setText(core::textOrEmpty(hotel["eareaname"]));
     if (hotel["juli"].intValue() >= 1)
-        cell.locationLabel().setText(hotelsTextOf(hotel["juli"]) + "m");
+        cell.locationLabel().setText(core::textOrEmpty(hotel["juli"]) + "m");
     if (hotel["min_jiage"].intValue() >= 1) {
-        const std::string cityId = hotelsTextOf(hotel["ecityid"]);
+        const std::string cityId = core::textOrEmpty(hotel["ecityid"]);
         cell.priceLabel().setMark(contains(cityId, "3201") || contains(cityId, "3301") ? "" : "￥");
-        cell.priceLabel().setText(hotelsTextOf(hotel["min_jiage"]));
+        cell.priceLabel().setText(core::textOrEmpty(hotel["min_jiage"]));
     }
     const bool cashBack = hotel["fanxian"].intValue() >= 1;
-    cell.backLabel().setText(cashBack ? "￥" + hotelsTextOf(hotel["fanxian"]) : "￥0");
+    cell.backLabel().setText(cashBack ? "￥" + core::textOrEmpty(hotel["fanxian"]) : "￥0");
     // The service marks a facility with "1" and its absence with "0" (or no key).
     const bool wifi = hotel["wifi"].intValue() == 1;
     const bool carpark = hotel["carpark"].intValue() == 1;

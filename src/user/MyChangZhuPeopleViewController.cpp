@@ -1,5 +1,6 @@
 #include "user/MyChangZhuPeopleViewController.h"
 
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
@@ -25,12 +26,6 @@ constexpr double kGuestTableTop = 116;  // points, also the height's limit
 
 ui::Color grey255(int white) {
     return ui::Color::colorWithRGB255(white, white, white);
-}
-
-std::string peopleTextOf(const core::Value& value) {
-    if (value.isNull())
-        return {};
-    return value.isString() ? value.stringValue() : value.description();
 }
 
 bool systemSeven() {
@@ -219,8 +214,8 @@ MyChangZhuPeopleViewController::cellForRowAtIndexPath(ui::TableView& tableView,
     const core::Value guest = m_cellArray.at(static_cast<std::size_t>(row));
     auto name = std::make_shared<ui::Label>(ui::Rect{10, 2, 90, 41});
     auto phone = std::make_shared<ui::Label>(ui::Rect{100, 2, 120, 41});
-    name->setText(peopleTextOf(guest["name"]));
-    phone->setText(peopleTextOf(guest["phone"]));
+    name->setText(core::textOrEmpty(guest["name"]));
+    phone->setText(core::textOrEmpty(guest["phone"]));
     for (const auto& label : {name, phone}) {
         label->setBackgroundColor(ui::Color::whiteColor());
         label->setTextColor(ui::Color::grayColor());
@@ -284,7 +279,7 @@ void MyChangZhuPeopleViewController::btn1Action(ui::Control& sender) {
         return;
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     m_myLirvoService->userDelCommonGuest(
-        core::Value::dictionary({{"gid", core::Value(peopleTextOf(m_cellArray.at(row)["id"]))},
+        core::Value::dictionary({{"gid", core::Value(core::textOrEmpty(m_cellArray.at(row)["id"]))},
                                  {"key", core::Value(user.key)},
                                  {"userid", core::Value(user.userid)}}));
 }
@@ -312,7 +307,7 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
         const core::Value reply = m_myLirvoService->userDelCommonGuest();
         if (!reply.isNull() && !reply.empty())
             ui::AlertView::create(
-                std::string("提示"), peopleTextOf(reply["msg"]),
+                std::string("提示"), core::textOrEmpty(reply["msg"]),
                 std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self())),
                 std::string("确定"))
                 ->show();

@@ -1,6 +1,7 @@
 #include "user/NotificationViewController.h"
 
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "service/OtherService.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
@@ -217,7 +218,7 @@ NotificationViewController::cellForRowAtIndexPath(ui::TableView& tableView, cons
     if (m_operationLevel == 1) {
         if (m_AppListActivity && row < m_AppListActivity->size()) {
             const AppListActivityItem& item = *m_AppListActivity->at(row);
-            title->setText(item.activity_name.isNull() ? std::string() : item.activity_name.stringValue());
+            title->setText(core::textOrEmpty(item.activity_name));
             subtitle->setText(item.activity_starttime.isNull() ? std::string()
                                                                : item.activity_starttime.stringValue());
         }

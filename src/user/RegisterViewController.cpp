@@ -1,5 +1,6 @@
 #include "user/RegisterViewController.h"
 
+#include "core/ValueText.h"
 #include "service/MyLirvoService.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
@@ -97,7 +98,7 @@ void RegisterViewController::serviceFinished(int handle) {
         service.registernDictionary().isNull())
         return;
     const Value& message = service.registernDictionary()["msg"];
-    showAlert(message.isNull() ? std::string() : message.stringValue(), true);
+    showAlert(core::textOrEmpty(message), true);
 }
 
 void RegisterViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int /*buttonIndex*/) {
