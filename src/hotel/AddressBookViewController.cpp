@@ -9,10 +9,10 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
-#include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/SearchBar.h"
 #include "ui/SearchDisplayController.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -75,7 +75,7 @@ void AddressBookViewController::viewDidLoad() {
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
 
     // 1. The top bar over a plain white page.
     view()->setBackgroundColor(ui::Color::whiteColor());

@@ -19,10 +19,10 @@
 #include "shell/WindowEditing.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/TextMetrics.h"
@@ -103,7 +103,7 @@ void AssureForm1ViewController::viewDidLoad() {
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
-    m_top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    m_top = ui::SystemLook::statusBarInset();
 
     // 1. Background.
     view()->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));

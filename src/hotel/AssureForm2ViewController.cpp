@@ -15,10 +15,10 @@
 #include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
 #include "ui/Application.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/TextMetrics.h"
@@ -85,7 +85,7 @@ void AssureForm2ViewController::viewDidLoad() {
     std::weak_ptr<AssureForm2ViewController> weak = me;
     auto action = controlActions::boundTo(weak);
     const ui::Rect bounds = view()->bounds();
-    m_top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    m_top = ui::SystemLook::statusBarInset();
 
     // 1. Background, the tap that ends editing, the order service.
     view()->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));

@@ -7,9 +7,9 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 
 namespace lirvo {
@@ -97,7 +97,7 @@ void BankViewController::viewDidLoad() {
         std::make_shared<ui::TableView>(ui::Rect{0, 44, bounds.size.width, bounds.size.height - 44});
     m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
     m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     view()->addSubview(m_tableView);
 

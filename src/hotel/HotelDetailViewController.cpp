@@ -30,10 +30,10 @@
 #include "storage/DataFactory.h"
 #include "storage/HotelDetailModel.h"
 #include "ui/Application.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
 
@@ -150,7 +150,7 @@ void HotelDetailViewController::viewDidLoad() {
         m_hotelItem = std::make_shared<HotelItem>();
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_roomplansArray.clear();
-    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double s = ui::SystemLook::statusBarInset();
     const double w = view()->frame().width();
     const double h = view()->frame().height();
 

@@ -8,8 +8,8 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
-#include "ui/Device.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 
 #include <cmath>
 
@@ -92,8 +92,8 @@ void HotelIntroduceViewController::viewDidLoad() {
                                           });
     view()->addSubview(m_navigationBar);
 
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-    const double s = seven ? 20 : 0;
+    const bool seven = ui::SystemLook::isSevenOrLater();
+    const double s = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     m_introductTableView = std::make_shared<ui::TableView>(
         ui::Rect{0, seven ? 64.0 : 44.0, bounds.width(), bounds.height() - 44 - s});

@@ -20,6 +20,7 @@
 #include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
+#include "ui/SystemLook.h"
 #include "ui/Window.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ void MapViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<MapViewController> weak = me;
-    const double y0 = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double y0 = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
 
     m_pinNmb = 0;

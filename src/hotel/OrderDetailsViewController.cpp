@@ -34,6 +34,7 @@
 #include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 #include "ui/ViewAnimation.h"
 
@@ -150,7 +151,7 @@ std::string OrderDetailsViewController::passFilePath() {
 
 void OrderDetailsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    const double y0 = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double y0 = ui::SystemLook::statusBarInset();
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     std::shared_ptr<OrderDetailsViewController> me = self();
     std::weak_ptr<OrderDetailsViewController> weak = me;
@@ -225,7 +226,7 @@ void OrderDetailsViewController::requestPassState() {
 }
 
 void OrderDetailsViewController::createTableView() {
-    const double y0 = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double y0 = ui::SystemLook::statusBarInset();
     m_tableBacking = std::make_shared<ui::View>(ui::Rect{10, 49 + y0, 300, 327});
     m_tableBacking->setBackgroundColor(ui::Color::whiteColor());
     view()->insertSubviewAtIndex(m_tableBacking, 0);

@@ -30,11 +30,11 @@
 #include "storage/HotelContactModel.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TapGestureRecognizer.h"
@@ -160,7 +160,7 @@ void OrderFormViewController::viewDidLoad() {
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
 
     // 1. Background and gestures.
     view()->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
@@ -772,7 +772,7 @@ void OrderFormViewController::keyboardwillshow() {
 void OrderFormViewController::textFieldDidBeginEditing(ui::TextField& field) {
     if (field.tag() == kMobileFieldTag)
         putDoneKey();
-    const double limit = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 500 : 480;
+    const double limit = ui::SystemLook::isSevenOrLater() ? 500 : 480;
     if (view()->bounds().size.height < limit)
         slideTable(true);
     GuaranteeFormParts::attachTap(*this, m_tap);

@@ -17,9 +17,9 @@
 #include "storage/HotelOrderModel.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/Window.h"
 
 #include <any>
@@ -89,7 +89,7 @@ AppNavigationController* OrderViewController::stack() const {
 
 void OrderViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    const double y0 = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double y0 = ui::SystemLook::statusBarInset();
     view()->setBackgroundColor(ui::Color::whiteColor());
     std::shared_ptr<OrderViewController> me = self();
     std::weak_ptr<OrderViewController> weak = me;

@@ -7,8 +7,8 @@
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/LayerAnimation.h"
+#include "ui/SystemLook.h"
 
 #include <any>
 
@@ -63,7 +63,7 @@ void SingleDateViewController::viewDidLoad() {
         StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckinStart);
     std::shared_ptr<MyDateComponents> checkout =
         StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckoutStart);
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     m_singleDateView = SingleDateView::create(
         ui::Rect{0, kDateBarHeight + top, bounds.size.width, bounds.size.height - kDateBarHeight - top},

@@ -14,6 +14,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -41,7 +42,7 @@ void CameraHotelListViewController::viewDidLoad() {
     pan->addTarget(weak_from_this(), "handelPan2:", [](ui::GestureRecognizer&) {});
     view()->addGestureRecognizer(pan);
 
-    const bool seven = isSystemSevenOrLater();
+    const bool seven = ui::SystemLook::isSevenOrLater();
     m_tableView = std::make_shared<ui::TableView>(
         ui::Rect{0, seven ? 64.0 : 44.0, 320, view()->frame().size.height - 44});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
@@ -68,7 +69,7 @@ void CameraHotelListViewController::viewDidLoad() {
     view()->addSubview(m_tableView);
 
     m_backgroundNull = std::make_shared<ui::ImageView>(ui::Image::imageNamed("photo_list_null.png"));
-    m_backgroundNull->setFrame({0, seven ? 20.0 : 0.0, 320, 406});
+    m_backgroundNull->setFrame({0, ui::SystemLook::statusBarInset(), 320, 406});
     m_backgroundNull->setHidden(true);
     view()->addSubview(m_backgroundNull);
     view()->bringSubviewToFront(navigationBar().get());

@@ -16,7 +16,7 @@
 #include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "shell/UrlImageButton.h"
-#include "ui/Device.h"
+#include "ui/SystemLook.h"
 
 #include <algorithm>
 
@@ -75,8 +75,8 @@ void CommentListViewController::viewDidLoad() {
                                           });
     view()->addSubview(m_navigationBar);
 
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-    const double top = seven ? 20 : 0;
+    const bool seven = ui::SystemLook::isSevenOrLater();
+    const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     m_headerView = std::make_shared<ui::View>(ui::Rect{0, seven ? 64.0 : 44.0, bounds.width(), 77});
     m_headerView->setBackgroundColor(hexColor::colorWithHexString("E9E9E9"));

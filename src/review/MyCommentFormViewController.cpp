@@ -14,11 +14,11 @@
 #include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/ViewAnimation.h"
@@ -139,7 +139,7 @@ void MyCommentFormViewController::viewDidLoad() {
                                                action(&MyCommentFormViewController::submitCommont));
     view()->addSubview(m_navigationBar);
 
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     m_formScrollView =
         std::make_shared<ui::ScrollView>(ui::Rect{0, 45 + top, bounds.width(), bounds.height() - 45 - top});
     m_formScrollView->setBackgroundColor(ui::Color::clearColor());

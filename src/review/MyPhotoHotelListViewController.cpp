@@ -13,6 +13,7 @@
 #include "ui/Color.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 
 namespace lirvo {
@@ -39,7 +40,7 @@ MyPhotoHotelListViewController::~MyPhotoHotelListViewController() {
 void MyPhotoHotelListViewController::viewDidLoad() {
     buildPage("酒店相册", true);
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
-    const double top = isSystemSevenOrLater() ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     auto me = std::static_pointer_cast<MyPhotoHotelListViewController>(shared_from_this());
 

@@ -6,11 +6,11 @@
 #include "shell/UrlImageView.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 #include "ui/TextView.h"
 
 #include <cmath>
@@ -56,7 +56,6 @@ void MyPhotoViewController::viewDidLoad() {
     const ui::Size size = view()->frame().size;
     const bool tall = size.height > 480;
     const double d = tall ? 0 : 35;
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 
     m_scrollView = std::make_shared<ui::ScrollView>(ui::Rect{0, tall ? 97.0 : 62.0, kPageSide, kPageSide});
     m_scrollView->setPagingEnabled(true);
@@ -69,7 +68,7 @@ void MyPhotoViewController::viewDidLoad() {
     view()->addSubview(m_scrollView);
 
     auto close = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    close->setFrame({271, seven ? 20.0 : 0.0, 49, 49});
+    close->setFrame({271, ui::SystemLook::statusBarInset(), 49, 49});
     close->setImage(ui::Image::imageNamed("image_close_btn.png"), ui::controlState::kNormal);
     close->addTarget(
         weak, "closeButtonClicked:",

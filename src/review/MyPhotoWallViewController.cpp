@@ -14,6 +14,7 @@
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 
 #include <cstdio>
@@ -76,7 +77,7 @@ double MyPhotoWallViewController::rowHeightFor(std::size_t photos, bool last) {
 void MyPhotoWallViewController::viewDidLoad() {
     buildPage(m_hotelName, true);
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
-    const double s = isSystemSevenOrLater() ? 20 : 0;
+    const double s = ui::SystemLook::statusBarInset();
     const ui::Size size = view()->frame().size;
 
     auto legend = std::make_shared<ui::ImageView>(ui::Rect{0, s + 45, size.width, 43});

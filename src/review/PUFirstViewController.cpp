@@ -15,6 +15,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 
 #include <cstdio>
@@ -70,7 +71,7 @@ void PUFirstViewController::registerScreen() {
 // Building
 
 void PUFirstViewController::viewDidLoad() {
-    m_add = isSystemSevenOrLater() ? 20 : 0;
+    m_add = ui::SystemLook::statusBarInset();
     buildPage(core::textOrEmpty(m_beforeDic["hotelname"]), true);
     view()->setBackgroundColor(ui::Color::whiteColor());
     auto pan = std::make_shared<ui::PanGestureRecognizer>();

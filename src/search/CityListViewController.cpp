@@ -11,9 +11,9 @@
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/LocalFileTool.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 #include <cstdio>
@@ -21,10 +21,6 @@
 namespace lirvo {
 
 namespace {
-
-bool fromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
 
 std::string degrees(double value) {
     char text[64];
@@ -122,7 +118,7 @@ void CityListViewController::viewDidLoad() {
                                           });
     view()->addSubview(m_navigationBar);
 
-    const bool seven = fromSeven();
+    const bool seven = ui::SystemLook::isSevenOrLater();
     auto strip = CustomSearchBar::initWithFrame({0, seven ? 64.0 : 44.0, 320, 40},
                                                 std::weak_ptr<ui::SearchBarDelegate>(me));
     view()->addSubview(strip);
@@ -130,7 +126,7 @@ void CityListViewController::viewDidLoad() {
     m_MySearchBar->setPlaceholder("中文/拼音/首字母");
 
     const double top = strip->frame().maxY();
-    const double height = view()->frame().height() - 88 - (seven ? 20 : 0);
+    const double height = view()->frame().height() - 88 - (ui::SystemLook::statusBarInset());
     m_tableview = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, height});
     m_tableview->setBackgroundColor(ui::Color::whiteColor());
     if (seven)

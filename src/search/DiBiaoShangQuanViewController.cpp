@@ -9,23 +9,15 @@
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 #include <any>
 
 namespace lirvo {
-
-namespace {
-
-bool landmarksFromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-} // namespace
 
 std::shared_ptr<DiBiaoShangQuanViewController> DiBiaoShangQuanViewController::create() {
     return std::make_shared<DiBiaoShangQuanViewController>();
@@ -67,7 +59,7 @@ void DiBiaoShangQuanViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<DiBiaoShangQuanViewController> weak = me;
-    const double top = landmarksFromSeven() ? 64 : 44;
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_siftService = std::make_shared<SiftService>();
     m_siftService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));

@@ -5,8 +5,8 @@
 #include "search/PricePanelView.h"
 #include "search/SiftSummary.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 
 // The sort bar's four tabs (default or distance, rating, filter, price),
@@ -112,7 +112,7 @@ void HotelListViewController::sendNewSearch(SearchState before) {
 void HotelListViewController::openPricePanel() {
     if (!m_pricePanel)
         return;
-    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 10 : 0;
+    const double s = ui::SystemLook::isSevenOrLater() ? 10 : 0;
     m_pricePanel->setHidden(false);
     std::shared_ptr<PricePanelView> panel = m_pricePanel;
     ui::ViewAnimation::animate(kPanelSeconds, [panel, s] {
@@ -125,7 +125,7 @@ void HotelListViewController::openPricePanel() {
 void HotelListViewController::closePricePanel() {
     if (!m_pricePanel)
         return;
-    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 10 : 0;
+    const double s = ui::SystemLook::isSevenOrLater() ? 10 : 0;
     std::shared_ptr<PricePanelView> panel = m_pricePanel;
     ui::ViewAnimation::animate(
         kPanelSeconds,

@@ -9,10 +9,10 @@
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 #include <any>
@@ -70,7 +70,7 @@ void JiuDianPinPaiViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<JiuDianPinPaiViewController> weak = me;
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+    const bool seven = ui::SystemLook::isSevenOrLater();
     const double top = seven ? 64 : 44;
     const double h = view()->frame().height();
     view()->setBackgroundColor(ui::Color::whiteColor());
@@ -87,7 +87,8 @@ void JiuDianPinPaiViewController::viewDidLoad() {
 
     createLeftView(top);
 
-    m_table_view = std::make_shared<ui::TableView>(ui::Rect{116, top, 204, h - 144 - (seven ? 20 : 0)});
+    m_table_view = std::make_shared<ui::TableView>(
+        ui::Rect{116, top, 204, h - 144 - (ui::SystemLook::statusBarInset())});
     m_table_view->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));

@@ -10,18 +10,14 @@
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 namespace lirvo {
 
 namespace {
-
-bool placesFromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
 
 // The first `keep` characters and "..." when the name has `limit` or more.
 std::string shortened(const std::string& name, std::size_t limit, std::size_t keep) {
@@ -88,7 +84,7 @@ void LactionAndHotelNameViewController::initialize() {
     auto me = self();
     std::weak_ptr<LactionAndHotelNameViewController> weak = me;
     view(); // loads the view
-    const bool seven = placesFromSeven();
+    const bool seven = ui::SystemLook::isSevenOrLater();
 
     m_navigationBar = MyNavigationBar::initWithBgColor(ui::Color::whiteColor());
     m_navigationBar->setTitle("关键词");

@@ -11,18 +11,14 @@
 #include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelDetailModel.h"
-#include "ui/Device.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
 
 namespace {
 
 constexpr const char* kDayFormat = "yyyy-MM-dd";
-
-double systemVersion() {
-    return ui::Device::currentDevice().systemVersionNumber();
-}
 
 } // namespace
 
@@ -147,7 +143,7 @@ void MyStoreViewController::createTableView() {
         m_tableView->removeFromSuperview();
         m_tableView.reset();
     }
-    const double top = systemVersion() >= 7.0 ? 64 : 44;
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, 0});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -157,8 +153,8 @@ void MyStoreViewController::createTableView() {
 // Just tall enough for a few rows; down to the tab bar for many.
 void MyStoreViewController::sizeTable() {
     const double h = view()->frame().height();
-    const double s = systemVersion() >= 7.0 ? 20 : 0;
-    const double top = systemVersion() >= 7.0 ? 64 : 44;
+    const double s = ui::SystemLook::statusBarInset();
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     const double rows = kRowHeight * static_cast<double>(m_sqliteArray.size());
     const double height = h - 109 - s > rows ? rows : h - 89 - s;
     m_tableView->setFrame({0, top, 320, height});

@@ -5,10 +5,10 @@
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/SiftObject.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 #include <any>
@@ -65,7 +65,7 @@ void QiTaTiaoJianViewController::viewDidLoad() {
     view()->addSubview(m_navigationBar);
 
     m_table_view = std::make_shared<ui::TableView>(
-        ui::Rect{0, ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 64.0 : 44.0, 320, 220});
+        ui::Rect{0, ui::SystemLook::isSevenOrLater() ? 64.0 : 44.0, 320, 220});
     m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table_view->setScrollEnabled(false);
     m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));

@@ -32,10 +32,10 @@
 #include "storage/SearchWord.h"
 #include "storage/SiftObject.h"
 #include "ui/Application.h"
-#include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/SwipeGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
 
@@ -128,7 +128,7 @@ void RootViewController::viewDidLoad() {
     m_activityService->setDelegate(asDelegate);
     m_activityService->getActivity();
 
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     std::weak_ptr<RootViewController> weak = me;
     auto action = controlActions::boundTo(weak);
 

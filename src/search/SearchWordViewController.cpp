@@ -8,9 +8,9 @@
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SearchWord.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 namespace lirvo {
@@ -60,9 +60,9 @@ void SearchWordViewController::viewDidLoad() {
     m_lactionService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
     m_CO = CityObject::sharedCityObject();
 
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+    const bool seven = ui::SystemLook::isSevenOrLater();
     m_MySearchBar0 =
-        CustomSearchBar::initWithFrame({0, seven ? 20.0 : 0.0, 320, 36}, kKindImages[0], me,
+        CustomSearchBar::initWithFrame({0, ui::SystemLook::statusBarInset(), 320, 36}, kKindImages[0], me,
                                        "searchLeftAction", &SearchWordViewController::searchLeftAction);
     m_MySearchBar0->setBackgroundColor(ui::Color::whiteColor());
     view()->addSubview(m_MySearchBar0);
@@ -94,9 +94,8 @@ void SearchWordViewController::createImageView() {
         ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_backView);
 
-    m_backLittleView = std::make_shared<ui::View>(ui::Device::currentDevice().systemVersionNumber() >= 7.0
-                                                      ? ui::Rect{0, 58, 76, 66}
-                                                      : ui::Rect{10, 35, 76, 66});
+    m_backLittleView = std::make_shared<ui::View>(
+        ui::SystemLook::isSevenOrLater() ? ui::Rect{0, 58, 76, 66} : ui::Rect{10, 35, 76, 66});
     m_backLittleView->addSubview(
         std::make_shared<ui::ImageView>(ui::Image::imageNamed("search_select_bg_17x200.png")));
     m_backLittleView->subviews().back()->setFrame({0, 0, 76, 66});
@@ -130,7 +129,7 @@ void SearchWordViewController::showMenu(bool shown) {
 
 void SearchWordViewController::showKindImage() {
     const char* image = kKindImages[kind()];
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+    if (ui::SystemLook::isSevenOrLater())
         m_MySearchBar0->setRightButtonImage(image);
     else if (m_searchBar_->customLeftButtom())
         m_searchBar_->customLeftButtom()->setBackgroundImage(ui::Image::imageNamed(image),

@@ -12,10 +12,10 @@
 #include "shell/ToggleSwitch.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 #include "ui/ViewAnimation.h"
 
@@ -24,10 +24,6 @@
 namespace lirvo {
 
 namespace {
-
-bool siftFromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
 
 // The service code of an other-conditions label; none for "不限" and
 // anything unknown.
@@ -134,11 +130,11 @@ void SiftViewController::viewDidLoad() {
 
 void SiftViewController::createTableView() {
     auto me = self();
-    const bool seven = siftFromSeven();
+    const bool seven = ui::SystemLook::isSevenOrLater();
     const double top = seven ? 64 : 44;
     const double h = view()->frame().height();
     const double rows = static_cast<double>(m_operationArray.size()) * kRowHeight;
-    const double height = top + rows > h ? h - 44 - (seven ? 20 : 0) : rows;
+    const double height = top + rows > h ? h - 44 - (ui::SystemLook::statusBarInset()) : rows;
     m_table_view = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, height});
     m_table_view->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_table_view->setScrollEnabled(false);
@@ -151,7 +147,7 @@ void SiftViewController::createTableView() {
 
 void SiftViewController::createPiceView() {
     std::weak_ptr<SiftViewController> weak = self();
-    const double t = siftFromSeven() ? 20 : 0;
+    const double t = ui::SystemLook::statusBarInset();
     const double w = view()->frame().width();
     const double h = view()->frame().height();
     m_maskView = ui::Button::buttonWithType(ui::ButtonType::Custom);

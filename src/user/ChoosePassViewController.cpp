@@ -12,6 +12,7 @@
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TextInputTraits.h"
 
@@ -94,7 +95,7 @@ void ChoosePassViewController::viewDidLoad() {
                                      {45, "cell_bottom.png", "", {m_textField3, m_button0}},
                                  });
 
-    makeImageButton({10, tableView()->frame().maxY() + 16 + statusBarOffset(), 300, 47},
+    makeImageButton({10, tableView()->frame().maxY() + 16 + ui::SystemLook::statusBarInset(), 300, 47},
                     "choose_new_300_47.png", "choosePass", actionOf(&ChoosePassViewController::choosePass));
 }
 

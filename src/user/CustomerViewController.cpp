@@ -13,9 +13,9 @@
 #include "storage/HotelContactModel.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
@@ -99,7 +99,7 @@ void CustomerViewController::viewDidLoad() {
                                           });
     view()->addSubview(m_navigationBar);
 
-    const double y = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 74 : 54;
+    const double y = ui::SystemLook::isSevenOrLater() ? 74 : 54;
     m_customerTableView =
         std::make_shared<ui::TableView>(ui::Rect{10, y, bounds.size.width - 20, bounds.size.height - y});
     m_customerTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

@@ -11,8 +11,8 @@
 #include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelOrderModel.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
+#include "ui/SystemLook.h"
 #include "user/HotelOrderCell.h"
 #include "user/LoginViewController.h"
 #include "user/PagingFooter.h"
@@ -25,14 +25,6 @@ using core::Value;
 
 constexpr const char* kOrderDetailScreen = "OrderDetailsViewController";
 constexpr const char* kStatusOf[2] = {"on", "off"};
-
-bool systemSevenOrLater() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-double statusBarOffset() {
-    return systemSevenOrLater() ? 20 : 0;
-}
 
 } // namespace
 
@@ -107,7 +99,7 @@ std::shared_ptr<ui::Button> HotelOrderHistoryViewController::makeTabButton(doubl
                                                                            int tag, const char* normal,
                                                                            const char* selected) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame({x, systemSevenOrLater() ? 26.0 : 6.0, 77, 31});
+    button->setFrame({x, ui::SystemLook::isSevenOrLater() ? 26.0 : 6.0, 77, 31});
     button->setTitle(std::string(title), ui::controlState::kNormal);
     button->setTag(tag);
     button->setBackgroundImage(ui::Image::imageNamed(normal), ui::controlState::kNormal);
@@ -150,7 +142,7 @@ void HotelOrderHistoryViewController::viewDidLoad() {
 
     createTableView();
 
-    const double s = statusBarOffset();
+    const double s = ui::SystemLook::statusBarInset();
     m_backgroundNull = std::make_shared<ui::ImageView>(ui::Rect{0, s, 320, 406});
     m_backgroundNull->setImage(ui::Image::imageNamed(kEmptyImage));
     m_backgroundNull->setHidden(true);
@@ -162,11 +154,11 @@ void HotelOrderHistoryViewController::viewDidLoad() {
 }
 
 void HotelOrderHistoryViewController::createTableView() {
-    const double top = systemSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     const double height = view()->frame().height() - top;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, height});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
-    if (systemSevenOrLater())
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     m_footer = std::make_unique<PagingFooter>(320);
     m_tableView->setTableFooterView(m_footer->view());
@@ -194,7 +186,7 @@ void HotelOrderHistoryViewController::viewWillAppear(bool animated) {
     const bool backFromLogin = member && m_shownSignedOut.value_or(false);
     m_shownSignedOut = !member;
     if (member) {
-        const double top = systemSevenOrLater() ? 64 : 44;
+        const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
         m_tableView->setFrame({0, top, 320, viewHeight - top});
         m_banner->setHidden(true);
         m_navigationBar->removeRightItem();

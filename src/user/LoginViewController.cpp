@@ -15,10 +15,10 @@
 #include "storage/LocalFileTool.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TextInputTraits.h"
 
@@ -107,7 +107,7 @@ void LoginViewController::viewDidLoad() {
     buildPage(!known ? "" : (m_goIntoInt == kGoBooking ? "登录/预订" : "登录"), known);
     myLirvoService()->setFailureMessage(kLoginFailedMessage);
 
-    const double offset = statusBarOffset();
+    const double offset = ui::SystemLook::statusBarInset();
     auto forgot = ui::Button::buttonWithType(ui::ButtonType::Custom);
     forgot->setFrame({245, offset > 0 ? 32.0 : 12.0, 70, 20});
     forgot->setTitle(std::string("忘记密码"), ui::controlState::kNormal);

@@ -18,7 +18,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
-#include "ui/Device.h"
+#include "ui/SystemLook.h"
 #include "user/PagingFooter.h"
 
 namespace lirvo {
@@ -30,10 +30,6 @@ using core::Value;
 constexpr const char* kDetailScreen = "HotelDetailViewController";
 constexpr const char* kDayFormat = "yyyy-MM-dd";
 constexpr const char* kCellIdentifier = "cellID";
-
-bool hotelsSystemSevenOrLater() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
 
 bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
@@ -104,11 +100,11 @@ void MyChangZhuHotelViewController::viewDidLoad() {
                                           });
     view()->addSubview(m_navigationBar);
 
-    const double top = hotelsSystemSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, view()->frame().height() - top});
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
-    if (hotelsSystemSevenOrLater())
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     m_footer = std::make_unique<PagingFooter>(320);
     m_tableView->setTableFooterView(m_footer->view());
@@ -117,7 +113,7 @@ void MyChangZhuHotelViewController::viewDidLoad() {
     view()->addSubview(m_tableView);
 
     m_backgroundNull =
-        std::make_shared<ui::ImageView>(ui::Rect{0, hotelsSystemSevenOrLater() ? 20.0 : 0.0, 320, 406});
+        std::make_shared<ui::ImageView>(ui::Rect{0, ui::SystemLook::statusBarInset(), 320, 406});
     m_backgroundNull->setImage(ui::Image::imageNamed(kEmptyImage));
     m_backgroundNull->setHidden(true);
     view()->addSubview(m_backgroundNull);

@@ -9,9 +9,9 @@
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -26,10 +26,6 @@ constexpr double kGuestTableTop = 116;  // points, also the height's limit
 
 ui::Color grey255(int white) {
     return ui::Color::colorWithRGB255(white, white, white);
-}
-
-bool systemSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 }
 
 } // namespace
@@ -94,7 +90,7 @@ void MyChangZhuPeopleViewController::viewDidLoad() {
                                           });
     view()->addSubview(m_navigationBar);
 
-    const double lift = systemSeven() ? 20 : 0;
+    const double lift = ui::SystemLook::statusBarInset();
     m_table_view = std::make_shared<ui::TableView>(ui::Rect{10, 58 + lift, kPeopleRowWidth, 44});
     m_table_view->setBackgroundColor(grey255(242));
     m_table_view->setScrollEnabled(false);
@@ -114,7 +110,7 @@ void MyChangZhuPeopleViewController::viewDidLoad() {
 }
 
 void MyChangZhuPeopleViewController::sizeGuestTable() {
-    const double y = kGuestTableTop + (systemSeven() ? 20 : 0);
+    const double y = kGuestTableTop + (ui::SystemLook::statusBarInset());
     const double wanted = 44.0 * static_cast<double>(guestCount());
     const double limit = view()->bounds().size.height - kGuestTableTop;
     m_table_view1->setFrame({10, y, kPeopleRowWidth, std::min(wanted, limit)});

@@ -14,6 +14,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -96,7 +97,7 @@ void NotificationViewController::viewDidLoad() {
     buildPage("", true);
     putEditItem();
 
-    const double tabY = isSystemSevenOrLater() ? 26 : 6;
+    const double tabY = ui::SystemLook::isSevenOrLater() ? 26 : 6;
     auto makeTab = [&](double x, const char* title, int tag, const char* normal, const char* selected) {
         auto tab = ui::Button::buttonWithType(ui::ButtonType::Custom);
         tab->setFrame({x, tabY, kTabWidth, kTabHeight});

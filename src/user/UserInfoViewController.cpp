@@ -17,8 +17,8 @@
 #include "storage/KeychainUtils.h"
 #include "storage/MengZhaoObject.h"
 #include "ui/AlertView.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
+#include "ui/SystemLook.h"
 #include "user/LoginViewController.h"
 
 namespace lirvo {
@@ -37,14 +37,6 @@ constexpr const char* kMyPhotosScreen = "MyPhotoHotelListViewController";
 
 constexpr int kMostLocalOrders = 100;
 constexpr int kLogoutItemStyle = 9;
-
-bool infoSystemSevenOrLater() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-double infoStatusBarOffset() {
-    return infoSystemSevenOrLater() ? 20 : 0;
-}
 
 void postTabBar(const char* name) {
     core::NotificationCenter::defaultCenter().post(name);
@@ -148,7 +140,7 @@ std::shared_ptr<ui::Button> UserInfoViewController::makeButton(const ui::Rect& f
 }
 
 void UserInfoViewController::createViewBody() {
-    const double s = infoStatusBarOffset();
+    const double s = ui::SystemLook::statusBarInset();
     m_picture = std::make_shared<ui::ImageView>(ui::Rect{0, 44 + s, 320, 128});
     const std::uint32_t number = core::RandomSource::uniform(4); // a fresh picture each time
     m_picture->setImage(ui::Image::imageNamed("myLirvoPhoto" + std::to_string(number) + ".png"));
@@ -187,11 +179,11 @@ void UserInfoViewController::createViewBody() {
 }
 
 void UserInfoViewController::createTableView() {
-    m_tableView =
-        std::make_shared<ui::TableView>(ui::Rect{0, infoSystemSevenOrLater() ? 241.0 : 221.0, 320, 0});
+    m_tableView = std::make_shared<ui::TableView>(
+        ui::Rect{0, ui::SystemLook::isSevenOrLater() ? 241.0 : 221.0, 320, 0});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tableView->setScrollEnabled(false);
-    if (infoSystemSevenOrLater())
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     auto me = self();
     m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
@@ -201,12 +193,12 @@ void UserInfoViewController::createTableView() {
 }
 
 void UserInfoViewController::sizeTable() {
-    const double s = infoStatusBarOffset();
+    const double s = ui::SystemLook::statusBarInset();
     const double rows = kRowHeight * static_cast<double>(m_cellArray.size());
     const double viewHeight = view()->frame().height();
     double height = rows;
     if (172 + s + rows > viewHeight)
-        height = viewHeight - (infoSystemSevenOrLater() ? 262 : 242);
+        height = viewHeight - (ui::SystemLook::isSevenOrLater() ? 262 : 242);
     ui::Rect frame = m_tableView->frame();
     m_tableView->setFrame({frame.x(), frame.y(), 320, height});
 }
