@@ -6,6 +6,7 @@
 #include "core/RunLoop.h"
 #include "core/Text.h"
 #include "foundation/encoding/StringTools.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
@@ -81,11 +82,9 @@ void AddressBookViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("通讯录");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&AddressBookViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
     // 2. The contact table over the "加载中..." label.

@@ -111,10 +111,8 @@ void AssureForm1ViewController::viewDidLoad() {
 
     // 2. The tap that ends editing (attached only while a field is edited) and the order service.
     m_tap = std::make_shared<ui::TapGestureRecognizer>();
-    m_tap->addTarget(weak, "tapClicked:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->tapClicked();
-    });
+    m_tap->addTarget(weak,
+                     "tapClicked:", controlActions::boundTo(weak)(&AssureForm1ViewController::tapClicked));
     m_orderDetailService = std::make_shared<OrderDetailService>();
     m_orderDetailService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
@@ -244,10 +242,9 @@ std::shared_ptr<DateStyleViewCell> AssureForm1ViewController::makeRow(int row) {
         hide(field);
         hide(cell->arrowView());
         std::weak_ptr<AssureForm1ViewController> weak = self();
-        m_mySwitch = ToggleSwitch::create({240, 25, 50, 30}, weak, [weak](bool) {
-            if (auto alive = weak.lock())
-                alive->switchChanged();
-        });
+        m_mySwitch =
+            ToggleSwitch::create({240, 25, 50, 30}, weak,
+                                 controlActions::boundTo(weak)(&AssureForm1ViewController::switchChanged));
         m_mySwitch->setThumbBorderColor(ui::Color::grayColor());
         m_mySwitch->setContrastColor(ui::Color::whiteColor());
         m_mySwitch->setOnTintColor(ui::Color::greenColor());
@@ -313,11 +310,7 @@ void AssureForm1ViewController::openExpiryPicker() {
         m_maskView->setAlpha(0);
         m_maskView->setUserInteractionEnabled(true);
         m_maskView->addTarget(
-            weak, "closeMaskView:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->closeMaskView();
-            },
+            weak, "closeMaskView:", controlActions::boundTo(weak)(&AssureForm1ViewController::closeMaskView),
             ui::controlEvent::kTouchUpInside);
         view()->addSubview(m_maskView);
         m_expiryDateView = ExpiryDateView::create({0, height, bounds.size.width, kPickerHeight});
@@ -469,10 +462,8 @@ void AssureForm1ViewController::viewWillDisappear(bool animated) {
 
 void AssureForm1ViewController::putDoneKey(ui::TextField& field) {
     std::weak_ptr<AssureForm1ViewController> weak = self();
-    GuaranteeFormParts::putDoneKey(field, weak, [weak](ui::Control&, const ui::Event*) {
-        if (auto alive = weak.lock())
-            alive->doneButtonPressed();
-    });
+    GuaranteeFormParts::putDoneKey(
+        field, weak, controlActions::boundTo(weak)(&AssureForm1ViewController::doneButtonPressed));
 }
 
 void AssureForm1ViewController::keyboardwillshow() {

@@ -90,10 +90,8 @@ void AssureForm2ViewController::viewDidLoad() {
     // 1. Background, the tap that ends editing, the order service.
     view()->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tap = std::make_shared<ui::TapGestureRecognizer>();
-    m_tap->addTarget(weak, "tapClicked:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->tapClicked();
-    });
+    m_tap->addTarget(weak,
+                     "tapClicked:", controlActions::boundTo(weak)(&AssureForm2ViewController::tapClicked));
     m_orderDetailService = std::make_shared<OrderDetailService>();
     m_orderDetailService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
@@ -297,10 +295,8 @@ void AssureForm2ViewController::viewWillDisappear(bool animated) {
 
 void AssureForm2ViewController::putDoneKey(ui::TextField& field) {
     std::weak_ptr<AssureForm2ViewController> weak = self();
-    GuaranteeFormParts::putDoneKey(field, weak, [weak](ui::Control&, const ui::Event*) {
-        if (auto alive = weak.lock())
-            alive->doneButtonPressed();
-    });
+    GuaranteeFormParts::putDoneKey(
+        field, weak, controlActions::boundTo(weak)(&AssureForm2ViewController::doneButtonPressed));
 }
 
 void AssureForm2ViewController::keyboardwillshow() {

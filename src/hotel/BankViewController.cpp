@@ -4,6 +4,7 @@
 #include "foundation/json/Json.h"
 #include "hotel/BankViewCell.h"
 #include "hotel/BankViewControllerDelegate.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
@@ -103,11 +104,9 @@ void BankViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
     m_navigationBar->setTitle("所属银行");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&BankViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
     if (m_barkArrays && !m_barkArrays->empty())

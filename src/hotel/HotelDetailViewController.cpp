@@ -532,11 +532,7 @@ void HotelDetailViewController::makeMaskIfNeeded(double opacity) {
     m_maskView->setAlpha(0);
     std::weak_ptr<HotelDetailViewController> weak = self();
     m_maskView->addTarget(
-        weak, "closeMaskView:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeMaskView();
-        },
+        weak, "closeMaskView:", controlActions::boundTo(weak)(&HotelDetailViewController::closeMaskView),
         ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_maskView);
 }

@@ -3,6 +3,7 @@
 #include "hotel/IntroductViewCell.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
@@ -85,11 +86,9 @@ void HotelIntroduceViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
+        controlActions::boundTo(weak)(&HotelIntroduceViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
     const bool seven = ui::SystemLook::isSevenOrLater();

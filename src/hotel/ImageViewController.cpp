@@ -2,6 +2,7 @@
 
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
@@ -81,11 +82,7 @@ void ImageViewController::viewDidLoad() {
     m_closeButton->setFrame({271, s, 49, 49});
     m_closeButton->setImage(ui::Image::imageNamed("image_close_btn.png"), ui::controlState::kNormal);
     m_closeButton->addTarget(
-        weak, "closeButtonClicked:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeButtonClicked();
-        },
+        weak, "closeButtonClicked:", controlActions::boundTo(weak)(&ImageViewController::closeButtonClicked),
         ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_closeButton);
 

@@ -20,6 +20,7 @@
 #include "service/ServiceBase.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
@@ -163,23 +164,17 @@ void OrderDetailsViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(2, weak, "back", [weak](ui::Control&, const ui::Event*) {
-        if (auto alive = weak.lock())
-            alive->back();
-    });
+    m_navigationBar->addLeftItemWithStyle(2, weak, "back",
+                                          controlActions::boundTo(weak)(&OrderDetailsViewController::back));
     m_cancelButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_cancelButton->setFrame({245, 12 + y0, 70, 20});
     m_cancelButton->setTitle(std::string(kCancelTitle), ui::controlState::kNormal);
     m_cancelButton->setTitleColor(ui::Color::colorWithRGB255(31, 208, 3), ui::controlState::kNormal);
     m_cancelButton->titleLabel().setFont(ui::Font::systemFontOfSize(15));
     m_cancelButton->setTag(kCancelButtonTag);
-    m_cancelButton->addTarget(
-        weak, "rightAction",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->rightAction();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_cancelButton->addTarget(weak, "rightAction",
+                              controlActions::boundTo(weak)(&OrderDetailsViewController::rightAction),
+                              ui::controlEvent::kTouchUpInside);
     m_navigationBar->addSubview(m_cancelButton);
     view()->addSubview(m_navigationBar);
 
@@ -655,11 +650,7 @@ void OrderDetailsViewController::shareOrder() {
         m_maskView->setAlpha(0);
         std::weak_ptr<OrderDetailsViewController> weak = self();
         m_maskView->addTarget(
-            weak, "closeMaskView:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->closeMaskView();
-            },
+            weak, "closeMaskView:", controlActions::boundTo(weak)(&OrderDetailsViewController::closeMaskView),
             ui::controlEvent::kTouchUpInside);
         view()->addSubview(m_maskView);
     }

@@ -172,10 +172,8 @@ void OrderFormViewController::viewDidLoad() {
     view()->addGestureRecognizer(m_pan);
     // Attached only while a field is edited.
     m_tap = std::make_shared<ui::TapGestureRecognizer>();
-    m_tap->addTarget(weak, "tapClicked:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->tapClicked();
-    });
+    m_tap->addTarget(weak,
+                     "tapClicked:", controlActions::boundTo(weak)(&OrderFormViewController::tapClicked));
 
     // 2. Services.
     std::weak_ptr<ServiceDelegate> asDelegate = std::static_pointer_cast<ServiceDelegate>(me);
@@ -491,13 +489,9 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
         auto address = std::make_shared<ui::Button>(ui::Rect{width - 46.5, 0, 45, 43});
         address->setImage(ui::Image::imageNamed("address_icon.png"), ui::controlState::kNormal);
         std::weak_ptr<OrderFormViewController> weak = self();
-        address->addTarget(
-            weak, "addressButtonClicked:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->addressButtonClicked();
-            },
-            ui::controlEvent::kTouchUpInside);
+        address->addTarget(weak, "addressButtonClicked:",
+                           controlActions::boundTo(weak)(&OrderFormViewController::addressButtonClicked),
+                           ui::controlEvent::kTouchUpInside);
         cell->contentView().addSubview(address);
         break;
     }
@@ -535,11 +529,7 @@ void OrderFormViewController::showPanel(ui::View& panel, double riseFromBottom) 
         m_maskView->setAlpha(0);
         std::weak_ptr<OrderFormViewController> weak = self();
         m_maskView->addTarget(
-            weak, "closeMaskView:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->closeMaskView();
-            },
+            weak, "closeMaskView:", controlActions::boundTo(weak)(&OrderFormViewController::closeMaskView),
             ui::controlEvent::kTouchUpInside);
     }
     view()->addSubview(m_maskView);
@@ -780,11 +770,9 @@ void OrderFormViewController::textFieldDidBeginEditing(ui::TextField& field) {
 
 void OrderFormViewController::putDoneKey() {
     std::weak_ptr<OrderFormViewController> weak = self();
-    m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak,
-                                           "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->doneButtonPressed();
-                                           });
+    m_mobileField->updateKeyboardButtonFor(
+        kDoneKeyTitle, weak,
+        "doneButtonPressed:", controlActions::boundTo(weak)(&OrderFormViewController::doneButtonPressed));
 }
 
 void OrderFormViewController::textFieldDidEndEditing(ui::TextField& field) {

@@ -7,6 +7,7 @@
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
@@ -100,16 +101,12 @@ void OrderViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(2, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
-    m_navigationBar->addRightItemWithStyle(6, weak,
-                                           "navRightItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->navRightItemClicked();
-                                           });
+    m_navigationBar->addLeftItemWithStyle(
+        2, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&OrderViewController::navLeftItemClicked));
+    m_navigationBar->addRightItemWithStyle(
+        6, weak,
+        "navRightItemClicked:", controlActions::boundTo(weak)(&OrderViewController::navRightItemClicked));
     view()->addSubview(m_navigationBar);
 
     if (!m_orderArray || m_orderArray->empty() || !m_orderArray->front())

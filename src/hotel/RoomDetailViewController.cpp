@@ -4,6 +4,7 @@
 #include "hotel/PlanPrice.h"
 #include "hotel/RoomDetailViewControllerDelegate.h"
 #include "hotel/RoomStatusView.h"
+#include "shell/ControlActions.h"
 #include "shell/MyPriceView.h"
 #include "shell/UrlImageView.h"
 #include "ui/SwipeGestureRecognizer.h"
@@ -40,10 +41,8 @@ void RoomDetailViewController::build() {
 
     auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
     swipe->setDirection(ui::swipeDirection::kDown);
-    swipe->addTarget(weak, "closeViewController:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->closeViewController();
-    });
+    swipe->addTarget(weak, "closeViewController:",
+                     controlActions::boundTo(weak)(&RoomDetailViewController::closeViewController));
     addGestureRecognizer(swipe);
 
     m_nameLabel = std::make_shared<ui::Label>(ui::Rect{10, 13, 280, 15});
@@ -55,13 +54,9 @@ void RoomDetailViewController::build() {
     close->setFrame({w - 42, -2, 44, 44});
     close->setBackgroundImage(ui::Image::imageNamed("room_detail_close_580x191.png"),
                               ui::controlState::kNormal);
-    close->addTarget(
-        weak, "closeViewController:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeViewController();
-        },
-        ui::controlEvent::kTouchUpInside);
+    close->addTarget(weak, "closeViewController:",
+                     controlActions::boundTo(weak)(&RoomDetailViewController::closeViewController),
+                     ui::controlEvent::kTouchUpInside);
     addSubview(close);
 
     m_imageView = std::make_shared<UrlImageView>(ui::Rect{0, 40, w, 213});
@@ -101,11 +96,8 @@ void RoomDetailViewController::build() {
                                            ui::controlState::kNormal);
     m_rightBottomView->titleLabel().setShadowOffset({0.5, 0.5});
     m_rightBottomView->addTarget(
-        weak, "orderButtonClicked1:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->orderButtonClicked1();
-        },
+        weak,
+        "orderButtonClicked1:", controlActions::boundTo(weak)(&RoomDetailViewController::orderButtonClicked1),
         ui::controlEvent::kTouchUpInside);
     addSubview(m_rightBottomView);
 }

@@ -3,6 +3,7 @@
 #include "hotel/CalendarViewController.h"
 #include "hotel/SingleDateView.h"
 #include "hotel/StayDatesText.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
@@ -52,11 +53,9 @@ void SingleDateViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(2, weak,
-                                          "leftNavBtnClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->leftNavBtnClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        2, weak,
+        "leftNavBtnClicked:", controlActions::boundTo(weak)(&SingleDateViewController::leftNavBtnClicked));
     view()->addSubview(m_navigationBar);
 
     std::shared_ptr<MyDateComponents> checkin =

@@ -8,6 +8,7 @@
 #include "review/ScoreText.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/HexColor.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
@@ -68,11 +69,9 @@ void CommentListViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&CommentListViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
     const bool seven = ui::SystemLook::isSevenOrLater();

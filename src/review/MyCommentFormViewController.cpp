@@ -122,10 +122,8 @@ void MyCommentFormViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
     if (!isReadMode()) {
         auto pan = std::make_shared<ui::PanGestureRecognizer>();
-        pan->addTarget(weak, "handelPan2:", [weak](ui::GestureRecognizer& recognizer) {
-            if (auto alive = weak.lock())
-                alive->handelPan2(recognizer);
-        });
+        pan->addTarget(
+            weak, "handelPan2:", controlActions::boundTo(weak)(&MyCommentFormViewController::handelPan2));
         view()->addGestureRecognizer(pan);
     }
 

@@ -1,6 +1,7 @@
 #include "review/MyPhotoViewController.h"
 
 #include "core/ValueText.h"
+#include "shell/ControlActions.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
@@ -70,13 +71,9 @@ void MyPhotoViewController::viewDidLoad() {
     auto close = ui::Button::buttonWithType(ui::ButtonType::Custom);
     close->setFrame({271, ui::SystemLook::statusBarInset(), 49, 49});
     close->setImage(ui::Image::imageNamed("image_close_btn.png"), ui::controlState::kNormal);
-    close->addTarget(
-        weak, "closeButtonClicked:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeButtonClicked();
-        },
-        ui::controlEvent::kTouchUpInside);
+    close->addTarget(weak, "closeButtonClicked:",
+                     controlActions::boundTo(weak)(&MyPhotoViewController::closeButtonClicked),
+                     ui::controlEvent::kTouchUpInside);
     view()->addSubview(close);
 
     m_titleLable = std::make_shared<ui::Label>(ui::Rect{0, 69 - d, size.width, 20});

@@ -6,6 +6,7 @@
 #include "search/CustomSearchBar.h"
 #include "search/RootViewController.h"
 #include "service/LactionService.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
@@ -112,10 +113,7 @@ void CityListViewController::viewDidLoad() {
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("城市选择");
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+                                          controlActions::boundTo(weak)(&CityListViewController::back));
     view()->addSubview(m_navigationBar);
 
     const bool seven = ui::SystemLook::isSevenOrLater();
@@ -210,13 +208,9 @@ CityListViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPat
     button->setBackgroundColor(ui::Color::clearColor());
     button->setTag(kLocateButtonTag);
     std::weak_ptr<CityListViewController> weak = self();
-    button->addTarget(
-        weak, "lactionAction:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->lactionAction();
-        },
-        ui::controlEvent::kTouchUpInside);
+    button->addTarget(weak,
+                      "lactionAction:", controlActions::boundTo(weak)(&CityListViewController::lactionAction),
+                      ui::controlEvent::kTouchUpInside);
     std::string text;
     if (m_refresh_int == 2) {
         text = kFailedText;

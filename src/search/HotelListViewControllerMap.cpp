@@ -1,6 +1,7 @@
 #include "core/ValueText.h"
 #include "search/HotelListViewController.h"
 #include "search/HotelListViewControllerInternals.h"
+#include "shell/ControlActions.h"
 
 #include "location/LocationManager.h"
 #include "map/MapGeometry.h"
@@ -350,13 +351,8 @@ HotelListViewController::mapViewViewForAnnotation(map::MapView& mapView,
     std::weak_ptr<HotelListViewController> weak = self();
     auto open = ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure);
     open->setTag(hotel->index());
-    open->addTarget(
-        weak, "pin_button:",
-        [weak](ui::Control& sender, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->pin_button(sender);
-        },
-        ui::controlEvent::kTouchUpInside);
+    open->addTarget(weak, "pin_button:", controlActions::boundTo(weak)(&HotelListViewController::pin_button),
+                    ui::controlEvent::kTouchUpInside);
     pin->setRightCalloutAccessoryView(open);
     pin->mapViewZoomLave(static_cast<std::int32_t>(zoom));
     const auto index = static_cast<std::size_t>(hotel->index());

@@ -6,6 +6,7 @@
 #include "search/KeywordHistory.h"
 #include "service/LactionService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
@@ -69,10 +70,8 @@ void LactionAndHotelNameViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     std::weak_ptr<LactionAndHotelNameViewController> weak = self();
     m_touchBackObserver = core::NotificationCenter::defaultCenter().addObserver(
-        AppNavigationController::kTouchBackNotification, nullptr, [weak](const core::Notification&) {
-            if (auto alive = weak.lock())
-                alive->touchBack();
-        });
+        AppNavigationController::kTouchBackNotification, nullptr,
+        controlActions::boundTo(weak)(&LactionAndHotelNameViewController::touchBack));
     m_lactionServiceThis = std::make_shared<LactionService>();
     m_lactionServiceThis->setDelegate(std::static_pointer_cast<ServiceDelegate>(self()));
     m_CO = CityObject::sharedCityObject();
@@ -88,11 +87,9 @@ void LactionAndHotelNameViewController::initialize() {
 
     m_navigationBar = MyNavigationBar::initWithBgColor(ui::Color::whiteColor());
     m_navigationBar->setTitle("关键词");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "back",
+        controlActions::boundTo(weak)(&LactionAndHotelNameViewController::back));
     view()->addSubview(m_navigationBar);
 
     m_segmentView = std::make_shared<ui::View>(ui::Rect{0, seven ? 74.0 : 54.0, 320, 38});

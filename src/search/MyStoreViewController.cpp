@@ -5,6 +5,7 @@
 #include "service/HotelItem.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
+#include "shell/ControlActions.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -86,11 +87,8 @@ void MyStoreViewController::viewDidLoad() {
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("收  藏");
     std::weak_ptr<MyStoreViewController> weak = me;
-    m_navigationBar->addLeftItemWithStyle(1, weak,
-                                          "menuItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->menuItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        1, weak, "menuItemClicked:", controlActions::boundTo(weak)(&MyStoreViewController::menuItemClicked));
     putEditImage();
     container->addSubview(m_navigationBar);
 
@@ -106,10 +104,7 @@ void MyStoreViewController::viewDidLoad() {
 void MyStoreViewController::putEditImage() {
     std::weak_ptr<MyStoreViewController> weak = self();
     m_navigationBar->addRightItemWithImage(ui::Image::imageNamed(kEditImage), weak, "bianJi",
-                                           [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->bianJi();
-                                           });
+                                           controlActions::boundTo(weak)(&MyStoreViewController::bianJi));
 }
 
 void MyStoreViewController::readFavourites() {
@@ -176,10 +171,7 @@ void MyStoreViewController::bianJi() {
     if (m_tableView->isEditing()) {
         std::weak_ptr<MyStoreViewController> weak = self();
         m_navigationBar->addRightItemWithTitle(kDoneTitle, weak, "bianJi",
-                                               [weak](ui::Control&, const ui::Event*) {
-                                                   if (auto alive = weak.lock())
-                                                       alive->bianJi();
-                                               });
+                                               controlActions::boundTo(weak)(&MyStoreViewController::bianJi));
     } else {
         putEditImage();
     }

@@ -1,6 +1,7 @@
 #include "search/QiTaTiaoJianViewController.h"
 
 #include "search/FilterPicker.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
@@ -58,10 +59,7 @@ void QiTaTiaoJianViewController::viewDidLoad() {
     m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
     m_navigationBar->setTitle(kTitle);
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+                                          controlActions::boundTo(weak)(&QiTaTiaoJianViewController::back));
     view()->addSubview(m_navigationBar);
 
     m_table_view = std::make_shared<ui::TableView>(

@@ -214,10 +214,8 @@ void RootViewController::viewWillAppear(bool animated) {
     m_isRoot = true;
     std::weak_ptr<RootViewController> weak = self();
     // A new registration replaces the earlier one: one vibration per shake.
-    motionRecognizer::addMotionRecognizerWithAction(*this, [weak](const core::Notification&) {
-        if (auto alive = weak.lock())
-            alive->motionWasRecognized();
-    });
+    motionRecognizer::addMotionRecognizerWithAction(
+        *this, controlActions::boundTo(weak)(&RootViewController::motionWasRecognized));
     makeHomeServiceIfNeeded();
 }
 
@@ -453,19 +451,12 @@ void RootViewController::loadPriceViewControllerHandler() {
     m_maskView->setBackgroundColor(ui::Color::blackColor().colorWithAlphaComponent(0.5));
     m_maskView->setAlpha(0);
     m_maskView->setUserInteractionEnabled(true);
-    m_maskView->addTarget(
-        weak, "closeMaskView:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeMaskView();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_maskView->addTarget(weak,
+                          "closeMaskView:", controlActions::boundTo(weak)(&RootViewController::closeMaskView),
+                          ui::controlEvent::kTouchUpInside);
     auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
     swipe->setDirection(ui::swipeDirection::kDown);
-    swipe->addTarget(weak, "swipeHandler:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->swipeHandler();
-    });
+    swipe->addTarget(weak, "swipeHandler:", controlActions::boundTo(weak)(&RootViewController::swipeHandler));
     m_maskView->addGestureRecognizer(swipe);
     view()->addSubview(m_maskView);
 

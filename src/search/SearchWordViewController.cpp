@@ -4,6 +4,7 @@
 #include "search/CustomSearchBar.h"
 #include "search/KeywordHistory.h"
 #include "service/LactionService.h"
+#include "shell/ControlActions.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
@@ -85,13 +86,9 @@ void SearchWordViewController::createImageView() {
     m_backView = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_backView->setFrame(view()->bounds());
     m_backView->setBackgroundColor(ui::Color::grayColor().colorWithAlphaComponent(0.5));
-    m_backView->addTarget(
-        weak, "backgroundAction",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->backgroundAction();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_backView->addTarget(weak, "backgroundAction",
+                          controlActions::boundTo(weak)(&SearchWordViewController::backgroundAction),
+                          ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_backView);
 
     m_backLittleView = std::make_shared<ui::View>(

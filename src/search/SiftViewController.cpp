@@ -5,6 +5,7 @@
 #include "search/PriceViewController.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -154,13 +155,9 @@ void SiftViewController::createPiceView() {
     m_maskView->setFrame({0, t, w, h - t});
     m_maskView->setBackgroundColor(ui::Color::blackColor().colorWithAlphaComponent(0.5));
     m_maskView->setHidden(true);
-    m_maskView->addTarget(
-        weak, "closeMaskView",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeMaskView();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_maskView->addTarget(weak, "closeMaskView",
+                          controlActions::boundTo(weak)(&SiftViewController::closeMaskView),
+                          ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_maskView);
 
     m_piceView = PriceViewController::create({0, h, w, PriceViewController::kHeight});

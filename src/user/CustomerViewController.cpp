@@ -5,6 +5,7 @@
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -92,11 +93,9 @@ void CustomerViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("常用入住人");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&CustomerViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
     const double y = ui::SystemLook::isSevenOrLater() ? 74 : 54;

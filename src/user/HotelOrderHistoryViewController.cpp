@@ -5,6 +5,7 @@
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppTabBarController.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -129,11 +130,9 @@ void HotelOrderHistoryViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "back",
+        controlActions::boundTo(weak)(&HotelOrderHistoryViewController::back));
     m_segmentBut1 = makeTabButton(83, "进行中", kFirstTabTag, "left_N_154_62.png", "left_G_154_62.png");
     m_segmentBut1->setSelected(true);
     m_segmentBut2 =
@@ -204,11 +203,9 @@ void HotelOrderHistoryViewController::viewWillAppear(bool animated) {
         const double top = m_banner->frame().maxY();
         m_tableView->setFrame({0, top, 320, viewHeight - top});
         std::weak_ptr<HotelOrderHistoryViewController> weak = self();
-        m_navigationBar->addRightItemWithTitle(kLoginTitle, weak, "login",
-                                               [weak](ui::Control&, const ui::Event*) {
-                                                   if (auto alive = weak.lock())
-                                                       alive->login();
-                                               });
+        m_navigationBar->addRightItemWithTitle(
+            kLoginTitle, weak, "login",
+            controlActions::boundTo(weak)(&HotelOrderHistoryViewController::login));
         m_segmentBut1->setHidden(true);
         m_segmentBut2->setHidden(true);
         m_banner->setHidden(false);

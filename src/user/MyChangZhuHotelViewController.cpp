@@ -9,6 +9,7 @@
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyBackView.h"
 #include "shell/MyCalendar.h"
@@ -93,11 +94,9 @@ void MyChangZhuHotelViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "back",
+        controlActions::boundTo(weak)(&MyChangZhuHotelViewController::back));
     view()->addSubview(m_navigationBar);
 
     const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;

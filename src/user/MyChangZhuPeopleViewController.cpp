@@ -4,6 +4,7 @@
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -83,11 +84,9 @@ void MyChangZhuPeopleViewController::viewDidLoad() {
     view()->setBackgroundColor(grey255(247));
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("我的入住人");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "back",
+        controlActions::boundTo(weak)(&MyChangZhuPeopleViewController::back));
     view()->addSubview(m_navigationBar);
 
     const double lift = ui::SystemLook::statusBarInset();
@@ -220,24 +219,16 @@ MyChangZhuPeopleViewController::cellForRowAtIndexPath(ui::TableView& tableView,
     auto edit = std::make_shared<ui::Button>(ui::Rect{212, 0, 44, 44});
     edit->setBackgroundImage(ui::Image::imageNamed("MyLirvo_modfiy_44_44.png"), ui::controlState::kNormal);
     edit->setTag(kEditTagBase + row);
-    edit->addTarget(
-        weak, "btn0Action:",
-        [weak](ui::Control& sender, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->btn0Action(sender);
-        },
-        ui::controlEvent::kTouchUpInside);
+    edit->addTarget(weak,
+                    "btn0Action:", controlActions::boundTo(weak)(&MyChangZhuPeopleViewController::btn0Action),
+                    ui::controlEvent::kTouchUpInside);
     cell->contentView().addSubview(edit);
     auto remove = std::make_shared<ui::Button>(ui::Rect{256, 0, 44, 44});
     remove->setBackgroundImage(ui::Image::imageNamed("MyLirvo_delegate_44_44.png"),
                                ui::controlState::kNormal);
     remove->setTag(kDeleteTagBase + row);
     remove->addTarget(
-        weak, "btn1Action:",
-        [weak](ui::Control& sender, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->btn1Action(sender);
-        },
+        weak, "btn1Action:", controlActions::boundTo(weak)(&MyChangZhuPeopleViewController::btn1Action),
         ui::controlEvent::kTouchUpInside);
     cell->contentView().addSubview(remove);
     return cell;

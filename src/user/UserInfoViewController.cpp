@@ -7,6 +7,7 @@
 #include "service/MyLirvoService.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
+#include "shell/ControlActions.h"
 #include "shell/FisrtMengZhao.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
@@ -94,21 +95,17 @@ void UserInfoViewController::viewDidLoad() {
     auto me = self();
     std::weak_ptr<UserInfoViewController> weak = me;
     m_loginObserver = core::NotificationCenter::defaultCenter().addObserver(
-        LoginViewController::kLoginNotification, nullptr, [weak](const core::Notification&) {
-            if (auto alive = weak.lock())
-                alive->LOGINNotification();
-        });
+        LoginViewController::kLoginNotification, nullptr,
+        controlActions::boundTo(weak)(&UserInfoViewController::LOGINNotification));
     view()->setBackgroundColor(ui::Color::whiteColor());
 
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftMenu, weak,
-                                          "menuItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->menuItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftMenu, weak,
+        "menuItemClicked:", controlActions::boundTo(weak)(&UserInfoViewController::menuItemClicked));
     m_navigationBar->setTitle(kTitle);
     view()->addSubview(m_navigationBar);
 
@@ -237,11 +234,9 @@ void UserInfoViewController::initialize() {
     m_btn1->setHidden(true);
     m_cellArray = {"酒店订单", "常住酒店", "常用入住人", "修改密码"};
     std::weak_ptr<UserInfoViewController> weak = self();
-    m_navigationBar->addRightItemWithStyle(kLogoutItemStyle, weak, "rightLogout",
-                                           [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->rightLogout();
-                                           });
+    m_navigationBar->addRightItemWithStyle(
+        kLogoutItemStyle, weak, "rightLogout",
+        controlActions::boundTo(weak)(&UserInfoViewController::rightLogout));
 }
 
 void UserInfoViewController::LOGINNotification() {
