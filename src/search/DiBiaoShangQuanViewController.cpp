@@ -5,7 +5,6 @@
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
 #include "shell/MyNavigationBar.h"
-#include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
@@ -15,8 +14,6 @@
 #include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
-#include <any>
-
 namespace lirvo {
 
 std::shared_ptr<DiBiaoShangQuanViewController> DiBiaoShangQuanViewController::create() {
@@ -24,15 +21,7 @@ std::shared_ptr<DiBiaoShangQuanViewController> DiBiaoShangQuanViewController::cr
 }
 
 void DiBiaoShangQuanViewController::registerScreen() {
-    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
-        auto screen = create();
-        screen->setKeyArray(values.value("keyArray"));
-        if (const auto* entry = values.find("delegate"))
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<DiBiaoShangQuanViewControllerDelegate>>(&entry->object))
-                screen->setDelegate(*weak);
-        return std::static_pointer_cast<ui::ViewController>(screen);
-    });
+    filterPicker::registerPicker<DiBiaoShangQuanViewController, DiBiaoShangQuanViewControllerDelegate>();
 }
 
 DiBiaoShangQuanViewController::DiBiaoShangQuanViewController()
@@ -40,12 +29,7 @@ DiBiaoShangQuanViewController::DiBiaoShangQuanViewController()
     , m_CO(CityObject::sharedCityObject()) {}
 
 DiBiaoShangQuanViewController::~DiBiaoShangQuanViewController() {
-    if (m_siftService)
-        m_siftService->setDelegate({});
-    if (m_table_view) {
-        m_table_view->setDelegate({});
-        m_table_view->setDataSource({});
-    }
+    filterPicker::letGo(m_siftService, m_table_view);
 }
 
 std::shared_ptr<DiBiaoShangQuanViewController> DiBiaoShangQuanViewController::self() {

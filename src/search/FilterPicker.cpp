@@ -2,6 +2,7 @@
 
 #include "core/ValueText.h"
 #include "search/SiftSummary.h"
+#include "service/SiftService.h"
 #include "ui/Font.h"
 
 #include <cmath>
@@ -58,6 +59,15 @@ std::shared_ptr<ui::Button> sureButton(const ui::View& view) {
     button->setBackgroundColor(ui::Color::clearColor());
     button->setBackgroundImage(ui::Image::imageNamed("submit_button_20x469.png"), ui::controlState::kNormal);
     return button;
+}
+
+void letGo(const std::shared_ptr<SiftService>& service, const std::shared_ptr<ui::TableView>& table) {
+    if (service)
+        service->setDelegate({});
+    if (table) {
+        table->setDelegate({});
+        table->setDataSource({});
+    }
 }
 
 } // namespace lirvo::filterPicker

@@ -5,7 +5,6 @@
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
 #include "shell/MyNavigationBar.h"
-#include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
@@ -14,8 +13,6 @@
 #include "ui/Label.h"
 #include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
-
-#include <any>
 
 namespace lirvo {
 
@@ -35,15 +32,7 @@ std::shared_ptr<JiuDianPinPaiViewController> JiuDianPinPaiViewController::create
 }
 
 void JiuDianPinPaiViewController::registerScreen() {
-    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
-        auto screen = create();
-        screen->setKeyArray(values.value("keyArray"));
-        if (const auto* entry = values.find("delegate"))
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<JiuDianPinPaiViewControllerDelegate>>(&entry->object))
-                screen->setDelegate(*weak);
-        return std::static_pointer_cast<ui::ViewController>(screen);
-    });
+    filterPicker::registerPicker<JiuDianPinPaiViewController, JiuDianPinPaiViewControllerDelegate>();
 }
 
 JiuDianPinPaiViewController::JiuDianPinPaiViewController()
@@ -51,12 +40,7 @@ JiuDianPinPaiViewController::JiuDianPinPaiViewController()
     , m_CO(CityObject::sharedCityObject()) {}
 
 JiuDianPinPaiViewController::~JiuDianPinPaiViewController() {
-    if (m_siftService)
-        m_siftService->setDelegate({});
-    if (m_table_view) {
-        m_table_view->setDelegate({});
-        m_table_view->setDataSource({});
-    }
+    filterPicker::letGo(m_siftService, m_table_view);
 }
 
 std::shared_ptr<JiuDianPinPaiViewController> JiuDianPinPaiViewController::self() {
