@@ -29,12 +29,6 @@ namespace lirvo {
 
 namespace {
 
-// A reply field as the screen shows it: its text, nothing when the reply
-// had none (never "(null)").
-std::string shown(const core::Value& value) {
-    return value.isNull() ? std::string() : value.description();
-}
-
 ui::Color orderOrange() {
     return ui::Color::colorWithRGB255(245, 106, 12);
 }
@@ -184,14 +178,14 @@ void OrderViewController::buildSuccessView(const OrderItem& item, double top) {
     box.addSubview(card);
     const ui::Color grey = ui::Color::colorWithWhite(0.4, 1);
     orderLabel(box, {25, 135, 50, 20}, 15, orderOrange(), "订单ID:");
-    orderLabel(box, {86, 135, 90, 20}, 15, orderOrange(), shown(item.orderId));
-    orderLabel(box, {248, 135, 50, 20}, 15, grey, shown(item.orderstatus));
-    orderLabel(box, {25, 173, 200, 20}, 15, ui::Color::blackColor(), shown(item.hotelName));
-    orderLabel(box, {25, 195, 200, 20}, 13, grey, shown(item.xinghao));
+    orderLabel(box, {86, 135, 90, 20}, 15, orderOrange(), core::textOrEmpty(item.orderId));
+    orderLabel(box, {248, 135, 50, 20}, 15, grey, core::textOrEmpty(item.orderstatus));
+    orderLabel(box, {25, 173, 200, 20}, 15, ui::Color::blackColor(), core::textOrEmpty(item.hotelName));
+    orderLabel(box, {25, 195, 200, 20}, 13, grey, core::textOrEmpty(item.xinghao));
     orderLabel(box, {25, 234, 70, 20}, 15, ui::Color::colorWithRGB255(26, 26, 26), "订单金额:");
-    orderLabel(box, {113, 234, 60, 20}, 15, orderOrange(), shown(item.z_price));
+    orderLabel(box, {113, 234, 60, 20}, 15, orderOrange(), core::textOrEmpty(item.z_price));
     if (item.jiangJin.intValue() >= 1)
-        orderLabel(box, {253, 234, 40, 20}, 15, orderOrange(), "¥" + shown(item.jiangJin));
+        orderLabel(box, {253, 234, 40, 20}, 15, orderOrange(), "¥" + core::textOrEmpty(item.jiangJin));
 
     std::weak_ptr<OrderViewController> weak = self();
     auto button = [&](const char* title, const char* background, int tag, double x) {
