@@ -170,7 +170,7 @@ endfunction()
 # does not compile.
 #   platform/<x>   its own folder, plus the platform folders it links
 #                  (core is the bottom: it links no other platform folder)
-#   src/<x>        platform/ and src/
+#   src/<x>        platform/, its own folder, plus the src folders it links
 #   peers/<x>      platform/ and peers/
 #   app/<x>        platform/, src/ and peers/
 #   tests/, bench/ everything, tests/ included
@@ -206,7 +206,15 @@ function(lirvo_layer_includes dir out)
     file(CREATE_LINK "${dir}" "${_base}/${_rel}" SYMBOLIC)
     set(_roots "${_base}")
   elseif(_layer STREQUAL "src")
-    set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src")
+    # A src folder likewise: src/hotel is seen as <build>/layers/src_hotel/hotel, and the src
+    # folders it links bring their own links, so a screen folder sees only what it builds on.
+    file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}/src" "${dir}")
+    string(REPLACE "/" "_" _name "${_rel}")
+    set(_base "${CMAKE_BINARY_DIR}/layers/src_${_name}")
+    get_filename_component(_parent "${_base}/${_rel}" DIRECTORY)
+    file(MAKE_DIRECTORY "${_parent}")
+    file(CREATE_LINK "${dir}" "${_base}/${_rel}" SYMBOLIC)
+    set(_roots "${_platform}" "${_base}")
   elseif(_layer STREQUAL "peers")
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/peers")
   elseif(_layer STREQUAL "app")

@@ -3,7 +3,6 @@
 #include "booking/Catalog.h"
 #include "booking/LoggedRequest.h"
 #include "booking/ReplyScript.h"
-#include "booking/RequestLog.h"
 #include "booking/ServiceKeys.h"
 #include "booking/ServiceState.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serving/RequestLog.h"
+
 #include "booking/FormFields.h"
 
 #include <cstddef>
@@ -61,5 +63,8 @@ public:
     // The masked copy of URL-encoded text (secret values replaced, the rest byte-identical).
     static std::string maskEncoded(std::string_view path, std::string_view encoded);
 };
+
+// The requests of one run, in arrival order (a window of the latest); any thread.
+using RequestLog = serving::RequestLog<LoggedRequest>;
 
 } // namespace booking

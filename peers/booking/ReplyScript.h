@@ -1,12 +1,7 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
-#include <cstdint>
-#include <map>
-#include <mutex>
-#include <optional>
-#include <set>
+#include "serving/ReplyScript.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,51 +32,13 @@ struct ScriptRule {
     int failStatus{500};
     double delaySeconds{0};
     int remaining{-1}; // how many requests it still applies to; -1 for all
+
+    // A delay lets later rules (or the service) answer; every other action is final.
+    bool isDelay() const { return action == ScriptAction::Delay; }
 };
 
-// The test script of a running service: rules checked in the order they were
-// added, and paths held until a test releases them. Safe to use from any thread.
-class ReplyScript final {
-public:
-    struct Decision {
-        double delaySeconds{0};          // the sum of the delays that apply
-        std::optional<ScriptRule> final; // Reply, Fail, Drop or Lose; empty: the service answers
-    };
-
-    void add(ScriptRule rule);
-    // Consumes the rules that apply to one request on `path`.
-    Decision decide(const std::string& path);
-    void clear(const std::string& path);
-    void clearAll();
-
-    // Requests on a held path wait (after being logged) until it is released.
-    void hold(const std::string& path);
-    void release(const std::string& path);
-    // Whether requests on `path` wait now (it, or "*", is held).
-    bool isHeld(const std::string& path) const;
-    // Blocks while `path` is held; returns at once after shutdown().
-    void waitWhileHeld(const std::string& path);
-    // How many requests on `path` wait for a release at this moment.
-    std::size_t waitingOn(const std::string& path) const;
-    // Sleeps for `seconds` unless shutdown() comes first.
-    void sleep(double seconds);
-    // Releases every waiting request for good (the server is stopping).
-    void shutdown();
-    // A clean script for a restarted server: no rules, nothing held.
-    void reset();
-
-    // What is in force, for a listing: the rules in the order they apply, and
-    // the held paths in name order.
-    std::vector<ScriptRule> rules() const;
-    std::vector<std::string> heldPaths() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<ScriptRule> m_rules;
-    std::set<std::string> m_held;
-    std::map<std::string, std::size_t> m_waiting; // requests waiting, by path
-    bool m_shutdown{false};
-};
+// The test script of a running service (rules in the order they were added,
+// paths held until a test releases them); any thread.
+using ReplyScript = serving::ReplyScript<ScriptRule>;
 
 } // namespace booking

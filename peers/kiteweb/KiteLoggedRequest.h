@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serving/RequestLog.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -53,5 +55,8 @@ struct KiteLoggedRequest {
     // The masked copy of a cookie header.
     static std::string maskCookie(std::string_view cookie);
 };
+
+// The requests of one run, in arrival order (a window of the latest); any thread.
+using KiteRequestLog = serving::RequestLog<KiteLoggedRequest>;
 
 } // namespace kiteweb

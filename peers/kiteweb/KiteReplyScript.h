@@ -1,11 +1,8 @@
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <set>
+#include "serving/ReplyScript.h"
+
 #include <string>
-#include <vector>
 
 namespace kiteweb {
 
@@ -26,27 +23,9 @@ struct KiteScriptRule {
     int remaining{-1}; // requests it still applies to; -1 for all
 };
 
-// The test script of a running stand-in: rules checked in the order they were
-// added, and paths held (logged at once, answered on release). Any thread.
-class KiteReplyScript final {
-public:
-    void add(KiteScriptRule rule);
-    // Consumes the first rule that applies to one request on `path`.
-    std::optional<KiteScriptRule> decide(const std::string& path);
-    void clearAll();
-
-    void hold(const std::string& path);
-    void release(const std::string& path);
-    void waitWhileHeld(const std::string& path);
-    void shutdown();
-    void reset();
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<KiteScriptRule> m_rules;
-    std::set<std::string> m_held;
-    bool m_shutdown{false};
-};
+// The test script of a running stand-in (rules in the order they were added,
+// paths held: logged at once, answered on release); any thread. Every rule is
+// final: the first that applies answers.
+using KiteReplyScript = serving::ReplyScript<KiteScriptRule>;
 
 } // namespace kiteweb

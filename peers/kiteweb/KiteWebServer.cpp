@@ -243,7 +243,7 @@ void KiteWebServer::serve(bool secure, const httplib::Request& request, httplib:
     // Secrets are masked at once; the checks only need them present.
     const KiteLoggedRequest incoming = readRequest(secure, request);
     const std::size_t sequence = m_log.append(incoming);
-    std::optional<KiteScriptRule> rule = m_script.decide(incoming.path);
+    std::optional<KiteScriptRule> rule = m_script.decide(incoming.path).final;
     m_script.waitWhileHeld(incoming.path);
 
     int status = 200;
@@ -337,7 +337,7 @@ void KiteWebServer::releaseReplies(const std::string& path) {
 }
 
 void KiteWebServer::clearScripts() {
-    m_script.clearAll();
+    m_script.clearRules();
 }
 
 // ---- the log ----

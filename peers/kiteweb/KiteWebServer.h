@@ -2,7 +2,6 @@
 
 #include "kiteweb/KiteLoggedRequest.h"
 #include "kiteweb/KiteReplyScript.h"
-#include "kiteweb/KiteRequestLog.h"
 #include "kiteweb/OpenApiEndpoints.h"
 
 #include <cstddef>

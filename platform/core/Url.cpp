@@ -1,5 +1,6 @@
 #include "core/Url.h"
 
+#include "core/PercentEscape.h"
 #include "core/Text.h"
 
 #include <arpa/inet.h>
@@ -289,47 +290,20 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view reference) {
 }
 
 std::string Url::percentEscape(std::string_view text, std::string_view keptCharacters) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        bool kept = isAlpha(c) || isAsciiDigit(c) ||
-                    (byte < 0x80 && keptCharacters.find(c) != std::string_view::npos);
-        if (kept) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        }
-    }
-    return out;
+    return PercentEscape::escapeBytes(text, PercentEscape::Kept::lettersAndDigits().plus(keptCharacters));
 }
 
 std::string Url::escapeForURL(std::string_view text, std::string_view alsoEscaped,
                               std::string_view leftUnescaped) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        bool kept = false;
-        if (byte < 0x80) {
-            const bool carried =
-                isAlpha(c) || isAsciiDigit(c) || kCarriedCharacters.find(c) != std::string_view::npos;
-            kept = carried ? alsoEscaped.find(c) == std::string_view::npos
-                           : leftUnescaped.find(c) != std::string_view::npos;
-        }
-        if (kept) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        }
+    constexpr PercentEscape::Kept kCarried = PercentEscape::Kept::lettersAndDigits().plus(kCarriedCharacters);
+    // `leftUnescaped` adds only what a URL cannot carry; a carried character
+    // named in `alsoEscaped` stays escaped.
+    std::string added;
+    for (char c : leftUnescaped) {
+        if (!kCarried.contains(static_cast<unsigned char>(c)))
+            added += c;
     }
-    return out;
+    return PercentEscape::escapeBytes(text, kCarried.minus(alsoEscaped).plus(added));
 }
 
 std::optional<std::string> Url::percentUnescape(std::string_view text) {

@@ -1,8 +1,8 @@
 #include "ui/NavigationController.h"
 
 #include "core/Log.h"
-#include "ui/Device.h"
 #include "ui/Screen.h"
+#include "ui/SystemLook.h"
 
 #include <algorithm>
 
@@ -210,7 +210,7 @@ void NavigationController::layoutTopView() {
     }
     const auto& own = view();
     // From system 7 the bar sits below the status bar.
-    double barY = Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    double barY = SystemLook::statusBarInset();
     Rect barFrame{0, barY, own->bounds().width(), NavigationBar::kHeight};
     if (m_bar->frame() != barFrame) {
         m_bar->setFrame(barFrame);
@@ -247,7 +247,7 @@ void NavigationController::layoutTopView() {
 }
 
 void NavigationController::loadView() {
-    auto own = std::make_shared<NavigationView>(Device::currentDevice().systemVersionNumber() >= 7.0
+    auto own = std::make_shared<NavigationView>(SystemLook::isSevenOrLater()
                                                     ? Screen::mainScreen().bounds()
                                                     : Screen::mainScreen().applicationFrame());
     setView(own);

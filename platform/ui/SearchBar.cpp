@@ -1,6 +1,6 @@
 #include "ui/SearchBar.h"
 
-#include "ui/Device.h"
+#include "ui/SystemLook.h"
 
 #include <cmath>
 
@@ -103,7 +103,7 @@ void SearchBar::build() {
     m_cancelButton->addAction(
         "cancel:", [this](Control&, const Event*) { userPressedCancel(); }, controlEvent::kTouchUpInside);
     View* parts = this;
-    if (Device::currentDevice().systemVersionNumber() >= 7.0) {
+    if (SystemLook::isSevenOrLater()) {
         m_container = View::create();
         addSubview(m_container);
         parts = m_container.get();

@@ -4,6 +4,7 @@
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/SystemLook.h"
 #include "ui/View.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
@@ -32,7 +33,7 @@ int& quietWindowMoves() {
 // from system 7 on (bars then lie over the status bar), the application
 // frame before.
 Rect fullScreenFrame() {
-    if (Device::currentDevice().systemVersionNumber() >= 7.0) {
+    if (SystemLook::isSevenOrLater()) {
         return Screen::mainScreen().bounds();
     }
     return Screen::mainScreen().applicationFrame();

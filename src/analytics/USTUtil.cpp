@@ -11,6 +11,7 @@
 #include "core/DateFormat.h"
 #include "core/Digest.h"
 #include "core/Log.h"
+#include "core/PercentEscape.h"
 #include "core/Text.h"
 
 #include <zlib.h>
@@ -168,21 +169,9 @@ std::string USTUtil::sessionId() {
 }
 
 std::string USTUtil::urlEncode(const std::string& text) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    static constexpr core::PercentEscape::Kept kUnreserved =
+        core::PercentEscape::Kept::lettersAndDigits().plus("-._~");
+    return core::PercentEscape::escapeBytes(text, kUnreserved);
 }
 
 std::optional<core::Bytes> USTUtil::deflatedData(const core::Bytes& source) {

@@ -19,6 +19,7 @@
 #include "core/Text.h"
 #include "core/Timer.h"
 #include "core/UserDefaults.h"
+#include "core/ValueText.h"
 #include "device/LoadedImages.h"
 #include "ui/Application.h"
 
@@ -893,8 +894,8 @@ void UsageStats::appUpdateWithAlert(const core::Value& reply) {
         cancel = f->updateCancel;
         ok = f->updateOK;
     }
-    const std::string version = reply["version"].isNull() ? std::string() : describe(reply["version"]);
-    const std::string log = reply["update_log"].isNull() ? std::string() : describe(reply["update_log"]);
+    const std::string version = core::textOrEmpty(reply["version"]);
+    const std::string log = core::textOrEmpty(reply["update_log"]);
     auto alert = ui::AlertView::create(title + version, log, sharedInstance(), cancel, {ok});
     alert->show();
 }

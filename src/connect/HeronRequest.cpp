@@ -5,6 +5,7 @@
 #include "connect/URLLoadingError.h"
 #include "connect/URLTools.h"
 #include "core/Log.h"
+#include "core/PercentEscape.h"
 #include "core/ThreadCheck.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/http/HTTPRequestDelegate.h"
@@ -32,17 +33,10 @@ std::optional<std::string> parameterText(const std::string& key, const HeronPara
 // Query and form escaping: the request object's set; bytes that are not
 // UTF-8 are escaped one by one rather than lost.
 std::string escapedValue(const std::string& text) {
-    if (std::optional<std::string> escaped = URLTools::escape(text, URLTools::kRequestEscapeSet))
-        return *escaped;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        out += '%';
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xf];
-    }
-    return out;
+    static constexpr core::PercentEscape::Kept kKept =
+        core::PercentEscape::Kept::printableUrlCharacters().minus(URLTools::kRequestEscapeSet);
+    return *core::PercentEscape::escape(text, kKept,
+                                        {.notUtf8 = core::PercentEscape::NotUtf8::kEscapeEveryByte});
 }
 
 // The "key=value" pairs of the non-file parameters, in order.

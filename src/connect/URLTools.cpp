@@ -1,14 +1,11 @@
 #include "connect/URLTools.h"
+#include "core/PercentEscape.h"
+#include "core/Text.h"
 #include "core/Url.h"
 
 namespace lirvo {
 
 namespace {
-
-bool alwaysEscaped(unsigned char byte) {
-    return byte <= 0x20 || byte >= 0x7f ||
-           std::string_view("\"%<>\\^`{|}").find(static_cast<char>(byte)) != std::string_view::npos;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -23,60 +20,13 @@ int hexValue(char c) {
 } // namespace
 
 bool URLTools::isValidUTF8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xe0) == 0xc0) {
-            length = 2;
-            code = byte & 0x1f;
-        } else if ((byte & 0xf0) == 0xe0) {
-            length = 3;
-            code = byte & 0x0f;
-        } else if ((byte & 0xf8) == 0xf0) {
-            length = 4;
-            code = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
-            return false;
-        i += length;
-    }
-    return true;
+    return core::text::isValidUtf8(text);
 }
 
 std::optional<std::string> URLTools::escape(std::string_view text, std::string_view escapeSet) {
-    if (!isValidUTF8(text))
-        return std::nullopt;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (alwaysEscaped(byte) || escapeSet.find(c) != std::string_view::npos) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return core::PercentEscape::escape(text,
+                                       core::PercentEscape::Kept::printableUrlCharacters().minus(escapeSet),
+                                       {.notUtf8 = core::PercentEscape::NotUtf8::kRefuse});
 }
 
 std::optional<std::string> URLTools::unescape(std::string_view text) {

@@ -6,13 +6,14 @@
 #include "core/RunLoop.h"
 #include "core/Text.h"
 #include "foundation/encoding/StringTools.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
-#include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/SearchBar.h"
 #include "ui/SearchDisplayController.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -75,17 +76,15 @@ void AddressBookViewController::viewDidLoad() {
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
 
     // 1. The top bar over a plain white page.
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("通讯录");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&AddressBookViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
     // 2. The contact table over the "加载中..." label.

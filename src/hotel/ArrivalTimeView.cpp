@@ -1,6 +1,7 @@
 #include "hotel/ArrivalTimeView.h"
 
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "hotel/BookingGuarantee.h"
 #include "hotel/OrderPopViewCell.h"
 
@@ -20,11 +21,11 @@ ArrivalTimeView::ArrivalTimeView(const ui::Rect& frame)
 
 std::string ArrivalTimeView::rowText(const core::Value& option, int rooms, const std::string& totlePrice,
                                      const std::string& fristDayPrice, const std::string& priceCode) {
-    const std::string key = BookingGuarantee::textOf(option["key"]);
-    if (BookingGuarantee::textOf(option["garantee"]) != "1")
+    const std::string key = core::textOrEmpty(option["key"]);
+    if (core::textOrEmpty(option["garantee"]) != "1")
         return key;
-    auto amount = BookingGuarantee::amountForRule(BookingGuarantee::textOf(option["money_rule"]), rooms,
-                                                  totlePrice, fristDayPrice);
+    auto amount = BookingGuarantee::amountForRule(core::textOrEmpty(option["money_rule"]), rooms, totlePrice,
+                                                  fristDayPrice);
     if (!amount)
         return {};
     if (priceCode == "RMB")

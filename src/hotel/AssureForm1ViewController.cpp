@@ -1,5 +1,6 @@
 #include "hotel/AssureForm1ViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/BankViewController.h"
 #include "hotel/BookingGuarantee.h"
 #include "hotel/DateStyleViewCell.h"
@@ -18,10 +19,10 @@
 #include "shell/WindowEditing.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/TextMetrics.h"
@@ -102,7 +103,7 @@ void AssureForm1ViewController::viewDidLoad() {
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
-    m_top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    m_top = ui::SystemLook::statusBarInset();
 
     // 1. Background.
     view()->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
@@ -110,10 +111,8 @@ void AssureForm1ViewController::viewDidLoad() {
 
     // 2. The tap that ends editing (attached only while a field is edited) and the order service.
     m_tap = std::make_shared<ui::TapGestureRecognizer>();
-    m_tap->addTarget(weak, "tapClicked:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->tapClicked();
-    });
+    m_tap->addTarget(weak,
+                     "tapClicked:", controlActions::boundTo(weak)(&AssureForm1ViewController::tapClicked));
     m_orderDetailService = std::make_shared<OrderDetailService>();
     m_orderDetailService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
@@ -243,10 +242,9 @@ std::shared_ptr<DateStyleViewCell> AssureForm1ViewController::makeRow(int row) {
         hide(field);
         hide(cell->arrowView());
         std::weak_ptr<AssureForm1ViewController> weak = self();
-        m_mySwitch = ToggleSwitch::create({240, 25, 50, 30}, weak, [weak](bool) {
-            if (auto alive = weak.lock())
-                alive->switchChanged();
-        });
+        m_mySwitch =
+            ToggleSwitch::create({240, 25, 50, 30}, weak,
+                                 controlActions::boundTo(weak)(&AssureForm1ViewController::switchChanged));
         m_mySwitch->setThumbBorderColor(ui::Color::grayColor());
         m_mySwitch->setContrastColor(ui::Color::whiteColor());
         m_mySwitch->setOnTintColor(ui::Color::greenColor());
@@ -262,7 +260,7 @@ std::shared_ptr<DateStyleViewCell> AssureForm1ViewController::makeRow(int row) {
     }
     // The chosen bank and expiry, when there are any.
     if (row == kBankRow)
-        cell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+        cell->valueLabel().setText(core::textOrEmpty(m_bankDictionary["name"]));
     if (row == kDateRow)
         cell->valueLabel().setText(m_expiryDate);
     return cell;
@@ -298,7 +296,7 @@ void AssureForm1ViewController::openBankPicker() {
 void AssureForm1ViewController::bankViewController(BankViewController&, const core::Value& result) {
     m_bankDictionary = result;
     if (m_bankCell)
-        m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+        m_bankCell->valueLabel().setText(core::textOrEmpty(m_bankDictionary["name"]));
     m_tableView->reloadData();
 }
 
@@ -312,11 +310,7 @@ void AssureForm1ViewController::openExpiryPicker() {
         m_maskView->setAlpha(0);
         m_maskView->setUserInteractionEnabled(true);
         m_maskView->addTarget(
-            weak, "closeMaskView:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->closeMaskView();
-            },
+            weak, "closeMaskView:", controlActions::boundTo(weak)(&AssureForm1ViewController::closeMaskView),
             ui::controlEvent::kTouchUpInside);
         view()->addSubview(m_maskView);
         m_expiryDateView = ExpiryDateView::create({0, height, bounds.size.width, kPickerHeight});
@@ -376,7 +370,7 @@ void AssureForm1ViewController::orderButtonClicked() {
     core::Value card = core::Value::dictionary();
     if (valueText(m_bankCell).empty())
         return GuaranteeFormParts::alert("请选择银行");
-    card.set("bank", core::Value(BookingGuarantee::textOf(m_bankDictionary["code"])));
+    card.set("bank", core::Value(core::textOrEmpty(m_bankDictionary["code"])));
     if (valueText(m_cardDateCell).empty())
         return GuaranteeFormParts::alert("信用卡有效期不能为空");
     const std::size_t dash = m_expiryDate.find('-');
@@ -468,10 +462,8 @@ void AssureForm1ViewController::viewWillDisappear(bool animated) {
 
 void AssureForm1ViewController::putDoneKey(ui::TextField& field) {
     std::weak_ptr<AssureForm1ViewController> weak = self();
-    GuaranteeFormParts::putDoneKey(field, weak, [weak](ui::Control&, const ui::Event*) {
-        if (auto alive = weak.lock())
-            alive->doneButtonPressed();
-    });
+    GuaranteeFormParts::putDoneKey(
+        field, weak, controlActions::boundTo(weak)(&AssureForm1ViewController::doneButtonPressed));
 }
 
 void AssureForm1ViewController::keyboardwillshow() {

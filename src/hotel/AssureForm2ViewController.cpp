@@ -1,5 +1,6 @@
 #include "hotel/AssureForm2ViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/BookingGuarantee.h"
 #include "hotel/DateStyleViewCell.h"
 #include "hotel/GuaranteeFormParts.h"
@@ -14,10 +15,10 @@
 #include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
 #include "ui/Application.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/TextMetrics.h"
@@ -84,15 +85,13 @@ void AssureForm2ViewController::viewDidLoad() {
     std::weak_ptr<AssureForm2ViewController> weak = me;
     auto action = controlActions::boundTo(weak);
     const ui::Rect bounds = view()->bounds();
-    m_top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    m_top = ui::SystemLook::statusBarInset();
 
     // 1. Background, the tap that ends editing, the order service.
     view()->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tap = std::make_shared<ui::TapGestureRecognizer>();
-    m_tap->addTarget(weak, "tapClicked:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->tapClicked();
-    });
+    m_tap->addTarget(weak,
+                     "tapClicked:", controlActions::boundTo(weak)(&AssureForm2ViewController::tapClicked));
     m_orderDetailService = std::make_shared<OrderDetailService>();
     m_orderDetailService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
@@ -143,7 +142,7 @@ AssureForm2ViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Index
     if (!cell)
         cell = makeRow(row);
     if (row == kCardBankRow)
-        m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+        m_bankCell->valueLabel().setText(core::textOrEmpty(m_bankDictionary["name"]));
     return cell;
 }
 
@@ -237,7 +236,7 @@ void AssureForm2ViewController::openNewCardForm() {
 void AssureForm2ViewController::bankViewController(BankViewController&, const core::Value& result) {
     m_bankDictionary = result;
     if (m_bankCell)
-        m_bankCell->valueLabel().setText(BookingGuarantee::textOf(m_bankDictionary["name"]));
+        m_bankCell->valueLabel().setText(core::textOrEmpty(m_bankDictionary["name"]));
     m_tableView->reloadData();
 }
 
@@ -245,7 +244,7 @@ void AssureForm2ViewController::orderButtonClicked() {
     core::Value card = core::Value::dictionary();
     if (!m_bankCell || m_bankCell->valueLabel().text().empty())
         return GuaranteeFormParts::alert("请选择银行");
-    card.set("bank", core::Value(BookingGuarantee::textOf(m_bankDictionary["code"])));
+    card.set("bank", core::Value(core::textOrEmpty(m_bankDictionary["code"])));
     const std::string lastFour = m_cardLastNub ? m_cardLastNub->valueTextField().text() : std::string();
     if (lastFour.empty())
         return GuaranteeFormParts::alert("请填写银行后四位");
@@ -296,10 +295,8 @@ void AssureForm2ViewController::viewWillDisappear(bool animated) {
 
 void AssureForm2ViewController::putDoneKey(ui::TextField& field) {
     std::weak_ptr<AssureForm2ViewController> weak = self();
-    GuaranteeFormParts::putDoneKey(field, weak, [weak](ui::Control&, const ui::Event*) {
-        if (auto alive = weak.lock())
-            alive->doneButtonPressed();
-    });
+    GuaranteeFormParts::putDoneKey(
+        field, weak, controlActions::boundTo(weak)(&AssureForm2ViewController::doneButtonPressed));
 }
 
 void AssureForm2ViewController::keyboardwillshow() {

@@ -1,14 +1,16 @@
 #include "hotel/BankViewController.h"
 
+#include "core/ValueText.h"
 #include "foundation/json/Json.h"
 #include "hotel/BankViewCell.h"
 #include "hotel/BankViewControllerDelegate.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 
 namespace lirvo {
@@ -34,14 +36,6 @@ const char* const BankViewController::kBankListText =
     "{\"image\":\"bank_zx\",\"name\":\"中信银行\",\"type\":\"信用卡\",\"code\":\"CITIC\"},"
     "{\"image\":\"bank_pa\",\"name\":\"平安银行\",\"type\":\"信用卡\",\"code\":\"PAB\"}"
     "]}";
-
-namespace {
-
-std::string textOf(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
-} // namespace
 
 std::shared_ptr<BankViewController> BankViewController::create() {
     return std::make_shared<BankViewController>();
@@ -75,9 +69,9 @@ core::Value BankViewController::banksOfCards(const core::Value& banks, const Ite
     for (const auto& card : cards) {
         if (!card)
             continue;
-        const std::string bankId = textOf(card->bankId);
+        const std::string bankId = core::textOrEmpty(card->bankId);
         for (const core::Value& bank : banks.items()) {
-            if (textOf(bank["code"]) == bankId)
+            if (core::textOrEmpty(bank["code"]) == bankId)
                 shown.append(bank);
         }
     }
@@ -104,17 +98,15 @@ void BankViewController::viewDidLoad() {
         std::make_shared<ui::TableView>(ui::Rect{0, 44, bounds.size.width, bounds.size.height - 44});
     m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
     m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     view()->addSubview(m_tableView);
 
     m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
     m_navigationBar->setTitle("所属银行");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&BankViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
     if (m_barkArrays && !m_barkArrays->empty())
@@ -148,9 +140,9 @@ std::shared_ptr<ui::TableViewCell> BankViewController::cellForRowAtIndexPath(ui:
     // A new cell for every row: marks live in the cells on the screen.
     auto cell = std::make_shared<BankViewCell>(ui::TableViewCellStyle::Default, std::string());
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->imageView().setImage(ui::Image::imageNamed(textOf(bank["image"])));
-    cell->textLabel().setText(textOf(bank["name"]));
-    cell->typeLabel().setText(textOf(bank["type"]));
+    cell->imageView().setImage(ui::Image::imageNamed(core::textOrEmpty(bank["image"])));
+    cell->textLabel().setText(core::textOrEmpty(bank["name"]));
+    cell->typeLabel().setText(core::textOrEmpty(bank["type"]));
     return cell;
 }
 

@@ -22,10 +22,6 @@ std::int64_t BookingGuarantee::times(std::int64_t a, std::int64_t b) {
                               : std::numeric_limits<std::int64_t>::max();
 }
 
-std::string BookingGuarantee::textOf(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
 bool BookingGuarantee::roomRuleHolds(std::int64_t romms, int rooms) {
     return romms >= 1 && romms <= rooms;
 }

@@ -27,8 +27,6 @@ public:
     // A product of counts and amounts, held to the integer range (a price
     // near the limit times a room count must not overflow).
     static std::int64_t times(std::int64_t a, std::int64_t b);
-    // A value of a plan or an option as text: the text itself, "" when missing.
-    static std::string textOf(const core::Value& value);
 
     // The plan asks for a guarantee from `romms` rooms on (never below 1).
     static bool roomRuleHolds(std::int64_t romms, int rooms);

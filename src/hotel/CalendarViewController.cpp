@@ -9,9 +9,9 @@
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/LayerAnimation.h"
+#include "ui/SystemLook.h"
 
 #include <any>
 
@@ -85,7 +85,7 @@ void CalendarViewController::viewDidLoad() {
     auto me = std::static_pointer_cast<CalendarViewController>(shared_from_this());
     std::weak_ptr<CalendarViewController> weak = me;
     auto action = controlActions::boundTo(weak);
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     view()->setBackgroundColor(ui::Color::whiteColor());
 

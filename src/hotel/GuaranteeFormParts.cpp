@@ -1,6 +1,7 @@
 #include "hotel/GuaranteeFormParts.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "hotel/BookingGuarantee.h"
 #include "service/Constants.h"
 #include "service/OrderDetailService.h"
@@ -39,8 +40,8 @@ GuaranteeFormParts::addTopBar(ui::View& view, std::shared_ptr<MyNavigationBar> b
 }
 
 std::string GuaranteeFormParts::totalText(const core::Value& orderDic) {
-    const std::string code = BookingGuarantee::textOf(orderDic["priceCode"]);
-    const std::string amount = BookingGuarantee::textOf(orderDic["garanteePrice"]);
+    const std::string code = core::textOrEmpty(orderDic["priceCode"]);
+    const std::string amount = core::textOrEmpty(orderDic["garanteePrice"]);
     if (code == "RMB")
         return "担保总额 ¥" + amount;
     return "担保总额 " + code + amount;
@@ -96,7 +97,7 @@ std::shared_ptr<ui::ViewController> GuaranteeFormParts::resultScreen(const Order
     std::string description = "<no order>";
     if (!orders->empty()) {
         const OrderItem& item = *orders->front();
-        description = item.orderError.isNull() ? "<order " + BookingGuarantee::textOf(item.orderId) + ">"
+        description = item.orderError.isNull() ? "<order " + core::textOrEmpty(item.orderId) + ">"
                                                : "<refused: " + item.orderError.stringValue() + ">";
     }
     return ScreenFactory::shared().create("OrderViewController",

@@ -1,5 +1,7 @@
 #include "hotel/HotelDetailViewController.h"
 
+#include "core/ValueText.h"
+
 #include "hotel/DetailBottomView.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/MyPercentView.h"
@@ -30,10 +32,10 @@
 #include "storage/DataFactory.h"
 #include "storage/HotelDetailModel.h"
 #include "ui/Application.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
 
@@ -46,8 +48,6 @@ namespace lirvo {
 using hexColor::colorWithHexString;
 
 namespace {
-
-using planPrice::text;
 
 constexpr const char* kTopCellIdentifier = "HotelDetailTopCell";
 constexpr const char* kListCellIdentifier = "HotelDetailListCell";
@@ -65,7 +65,8 @@ std::string nightsTitle(std::int32_t days) {
 }
 
 std::string roomDescription(const std::shared_ptr<RoomItem>& room) {
-    return room ? "<RoomItem " + text(room->roomId) + " " + text(room->roomName) + ">"
+    return room ? "<RoomItem " + core::textOrEmpty(room->roomId) + " " + core::textOrEmpty(room->roomName) +
+                      ">"
                 : std::string("(null)");
 }
 
@@ -138,7 +139,7 @@ std::string HotelDetailViewController::shareLink(const std::string& hotelId) {
 }
 
 std::string HotelDetailViewController::hotelText(const core::Value HotelItem::*field) const {
-    return m_hotelItem ? text((*m_hotelItem).*field) : std::string();
+    return m_hotelItem ? core::textOrEmpty((*m_hotelItem).*field) : std::string();
 }
 
 // ===================================================================
@@ -150,7 +151,7 @@ void HotelDetailViewController::viewDidLoad() {
         m_hotelItem = std::make_shared<HotelItem>();
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_roomplansArray.clear();
-    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double s = ui::SystemLook::statusBarInset();
     const double w = view()->frame().width();
     const double h = view()->frame().height();
 
@@ -443,17 +444,18 @@ HotelDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
 
     const RoomPlanItem& plan = m_roomplansArray[static_cast<std::size_t>(indexPath.row)];
     const RoomItem& room = *m_roomArray[static_cast<std::size_t>(plan.plantag)];
-    cell->nameLabel().setText(text(room.roomName));
-    const std::string size = text(room.roomSize);
-    cell->sizeLabel().setText(size.empty() ? text(plan.planname) : size + "平米 " + text(plan.planname));
-    cell->surplusLabel().setText(text(room.availableAmount));
+    cell->nameLabel().setText(core::textOrEmpty(room.roomName));
+    const std::string size = core::textOrEmpty(room.roomSize);
+    cell->sizeLabel().setText(size.empty() ? core::textOrEmpty(plan.planname)
+                                           : size + "平米 " + core::textOrEmpty(plan.planname));
+    cell->surplusLabel().setText(core::textOrEmpty(room.availableAmount));
     cell->priceLabel().setText(std::to_string(planPrice::nightlyRoundedUp(plan.totalprice, m_days)));
     cell->priceLabel().setMark(planPrice::currencyMark(plan.priceCode));
     if (plan.jiangjin.intValue() < 1) {
         cell->backView().setHidden(true);
     } else {
         cell->backView().setHidden(false);
-        cell->backView().setText("¥" + text(plan.jiangjin));
+        cell->backView().setText("¥" + core::textOrEmpty(plan.jiangjin));
     }
     const bool bookable = plan.isBookable();
     cell->backView().setTextColor(bookable ? colorWithHexString("F56A0C")
@@ -532,11 +534,7 @@ void HotelDetailViewController::makeMaskIfNeeded(double opacity) {
     m_maskView->setAlpha(0);
     std::weak_ptr<HotelDetailViewController> weak = self();
     m_maskView->addTarget(
-        weak, "closeMaskView:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeMaskView();
-        },
+        weak, "closeMaskView:", controlActions::boundTo(weak)(&HotelDetailViewController::closeMaskView),
         ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_maskView);
 }
@@ -630,29 +628,29 @@ void HotelDetailViewController::collectButtonClicked() {
             }
             HotelDetailModel model;
             const HotelItem& hotel = *alive->m_hotelItem;
-            model.hotelId = text(hotel.hotelId);
-            model.hotelName = text(hotel.hotelName);
-            model.hotelMinPicture = text(hotel.hotelMinPicture);
-            model.hotelPicture = text(hotel.hotelPicture);
-            model.hotelEsdName = text(hotel.hotelEsdName);
-            model.hotelEareaName = text(hotel.hotelEareaName);
-            model.hotelPrice = text(hotel.hotelPrice);
-            model.hotelLng = text(hotel.hotelLng);
-            model.hotelLat = text(hotel.hotelLat);
-            model.hotelBdLng = text(hotel.hotelBdLng);
-            model.hotelBdLat = text(hotel.hotelBdLat);
-            model.hotelScores = text(hotel.hotelScores);
-            model.hotelEcityId = text(hotel.hotelEcityId);
-            model.hotelCityName = text(hotel.hotelCityName);
-            model.hotelJuLi = text(hotel.hotelJuLi);
-            model.hotelFanXian = text(hotel.hotelFanXian);
-            model.hotelWifi = text(hotel.hotelWifi);
-            model.hotelCarpark = text(hotel.hotelCarpark);
-            model.hotelXingji = text(hotel.hotelXingji);
-            model.hotelShortName = text(hotel.hotelShortName);
-            model.hotelcommentTotle = text(hotel.hotelcommentTotle);
-            model.hotelAddress = text(hotel.hotelAddress);
-            model.hotelZx = text(hotel.hotelZx);
+            model.hotelId = core::textOrEmpty(hotel.hotelId);
+            model.hotelName = core::textOrEmpty(hotel.hotelName);
+            model.hotelMinPicture = core::textOrEmpty(hotel.hotelMinPicture);
+            model.hotelPicture = core::textOrEmpty(hotel.hotelPicture);
+            model.hotelEsdName = core::textOrEmpty(hotel.hotelEsdName);
+            model.hotelEareaName = core::textOrEmpty(hotel.hotelEareaName);
+            model.hotelPrice = core::textOrEmpty(hotel.hotelPrice);
+            model.hotelLng = core::textOrEmpty(hotel.hotelLng);
+            model.hotelLat = core::textOrEmpty(hotel.hotelLat);
+            model.hotelBdLng = core::textOrEmpty(hotel.hotelBdLng);
+            model.hotelBdLat = core::textOrEmpty(hotel.hotelBdLat);
+            model.hotelScores = core::textOrEmpty(hotel.hotelScores);
+            model.hotelEcityId = core::textOrEmpty(hotel.hotelEcityId);
+            model.hotelCityName = core::textOrEmpty(hotel.hotelCityName);
+            model.hotelJuLi = core::textOrEmpty(hotel.hotelJuLi);
+            model.hotelFanXian = core::textOrEmpty(hotel.hotelFanXian);
+            model.hotelWifi = core::textOrEmpty(hotel.hotelWifi);
+            model.hotelCarpark = core::textOrEmpty(hotel.hotelCarpark);
+            model.hotelXingji = core::textOrEmpty(hotel.hotelXingji);
+            model.hotelShortName = core::textOrEmpty(hotel.hotelShortName);
+            model.hotelcommentTotle = core::textOrEmpty(hotel.hotelcommentTotle);
+            model.hotelAddress = core::textOrEmpty(hotel.hotelAddress);
+            model.hotelZx = core::textOrEmpty(hotel.hotelZx);
             auto factory = DataFactory::shardDataFactory();
             if (collect.isSelected()) {
                 factory->deleteToDB(model, DataFactory::kHotelDetail);

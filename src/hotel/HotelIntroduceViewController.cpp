@@ -3,13 +3,14 @@
 #include "hotel/IntroductViewCell.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
-#include "ui/Device.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 
 #include <cmath>
 
@@ -85,15 +86,13 @@ void HotelIntroduceViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "navLeftItemClicked:",
+        controlActions::boundTo(weak)(&HotelIntroduceViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-    const double s = seven ? 20 : 0;
+    const bool seven = ui::SystemLook::isSevenOrLater();
+    const double s = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     m_introductTableView = std::make_shared<ui::TableView>(
         ui::Rect{0, seven ? 64.0 : 44.0, bounds.width(), bounds.height() - 44 - s});

@@ -2,14 +2,15 @@
 
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 
 #include <any>
 #include <cmath>
@@ -76,16 +77,12 @@ void ImageViewController::viewDidLoad() {
     view()->addSubview(m_scrollView);
     m_viewControllersarray.clear();
 
-    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double s = ui::SystemLook::statusBarInset();
     m_closeButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_closeButton->setFrame({271, s, 49, 49});
     m_closeButton->setImage(ui::Image::imageNamed("image_close_btn.png"), ui::controlState::kNormal);
     m_closeButton->addTarget(
-        weak, "closeButtonClicked:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeButtonClicked();
-        },
+        weak, "closeButtonClicked:", controlActions::boundTo(weak)(&ImageViewController::closeButtonClicked),
         ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_closeButton);
 

@@ -10,6 +10,7 @@
 #include "search/MyMKAnnotationView.h"
 #include "service/Constants.h"
 #include "service/HotelDetailService.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -20,6 +21,7 @@
 #include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
+#include "ui/SystemLook.h"
 #include "ui/Window.h"
 
 #include <algorithm>
@@ -130,7 +132,7 @@ void MapViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<MapViewController> weak = me;
-    const double y0 = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double y0 = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
 
     m_pinNmb = 0;
@@ -140,16 +142,12 @@ void MapViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
-    m_navigationBar->addRightItemWithStyle(6, weak,
-                                           "navRightItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->navRightItemClicked();
-                                           });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&MapViewController::navLeftItemClicked));
+    m_navigationBar->addRightItemWithStyle(
+        6, weak,
+        "navRightItemClicked:", controlActions::boundTo(weak)(&MapViewController::navRightItemClicked));
     view()->addSubview(m_navigationBar);
 
     m_mapView = map::MapView::create({0, kBarHeight + y0, bounds.width(), bounds.height() - kBarHeight - y0});
@@ -172,13 +170,9 @@ void MapViewController::viewDidLoad() {
         button->setImage(ui::Image::imageNamed(image), ui::controlState::kNormal);
         if (selectedImage != nullptr)
             button->setImage(ui::Image::imageNamed(selectedImage), ui::controlState::kSelected);
-        button->addTarget(
-            weak, "mapButtonsSel:",
-            [weak](ui::Control& sender, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->mapButtonsSel(sender);
-            },
-            ui::controlEvent::kTouchUpInside);
+        button->addTarget(weak,
+                          "mapButtonsSel:", controlActions::boundTo(weak)(&MapViewController::mapButtonsSel),
+                          ui::controlEvent::kTouchUpInside);
         view()->addSubview(button);
         m_buttons.push_back(button);
     };
@@ -355,13 +349,8 @@ MapViewController::mapViewViewForAnnotation(map::MapView& mapView,
         if (item && hasText(item->infoTelephone)) {
             auto call = ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure);
             call->setTag(place->index());
-            call->addTarget(
-                weak, "callPhone:",
-                [weak](ui::Control& sender, const ui::Event*) {
-                    if (auto alive = weak.lock())
-                        alive->callPhone(sender);
-                },
-                ui::controlEvent::kTouchUpInside);
+            call->addTarget(weak, "callPhone:", controlActions::boundTo(weak)(&MapViewController::callPhone),
+                            ui::controlEvent::kTouchUpInside);
             view->setRightCalloutAccessoryView(call);
             view->setCanShowCallout(true);
         } else if (const auto& accessory = view->rightCalloutAccessoryView()) {
@@ -382,11 +371,7 @@ MapViewController::mapViewViewForAnnotation(map::MapView& mapView,
         pin->setAnimatesDrop(true);
         auto directions = ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure);
         directions->addTarget(
-            weak, "pinMap_button:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->pinMap_button();
-            },
+            weak, "pinMap_button:", controlActions::boundTo(weak)(&MapViewController::pinMap_button),
             ui::controlEvent::kTouchUpInside);
         pin->setRightCalloutAccessoryView(directions);
         pin->setCanShowCallout(true);

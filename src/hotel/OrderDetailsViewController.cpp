@@ -2,7 +2,9 @@
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/PercentEscape.h"
 #include "core/Settings.h"
+#include "core/ValueText.h"
 #include "hotel/MapViewController.h"
 #include "location/LocationManager.h"
 #include "map/MapsApp.h"
@@ -18,6 +20,7 @@
 #include "service/ServiceBase.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
@@ -32,6 +35,7 @@
 #include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 #include "ui/ViewAnimation.h"
 
@@ -44,10 +48,6 @@ namespace lirvo {
 namespace {
 
 constexpr int kCancellable[] = {1, 2, 3, 5, 9, 10};
-
-std::string detailText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
 
 ui::Color orange() {
     return ui::Color::colorWithRGB255(245, 106, 12);
@@ -83,19 +83,9 @@ void arrow(ui::View& parent, double y) {
 // A form field's value: UTF-8, everything but the unreserved characters
 // percent-encoded, so "&", "=", "%" and "+" arrive as they were typed.
 std::string formEncoded(const std::string& raw) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : raw) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    static constexpr core::PercentEscape::Kept kUnreserved =
+        core::PercentEscape::Kept::lettersAndDigits().plus("-._~");
+    return core::PercentEscape::escapeBytes(raw, kUnreserved);
 }
 
 bool endsWith(const std::string& name, const std::string& suffix) {
@@ -150,7 +140,7 @@ std::shared_ptr<OrderDetailsViewController> OrderDetailsViewController::self() {
 }
 
 std::string OrderDetailsViewController::field(const char* key) const {
-    return m_detailDic.isDictionary() ? detailText(m_detailDic[key]) : std::string();
+    return m_detailDic.isDictionary() ? core::textOrEmpty(m_detailDic[key]) : std::string();
 }
 
 std::string OrderDetailsViewController::passFilePath() {
@@ -162,7 +152,7 @@ std::string OrderDetailsViewController::passFilePath() {
 
 void OrderDetailsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    const double y0 = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double y0 = ui::SystemLook::statusBarInset();
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     std::shared_ptr<OrderDetailsViewController> me = self();
     std::weak_ptr<OrderDetailsViewController> weak = me;
@@ -174,23 +164,17 @@ void OrderDetailsViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(2, weak, "back", [weak](ui::Control&, const ui::Event*) {
-        if (auto alive = weak.lock())
-            alive->back();
-    });
+    m_navigationBar->addLeftItemWithStyle(2, weak, "back",
+                                          controlActions::boundTo(weak)(&OrderDetailsViewController::back));
     m_cancelButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_cancelButton->setFrame({245, 12 + y0, 70, 20});
     m_cancelButton->setTitle(std::string(kCancelTitle), ui::controlState::kNormal);
     m_cancelButton->setTitleColor(ui::Color::colorWithRGB255(31, 208, 3), ui::controlState::kNormal);
     m_cancelButton->titleLabel().setFont(ui::Font::systemFontOfSize(15));
     m_cancelButton->setTag(kCancelButtonTag);
-    m_cancelButton->addTarget(
-        weak, "rightAction",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->rightAction();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_cancelButton->addTarget(weak, "rightAction",
+                              controlActions::boundTo(weak)(&OrderDetailsViewController::rightAction),
+                              ui::controlEvent::kTouchUpInside);
     m_navigationBar->addSubview(m_cancelButton);
     view()->addSubview(m_navigationBar);
 
@@ -237,7 +221,7 @@ void OrderDetailsViewController::requestPassState() {
 }
 
 void OrderDetailsViewController::createTableView() {
-    const double y0 = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double y0 = ui::SystemLook::statusBarInset();
     m_tableBacking = std::make_shared<ui::View>(ui::Rect{10, 49 + y0, 300, 327});
     m_tableBacking->setBackgroundColor(ui::Color::whiteColor());
     view()->insertSubviewAtIndex(m_tableBacking, 0);
@@ -443,7 +427,7 @@ void OrderDetailsViewController::openHotel() {
         ScreenValues()
             .set("startTime", core::Value(MyCalendar::getTodayDate("yyyy-MM-dd")))
             .set("endTime", core::Value(MyCalendar::getTomorrowDate("yyyy-MM-dd")))
-            .setObject("hotelItem", hotel, "<HotelItem " + detailText(hotel->hotelId) + ">"));
+            .setObject("hotelItem", hotel, "<HotelItem " + core::textOrEmpty(hotel->hotelId) + ">"));
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->addInfoType(1);
     push(screen);
@@ -551,7 +535,7 @@ void OrderDetailsViewController::cancelFinished() {
         alert("提示", kCancelFailedMessage, "确定");
         return;
     }
-    const std::string message = detailText(reply["msg"]);
+    const std::string message = core::textOrEmpty(reply["msg"]);
     alert("提示", message.empty() ? std::string(kCancelledMessage) : message, "确定");
     if (m_cancelButton)
         m_cancelButton->removeFromSuperview();
@@ -570,12 +554,12 @@ void OrderDetailsViewController::cancelFinished() {
         core::Value::dictionary({{"orderid", m_detailDic["orderid"]}}), {}, 0, 100, DataFactory::kHotelOrder,
         [&state](const DAOBase::ModelList& models) {
             // A reply without the new state leaves the kept one as it was.
-            if (models.empty() || detailText(state).empty())
+            if (models.empty() || core::textOrEmpty(state).empty())
                 return;
             auto* order = dynamic_cast<HotelOrderModel*>(models.front().get());
             if (!order)
                 return;
-            order->orderstatus = detailText(state);
+            order->orderstatus = core::textOrEmpty(state);
             DataFactory::shardDataFactory()->updateToDB(*order, DataFactory::kHotelOrder);
         });
 }
@@ -641,11 +625,14 @@ void OrderDetailsViewController::goToHotel() {
 // Share
 
 std::string OrderDetailsViewController::shareTitle(const core::Value& record) {
-    return "Lirvo网】" + (record.isDictionary() ? detailText(record["hotelname"]) : std::string()) + "订单";
+    return "Lirvo网】" + (record.isDictionary() ? core::textOrEmpty(record["hotelname"]) : std::string()) +
+           "订单";
 }
 
 std::string OrderDetailsViewController::shareContent(const core::Value& record) {
-    auto f = [&](const char* key) { return record.isDictionary() ? detailText(record[key]) : std::string(); };
+    auto f = [&](const char* key) {
+        return record.isDictionary() ? core::textOrEmpty(record[key]) : std::string();
+    };
     return "【Lirvo网】您于" + f("uptime") + "预订的" + f("hotelname") + f("xinghao") + "。地址：" +
            f("address") + "。最晚入住时间：" + f("rzTm1") + " " + f("arrivelatetime") +
            ":00。如有疑问请致电客服热线" + Constants::bookingHotline() + "。";
@@ -663,11 +650,7 @@ void OrderDetailsViewController::shareOrder() {
         m_maskView->setAlpha(0);
         std::weak_ptr<OrderDetailsViewController> weak = self();
         m_maskView->addTarget(
-            weak, "closeMaskView:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->closeMaskView();
-            },
+            weak, "closeMaskView:", controlActions::boundTo(weak)(&OrderDetailsViewController::closeMaskView),
             ui::controlEvent::kTouchUpInside);
         view()->addSubview(m_maskView);
     }

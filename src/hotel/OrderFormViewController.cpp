@@ -4,6 +4,7 @@
 #include "core/RunLoop.h"
 #include "core/Text.h"
 #include "core/Url.h"
+#include "core/ValueText.h"
 #include "hotel/ArrivalTimeView.h"
 #include "hotel/BookingGuarantee.h"
 #include "hotel/GuaranteeFormParts.h"
@@ -29,11 +30,11 @@
 #include "storage/HotelContactModel.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TapGestureRecognizer.h"
@@ -92,19 +93,19 @@ void OrderFormViewController::registerScreen() {
             } else if (name == "indexPlan") {
                 form->setIndexPlan(entry.value.intValue());
             } else if (name == "startTime") {
-                form->setStartTime(BookingGuarantee::textOf(entry.value));
+                form->setStartTime(core::textOrEmpty(entry.value));
             } else if (name == "endTime") {
-                form->setEndTime(BookingGuarantee::textOf(entry.value));
+                form->setEndTime(core::textOrEmpty(entry.value));
             } else if (name == "days") {
                 form->setDays(entry.value.intValue());
             } else if (name == "hotelId") {
-                form->setHotelId(BookingGuarantee::textOf(entry.value));
+                form->setHotelId(core::textOrEmpty(entry.value));
             } else if (name == "hotelName") {
-                form->setHotelName(BookingGuarantee::textOf(entry.value));
+                form->setHotelName(core::textOrEmpty(entry.value));
             } else if (name == "hotelAddress") {
-                form->setHotelAddress(BookingGuarantee::textOf(entry.value));
+                form->setHotelAddress(core::textOrEmpty(entry.value));
             } else if (name == "hotelPrice") {
-                form->setHotelPrice(BookingGuarantee::textOf(entry.value));
+                form->setHotelPrice(core::textOrEmpty(entry.value));
             } else if (name == "type") {
                 form->setType(entry.value.intValue());
             }
@@ -159,7 +160,7 @@ void OrderFormViewController::viewDidLoad() {
     const ui::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
 
     // 1. Background and gestures.
     view()->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
@@ -171,10 +172,8 @@ void OrderFormViewController::viewDidLoad() {
     view()->addGestureRecognizer(m_pan);
     // Attached only while a field is edited.
     m_tap = std::make_shared<ui::TapGestureRecognizer>();
-    m_tap->addTarget(weak, "tapClicked:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->tapClicked();
-    });
+    m_tap->addTarget(weak,
+                     "tapClicked:", controlActions::boundTo(weak)(&OrderFormViewController::tapClicked));
 
     // 2. Services.
     std::weak_ptr<ServiceDelegate> asDelegate = std::static_pointer_cast<ServiceDelegate>(me);
@@ -218,11 +217,11 @@ void OrderFormViewController::viewDidLoad() {
     m_rooms = 1;
     m_indexGarantee = 0;
     const core::Value chosen = plan();
-    m_priceCode = BookingGuarantee::textOf(chosen["priceCode"]);
-    m_totalPrice = BookingGuarantee::textOf(chosen["totalprice"]);
+    m_priceCode = core::textOrEmpty(chosen["priceCode"]);
+    m_totalPrice = core::textOrEmpty(chosen["totalprice"]);
     // A plan without nightly prices has no first night: it counts as 0.
-    m_fristDayPrice = BookingGuarantee::textOf(chosen["date"].at(0)["price"]);
-    m_romms = BookingGuarantee::textOf(chosen["cardrule"]["romms"]);
+    m_fristDayPrice = core::textOrEmpty(chosen["date"].at(0)["price"]);
+    m_romms = core::textOrEmpty(chosen["cardrule"]["romms"]);
     readArrivalOption();
     m_garanteeBool = BookingGuarantee::isRequired(m_garantee, BookingGuarantee::amountOf(m_romms), m_rooms);
     const auto firstAmount = BookingGuarantee::decidedAmount(m_moneyRule, BookingGuarantee::amountOf(m_romms),
@@ -304,10 +303,10 @@ void OrderFormViewController::readArrivalOption() {
     core::Value option;
     if (m_indexGarantee >= 0 && static_cast<std::size_t>(m_indexGarantee) < options.size())
         option = options.at(static_cast<std::size_t>(m_indexGarantee));
-    m_garantee = BookingGuarantee::textOf(option["garantee"]);
-    m_latestTime = BookingGuarantee::textOf(option["key"]);
-    m_latestTimeVale = BookingGuarantee::textOf(option["value"]);
-    m_moneyRule = BookingGuarantee::textOf(option["money_rule"]);
+    m_garantee = core::textOrEmpty(option["garantee"]);
+    m_latestTime = core::textOrEmpty(option["key"]);
+    m_latestTimeVale = core::textOrEmpty(option["value"]);
+    m_moneyRule = core::textOrEmpty(option["money_rule"]);
 }
 
 void OrderFormViewController::setUpBottomBar(bool atLoad, bool amountRecomputed) {
@@ -333,7 +332,7 @@ void OrderFormViewController::setUpBottomBar(bool atLoad, bool amountRecomputed)
                                 : core::text::formatD(BookingGuarantee::times(
                                       m_rooms, BookingGuarantee::amountOf(m_totalPrice))));
     m_orderButton->setTitle("提交订单", ui::controlState::kNormal);
-    const std::int64_t jiangjin = BookingGuarantee::amountOf(BookingGuarantee::textOf(plan()["jiangjin"]));
+    const std::int64_t jiangjin = BookingGuarantee::amountOf(core::textOrEmpty(plan()["jiangjin"]));
     if (jiangjin >= 1) {
         m_cashBackLabel->setHidden(false);
         m_cashBackLabel->setText(BookingGuarantee::cashBackText(
@@ -454,7 +453,7 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
 
     switch (row) {
     case 0: {
-        title->setText(m_roomTtem ? BookingGuarantee::textOf(m_roomTtem->roomName) : std::string());
+        title->setText(m_roomTtem ? core::textOrEmpty(m_roomTtem->roomName) : std::string());
         m_numberLabel = valueLabel();
         const bool ruleHolds = BookingGuarantee::roomRuleHolds(BookingGuarantee::amountOf(m_romms), m_rooms);
         if (!ruleHolds || m_moneyRule == "1" || m_moneyRule == "2")
@@ -490,13 +489,9 @@ std::shared_ptr<ui::TableViewCell> OrderFormViewController::makeRow(int row) {
         auto address = std::make_shared<ui::Button>(ui::Rect{width - 46.5, 0, 45, 43});
         address->setImage(ui::Image::imageNamed("address_icon.png"), ui::controlState::kNormal);
         std::weak_ptr<OrderFormViewController> weak = self();
-        address->addTarget(
-            weak, "addressButtonClicked:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->addressButtonClicked();
-            },
-            ui::controlEvent::kTouchUpInside);
+        address->addTarget(weak, "addressButtonClicked:",
+                           controlActions::boundTo(weak)(&OrderFormViewController::addressButtonClicked),
+                           ui::controlEvent::kTouchUpInside);
         cell->contentView().addSubview(address);
         break;
     }
@@ -534,11 +529,7 @@ void OrderFormViewController::showPanel(ui::View& panel, double riseFromBottom) 
         m_maskView->setAlpha(0);
         std::weak_ptr<OrderFormViewController> weak = self();
         m_maskView->addTarget(
-            weak, "closeMaskView:",
-            [weak](ui::Control&, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->closeMaskView();
-            },
+            weak, "closeMaskView:", controlActions::boundTo(weak)(&OrderFormViewController::closeMaskView),
             ui::controlEvent::kTouchUpInside);
     }
     view()->addSubview(m_maskView);
@@ -771,7 +762,7 @@ void OrderFormViewController::keyboardwillshow() {
 void OrderFormViewController::textFieldDidBeginEditing(ui::TextField& field) {
     if (field.tag() == kMobileFieldTag)
         putDoneKey();
-    const double limit = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 500 : 480;
+    const double limit = ui::SystemLook::isSevenOrLater() ? 500 : 480;
     if (view()->bounds().size.height < limit)
         slideTable(true);
     GuaranteeFormParts::attachTap(*this, m_tap);
@@ -779,11 +770,9 @@ void OrderFormViewController::textFieldDidBeginEditing(ui::TextField& field) {
 
 void OrderFormViewController::putDoneKey() {
     std::weak_ptr<OrderFormViewController> weak = self();
-    m_mobileField->updateKeyboardButtonFor(kDoneKeyTitle, weak,
-                                           "doneButtonPressed:", [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->doneButtonPressed();
-                                           });
+    m_mobileField->updateKeyboardButtonFor(
+        kDoneKeyTitle, weak,
+        "doneButtonPressed:", controlActions::boundTo(weak)(&OrderFormViewController::doneButtonPressed));
 }
 
 void OrderFormViewController::textFieldDidEndEditing(ui::TextField& field) {
@@ -865,8 +854,8 @@ void OrderFormViewController::orderButtonClicked() {
     core::Value order = core::Value::dictionary();
     order.set("priceCode", core::Value(m_priceCode));
     order.set("hid", core::Value(m_hotelId));
-    order.set("rid", core::Value(m_roomTtem ? BookingGuarantee::textOf(m_roomTtem->roomId) : std::string()));
-    order.set("pid", core::Value(BookingGuarantee::textOf(chosen["planid"])));
+    order.set("rid", core::Value(m_roomTtem ? core::textOrEmpty(m_roomTtem->roomId) : std::string()));
+    order.set("pid", core::Value(core::textOrEmpty(chosen["planid"])));
     order.set("tm1", core::Value(m_startTime));
     order.set("tm2", core::Value(m_endTime));
     order.set("rm", core::Value(core::text::formatD(m_rooms)));
@@ -1055,7 +1044,7 @@ void OrderFormViewController::pushAddressBook() {
 }
 
 void OrderFormViewController::contactsSinglePickerController(ui::ViewController&, const core::Value& person) {
-    m_userPhone = BookingGuarantee::textOf(person["tel"]);
+    m_userPhone = core::textOrEmpty(person["tel"]);
     m_mobileField->setText(m_userPhone);
 }
 

@@ -1,6 +1,6 @@
 #include "hotel/OrderPopPanel.h"
 
-#include "ui/Device.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
 
@@ -28,7 +28,7 @@ OrderPopPanel::OrderPopPanel(const ui::Rect& frame, double listShortening)
         std::make_shared<ui::TableView>(ui::Rect{0, kListTop, width, frame.size.height - listShortening});
     m_tableView->setRowHeight(44);
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset(ui::EdgeInsets{});
     addSubview(m_tableView);
 }

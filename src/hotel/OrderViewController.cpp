@@ -1,11 +1,13 @@
 #include "hotel/OrderViewController.h"
 
 #include "core/Log.h"
+#include "core/ValueText.h"
 #include "service/Constants.h"
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/HotlineSheet.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
@@ -16,9 +18,9 @@
 #include "storage/HotelOrderModel.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/Window.h"
 
 #include <any>
@@ -26,16 +28,6 @@
 namespace lirvo {
 
 namespace {
-
-// A reply field as the screen shows it: its text, nothing when the reply
-// had none (never "(null)").
-std::string shown(const core::Value& value) {
-    return value.isNull() ? std::string() : value.description();
-}
-
-std::string orderText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
 
 ui::Color orderOrange() {
     return ui::Color::colorWithRGB255(245, 106, 12);
@@ -92,7 +84,7 @@ AppNavigationController* OrderViewController::stack() const {
 
 void OrderViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    const double y0 = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double y0 = ui::SystemLook::statusBarInset();
     view()->setBackgroundColor(ui::Color::whiteColor());
     std::shared_ptr<OrderViewController> me = self();
     std::weak_ptr<OrderViewController> weak = me;
@@ -103,16 +95,12 @@ void OrderViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(2, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
-    m_navigationBar->addRightItemWithStyle(6, weak,
-                                           "navRightItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->navRightItemClicked();
-                                           });
+    m_navigationBar->addLeftItemWithStyle(
+        2, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&OrderViewController::navLeftItemClicked));
+    m_navigationBar->addRightItemWithStyle(
+        6, weak,
+        "navRightItemClicked:", controlActions::boundTo(weak)(&OrderViewController::navRightItemClicked));
     view()->addSubview(m_navigationBar);
 
     if (!m_orderArray || m_orderArray->empty() || !m_orderArray->front())
@@ -120,7 +108,7 @@ void OrderViewController::viewDidLoad() {
     const OrderItem& item = *m_orderArray->front();
     m_orderId = item.orderId;
     m_orderErrorType = item.orderErrorType;
-    if (!orderText(item.orderError).empty())
+    if (!core::textOrEmpty(item.orderError).empty())
         buildFailureView(item, 44 + y0);
     else
         buildSuccessView(item, 44 + y0);
@@ -135,7 +123,7 @@ void OrderViewController::buildFailureView(const OrderItem& item, double top) {
     m_orderErrorView->addSubview(icon);
     orderLabel(*m_orderErrorView, {104, 125, 150, 20}, 16, ui::Color::colorWithWhite(0.2, 1), kFailureTitle);
     auto reason = orderLabel(*m_orderErrorView, {104, 155, 170, 40}, 12, ui::Color::colorWithWhite(0.4, 1),
-                             orderText(item.orderError));
+                             core::textOrEmpty(item.orderError));
     reason->setNumberOfLines(0);
     reason->setLineBreakMode(ui::LineBreakMode::WordWrap);
 
@@ -160,13 +148,13 @@ void OrderViewController::buildFailureView(const OrderItem& item, double top) {
 
 void OrderViewController::storeOrder(const OrderItem& item) {
     HotelOrderModel model;
-    model.orderId = orderText(item.orderId);
-    model.orderstatus = orderText(item.orderstatus);
-    model.hotelName = orderText(item.hotelName);
-    model.z_price = orderText(item.z_price);
-    model.jiangJin = orderText(item.jiangJin);
-    model.startTime = orderText(item.startTime);
-    model.endTime = orderText(item.endTime);
+    model.orderId = core::textOrEmpty(item.orderId);
+    model.orderstatus = core::textOrEmpty(item.orderstatus);
+    model.hotelName = core::textOrEmpty(item.hotelName);
+    model.z_price = core::textOrEmpty(item.z_price);
+    model.jiangJin = core::textOrEmpty(item.jiangJin);
+    model.startTime = core::textOrEmpty(item.startTime);
+    model.endTime = core::textOrEmpty(item.endTime);
     if (!DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder))
         core::Log::line("the order " + model.orderId + " could not be kept in the local order table");
 }
@@ -190,14 +178,14 @@ void OrderViewController::buildSuccessView(const OrderItem& item, double top) {
     box.addSubview(card);
     const ui::Color grey = ui::Color::colorWithWhite(0.4, 1);
     orderLabel(box, {25, 135, 50, 20}, 15, orderOrange(), "订单ID:");
-    orderLabel(box, {86, 135, 90, 20}, 15, orderOrange(), shown(item.orderId));
-    orderLabel(box, {248, 135, 50, 20}, 15, grey, shown(item.orderstatus));
-    orderLabel(box, {25, 173, 200, 20}, 15, ui::Color::blackColor(), shown(item.hotelName));
-    orderLabel(box, {25, 195, 200, 20}, 13, grey, shown(item.xinghao));
+    orderLabel(box, {86, 135, 90, 20}, 15, orderOrange(), core::textOrEmpty(item.orderId));
+    orderLabel(box, {248, 135, 50, 20}, 15, grey, core::textOrEmpty(item.orderstatus));
+    orderLabel(box, {25, 173, 200, 20}, 15, ui::Color::blackColor(), core::textOrEmpty(item.hotelName));
+    orderLabel(box, {25, 195, 200, 20}, 13, grey, core::textOrEmpty(item.xinghao));
     orderLabel(box, {25, 234, 70, 20}, 15, ui::Color::colorWithRGB255(26, 26, 26), "订单金额:");
-    orderLabel(box, {113, 234, 60, 20}, 15, orderOrange(), shown(item.z_price));
+    orderLabel(box, {113, 234, 60, 20}, 15, orderOrange(), core::textOrEmpty(item.z_price));
     if (item.jiangJin.intValue() >= 1)
-        orderLabel(box, {253, 234, 40, 20}, 15, orderOrange(), "¥" + shown(item.jiangJin));
+        orderLabel(box, {253, 234, 40, 20}, 15, orderOrange(), "¥" + core::textOrEmpty(item.jiangJin));
 
     std::weak_ptr<OrderViewController> weak = self();
     auto button = [&](const char* title, const char* background, int tag, double x) {
@@ -306,7 +294,7 @@ void OrderViewController::navLeftItemClicked() {
         return;
     }
     refreshFromFirstItem();
-    const bool failed = !orderText(m_orderArray->front()->orderError).empty();
+    const bool failed = !core::textOrEmpty(m_orderArray->front()->orderError).empty();
     AppNavigationController* nav = stack();
     int target = 1;
     if (failed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Value.h"
+#include "core/ValueText.h"
 
 #include <cstdint>
 #include <string>
@@ -8,14 +9,9 @@
 // How a rate plan's price reads: the currency mark and the price per night.
 namespace lirvo::planPrice {
 
-// A reply value as text: "" for a missing one.
-inline std::string text(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
 // "￥" for "RMB", the code itself for another currency, "" for none.
 inline std::string currencyMark(const core::Value& priceCode) {
-    const std::string code = text(priceCode);
+    const std::string code = core::textOrEmpty(priceCode);
     return code == "RMB" ? std::string("￥") : code;
 }
 

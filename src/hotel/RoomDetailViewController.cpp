@@ -1,8 +1,10 @@
 #include "hotel/RoomDetailViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/PlanPrice.h"
 #include "hotel/RoomDetailViewControllerDelegate.h"
 #include "hotel/RoomStatusView.h"
+#include "shell/ControlActions.h"
 #include "shell/MyPriceView.h"
 #include "shell/UrlImageView.h"
 #include "ui/SwipeGestureRecognizer.h"
@@ -16,7 +18,7 @@ bool isBlank(const std::string& value) {
 }
 
 std::string valueOrDashes(const core::Value& value, const std::string& suffix) {
-    const std::string shown = planPrice::text(value);
+    const std::string shown = core::textOrEmpty(value);
     return isBlank(shown) ? std::string("--") : shown + suffix;
 }
 
@@ -39,10 +41,8 @@ void RoomDetailViewController::build() {
 
     auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
     swipe->setDirection(ui::swipeDirection::kDown);
-    swipe->addTarget(weak, "closeViewController:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->closeViewController();
-    });
+    swipe->addTarget(weak, "closeViewController:",
+                     controlActions::boundTo(weak)(&RoomDetailViewController::closeViewController));
     addGestureRecognizer(swipe);
 
     m_nameLabel = std::make_shared<ui::Label>(ui::Rect{10, 13, 280, 15});
@@ -54,13 +54,9 @@ void RoomDetailViewController::build() {
     close->setFrame({w - 42, -2, 44, 44});
     close->setBackgroundImage(ui::Image::imageNamed("room_detail_close_580x191.png"),
                               ui::controlState::kNormal);
-    close->addTarget(
-        weak, "closeViewController:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeViewController();
-        },
-        ui::controlEvent::kTouchUpInside);
+    close->addTarget(weak, "closeViewController:",
+                     controlActions::boundTo(weak)(&RoomDetailViewController::closeViewController),
+                     ui::controlEvent::kTouchUpInside);
     addSubview(close);
 
     m_imageView = std::make_shared<UrlImageView>(ui::Rect{0, 40, w, 213});
@@ -100,11 +96,8 @@ void RoomDetailViewController::build() {
                                            ui::controlState::kNormal);
     m_rightBottomView->titleLabel().setShadowOffset({0.5, 0.5});
     m_rightBottomView->addTarget(
-        weak, "orderButtonClicked1:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->orderButtonClicked1();
-        },
+        weak,
+        "orderButtonClicked1:", controlActions::boundTo(weak)(&RoomDetailViewController::orderButtonClicked1),
         ui::controlEvent::kTouchUpInside);
     addSubview(m_rightBottomView);
 }
@@ -115,7 +108,7 @@ void RoomDetailViewController::reloadView() {
     const RoomItem& room = m_roomItem ? *m_roomItem : kNoRoom;
     const RoomPlanItem& plan = m_roomPlanItem ? *m_roomPlanItem : kNoPlan;
 
-    m_nameLabel->setText(planPrice::text(room.roomName));
+    m_nameLabel->setText(core::textOrEmpty(room.roomName));
     m_floorView->valueLabel().setText(valueOrDashes(room.roomFloor, "层"));
     m_areaView->valueLabel().setText(valueOrDashes(room.roomSize, "㎡"));
     m_breakfastView->valueLabel().setText(valueOrDashes(plan.planname, ""));
@@ -123,12 +116,12 @@ void RoomDetailViewController::reloadView() {
 
     m_priceView->setMark(planPrice::currencyMark(plan.priceCode));
     m_priceView->setText(std::to_string(planPrice::nightlyRoundedDown(plan.totalprice, m_days)));
-    m_backLabel->setText(plan.jiangjin.intValue() >= 1 ? "返¥" + planPrice::text(plan.jiangjin)
+    m_backLabel->setText(plan.jiangjin.intValue() >= 1 ? "返¥" + core::textOrEmpty(plan.jiangjin)
                                                        : std::string());
 
     const core::Value& images = room.roomImage;
     if (images.isArray() && images.size() >= 1) {
-        m_imageView->setImageFromUrl(false, planPrice::text(images.at(0)["spic"]));
+        m_imageView->setImageFromUrl(false, core::textOrEmpty(images.at(0)["spic"]));
     } else {
         m_imageView->cancelCurrentImageLoad();
         m_imageView->setImage(ui::Image::imageNamed(kDefaultPhoto));

@@ -1,6 +1,7 @@
 #include "hotel/SafetyViewController.h"
 
 #include "core/Text.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
@@ -51,11 +52,9 @@ void SafetyViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&SafetyViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 }
 

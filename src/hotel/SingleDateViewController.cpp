@@ -3,12 +3,13 @@
 #include "hotel/CalendarViewController.h"
 #include "hotel/SingleDateView.h"
 #include "hotel/StayDatesText.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/LayerAnimation.h"
+#include "ui/SystemLook.h"
 
 #include <any>
 
@@ -52,18 +53,16 @@ void SingleDateViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(2, weak,
-                                          "leftNavBtnClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->leftNavBtnClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        2, weak,
+        "leftNavBtnClicked:", controlActions::boundTo(weak)(&SingleDateViewController::leftNavBtnClicked));
     view()->addSubview(m_navigationBar);
 
     std::shared_ptr<MyDateComponents> checkin =
         StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckinStart);
     std::shared_ptr<MyDateComponents> checkout =
         StayDatesText::dateAt(m_defaultValue, StayDatesText::kCheckoutStart);
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     m_singleDateView = SingleDateView::create(
         ui::Rect{0, kDateBarHeight + top, bounds.size.width, bounds.size.height - kDateBarHeight - top},

@@ -1,6 +1,7 @@
 #include "review/CameraHotelListViewController.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppTabBarController.h"
@@ -13,19 +14,11 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 namespace lirvo {
-
-namespace {
-
-std::string textOf(const core::Value& stay, const char* key) {
-    const core::Value& value = stay[key];
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
-} // namespace
 
 std::shared_ptr<CameraHotelListViewController> CameraHotelListViewController::create() {
     return std::make_shared<CameraHotelListViewController>();
@@ -49,7 +42,7 @@ void CameraHotelListViewController::viewDidLoad() {
     pan->addTarget(weak_from_this(), "handelPan2:", [](ui::GestureRecognizer&) {});
     view()->addGestureRecognizer(pan);
 
-    const bool seven = isSystemSevenOrLater();
+    const bool seven = ui::SystemLook::isSevenOrLater();
     m_tableView = std::make_shared<ui::TableView>(
         ui::Rect{0, seven ? 64.0 : 44.0, 320, view()->frame().size.height - 44});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
@@ -76,7 +69,7 @@ void CameraHotelListViewController::viewDidLoad() {
     view()->addSubview(m_tableView);
 
     m_backgroundNull = std::make_shared<ui::ImageView>(ui::Image::imageNamed("photo_list_null.png"));
-    m_backgroundNull->setFrame({0, seven ? 20.0 : 0.0, 320, 406});
+    m_backgroundNull->setFrame({0, ui::SystemLook::statusBarInset(), 320, 406});
     m_backgroundNull->setHidden(true);
     view()->addSubview(m_backgroundNull);
     view()->bringSubviewToFront(navigationBar().get());
@@ -198,12 +191,12 @@ CameraHotelListViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*
     auto name = std::make_shared<ui::Label>(ui::Rect{10, 10, 200, 19});
     name->setFont(ui::Font::systemFontOfSize(15));
     name->setTextColor(ui::Color::blackColor());
-    name->setText(textOf(stay, "hotelname"));
+    name->setText(core::textOrEmpty(stay["hotelname"]));
     cell->contentView().addSubview(name);
     auto room = std::make_shared<ui::Label>(ui::Rect{10, 40, 200, 16});
     room->setFont(ui::Font::systemFontOfSize(13));
     room->setTextColor(ui::Color::blackColor());
-    room->setText(textOf(stay, "xinghao"));
+    room->setText(core::textOrEmpty(stay["xinghao"]));
     cell->contentView().addSubview(room);
     return cell;
 }

@@ -1,5 +1,6 @@
 #include "review/CommentGradeView.h"
 
+#include "shell/ControlActions.h"
 #include "ui/Label.h"
 #include "ui/ViewAnimation.h"
 
@@ -31,13 +32,9 @@ void CommentGradeView::build() {
         label->setFont(ui::Font::systemFontOfSize(14));
         label->setText(titles[i]);
         button->addSubview(label);
-        button->addTarget(
-            weak, "buttonClicked:",
-            [weak](ui::Control& sender, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->buttonClicked(sender);
-            },
-            ui::controlEvent::kTouchUpInside);
+        button->addTarget(weak,
+                          "buttonClicked:", controlActions::boundTo(weak)(&CommentGradeView::buttonClicked),
+                          ui::controlEvent::kTouchUpInside);
         addSubview(button);
         *buttons[i] = button;
     }

@@ -1,5 +1,6 @@
 #include "review/CommentListViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/CommentImgView.h"
 #include "hotel/MyPercentView.h"
 #include "review/CommentRowView.h"
@@ -7,6 +8,7 @@
 #include "review/ScoreText.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/HexColor.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
@@ -15,7 +17,7 @@
 #include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "shell/UrlImageButton.h"
-#include "ui/Device.h"
+#include "ui/SystemLook.h"
 
 #include <algorithm>
 
@@ -67,15 +69,13 @@ void CommentListViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&CommentListViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-    const double top = seven ? 20 : 0;
+    const bool seven = ui::SystemLook::isSevenOrLater();
+    const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     m_headerView = std::make_shared<ui::View>(ui::Rect{0, seven ? 64.0 : 44.0, bounds.width(), 77});
     m_headerView->setBackgroundColor(hexColor::colorWithHexString("E9E9E9"));
@@ -225,7 +225,7 @@ CommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
         CommentImgView& tileView = cell->imageContainer();
         UrlImageButton& button = tileView.imageButton();
         const core::Value& small = item.pic->front()->image_pic160;
-        const std::string address = small.isNull() ? std::string() : small.stringValue();
+        const std::string address = core::textOrEmpty(small);
         if (address != cell->thumbnailAddress()) {
             button.setImageFromUrl(false, address);
             cell->setThumbnailAddress(address);

@@ -1,4 +1,5 @@
 #include "review/FaceGradeView.h"
+#include "shell/ControlActions.h"
 
 namespace lirvo {
 
@@ -34,11 +35,7 @@ void FaceGradeView::build() {
         button->setTag(i + 1);
         button->setImage(ui::Image::imageNamed(kEmptyFace), ui::controlState::kNormal);
         button->addTarget(
-            weak, "faceButtonClicked:",
-            [weak](ui::Control& sender, const ui::Event*) {
-                if (auto alive = weak.lock())
-                    alive->faceButtonClicked(sender);
-            },
+            weak, "faceButtonClicked:", controlActions::boundTo(weak)(&FaceGradeView::faceButtonClicked),
             ui::controlEvent::kTouchUpInside);
         addSubview(button);
         m_faceButtons[static_cast<std::size_t>(i)] = button;

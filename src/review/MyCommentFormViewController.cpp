@@ -14,11 +14,11 @@
 #include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/ViewAnimation.h"
@@ -122,10 +122,8 @@ void MyCommentFormViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
     if (!isReadMode()) {
         auto pan = std::make_shared<ui::PanGestureRecognizer>();
-        pan->addTarget(weak, "handelPan2:", [weak](ui::GestureRecognizer& recognizer) {
-            if (auto alive = weak.lock())
-                alive->handelPan2(recognizer);
-        });
+        pan->addTarget(
+            weak, "handelPan2:", controlActions::boundTo(weak)(&MyCommentFormViewController::handelPan2));
         view()->addGestureRecognizer(pan);
     }
 
@@ -139,7 +137,7 @@ void MyCommentFormViewController::viewDidLoad() {
                                                action(&MyCommentFormViewController::submitCommont));
     view()->addSubview(m_navigationBar);
 
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     m_formScrollView =
         std::make_shared<ui::ScrollView>(ui::Rect{0, 45 + top, bounds.width(), bounds.height() - 45 - top});
     m_formScrollView->setBackgroundColor(ui::Color::clearColor());

@@ -11,8 +11,8 @@
 #include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
 
@@ -83,7 +83,7 @@ void MyCommentListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = std::static_pointer_cast<MyCommentListViewController>(shared_from_this());
     std::weak_ptr<MyCommentListViewController> weak = me;
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
 

@@ -1,5 +1,6 @@
 #include "review/MyPhotoHotelListViewController.h"
 
+#include "core/ValueText.h"
 #include "review/MyBadgeView.h"
 #include "review/PhotoListCell.h"
 #include "service/MyLirvoObject.h"
@@ -12,6 +13,7 @@
 #include "ui/Color.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 
 namespace lirvo {
@@ -38,7 +40,7 @@ MyPhotoHotelListViewController::~MyPhotoHotelListViewController() {
 void MyPhotoHotelListViewController::viewDidLoad() {
     buildPage("酒店相册", true);
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
-    const double top = isSystemSevenOrLater() ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     auto me = std::static_pointer_cast<MyPhotoHotelListViewController>(shared_from_this());
 
@@ -129,8 +131,7 @@ MyPhotoHotelListViewController::cellForRowAtIndexPath(ui::TableView& tableView,
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_myPhotoHotelArray.size())
         return cell;
     const MyPhotoHotelItem& item = m_myPhotoHotelArray[static_cast<std::size_t>(indexPath.row)];
-    cell->photoView().setImageFromUrl(false,
-                                      item.picture.isNull() ? std::string() : item.picture.description());
+    cell->photoView().setImageFromUrl(false, core::textOrEmpty(item.picture));
     const int count = item.nums.intValue();
     const double width = MyBadgeView::textWidth(count);
     ui::Rect frame = cell->badgeView().frame();

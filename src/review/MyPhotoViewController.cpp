@@ -1,28 +1,22 @@
 #include "review/MyPhotoViewController.h"
 
+#include "core/ValueText.h"
+#include "shell/ControlActions.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 #include "ui/TextView.h"
 
 #include <cmath>
 
 namespace lirvo {
-
-namespace {
-
-std::string textOf(const core::Value& value) {
-    return value.isNull() ? std::string("(null)") : value.description();
-}
-
-} // namespace
 
 std::shared_ptr<MyPhotoViewController> MyPhotoViewController::create() {
     return std::make_shared<MyPhotoViewController>();
@@ -48,10 +42,11 @@ MyPhotoViewController::~MyPhotoViewController() {
 std::string MyPhotoViewController::reviewText(const MyPhotoItem& photo) {
     const int state = photo.shenhe.intValue();
     if (state >= 1)
-        return "该照片已通过审核，您成功获得￥" + textOf(photo.jiangjin) + "。您可在个人中心查看余额变动。";
+        return "该照片已通过审核，您成功获得￥" + core::textOrEmpty(photo.jiangjin) +
+               "。您可在个人中心查看余额变动。";
     if (state == 0)
         return "照片处于待审核阶段。我们将在您离店后2-3日完成审核，请耐心等候！";
-    return "照片审核未通过。原因：" + textOf(photo.yuanyin);
+    return "照片审核未通过。原因：" + core::textOrEmpty(photo.yuanyin);
 }
 
 void MyPhotoViewController::viewDidLoad() {
@@ -62,7 +57,6 @@ void MyPhotoViewController::viewDidLoad() {
     const ui::Size size = view()->frame().size;
     const bool tall = size.height > 480;
     const double d = tall ? 0 : 35;
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 
     m_scrollView = std::make_shared<ui::ScrollView>(ui::Rect{0, tall ? 97.0 : 62.0, kPageSide, kPageSide});
     m_scrollView->setPagingEnabled(true);
@@ -75,15 +69,11 @@ void MyPhotoViewController::viewDidLoad() {
     view()->addSubview(m_scrollView);
 
     auto close = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    close->setFrame({271, seven ? 20.0 : 0.0, 49, 49});
+    close->setFrame({271, ui::SystemLook::statusBarInset(), 49, 49});
     close->setImage(ui::Image::imageNamed("image_close_btn.png"), ui::controlState::kNormal);
-    close->addTarget(
-        weak, "closeButtonClicked:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeButtonClicked();
-        },
-        ui::controlEvent::kTouchUpInside);
+    close->addTarget(weak, "closeButtonClicked:",
+                     controlActions::boundTo(weak)(&MyPhotoViewController::closeButtonClicked),
+                     ui::controlEvent::kTouchUpInside);
     view()->addSubview(close);
 
     m_titleLable = std::make_shared<ui::Label>(ui::Rect{0, 69 - d, size.width, 20});
@@ -150,7 +140,7 @@ void MyPhotoViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
 
 void MyPhotoViewController::showTexts(int page) {
     const MyPhotoItem& photo = *m_imageArray[static_cast<std::size_t>(page)];
-    m_titleLable->setText(textOf(photo.type));
+    m_titleLable->setText(core::textOrEmpty(photo.type));
     m_pageLable->setText(std::to_string(page + 1) + "/" + std::to_string(m_imageArray.size()));
     m_infoTextView->setText(reviewText(photo));
 }
@@ -166,7 +156,7 @@ void MyPhotoViewController::loadScrollViewWithPage(int page) {
     image->setContentMode(ui::ContentMode::ScaleAspectFit);
     image->setIconIndex(page);
     const auto& big = m_imageArray[static_cast<std::size_t>(page)]->bigpic;
-    image->setImageFromUrl(false, big.isNull() ? std::string() : big.description());
+    image->setImageFromUrl(false, core::textOrEmpty(big));
     slot = image;
     m_scrollView->addSubview(image);
 }

@@ -1,5 +1,6 @@
 #include "review/MyPhotoWallViewController.h"
 
+#include "core/ValueText.h"
 #include "review/MyPhotoViewController.h"
 #include "review/PhotoWallCell.h"
 #include "service/MyLirvoObject.h"
@@ -13,6 +14,7 @@
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 
 #include <cstdio>
@@ -22,10 +24,6 @@ namespace lirvo {
 namespace {
 
 constexpr double kLineHeight = 80; // points per line of three photos
-
-std::string text(const core::Value& value) {
-    return value.isNull() ? std::string("(null)") : value.description();
-}
 
 void addLegend(ui::View& bar, const char* image, double x, const char* title, double labelX) {
     auto badge = std::make_shared<ui::ImageView>(ui::Rect{x, 13.5, 12, 12});
@@ -79,7 +77,7 @@ double MyPhotoWallViewController::rowHeightFor(std::size_t photos, bool last) {
 void MyPhotoWallViewController::viewDidLoad() {
     buildPage(m_hotelName, true);
     view()->setBackgroundColor(ui::Color::colorWithWhite(244.0 / 255, 1));
-    const double s = isSystemSevenOrLater() ? 20 : 0;
+    const double s = ui::SystemLook::statusBarInset();
     const ui::Size size = view()->frame().size;
 
     auto legend = std::make_shared<ui::ImageView>(ui::Rect{0, s + 45, size.width, 43});
@@ -174,7 +172,7 @@ MyPhotoWallViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
     const auto row = static_cast<std::size_t>(indexPath.row);
     const MyPhotoWallItem& stay = *m_myPhotoWallArray[row];
     cell->setRow(indexPath.row);
-    cell->titleLabel().setText(text(stay.xinghao));
+    cell->titleLabel().setText(core::textOrEmpty(stay.xinghao));
     int year = 0, month = 0, day = 0;
     if (stay.rztm.isString() &&
         std::sscanf(stay.rztm.stringValue().c_str(), "%d-%d-%d", &year, &month, &day) == 3) {
@@ -199,7 +197,7 @@ MyPhotoWallViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
         frame->setUserInteractionEnabled(true);
         auto button = std::make_shared<UrlImageButton>(ui::Rect{2, 0, 67.5, 67.5});
         button->setImage(ui::Image::imageNamed("photo_default_image.png"), ui::controlState::kNormal);
-        button->setImageFromUrl(false, photo.pic.isNull() ? std::string() : photo.pic.description());
+        button->setImageFromUrl(false, core::textOrEmpty(photo.pic));
         button->setTag(static_cast<int>(j));
         button->addTarget(
             weak, "imageButtonClicked:",

@@ -1,6 +1,7 @@
 #include "review/PUFirstViewController.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "photos/ImagePickerController.h"
 #include "review/CustomUploadView.h"
 #include "review/PhotoTitleViewController.h"
@@ -14,6 +15,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 
 #include <cstdio>
@@ -26,11 +28,6 @@ constexpr double kCell = 85;      // points
 constexpr double kCellStep = 101; // points
 const ui::Color kOrange = ui::Color::colorWithRGB255(245, 106, 12, 0.8);
 const ui::Color kGrey = ui::Color::colorWithRGB255(120, 120, 120);
-
-std::string stayText(const core::Value& stay, const char* key) {
-    const core::Value& value = stay[key];
-    return value.isNull() ? std::string() : value.stringValue();
-}
 
 std::shared_ptr<ui::Label> counterLabel(ui::View& parent, double x, double y, const std::string& text,
                                         bool orange) {
@@ -74,8 +71,8 @@ void PUFirstViewController::registerScreen() {
 // Building
 
 void PUFirstViewController::viewDidLoad() {
-    m_add = isSystemSevenOrLater() ? 20 : 0;
-    buildPage(stayText(m_beforeDic, "hotelname"), true);
+    m_add = ui::SystemLook::statusBarInset();
+    buildPage(core::textOrEmpty(m_beforeDic["hotelname"]), true);
     view()->setBackgroundColor(ui::Color::whiteColor());
     auto pan = std::make_shared<ui::PanGestureRecognizer>();
     pan->addTarget(weak_from_this(), "handelPan2:", [](ui::GestureRecognizer&) {});
@@ -103,12 +100,12 @@ void PUFirstViewController::createSubViews0() {
     auto room = std::make_shared<ui::Label>(ui::Rect{17, m_add + 52, 250, 20});
     room->setFont(ui::Font::systemFontOfSize(15));
     room->setTextColor(ui::Color::blackColor());
-    room->setText(stayText(m_beforeDic, "xinghao"));
+    room->setText(core::textOrEmpty(m_beforeDic["xinghao"]));
     view()->addSubview(room);
     auto stay = std::make_shared<ui::Label>(ui::Rect{16, m_add + 74, 250, 18});
     stay->setFont(ui::Font::systemFontOfSize(13));
     stay->setTextColor(ui::Color::grayColor());
-    stay->setText("入住:" + stayText(m_beforeDic, "rztm"));
+    stay->setText("入住:" + core::textOrEmpty(m_beforeDic["rztm"]));
     view()->addSubview(stay);
     auto help = ui::Button::buttonWithType(ui::ButtonType::Custom);
     help->setFrame({273, m_add + 47, 45, 45});
@@ -415,7 +412,7 @@ void PUFirstViewController::startUpload(int index) {
     UploadRequestRecord record;
     record.userid = MyLirvoObject::sharedMyLirvoObject()->userid();
     record.sid = PhotoTitleViewController::codeOf(photo->title);
-    record.orderid = stayText(m_beforeDic, "orderid");
+    record.orderid = core::textOrEmpty(m_beforeDic["orderid"]);
     record.image = photo->image;
     record.Latitude = photo->Latitude;
     record.Longitude = photo->Longitude;

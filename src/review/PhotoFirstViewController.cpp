@@ -8,6 +8,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -50,7 +51,7 @@ void PhotoFirstViewController::viewDidLoad() {
     pan->addTarget(weak_from_this(), "handelPan:", [](ui::GestureRecognizer&) {});
     view()->addGestureRecognizer(pan);
 
-    const double add = isSystemSevenOrLater() ? 20 : 0;
+    const double add = ui::SystemLook::statusBarInset();
     const ui::Size size = view()->frame().size;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, add + 44, size.width, size.height - 44});
     m_tableView->setBackgroundColor(ui::Color::whiteColor());

@@ -9,6 +9,7 @@
 #include "ui/Color.h"
 #include "ui/NavigationController.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ void PhotoSecondViewController::viewDidLoad() {
     navigationBar()->addRightItemWithTitle(kDoneTitle, weak_from_this(), "over",
                                            actionOf(&PhotoSecondViewController::over));
 
-    const double add = isSystemSevenOrLater() ? 20 : 0;
+    const double add = ui::SystemLook::statusBarInset();
     const ui::Size size = view()->frame().size;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, add + 44, size.width, size.height - 88 + add});
     m_tableView->setBackgroundColor(ui::Color::whiteColor());

@@ -8,6 +8,7 @@
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
 
@@ -53,7 +54,7 @@ void PhotoTitleViewController::viewDidLoad() {
     pan->addTarget(weak_from_this(), "handelPan2:", [](ui::GestureRecognizer&) {});
     view()->addGestureRecognizer(pan);
 
-    const double add = isSystemSevenOrLater() ? 20 : 0;
+    const double add = ui::SystemLook::statusBarInset();
     const double viewHeight = view()->frame().size.height;
     if (m_image && m_image->size().width > 0) {
         const double height = 320 * m_image->size().height / m_image->size().width;

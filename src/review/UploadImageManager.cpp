@@ -1,5 +1,6 @@
 #include "review/UploadImageManager.h"
 
+#include "core/ValueText.h"
 #include "foundation/http/FormDataRequest.h"
 #include "review/HotelPhotoUpload.h"
 
@@ -13,11 +14,6 @@ std::mutex g_lock;
 std::shared_ptr<UploadImageManager>& sharedSlot() {
     static std::shared_ptr<UploadImageManager> manager;
     return manager;
-}
-
-std::string entryText(const core::Value& entry, const char* key) {
-    const core::Value& value = entry[key];
-    return value.isNull() ? std::string() : value.stringValue();
 }
 
 } // namespace
@@ -53,8 +49,8 @@ void UploadImageManager::uploadImages(const core::Value& entries) {
             continue;
         const core::Value& data = entry["imageData"];
         std::shared_ptr<FormDataRequest> request = HotelPhotoUpload::makeRequest(
-            entryText(entry, "uid"), entryText(entry, "userKey"),
-            data.isData() ? data.asData() : core::Bytes(), entryText(entry, "imageName"));
+            core::textOrEmpty(entry["uid"]), core::textOrEmpty(entry["userKey"]),
+            data.isData() ? data.asData() : core::Bytes(), core::textOrEmpty(entry["imageName"]));
         if (!request)
             continue;
         request->setDelegate(std::static_pointer_cast<HTTPRequestDelegate>(shared_from_this()));

@@ -1,18 +1,20 @@
 #include "search/CityListViewController.h"
 
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "location/LocationManager.h"
 #include "search/CustomSearchBar.h"
 #include "search/RootViewController.h"
 #include "service/LactionService.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/LocalFileTool.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 #include <cstdio>
@@ -20,10 +22,6 @@
 namespace lirvo {
 
 namespace {
-
-bool fromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
 
 std::string degrees(double value) {
     char text[64];
@@ -115,13 +113,10 @@ void CityListViewController::viewDidLoad() {
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("城市选择");
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+                                          controlActions::boundTo(weak)(&CityListViewController::back));
     view()->addSubview(m_navigationBar);
 
-    const bool seven = fromSeven();
+    const bool seven = ui::SystemLook::isSevenOrLater();
     auto strip = CustomSearchBar::initWithFrame({0, seven ? 64.0 : 44.0, 320, 40},
                                                 std::weak_ptr<ui::SearchBarDelegate>(me));
     view()->addSubview(strip);
@@ -129,7 +124,7 @@ void CityListViewController::viewDidLoad() {
     m_MySearchBar->setPlaceholder("中文/拼音/首字母");
 
     const double top = strip->frame().maxY();
-    const double height = view()->frame().height() - 88 - (seven ? 20 : 0);
+    const double height = view()->frame().height() - 88 - (ui::SystemLook::statusBarInset());
     m_tableview = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, height});
     m_tableview->setBackgroundColor(ui::Color::whiteColor());
     if (seven)
@@ -213,13 +208,9 @@ CityListViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPat
     button->setBackgroundColor(ui::Color::clearColor());
     button->setTag(kLocateButtonTag);
     std::weak_ptr<CityListViewController> weak = self();
-    button->addTarget(
-        weak, "lactionAction:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->lactionAction();
-        },
-        ui::controlEvent::kTouchUpInside);
+    button->addTarget(weak,
+                      "lactionAction:", controlActions::boundTo(weak)(&CityListViewController::lactionAction),
+                      ui::controlEvent::kTouchUpInside);
     std::string text;
     if (m_refresh_int == 2) {
         text = kFailedText;
@@ -315,7 +306,7 @@ void CityListViewController::choose(const core::Value& row) {
 }
 
 void CityListViewController::rememberCity(const core::Value& row) {
-    const std::string cityId = row["city_cid"].isNull() ? std::string() : row["city_cid"].stringValue();
+    const std::string cityId = core::textOrEmpty(row["city_cid"]);
     // An entry without an id would match no city and push a real one out.
     if (cityId.empty())
         return;

@@ -2,6 +2,7 @@
 
 #include "ui/Device.h"
 #include "ui/Image.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
 
@@ -22,7 +23,7 @@ CustomSearchBar::initWithFrame(const ui::Rect& frame, const std::string& image,
     auto view = std::make_shared<CustomSearchBar>(frame);
     const double w = frame.width();
     const double h = frame.height();
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0) {
+    if (ui::SystemLook::isSevenOrLater()) {
         auto bar = CustomSearchBar1::initWithFrame({kLeftButtonWidth, 0, w - kLeftButtonWidth, h});
         bar->setDelegate(delegate);
         bar->setTag(kBarTag);

@@ -1,22 +1,14 @@
 #include "search/CustomSearchBar1.h"
 
-#include "ui/Device.h"
 #include "ui/Image.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
-
-namespace {
-
-bool beforeSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() < 7.0;
-}
-
-} // namespace
 
 std::shared_ptr<CustomSearchBar1> CustomSearchBar1::initWithFrame(const ui::Rect& frame) {
     auto bar = std::make_shared<CustomSearchBar1>(frame);
     bar->setBackgroundColor(ui::Color::clearColor());
-    if (beforeSeven())
+    if (!ui::SystemLook::isSevenOrLater())
         bar->removeBackground();
     else
         bar->setSearchBarStyle(ui::SearchBarStyle::Minimal);
@@ -28,7 +20,7 @@ std::shared_ptr<CustomSearchBar1> CustomSearchBar1::initWithFrame(const ui::Rect
                                                                   std::string selName,
                                                                   ui::Control::Action sel) {
     auto bar = initWithFrame(frame);
-    if (beforeSeven()) {
+    if (!ui::SystemLook::isSevenOrLater()) {
         bar->m_image = std::move(image);
         bar->m_id0 = std::move(id0);
         bar->m_selName = std::move(selName);
@@ -49,7 +41,7 @@ void CustomSearchBar1::removeBackground() {
 
 void CustomSearchBar1::layoutSubviews() {
     ui::SearchBar::layoutSubviews();
-    if (!beforeSeven())
+    if (!!ui::SystemLook::isSevenOrLater())
         return;
     const auto parts = subviews();
     for (const auto& view : parts) {

@@ -1,45 +1,27 @@
 #include "search/DiBiaoShangQuanViewController.h"
 
+#include "core/ValueText.h"
 #include "search/FilterPicker.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
 #include "shell/MyNavigationBar.h"
-#include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
-#include <any>
-
 namespace lirvo {
-
-namespace {
-
-bool landmarksFromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-} // namespace
 
 std::shared_ptr<DiBiaoShangQuanViewController> DiBiaoShangQuanViewController::create() {
     return std::make_shared<DiBiaoShangQuanViewController>();
 }
 
 void DiBiaoShangQuanViewController::registerScreen() {
-    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
-        auto screen = create();
-        screen->setKeyArray(values.value("keyArray"));
-        if (const auto* entry = values.find("delegate"))
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<DiBiaoShangQuanViewControllerDelegate>>(&entry->object))
-                screen->setDelegate(*weak);
-        return std::static_pointer_cast<ui::ViewController>(screen);
-    });
+    filterPicker::registerPicker<DiBiaoShangQuanViewController, DiBiaoShangQuanViewControllerDelegate>();
 }
 
 DiBiaoShangQuanViewController::DiBiaoShangQuanViewController()
@@ -47,12 +29,7 @@ DiBiaoShangQuanViewController::DiBiaoShangQuanViewController()
     , m_CO(CityObject::sharedCityObject()) {}
 
 DiBiaoShangQuanViewController::~DiBiaoShangQuanViewController() {
-    if (m_siftService)
-        m_siftService->setDelegate({});
-    if (m_table_view) {
-        m_table_view->setDelegate({});
-        m_table_view->setDataSource({});
-    }
+    filterPicker::letGo(m_siftService, m_table_view);
 }
 
 std::shared_ptr<DiBiaoShangQuanViewController> DiBiaoShangQuanViewController::self() {
@@ -66,7 +43,7 @@ void DiBiaoShangQuanViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<DiBiaoShangQuanViewController> weak = me;
-    const double top = landmarksFromSeven() ? 64 : 44;
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_siftService = std::make_shared<SiftService>();
     m_siftService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
@@ -199,7 +176,7 @@ DiBiaoShangQuanViewController::cellForRowAtIndexPath(ui::TableView&, const ui::I
     label->setFont(ui::Font::systemFontOfSize(15));
     label->setTag(kLabelTag);
     label->setText(siftSummary::shortened(
-        siftSummary::textOf(shownList().at(static_cast<std::size_t>(indexPath.row))["name"])));
+        core::textOrEmpty(shownList().at(static_cast<std::size_t>(indexPath.row))["name"])));
     label->setTextColor(chosen ? ui::Color::colorWithRGB255(31, 208, 3) : ui::Color::blackColor());
     label->setAlpha(chosen ? 0.8 : 1.0);
     cell->contentView().addSubview(label);

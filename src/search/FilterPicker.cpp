@@ -1,6 +1,8 @@
 #include "search/FilterPicker.h"
 
+#include "core/ValueText.h"
 #include "search/SiftSummary.h"
+#include "service/SiftService.h"
 #include "ui/Font.h"
 
 #include <cmath>
@@ -31,7 +33,7 @@ std::shared_ptr<ui::View> categoryColumn(const core::Value& categories, const ui
         button->setFrame({0, 44.0 * static_cast<double>(i), 116, 44});
         button->setTag(firstTag + static_cast<int>(i));
         button->titleLabel().setFont(ui::Font::systemFontOfSize(15));
-        button->setTitle(siftSummary::textOf(categories.at(i)["name"]), ui::controlState::kNormal);
+        button->setTitle(core::textOrEmpty(categories.at(i)["name"]), ui::controlState::kNormal);
         button->setTitleColor(ui::Color::blackColor(), ui::controlState::kNormal);
         button->setTitleColor(ui::Color::blackColor(), ui::controlState::kSelected);
         button->setTitleColor(ui::Color::whiteColor(), ui::controlState::kHighlighted);
@@ -57,6 +59,15 @@ std::shared_ptr<ui::Button> sureButton(const ui::View& view) {
     button->setBackgroundColor(ui::Color::clearColor());
     button->setBackgroundImage(ui::Image::imageNamed("submit_button_20x469.png"), ui::controlState::kNormal);
     return button;
+}
+
+void letGo(const std::shared_ptr<SiftService>& service, const std::shared_ptr<ui::TableView>& table) {
+    if (service)
+        service->setDelegate({});
+    if (table) {
+        table->setDelegate({});
+        table->setDataSource({});
+    }
 }
 
 } // namespace lirvo::filterPicker

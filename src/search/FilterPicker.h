@@ -1,14 +1,22 @@
 #pragma once
 
 #include "core/Value.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ScreenFactory.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
+#include "ui/TableView.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
+#include <any>
 #include <cstddef>
 #include <memory>
+
+namespace lirvo {
+class SiftService;
+}
 
 namespace lirvo::filterPicker {
 
@@ -30,14 +38,9 @@ std::shared_ptr<ui::Button> categoryButton(const std::shared_ptr<ui::View>& colu
 template <class Screen>
 void addBackAndClear(MyNavigationBar& bar, int clearStyle, const std::weak_ptr<Screen>& weak) {
     bar.addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                             [weak](ui::Control&, const ui::Event*) {
-                                 if (auto alive = weak.lock())
-                                     alive->back();
-                             });
-    bar.addRightItemWithStyle(clearStyle, weak, "navigationAction", [weak](ui::Control&, const ui::Event*) {
-        if (auto alive = weak.lock())
-            alive->navigationAction();
-    });
+                             controlActions::boundTo(weak)(&Screen::back));
+    bar.addRightItemWithStyle(clearStyle, weak, "navigationAction",
+                              controlActions::boundTo(weak)(&Screen::navigationAction));
 }
 
 // The submit button along the bottom of `view`, not yet added.
@@ -49,15 +52,26 @@ template <class Screen>
 std::shared_ptr<ui::Button> addSureButton(ui::View& view, const std::weak_ptr<Screen>& weak,
                                           const char* actionName) {
     auto button = sureButton(view);
-    button->addTarget(
-        weak, actionName,
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->sure();
-        },
-        ui::controlEvent::kTouchUpInside);
+    button->addTarget(weak, actionName, controlActions::boundTo(weak)(&Screen::sure),
+                      ui::controlEvent::kTouchUpInside);
     view.addSubview(button);
     return button;
 }
+
+// Registers a picker with the screen factory, made by `Screen::create`:
+// "keyArray" (its categories) and "delegate" (a std::weak_ptr<Delegate>).
+template <class Screen, class Delegate> void registerPicker() {
+    ScreenFactory::shared().registerScreen(Screen::kClassName, [](const ScreenValues& values) {
+        auto screen = Screen::create();
+        screen->setKeyArray(values.value("keyArray"));
+        if (const auto* entry = values.find("delegate"))
+            if (const auto* weak = std::any_cast<std::weak_ptr<Delegate>>(&entry->object))
+                screen->setDelegate(*weak);
+        return std::static_pointer_cast<ui::ViewController>(screen);
+    });
+}
+
+// What a picker does as it goes: its service and its table no longer call it.
+void letGo(const std::shared_ptr<SiftService>& service, const std::shared_ptr<ui::TableView>& table);
 
 } // namespace lirvo::filterPicker

@@ -1,6 +1,7 @@
 #include "search/HotelListViewCell.h"
 
 #include "core/UserDefaults.h"
+#include "core/ValueText.h"
 #include "search/MyLocationView.h"
 #include "service/HotelItem.h"
 #include "shell/ColorImage.h"
@@ -14,11 +15,6 @@
 namespace lirvo {
 
 namespace {
-
-// A field as a label shows it: a missing one shows nothing.
-std::string plain(const core::Value& field) {
-    return field.isNull() ? std::string() : field.stringValue();
-}
 
 bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
@@ -120,7 +116,7 @@ void HotelListViewCell::fill(const HotelItem& item, List list) {
     if (m_pictureView && liuLiang.isString() && liuLiang.asString() == "no") {
         // A row filled again with its own hotel (a reload) keeps the picture
         // it shows or is loading.
-        const std::string picture = plain(item.hotelMinPicture);
+        const std::string picture = core::textOrEmpty(item.hotelMinPicture);
         if (!m_pictureAsked || *m_pictureAsked != picture) {
             m_pictureAsked = picture;
             m_pictureView->setImageFromUrl(false, picture);
@@ -132,35 +128,36 @@ void HotelListViewCell::fill(const HotelItem& item, List list) {
     m_locationLabel->setText("");
     m_backLabel->setText("");
 
-    m_nameLabel->setText(plain(item.hotelName));
+    m_nameLabel->setText(core::textOrEmpty(item.hotelName));
     m_gradeLabel->setText(item.hotelScores.description() + "分");
-    m_starLabel->setText(list == List::Favourites ? plain(item.hotelXingji) : item.hotelXingji.description());
+    m_starLabel->setText(list == List::Favourites ? core::textOrEmpty(item.hotelXingji)
+                                                  : item.hotelXingji.description());
 
     switch (list) {
     case List::AllHotels:
-        if (!item.hotelEsdName.isNull() && !plain(item.hotelEsdName).empty())
-            m_areaLabel->setText(plain(item.hotelEsdName));
+        if (!item.hotelEsdName.isNull() && !core::textOrEmpty(item.hotelEsdName).empty())
+            m_areaLabel->setText(core::textOrEmpty(item.hotelEsdName));
         else if (!item.hotelEareaName.isNull())
-            m_areaLabel->setText(plain(item.hotelEareaName));
+            m_areaLabel->setText(core::textOrEmpty(item.hotelEareaName));
         if (item.hotelJuLi.doubleValue() > 0)
             m_locationLabel->setText(item.hotelJuLi.description() + "公里");
         break;
     case List::Recommended:
     case List::Favourites:
         if (list == List::Recommended && !item.hotelEsdName.isNull())
-            m_areaLabel->setText(plain(item.hotelEsdName));
+            m_areaLabel->setText(core::textOrEmpty(item.hotelEsdName));
         else if (!item.hotelEareaName.isNull())
-            m_areaLabel->setText(plain(item.hotelEareaName));
+            m_areaLabel->setText(core::textOrEmpty(item.hotelEareaName));
         if (item.hotelJuLi.intValue() >= 1)
             m_locationLabel->setText(item.hotelJuLi.description() + "m");
         break;
     }
 
-    const std::string cityId = plain(item.hotelEcityId);
+    const std::string cityId = core::textOrEmpty(item.hotelEcityId);
     const bool noMark =
         item.hotelPrice.intValue() < 1 || contains(cityId, "3201") || contains(cityId, "3301");
     m_priceLabel->setMark(noMark ? "" : "￥");
-    m_priceLabel->setText(plain(item.hotelPrice));
+    m_priceLabel->setText(core::textOrEmpty(item.hotelPrice));
 
     if (item.hotelFanXian.intValue() >= 1) {
         m_backLabel->setHidden(false);

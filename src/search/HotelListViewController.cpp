@@ -1,5 +1,6 @@
 #include "search/HotelListViewController.h"
 #include "search/HotelListViewControllerInternals.h"
+#include "ui/SystemLook.h"
 
 #include "core/Log.h"
 #include "location/LocationManager.h"
@@ -16,7 +17,6 @@
 #include "storage/SiftObject.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -70,9 +70,8 @@ std::shared_ptr<HotelListViewController> HotelListViewController::self() {
 
 void HotelListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    const double systemVersion = ui::Device::currentDevice().systemVersionNumber();
-    const double s = systemVersion >= 7.0 ? 10 : 0;
-    const double t = systemVersion >= 7.0 ? 20 : 0;
+    const double s = ui::SystemLook::isSevenOrLater() ? 10 : 0;
+    const double t = ui::SystemLook::statusBarInset();
     const double w = view()->frame().width();
     const double h = view()->frame().height();
     auto me = self();

@@ -1,5 +1,7 @@
+#include "core/ValueText.h"
 #include "search/HotelListViewController.h"
 #include "search/HotelListViewControllerInternals.h"
+#include "shell/ControlActions.h"
 
 #include "location/LocationManager.h"
 #include "map/MapGeometry.h"
@@ -158,7 +160,7 @@ void HotelListViewController::getMoreMap(std::int32_t /*unused*/) {
     for (std::size_t i = m_locationArray.size(); i < m_hotelListArray.size(); ++i) {
         const HotelItem& hotel = *m_hotelListArray[i];
         auto annotation = MyMKAnnotation::create();
-        annotation->setTitle(hotel.hotelName.isNull() ? std::string() : hotel.hotelName.description());
+        annotation->setTitle(core::textOrEmpty(hotel.hotelName));
         annotation->setSubtitle(hotel.hotelAddress.isNull() ? std::string()
                                                             : hotel.hotelAddress.description());
         annotation->setHandle_mb(1);
@@ -349,26 +351,18 @@ HotelListViewController::mapViewViewForAnnotation(map::MapView& mapView,
     std::weak_ptr<HotelListViewController> weak = self();
     auto open = ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure);
     open->setTag(hotel->index());
-    open->addTarget(
-        weak, "pin_button:",
-        [weak](ui::Control& sender, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->pin_button(sender);
-        },
-        ui::controlEvent::kTouchUpInside);
+    open->addTarget(weak, "pin_button:", controlActions::boundTo(weak)(&HotelListViewController::pin_button),
+                    ui::controlEvent::kTouchUpInside);
     pin->setRightCalloutAccessoryView(open);
     pin->mapViewZoomLave(static_cast<std::int32_t>(zoom));
     const auto index = static_cast<std::size_t>(hotel->index());
     if (index < m_hotelListArray.size()) {
         const HotelItem& item = *m_hotelListArray[index];
-        auto text = [](const core::Value& value) {
-            return value.isNull() ? std::string() : value.description();
-        };
-        pin->hotelName()->setText(text(item.hotelShortName));
-        pin->jiage()->setText(text(item.hotelPrice));
-        pin->hotelComment()->setText(text(item.hotelScores) + "分");
-        pin->hotelXingji()->setText(text(item.hotelXingji));
-        const std::string city = text(item.hotelEcityId);
+        pin->hotelName()->setText(core::textOrEmpty(item.hotelShortName));
+        pin->jiage()->setText(core::textOrEmpty(item.hotelPrice));
+        pin->hotelComment()->setText(core::textOrEmpty(item.hotelScores) + "分");
+        pin->hotelXingji()->setText(core::textOrEmpty(item.hotelXingji));
+        const std::string city = core::textOrEmpty(item.hotelEcityId);
         pin->fuhao()->setHidden(city.find("3201") != std::string::npos ||
                                 city.find("3301") != std::string::npos);
     }
@@ -462,8 +456,8 @@ void HotelListViewController::myLoaction(const core::Value& dic) {
 void HotelListViewController::getMyLoactionFinish(const core::Value& result) {
     auto city = CityObject::sharedCityObject();
     city->setLactionDic(result);
-    city->setCityId(result["ecityid"].isNull() ? std::string() : result["ecityid"].stringValue());
-    const std::string name = result["name"].isNull() ? std::string() : result["name"].stringValue();
+    city->setCityId(core::textOrEmpty(result["ecityid"]));
+    const std::string name = core::textOrEmpty(result["name"]);
     city->setName(name);
     if (!name.empty()) {
         m_locationPanel->setHidden(false);

@@ -1,3 +1,4 @@
+#include "core/ValueText.h"
 #include "search/HotelListViewController.h"
 #include "search/HotelListViewControllerInternals.h"
 
@@ -265,7 +266,7 @@ void HotelListViewController::serviceFinished(int handle) {
         if (!m_lactionService || m_lactionService->lactionServiceState() != 2)
             return;
         const core::Value& place = m_lactionService->loction_city_dic();
-        m_loactionName = place["name"].isNull() ? std::string() : place["name"].stringValue();
+        m_loactionName = core::textOrEmpty(place["name"]);
         m_locationPanel->titleLabel()->setText(m_loactionName);
         m_locationPanel->iconView()->setHidden(false);
         m_locationPanel->refreshButton()->setHidden(false);

@@ -1,11 +1,12 @@
 #include "search/HotelListViewController.h"
 
+#include "core/ValueText.h"
 #include "search/MyTabBarView.h"
 #include "search/PricePanelView.h"
 #include "search/SiftSummary.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 
 // The sort bar's four tabs (default or distance, rating, filter, price),
@@ -111,7 +112,7 @@ void HotelListViewController::sendNewSearch(SearchState before) {
 void HotelListViewController::openPricePanel() {
     if (!m_pricePanel)
         return;
-    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 10 : 0;
+    const double s = ui::SystemLook::isSevenOrLater() ? 10 : 0;
     m_pricePanel->setHidden(false);
     std::shared_ptr<PricePanelView> panel = m_pricePanel;
     ui::ViewAnimation::animate(kPanelSeconds, [panel, s] {
@@ -124,7 +125,7 @@ void HotelListViewController::openPricePanel() {
 void HotelListViewController::closePricePanel() {
     if (!m_pricePanel)
         return;
-    const double s = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 10 : 0;
+    const double s = ui::SystemLook::isSevenOrLater() ? 10 : 0;
     std::shared_ptr<PricePanelView> panel = m_pricePanel;
     ui::ViewAnimation::animate(
         kPanelSeconds,
@@ -228,14 +229,14 @@ void HotelListViewController::selsectSure(const core::Value& d) {
         if (m_priceStartType == 1) {
             const std::int32_t lower = values.at(0).intValue();
             if (lower >= 0 && lower <= 5000) {
-                m_minPrice = siftSummary::textOf(values.at(0));
-                m_maxPrice = siftSummary::textOf(values.at(1));
+                m_minPrice = core::textOrEmpty(values.at(0));
+                m_maxPrice = core::textOrEmpty(values.at(1));
                 m_priceStartType = 1;
             }
         } else if (m_priceStartType == 2 && !values.empty()) {
             std::vector<std::string> ranks;
             for (const core::Value& rank : values.itemsView())
-                ranks.push_back(siftSummary::textOf(rank));
+                ranks.push_back(core::textOrEmpty(rank));
             m_startStr = siftSummary::joined(ranks, ",");
             m_priceStartType = 2;
         }
@@ -250,7 +251,7 @@ void HotelListViewController::selsectSure(const core::Value& d) {
             for (const core::Value& brand : group["body"].itemsView()) {
                 if (!m_areaHotelStr.empty())
                     m_areaHotelStr += ",";
-                m_areaHotelStr += siftSummary::textOf(brand["id"]);
+                m_areaHotelStr += core::textOrEmpty(brand["id"]);
             }
             m_hotelId = m_areaHotelStr;
         }
@@ -277,7 +278,7 @@ void HotelListViewController::selsectSure(const core::Value& d) {
     if (!area.empty()) {
         const core::Value& chosen = area["MutableDictionary"];
         m_areaId = chosen["id"].description();
-        const std::string kind = siftSummary::textOf(chosen["key"]);
+        const std::string kind = core::textOrEmpty(chosen["key"]);
         if (kind == "shangyequ")
             m_areaKey = "esdid";
         else if (kind == "xingzhengqu")
@@ -312,7 +313,7 @@ void HotelListViewController::selsectSure(const core::Value& d) {
     if (!services.empty()) {
         std::vector<std::string> codes;
         for (const core::Value& code : services.itemsView())
-            codes.push_back(siftSummary::textOf(code));
+            codes.push_back(core::textOrEmpty(code));
         m_hotelServices = siftSummary::joined(codes, ",");
     } else {
         m_hotelServices.clear();
@@ -333,8 +334,8 @@ void HotelListViewController::SearchClick(const core::Value& d, std::int32_t kin
     SearchState before = beginNewSearch();
     makeHomeServiceIfNeeded();
     m_searchType = 1;
-    const std::string id = siftSummary::textOf(d["id"]);
-    const std::string name = siftSummary::textOf(d["name"]);
+    const std::string id = core::textOrEmpty(d["id"]);
+    const std::string name = core::textOrEmpty(d["name"]);
     if (kind == 1) {
         m_areaHotelType = 2;
         if (!id.empty()) {
@@ -360,7 +361,7 @@ void HotelListViewController::SearchClick(const core::Value& d, std::int32_t kin
                 // A place whose keyword category had no key is named as the
                 // home screen's first search names it: an empty key would
                 // become a parameter without a name.
-                const std::string key = siftSummary::textOf(d["key"]);
+                const std::string key = core::textOrEmpty(d["key"]);
                 m_areaKey = key.empty() ? std::string("mapbarid") : key;
                 m_areaName.clear();
                 m_areaType = 2;

@@ -1,20 +1,18 @@
 #include "search/JiuDianPinPaiViewController.h"
 
+#include "core/ValueText.h"
 #include "search/FilterPicker.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
 #include "shell/MyNavigationBar.h"
-#include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
-
-#include <any>
 
 namespace lirvo {
 
@@ -34,15 +32,7 @@ std::shared_ptr<JiuDianPinPaiViewController> JiuDianPinPaiViewController::create
 }
 
 void JiuDianPinPaiViewController::registerScreen() {
-    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
-        auto screen = create();
-        screen->setKeyArray(values.value("keyArray"));
-        if (const auto* entry = values.find("delegate"))
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<JiuDianPinPaiViewControllerDelegate>>(&entry->object))
-                screen->setDelegate(*weak);
-        return std::static_pointer_cast<ui::ViewController>(screen);
-    });
+    filterPicker::registerPicker<JiuDianPinPaiViewController, JiuDianPinPaiViewControllerDelegate>();
 }
 
 JiuDianPinPaiViewController::JiuDianPinPaiViewController()
@@ -50,12 +40,7 @@ JiuDianPinPaiViewController::JiuDianPinPaiViewController()
     , m_CO(CityObject::sharedCityObject()) {}
 
 JiuDianPinPaiViewController::~JiuDianPinPaiViewController() {
-    if (m_siftService)
-        m_siftService->setDelegate({});
-    if (m_table_view) {
-        m_table_view->setDelegate({});
-        m_table_view->setDataSource({});
-    }
+    filterPicker::letGo(m_siftService, m_table_view);
 }
 
 std::shared_ptr<JiuDianPinPaiViewController> JiuDianPinPaiViewController::self() {
@@ -69,7 +54,7 @@ void JiuDianPinPaiViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<JiuDianPinPaiViewController> weak = me;
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+    const bool seven = ui::SystemLook::isSevenOrLater();
     const double top = seven ? 64 : 44;
     const double h = view()->frame().height();
     view()->setBackgroundColor(ui::Color::whiteColor());
@@ -86,7 +71,8 @@ void JiuDianPinPaiViewController::viewDidLoad() {
 
     createLeftView(top);
 
-    m_table_view = std::make_shared<ui::TableView>(ui::Rect{116, top, 204, h - 144 - (seven ? 20 : 0)});
+    m_table_view = std::make_shared<ui::TableView>(
+        ui::Rect{116, top, 204, h - 144 - (ui::SystemLook::statusBarInset())});
     m_table_view->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
@@ -212,7 +198,7 @@ JiuDianPinPaiViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Ind
     label->setTextAlignment(ui::TextAlignment::Left);
     label->setFont(ui::Font::systemFontOfSize(15));
     label->setTag(kLabelTag);
-    label->setText(siftSummary::shortened(siftSummary::textOf(shownList().at(row)["name"])));
+    label->setText(siftSummary::shortened(core::textOrEmpty(shownList().at(row)["name"])));
     if (chosen) {
         label->setTextColor(m_SO->JiuDianPinPai() == 0 ? ui::Color::colorWithRGB255(31, 208, 3)
                                                        : ui::Color::colorWithRGB255(31, 31, 31));

@@ -1,5 +1,6 @@
 #include "search/KeywordHistory.h"
 
+#include "core/ValueText.h"
 #include "storage/LocalFileTool.h"
 
 namespace lirvo {
@@ -7,10 +8,6 @@ namespace lirvo {
 namespace {
 
 constexpr const char* kExtension = "sav";
-
-std::string textOf(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
 
 } // namespace
 
@@ -38,15 +35,15 @@ void KeywordHistory::save(const std::string& file, const core::Value& history) {
 
 void KeywordHistory::addTyped(const std::string& file, const core::Value& entry) {
     core::Value history = load(file);
-    const std::string name = textOf(entry["name"]);
+    const std::string name = core::textOrEmpty(entry["name"]);
     bool lastHasId = false;
     core::Value kept = core::Value::array();
     for (const core::Value& stored : history.items()) {
-        if (textOf(stored["name"]) != name) {
+        if (core::textOrEmpty(stored["name"]) != name) {
             kept.append(stored);
             continue;
         }
-        lastHasId = !textOf(stored["id"]).empty();
+        lastHasId = !core::textOrEmpty(stored["id"]).empty();
         if (lastHasId)
             kept.append(stored);
     }
@@ -57,12 +54,12 @@ void KeywordHistory::addTyped(const std::string& file, const core::Value& entry)
 
 void KeywordHistory::addChosen(const std::string& file, const core::Value& entry) {
     core::Value history = load(file);
-    const std::string id = textOf(entry["id"]);
-    const std::string name = textOf(entry["name"]);
+    const std::string id = core::textOrEmpty(entry["id"]);
+    const std::string name = core::textOrEmpty(entry["name"]);
     core::Value kept = core::Value::array();
     for (const core::Value& stored : history.items()) {
-        const std::string storedId = textOf(stored["id"]);
-        const bool matches = storedId.empty() ? textOf(stored["name"]) == name : storedId == id;
+        const std::string storedId = core::textOrEmpty(stored["id"]);
+        const bool matches = storedId.empty() ? core::textOrEmpty(stored["name"]) == name : storedId == id;
         if (!matches)
             kept.append(stored);
     }

@@ -1,30 +1,24 @@
 #include "search/LactionAndHotelNameViewController.h"
 
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "search/CustomSearchBar.h"
 #include "search/KeywordHistory.h"
 #include "service/LactionService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 namespace lirvo {
 
 namespace {
-
-bool placesFromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-std::string placeTextOf(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
 
 // The first `keep` characters and "..." when the name has `limit` or more.
 std::string shortened(const std::string& name, std::size_t limit, std::size_t keep) {
@@ -45,7 +39,7 @@ void LactionAndHotelNameViewController::registerScreen() {
                 screen->setDelegate(*weak);
         screen->setOperationLevel0(values.value("operationLevel0").intValue());
         screen->setOperationLevel1(values.value("operationLevel1").intValue());
-        screen->setOperationLevel2(placeTextOf(values.value("operationLevel2")));
+        screen->setOperationLevel2(core::textOrEmpty(values.value("operationLevel2")));
         screen->setSearchDicRecord(values.value("searchDicRecord"));
         if (const auto* entry = values.find("lactionService"))
             if (const auto* service = std::any_cast<std::shared_ptr<LactionService>>(&entry->object))
@@ -76,10 +70,8 @@ void LactionAndHotelNameViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     std::weak_ptr<LactionAndHotelNameViewController> weak = self();
     m_touchBackObserver = core::NotificationCenter::defaultCenter().addObserver(
-        AppNavigationController::kTouchBackNotification, nullptr, [weak](const core::Notification&) {
-            if (auto alive = weak.lock())
-                alive->touchBack();
-        });
+        AppNavigationController::kTouchBackNotification, nullptr,
+        controlActions::boundTo(weak)(&LactionAndHotelNameViewController::touchBack));
     m_lactionServiceThis = std::make_shared<LactionService>();
     m_lactionServiceThis->setDelegate(std::static_pointer_cast<ServiceDelegate>(self()));
     m_CO = CityObject::sharedCityObject();
@@ -91,15 +83,13 @@ void LactionAndHotelNameViewController::initialize() {
     auto me = self();
     std::weak_ptr<LactionAndHotelNameViewController> weak = me;
     view(); // loads the view
-    const bool seven = placesFromSeven();
+    const bool seven = ui::SystemLook::isSevenOrLater();
 
     m_navigationBar = MyNavigationBar::initWithBgColor(ui::Color::whiteColor());
     m_navigationBar->setTitle("关键词");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "back",
+        controlActions::boundTo(weak)(&LactionAndHotelNameViewController::back));
     view()->addSubview(m_navigationBar);
 
     m_segmentView = std::make_shared<ui::View>(ui::Rect{0, seven ? 74.0 : 54.0, 320, 38});
@@ -243,7 +233,7 @@ void LactionAndHotelNameViewController::refreshLevel0() {
     m_leftView0->setHidden(!location);
     m_leftView1->setHidden(location);
     if (!m_searchDicRecord.isNull()) {
-        m_MySearchBar->setText(placeTextOf(m_searchDicRecord["name"]));
+        m_MySearchBar->setText(core::textOrEmpty(m_searchDicRecord["name"]));
     } else {
         m_MySearchBar->setText("");
         m_MySearchBar->setPlaceholder(location ? "请输入酒店位置关键词" : "请输入酒店名称关键词");
@@ -327,7 +317,7 @@ LactionAndHotelNameViewController::cellForRowAtIndexPath(ui::TableView& tableVie
         }
     }
     const core::Value rows = right ? rightRows() : m_lactionServiceThis->suggest_array();
-    const std::string name = placeTextOf(rows.at(static_cast<std::size_t>(indexPath.row))["name"]);
+    const std::string name = core::textOrEmpty(rows.at(static_cast<std::size_t>(indexPath.row))["name"]);
     if (auto label = std::dynamic_pointer_cast<ui::Label>(cell->contentView().viewWithTag(kNameLabelTag)))
         label->setText(right ? shortened(name, 12, 8) : shortened(name, 16, 12));
     return cell;
@@ -348,7 +338,7 @@ void LactionAndHotelNameViewController::didSelectRowAtIndexPath(ui::TableView&,
                 tick->setHidden(true);
         }
         core::Value entry = rows.at(row);
-        const std::string id = placeTextOf(entry["id"]);
+        const std::string id = core::textOrEmpty(entry["id"]);
         if (id == m_operationLevel2) {
             m_operationLevel2.clear();
             m_MySearchBar->setText("");
@@ -364,7 +354,7 @@ void LactionAndHotelNameViewController::didSelectRowAtIndexPath(ui::TableView&,
         }
         entry.set("key",
                   categories(m_operationLevel0).at(static_cast<std::size_t>(m_operationLevel1))["key"]);
-        m_MySearchBar->setText(placeTextOf(entry["name"]));
+        m_MySearchBar->setText(core::textOrEmpty(entry["name"]));
         KeywordHistory::addChosen(historyFile(), entry);
         if (auto delegate = m_delegate.lock())
             delegate->cellSelect(entry, m_operationLevel0, m_operationLevel1, id);

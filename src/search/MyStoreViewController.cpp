@@ -5,24 +5,21 @@
 #include "service/HotelItem.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
+#include "shell/ControlActions.h"
 #include "shell/MyCalendar.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelDetailModel.h"
-#include "ui/Device.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
 
 namespace {
 
 constexpr const char* kDayFormat = "yyyy-MM-dd";
-
-double systemVersion() {
-    return ui::Device::currentDevice().systemVersionNumber();
-}
 
 } // namespace
 
@@ -90,11 +87,8 @@ void MyStoreViewController::viewDidLoad() {
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("收  藏");
     std::weak_ptr<MyStoreViewController> weak = me;
-    m_navigationBar->addLeftItemWithStyle(1, weak,
-                                          "menuItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->menuItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        1, weak, "menuItemClicked:", controlActions::boundTo(weak)(&MyStoreViewController::menuItemClicked));
     putEditImage();
     container->addSubview(m_navigationBar);
 
@@ -110,10 +104,7 @@ void MyStoreViewController::viewDidLoad() {
 void MyStoreViewController::putEditImage() {
     std::weak_ptr<MyStoreViewController> weak = self();
     m_navigationBar->addRightItemWithImage(ui::Image::imageNamed(kEditImage), weak, "bianJi",
-                                           [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->bianJi();
-                                           });
+                                           controlActions::boundTo(weak)(&MyStoreViewController::bianJi));
 }
 
 void MyStoreViewController::readFavourites() {
@@ -147,7 +138,7 @@ void MyStoreViewController::createTableView() {
         m_tableView->removeFromSuperview();
         m_tableView.reset();
     }
-    const double top = systemVersion() >= 7.0 ? 64 : 44;
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, 0});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -157,8 +148,8 @@ void MyStoreViewController::createTableView() {
 // Just tall enough for a few rows; down to the tab bar for many.
 void MyStoreViewController::sizeTable() {
     const double h = view()->frame().height();
-    const double s = systemVersion() >= 7.0 ? 20 : 0;
-    const double top = systemVersion() >= 7.0 ? 64 : 44;
+    const double s = ui::SystemLook::statusBarInset();
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     const double rows = kRowHeight * static_cast<double>(m_sqliteArray.size());
     const double height = h - 109 - s > rows ? rows : h - 89 - s;
     m_tableView->setFrame({0, top, 320, height});
@@ -180,10 +171,7 @@ void MyStoreViewController::bianJi() {
     if (m_tableView->isEditing()) {
         std::weak_ptr<MyStoreViewController> weak = self();
         m_navigationBar->addRightItemWithTitle(kDoneTitle, weak, "bianJi",
-                                               [weak](ui::Control&, const ui::Event*) {
-                                                   if (auto alive = weak.lock())
-                                                       alive->bianJi();
-                                               });
+                                               controlActions::boundTo(weak)(&MyStoreViewController::bianJi));
     } else {
         putEditImage();
     }

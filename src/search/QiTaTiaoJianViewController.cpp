@@ -1,14 +1,15 @@
 #include "search/QiTaTiaoJianViewController.h"
 
 #include "search/FilterPicker.h"
+#include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/SiftObject.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 #include <any>
@@ -58,14 +59,11 @@ void QiTaTiaoJianViewController::viewDidLoad() {
     m_navigationBar = MyNavigationBar::initWithBgImage("nav_bar_bg");
     m_navigationBar->setTitle(kTitle);
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+                                          controlActions::boundTo(weak)(&QiTaTiaoJianViewController::back));
     view()->addSubview(m_navigationBar);
 
     m_table_view = std::make_shared<ui::TableView>(
-        ui::Rect{0, ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 64.0 : 44.0, 320, 220});
+        ui::Rect{0, ui::SystemLook::isSevenOrLater() ? 64.0 : 44.0, 320, 220});
     m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table_view->setScrollEnabled(false);
     m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "location/LocationManager.h"
 #include "search/CityListViewController.h"
 #include "search/PriceViewController.h"
@@ -31,10 +32,10 @@
 #include "storage/SearchWord.h"
 #include "storage/SiftObject.h"
 #include "ui/Application.h"
-#include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/SwipeGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
 
@@ -127,7 +128,7 @@ void RootViewController::viewDidLoad() {
     m_activityService->setDelegate(asDelegate);
     m_activityService->getActivity();
 
-    const double top = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const double top = ui::SystemLook::statusBarInset();
     std::weak_ptr<RootViewController> weak = me;
     auto action = controlActions::boundTo(weak);
 
@@ -213,10 +214,8 @@ void RootViewController::viewWillAppear(bool animated) {
     m_isRoot = true;
     std::weak_ptr<RootViewController> weak = self();
     // A new registration replaces the earlier one: one vibration per shake.
-    motionRecognizer::addMotionRecognizerWithAction(*this, [weak](const core::Notification&) {
-        if (auto alive = weak.lock())
-            alive->motionWasRecognized();
-    });
+    motionRecognizer::addMotionRecognizerWithAction(
+        *this, controlActions::boundTo(weak)(&RootViewController::motionWasRecognized));
     makeHomeServiceIfNeeded();
 }
 
@@ -452,19 +451,12 @@ void RootViewController::loadPriceViewControllerHandler() {
     m_maskView->setBackgroundColor(ui::Color::blackColor().colorWithAlphaComponent(0.5));
     m_maskView->setAlpha(0);
     m_maskView->setUserInteractionEnabled(true);
-    m_maskView->addTarget(
-        weak, "closeMaskView:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeMaskView();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_maskView->addTarget(weak,
+                          "closeMaskView:", controlActions::boundTo(weak)(&RootViewController::closeMaskView),
+                          ui::controlEvent::kTouchUpInside);
     auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
     swipe->setDirection(ui::swipeDirection::kDown);
-    swipe->addTarget(weak, "swipeHandler:", [weak](ui::GestureRecognizer&) {
-        if (auto alive = weak.lock())
-            alive->swipeHandler();
-    });
+    swipe->addTarget(weak, "swipeHandler:", controlActions::boundTo(weak)(&RootViewController::swipeHandler));
     m_maskView->addGestureRecognizer(swipe);
     view()->addSubview(m_maskView);
 
@@ -615,7 +607,7 @@ void RootViewController::cellSelect(const core::Value& dic, std::int32_t level0,
     m_searchDicRecord = dic;
     setNameButtonKind(level0);
     m_nameButton->setAreaId(isNoId(dic["id"]) ? std::string() : dic["id"].stringValue());
-    m_nameButton->setKey(dic["key"].isNull() ? std::string() : dic["key"].stringValue());
+    m_nameButton->setKey(core::textOrEmpty(dic["key"]));
     m_nameButton->setValue(dic["name"].stringValue());
 }
 
@@ -630,7 +622,7 @@ void RootViewController::SearchBack(const core::Value& dic, std::int32_t level0)
         record.set("id", dic["id"].stringValue());
     m_searchDicRecord = record;
     setNameButtonKind(level0);
-    const std::string key = dic["key"].isNull() ? std::string() : dic["key"].stringValue();
+    const std::string key = core::textOrEmpty(dic["key"]);
     if (level0 != 0) {
         m_nameButton->setAreaId(hasId ? dic["id"].stringValue() : std::string());
         m_nameButton->setKey(hasId ? "hotelid" : "hotelname");

@@ -1,26 +1,20 @@
 #include "search/SearchWordViewController.h"
 
+#include "core/ValueText.h"
 #include "search/CustomSearchBar.h"
 #include "search/KeywordHistory.h"
 #include "service/LactionService.h"
+#include "shell/ControlActions.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SearchWord.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 
 namespace lirvo {
-
-namespace {
-
-std::string wordText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
-} // namespace
 
 std::shared_ptr<SearchWordViewController> SearchWordViewController::create() {
     return std::make_shared<SearchWordViewController>();
@@ -67,9 +61,9 @@ void SearchWordViewController::viewDidLoad() {
     m_lactionService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
     m_CO = CityObject::sharedCityObject();
 
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+    const bool seven = ui::SystemLook::isSevenOrLater();
     m_MySearchBar0 =
-        CustomSearchBar::initWithFrame({0, seven ? 20.0 : 0.0, 320, 36}, kKindImages[0], me,
+        CustomSearchBar::initWithFrame({0, ui::SystemLook::statusBarInset(), 320, 36}, kKindImages[0], me,
                                        "searchLeftAction", &SearchWordViewController::searchLeftAction);
     m_MySearchBar0->setBackgroundColor(ui::Color::whiteColor());
     view()->addSubview(m_MySearchBar0);
@@ -92,18 +86,13 @@ void SearchWordViewController::createImageView() {
     m_backView = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_backView->setFrame(view()->bounds());
     m_backView->setBackgroundColor(ui::Color::grayColor().colorWithAlphaComponent(0.5));
-    m_backView->addTarget(
-        weak, "backgroundAction",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->backgroundAction();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_backView->addTarget(weak, "backgroundAction",
+                          controlActions::boundTo(weak)(&SearchWordViewController::backgroundAction),
+                          ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_backView);
 
-    m_backLittleView = std::make_shared<ui::View>(ui::Device::currentDevice().systemVersionNumber() >= 7.0
-                                                      ? ui::Rect{0, 58, 76, 66}
-                                                      : ui::Rect{10, 35, 76, 66});
+    m_backLittleView = std::make_shared<ui::View>(
+        ui::SystemLook::isSevenOrLater() ? ui::Rect{0, 58, 76, 66} : ui::Rect{10, 35, 76, 66});
     m_backLittleView->addSubview(
         std::make_shared<ui::ImageView>(ui::Image::imageNamed("search_select_bg_17x200.png")));
     m_backLittleView->subviews().back()->setFrame({0, 0, 76, 66});
@@ -137,7 +126,7 @@ void SearchWordViewController::showMenu(bool shown) {
 
 void SearchWordViewController::showKindImage() {
     const char* image = kKindImages[kind()];
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+    if (ui::SystemLook::isSevenOrLater())
         m_MySearchBar0->setRightButtonImage(image);
     else if (m_searchBar_->customLeftButtom())
         m_searchBar_->customLeftButtom()->setBackgroundImage(ui::Image::imageNamed(image),
@@ -152,7 +141,7 @@ void SearchWordViewController::viewWillAppear(bool animated) {
 void SearchWordViewController::initiacatin() {
     showMenu(false);
     m_searchBar_->becomeFirstResponder();
-    m_searchBar_->setText(wordText(m_SO->searchDic()["name"]));
+    m_searchBar_->setText(core::textOrEmpty(m_SO->searchDic()["name"]));
     showKindImage();
     m_lactionService->setSuggest_array(KeywordHistory::load(historyFile()));
     m_table_view->reloadData();
@@ -206,7 +195,7 @@ SearchWordViewController::cellForRowAtIndexPath(ui::TableView& tableView, const 
     }
     const core::Value entry = m_lactionService->suggest_array().at(static_cast<std::size_t>(indexPath.row));
     if (auto label = std::dynamic_pointer_cast<ui::Label>(cell->contentView().viewWithTag(kNameLabelTag)))
-        label->setText(wordText(entry["name"]));
+        label->setText(core::textOrEmpty(entry["name"]));
     return cell;
 }
 

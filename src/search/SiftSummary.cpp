@@ -25,8 +25,4 @@ std::string joined(const std::vector<std::string>& texts, const std::string& sep
     return text;
 }
 
-std::string textOf(const core::Value& value) {
-    return value.isNull() ? std::string() : value.description();
-}
-
 } // namespace lirvo::siftSummary

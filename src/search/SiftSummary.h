@@ -17,8 +17,5 @@ std::string shortened(const std::string& text);
 // The texts joined with `separator`, in order.
 std::string joined(const std::vector<std::string>& texts, const std::string& separator);
 
-// The value of a text field of a reply ("%@"), empty for none.
-std::string textOf(const core::Value& value);
-
 } // namespace siftSummary
 } // namespace lirvo

@@ -1,9 +1,11 @@
 #include "search/SiftViewController.h"
 
+#include "core/ValueText.h"
 #include "search/FilterPicker.h"
 #include "search/PriceViewController.h"
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -11,10 +13,10 @@
 #include "shell/ToggleSwitch.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableViewCell.h"
 #include "ui/ViewAnimation.h"
 
@@ -23,10 +25,6 @@
 namespace lirvo {
 
 namespace {
-
-bool siftFromSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
 
 // The service code of an other-conditions label; none for "不限" and
 // anything unknown.
@@ -47,7 +45,7 @@ const char* serviceCode(const std::string& label) {
 
 bool containsText(const core::Value& list, const std::string& text) {
     for (const core::Value& item : list.items())
-        if (siftSummary::textOf(item) == text)
+        if (core::textOrEmpty(item) == text)
             return true;
     return false;
 }
@@ -133,11 +131,11 @@ void SiftViewController::viewDidLoad() {
 
 void SiftViewController::createTableView() {
     auto me = self();
-    const bool seven = siftFromSeven();
+    const bool seven = ui::SystemLook::isSevenOrLater();
     const double top = seven ? 64 : 44;
     const double h = view()->frame().height();
     const double rows = static_cast<double>(m_operationArray.size()) * kRowHeight;
-    const double height = top + rows > h ? h - 44 - (seven ? 20 : 0) : rows;
+    const double height = top + rows > h ? h - 44 - (ui::SystemLook::statusBarInset()) : rows;
     m_table_view = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, height});
     m_table_view->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_table_view->setScrollEnabled(false);
@@ -150,20 +148,16 @@ void SiftViewController::createTableView() {
 
 void SiftViewController::createPiceView() {
     std::weak_ptr<SiftViewController> weak = self();
-    const double t = siftFromSeven() ? 20 : 0;
+    const double t = ui::SystemLook::statusBarInset();
     const double w = view()->frame().width();
     const double h = view()->frame().height();
     m_maskView = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_maskView->setFrame({0, t, w, h - t});
     m_maskView->setBackgroundColor(ui::Color::blackColor().colorWithAlphaComponent(0.5));
     m_maskView->setHidden(true);
-    m_maskView->addTarget(
-        weak, "closeMaskView",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeMaskView();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_maskView->addTarget(weak, "closeMaskView",
+                          controlActions::boundTo(weak)(&SiftViewController::closeMaskView),
+                          ui::controlEvent::kTouchUpInside);
     view()->addSubview(m_maskView);
 
     m_piceView = PriceViewController::create({0, h, w, PriceViewController::kHeight});
@@ -332,7 +326,7 @@ void SiftViewController::selsectSureJ(const core::Value& groups) {
     std::vector<std::string> names;
     for (const core::Value& group : groups.items())
         for (const core::Value& brand : group["body"].items())
-            names.push_back(siftSummary::textOf(brand["name"]));
+            names.push_back(core::textOrEmpty(brand["name"]));
     m_SO->setStringJiuDianPinPai(siftSummary::shortened(siftSummary::joined(names, "/")));
     m_SO->setArrayJiuDianPinPai(groups);
     core::Value request = m_SO->ruestDic();
@@ -344,7 +338,7 @@ void SiftViewController::selsectSureJ(const core::Value& groups) {
 void SiftViewController::DBSQselsectSure(const core::Value& area) {
     m_SO->setDicShangQuanDiBiao(area);
     m_SO->setStringShangQuanDiBiao(area.empty() ? std::string()
-                                                : siftSummary::shortened(siftSummary::textOf(area["name"])));
+                                                : siftSummary::shortened(core::textOrEmpty(area["name"])));
     core::Value request = m_SO->ruestDic();
     request.set("2", area.empty() ? core::Value::dictionary()
                                   : core::Value::dictionary({{"MutableDictionary", area}}));
@@ -354,7 +348,7 @@ void SiftViewController::DBSQselsectSure(const core::Value& area) {
 void SiftViewController::selsectCell(const core::Value& labels) {
     std::vector<std::string> texts;
     for (const core::Value& label : labels.items())
-        texts.push_back(siftSummary::textOf(label));
+        texts.push_back(core::textOrEmpty(label));
     m_SO->setArrayQiTa(labels);
     m_SO->setStringQiTa(siftSummary::shortened(siftSummary::joined(texts, "/")));
     m_table_view->reloadData();

@@ -3,6 +3,7 @@
 #include "core/RunLoop.h"
 #include "core/Settings.h"
 #include "core/Thread.h"
+#include "core/ValueText.h"
 #include "foundation/encoding/UrlEncoding.h"
 #include "foundation/http/FormDataRequest.h"
 #include "foundation/http/HTTPRequest.h"
@@ -92,11 +93,6 @@ std::shared_ptr<LirvoVersionManager> gShared; // guarded by gSharedLock
 // "%@" of a value, as the address format writes it.
 std::string formatText(const core::Value& value) {
     return value.description();
-}
-
-// A request field of the request code; a missing one counts as empty text.
-std::string codeField(const core::Value& value) {
-    return value.isNull() ? std::string() : value.description();
 }
 
 } // namespace
@@ -194,8 +190,8 @@ void LirvoVersionManager::checkVersion() {
                 const core::Value& address = answer["down_url"];
                 found.updateUrl = address.isNull() ? storePageAddress() : address.stringValue();
                 found.enforceUpdate = answer["ismustbe"].boolValue();
-                found.updateMsg = answer["msg"].isNull() ? std::string() : answer["msg"].stringValue();
-                found.updateVers = answer["ver"].isNull() ? std::string() : answer["ver"].stringValue();
+                found.updateMsg = core::textOrEmpty(answer["msg"]);
+                found.updateVers = core::textOrEmpty(answer["ver"]);
             }
             setResult(std::move(found));
         }
@@ -227,11 +223,11 @@ void LirvoVersionManager::myLocation(const core::Value& dic) {
     const core::Value& lng = dic["lng"];
     // The position goes into the address escaped, so no text in it can add
     // or change a parameter; numbers read the same either way.
-    const std::string address = Constants::apiHost() + Constants().getAddressByLatLng() +
-                                "?lat=" + encoding::URLEncodedString(formatText(lat)) +
-                                "&lng=" + encoding::URLEncodedString(formatText(lng)) +
-                                "&os=" + Constants::kDefaultOs +
-                                "&code=" + Constants::requestCode({codeField(lat), codeField(lng)});
+    const std::string address =
+        Constants::apiHost() + Constants().getAddressByLatLng() +
+        "?lat=" + encoding::URLEncodedString(formatText(lat)) +
+        "&lng=" + encoding::URLEncodedString(formatText(lng)) + "&os=" + Constants::kDefaultOs +
+        "&code=" + Constants::requestCode({core::textOrEmpty(lat), core::textOrEmpty(lng)});
     std::shared_ptr<HTTPRequest> request = HTTPRequest::requestWithURL(address);
     request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
     request->setTimeOutSeconds(kLocationTimeOutSeconds);

@@ -1,5 +1,7 @@
 #include "service/LogonService.h"
 
+#include "core/ValueText.h"
+
 #include "foundation/encoding/Digests.h"
 #include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
@@ -14,11 +16,6 @@ namespace {
 
 using R = ReplyFields;
 
-// A value as a signed field: its text, nothing for a missing one.
-std::string signedText(const core::Value& value) {
-    return ReplyFields::text(value);
-}
-
 // A word the member typed, percent-encoded; a missing one stays missing (and
 // goes out as "(null)").
 core::Value encodedMemberWord(const core::Value& value) {
@@ -28,7 +25,7 @@ core::Value encodedMemberWord(const core::Value& value) {
 // The MD5 of a password as the password change sends it; none for a missing
 // or empty one.
 core::Value md5Of(const core::Value& value) {
-    std::optional<std::string> digest = encoding::stringFromMD5(signedText(value));
+    std::optional<std::string> digest = encoding::stringFromMD5(core::textOrEmpty(value));
     return digest ? core::Value(*digest) : core::Value();
 }
 
@@ -84,7 +81,8 @@ void LogonService::loginByuser(const core::Value& dic) {
     startGet(kLoginState, m_constants.loginAPI());
     addIfPresent(dic, "user");
     addIfPresent(dic, "pass");
-    addParam("code", Constants::accountCode(signedText(dic["user"]), signedText(dic["pass"])), true);
+    addParam("code", Constants::accountCode(core::textOrEmpty(dic["user"]), core::textOrEmpty(dic["pass"])),
+             true);
     sendGet();
 }
 
@@ -95,7 +93,9 @@ void LogonService::registerBymobile(const core::Value& dic) {
     addParam("m", core::Value(), true);
     addIfPresent(dic, "mobile");
     addIfPresent(dic, "password");
-    addParam("code", Constants::accountCode(signedText(dic["mobile"]), signedText(dic["password"])), true);
+    addParam("code",
+             Constants::accountCode(core::textOrEmpty(dic["mobile"]), core::textOrEmpty(dic["password"])),
+             true);
     sendGet();
 }
 
@@ -163,7 +163,7 @@ void LogonService::getCodeByphone(const core::Value& dic) {
     startGet(kGetCodeState, m_constants.getCode());
     markChangesServiceState();
     addIfPresent(dic, "mobile");
-    addParam("code", Constants::accountCode(signedText(dic["mobile"])), true);
+    addParam("code", Constants::accountCode(core::textOrEmpty(dic["mobile"])), true);
     sendGet();
 }
 
@@ -171,7 +171,7 @@ void LogonService::sendmobile(const core::Value& dic) {
     startGet(kNewPasswordState, m_constants.setPassword());
     markChangesServiceState();
     addIfPresent(dic, "mobile");
-    addParam("code", Constants::accountCode(signedText(dic["mobile"])), true);
+    addParam("code", Constants::accountCode(core::textOrEmpty(dic["mobile"])), true);
     addIfPresent(dic, "vcode");
     addIfPresent(dic, "newpwd");
     sendGet();
@@ -181,7 +181,7 @@ void LogonService::cancelOrderByorderId(const core::Value& dic) {
     startGet(kCancelOrderState, m_constants.cancelOrder());
     markChangesServiceState();
     addIfPresent(dic, "fid");
-    addParam("key", Constants::cancelKey(signedText(dic["fid"])), true);
+    addParam("key", Constants::cancelKey(core::textOrEmpty(dic["fid"])), true);
     sendGet();
 }
 
@@ -190,7 +190,7 @@ void LogonService::changeMyLirvoInfo(const core::Value& mobile, const core::Valu
     startGet(kChangeInfoState, m_constants.changeMyLirvoInfo());
     markChangesServiceState();
     addParam("mobile", mobile, true);
-    addParam("code", Constants::accountCode(signedText(mobile)), true);
+    addParam("code", Constants::accountCode(core::textOrEmpty(mobile)), true);
     if (!(email.isString() && email.asString() == kNoEmail))
         addParam("email", email, true);
     addParam("sex", sexs, true);
@@ -203,7 +203,7 @@ void LogonService::changePassWordBy(const core::Value& mobile, const core::Value
     startGet(kChangePasswordState, m_constants.changePassWord());
     markChangesServiceState();
     addParam("mobile", mobile, true);
-    addParam("code", Constants::accountCode(signedText(mobile)), true);
+    addParam("code", Constants::accountCode(core::textOrEmpty(mobile)), true);
     addParam("old_password", md5Of(oldword), true);
     addParam("newpwd", md5Of(newword), true);
     sendGet();

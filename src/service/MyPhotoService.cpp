@@ -1,5 +1,6 @@
 #include "service/MyPhotoService.h"
 
+#include "core/ValueText.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 
@@ -21,8 +22,7 @@ void MyPhotoService::sendList(unsigned state, const std::string& path, const cor
     for (const char* name : names)
         addParam(name, dic[name], true);
     const core::Value& userid = dic["userid"];
-    addParam("code",
-             core::Value(Constants::requestCode({userid.isNull() ? std::string() : userid.stringValue()})));
+    addParam("code", core::Value(Constants::requestCode({core::textOrEmpty(userid)})));
     addParam("os", core::Value(Constants::kDefaultOs));
     sendGet();
 }

@@ -1,5 +1,6 @@
 #include "service/ReplyFields.h"
 
+#include "core/ValueText.h"
 #include "foundation/encoding/UrlEncoding.h"
 
 namespace lirvo {
@@ -30,7 +31,7 @@ core::Value ReplyFields::payload(const core::Value& reply) {
 }
 
 std::string ReplyFields::text(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
+    return core::textOrEmpty(value);
 }
 
 std::optional<std::string> ReplyFields::optionalText(const core::Value& value) {

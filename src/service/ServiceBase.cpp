@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
+#include "core/PercentEscape.h"
 #include "core/Timer.h"
 #include "foundation/http/HTTPRequestError.h"
 #include "net/CharsetRegistry.h"
@@ -14,57 +15,15 @@ namespace lirvo {
 
 namespace {
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // Characters a query value may carry as they are: the unreserved ones and
 // the delimiters that mean nothing to a form decoder. "&", "=", "+", ";" and
-// "#" would change which parameters the server reads, so they are escaped.
-bool isKeptInQuery(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '-':
-    case '.':
-    case '_':
-    case '~':
-    case '!':
-    case '$':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case ',':
-    case ':':
-    case '@':
-    case '/':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Percent-encodes text for a query. A "%" that already starts a valid escape
-// is kept, so text encoded by the caller goes out byte for byte.
+// "#" would change which parameters the server reads, so they are escaped. A
+// "%" that already starts a valid escape is kept, so text encoded by the
+// caller goes out byte for byte.
 std::string queryEscaped(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2])) {
-            escaped.append(text.substr(i, 3));
-            i += 2;
-        } else if (isKeptInQuery(c)) {
-            escaped += static_cast<char>(c);
-        } else {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 0x0F];
-        }
-    }
-    return escaped;
+    static constexpr core::PercentEscape::Kept kKeptInQuery =
+        core::PercentEscape::Kept::lettersAndDigits().plus("-._~!$'()*,:@/");
+    return core::PercentEscape::escapeBytes(text, kKeptInQuery, true);
 }
 
 } // namespace

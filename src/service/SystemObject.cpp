@@ -3,6 +3,7 @@
 #include "core/Bundle.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "device/DeviceFacts.h"
 #include "device/Uuid.h"
 #include "foundation/http/Reachability.h"
@@ -86,7 +87,7 @@ std::string SystemObject::getUniqueIdentifier() const {
 
 std::string SystemObject::getAppVersion() const {
     core::Value version = core::Bundle::objectForInfoDictionaryKey("CFBundleVersion");
-    return version.isNull() ? std::string() : version.stringValue();
+    return core::textOrEmpty(version);
 }
 
 std::string SystemObject::getSystemModel() const {

@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "core/Thread.h"
 #include "core/UserDefaults.h"
+#include "core/ValueText.h"
 #include "device/DeviceFacts.h"
 #include "foundation/http/FormDataRequest.h"
 #include "foundation/json/Json.h"
@@ -79,11 +80,6 @@ bool isWebAddress(const std::string& address) {
 
 // Token threads of the whole process that have not ended yet.
 std::atomic<std::size_t> gRunningTokenReports{0};
-
-// The text of a payload entry: a number reads as its digits, a missing entry as "".
-std::string payloadText(const Value& value) {
-    return value.isNull() ? std::string() : value.description();
-}
 
 } // namespace
 
@@ -407,7 +403,7 @@ void AppDelegate::reportDeviceToken(const core::Bytes& token,
     if (!stored.isString() || stored.asString() != text) {
         defaults.setString(kTokenNoKey, text);
         defaults.setString(kDevNameKey, model);
-    } else if (payloadText(defaults.object(kTokenNoPostKey)) == kTokenAcceptedValue) {
+    } else if (core::textOrEmpty(defaults.object(kTokenNoPostKey)) == kTokenAcceptedValue) {
         return;
     }
     HTTPRequest::setShouldUpdateNetworkActivityIndicator(false);
@@ -445,7 +441,7 @@ void AppDelegate::clearBadgeRequest() {
 namespace {
 
 bool isBadgeRequest(const HTTPRequest& request) {
-    return payloadText(request.userInfo()["apitag"]) == AppDelegate::kClearBadgeApiTag;
+    return core::textOrEmpty(request.userInfo()["apitag"]) == AppDelegate::kClearBadgeApiTag;
 }
 
 } // namespace
@@ -457,7 +453,7 @@ void AppDelegate::requestFinished(HTTPRequest& request) {
     const std::optional<SharedBytes> body = request.responseData();
     const Value reply = body ? json::JSONValue(core::stringFromBytes(*body)) : Value();
     core::UserDefaults& defaults = core::UserDefaults::standard();
-    if (payloadText(reply["status"]) == "1")
+    if (core::textOrEmpty(reply["status"]) == "1")
         defaults.setString(kTokenNoPostKey, kTokenAcceptedValue);
     else
         defaults.removeObject(kTokenNoPostKey);
@@ -508,7 +504,7 @@ void AppDelegate::didReceiveRemoteNotification(ui::Application& app, const core:
         return;
     }
     // Order messages ("3") and unknown types wait for the message centre.
-    const std::string type = payloadText(m_myMessage["type"]);
+    const std::string type = core::textOrEmpty(m_myMessage["type"]);
     if (type != "0" && type != "1" && type != "2")
         return;
     showPushAlert(m_myMessage);
@@ -517,9 +513,9 @@ void AppDelegate::didReceiveRemoteNotification(ui::Application& app, const core:
 }
 
 void AppDelegate::showPushAlert(const core::Value& message) {
-    const bool order = payloadText(message["type"]) == "2";
+    const bool order = core::textOrEmpty(message["type"]) == "2";
     auto alert = ui::AlertView::create(
-        std::string(), payloadText(message["alert"]), std::shared_ptr<ui::AlertViewDelegate>(self()),
+        std::string(), core::textOrEmpty(message["alert"]), std::shared_ptr<ui::AlertViewDelegate>(self()),
         std::string(order ? kPushCloseTitle : kPushCancelTitle), {kPushViewTitle});
     alert->setTag(kPushAlertTag);
     // Alerts that are gone take their notification with them.
@@ -529,9 +525,9 @@ void AppDelegate::showPushAlert(const core::Value& message) {
 }
 
 void AppDelegate::actOnMessage(const core::Value& message, int kind) {
-    const std::string type = payloadText(message["type"]);
+    const std::string type = core::textOrEmpty(message["type"]);
     if (type == "0") {
-        m_url_Str = payloadText(message["url"]);
+        m_url_Str = core::textOrEmpty(message["url"]);
         if (m_url_Str.empty())
             return;
         // The service names the page: only a web page is shown in the app.
@@ -542,16 +538,16 @@ void AppDelegate::actOnMessage(const core::Value& message, int kind) {
         if (m_tabbarController)
             m_tabbarController->openActivityView(kind, m_url_Str);
     } else if (type == "1") {
-        openWebAddress(payloadText(message["url"]), "notification");
+        openWebAddress(core::textOrEmpty(message["url"]), "notification");
     } else if (type == "2" || type == "3") {
-        const std::string orderId = payloadText(message["orderid"]);
+        const std::string orderId = core::textOrEmpty(message["orderid"]);
         // Until the guide is closed there are no tabs to show the order over.
         if (m_tabbarController)
             m_tabbarController->openOrderDetail(orderId);
         HotelMessageModel record;
-        record.title = payloadText(message["title"]);
+        record.title = core::textOrEmpty(message["title"]);
         record.orderid = orderId;
-        record.timer = payloadText(message["timer1"]);
+        record.timer = core::textOrEmpty(message["timer1"]);
         DataFactory::shardDataFactory()->insertToDB(record, DataFactory::kHotelMessage);
     }
 }

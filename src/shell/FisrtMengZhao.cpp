@@ -3,16 +3,16 @@
 #include "core/Text.h"
 #include "storage/LocalFileTool.h"
 #include "storage/MengZhaoObject.h"
-#include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
 
 std::shared_ptr<FisrtMengZhao> FisrtMengZhao::initWith(int n) {
     auto hint = std::make_shared<FisrtMengZhao>();
     ui::Rect frame = ui::Screen::mainScreen().bounds();
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7)
+    if (ui::SystemLook::isSevenOrLater())
         frame.origin.y += kSystem7Offset;
     hint->setFrame(frame);
     hint->setBackgroundImage(ui::Image::imageNamed(imageName(n)), ui::controlState::kNormal);

@@ -2,6 +2,7 @@
 
 #include "core/Bundle.h"
 #include "core/UserDefaults.h"
+#include "core/ValueText.h"
 #include "shell/AppDelegate.h"
 #include "shell/MyPageControl.h"
 #include "ui/Application.h"
@@ -54,7 +55,7 @@ std::string GuideView::backgroundImageName() {
 
 void GuideView::startGuideView() {
     const core::Value shortVersion = core::Bundle::objectForInfoDictionaryKey("CFBundleShortVersionString");
-    const std::string version = shortVersion.isNull() ? std::string() : shortVersion.stringValue();
+    const std::string version = core::textOrEmpty(shortVersion);
     if (m_guideImageArray.empty())
         m_guideImageArray = pageImageNames();
     if (!m_guideScrollView) {

@@ -13,7 +13,6 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -21,6 +20,7 @@
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/SystemLook.h"
 #include "ui/View.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
@@ -140,7 +140,7 @@ void HomeTabBarController::loadView() {
     setButtonView();
 
     double contentHeight = applicationFrame.size.height;
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+    if (ui::SystemLook::isSevenOrLater())
         contentHeight += 20;
     m_tabBarView = std::make_shared<AppTabBarView>(ui::Rect{0, 0, root->bounds().size.width, contentHeight});
     m_tabBarView->setBackgroundColor(ui::Color::clearColor());

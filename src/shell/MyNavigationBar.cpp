@@ -3,8 +3,8 @@
 #include "core/Text.h"
 #include "shell/FittedLabel.h"
 #include "shell/MyNumberBox.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
+#include "ui/SystemLook.h"
 #include "ui/TextMetrics.h"
 
 namespace lirvo {
@@ -36,16 +36,13 @@ const RightStyle kRightStyles[] = {
 
 } // namespace
 
-bool MyNavigationBar::isSystemSevenOrLater() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
 ui::Color MyNavigationBar::itemTitleColor() {
     return ui::Color::colorWithRGB255(31, 208, 3);
 }
 
 MyNavigationBar::MyNavigationBar()
-    : ui::View(ui::Rect{0, 0, kBarWidth, isSystemSevenOrLater() ? kSevenBarHeight : kOldBarHeight}) {}
+    : ui::View(
+          ui::Rect{0, 0, kBarWidth, ui::SystemLook::isSevenOrLater() ? kSevenBarHeight : kOldBarHeight}) {}
 
 std::shared_ptr<MyNavigationBar> MyNavigationBar::init() {
     return std::make_shared<MyNavigationBar>();
@@ -67,14 +64,14 @@ std::shared_ptr<MyNavigationBar> MyNavigationBar::initWithBgImage(const std::str
 }
 
 std::shared_ptr<MyNavigationBar> MyNavigationBar::initWithBgImage() {
-    return initWithBgImage(isSystemSevenOrLater() ? "nav_bar_7.png" : "nav_bar_bg");
+    return initWithBgImage(ui::SystemLook::isSevenOrLater() ? "nav_bar_7.png" : "nav_bar_bg");
 }
 
 ui::View& MyNavigationBar::replaceBox(Side side) {
     std::shared_ptr<ui::View>& box = side == Side::Left ? m_leftView : m_rightView;
     if (box)
         box->removeFromSuperview();
-    const double top = isSystemSevenOrLater() ? kSevenItemTop : 0;
+    const double top = ui::SystemLook::isSevenOrLater() ? kSevenItemTop : 0;
     const double x = side == Side::Left ? 0 : bounds().size.width - kItemBoxSide;
     box = std::make_shared<ui::View>(ui::Rect{x, top, kItemBoxSide, kItemBoxSide});
     addSubview(box);
@@ -88,7 +85,7 @@ void MyNavigationBar::placeButton(Side side, std::shared_ptr<ui::Button> button,
     button->addTarget(std::move(target), std::move(actionName), std::move(action),
                       ui::controlEvent::kTouchUpInside);
     box.addSubview(button);
-    const double y = isSystemSevenOrLater() ? kSevenButtonCenterY : kOldButtonCenterY;
+    const double y = ui::SystemLook::isSevenOrLater() ? kSevenButtonCenterY : kOldButtonCenterY;
     button->setCenter({side == Side::Left ? kLeftButtonCenterX : kRightButtonCenterX, y});
     (side == Side::Left ? m_leftBtn : m_rightBtn) = std::move(button);
 }
@@ -179,7 +176,7 @@ void MyNavigationBar::setTitle(const std::string& title) {
                                   {0, 0}, {kTitleMaxWidth, kTitleMaxHeight});
     const ui::Size size = bounds().size;
     m_titleLabel->setCenter(
-        {size.width / 2, size.height / 2 + (isSystemSevenOrLater() ? kSevenTitleDrop : 0)});
+        {size.width / 2, size.height / 2 + (ui::SystemLook::isSevenOrLater() ? kSevenTitleDrop : 0)});
     addSubview(m_titleLabel);
 }
 

@@ -101,7 +101,6 @@ private:
                      std::string actionName, ui::Control::Action action);
     std::shared_ptr<ui::Button> imageButton(const ui::ImagePtr& image, double sizeFactor) const;
     std::shared_ptr<ui::Button> textButton(const std::string& title) const;
-    static bool isSystemSevenOrLater();
 
     std::shared_ptr<ui::View> m_leftView;
     std::shared_ptr<ui::Button> m_leftBtn;

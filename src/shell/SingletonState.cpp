@@ -3,12 +3,12 @@
 #include "core/NotificationCenter.h"
 #include "foundation/http/Reachability.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/Screen.h"
+#include "ui/SystemLook.h"
 #include "ui/View.h"
 
 #include <mutex>
@@ -18,11 +18,10 @@ namespace lirvo {
 
 namespace {
 
-constexpr double kScreenWidth = 320;     // points
-constexpr double kTallHeight = 548;      // points: a 4-inch screen less the status bar
-constexpr double kShortHeight = 460;     // points: a 3.5-inch screen less the status bar
-constexpr double kSystem7StatusBar = 20; // points the overlay reaches further from system 7 on
-constexpr double kPlateHeight = 64;      // points
+constexpr double kScreenWidth = 320; // points
+constexpr double kTallHeight = 548;  // points: a 4-inch screen less the status bar
+constexpr double kShortHeight = 460; // points: a 3.5-inch screen less the status bar
+constexpr double kPlateHeight = 64;  // points
 
 std::mutex& instanceLock() {
     static std::mutex lock;
@@ -65,7 +64,7 @@ void SingletonState::resetSharedForTesting() {
 
 void SingletonState::buildOverlay() {
     const double height = overlayHeight();
-    const double statusBar = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? kSystem7StatusBar : 0;
+    const double statusBar = ui::SystemLook::statusBarInset();
     const double y0 = (height + statusBar - kPlateHeight) / 2;
 
     m_activityView = std::make_shared<ui::View>(ui::Rect{0, 0, kScreenWidth, height});

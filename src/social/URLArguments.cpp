@@ -1,35 +1,19 @@
 #include "social/URLArguments.h"
 
+#include "core/PercentEscape.h"
+
 #include <string_view>
 
 namespace lirvo::url_arguments {
 
 namespace {
 
-// What URL escaping escapes in any case: controls, blanks, bytes beyond
-// ASCII and the characters a URL may not hold.
-bool alwaysEscaped(unsigned char byte) {
-    return byte <= 0x20 || byte >= 0x7f ||
-           std::string_view("\"%<>\\^`{|}").find(static_cast<char>(byte)) != std::string_view::npos;
-}
-
+// Escapes what URL escaping escapes in any case (controls, blanks, bytes
+// beyond ASCII, the characters a URL may not hold) and `alsoEscaped`, but
+// never a character of `leftAlone`.
 std::string escape(const std::string& text, std::string_view alsoEscaped, std::string_view leftAlone) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool escaped = leftAlone.find(c) == std::string_view::npos &&
-                             (alwaysEscaped(byte) || alsoEscaped.find(c) != std::string_view::npos);
-        if (escaped) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return core::PercentEscape::escapeBytes(
+        text, core::PercentEscape::Kept::printableUrlCharacters().minus(alsoEscaped).plus(leftAlone));
 }
 
 int hexValue(char c) {

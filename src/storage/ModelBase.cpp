@@ -1,5 +1,7 @@
 #include "storage/ModelBase.h"
 
+#include "core/ValueText.h"
+
 namespace lirvo {
 
 namespace {
@@ -28,7 +30,7 @@ const ModelClass& ModelBase::modelClass() {
             {kPrimaryKeyName, "NSString",
              [](const ModelBase& object) { return core::Value(object.primaryKey()); },
              [](ModelBase& object, const core::Value& value) {
-                 object.setPrimaryKey(value.isNull() ? std::string() : value.stringValue());
+                 object.setPrimaryKey(core::textOrEmpty(value));
              }},
             {kRowidName, "int",
              [](const ModelBase& object) { return core::Value(static_cast<long long>(object.rowid())); },

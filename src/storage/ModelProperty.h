@@ -3,6 +3,7 @@
 #include "core/Bytes.h"
 #include "core/Date.h"
 #include "core/Value.h"
+#include "core/ValueText.h"
 
 #include <functional>
 #include <optional>
@@ -31,7 +32,7 @@ struct ModelProperty {
         return {std::move(name), "NSString",
                 [field](const ModelBase& object) { return core::Value(self<Model>(object).*field); },
                 [field](ModelBase& object, const core::Value& value) {
-                    self<Model>(object).*field = value.isNull() ? std::string() : value.stringValue();
+                    self<Model>(object).*field = core::textOrEmpty(value);
                 }};
     }
 

@@ -3,6 +3,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 
 namespace lirvo {
 
@@ -16,7 +17,7 @@ void AboutPictureViewController::viewDidLoad() {
     buildPage(m_title, true);
     m_scrollView = std::make_shared<ui::ScrollView>(contentFrame());
     m_pictureView = std::make_shared<ui::ImageView>(ui::Image::imageNamed(m_picture));
-    m_pictureView->setFrame({0, isSystemSevenOrLater() ? 20.0 : 0.0, 320, m_pictureHeight});
+    m_pictureView->setFrame({0, ui::SystemLook::statusBarInset(), 320, m_pictureHeight});
     m_scrollView->addSubview(m_pictureView);
     m_scrollView->setContentSize({320, m_pictureHeight});
     view()->addSubview(m_scrollView);

@@ -15,6 +15,7 @@
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
@@ -46,10 +47,6 @@ std::shared_ptr<AccountFormViewController> AccountFormViewController::formSelf()
     return std::dynamic_pointer_cast<AccountFormViewController>(shared_from_this());
 }
 
-double AccountFormViewController::statusBarOffset() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0;
-}
-
 void AccountFormViewController::buildPage(const std::string& title, bool withBack) {
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     m_myLirvoService = std::make_shared<MyLirvoService>();
@@ -66,8 +63,8 @@ void AccountFormViewController::buildPage(const std::string& title, bool withBac
 
 void AccountFormViewController::buildTable(double height, std::vector<Row> rows) {
     m_rows = std::move(rows);
-    m_tableView =
-        std::make_shared<ui::TableView>(ui::Rect{kTableX, kPageTop + statusBarOffset(), kTableWidth, height});
+    m_tableView = std::make_shared<ui::TableView>(
+        ui::Rect{kTableX, kPageTop + ui::SystemLook::statusBarInset(), kTableWidth, height});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tableView->setScrollEnabled(false);
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

@@ -97,9 +97,6 @@ protected:
 
     AccountFormViewController();
 
-    // 20 from system 7 (the status bar lies over the page), else 0.
-    static double statusBarOffset();
-
     // The grey page and the top bar with its title and, when asked, the back
     // arrow whose touch runs `back`.
     void buildPage(const std::string& title, bool withBack);

@@ -4,6 +4,7 @@
 #include "shell/ScreenFactory.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Image.h"
+#include "ui/SystemLook.h"
 #include "user/InPageLink.h"
 #include "web/WebView.h"
 
@@ -34,7 +35,7 @@ void AppListActivityViewController::viewDidLoad() {
                                            "reloadWeiView",
                                            actionOf(&AppListActivityViewController::reloadWeiView));
     m_indicatorView = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
-    m_indicatorView->setCenter({160, isSystemSevenOrLater() ? 240.0 : 230.0});
+    m_indicatorView->setCenter({160, ui::SystemLook::isSevenOrLater() ? 240.0 : 230.0});
     m_indicatorView->startAnimating();
     makeWebView(contentFrame());
     view()->addSubview(m_indicatorView); // above the page

@@ -1,5 +1,6 @@
 #include "user/AppRecommendViewController.h"
 
+#include "core/ValueText.h"
 #include "shell/ScreenFactory.h"
 #include "shell/UrlImageView.h"
 #include "ui/Application.h"
@@ -12,15 +13,6 @@
 #include "ui/TableViewCell.h"
 
 namespace lirvo {
-
-namespace {
-
-std::string textOf(const core::Value& app, const char* key) {
-    const core::Value& value = app[key];
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
-} // namespace
 
 std::shared_ptr<AppRecommendViewController> AppRecommendViewController::create() {
     return std::make_shared<AppRecommendViewController>();
@@ -73,11 +65,11 @@ AppRecommendViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*/,
     const core::Value app = m_cellArray.at(static_cast<std::size_t>(indexPath.row));
 
     auto icon = std::make_shared<UrlImageView>(ui::Rect{10, 12, 40, 40});
-    icon->setImageFromUrl(true, textOf(app, "app_icon"));
+    icon->setImageFromUrl(true, core::textOrEmpty(app["app_icon"]));
     cell->contentView().addSubview(icon);
 
     auto name = std::make_shared<ui::Label>(ui::Rect{60, 10, 200, 22});
-    name->setText(textOf(app, "app_name"));
+    name->setText(core::textOrEmpty(app["app_name"]));
     name->setFont(ui::Font::systemFontOfSize(14));
     name->setTextColor(ui::Color::grayColor());
     name->setBackgroundColor(ui::Color::clearColor());
@@ -85,7 +77,7 @@ AppRecommendViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*/,
     cell->contentView().addSubview(name);
 
     auto description = std::make_shared<ui::Label>(ui::Rect{60, 32, 200, 20});
-    description->setText(textOf(app, "app_desc"));
+    description->setText(core::textOrEmpty(app["app_desc"]));
     description->setFont(ui::Font::systemFontOfSize(12));
     description->setTextColor(ui::Color::colorWithWhite(0.5, 0.5));
     description->setBackgroundColor(ui::Color::clearColor());
@@ -106,7 +98,8 @@ void AppRecommendViewController::dowload(ui::Control& sender) {
     const int index = sender.tag() - kDownloadTagBase;
     if (!m_cellArray.isArray() || index < 0 || static_cast<std::size_t>(index) >= m_cellArray.size())
         return;
-    ui::Application::shared().openURL(textOf(m_cellArray.at(static_cast<std::size_t>(index)), "app_downurl"));
+    ui::Application::shared().openURL(
+        core::textOrEmpty(m_cellArray.at(static_cast<std::size_t>(index))["app_downurl"]));
 }
 
 } // namespace lirvo

@@ -1,6 +1,7 @@
 #include "user/ChoosePassViewController.h"
 
 #include "core/Timer.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/CustomUITextField.h"
@@ -11,6 +12,7 @@
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TextInputTraits.h"
 
@@ -93,7 +95,7 @@ void ChoosePassViewController::viewDidLoad() {
                                      {45, "cell_bottom.png", "", {m_textField3, m_button0}},
                                  });
 
-    makeImageButton({10, tableView()->frame().maxY() + 16 + statusBarOffset(), 300, 47},
+    makeImageButton({10, tableView()->frame().maxY() + 16 + ui::SystemLook::statusBarInset(), 300, 47},
                     "choose_new_300_47.png", "choosePass", actionOf(&ChoosePassViewController::choosePass));
 }
 
@@ -201,14 +203,14 @@ void ChoosePassViewController::serviceFinished(int handle) {
         }
         stopTimer();
         showWaiting(kRefusedTitle);
-        showAlert(reply["msg"].isNull() ? std::string() : reply["msg"].stringValue(), true);
+        showAlert(core::textOrEmpty(reply["msg"]), true);
         return;
     }
     if (service.myLirvoServiceState() == MyLirvoService::kUserResetPassword) {
         const Value reply = service.userResetPassword();
         if (reply.isNull() || reply["isok"].intValue() != 1)
             return;
-        showAlert(reply["msg"].isNull() ? std::string() : reply["msg"].stringValue(), true);
+        showAlert(core::textOrEmpty(reply["msg"]), true);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "user/CustomerViewController.h"
 
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
@@ -12,9 +14,9 @@
 #include "storage/HotelContactModel.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
@@ -32,12 +34,6 @@ constexpr const char* kGuestRowIdentifier = "CustomerCell";
 
 ui::Color customerGrey(double white) {
     return ui::Color::colorWithRGBA(white, white, white, 1);
-}
-
-std::string textOf(const core::Value& value) {
-    if (value.isNull())
-        return {};
-    return value.isString() ? value.stringValue() : value.description();
 }
 
 } // namespace
@@ -97,14 +93,12 @@ void CustomerViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("常用入住人");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak,
-                                          "navLeftItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->navLeftItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak,
+        "navLeftItemClicked:", controlActions::boundTo(weak)(&CustomerViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
-    const double y = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 74 : 54;
+    const double y = ui::SystemLook::isSevenOrLater() ? 74 : 54;
     m_customerTableView =
         std::make_shared<ui::TableView>(ui::Rect{10, y, bounds.size.width - 20, bounds.size.height - y});
     m_customerTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -476,8 +470,8 @@ void CustomerViewController::serviceFinished(int handle) {
             const core::Value entry = guests.at(i);
             auto guest = std::make_shared<HotelContactModel>();
             guest->setRowid(static_cast<std::int32_t>(entry["id"].intValue()));
-            guest->name = textOf(entry["name"]);
-            guest->phone = textOf(entry["phone"]);
+            guest->name = core::textOrEmpty(entry["name"]);
+            guest->phone = core::textOrEmpty(entry["phone"]);
             list.push_back(std::move(guest));
         }
         m_dataArray = std::move(list);
@@ -498,7 +492,8 @@ void CustomerViewController::serviceFinished(int handle) {
             requestServerList();
             return;
         }
-        ui::AlertView::create(std::string("提示"), textOf(reply["msg"]), {}, std::string("确定"))->show();
+        ui::AlertView::create(std::string("提示"), core::textOrEmpty(reply["msg"]), {}, std::string("确定"))
+            ->show();
         break;
     }
     case MyLirvoService::kUserModifyCommonGuest:

@@ -3,6 +3,7 @@
 #include "core/NotificationCenter.h"
 #include "core/RandomSource.h"
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "service/OtherService.h"
 #include "service/SystemObject.h"
 #include "shell/CustomUITextField.h"
@@ -335,7 +336,7 @@ void FeedBackViewController::serviceFinished(int handle) {
     const core::Value& reply = m_otherService->feedBack();
     if (reply.isNull())
         return;
-    showAlert(reply["msg"].isNull() ? std::string() : reply["msg"].stringValue(), kReplyAlertTag);
+    showAlert(core::textOrEmpty(reply["msg"]), kReplyAlertTag);
 }
 
 void FeedBackViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {

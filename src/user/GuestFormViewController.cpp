@@ -1,12 +1,13 @@
 #include "user/GuestFormViewController.h"
 
+#include "core/ValueText.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/StackMoves.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
@@ -31,12 +32,6 @@ GuestFormViewController::~GuestFormViewController() {
     }
 }
 
-std::string GuestFormViewController::textOf(const core::Value& value) {
-    if (value.isNull())
-        return {};
-    return value.isString() ? value.stringValue() : value.description();
-}
-
 void GuestFormViewController::checkAlert(const char* message) {
     ui::AlertView::create(std::string("提示"), message, {}, std::string("确定"))->show();
 }
@@ -54,7 +49,7 @@ void GuestFormViewController::startForm(const char* title) {
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
                                           action(weak, &GuestFormViewController::back));
 
-    const double y = ui::Device::currentDevice().systemVersionNumber() >= 7.0 ? 78 : 58;
+    const double y = ui::SystemLook::isSevenOrLater() ? 78 : 58;
     m_table_view = std::make_shared<ui::TableView>(ui::Rect{10, y, kRowWidth, 88});
     m_table_view->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_table_view->setScrollEnabled(false);
@@ -118,7 +113,7 @@ void GuestFormViewController::serviceFinished(int handle) {
     const core::Value reply = sentReply();
     if (reply.isNull() || reply.empty())
         return;
-    ui::AlertView::create(std::string("提示"), textOf(reply["msg"]),
+    ui::AlertView::create(std::string("提示"), core::textOrEmpty(reply["msg"]),
                           std::weak_ptr<ui::AlertViewDelegate>(
                               std::static_pointer_cast<GuestFormViewController>(shared_from_this())),
                           std::string("确定"))

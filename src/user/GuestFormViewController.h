@@ -68,7 +68,6 @@ protected:
     virtual core::Value sentReply() = 0;
     // An alert with `message` and "确定" only, answered by nobody.
     static void checkAlert(const char* message);
-    static std::string textOf(const core::Value& value);
 
     // An action that runs `method` while the form lives.
     template <class Form>

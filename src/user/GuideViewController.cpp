@@ -8,6 +8,7 @@
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 #include "user/InPageLink.h"
 #include "web/WebView.h"
@@ -33,14 +34,14 @@ GuideViewController::~GuideViewController() {
 
 std::string GuideViewController::topicAddress() {
     char path[64];
-    std::snprintf(path, sizeof path, kTopicPath, isSystemSevenOrLater() ? 1 : 0);
+    std::snprintf(path, sizeof path, kTopicPath, ui::SystemLook::isSevenOrLater() ? 1 : 0);
     return InPageLink::mobileWebHost() + path;
 }
 
 void GuideViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     const double height = view()->frame().size.height;
-    if (isSystemSevenOrLater())
+    if (ui::SystemLook::isSevenOrLater())
         makeWebView({0, -20, 320, height - 20});
     else
         makeWebView({0, 0, 320, height});

@@ -1,5 +1,6 @@
 #include "user/HotelOrderCell.h"
 
+#include "core/ValueText.h"
 #include "shell/UrlImageView.h"
 #include "storage/HotelOrderModel.h"
 #include "ui/Font.h"
@@ -7,10 +8,6 @@
 namespace lirvo {
 
 namespace {
-
-std::string orderText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
 
 bool inBareCity(const std::string& cityId) {
     return cityId.find("3201") != std::string::npos || cityId.find("3301") != std::string::npos;
@@ -61,25 +58,26 @@ std::string HotelOrderCell::amountText(const core::Value& order) {
     const core::Value& amount = order["z_price"];
     if (amount.intValue() < 1)
         return {};
-    return inBareCity(orderText(order["ecityid"])) ? orderText(amount) : "￥" + orderText(amount);
+    return inBareCity(core::textOrEmpty(order["ecityid"])) ? core::textOrEmpty(amount)
+                                                           : "￥" + core::textOrEmpty(amount);
 }
 
 void HotelOrderCell::fill(const core::Value& order) {
     m_pictureView->setHidden(false);
-    m_statusLabel->setText(orderText(order["orderstatus"]));
+    m_statusLabel->setText(core::textOrEmpty(order["orderstatus"]));
     // A row filled again with its own order (a reload) keeps the picture it shows or is loading.
-    const std::string picture = orderText(order["pic153"]);
+    const std::string picture = core::textOrEmpty(order["pic153"]);
     if (!m_pictureAsked || *m_pictureAsked != picture) {
         m_pictureAsked = picture;
         m_pictureView->setImageFromUrl(false, picture);
     }
-    m_nameLabel->setText(orderText(order["hotelname"]));
-    m_checkinLabel->setText(orderText(order["rzTm1"]));
-    m_checkoutLabel->setText(orderText(order["rzTm2"]));
+    m_nameLabel->setText(core::textOrEmpty(order["hotelname"]));
+    m_checkinLabel->setText(core::textOrEmpty(order["rzTm1"]));
+    m_checkoutLabel->setText(core::textOrEmpty(order["rzTm2"]));
     m_amountLabel->setText(amountText(order));
     const bool cashBack = order["fanxian"].intValue() >= 1;
     m_cashBackTitleLabel->setText(cashBack ? kCashBackTitle : "");
-    m_cashBackLabel->setText(cashBack ? "￥" + orderText(order["fanxian"]) : "");
+    m_cashBackLabel->setText(cashBack ? "￥" + core::textOrEmpty(order["fanxian"]) : "");
 }
 
 void HotelOrderCell::fill(const HotelOrderModel& order) {

@@ -1,17 +1,19 @@
 #include "user/HotelOrderHistoryViewController.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppTabBarController.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelOrderModel.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
+#include "ui/SystemLook.h"
 #include "user/HotelOrderCell.h"
 #include "user/LoginViewController.h"
 #include "user/PagingFooter.h"
@@ -24,14 +26,6 @@ using core::Value;
 
 constexpr const char* kOrderDetailScreen = "OrderDetailsViewController";
 constexpr const char* kStatusOf[2] = {"on", "off"};
-
-bool systemSevenOrLater() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-double statusBarOffset() {
-    return systemSevenOrLater() ? 20 : 0;
-}
 
 } // namespace
 
@@ -106,7 +100,7 @@ std::shared_ptr<ui::Button> HotelOrderHistoryViewController::makeTabButton(doubl
                                                                            int tag, const char* normal,
                                                                            const char* selected) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame({x, systemSevenOrLater() ? 26.0 : 6.0, 77, 31});
+    button->setFrame({x, ui::SystemLook::isSevenOrLater() ? 26.0 : 6.0, 77, 31});
     button->setTitle(std::string(title), ui::controlState::kNormal);
     button->setTag(tag);
     button->setBackgroundImage(ui::Image::imageNamed(normal), ui::controlState::kNormal);
@@ -136,11 +130,9 @@ void HotelOrderHistoryViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "back",
+        controlActions::boundTo(weak)(&HotelOrderHistoryViewController::back));
     m_segmentBut1 = makeTabButton(83, "进行中", kFirstTabTag, "left_N_154_62.png", "left_G_154_62.png");
     m_segmentBut1->setSelected(true);
     m_segmentBut2 =
@@ -149,7 +141,7 @@ void HotelOrderHistoryViewController::viewDidLoad() {
 
     createTableView();
 
-    const double s = statusBarOffset();
+    const double s = ui::SystemLook::statusBarInset();
     m_backgroundNull = std::make_shared<ui::ImageView>(ui::Rect{0, s, 320, 406});
     m_backgroundNull->setImage(ui::Image::imageNamed(kEmptyImage));
     m_backgroundNull->setHidden(true);
@@ -161,11 +153,11 @@ void HotelOrderHistoryViewController::viewDidLoad() {
 }
 
 void HotelOrderHistoryViewController::createTableView() {
-    const double top = systemSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     const double height = view()->frame().height() - top;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, height});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
-    if (systemSevenOrLater())
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     m_footer = std::make_unique<PagingFooter>(320);
     m_tableView->setTableFooterView(m_footer->view());
@@ -193,7 +185,7 @@ void HotelOrderHistoryViewController::viewWillAppear(bool animated) {
     const bool backFromLogin = member && m_shownSignedOut.value_or(false);
     m_shownSignedOut = !member;
     if (member) {
-        const double top = systemSevenOrLater() ? 64 : 44;
+        const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
         m_tableView->setFrame({0, top, 320, viewHeight - top});
         m_banner->setHidden(true);
         m_navigationBar->removeRightItem();
@@ -211,11 +203,9 @@ void HotelOrderHistoryViewController::viewWillAppear(bool animated) {
         const double top = m_banner->frame().maxY();
         m_tableView->setFrame({0, top, 320, viewHeight - top});
         std::weak_ptr<HotelOrderHistoryViewController> weak = self();
-        m_navigationBar->addRightItemWithTitle(kLoginTitle, weak, "login",
-                                               [weak](ui::Control&, const ui::Event*) {
-                                                   if (auto alive = weak.lock())
-                                                       alive->login();
-                                               });
+        m_navigationBar->addRightItemWithTitle(
+            kLoginTitle, weak, "login",
+            controlActions::boundTo(weak)(&HotelOrderHistoryViewController::login));
         m_segmentBut1->setHidden(true);
         m_segmentBut2->setHidden(true);
         m_banner->setHidden(false);
@@ -330,8 +320,7 @@ void HotelOrderHistoryViewController::didSelectRowAtIndexPath(ui::TableView& /*t
         const Value& orders = m_tabs[m_operationLevel].orders;
         if (row >= orders.size())
             return;
-        orderId =
-            orders.at(row)["orderid"].isNull() ? std::string() : orders.at(row)["orderid"].stringValue();
+        orderId = core::textOrEmpty(orders.at(row)["orderid"]);
     } else {
         if (row >= m_logoutArray.size())
             return;
@@ -408,7 +397,7 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
     if (signedIn())
         return;
     // The order kept on the phone shows its current status next time.
-    const std::string orderId = detail["orderId"].isNull() ? std::string() : detail["orderId"].stringValue();
+    const std::string orderId = core::textOrEmpty(detail["orderId"]);
     std::vector<std::shared_ptr<HotelOrderModel>> stored;
     DataFactory::shardDataFactory()->searchWhere(
         Value::dictionary({{"orderId", Value(orderId)}}), {}, 0, 1, DataFactory::kHotelOrder,
@@ -419,8 +408,7 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
         });
     if (stored.empty())
         return;
-    stored.front()->orderstatus =
-        detail["orderstatus"].isNull() ? std::string() : detail["orderstatus"].stringValue();
+    stored.front()->orderstatus = core::textOrEmpty(detail["orderstatus"]);
     DataFactory::shardDataFactory()->updateToDB(*stored.front(), DataFactory::kHotelOrder);
 }
 

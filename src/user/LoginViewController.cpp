@@ -1,6 +1,7 @@
 #include "user/LoginViewController.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppTabBarController.h"
@@ -14,10 +15,10 @@
 #include "storage/LocalFileTool.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TextInputTraits.h"
 
@@ -40,10 +41,6 @@ constexpr std::int32_t kGoBack = 0;
 constexpr std::int32_t kGoBooking = 1;
 constexpr std::int32_t kGoDismissAndRun = 2;
 
-std::string loginTextOf(const Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
-
 } // namespace
 
 std::shared_ptr<LoginViewController> LoginViewController::create() {
@@ -61,19 +58,19 @@ std::shared_ptr<LoginViewController> LoginViewController::createWithValues(const
         else if (name == "indexPlan")
             screen->setIndexPlan(static_cast<std::int32_t>(entry.value.intValue()));
         else if (name == "hotelName")
-            screen->setHotelName(loginTextOf(entry.value));
+            screen->setHotelName(core::textOrEmpty(entry.value));
         else if (name == "hotelAddress")
-            screen->setHotelAddress(loginTextOf(entry.value));
+            screen->setHotelAddress(core::textOrEmpty(entry.value));
         else if (name == "hotelId")
-            screen->setHotelId(loginTextOf(entry.value));
+            screen->setHotelId(core::textOrEmpty(entry.value));
         else if (name == "days")
             screen->setDays(static_cast<std::int32_t>(entry.value.intValue()));
         else if (name == "startTime")
-            screen->setStartTime(loginTextOf(entry.value));
+            screen->setStartTime(core::textOrEmpty(entry.value));
         else if (name == "endTime")
-            screen->setEndTime(loginTextOf(entry.value));
+            screen->setEndTime(core::textOrEmpty(entry.value));
         else if (name == "hotelPrice")
-            screen->setHotelPrice(loginTextOf(entry.value));
+            screen->setHotelPrice(core::textOrEmpty(entry.value));
     }
     screen->setBark(values.block("bark"));
     return screen;
@@ -110,7 +107,7 @@ void LoginViewController::viewDidLoad() {
     buildPage(!known ? "" : (m_goIntoInt == kGoBooking ? "登录/预订" : "登录"), known);
     myLirvoService()->setFailureMessage(kLoginFailedMessage);
 
-    const double offset = statusBarOffset();
+    const double offset = ui::SystemLook::statusBarInset();
     auto forgot = ui::Button::buttonWithType(ui::ButtonType::Custom);
     forgot->setFrame({245, offset > 0 ? 32.0 : 12.0, 70, 20});
     forgot->setTitle(std::string("忘记密码"), ui::controlState::kNormal);
@@ -233,7 +230,7 @@ void LoginViewController::signIn() {
         KeychainUtils::deleteItemForUsername(mobile, std::string(kLoginServiceName));
     }
     core::NotificationCenter::defaultCenter().post(kLoginNotification);
-    showAlert(reply["msg"].isNull() ? std::string() : reply["msg"].stringValue(), true);
+    showAlert(core::textOrEmpty(reply["msg"]), true);
 }
 
 void LoginViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int buttonIndex) {

@@ -3,19 +3,15 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/StackMoves.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 
 #include <cmath>
 
 namespace lirvo {
 
-bool MenuPageViewController::isSystemSevenOrLater() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
 double MenuPageViewController::contentTop() {
-    return isSystemSevenOrLater() ? kBarHeight : kOldBarHeight;
+    return ui::SystemLook::isSevenOrLater() ? kBarHeight : kOldBarHeight;
 }
 
 ui::Rect MenuPageViewController::contentFrame() {
@@ -29,7 +25,7 @@ std::shared_ptr<ui::TableView> MenuPageViewController::addTable(const ui::Rect& 
     table->setBackgroundColor(background);
     if (!scrolls)
         table->setScrollEnabled(false);
-    if (isSystemSevenOrLater())
+    if (ui::SystemLook::isSevenOrLater())
         table->setSeparatorInset({0, 0, 0, 0});
     auto self = std::static_pointer_cast<ui::Responder>(shared_from_this());
     table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));

@@ -32,7 +32,6 @@ public:
 protected:
     MenuPageViewController() = default;
 
-    static bool isSystemSevenOrLater();
     // Where the page's content starts: just below the bar.
     static double contentTop();
     // The frame from the top of the content to the bottom of the view, 320 wide.

@@ -1,5 +1,6 @@
 #include "user/ModifPeopleViewController.h"
 
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/MyNavigationBar.h"
@@ -43,10 +44,10 @@ void ModifPeopleViewController::viewDidLoad() {
     startForm("编辑入住人");
     m_navigationBar->addRightItemWithStyle(10, weak, "submit",
                                            action(weak, &ModifPeopleViewController::submit));
-    m_textField0->setText(textOf(m_beforeDictionary["name"]));
+    m_textField0->setText(core::textOrEmpty(m_beforeDictionary["name"]));
     // Only the name field answers to the return key.
     m_textField0->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(me));
-    m_textField1->setText(textOf(m_beforeDictionary["phone"]));
+    m_textField1->setText(core::textOrEmpty(m_beforeDictionary["phone"]));
     finishForm();
 }
 
@@ -67,7 +68,7 @@ void ModifPeopleViewController::submit() {
     m_myLirvoService->userModifyCommonGuest(
         core::Value::dictionary({{"userid", core::Value(user.userid)},
                                  {"key", core::Value(user.key)},
-                                 {"gid", core::Value(textOf(m_beforeDictionary["id"]))},
+                                 {"gid", core::Value(core::textOrEmpty(m_beforeDictionary["id"]))},
                                  {"newname", core::Value(name)},
                                  {"mobile", core::Value(phone)}}));
 }

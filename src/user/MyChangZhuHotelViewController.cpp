@@ -2,12 +2,14 @@
 
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
+#include "core/ValueText.h"
 #include "search/HotelListViewCell.h"
 #include "search/MyLocationView.h"
 #include "service/HotelItem.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/AppNavigationController.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyBackView.h"
 #include "shell/MyCalendar.h"
@@ -17,7 +19,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
-#include "ui/Device.h"
+#include "ui/SystemLook.h"
 #include "user/PagingFooter.h"
 
 namespace lirvo {
@@ -29,14 +31,6 @@ using core::Value;
 constexpr const char* kDetailScreen = "HotelDetailViewController";
 constexpr const char* kDayFormat = "yyyy-MM-dd";
 constexpr const char* kCellIdentifier = "cellID";
-
-bool hotelsSystemSevenOrLater() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-std::string hotelsTextOf(const Value& value) {
-    return value.isNull() ? std::string() : value.stringValue();
-}
 
 bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
@@ -100,18 +94,16 @@ void MyChangZhuHotelViewController::viewDidLoad() {
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "back",
+        controlActions::boundTo(weak)(&MyChangZhuHotelViewController::back));
     view()->addSubview(m_navigationBar);
 
-    const double top = hotelsSystemSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, view()->frame().height() - top});
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
-    if (hotelsSystemSevenOrLater())
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     m_footer = std::make_unique<PagingFooter>(320);
     m_tableView->setTableFooterView(m_footer->view());
@@ -120,7 +112,7 @@ void MyChangZhuHotelViewController::viewDidLoad() {
     view()->addSubview(m_tableView);
 
     m_backgroundNull =
-        std::make_shared<ui::ImageView>(ui::Rect{0, hotelsSystemSevenOrLater() ? 20.0 : 0.0, 320, 406});
+        std::make_shared<ui::ImageView>(ui::Rect{0, ui::SystemLook::statusBarInset(), 320, 406});
     m_backgroundNull->setImage(ui::Image::imageNamed(kEmptyImage));
     m_backgroundNull->setHidden(true);
     view()->addSubview(m_backgroundNull);
@@ -141,23 +133,23 @@ void MyChangZhuHotelViewController::back() {
 
 void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Value& hotel) {
     if (cell.pictureView() && liuLiang() == "no")
-        cell.pictureView()->setImageFromUrl(false, hotelsTextOf(hotel["pic153"]));
-    cell.nameLabel().setText(hotelsTextOf(hotel["hotelname"]));
+        cell.pictureView()->setImageFromUrl(false, core::textOrEmpty(hotel["pic153"]));
+    cell.nameLabel().setText(core::textOrEmpty(hotel["hotelname"]));
     cell.gradeLabel().setText(hotel["comment_scores"].description() + "分");
-    cell.starLabel().setText(hotelsTextOf(hotel["xingji"]));
+    cell.starLabel().setText(core::textOrEmpty(hotel["xingji"]));
     if (hotel.contains("esdname"))
-        cell.areaLabel().setText(hotelsTextOf(hotel["esdname"]));
+        cell.areaLabel().setText(core::textOrEmpty(hotel["esdname"]));
     else if (hotel.contains("eareaname"))
-        cell.areaLabel().setText(hotelsTextOf(hotel["eareaname"]));
+        cell.areaLabel().setText(core::textOrEmpty(hotel["eareaname"]));
     if (hotel["juli"].intValue() >= 1)
-        cell.locationLabel().setText(hotelsTextOf(hotel["juli"]) + "m");
+        cell.locationLabel().setText(core::textOrEmpty(hotel["juli"]) + "m");
     if (hotel["min_jiage"].intValue() >= 1) {
-        const std::string cityId = hotelsTextOf(hotel["ecityid"]);
+        const std::string cityId = core::textOrEmpty(hotel["ecityid"]);
         cell.priceLabel().setMark(contains(cityId, "3201") || contains(cityId, "3301") ? "" : "￥");
-        cell.priceLabel().setText(hotelsTextOf(hotel["min_jiage"]));
+        cell.priceLabel().setText(core::textOrEmpty(hotel["min_jiage"]));
     }
     const bool cashBack = hotel["fanxian"].intValue() >= 1;
-    cell.backLabel().setText(cashBack ? "￥" + hotelsTextOf(hotel["fanxian"]) : "￥0");
+    cell.backLabel().setText(cashBack ? "￥" + core::textOrEmpty(hotel["fanxian"]) : "￥0");
     // The service marks a facility with "1" and its absence with "0" (or no key).
     const bool wifi = hotel["wifi"].intValue() == 1;
     const bool carpark = hotel["carpark"].intValue() == 1;

@@ -1,16 +1,18 @@
 #include "user/MyChangZhuPeopleViewController.h"
 
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
+#include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -25,16 +27,6 @@ constexpr double kGuestTableTop = 116;  // points, also the height's limit
 
 ui::Color grey255(int white) {
     return ui::Color::colorWithRGB255(white, white, white);
-}
-
-std::string peopleTextOf(const core::Value& value) {
-    if (value.isNull())
-        return {};
-    return value.isString() ? value.stringValue() : value.description();
-}
-
-bool systemSeven() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
 }
 
 } // namespace
@@ -92,14 +84,12 @@ void MyChangZhuPeopleViewController::viewDidLoad() {
     view()->setBackgroundColor(grey255(247));
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle("我的入住人");
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
-                                          [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->back();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftBack, weak, "back",
+        controlActions::boundTo(weak)(&MyChangZhuPeopleViewController::back));
     view()->addSubview(m_navigationBar);
 
-    const double lift = systemSeven() ? 20 : 0;
+    const double lift = ui::SystemLook::statusBarInset();
     m_table_view = std::make_shared<ui::TableView>(ui::Rect{10, 58 + lift, kPeopleRowWidth, 44});
     m_table_view->setBackgroundColor(grey255(242));
     m_table_view->setScrollEnabled(false);
@@ -119,7 +109,7 @@ void MyChangZhuPeopleViewController::viewDidLoad() {
 }
 
 void MyChangZhuPeopleViewController::sizeGuestTable() {
-    const double y = kGuestTableTop + (systemSeven() ? 20 : 0);
+    const double y = kGuestTableTop + (ui::SystemLook::statusBarInset());
     const double wanted = 44.0 * static_cast<double>(guestCount());
     const double limit = view()->bounds().size.height - kGuestTableTop;
     m_table_view1->setFrame({10, y, kPeopleRowWidth, std::min(wanted, limit)});
@@ -219,8 +209,8 @@ MyChangZhuPeopleViewController::cellForRowAtIndexPath(ui::TableView& tableView,
     const core::Value guest = m_cellArray.at(static_cast<std::size_t>(row));
     auto name = std::make_shared<ui::Label>(ui::Rect{10, 2, 90, 41});
     auto phone = std::make_shared<ui::Label>(ui::Rect{100, 2, 120, 41});
-    name->setText(peopleTextOf(guest["name"]));
-    phone->setText(peopleTextOf(guest["phone"]));
+    name->setText(core::textOrEmpty(guest["name"]));
+    phone->setText(core::textOrEmpty(guest["phone"]));
     for (const auto& label : {name, phone}) {
         label->setBackgroundColor(ui::Color::whiteColor());
         label->setTextColor(ui::Color::grayColor());
@@ -229,24 +219,16 @@ MyChangZhuPeopleViewController::cellForRowAtIndexPath(ui::TableView& tableView,
     auto edit = std::make_shared<ui::Button>(ui::Rect{212, 0, 44, 44});
     edit->setBackgroundImage(ui::Image::imageNamed("MyLirvo_modfiy_44_44.png"), ui::controlState::kNormal);
     edit->setTag(kEditTagBase + row);
-    edit->addTarget(
-        weak, "btn0Action:",
-        [weak](ui::Control& sender, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->btn0Action(sender);
-        },
-        ui::controlEvent::kTouchUpInside);
+    edit->addTarget(weak,
+                    "btn0Action:", controlActions::boundTo(weak)(&MyChangZhuPeopleViewController::btn0Action),
+                    ui::controlEvent::kTouchUpInside);
     cell->contentView().addSubview(edit);
     auto remove = std::make_shared<ui::Button>(ui::Rect{256, 0, 44, 44});
     remove->setBackgroundImage(ui::Image::imageNamed("MyLirvo_delegate_44_44.png"),
                                ui::controlState::kNormal);
     remove->setTag(kDeleteTagBase + row);
     remove->addTarget(
-        weak, "btn1Action:",
-        [weak](ui::Control& sender, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->btn1Action(sender);
-        },
+        weak, "btn1Action:", controlActions::boundTo(weak)(&MyChangZhuPeopleViewController::btn1Action),
         ui::controlEvent::kTouchUpInside);
     cell->contentView().addSubview(remove);
     return cell;
@@ -284,7 +266,7 @@ void MyChangZhuPeopleViewController::btn1Action(ui::Control& sender) {
         return;
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     m_myLirvoService->userDelCommonGuest(
-        core::Value::dictionary({{"gid", core::Value(peopleTextOf(m_cellArray.at(row)["id"]))},
+        core::Value::dictionary({{"gid", core::Value(core::textOrEmpty(m_cellArray.at(row)["id"]))},
                                  {"key", core::Value(user.key)},
                                  {"userid", core::Value(user.userid)}}));
 }
@@ -312,7 +294,7 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
         const core::Value reply = m_myLirvoService->userDelCommonGuest();
         if (!reply.isNull() && !reply.empty())
             ui::AlertView::create(
-                std::string("提示"), peopleTextOf(reply["msg"]),
+                std::string("提示"), core::textOrEmpty(reply["msg"]),
                 std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self())),
                 std::string("确定"))
                 ->show();

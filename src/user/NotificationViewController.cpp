@@ -1,6 +1,7 @@
 #include "user/NotificationViewController.h"
 
 #include "core/Text.h"
+#include "core/ValueText.h"
 #include "service/OtherService.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
@@ -13,6 +14,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -95,7 +97,7 @@ void NotificationViewController::viewDidLoad() {
     buildPage("", true);
     putEditItem();
 
-    const double tabY = isSystemSevenOrLater() ? 26 : 6;
+    const double tabY = ui::SystemLook::isSevenOrLater() ? 26 : 6;
     auto makeTab = [&](double x, const char* title, int tag, const char* normal, const char* selected) {
         auto tab = ui::Button::buttonWithType(ui::ButtonType::Custom);
         tab->setFrame({x, tabY, kTabWidth, kTabHeight});
@@ -217,7 +219,7 @@ NotificationViewController::cellForRowAtIndexPath(ui::TableView& tableView, cons
     if (m_operationLevel == 1) {
         if (m_AppListActivity && row < m_AppListActivity->size()) {
             const AppListActivityItem& item = *m_AppListActivity->at(row);
-            title->setText(item.activity_name.isNull() ? std::string() : item.activity_name.stringValue());
+            title->setText(core::textOrEmpty(item.activity_name));
             subtitle->setText(item.activity_starttime.isNull() ? std::string()
                                                                : item.activity_starttime.stringValue());
         }

@@ -1,5 +1,6 @@
 #include "user/RegisterViewController.h"
 
+#include "core/ValueText.h"
 #include "service/MyLirvoService.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
@@ -7,6 +8,7 @@
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TextInputTraits.h"
 
@@ -57,7 +59,7 @@ void RegisterViewController::viewDidLoad() {
                                          {45, "cell_bottom.png", "确认密码", {m_textField2}},
                                      });
 
-    const double offset = statusBarOffset();
+    const double offset = ui::SystemLook::statusBarInset();
     auto button =
         makeImageButton({10, tableView()->frame().maxY() + 16 + offset, 300, 47}, "resgist_300_47.png",
                         "register1", actionOf(&RegisterViewController::register1));
@@ -97,7 +99,7 @@ void RegisterViewController::serviceFinished(int handle) {
         service.registernDictionary().isNull())
         return;
     const Value& message = service.registernDictionary()["msg"];
-    showAlert(message.isNull() ? std::string() : message.stringValue(), true);
+    showAlert(core::textOrEmpty(message), true);
 }
 
 void RegisterViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int /*buttonIndex*/) {

@@ -7,6 +7,7 @@
 #include "service/MyLirvoService.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
+#include "shell/ControlActions.h"
 #include "shell/FisrtMengZhao.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
@@ -17,8 +18,8 @@
 #include "storage/KeychainUtils.h"
 #include "storage/MengZhaoObject.h"
 #include "ui/AlertView.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
+#include "ui/SystemLook.h"
 #include "user/LoginViewController.h"
 
 namespace lirvo {
@@ -37,14 +38,6 @@ constexpr const char* kMyPhotosScreen = "MyPhotoHotelListViewController";
 
 constexpr int kMostLocalOrders = 100;
 constexpr int kLogoutItemStyle = 9;
-
-bool infoSystemSevenOrLater() {
-    return ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-}
-
-double infoStatusBarOffset() {
-    return infoSystemSevenOrLater() ? 20 : 0;
-}
 
 void postTabBar(const char* name) {
     core::NotificationCenter::defaultCenter().post(name);
@@ -102,21 +95,17 @@ void UserInfoViewController::viewDidLoad() {
     auto me = self();
     std::weak_ptr<UserInfoViewController> weak = me;
     m_loginObserver = core::NotificationCenter::defaultCenter().addObserver(
-        LoginViewController::kLoginNotification, nullptr, [weak](const core::Notification&) {
-            if (auto alive = weak.lock())
-                alive->LOGINNotification();
-        });
+        LoginViewController::kLoginNotification, nullptr,
+        controlActions::boundTo(weak)(&UserInfoViewController::LOGINNotification));
     view()->setBackgroundColor(ui::Color::whiteColor());
 
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
-    m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftMenu, weak,
-                                          "menuItemClicked:", [weak](ui::Control&, const ui::Event*) {
-                                              if (auto alive = weak.lock())
-                                                  alive->menuItemClicked();
-                                          });
+    m_navigationBar->addLeftItemWithStyle(
+        MyNavigationBar::kLeftMenu, weak,
+        "menuItemClicked:", controlActions::boundTo(weak)(&UserInfoViewController::menuItemClicked));
     m_navigationBar->setTitle(kTitle);
     view()->addSubview(m_navigationBar);
 
@@ -148,7 +137,7 @@ std::shared_ptr<ui::Button> UserInfoViewController::makeButton(const ui::Rect& f
 }
 
 void UserInfoViewController::createViewBody() {
-    const double s = infoStatusBarOffset();
+    const double s = ui::SystemLook::statusBarInset();
     m_picture = std::make_shared<ui::ImageView>(ui::Rect{0, 44 + s, 320, 128});
     const std::uint32_t number = core::RandomSource::uniform(4); // a fresh picture each time
     m_picture->setImage(ui::Image::imageNamed("myLirvoPhoto" + std::to_string(number) + ".png"));
@@ -187,11 +176,11 @@ void UserInfoViewController::createViewBody() {
 }
 
 void UserInfoViewController::createTableView() {
-    m_tableView =
-        std::make_shared<ui::TableView>(ui::Rect{0, infoSystemSevenOrLater() ? 241.0 : 221.0, 320, 0});
+    m_tableView = std::make_shared<ui::TableView>(
+        ui::Rect{0, ui::SystemLook::isSevenOrLater() ? 241.0 : 221.0, 320, 0});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tableView->setScrollEnabled(false);
-    if (infoSystemSevenOrLater())
+    if (ui::SystemLook::isSevenOrLater())
         m_tableView->setSeparatorInset({0, 0, 0, 0});
     auto me = self();
     m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
@@ -201,12 +190,12 @@ void UserInfoViewController::createTableView() {
 }
 
 void UserInfoViewController::sizeTable() {
-    const double s = infoStatusBarOffset();
+    const double s = ui::SystemLook::statusBarInset();
     const double rows = kRowHeight * static_cast<double>(m_cellArray.size());
     const double viewHeight = view()->frame().height();
     double height = rows;
     if (172 + s + rows > viewHeight)
-        height = viewHeight - (infoSystemSevenOrLater() ? 262 : 242);
+        height = viewHeight - (ui::SystemLook::isSevenOrLater() ? 262 : 242);
     ui::Rect frame = m_tableView->frame();
     m_tableView->setFrame({frame.x(), frame.y(), 320, height});
 }
@@ -245,11 +234,9 @@ void UserInfoViewController::initialize() {
     m_btn1->setHidden(true);
     m_cellArray = {"酒店订单", "常住酒店", "常用入住人", "修改密码"};
     std::weak_ptr<UserInfoViewController> weak = self();
-    m_navigationBar->addRightItemWithStyle(kLogoutItemStyle, weak, "rightLogout",
-                                           [weak](ui::Control&, const ui::Event*) {
-                                               if (auto alive = weak.lock())
-                                                   alive->rightLogout();
-                                           });
+    m_navigationBar->addRightItemWithStyle(
+        kLogoutItemStyle, weak, "rightLogout",
+        controlActions::boundTo(weak)(&UserInfoViewController::rightLogout));
 }
 
 void UserInfoViewController::LOGINNotification() {

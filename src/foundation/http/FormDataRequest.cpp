@@ -1,5 +1,6 @@
 #include "foundation/http/FormDataRequest.h"
 
+#include "core/PercentEscape.h"
 #include "device/Uuid.h"
 #include "foundation/http/FileMimeTypes.h"
 #include "foundation/http/HTTPRequestError.h"
@@ -11,11 +12,6 @@
 namespace lirvo {
 
 namespace {
-
-bool isUnescapedFormByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_';
-}
 
 bool holdsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -280,19 +276,9 @@ std::string FormDataRequest::encodeURL(std::string_view text) const {
             return {};
         bytes = core::stringFromBytes(*converted);
     }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(bytes.size() * 3);
-    for (unsigned char c : bytes) {
-        if (isUnescapedFormByte(c)) {
-            escaped += static_cast<char>(c);
-        } else {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 0x0F];
-        }
-    }
-    return escaped;
+    static constexpr core::PercentEscape::Kept kUnescapedFormBytes =
+        core::PercentEscape::Kept::lettersAndDigits().plus("-._");
+    return core::PercentEscape::escapeBytes(bytes, kUnescapedFormBytes);
 }
 
 std::optional<std::string> FormDataRequest::quotedParameter(std::string_view text) {

@@ -507,7 +507,10 @@ bool SqlDatabase::rollbackToSavePointWithName(std::string_view name, core::Error
 }
 
 std::optional<core::Error> SqlDatabase::inSavePoint(const SavePointBlock& block) {
-    const std::string name = "dbSavePoint" + std::to_string(gSavePointCounter++);
+    return inSavePointNamed("dbSavePoint" + std::to_string(gSavePointCounter++), block);
+}
+
+std::optional<core::Error> SqlDatabase::inSavePointNamed(std::string_view name, const SavePointBlock& block) {
     core::Error error;
     if (!startSavePointWithName(name, &error))
         return error;

@@ -211,6 +211,9 @@ public:
     // savepoint is then released. The block runs only when the savepoint could
     // be started. Answers the error of a failing savepoint step.
     std::optional<core::Error> inSavePoint(const SavePointBlock& block);
+    // The same under a name the caller chose: the one savepoint operation,
+    // which the queue and the pool run with their own names ("savePointN").
+    std::optional<core::Error> inSavePointNamed(std::string_view name, const SavePointBlock& block);
 
     // Registers a scalar SQL function for the life of the connection.
     void makeFunctionNamed(const std::string& name, int maximumArguments, FunctionBlock block);

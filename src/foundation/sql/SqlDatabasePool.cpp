@@ -193,19 +193,10 @@ std::optional<core::Error> SqlDatabasePool::inSavePoint(const TransactionBlock& 
     if (!db)
         return core::Error{
             SqlDatabase::kErrorDomain, SQLITE_CANTOPEN, "no database could be checked out", {}};
-    std::optional<core::Error> failure;
-    core::Error error;
-    if (db->startSavePointWithName(name, &error)) {
-        bool shouldRollback = false;
+    std::optional<core::Error> failure = db->inSavePointNamed(name, [&](bool& shouldRollback) {
         if (block)
             block(*db, shouldRollback);
-        // Rolling back to a savepoint keeps it open; it is released as well.
-        if (!((!shouldRollback || db->rollbackToSavePointWithName(name, &error)) &&
-              db->releaseSavePointWithName(name, &error)))
-            failure = error;
-    } else {
-        failure = error;
-    }
+    });
     pushDatabaseBackInPool(db);
     return failure;
 }

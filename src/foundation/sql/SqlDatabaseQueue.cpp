@@ -94,20 +94,10 @@ std::optional<core::Error> SqlDatabaseQueue::inSavePoint(const TransactionBlock&
     const bool ran = m_queue->sync([&] {
         const auto db = database();
         const std::string name = "savePoint" + std::to_string(gQueueSavePointCounter++);
-        core::Error error;
-        if (!db->startSavePointWithName(name, &error)) {
-            failure = error;
-            return;
-        }
-        bool shouldRollback = false;
-        if (block)
-            block(*db, shouldRollback);
-        // Rolling back to a savepoint keeps it (and the transaction it began)
-        // open, so it is released afterwards as well.
-        const bool ok = (!shouldRollback || db->rollbackToSavePointWithName(name, &error)) &&
-                        db->releaseSavePointWithName(name, &error);
-        if (!ok)
-            failure = error;
+        failure = db->inSavePointNamed(name, [&](bool& shouldRollback) {
+            if (block)
+                block(*db, shouldRollback);
+        });
     });
     if (!ran)
         return core::Error{SqlDatabase::kErrorDomain,

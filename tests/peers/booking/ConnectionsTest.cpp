@@ -2,7 +2,7 @@
 // service's state, and a long run's log.
 
 #include "ServiceClient.h"
-#include "booking/RequestLog.h"
+#include "booking/LoggedRequest.h"
 #include "support/TestSockets.h"
 
 #include <httplib.h>

@@ -1,6 +1,7 @@
 // The platform's URL escaping styles against python's urllib.parse.quote with
 // the matching safe set.
 #include "core/Url.h"
+#include "support/EscapeSamples.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +115,16 @@ TEST(UrlEscape, UnescapingFailsOnBrokenEscapes) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(Url::percentUnescape(row.text), row.plain) << row.text;
+}
+
+// Both of the platform's escaping styles on the samples every escaping caller
+// is held to.
+TEST(UrlEscape, TheSharedSamplesInEachStyle) {
+    support::expectEscapes("percentEscape, letters and digits only",
+                           [](const std::string& text) { return Url::percentEscape(text, ""); },
+                           {"%7E", "%5B", "%5D", "%23", "%27", "%40", "%2541", "%25zz", "%E9%94%A6", "a%FFb",
+                            "a%5Bb%5Dc%23d%7Ee%25f"});
+    support::expectEscapes(
+        "escapeForURL", [](const std::string& text) { return Url::escapeForURL(text); },
+        {"~", "%5B", "%5D", "#", "'", "@", "%2541", "%25zz", "%E9%94%A6", "a%FFb", "a%5Bb%5Dc#d~e%25f"});
 }

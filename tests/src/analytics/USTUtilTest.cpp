@@ -6,6 +6,7 @@
 #include "core/DateFormat.h"
 #include "core/Settings.h"
 #include "device/PasteboardServer.h"
+#include "support/EscapeSamples.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
@@ -149,3 +150,11 @@ TEST_F(USTUtilTest, JsonTextBothWays) {
 }
 
 } // namespace
+
+TEST_F(USTUtilTest, UrlEncodeOnTheSharedSamples) {
+    support::expectEscapes(
+        "USTUtil::urlEncode",
+        [](const std::string& text) -> std::optional<std::string> { return USTUtil::urlEncode(text); },
+        {"~", "%5B", "%5D", "%23", "%27", "%40", "%2541", "%25zz", "%E9%94%A6", "a%FFb",
+         "a%5Bb%5Dc%23d~e%25f"});
+}

@@ -3,6 +3,7 @@
 #include "connect/HeronRequestDelegate.h"
 #include "connect/HrApiTool.h"
 #include "connect/URLTools.h"
+#include "support/EscapeSamples.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
 #include "ui/ImageRepresentation.h"
@@ -292,6 +293,36 @@ TEST(HeronRequestReply, ParseRules) {
             EXPECT_EQ(error->domain, "heronErrDomain") << c.name;
         }
     }
+}
+
+// The layer's escapers on the samples every escaping caller is held to: both
+// sets refuse bytes that are not UTF-8; the request object then escapes every
+// byte of the value and the parameter builder leaves "key=".
+TEST(HeronRequestURL, EscapingOnTheSharedSamples) {
+    support::expectEscapes(
+        "URLTools::escape, request set",
+        [](const std::string& text) { return URLTools::escape(text, URLTools::kRequestEscapeSet); },
+        {"~", "%5B", "%5D", "%23", "%27", "%40", "%2541", "%25zz", "%E9%94%A6", std::nullopt,
+         "a%5Bb%5Dc%23d~e%25f"});
+    support::expectEscapes(
+        "URLTools::escape, parameter set",
+        [](const std::string& text) { return URLTools::escape(text, URLTools::kParameterEscapeSet); },
+        {"~", "%5B", "%5D", "%23", "'", "@", "%2541", "%25zz", "%E9%94%A6", std::nullopt,
+         "a%5Bb%5Dc%23d~e%25f"});
+    support::expectEscapes("HeronRequest::serializeURL",
+                           [](const std::string& text) -> std::optional<std::string> {
+                               return HeronRequest::serializeURL("u", {{"v", core::Value(text)}})
+                                   .substr(std::string("u?v=").size());
+                           },
+                           {"~", "%5B", "%5D", "%23", "%27", "%40", "%2541", "%25zz", "%E9%94%A6",
+                            "%61%FF%62", "a%5Bb%5Dc%23d~e%25f"});
+    support::expectEscapes(
+        "URLTools::GetURLWithParam",
+        [](const std::string& text) -> std::optional<std::string> {
+            return URLTools::GetURLWithParam(std::string("u"), core::Value::dictionary({{"v", text}}))
+                ->substr(std::string("u?v=").size());
+        },
+        {"~", "%5B", "%5D", "%23", "'", "@", "%2541", "%25zz", "%E9%94%A6", "", "a%5Bb%5Dc%23d~e%25f"});
 }
 
 } // namespace

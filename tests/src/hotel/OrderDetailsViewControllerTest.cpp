@@ -11,6 +11,7 @@
 #include "passes/PassLibrary.h"
 #include "service/HotelItem.h"
 #include "storage/HotelOrderModel.h"
+#include "support/EscapeSamples.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/test/Tables.h"
@@ -614,6 +615,20 @@ TEST_F(OrderDetailsTest, TheShareTextNamesTheStay) {
         "【Lirvo网】您于2013-05-01 09:00预订的曦湾度假(北京松涛店)标准间。地址：北京市青萝区望舒路169号。"
         "最晚入住时间：2013-05-01 18:00。如有疑问请致电客服热线" +
             Constants::bookingHotline() + "。");
+}
+
+// The pass request's form escaping on the samples every escaping caller is
+// held to: only letters, digits and "-._~" stay.
+TEST(OrderDetailsPassBody, FormEscapingOnTheSharedSamples) {
+    support::expectEscapes("OrderDetailsViewController::passBody",
+                           [](const std::string& text) -> std::optional<std::string> {
+                               const std::string body = OrderDetailsViewController::passBody(
+                                   Value::dictionary({{"id", Value(text)}}));
+                               const std::string start = "orderid=";
+                               return body.substr(start.size(), body.find('&') - start.size());
+                           },
+                           {"~", "%5B", "%5D", "%23", "%27", "%40", "%2541", "%25zz", "%E9%94%A6", "a%FFb",
+                            "a%5Bb%5Dc%23d~e%25f"});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/TextView.h"
 #include "ui/test/Environment.h"
 #include "ui/test/Touches.h"
+#include "ui/test/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {
@@ -153,6 +154,41 @@ TEST_F(MyPhotoWallViewControllerTest, LeavingWhileTheWallIsHeldHearsNothing) {
     server.releaseReplies(kWallPath);
     settleApp();
     EXPECT_TRUE(ui::test::alerts().empty());
+}
+
+// A stay without its room type and photos without their type, reason or
+// bonus: the wall and the viewer leave those texts empty, and no text on
+// either screen reads "(null)".
+TEST_F(MyPhotoWallViewControllerTest, MissingFieldsLeaveTextsEmptyNeverNull) {
+    const std::string bare = R"({"pic":"","bigpic":"","shenhe":")";
+    server.replaceReply(
+        kWallPath,
+        R"({"isok":1,"result":{"pages":1,"orders":[{"orderid":"1","rztm":"2013-03-19","pics":[)" + bare +
+            R"(1"},)" + bare + R"(-1"}]}]}})",
+        1);
+    open();
+    PhotoWallCell& first = row(0);
+    EXPECT_EQ(first.titleLabel().text(), "");
+    for (const std::string& text : ui::test::visibleTexts())
+        EXPECT_EQ(text.find("(null)"), std::string::npos) << text;
+
+    std::shared_ptr<UrlImageButton> photo;
+    for (const auto& button : ui::test::findViews<UrlImageButton>(first.containerView()))
+        if (button->tag() == 0)
+            photo = button;
+    ASSERT_TRUE(photo);
+    wall->imageButtonClicked(*photo);
+    settleApp();
+    ui::test::advance(1);
+    settleApp();
+    auto viewer = std::dynamic_pointer_cast<MyPhotoViewController>(stack->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->titleLable().text(), "");
+    EXPECT_EQ(viewer->infoTextView().text(), "该照片已通过审核，您成功获得￥。您可在个人中心查看余额变动。");
+    viewer->scrollView().setContentOffset({320 * 1, 0});
+    EXPECT_EQ(viewer->infoTextView().text(), "照片审核未通过。原因：");
+    for (const std::string& text : ui::test::visibleTexts())
+        EXPECT_EQ(text.find("(null)"), std::string::npos) << text;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
 #include "service/OtherService.h"
+#include "support/EscapeSamples.h"
 #include "support/ManualClock.h"
 
 #include <functional>
@@ -424,6 +425,23 @@ TEST_F(ServiceBusyHoldTest, CancellingAHeldCallOrStartingAnotherStopsTheTimer) {
     passTime(5);
     EXPECT_TRUE(alertMessages().empty()) << "a cancelled call shows nothing when its hold would have ended";
     EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
+}
+
+// The query escaping on the samples every escaping caller is held to: a valid
+// escape goes out as it is, "'" and "@" stay, "#" and brackets are escaped.
+TEST_F(ServiceRequestTest, GetValueEscapingOnTheSharedSamples) {
+    auto service = makeService();
+    support::expectEscapes(
+        "ServiceBase::addParam",
+        [&](const std::string& text) -> std::optional<std::string> {
+            service->InitCommonParamsWithURL("/v20/search.php");
+            service->addParam("v", text);
+            const std::string prefix = server.baseAddress() + "/v20/search.php?v=";
+            if (!service->urlString_get() || service->urlString_get()->rfind(prefix, 0) != 0)
+                return std::nullopt;
+            return service->urlString_get()->substr(prefix.size());
+        },
+        {"~", "%5B", "%5D", "%23", "'", "@", "%41", "%25zz", "%E9%94%A6", "a%FFb", "a%5Bb%5Dc%23d~e%25f"});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "shell/PercentEscapes.h"
+#include "support/EscapeSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,15 @@ TEST(PercentEscapesTest, EscapeAsciiKeepsPrintableAsciiButTheUnsafeOnes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(percentEscapes::escapeAscii(c.text), c.escaped) << c.text;
+}
+
+TEST(PercentEscapesTest, EscapeAsciiOnTheSharedSamples) {
+    support::expectEscapes(
+        "percentEscapes::escapeAscii",
+        [](const std::string& text) -> std::optional<std::string> {
+            return percentEscapes::escapeAscii(text);
+        },
+        {"~", "[", "]", "#", "'", "@", "%2541", "%25zz", "%E9%94%A6", "a%FFb", "a[b]c#d~e%25f"});
 }
 
 } // namespace

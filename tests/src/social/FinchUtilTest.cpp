@@ -2,6 +2,7 @@
 
 #include "social/FNMediaMessage.h"
 #include "social/URLArguments.h"
+#include "support/EscapeSamples.h"
 #include "ui/Image.h"
 
 #include <nlohmann/json.hpp>
@@ -91,4 +92,21 @@ TEST_F(FinchUtilTest, AHotelSizedThumbnailStaysUnderTheLimitAndDecodes) {
     const Bytes before = *message->thumbData;
     message->setThumbImage(nullptr);
     EXPECT_EQ(message->thumbData, before);
+}
+
+// Both argument escapers on the samples every escaping caller is held to: the
+// argument form escapes what a query would read, the "only" form lists what
+// it leaves, so "a[b]c#d~e%f" comes out of it unchanged.
+TEST_F(FinchUtilTest, URLArgumentEscapingOnTheSharedSamples) {
+    support::expectEscapes("url_stringByEscapingForURLArgument",
+                           [](const std::string& text) -> std::optional<std::string> {
+                               return args::url_stringByEscapingForURLArgument(text);
+                           },
+                           {"~", "%5B", "%5D", "%23", "%27", "%40", "%2541", "%25zz", "%E9%94%A6", "a%FFb",
+                            "a%5Bb%5Dc%23d~e%25f"});
+    support::expectEscapes("url_stringByEscapingForURLArgumentOnly",
+                           [](const std::string& text) -> std::optional<std::string> {
+                               return args::url_stringByEscapingForURLArgumentOnly(text);
+                           },
+                           {"~", "[", "]", "#", "'", "@", "%41", "%zz", "%E9%94%A6", "a%FFb", "a[b]c#d~e%f"});
 }

@@ -1,6 +1,8 @@
 #include "foundation/http/FormDataRequest.h"
 #include "core/Digest.h"
 #include "foundation/http/HTTPRequestDelegate.h"
+#include "net/CharsetRegistry.h"
+#include "support/EscapeSamples.h"
 #include "support/MainLoop.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
@@ -305,6 +307,23 @@ TEST_F(FormDataRequestTest, AMultipartFormReachesTheServerWhole) {
     EXPECT_EQ(parsedByPython(*request, received->body),
               "orderid||text/plain|" + payload("8") + "\npic|p.jpg|image/jpeg|" +
                   payload(std::string(70000, 'j')) + "\ndefects 0\n");
+}
+
+// The form escaping on the samples every escaping caller is held to, in UTF-8
+// and in a form whose text encoding is GBK: the text is converted first, and
+// what cannot be written in the encoding gives nothing.
+TEST_F(FormDataRequestTest, URLEncodingOnTheSharedSamplesInUtf8AndGbk) {
+    auto request = makeRequest();
+    const auto escape = [&](const std::string& text) -> std::optional<std::string> {
+        return request->encodeURL(text);
+    };
+    support::expectEscapes("FormDataRequest::encodeURL, UTF-8", escape,
+                           {"%7E", "%5B", "%5D", "%23", "%27", "%40", "%2541", "%25zz", "%E9%94%A6", "a%FFb",
+                            "a%5Bb%5Dc%23d%7Ee%25f"});
+    request->setStringEncoding(net::StringEncoding::kGBK);
+    support::expectEscapes(
+        "FormDataRequest::encodeURL, GBK", escape,
+        {"%7E", "%5B", "%5D", "%23", "%27", "%40", "%2541", "%25zz", "%BD%F5", "", "a%5Bb%5Dc%23d%7Ee%25f"});
 }
 
 } // namespace
