@@ -581,10 +581,8 @@ void HTTPRequest::scheduleReadStream() {
         std::lock_guard guard(m_fieldLock);
         m_lastActivityTime = core::Clock::now();
     }
-    if (m_countsAsNetworkActivity.load()) {
+    if (m_countsAsNetworkActivity.load() && !m_activityCounted.exchange(true))
         NetworkActivity::shared().streamScheduled();
-        m_activityCounted = true;
-    }
     std::weak_ptr<core::Operation> weak = weak_from_this();
     m_readStream->setClient(kStreamEventMask, [weak](net::HttpReadStream&, unsigned event) {
         if (auto operation = weak.lock())
@@ -635,6 +633,9 @@ void HTTPRequest::recordSent(const core::Url& requestURL) {
 }
 
 void HTTPRequest::markAsFinished() {
+    // Counted since it started, ended before a stream was ever scheduled.
+    if (m_activityCounted.exchange(false))
+        NetworkActivity::shared().streamUnscheduled();
     SentRequestLog::recordEnded(m_sentOrder, m_responseStatusCode.load());
     setState(State::Done);
     removeTemporaryBodyFiles();
