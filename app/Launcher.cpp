@@ -1317,10 +1317,14 @@ bool Launcher::runScript() {
 
 void Launcher::runPrompt() {
     PromptReader reader(PromptReader::defaultHistoryFile());
-    m_out << "lirvo: help lists the commands; quit or Ctrl-D ends the run\n";
+    m_out << "lirvo: help lists the commands; Ctrl-C cancels the line, quit or Ctrl-D ends the run\n";
     m_out.flush();
     for (;;) {
+        // Ctrl-C while a line is typed cancels it (the app and what it shows stay); while a step
+        // runs it ends the run, as before the prompt.
+        InterruptCleanup::sendInterruptsTo(reader.cancelDescriptor());
         const std::optional<std::string> line = reader.readLine("lirvo> ");
+        InterruptCleanup::sendInterruptsTo(-1);
         if (!line)
             break;
         std::string error;
