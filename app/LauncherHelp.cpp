@@ -100,13 +100,21 @@ const std::vector<HelpEntry> kOptions = {
     {"--help", "", "this help (also -h)"},
 };
 
-const char* const kExitCodes = "exit codes:\n"
-                               "  0  every step ran\n"
-                               "  1  a step failed (an expect, a text not on the screen, a command refused)\n"
-                               "  2  bad options or script (nothing ran)\n"
-                               "  3  a failure nobody in the app caught\n"
-                               "  4  the service cannot be reached or does not answer\n"
-                               "  5  an invariant of --explore or --check broke\n";
+// Each code with every failure that ends a run with it.
+const char* const kExitCodes =
+    "exit codes:\n"
+    "  0  every step ran (or the prompt ended with quit or Ctrl-D)\n"
+    "  1  a step failed: an expect whose text is not on the screen, nothing to tap, type into or scroll,\n"
+    "     an alert in the way, no back control, a command the screen cannot take, timers that kept\n"
+    "     coming due, a wait past the year 2260 (a script's step names FILE:LINE)\n"
+    "  2  nothing ran: an unknown option or a bad value of one, a script that cannot be read or whose\n"
+    "     line is not a command or has a bad argument (FILE:LINE), a journey that needs what the options\n"
+    "     changed, a home that cannot be made or written\n"
+    "  3  a failure nobody in the app caught (crash ends the app through the same handler, exit 0)\n"
+    "  4  the service cannot be reached, a stand-in cannot start, or a request got no answer within\n"
+    "     10 s of real time (the requests and pages still waiting are named)\n"
+    "  5  an invariant of --explore or --check broke\n"
+    "  128+N  ended by signal N (130: Ctrl-C while a step runs; at the prompt Ctrl-C cancels the line)\n";
 
 std::string table(const std::vector<HelpEntry>& entries) {
     std::size_t width = 0;

@@ -763,6 +763,67 @@ TEST(LauncherTest, TheHelpListsEveryOptionCommandAndExitCode) {
     EXPECT_EQ(LauncherHelp::explain("fly"), "no command fly (help lists the commands)\n");
 }
 
+// Each failure ends the run with the code the help names for it: the help's line of that code
+// (with its continuation lines) names the failure.
+TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
+    const LauncherRun help = runLauncher("--help");
+    ASSERT_EQ(help.status, 0);
+    auto helpLineOf = [&](int code) {
+        const std::string head = "\n  " + std::to_string(code) + "  ";
+        const std::size_t at = help.out.find(head);
+        if (at == std::string::npos)
+            return std::string();
+        std::size_t end = help.out.find('\n', at + 1);
+        while (end != std::string::npos && help.out.compare(end, 6, "\n     ") == 0)
+            end = help.out.find('\n', end + 1);
+        std::string text = help.out.substr(at + 1, end - at - 1);
+        // Continuation lines read on as one sentence.
+        for (std::size_t cut = text.find("\n     "); cut != std::string::npos; cut = text.find("\n     "))
+            text.replace(cut, 6, " ");
+        return text;
+    };
+    struct Row {
+        const char* arguments;
+        const char* script; // nullptr: no --script
+        int status;
+        const char* named; // what the help's line of that code says
+    };
+    const Row rows[] = {
+        {"--frobnicate", nullptr, Launcher::kUsage, "an unknown option"},
+        {"--now tomorrow", nullptr, Launcher::kUsage, "a bad value of one"},
+        {"", "frobnicate\n", Launcher::kUsage, "line is not a command"},
+        {"", "tap-tab x\n", Launcher::kUsage, "has a bad argument"},
+        {"--script '@/missing.txt'", nullptr, Launcher::kUsage, "a script that cannot be read"},
+        {"--screen 320x480", nullptr, Launcher::kUsage, "a journey that needs what the options changed"},
+        {"--home /proc", "expect \"GuideView\"\n", Launcher::kUsage, "a home that cannot be made or written"},
+        {"", "expect \"nothing like this\"\n", Launcher::kStepFailed,
+         "an expect whose text is not on the screen"},
+        {"", "tap \"nothing like this\"\n", Launcher::kStepFailed, "nothing to tap"},
+        {"", "back\n", Launcher::kStepFailed, "no back control"},
+        {"--now '2260-12-31 23:00'", "wait 86400\n", Launcher::kStepFailed, "a wait past the year 2260"},
+        {"--service http://127.0.0.1:1", "expect \"GuideView\"\n", Launcher::kServiceFailed,
+         "the service cannot be reached"},
+        {"", "crash \"on purpose\"\n", Launcher::kSuccess, "crash ends the app through the same handler, exit 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.arguments) + " " + (row.script ? row.script : ""));
+        support::TempDir dir;
+        std::string arguments = row.arguments;
+        for (std::size_t at = arguments.find('@'); at != std::string::npos; at = arguments.find('@', at + 1))
+            arguments.replace(at, 1, dir.path());
+        if (row.script)
+            arguments += " --script '" + scriptFile(dir, row.script) + "'";
+        const LauncherRun run = runLauncher(arguments);
+        EXPECT_EQ(run.status, row.status) << run.err;
+        // A crash the app's handler took is told under the code of a failure nobody caught.
+        const int helpCode = row.status == Launcher::kSuccess ? int(Launcher::kUncaughtFailure) : row.status;
+        EXPECT_NE(helpLineOf(helpCode).find(row.named), std::string::npos) << helpLineOf(helpCode);
+    }
+    EXPECT_NE(helpLineOf(0).find("every step ran"), std::string::npos);
+    EXPECT_NE(helpLineOf(5).find("an invariant of --explore or --check broke"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  128+N  ended by signal N (130: Ctrl-C while a step runs"), std::string::npos);
+}
+
 // The default journey opens the side menu with a drag at the home root,
 // opens two of its pages and closes it with its cover.
 TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
