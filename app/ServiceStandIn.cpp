@@ -185,7 +185,8 @@ std::vector<booking::LoggedRequest> ServiceStandIn::collectNew() {
             m_unmatched.push_back(std::move(entry));
     }
     // The pictures after the service's calls, each kind in the client's order (see the header).
-    std::stable_partition(ordered.begin(), ordered.end(), [](const auto& request) { return !isPicture(request); });
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const auto& request) { return !isPicture(request); });
     // What the client's record does not know, as it arrived.
     for (std::size_t i = 0; i < arrived.size(); ++i)
         if (!used[i])

@@ -150,11 +150,18 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
     const std::string failed = run.untilPrompt();
     EXPECT_NE(failed.find("expected \"nothing like this\" is not on the screen"), std::string::npos)
         << failed;
-    EXPECT_NE(failed.find("lirvo: help lists the commands; Ctrl-C cancels the line, quit or Ctrl-D ends the run"),
-              std::string::npos)
+    EXPECT_NE(
+        failed.find("lirvo: help lists the commands; Ctrl-C cancels the line, quit or Ctrl-D ends the run"),
+        std::string::npos)
         << failed;
     run.type("expect \"GuideView\"\r");
     EXPECT_NE(run.untilPrompt().find("expect \"GuideView\" =="), std::string::npos);
+    // A line typed at the prompt gets the script check's word for a bad argument, and the prompt stays.
+    run.type("tap-tab x\r");
+    const std::string refused = run.untilPrompt();
+    EXPECT_NE(refused.find("lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab x"),
+              std::string::npos)
+        << refused;
     run.type("quit\r");
     EXPECT_EQ(run.exitStatus(), 1);
 }

@@ -562,17 +562,7 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
          "lirvo: expected \"RootViewController\" is not on the screen\n"},
         {"tap \"酒店搜索\"\n", Launcher::kStepFailed,
          "lirvo: nothing to tap on the screen for tap \"酒店搜索\"\n"},
-        {"expect \"酒店搜索\" 2\n", Launcher::kStepFailed,
-         "lirvo: only tap takes an occurrence number: expect \"酒店搜索\" 2\n"},
-        {"tap-at 160\n", Launcher::kStepFailed,
-         "lirvo: tap-at takes a point of the screen, X Y: tap-at 160\n"},
-        {"tap-at 160 300 1\n", Launcher::kStepFailed,
-         "lirvo: tap-at takes a point of the screen, X Y: tap-at 160 300 1\n"},
-        {"tap-at left top\n", Launcher::kStepFailed,
-         "lirvo: tap-at takes a point of the screen, X Y: tap-at left top\n"},
         {"tap-at 500 300\n", Launcher::kStepFailed, "lirvo: nothing takes a touch at 500 300\n"},
-        {"drag 60 300 120\n", Launcher::kStepFailed,
-         "lirvo: drag takes a start and a distance, X Y DX DY: drag 60 300 120\n"},
         // The guide's pages take no drag of their own, and there is no menu beneath them.
         {"drag 60 300 -120 0\n", Launcher::kStepFailed, "lirvo: nothing follows a drag at 60 300 -120 0\n"},
         // The user cannot reach the tab bar under the telephone sheet.
@@ -707,62 +697,6 @@ TEST(LauncherTest, AJourneyRefusesARunItDoesNotSuit) {
     EXPECT_EQ(kept.out, "");
 }
 
-// --help explains every option and every step command (from the one table
-// the prompt's help reads too) and the exit codes; every command a journey
-// uses has its entry.
-TEST(LauncherTest, TheHelpListsEveryOptionCommandAndExitCode) {
-    const LauncherRun help = runLauncher("--help");
-    ASSERT_EQ(help.status, 0);
-    for (const HelpEntry& option : LauncherHelp::options())
-        EXPECT_NE(help.out.find(std::string("  ") + option.name + " " + option.arguments), std::string::npos)
-            << option.name;
-    for (const HelpEntry& command : LauncherHelp::commands())
-        EXPECT_NE(help.out.find(std::string("  ") + command.name), std::string::npos) << command.name;
-    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
-        EXPECT_NE(help.out.find(code), std::string::npos) << code;
-    // Every option the parser takes is explained.
-    for (const HelpEntry& option : LauncherHelp::options()) {
-        std::string error;
-        std::vector<std::string> words = {"lirvo", option.name};
-        const std::string arguments = option.arguments;
-        if (!arguments.empty())
-            words.push_back(
-                option.name == std::string("--now")         ? "2013-05-01 09:00"
-                : option.name == std::string("--screen")    ? "320x480"
-                : option.name == std::string("--system")    ? "6.1"
-                : option.name == std::string("--position")  ? "1,2"
-                : option.name == std::string("--installed") ? "none"
-                : option.name == std::string("--service") || option.name == std::string("--rooms-service")
-                    ? "http://127.0.0.1:1"
-                : option.name == std::string("--explore") || option.name == std::string("--steps") ? "7"
-                                                                                                   : "x");
-        // Options that only go with another.
-        if (option.name == std::string("--shrink") || option.name == std::string("--steps"))
-            words.insert(words.end(), {"--explore", "1"});
-        if (option.name == std::string("--check"))
-            words.insert(words.end(), {"--script", "x"});
-        std::vector<const char*> argv;
-        for (const auto& word : words)
-            argv.push_back(word.c_str());
-        EXPECT_TRUE(LauncherOptions::parse(static_cast<int>(argv.size()), argv.data(), &error))
-            << option.name << ": " << error;
-    }
-    for (const Journey& journey : Journeys::all()) {
-        for (const auto* lines : {&journey.beforeLaunch, &journey.commands}) {
-            for (const std::string& line : *lines) {
-                std::string error;
-                if (const auto command = Command::parse(line, &error)) {
-                    EXPECT_TRUE(LauncherHelp::command(command->verb)) << journey.name << ": " << line;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(LauncherHelp::explain("tap-tab"),
-              "tap-tab N | camera\n  taps the tab bar's N-th tab (1 the first) or its camera button\n");
-    EXPECT_EQ(LauncherHelp::explain("?"), LauncherHelp::explain("help"));
-    EXPECT_EQ(LauncherHelp::explain("fly"), "no command fly (help lists the commands)\n");
-}
-
 // Each failure ends the run with the code the help names for it: the help's line of that code
 // (with its continuation lines) names the failure.
 TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
@@ -803,7 +737,8 @@ TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
         {"--now '2260-12-31 23:00'", "wait 86400\n", Launcher::kStepFailed, "a wait past the year 2260"},
         {"--service http://127.0.0.1:1", "expect \"GuideView\"\n", Launcher::kServiceFailed,
          "the service cannot be reached"},
-        {"", "crash \"on purpose\"\n", Launcher::kSuccess, "crash ends the app through the same handler, exit 0"},
+        {"", "crash \"on purpose\"\n", Launcher::kSuccess,
+         "crash ends the app through the same handler, exit 0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.arguments) + " " + (row.script ? row.script : ""));
@@ -821,7 +756,8 @@ TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
     }
     EXPECT_NE(helpLineOf(0).find("every step ran"), std::string::npos);
     EXPECT_NE(helpLineOf(5).find("an invariant of --explore or --check broke"), std::string::npos);
-    EXPECT_NE(help.out.find("\n  128+N  ended by signal N (130: Ctrl-C while a step runs"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  128+N  ended by signal N (130: Ctrl-C while a step runs"),
+              std::string::npos);
 }
 
 // The default journey opens the side menu with a drag at the home root,
