@@ -944,23 +944,27 @@ TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyC
     const LauncherRun run = runLauncher("--script '" + scriptFile(dir, toTheHotel + "book-plan 1\n") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(hasLine(run.out, "screen: LoginViewController")) << run.out;
+    // A bad argument is refused before the app launches (exit 2); the others when the step runs.
     struct Row {
         const char* script;
         const char* line;
+        int status{Launcher::kStepFailed};
     };
     const Row rows[] = {
         {"book-plan 99\n", "lirvo: no book button on plan row 99\n"},
         {"back\nopen-hotel 10\n", "lirvo: no hotel list row 10 to open\n"},
         {"clear\n", "lirvo: no field being edited shows its clear button\n"},
         {"remember-login 100\n",
-         "lirvo: remember-login takes a mobile number and a password: remember-login 100\n"},
+         "lirvo: remember-login takes a mobile number and a password: remember-login 100\n",
+         Launcher::kUsage},
         {"remember-login 100 secret 3\n",
-         "lirvo: remember-login takes a mobile number and a password: remember-login 100 *** ***\n"},
+         "lirvo: remember-login takes a mobile number and a password: remember-login 100 *** ***\n",
+         Launcher::kUsage},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         const LauncherRun refused = runScript(toTheHotel + row.script);
-        EXPECT_EQ(refused.status, Launcher::kStepFailed);
+        EXPECT_EQ(refused.status, row.status);
         EXPECT_EQ(refused.err, row.line);
     }
 }
@@ -1305,17 +1309,19 @@ TEST(LauncherTest, DragBackAndBackWorkTheVisibleStack) {
 }
 
 TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
+    // A bad argument is refused before the app launches (exit 2); the others when the step runs.
     struct Row {
         const char* script;
         const char* line;
+        int status{Launcher::kStepFailed};
     };
     const Row rows[] = {
         {"tap-tab 5\n", "lirvo: no tab 5 to tap on the screen\n"},
         {"back\n",
          "lirvo: no back control on the screen of RootViewController (drag-back drags a screen away "
          "where it follows the finger)\n"},
-        {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n"},
-        {"act\n", "lirvo: act takes an action and its arguments: act\n"},
+        {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n", Launcher::kUsage},
+        {"act\n", "lirvo: act takes NAME ARGS...: act\n", Launcher::kUsage},
         {"act dates 2013-05-02 2013-05-04\n",
          "lirvo: act: the screen RootViewController is no placeholder with test actions\n"},
         // The first-launch hint covers the home form until it is tapped away.
@@ -1332,7 +1338,7 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         const LauncherRun run = runScript(std::string("scroll-to-end\ntap [onStartButton:]\n") + row.script);
-        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err, row.line);
     }
     // Before the tabs are built, nothing takes a drag.
