@@ -71,7 +71,9 @@ std::string optionTable() {
 std::string LauncherHelp::full() {
     return "lirvo: the client headless against the booking stand-in; prints what a user sees after each "
            "step.\n"
-           "usage: lirvo [options]   (then the prompt, on a terminal)\n\n"
+           "usage: lirvo [options]   (then the prompt, on a terminal: help lists the commands, Ctrl-C\n"
+           "                          cancels the line, quit or Ctrl-D ends the run; the history is kept\n"
+           "                          in ~/.lirvo_history, readable by its owner only)\n\n"
            "options:\n" +
            optionTable() + "\nstep commands (in journeys, scripts and at the prompt):\n" + commandTable() +
            "\n" + kExitCodes;

@@ -146,6 +146,8 @@ TEST(LauncherCommandTableTest, TheHelpListsEveryOptionCommandAndExitCode) {
     // Once missing from the help.
     EXPECT_NE(help.out.find("\n  --rooms-service URL "), std::string::npos);
     EXPECT_NE(help.out.find("upload BYTES"), std::string::npos);
+    // Where the prompt keeps its history.
+    EXPECT_NE(help.out.find("~/.lirvo_history"), std::string::npos);
     for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
         EXPECT_NE(help.out.find(code), std::string::npos) << code;
     // An option no entry has is refused, with the usage.
