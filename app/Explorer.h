@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,12 +55,6 @@ private:
     // Mostly one the walk has not tried on this screen yet.
     std::string pickFavouringNew(const std::vector<std::string>& actions);
     std::string serviceFault();
-    // A step on the way to a booking made through the screens (search, a
-    // hotel, a plan, the form, a guarantee, the result, the order's detail);
-    // empty off that way or when nothing on it applies.
-    std::string bookingStep();
-    // The first of the lines not taken yet on this booking (each once).
-    std::string firstUntaken(const std::vector<std::string>& lines);
     // On arrival at a form, now and then: each empty field tapped and given a
     // value of its kind, then its sign-in button if it has one.
     void fillForm();
@@ -97,10 +90,6 @@ private:
     // Steps planned ahead (a form filled in), taken before any other.
     std::vector<std::string> m_planned;
     std::string m_lastScreen;
-    // Whether the walk is out to book (most walks, again now and then after
-    // an order's detail was reached), and the steps taken on this booking.
-    bool m_booking{false};
-    std::set<std::string> m_bookingTaken;
 };
 
 } // namespace lirvo::launcher

@@ -29,8 +29,7 @@ std::string FieldKind::labelOf(const ui::TextField& field) {
     const ui::Rect rect = ui::test::visibleRectOnScreen(field);
     if (!window || rect.isEmpty())
         return label;
-    // The row's title: a text starting left of the field whose line crosses the field's middle
-    // (a title's box often runs on under the field).
+    // The row's title: a text ending left of the field whose line crosses the field's middle.
     const double middle = rect.origin.y + rect.size.height / 2;
     std::string title;
     double nearest = 1e9;
@@ -38,9 +37,10 @@ std::string FieldKind::labelOf(const ui::TextField& field) {
         if (shown.view.get() == &field || shown.text.empty())
             continue;
         const ui::Rect& at = shown.rect;
-        if (at.origin.y > middle || at.origin.y + at.size.height < middle || at.origin.x + 4 > rect.origin.x)
+        if (at.origin.y > middle || at.origin.y + at.size.height < middle ||
+            at.origin.x + at.size.width > rect.origin.x + 4)
             continue;
-        const double gap = rect.origin.x - at.origin.x;
+        const double gap = rect.origin.x - (at.origin.x + at.size.width);
         if (gap < nearest) {
             nearest = gap;
             title = shown.text;
@@ -155,10 +155,8 @@ bool FieldKind::secret(Kind kind) {
 }
 
 const char* FieldKind::name(Kind kind) {
-    static const char* const names[] = {
-        "mobile",    "member's mobile", "password", "code",  "card number", "CVV2",
-        "card tail", "identity",        "name",     "email", "place",       "other"};
-    static_assert(std::size(names) == Other + 1);
+    static const char* const names[] = {"mobile",   "password", "code",  "card number", "CVV2", "card tail",
+                                        "identity", "name",     "email", "place",       "other"};
     return names[kind];
 }
 
