@@ -1,6 +1,7 @@
 #include "imaging/BitmapScaler.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/JpegTablesCheck.h"
 #include "imaging/PngEncoder.h"
 #include "support/TempDir.h"
 #include "ui/Image.h"
@@ -65,6 +66,53 @@ TEST(ImagingTest, JpegDecodesAtItsSizeAndOtherBytesDoNot) {
     for (const core::Bytes& bad :
          {core::Bytes{}, core::Bytes(gif.begin(), gif.end()), core::Bytes(jpeg->begin(), jpeg->begin() + 20)})
         EXPECT_FALSE(imaging::ImageDecoder::decode(bad));
+}
+
+// The offsets of the class-and-id bytes of every Huffman table in a JPEG.
+std::vector<std::size_t> huffmanTableIds(const core::Bytes& jpeg) {
+    std::vector<std::size_t> ids;
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xff && jpeg[at + 1] != 0xda;) {
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        if (jpeg[at + 1] == 0xc4) {
+            for (std::size_t table = at + 4; table + 17 <= at + 2 + length;) {
+                ids.push_back(table);
+                std::size_t codes = 0;
+                for (std::size_t i = 1; i <= 16; ++i)
+                    codes += jpeg[table + i];
+                table += 17 + codes;
+            }
+        }
+        at += 2 + length;
+    }
+    return ids;
+}
+
+TEST(ImagingTest, AJpegWhoseScanNamesAHuffmanTableItNeverDefinedIsRefused) {
+    // The decoder would build no table for it and read the one it never
+    // built, following garbage as indexes (a read far out of its memory).
+    // Made from our own JPEG by defining one of its four tables under an id
+    // no scan names; both decoders refuse it, and the untouched file decodes.
+    const core::Bytes jpeg = *imaging::JpegEncoder::encode(halves(16, 16), 0.9);
+    const std::vector<std::size_t> ids = huffmanTableIds(jpeg);
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_TRUE(imaging::JpegTablesCheck::scansUseDefinedTables(jpeg));
+    EXPECT_TRUE(imaging::ImageDecoder::decode(jpeg));
+    EXPECT_TRUE(ui::Image::imageWithData(jpeg));
+    for (std::size_t at : ids) {
+        core::Bytes renamed = jpeg;
+        const int kind = renamed[at] >> 4;
+        const int id = renamed[at] & 0x0f;
+        SCOPED_TRACE(std::string(kind == 0 ? "DC " : "AC ") + std::to_string(id));
+        renamed[at] = static_cast<std::uint8_t>((kind << 4) | 3); // defined as table 3, which no scan names
+        EXPECT_FALSE(imaging::JpegTablesCheck::scansUseDefinedTables(renamed));
+        EXPECT_FALSE(imaging::ImageDecoder::decode(renamed));
+        EXPECT_EQ(ui::Image::imageWithData(renamed), nullptr);
+    }
+    // Bytes that are no JPEG, or end before their scan, are left to the decoder.
+    for (const core::Bytes& other :
+         {core::Bytes{}, core::Bytes{0xff, 0xd8}, core::Bytes(jpeg.begin(), jpeg.begin() + 30),
+          core::bytesFromString("GIF89a")})
+        EXPECT_TRUE(imaging::JpegTablesCheck::scansUseDefinedTables(other));
 }
 
 TEST(ImagingTest, APictureClaimingTooManyPixelsIsRefusedBeforeDecoding) {
