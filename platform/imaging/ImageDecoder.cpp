@@ -1,6 +1,6 @@
 #include "imaging/ImageDecoder.h"
 
-#include "imaging/JpegTablesCheck.h"
+#include "imaging/PictureDataCheck.h"
 
 #include <stb_image.h>
 
@@ -22,7 +22,7 @@ bool isPngOrJpeg(const core::Bytes& data) {
 
 std::optional<Bitmap> ImageDecoder::decode(const core::Bytes& data) {
     if (!isPngOrJpeg(data) || data.size() > static_cast<std::size_t>(INT_MAX) ||
-        !JpegTablesCheck::scansUseDefinedTables(data))
+        !PictureDataCheck::mayBeDecoded(data))
         return std::nullopt;
     const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
     const int length = static_cast<int>(data.size());

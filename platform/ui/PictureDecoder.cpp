@@ -1,6 +1,6 @@
 #include "ui/PictureDecoder.h"
 
-#include "imaging/JpegTablesCheck.h"
+#include "imaging/PictureDataCheck.h"
 
 #include <climits>
 #include <cstdint>
@@ -134,9 +134,9 @@ PictureDecoder::Outcome PictureDecoder::decodeWithin(const core::Bytes& data, st
     Outcome outcome;
     if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX))
         return outcome;
-    // A scan naming a table the file never defined would be decoded from a
-    // table never built.
-    if (!imaging::JpegTablesCheck::scansUseDefinedTables(data))
+    // Faults the decoder does not guard against: a JPEG scan naming a table
+    // the file never defined, a PNG chunk claiming more than the file holds.
+    if (!imaging::PictureDataCheck::mayBeDecoded(data))
         return outcome;
     // What the header says decoding will hold is refused before any of it is.
     if (std::optional<std::uint64_t> least = leastBytesOfPng(data); least && *least > maxBytes) {

@@ -1,7 +1,8 @@
-#include "imaging/JpegTablesCheck.h"
+#include "imaging/PictureDataCheck.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace imaging {
 
@@ -22,7 +23,11 @@ bool standsAlone(std::uint8_t marker) {
 
 } // namespace
 
-bool JpegTablesCheck::scansUseDefinedTables(const core::Bytes& data) {
+bool PictureDataCheck::mayBeDecoded(const core::Bytes& data) {
+    return jpegScansUseDefinedTables(data) && pngChunksFitTheData(data);
+}
+
+bool PictureDataCheck::jpegScansUseDefinedTables(const core::Bytes& data) {
     const std::size_t size = data.size();
     if (size < 2 || data[0] != 0xff || data[1] != kStartOfImage)
         return true;
@@ -85,6 +90,25 @@ bool JpegTablesCheck::scansUseDefinedTables(const core::Bytes& data) {
             }
         }
         at += length;
+    }
+    return true;
+}
+
+bool PictureDataCheck::pngChunksFitTheData(const core::Bytes& data) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const std::size_t size = data.size();
+    if (size < sizeof kSignature || std::memcmp(data.data(), kSignature, sizeof kSignature) != 0)
+        return true;
+    std::size_t at = sizeof kSignature;
+    // Each chunk: its length, its type, its data, a CRC.
+    while (at + 8 <= size) {
+        const std::size_t length = (std::size_t{data[at]} << 24) | (std::size_t{data[at + 1]} << 16) |
+                                   (std::size_t{data[at + 2]} << 8) | data[at + 3];
+        if (length > size - at - 8)
+            return false;
+        if (std::memcmp(data.data() + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
     }
     return true;
 }
