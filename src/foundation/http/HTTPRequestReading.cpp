@@ -458,17 +458,21 @@ void HTTPRequest::handOnReceivedData(core::Bytes bytes, std::uint64_t mayStillCo
         return;
     }
     // One task takes whatever has gathered by the time the main thread gets
-    // to it; the bytes wait in the queue's pieces, not in a task each.
-    if (!m_receivedData.append(bytes.data(), bytes.size(), mayStillCome))
+    // to it (while nothing else was queued in between); the bytes wait in the
+    // queue's pieces, not in a task each.
+    const std::uint64_t batch =
+        m_receivedData.append(bytes.data(), bytes.size(), mayStillCome, HTTPRequestReporter::queuedCount());
+    if (batch == 0)
         return;
     std::shared_ptr<HTTPRequest> request = self();
-    HTTPRequestReporter::onMainThread([request] {
-        std::vector<core::Bytes> pieces = request->m_receivedData.take();
+    HTTPRequestReporter::onMainThread([request, batch] {
+        std::vector<core::Bytes> pieces = request->m_receivedData.take(batch);
         for (core::Bytes& piece : pieces) {
             request->m_reporter.passOnReceivedData(*request, piece);
             core::Bytes().swap(piece); // gone as soon as it is passed on
         }
     });
+    m_receivedData.queued(batch, HTTPRequestReporter::queuedCount());
 }
 
 bool HTTPRequest::writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength,

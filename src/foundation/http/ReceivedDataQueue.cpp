@@ -4,52 +4,68 @@
 
 namespace lirvo {
 
-bool ReceivedDataQueue::append(const std::uint8_t* bytes, std::size_t length, std::uint64_t mayStillCome) {
+std::uint64_t ReceivedDataQueue::append(const std::uint8_t* bytes, std::size_t length,
+                                        std::uint64_t mayStillCome, std::uint64_t queuedNow) {
+    if (length == 0)
+        return 0;
     std::lock_guard guard(m_lock);
-    const bool wasEmpty = m_pieces.empty();
+    std::uint64_t started = 0;
+    if (m_openBatch == 0 || m_openBatchQueuedAt != queuedNow) {
+        started = m_openBatch = m_nextBatch++;
+        m_openBatchQueuedAt = kNotQueued;
+    }
     while (length > 0) {
-        if (m_pieces.empty() || m_pieces.back().size() == m_pieces.back().capacity()) {
+        if (m_pieces.empty() || m_pieces.back().batch != m_openBatch ||
+            m_pieces.back().bytes.size() == m_pieces.back().bytes.capacity()) {
             // A new piece, made at once at the size it will be filled to.
             const std::size_t wanted =
                 static_cast<std::size_t>(std::min<std::uint64_t>(mayStillCome, m_nextPieceBytes));
             m_nextPieceBytes = std::min(m_nextPieceBytes * 2, kPieceBytes);
-            m_pieces.emplace_back();
+            m_pieces.push_back(Piece{m_openBatch, {}});
             // Room for a useful part of these bytes, whatever the caller counted.
-            m_pieces.back().reserve(std::max(wanted, std::min(length, kFirstPieceBytes)));
+            m_pieces.back().bytes.reserve(std::max(wanted, std::min(length, kFirstPieceBytes)));
         }
-        core::Bytes& piece = m_pieces.back();
+        core::Bytes& piece = m_pieces.back().bytes;
         const std::size_t n = std::min(length, piece.capacity() - piece.size());
         piece.insert(piece.end(), bytes, bytes + n);
         bytes += n;
         length -= n;
         mayStillCome = mayStillCome > n ? mayStillCome - n : 0;
     }
-    return wasEmpty && !m_pieces.empty();
+    return started;
 }
 
-std::vector<core::Bytes> ReceivedDataQueue::take() {
+void ReceivedDataQueue::queued(std::uint64_t batch, std::uint64_t queuedNow) {
+    std::lock_guard guard(m_lock);
+    if (m_openBatch == batch)
+        m_openBatchQueuedAt = queuedNow;
+}
+
+std::vector<core::Bytes> ReceivedDataQueue::take(std::uint64_t batch) {
     std::lock_guard guard(m_lock);
     std::vector<core::Bytes> taken;
-    taken.reserve(m_pieces.size());
-    for (core::Bytes& piece : m_pieces)
-        taken.push_back(std::move(piece));
-    m_pieces.clear();
+    while (!m_pieces.empty() && m_pieces.front().batch <= batch) {
+        taken.push_back(std::move(m_pieces.front().bytes));
+        m_pieces.pop_front();
+    }
+    if (m_openBatch != 0 && m_openBatch <= batch)
+        m_openBatch = 0; // its task has run: later bytes need a new one
     return taken;
 }
 
 std::size_t ReceivedDataQueue::waitingBytes() const {
     std::lock_guard guard(m_lock);
     std::size_t total = 0;
-    for (const core::Bytes& piece : m_pieces)
-        total += piece.size();
+    for (const Piece& piece : m_pieces)
+        total += piece.bytes.size();
     return total;
 }
 
 std::size_t ReceivedDataQueue::heldBytes() const {
     std::lock_guard guard(m_lock);
     std::size_t total = 0;
-    for (const core::Bytes& piece : m_pieces)
-        total += piece.capacity();
+    for (const Piece& piece : m_pieces)
+        total += piece.bytes.capacity();
     return total;
 }
 
