@@ -114,6 +114,10 @@ void advance(double seconds) {
     ui::test::advance(seconds);
 }
 
+void advance(double seconds, const std::function<bool()>& atEachStop) {
+    ui::test::advance(seconds, atEachStop);
+}
+
 std::shared_ptr<ui::Window> keyWindow() {
     return ui::Application::shared().keyWindow();
 }

@@ -47,6 +47,9 @@ bool finishNextAnimation();
 // Moves the clock forward by `seconds`; every timer and animation end on the
 // way runs at its own time.
 void advance(double seconds);
+// The same, asking `atEachStop` after each timer or animation end on the way
+// (see ui::test::advance); false ends the advance there.
+void advance(double seconds, const std::function<bool()>& atEachStop);
 
 // ---- reading the screen ----
 std::shared_ptr<ui::Window> keyWindow();

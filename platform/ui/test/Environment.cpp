@@ -115,6 +115,10 @@ int settle() {
 }
 
 int advance(double seconds) {
+    return advance(seconds, {});
+}
+
+int advance(double seconds, const std::function<bool()>& atEachStop) {
     if (!core::Clock::isManual()) {
         core::Log::line("ui::test::advance needs the manual clock; only settling");
         return settle();
@@ -133,6 +137,8 @@ int advance(double seconds) {
         }
         moveClockTo(*next);
         handled += settle();
+        if (atEachStop && !atEachStop())
+            return handled;
     }
     moveClockTo(target);
     handled += settle();

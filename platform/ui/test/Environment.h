@@ -2,6 +2,7 @@
 
 #include "ui/Geometry.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ constexpr int kMaxItemsPerSettle = 100000;
 // ticks 58 times. Returns how many items ran. Needs the manual clock (under
 // the real clock it only settles).
 int advance(double seconds);
+// The same, asking `atEachStop` once each stop within the interval has
+// settled: it may let work off the main thread end (what a timer sent)
+// before the next stop comes due; false ends the advance at that stop.
+int advance(double seconds, const std::function<bool()>& atEachStop);
 // More stops than this in one advance are reported and the clock jumps to
 // the end (a repeating timer of a tiny interval).
 constexpr int kMaxStopsPerAdvance = 100000;
