@@ -90,7 +90,7 @@ private:
     std::optional<bool> executePhoneCommand(const Command& command);
     // The booking road's steps (BookingSteps.cpp): remember-login, open-hotel, book-plan, clear.
     std::optional<bool> executeBookingStep(const Command& command);
-    // service [fail|drop|reply|delay|hold|release ...] (ServiceSteps.cpp): the
+    // service [fail|drop|lose|reply|rewrite|delay|hold|release ...] (ServiceSteps.cpp): the
     // booking stand-in's reply script; nullopt for other verbs.
     std::optional<bool> executeServiceStep(const Command& command);
     // Whether a request of the app is still on its way or being answered; one

@@ -67,9 +67,8 @@ const std::vector<HelpEntry> kCommands = {
     {"analytics", "[update-check]",
      "prints the usage records waiting for the next upload; update-check runs the update check"},
     {"service",
-     "[fail PATH STATUS [N] | drop PATH [N] | lose PATH [N] | reply PATH \"JSON\" [N] | delay PATH SECONDS "
-     "[N] | "
-     "hold PATH | release PATH]",
+     "[fail PATH STATUS [N] | drop PATH [N] | lose PATH [N] | reply PATH \"JSON\" [N] | rewrite PATH KIND "
+     "[N] | delay PATH SECONDS [N] | hold PATH | release PATH]",
      "scripts the booking stand-in's replies for the next N requests to PATH (all when N is left out); "
      "alone, lists the rules in force"},
     {"collector", "fail N | drop N | config JSON | update JSON",

@@ -1,5 +1,5 @@
 // The `service` command: the booking stand-in's reply script, for scripts and
-// the prompt. A rule fails, drops, loses, replaces or delays the replies of one path
+// the prompt. A rule fails, drops, loses, replaces, rewrites or delays the replies of one path
 // (or "*", every path) for N requests or all; a held path answers nothing
 // until it is released or the run ends. Each step's request lines then say
 // what a rule did to each request ([held], [failed 500], ...).
@@ -96,6 +96,9 @@ std::string ruleLine(const booking::ScriptRule& rule) {
     case booking::ScriptAction::Delay:
         line = "delay " + rule.path + " " + secondsText(rule.delaySeconds);
         break;
+    case booking::ScriptAction::Rewrite:
+        line = "rewrite " + rule.path + " " + booking::ReplyRewrite::wordOf(rule.rewrite);
+        break;
     }
     if (rule.remaining < 0)
         return line + " (every request)";
@@ -116,8 +119,8 @@ std::optional<bool> Launcher::executeServiceStep(const Command& command) {
     if (command.kind == Kind::Word && !splitWords(command.argument, &words))
         return fail(kStepFailed, "a quoted text must end with \": " + command.text());
     if (command.kind != Kind::None && command.kind != Kind::Word)
-        return fail(kStepFailed,
-                    "service takes fail, drop, lose, reply, delay, hold or release: " + command.text());
+        return fail(kStepFailed, "service takes fail, drop, lose, reply, rewrite, delay, hold or release: " +
+                                     command.text());
 
     std::vector<std::string> notes;
     if (words.empty()) {
@@ -174,6 +177,18 @@ std::optional<bool> Launcher::executeServiceStep(const Command& command) {
             return usage("reply takes PATH \"JSON\" [N]");
         server->replaceReply(path, words[2], count);
         done = "answers " + oneLineText(words[2]);
+    } else if (action == "rewrite") {
+        // The service's own reply, rewritten as a faulty service would send it.
+        const std::optional<booking::ReplyRewrite::Kind> kind =
+            words.size() >= 3 ? booking::ReplyRewrite::kindNamed(words[2]) : std::nullopt;
+        if (!kind || !times(3, &count)) {
+            std::string kinds;
+            for (const std::string& word : booking::ReplyRewrite::kindWords())
+                kinds += (kinds.empty() ? "" : ", ") + word;
+            return usage("rewrite takes PATH KIND [N] (a kind of " + kinds + ")");
+        }
+        server->rewriteReply(path, *kind, count);
+        done = "answers its reply rewritten (" + words[2] + ")";
     } else if (action == "delay") {
         char* end = nullptr;
         const double seconds = words.size() >= 3 ? std::strtod(words[2].c_str(), &end) : -1;
@@ -193,8 +208,8 @@ std::optional<bool> Launcher::executeServiceStep(const Command& command) {
             notes.push_back("service: " + path + " answers again");
         }
     } else {
-        return fail(kStepFailed,
-                    "service takes fail, drop, lose, reply, delay, hold or release: " + command.text());
+        return fail(kStepFailed, "service takes fail, drop, lose, reply, rewrite, delay, hold or release: " +
+                                     command.text());
     }
     if (!done.empty())
         notes.push_back("service: " + path + " " + done +
