@@ -91,6 +91,19 @@ std::string badAmount(const std::string& text, bool amountShown) {
     return {};
 }
 
+// A step that asks again for the list on show rather than for another list.
+bool asksAgain(const std::string& line) {
+    for (const char* verb : {"pull", "scroll-to-end", "wait", "service release"}) {
+        if (line.rfind(verb, 0) == 0)
+            return true;
+    }
+    for (const char* word : {"重新加载", "刷新", "更多", "mapMore", "getMore", "efresh", "eload"}) {
+        if (contains(line, word))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ExplorerInvariants::ExplorerInvariants()
@@ -137,6 +150,7 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
     m_leaving = false;
     if (!alerts.empty())
         return;
+    m_dumpBefore.clear();
     if (line == "back") {
         m_leaving = true;
     } else if (line.rfind("drag-back", 0) == 0) {
@@ -157,6 +171,8 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
             }
         }
     }
+    if (m_leaving)
+        m_dumpBefore = kit::dump();
 }
 
 void ExplorerInvariants::noteTyped(const std::string& text, bool secureField) {
@@ -302,29 +318,53 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTabBar() {
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const StepFacts& facts) {
     // The step's list requests: the app's own calls, not its pictures, its usage report, its
-    // update check or the place it asks for the address of.
-    static const std::regex request("^request: [A-Z]+ (/[^ ?]*)");
-    static const std::regex failedMark(
-        " -> [0-9a-z ]+| \\[(failed|dropped|answer lost|rewritten|scripted|held)[^\\]]*\\]");
+    // update check or the place it asks for the address of. A request fails the list it
+    // reloads (the same query as the last one answered: a pull, a reload, the map's "more")
+    // when it is refused, dropped, lost, held or timed out; a further page fails it also when
+    // its answer is unreadable or empty.
+    static const std::regex request("^request: ([A-Z]+ /[^ ?]*) ?(.*)$");
+    static const std::regex failedMark(" -> [0-9a-z ]+| \\[(failed|dropped|answer lost|held)[^\\]]*\\]");
+    static const std::regex unreadableMark(" \\[(rewritten|scripted reply)[^\\]]*\\]");
+    static const std::regex furtherPage("(^| )page=([2-9]|[1-9][0-9]+)( |$)");
     bool failed = false;
     bool succeeded = false;
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
         std::smatch match;
-        if (!std::regex_search(line, match, request))
+        if (!std::regex_match(line, match, request))
             continue;
-        const std::string path = match[1].str();
-        if (path == "/interface/hotelpic.php" || path == "/v20/app_Tongji.php" ||
-            path == "/v20/AppCheckUpdate.php" || path == "/v20/getAddressByLatLng.php" ||
-            path == "/v20/AppActivity.php")
+        const std::string call = match[1].str();
+        if (contains(call, "/interface/hotelpic.php") || contains(call, "/v20/app_Tongji.php") ||
+            contains(call, "/v20/AppCheckUpdate.php") || contains(call, "/v20/getAddressByLatLng.php") ||
+            contains(call, "/v20/AppActivity.php"))
             continue;
-        if (std::regex_search(line, failedMark))
+        // The query without its page, its request code and what the stand-in did to it.
+        std::string fields = match[2].str();
+        if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
+            fields.erase(mark);
+        if (const std::size_t arrow = fields.find(" -> "); arrow != std::string::npos)
+            fields.erase(arrow);
+        std::string query;
+        std::istringstream words(fields);
+        for (std::string word; words >> word;) {
+            if (word.rfind("page=", 0) != 0 && word.rfind("code=", 0) != 0)
+                query += word + " ";
+        }
+        const bool further = std::regex_search(fields, furtherPage);
+        const bool broke = std::regex_search(line, failedMark);
+        const auto last = m_lastQueries.find(call);
+        if ((broke && last != m_lastQueries.end() && last->second == query) ||
+            (further && (broke || std::regex_search(line, unreadableMark))))
             failed = true;
-        else
+        else if (!broke)
             succeeded = true;
+        if (!broke && !std::regex_search(line, unreadableMark))
+            m_lastQueries[call] = query;
     }
-    // Only a step whose list requests all failed: one that succeeded may replace the rows.
-    if (!failed || succeeded || kit::visibleScreen().get() != m_screenBefore)
+    // Only a step that asks again for what is on show (a pull, a further page, a reload, the map's
+    // "more", a wait that times a request out or a hold let go), and whose list requests all
+    // failed: one that succeeded may replace the rows, another control may show another list.
+    if (!failed || succeeded || !asksAgain(facts.line) || kit::visibleScreen().get() != m_screenBefore)
         return std::nullopt;
     if (std::shared_ptr<ui::TableView> before = m_listBefore.lock(); before && m_rowsBefore > 0) {
         // Hidden on the same screen (behind an empty label, say) is as good as gone.
@@ -357,7 +397,8 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkWayOut(const 
     std::vector<const void*> chain;
     for (ui::ViewController* controller : kit::visibleChain())
         chain.push_back(controller);
-    if (chain != m_chainBefore || kit::visibleTexts() != m_textsBefore)
+    // Anything else that changed (a panel closed, a mask gone) is a change a user sees.
+    if (chain != m_chainBefore || kit::visibleTexts() != m_textsBefore || kit::dump() != m_dumpBefore)
         return std::nullopt;
     return Broken{"leave", "the step (" + facts.line + ") left " + kit::visibleScreenName() +
                                " as it was: no other screen, no alert, no request under way"};
@@ -398,6 +439,17 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
     // A mark alone may stand beside the amount's own text, wherever reading order puts it.
     const bool amountShown = std::any_of(
         texts.begin(), texts.end(), [](const std::string& text) { return std::regex_match(text, amount); });
+    // An amount below nothing beside a bare mark ("-808" | "￥") is a price a user cannot pay.
+    static const std::regex negativeAmount("-[0-9]+(\\.[0-9]+)?");
+    const auto bareMark = [](const std::string& text) { return text == "￥" || text == "¥"; };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!bareMark(texts[i]))
+            continue;
+        for (std::size_t next : {i - 1, i + 1}) {
+            if (next < texts.size() && std::regex_match(texts[next], negativeAmount))
+                return Broken{"text", "a negative amount beside a currency mark: \"" + texts[next] + "\""};
+        }
+    }
     for (const std::string& text : texts) {
         if (std::regex_search(text, negativeCount))
             return Broken{"text", "the screen counts less than nothing: \"" + text + "\""};

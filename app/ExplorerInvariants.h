@@ -3,6 +3,7 @@
 #include "PriceInvariant.h"
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,12 +85,15 @@ private:
     // The step leaves (back, drag-back, the back control tapped), and what showed before it.
     bool m_leaving{false};
     std::vector<const void*> m_chainBefore;
+    std::string m_dumpBefore; // the whole window tree, before a leaving step
     // The alert on show before the step, and how often in a row pressing its button brought it back.
     std::string m_alertBefore;
     int m_alertReturns{0};
     std::vector<std::string> m_secureSecrets;
     std::vector<std::string> m_plainTyped;
     PriceInvariant m_price;
+    // The last query each list call answered ("GET /v20/search.php" -> its fields but the page).
+    std::map<std::string, std::string> m_lastQueries;
     // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
     std::optional<double> m_spinnerSince;
     bool m_requestsInFlight{false}; // after the step being checked
