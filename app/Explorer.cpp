@@ -548,12 +548,23 @@ std::string Explorer::serviceFault() {
     // One path at a time: "*" would take whichever of two requests under way
     // came first. Mostly a path the screen on show just asked for (its next
     // page, its refresh), else any seen so far.
+    // Not the calls a launch makes side by side (the usage report, the update check, the place,
+    // the activity, the badge): a rule left on them lands at the next launch, where they race
+    // each other and the step may end before one of them is answered.
+    static const std::set<std::string> launchCalls{"/v20/app_Tongji.php", "/v20/AppCheckUpdate.php",
+                                                   "/v20/getAddressByLatLng.php", "/v20/AppActivity.php",
+                                                   "/utf-8/push/clear_badge.php"};
     std::vector<std::string> recent;
+    std::vector<std::string> seen;
     for (const std::string& path : m_recentPaths) {
-        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end())
+        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end() && !launchCalls.contains(path))
             recent.push_back(path);
     }
-    const std::vector<std::string>& from = !recent.empty() && draw(3) != 0 ? recent : m_paths;
+    for (const std::string& path : m_paths) {
+        if (!launchCalls.contains(path))
+            seen.push_back(path);
+    }
+    const std::vector<std::string>& from = !recent.empty() && draw(3) != 0 ? recent : seen;
     const std::string path = from.empty() ? std::string("/v20/search.php") : from[draw(from.size())];
     switch (draw(13)) {
     case 0:
