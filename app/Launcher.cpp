@@ -14,6 +14,7 @@
 #include "analytics/UsageStatsInternal.h"
 #include "connect/HeronOAuth.h"
 #include "connect/MHA.h"
+#include "connect/MHAConfig.h"
 #include "connect/MHADispatcher.h"
 #include "connect/MHAStore.h"
 #include "connect/SharedUDIDScheme.h"
@@ -154,6 +155,14 @@ void forgetSharedState() {
     passes::PassLibrary::shared().clearRecord();
     core::UserDefaults::resetStandardForTesting();
     device::Keychain::setDefaultKeychain(nullptr);
+}
+
+// The Kite layer's analytics engine, once started, outlives the bridge that
+// started it: a relaunch forgets the bridge, yet the engine still records the
+// new launch's session when the app becomes active, and posts it. Asked
+// without starting the engine (its first use would).
+bool kiteAnalyticsStarted() {
+    return sdkCall::existing() || MHAConfig::getInstance().appkey() || MHA::sessionId() != 0;
 }
 
 void drainKiteAnalytics() {
@@ -636,8 +645,9 @@ bool Launcher::settle(bool finishAnimations) {
         // The Kite layer's analytics (started with the Kite bridge) record,
         // store, ask their reachability thread and post on threads of their
         // own: the step ends once what they were handed has been posted and
-        // nothing more has reached the Kite stand-in for a few rounds.
-        if (sdkCall::existing() && !kiteAnalyticsQuiet())
+        // nothing more has reached the Kite stand-in for a few rounds. That
+        // holds after a relaunch too, which forgot the bridge but not the engine.
+        if (kiteAnalyticsStarted() && !kiteAnalyticsQuiet())
             continue;
         // A thread can hand work to the main loop after the look above (a
         // request posts its report and only then leaves the queue): the step

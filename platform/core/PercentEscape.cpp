@@ -8,10 +8,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 void appendEscaped(std::string& out, unsigned char byte) {
     out += '%';
     out += kHex[byte >> 4];

@@ -88,6 +88,11 @@ public:
     static std::optional<std::string> escape(std::string_view text, const Kept& kept, Options options);
     // The same for options that never refuse.
     static std::string escapeBytes(std::string_view text, const Kept& kept, bool keepsValidEscapes = false);
+
+    // 0-9, A-F or a-f: the digits of an escape, for readers of escaped text too.
+    static constexpr bool isHexDigit(char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    }
 };
 
 } // namespace core

@@ -18,9 +18,6 @@ bool isAlpha(char c) {
 bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
-bool isHexDigit(char c) {
-    return isAsciiDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
 bool isUnreserved(char c) {
     return isAlpha(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
@@ -43,7 +40,8 @@ bool isWellFormedText(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '%') {
-            if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
+            if (i + 2 >= text.size() || !PercentEscape::isHexDigit(text[i + 1]) ||
+                !PercentEscape::isHexDigit(text[i + 2]))
                 return false;
             i += 2;
             continue;
@@ -76,9 +74,9 @@ bool isValidIpLiteral(std::string_view literal) {
         std::size_t dot = literal.find('.');
         if (dot == std::string_view::npos || dot < 2 || dot + 1 == literal.size())
             return false;
-        return allOf(literal.substr(1, dot - 1), isHexDigit) && allOf(literal.substr(dot + 1), [](char c) {
-                   return isUnreserved(c) || isSubDelimiter(c) || c == ':';
-               });
+        return allOf(literal.substr(1, dot - 1), PercentEscape::isHexDigit) &&
+               allOf(literal.substr(dot + 1),
+                     [](char c) { return isUnreserved(c) || isSubDelimiter(c) || c == ':'; });
     }
     std::string address(literal);
     unsigned char bytes[16];
@@ -314,7 +312,8 @@ std::optional<std::string> Url::percentUnescape(std::string_view text) {
             out += text[i];
             continue;
         }
-        if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
+        if (i + 2 >= text.size() || !PercentEscape::isHexDigit(text[i + 1]) ||
+            !PercentEscape::isHexDigit(text[i + 2]))
             return std::nullopt;
         out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
         i += 2;

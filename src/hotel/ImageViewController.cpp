@@ -1,5 +1,6 @@
 #include "hotel/ImageViewController.h"
 
+#include "core/ValueText.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/ControlActions.h"
@@ -162,8 +163,7 @@ void ImageViewController::loadScrollViewWithPage(int page) {
     const ItemList<HotelImageItem>* list = photos();
     if (list && page < static_cast<int>(list->size())) {
         const auto& photo = (*list)[static_cast<std::size_t>(page)];
-        imageView->setImageFromUrl(true, photo->image_pic500.isNull() ? std::string()
-                                                                      : photo->image_pic500.stringValue());
+        imageView->setImageFromUrl(true, core::textOrEmpty(photo->image_pic500));
     }
     m_viewControllersarray[static_cast<std::size_t>(page)] = imageView;
     m_scrollView->addSubview(imageView);

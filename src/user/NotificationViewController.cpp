@@ -220,8 +220,7 @@ NotificationViewController::cellForRowAtIndexPath(ui::TableView& tableView, cons
         if (m_AppListActivity && row < m_AppListActivity->size()) {
             const AppListActivityItem& item = *m_AppListActivity->at(row);
             title->setText(core::textOrEmpty(item.activity_name));
-            subtitle->setText(item.activity_starttime.isNull() ? std::string()
-                                                               : item.activity_starttime.stringValue());
+            subtitle->setText(core::textOrEmpty(item.activity_starttime));
         }
     } else if (row < m_AppListMessage.size()) {
         title->setText(m_AppListMessage[row].notifications_title);
