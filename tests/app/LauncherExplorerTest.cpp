@@ -185,6 +185,10 @@ TEST(Explorer, RewrittenRepliesShowNoNullsAndNoAmountsBelowNothing) {
              "tap [selSearchButton:]\nopen-hotel 1\nservice rewrite /v20/getCommentByHotelId.php missing 1\n"
              "tap \"8.1 \"\n",
          "[rewritten missing]", "CommentListViewController"},
+        {"a comment's picture without its title",
+         home + "tap [selSearchButton:]\nopen-hotel 1\nservice rewrite /v20/getCommentByHotelId.php nulls 1\n"
+                "tap \"8.1 \"\ntap \"[img: hotel_comment_normal]\"\n",
+         "[rewritten nulls]", "ImageViewController"},
     };
     for (const Case& c : cases) {
         support::TempDir dir;
