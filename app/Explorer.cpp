@@ -182,8 +182,10 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     if (command && command->verb == "type" && m_launcher->m_running) {
         // What goes into a password, code, card or identity field must show nowhere in clear.
         // Only the kind's own values count: the hostile texts go into every field.
-        if (const ui::TextField* field = ui::test::editingField()) {
-            m_invariants.noteTyped(command->argument, field->isSecureTextEntry());
+        // A search bar's text is no field being edited here: it shows what it holds.
+        const ui::TextField* editing = ui::test::editingField();
+        m_invariants.noteTyped(command->argument, editing && editing->isSecureTextEntry());
+        if (const ui::TextField* field = editing) {
             FieldKind::Kind kind = FieldKind::of(*field);
             if (field->isSecureTextEntry() && !FieldKind::secret(kind))
                 kind = FieldKind::Password;

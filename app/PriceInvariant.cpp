@@ -29,17 +29,22 @@ bool ordinary(std::int64_t amount) {
     return amount > -kLargestAmount && amount < kLargestAmount;
 }
 
-// The amount a text ends with ("2间担保¥600" -> 600), if it ends with digits.
-std::optional<std::int64_t> endingAmount(const std::string& text) {
-    std::size_t start = text.size();
-    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
-        --start;
-    if (start == text.size() || text.size() - start > 15)
+// The amount after "担保" and its currency mark ("2间担保¥600", "18:00前担保HKD600" -> 600); the
+// mark may be a code of digits, so it is taken off before the number is read.
+std::optional<std::int64_t> guaranteedAmount(const std::string& text, const std::string& priceCode) {
+    const std::size_t at = text.find("担保");
+    if (at == std::string::npos)
         return std::nullopt;
-    std::int64_t amount = std::stoll(text.substr(start));
-    if (start > 0 && text[start - 1] == '-')
-        amount = -amount;
-    return amount;
+    std::string rest = text.substr(at + std::string("担保").size());
+    for (const std::string& mark : {std::string("¥"), std::string("￥"), priceCode}) {
+        if (!mark.empty() && rest.rfind(mark, 0) == 0) {
+            rest.erase(0, mark.size());
+            break;
+        }
+    }
+    if (rest.empty() || rest.size() > 15 || rest.find_first_not_of("-0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(rest);
 }
 
 // The whole number a text starts with ("3间担保¥600" -> 3).
@@ -82,6 +87,7 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
         return std::nullopt;
     FormShown shown;
     shown.planid = core::textOrEmpty(planOf(*form)["planid"]);
+    shown.priceCode = core::textOrEmpty(planOf(*form)["priceCode"]);
     shown.startTime = form->startTime();
     shown.endTime = form->endTime();
     shown.rooms = leadingCount(form->numberLabel().text());
@@ -166,6 +172,7 @@ std::optional<std::string> PriceInvariant::checkForm() const {
         }
     }
     const std::string moneyRule = core::textOrEmpty(option["money_rule"]);
+    const std::string priceCode = core::textOrEmpty(plan["priceCode"]);
     const std::int64_t wholeStay = rooms * total;
     const std::int64_t firstNights = rooms * firstNight;
     const std::string prefix = "the form for " + std::to_string(rooms) + " rooms of a plan at " +
@@ -174,14 +181,14 @@ std::optional<std::string> PriceInvariant::checkForm() const {
     // The room row, once the plan's room rule asks for a guarantee.
     if (roomRow.find("担保") != std::string::npos) {
         const std::int64_t expected = moneyRule == "2" ? wholeStay : firstNights;
-        if (endingAmount(roomRow) != expected)
+        if (guaranteedAmount(roomRow, priceCode) != expected)
             return prefix + "shows \"" + roomRow + "\" (" + std::to_string(expected) + " expected)";
     }
     if (option.isNull())
         return std::nullopt;
     if (arrivalRow.find("担保") != std::string::npos && (moneyRule == "1" || moneyRule == "2")) {
         const std::int64_t expected = moneyRule == "2" ? wholeStay : firstNights;
-        if (endingAmount(arrivalRow) != expected)
+        if (guaranteedAmount(arrivalRow, priceCode) != expected)
             return prefix + "shows \"" + arrivalRow + "\" (" + std::to_string(expected) + " expected)";
     }
     // The bar: a guarantee when the option or the room rule asks for one, and its amount.
@@ -214,9 +221,11 @@ std::optional<std::string> PriceInvariant::checkGuaranteeForm() const {
     if (!m_form || !m_form->guarantee || !m_form->amount)
         return std::nullopt;
     for (const std::string& text : kit::visibleTexts()) {
-        if (text.rfind("担保总额", 0) != 0)
+        if (text.rfind("担保总额 ", 0) != 0)
             continue;
-        if (endingAmount(text) != m_form->amount)
+        // "担保总额 ¥788", or the plan's currency code before the amount.
+        if (guaranteedAmount("担保" + text.substr(std::string("担保总额 ").size()), m_form->priceCode) !=
+            m_form->amount)
             return "the booking form showed a guarantee of " + std::to_string(*m_form->amount) +
                    " and the guarantee form shows \"" + text + "\"";
     }

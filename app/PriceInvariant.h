@@ -35,6 +35,7 @@ private:
         int rooms{0};                       // 0: not shown
         std::optional<std::int64_t> amount; // the bar's amount
         bool guarantee{false};              // the bar said a guarantee is asked
+        std::string priceCode;              // the plan's currency
     };
 
     std::optional<std::string> checkDetail() const;
