@@ -82,103 +82,88 @@ bool tapTaggedAction(const std::string& action, int tag) {
 
 } // namespace
 
-std::optional<bool> Launcher::executeBookingStep(const Command& command) {
-    using Kind = Command::ArgumentKind;
-    const std::string& verb = command.verb;
-    std::vector<std::string> notes;
-    auto done = [&](bool settled) {
-        printStep(command.text(), notes);
-        return settled;
-    };
+// remember-login MOBILE PASSWORD: what a login leaves for the next launch,
+// the login file and the keychain item.
+bool Launcher::rememberLoginStep(const Command& command) {
+    const std::vector<std::string> given = words(command.argument);
+    // The password prints as a typed password does.
+    std::string shown = "remember-login";
+    for (std::size_t i = 0; i < given.size(); ++i)
+        shown += i == 0 ? " " + given[i] : std::string(" ***");
+    if (given.size() != 2)
+        return fail(kStepFailed, "remember-login takes a mobile number and a password: " + shown);
+    if (!LocalFileTool::saveMutableDictonaryToFile(Value::dictionary({{"userName", Value(given[0])}}),
+                                                   AppDelegate::kLoginInfoFile, AppDelegate::kSavExtension) ||
+        !KeychainUtils::storeUsername(given[0], given[1], std::string(AppDelegate::kLoginServiceName), true))
+        return fail(kStepFailed, "the login could not be kept: " + shown);
+    printStep(shown, {"kept: the login of " + given[0] + " for the next launch"});
+    return true;
+}
 
-    // remember-login MOBILE PASSWORD: what a login leaves for the next launch,
-    // the login file and the keychain item.
-    if (verb == "remember-login") {
-        const std::vector<std::string> given = words(command.argument);
-        // The password prints as a typed password does.
-        std::string shown = "remember-login";
-        for (std::size_t i = 0; i < given.size(); ++i)
-            shown += i == 0 ? " " + given[i] : std::string(" ***");
-        if (command.kind != Kind::Word || given.size() != 2)
-            return fail(kStepFailed, "remember-login takes a mobile number and a password: " + shown);
-        if (!LocalFileTool::saveMutableDictonaryToFile(Value::dictionary({{"userName", Value(given[0])}}),
-                                                       AppDelegate::kLoginInfoFile,
-                                                       AppDelegate::kSavExtension) ||
-            !KeychainUtils::storeUsername(given[0], given[1], std::string(AppDelegate::kLoginServiceName),
-                                          true))
-            return fail(kStepFailed, "the login could not be kept: " + shown);
-        notes.push_back("kept: the login of " + given[0] + " for the next launch");
-        printStep(shown, notes);
-        return true;
-    }
+// open-hotel N: the hotel list's N-th row.
+bool Launcher::openHotelStep(const Command& command) {
+    const auto row = rowNumber(command.argument);
+    if (!row || *row < 1)
+        return fail(kStepFailed, "open-hotel takes a row of the hotel list (1 the first): " + command.text());
+    std::vector<std::shared_ptr<ui::TableView>> tables;
+    if (auto window = kit::keyWindow())
+        tables = ui::test::findViews<ui::TableView>(*window);
+    if (tables.empty() || !ui::test::tapRow(*tables.front(), ui::IndexPath::indexPathForRow(*row - 1, 0)))
+        return fail(kStepFailed, "no hotel list row " + command.argument + " to open");
+    return stepDone(command, settle());
+}
 
-    // open-hotel N: the hotel list's N-th row.
-    if (verb == "open-hotel") {
-        const auto row = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
-        if (!row || *row < 1)
-            return fail(kStepFailed,
-                        "open-hotel takes a row of the hotel list (1 the first): " + command.text());
-        std::vector<std::shared_ptr<ui::TableView>> tables;
-        if (auto window = kit::keyWindow())
-            tables = ui::test::findViews<ui::TableView>(*window);
-        if (tables.empty() || !ui::test::tapRow(*tables.front(), ui::IndexPath::indexPathForRow(*row - 1, 0)))
-            return fail(kStepFailed, "no hotel list row " + command.argument + " to open");
-        return done(settle());
-    }
+// book-plan N: the book button of the detail's N-th plan row.
+bool Launcher::bookPlanStep(const Command& command) {
+    const auto row = rowNumber(command.argument);
+    if (!row || *row < 1)
+        return fail(kStepFailed,
+                    "book-plan takes a plan row of the hotel detail (1 the first): " + command.text());
+    if (!tapTaggedAction("orderbuttonClicked:", *row - 1))
+        return fail(kStepFailed, "no book button on plan row " + command.argument);
+    return stepDone(command, settle());
+}
 
-    // book-plan N: the book button of the detail's N-th plan row.
-    if (verb == "book-plan") {
-        const auto row = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
-        if (!row || *row < 1)
-            return fail(kStepFailed,
-                        "book-plan takes a plan row of the hotel detail (1 the first): " + command.text());
-        if (!tapTaggedAction("orderbuttonClicked:", *row - 1))
-            return fail(kStepFailed, "no book button on plan row " + command.argument);
-        return done(settle());
-    }
+// tap-bar TAG: the order detail's bottom-bar button of that tag.
+bool Launcher::tapBarStep(const Command& command) {
+    const auto tag = rowNumber(command.argument);
+    if (!tag || !tapTaggedAction("buttonAction:", *tag))
+        return fail(kStepFailed, "no bottom-bar button " + command.argument + " on the screen");
+    return stepDone(command, settle());
+}
 
-    // tap-bar TAG: the order detail's bottom-bar button of that tag.
-    if (verb == "tap-bar") {
-        const auto tag = command.kind == Kind::Word ? rowNumber(command.argument) : std::nullopt;
-        if (!tag || !tapTaggedAction("buttonAction:", *tag))
-            return fail(kStepFailed, "no bottom-bar button " + command.argument + " on the screen");
-        return done(settle());
-    }
+// open-guests: the user centre's frequent-guests row: the member's guests
+// from the service, then their list with them (the user centre is still
+// to come; a signed-in member is needed).
+bool Launcher::openGuestsStep(const Command& command) {
+    auto from = kit::visibleScreen();
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    if (!from || !MyLirvoObject::sharedMyLirvoObject()->loginBool())
+        return fail(kStepFailed, "open-guests needs a signed-in member on the screen");
+    auto reply = std::make_shared<ServiceReply>();
+    auto service = std::make_shared<MyLirvoService>();
+    service->setDelegate(std::weak_ptr<ServiceDelegate>(reply));
+    service->userGetCommonGuest(
+        Value::dictionary({{"userid", Value(user.userid)}, {"key", Value(user.key)}}));
+    const auto started = std::chrono::steady_clock::now();
+    while (!reply->done && std::chrono::steady_clock::now() - started < kReplyLimit)
+        core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
+    const Value guests = service->userGetCommonGuestArray();
+    if (guests.isNull())
+        return fail(kStepFailed, "the service gave no frequent guests");
+    core::NotificationCenter::defaultCenter().post("hiddenTabBar");
+    push(*from,
+         ScreenFactory::shared().create("MyChangZhuPeopleViewController",
+                                        ScreenValues().set("cellArray", guests).set("gotoInt", Value(0))));
+    return stepDone(command, settle());
+}
 
-    // open-guests: the user centre's frequent-guests row: the member's guests
-    // from the service, then their list with them (the user centre is still
-    // to come; a signed-in member is needed).
-    if (verb == "open-guests" && command.kind == Kind::None) {
-        auto from = kit::visibleScreen();
-        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
-        if (!from || !MyLirvoObject::sharedMyLirvoObject()->loginBool())
-            return fail(kStepFailed, "open-guests needs a signed-in member on the screen");
-        auto reply = std::make_shared<ServiceReply>();
-        auto service = std::make_shared<MyLirvoService>();
-        service->setDelegate(std::weak_ptr<ServiceDelegate>(reply));
-        service->userGetCommonGuest(
-            Value::dictionary({{"userid", Value(user.userid)}, {"key", Value(user.key)}}));
-        const auto started = std::chrono::steady_clock::now();
-        while (!reply->done && std::chrono::steady_clock::now() - started < kReplyLimit)
-            core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
-        const Value guests = service->userGetCommonGuestArray();
-        if (guests.isNull())
-            return fail(kStepFailed, "the service gave no frequent guests");
-        core::NotificationCenter::defaultCenter().post("hiddenTabBar");
-        push(*from, ScreenFactory::shared().create(
-                        "MyChangZhuPeopleViewController",
-                        ScreenValues().set("cellArray", guests).set("gotoInt", Value(0))));
-        return done(settle());
-    }
-
-    // clear: the clear button of the field being edited.
-    if (verb == "clear" && command.kind == Kind::None) {
-        ui::TextField* field = ui::test::editingField();
-        if (!field || !ui::test::clearText(*field))
-            return fail(kStepFailed, "no field being edited shows its clear button");
-        return done(settle());
-    }
-    return std::nullopt;
+// clear: the clear button of the field being edited.
+bool Launcher::clearStep(const Command& command) {
+    ui::TextField* field = ui::test::editingField();
+    if (!field || !ui::test::clearText(*field))
+        return fail(kStepFailed, "no field being edited shows its clear button");
+    return stepDone(command, settle());
 }
 
 } // namespace lirvo::launcher

@@ -121,6 +121,9 @@ int parkingSignal() {
 
 std::atomic<int> threadsParked{0};
 
+// Where an interrupt goes instead of ending the process; -1 for nowhere.
+std::atomic<int> interruptTarget{-1};
+
 void parkThisThread(int) {
     threadsParked.fetch_add(1);
     for (;;)
@@ -197,8 +200,17 @@ void InterruptCleanup::install() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([signals] {
         int received = 0;
-        if (sigwait(&signals, &received) != 0)
-            return;
+        for (;;) {
+            if (sigwait(&signals, &received) != 0)
+                return;
+            const int target = interruptTarget.load();
+            if (received != SIGINT || target < 0)
+                break;
+            const char byte = 'c';
+            if (write(target, &byte, 1) < 0) {
+                // A full pipe already holds an unread interrupt.
+            }
+        }
         // Taken before the other threads stop: one of them may hold the lock.
         std::vector<std::string> list;
         {
@@ -218,6 +230,10 @@ void InterruptCleanup::install() {
         raise(received);
         _exit(128 + received);
     }).detach();
+}
+
+void InterruptCleanup::sendInterruptsTo(int fd) {
+    interruptTarget.store(fd);
 }
 
 void InterruptCleanup::add(const std::string& path) {

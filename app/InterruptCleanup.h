@@ -23,6 +23,12 @@ public:
     static void add(const std::string& path);
     static void remove(const std::string& path);
 
+    // While `fd` is 0 or more, SIGINT does not end the process: the watcher
+    // writes one byte to `fd` instead (the prompt's Ctrl-C cancels the line
+    // being typed, as a shell's does). -1 (the default): INT ends it as the
+    // other signals do. Any thread.
+    static void sendInterruptsTo(int fd);
+
     // Removes the registered folders now (what the watcher does on a
     // signal); the list is emptied.
     static void removeAll();

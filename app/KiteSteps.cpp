@@ -15,14 +15,9 @@ namespace lirvo::launcher {
 // login goes there; otherwise the vendor's login page opens in the layer's
 // window and answers as told: "token" (the default) redirects with a token,
 // "cancel" to the cancel address. What the bridge posts is listed.
-std::optional<bool> Launcher::executeKiteStep(const Command& command) {
-    using Kind = Command::ArgumentKind;
-    if (command.verb != "kite-login")
-        return std::nullopt;
-    const std::string outcome = command.kind == Kind::None ? "token" : command.argument;
-    if ((command.kind != Kind::None && command.kind != Kind::Word) ||
-        (outcome != "token" && outcome != "cancel"))
-        return fail(kStepFailed, "kite-login takes token or cancel: " + command.text());
+bool Launcher::kiteLoginStep(const Command& command) {
+    // The command table took token, cancel or nothing (a token).
+    const std::string outcome = command.kind == Command::ArgumentKind::None ? "token" : command.argument;
     if (kiteweb::KiteLoginEndpoints* pages = m_kite.loginPages())
         pages->setOutcome(outcome == "cancel" ? kiteweb::KiteLoginEndpoints::Outcome::Cancel
                                               : kiteweb::KiteLoginEndpoints::Outcome::TokenInFragment);

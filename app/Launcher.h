@@ -74,25 +74,79 @@ public:
 private:
     // The walker drives the steps and reads the run's state between them.
     friend class Explorer;
+    // The command table names the steps.
+    friend class CommandTable;
 
     // The home (made, or the temporary one), the phone's shared state, its
     // people, camera, photo library and screen, and the peer apps; false with
     // the reason when one cannot be had.
     bool setUpPhone(std::string* error);
     bool runCommand(const Command& command);
+    // The command's entry of the command table runs it, once the table's
+    // argument check and the entry's needs (the app running, no alert in the
+    // way of a touch) are met.
     bool execute(const Command& command);
-    // tap-tab N | camera, drag-back [POINTS], act NAME ARGS; nullopt for other verbs.
-    std::optional<bool> executeShellStep(const Command& command);
+    // Prints the command's step with its notes; `settled` is the step's outcome.
+    bool stepDone(const Command& command, bool settled, const std::vector<std::string>& notes = {});
 
-    // The phone's own commands: `tap-at X Y`, `drag X Y DX DY`, `long-press X Y`,
-    // `tap-pin N` (the N-th pin of the map on show), `background`, `foreground`.
-    // nullopt for any other verb.
-    std::optional<bool> executePhoneCommand(const Command& command);
-    // The booking road's steps (BookingSteps.cpp): remember-login, open-hotel, book-plan, clear.
-    std::optional<bool> executeBookingStep(const Command& command);
-    // service [fail|drop|lose|reply|rewrite|delay|hold|release ...] (ServiceSteps.cpp): the
-    // booking stand-in's reply script; nullopt for other verbs.
-    std::optional<bool> executeServiceStep(const Command& command);
+    // ---- the steps, one a verb (CommandTable.cpp names them) ----
+    // The screen's own (LauncherCommands.cpp).
+    bool tapStep(const Command& command);
+    bool typeStep(const Command& command);
+    bool expectStep(const Command& command);
+    bool pressStep(const Command& command);
+    bool backStep(const Command& command);
+    bool scrollToEndStep(const Command& command);
+    bool pullStep(const Command& command);
+    bool waitStep(const Command& command);
+    bool cameraStep(const Command& command);
+    bool shakeStep(const Command& command);
+    bool pushStep(const Command& command);
+    bool dumpStep(const Command& command);
+    bool composeStep(const Command& command);
+    bool crashStep(const Command& command);
+    bool relaunchStep(const Command& command);
+    bool requestsStep(const Command& command);
+    bool smsStep(const Command& command); // sms and type-sms
+    bool typeCodeStep(const Command& command);
+    // The phone's (PhoneSteps.cpp): tabs and the camera button, drags,
+    // touches at a point, pins, rows, a placeholder's actions, background.
+    bool tapTabStep(const Command& command);
+    bool dragBackStep(const Command& command);
+    bool actStep(const Command& command);
+    bool tapAtStep(const Command& command);
+    bool dragStep(const Command& command);
+    bool longPressStep(const Command& command);
+    bool tapPinStep(const Command& command);
+    bool swipeRowStep(const Command& command);
+    bool backgroundStep(const Command& command);
+    bool foregroundStep(const Command& command);
+    // The booking road's (BookingSteps.cpp).
+    bool rememberLoginStep(const Command& command);
+    bool openHotelStep(const Command& command);
+    bool bookPlanStep(const Command& command);
+    bool tapBarStep(const Command& command);
+    bool openGuestsStep(const Command& command);
+    bool clearStep(const Command& command);
+    // The booking stand-in's reply script (ServiceSteps.cpp).
+    bool serviceStep(const Command& command);
+    // The Kite bridge's facade logs in (KiteSteps.cpp).
+    bool kiteLoginStep(const Command& command);
+    // What no screen button reaches (ReachSteps.cpp): the return key, the device token, the
+    // usage records and the update check.
+    bool pressKeyStep(const Command& command);
+    bool deviceTokenStep(const Command& command);
+    bool analyticsStep(const Command& command);
+    // The phone's world (WorldSteps.cpp).
+    bool installStep(const Command& command); // install and uninstall
+    bool kiteStep(const Command& command);
+    bool peerStep(const Command& command);
+    bool openUrlStep(const Command& command);
+    bool boardsStep(const Command& command);
+    bool collectorStep(const Command& command);
+    bool frontStep(const Command& command);
+    bool robinAuthorizeStep(const Command& command);
+
     // Whether a request of the app is still on its way or being answered; one
     // on a held path counts only until it has reached the service.
     bool requestsInFlight() const;
@@ -106,14 +160,7 @@ private:
     bool loadsInFlight() const;
     // Lets the requests `service hold` still holds answer (the run ends).
     void releaseHeldReplies();
-    // kite-login [token|cancel] (KiteSteps.cpp): the Kite bridge's facade logs in; nullopt for other verbs.
-    std::optional<bool> executeKiteStep(const Command& command);
-    // press-key KEY, device-token HEX, analytics update-check (ReachSteps.cpp); nullopt for other verbs.
-    std::optional<bool> executeReachStep(const Command& command);
 
-    // The commands of the phone's world (install, uninstall, peer, open-url,
-    // boards, front): *handled tells whether it was one of them.
-    bool executeWorld(const Command& command, bool* handled);
     void endApp();
     // Runs until the app is idle: no request in flight, no background job,
     // every animation under way completed (the clock moved to its end).
@@ -137,6 +184,8 @@ private:
 
     // The selected tab and the loading overlays on the screen.
     void printShellState();
+    // How many outside interfaces the transcript lists calls of.
+    static std::size_t outsideInterfaceCount();
     void printRequests();
     void printOutsideCalls();
     std::string stable(std::string text) const;
@@ -152,9 +201,6 @@ private:
     bool loadScript(const std::string& path);
     // The lines of a script from `file` ("-" for standard input), checked as loadScript says.
     bool readScript(std::istream& file, const std::string& path);
-    // Why a command cannot run whatever the screen shows (a `wait` beyond what
-    // the clock holds); empty when it can.
-    static std::string argumentError(const Command& command);
     // Whether this run suits the journey (JourneyNeeds); false with the line printed.
     bool journeyFits(const Journey& journey);
     // Whether a kept --home can be made and written; false with the line printed.

@@ -1,29 +1,15 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace lirvo::launcher {
 
-// One line of the help: a step command or an option, what it takes and what it does.
-struct HelpEntry {
-    const char* name;      // the verb ("tap-tab") or the option ("--screen")
-    const char* arguments; // what follows it ("N | camera"); "" for nothing
-    const char* meaning;
-};
-
-// What `lirvo --help`, `help` and `help COMMAND` at the prompt print. Every
-// step command and every option has one entry in the tables of
-// LauncherHelp.cpp: a new command is a one-line addition there (a script
-// using a verb the table does not know is refused before it runs).
+// What `lirvo --help`, `help` and `help COMMAND` at the prompt print: the
+// options of LauncherOptions::table() and the commands of CommandTable::all()
+// (a new command or option is an entry there, and shows here), and the exit codes.
 class LauncherHelp final {
 public:
     LauncherHelp() = delete;
-
-    static const std::vector<HelpEntry>& commands();
-    static const std::vector<HelpEntry>& options();
-    // The command of that verb; nullptr when there is none.
-    static const HelpEntry* command(const std::string& verb);
 
     // --help: the options, the step commands and the exit codes.
     static std::string full();

@@ -2,6 +2,7 @@
 
 #include "PhoneWorld.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,16 +10,6 @@
 #include <string_view>
 
 namespace lirvo::launcher {
-
-const char* LauncherOptions::usage() {
-    return "usage: lirvo [--journey NAME | --script FILE] [--list-journeys] [--service URL]\n"
-           "             [--rooms-service URL]\n"
-           "             [--screen 320x480|320x568] [--system 6.1|7.0] [--now \"yyyy-MM-dd HH:mm\"]\n"
-           "             [--home DIR] [--log] [--installed NAME,...|none] [--no-app-switching]\n"
-           "             [--position LAT,LNG]\n"
-           "       lirvo --explore SEED [--steps N] [--shrink] | --script FILE --check\n"
-           "lirvo --help lists the options, the step commands and the exit codes.\n";
-}
 
 bool LauncherOptions::isClockTime(const std::string& text) {
     static const std::regex pattern("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2})");
@@ -59,137 +50,220 @@ bool LauncherOptions::parsePosition(const std::string& text, double* latitude, d
     return true;
 }
 
-int LauncherOptions::parseWorldOption(int argc, const char* const* argv, int i, LauncherOptions* options,
-                                      std::string* error) {
-    const std::string_view arg = argv[i];
-    if (arg == "--no-app-switching") {
-        options->appSwitching = false;
-        return 1;
+namespace {
+
+using Options = LauncherOptions;
+
+bool isWholeNumberText(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool setExploreSeed(Options& options, const std::string& text, std::string* error) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (!isWholeNumberText(text) || *end != '\0' || errno != 0) {
+        *error = "--explore takes a seed (a whole number), not " + text;
+        return false;
     }
-    if (arg != "--installed")
-        return 0;
-    if (i + 1 >= argc) {
-        *error = "--installed needs a value";
-        return -1;
+    options.exploreSeed = number;
+    return true;
+}
+
+bool setSteps(Options& options, const std::string& text, std::string* error) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (!isWholeNumberText(text) || *end != '\0' || errno != 0 || number < 1 || number > 1000000) {
+        *error = "--steps takes 1 to 1000000 steps, not " + text;
+        return false;
     }
-    std::vector<std::string> names;
-    if (!PhoneWorld::parseInstalledList(argv[i + 1], &names, error))
-        return -1;
-    options->installed = std::move(names);
-    return 2;
+    options.exploreSteps = static_cast<int>(number);
+    options.stepsGiven = true;
+    return true;
+}
+
+bool setService(std::string* out, const char* option, const std::string& text, std::string* error) {
+    static const std::regex address("https?://[^/?#\\s]+(/[^\\s]*)?");
+    if (!std::regex_match(text, address)) {
+        *error = std::string(option) + " is the service's address, http://HOST[:PORT], not " + text;
+        return false;
+    }
+    *out = text;
+    return true;
+}
+
+// Every option, in the order the help lists them.
+const std::vector<OptionEntry> kOptions = {
+    {"--journey", nullptr, "NAME", "runs that journey instead of the default one (road)",
+     [](Options& o, const std::string& v, std::string*) {
+         o.journey = v;
+         return true;
+     }},
+    {"--list-journeys", nullptr, "", "lists the journeys and what each shows",
+     [](Options& o, const std::string&, std::string*) {
+         o.listJourneys = true;
+         return true;
+     }},
+    {"--script", nullptr, "FILE",
+     "runs the commands of a file, one a line (# starts a comment; - reads them "
+     "from standard input)",
+     [](Options& o, const std::string& v, std::string*) {
+         o.scriptFile = v;
+         return true;
+     }},
+    {"--service", nullptr, "URL", "uses a running booking service instead of one started in this process",
+     [](Options& o, const std::string& v, std::string* e) {
+         return setService(&o.service, "--service", v, e);
+     }},
+    {"--rooms-service", nullptr, "URL", "the room-price host, where the service keeps it apart",
+     [](Options& o, const std::string& v, std::string* e) {
+         return setService(&o.roomsService, "--rooms-service", v, e);
+     }},
+    {"--screen", nullptr, "320x480 | 320x568", "the phone's screen (default 320x568)",
+     [](Options& o, const std::string& v, std::string* e) {
+         if (v != "320x480" && v != "320x568") {
+             *e = "--screen is 320x480 or 320x568, not " + v;
+             return false;
+         }
+         o.screenHeight = v == "320x480" ? 480 : 568;
+         return true;
+     }},
+    {"--system", nullptr, "6.1 | 7.0", "the phone's system version (default 7.0)",
+     [](Options& o, const std::string& v, std::string* e) {
+         if (v != "6.1" && v != "7.0") {
+             *e = "--system is 6.1 or 7.0, not " + v;
+             return false;
+         }
+         o.system = v;
+         return true;
+     }},
+    {"--now", nullptr, "\"yyyy-MM-dd HH:mm\"",
+     "the clock at the start, Asia/Shanghai, 1970 to 2260 (default 2013-05-01 09:00)",
+     [](Options& o, const std::string& v, std::string* e) {
+         if (!Options::isClockTime(v)) {
+             *e = "--now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), a day from " +
+                  std::to_string(Options::kFirstYear) + " to " + std::to_string(Options::kLastYear) +
+                  ", not \"" + v + "\"";
+             return false;
+         }
+         o.now = v;
+         return true;
+     }},
+    {"--home", nullptr, "DIR", "keeps the app's home in DIR (default a fresh one, removed at the end)",
+     [](Options& o, const std::string& v, std::string*) {
+         o.home = v;
+         // DIR/ is DIR: the phone's folder goes beside the home either way.
+         while (o.home.size() > 1 && o.home.back() == '/')
+             o.home.pop_back();
+         return true;
+     }},
+    {"--position", nullptr, "LAT,LNG", "where the phone is, in degrees (default the first city's centre)",
+     [](Options& o, const std::string& v, std::string* e) {
+         return Options::parsePosition(v, &o.latitude, &o.longitude, e);
+     }},
+    {"--installed", nullptr, "NAME,... | none", "the peer apps installed at the start (default all)",
+     [](Options& o, const std::string& v, std::string* e) {
+         std::vector<std::string> names;
+         if (!PhoneWorld::parseInstalledList(v, &names, e))
+             return false;
+         o.installed = std::move(names);
+         return true;
+     }},
+    {"--no-app-switching", nullptr, "", "opening another app's URL keeps the app in front",
+     [](Options& o, const std::string&, std::string*) {
+         o.appSwitching = false;
+         return true;
+     }},
+    {"--log", nullptr, "", "shows the app's log lines on standard error",
+     [](Options& o, const std::string&, std::string*) {
+         o.log = true;
+         return true;
+     }},
+    {"--explore", nullptr, "SEED", "walks the app at random against a faulty service, checking invariants",
+     &setExploreSeed},
+    {"--steps", nullptr, "N", "how many steps the walk takes (default 500)", &setSteps},
+    {"--shrink", nullptr, "", "with --explore: shortens a failing walk to a script, and names its file",
+     [](Options& o, const std::string&, std::string*) {
+         o.shrink = true;
+         return true;
+     }},
+    {"--check", nullptr, "", "with --script: checks the walk's invariants after every step",
+     [](Options& o, const std::string&, std::string*) {
+         o.check = true;
+         return true;
+     }},
+    {"--help", "-h", "", "this help (also -h)",
+     [](Options& o, const std::string&, std::string*) {
+         o.help = true;
+         return true;
+     }},
+};
+
+// The synopsis of a bad command line, from the table: every option with its value, wrapped.
+std::string synopsis() {
+    constexpr std::size_t kWidth = 100; // characters
+    const std::string lead = "usage: lirvo";
+    std::string text = lead;
+    std::size_t lineStart = 0;
+    for (const OptionEntry& option : kOptions) {
+        std::string item = std::string(" [") + option.name;
+        if (*option.value != '\0') {
+            std::string value = option.value;
+            // "320x480 | 320x568" reads "320x480|320x568" in the synopsis.
+            for (std::size_t at = value.find(" | "); at != std::string::npos; at = value.find(" | "))
+                value.replace(at, 3, "|");
+            item += " " + value;
+        }
+        item += "]";
+        if (text.size() - lineStart + item.size() > kWidth) {
+            text += "\n";
+            lineStart = text.size();
+            text += std::string(lead.size(), ' ');
+        }
+        text += item;
+    }
+    return text + "\nlirvo --help lists the options, the step commands and the exit codes.\n";
+}
+
+} // namespace
+
+const std::vector<OptionEntry>& LauncherOptions::table() {
+    return kOptions;
+}
+
+const char* LauncherOptions::usage() {
+    static const std::string text = synopsis();
+    return text.c_str();
 }
 
 std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* const* argv, std::string* error) {
     LauncherOptions options;
-    bool stepsGiven = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
-                *error = std::string(arg) + " needs a value";
-                return false;
-            }
-            *out = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (const int taken = parseWorldOption(argc, argv, i, &options, error); taken != 0) {
-            if (taken < 0)
-                return std::nullopt;
-            i += taken - 1;
-        } else if (arg == "--journey") {
-            if (!value(&options.journey))
-                return std::nullopt;
-        } else if (arg == "--list-journeys") {
-            options.listJourneys = true;
-        } else if (arg == "--script") {
-            if (!value(&options.scriptFile))
-                return std::nullopt;
-        } else if (arg == "--service") {
-            if (!value(&options.service))
-                return std::nullopt;
-            static const std::regex address("https?://[^/?#\\s]+(/[^\\s]*)?");
-            if (!std::regex_match(options.service, address)) {
-                *error = "--service is the service's address, http://HOST[:PORT], not " + options.service;
-                return std::nullopt;
-            }
-        } else if (arg == "--rooms-service") {
-            if (!value(&options.roomsService))
-                return std::nullopt;
-        } else if (arg == "--screen") {
-            if (!value(&text))
-                return std::nullopt;
-            if (text == "320x480")
-                options.screenHeight = 480;
-            else if (text == "320x568")
-                options.screenHeight = 568;
-            else {
-                *error = "--screen is 320x480 or 320x568, not " + text;
-                return std::nullopt;
-            }
-        } else if (arg == "--system") {
-            if (!value(&options.system))
-                return std::nullopt;
-            if (options.system != "6.1" && options.system != "7.0") {
-                *error = "--system is 6.1 or 7.0, not " + options.system;
-                return std::nullopt;
-            }
-        } else if (arg == "--now") {
-            if (!value(&options.now))
-                return std::nullopt;
-            if (!isClockTime(options.now)) {
-                *error = "--now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), a day from " +
-                         std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ", not \"" +
-                         options.now + "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--home") {
-            if (!value(&options.home))
-                return std::nullopt;
-            // DIR/ is DIR: the phone's folder goes beside the home either way.
-            while (options.home.size() > 1 && options.home.back() == '/')
-                options.home.pop_back();
-        } else if (arg == "--position") {
-            if (!value(&text) || !parsePosition(text, &options.latitude, &options.longitude, error))
-                return std::nullopt;
-        } else if (arg == "--explore" || arg == "--steps") {
-            if (!value(&text))
-                return std::nullopt;
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
-            if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 ||
-                (arg == "--steps" && (number < 1 || number > 1000000))) {
-                *error = std::string(arg) +
-                         (arg == "--steps" ? " takes 1 to 1000000 steps, not "
-                                           : " takes a seed (a whole number), not ") +
-                         text;
-                return std::nullopt;
-            }
-            if (arg == "--explore") {
-                options.exploreSeed = number;
-            } else {
-                options.exploreSteps = static_cast<int>(number);
-                stepsGiven = true;
-            }
-        } else if (arg == "--shrink") {
-            options.shrink = true;
-        } else if (arg == "--check") {
-            options.check = true;
-        } else if (arg == "--log") {
-            options.log = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else {
-            *error = "unknown option " + std::string(arg);
+        const std::string arg = argv[i];
+        const auto entry = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionEntry& option) {
+            return arg == option.name || (option.alias != nullptr && arg == option.alias);
+        });
+        if (entry == kOptions.end()) {
+            *error = "unknown option " + arg;
             return std::nullopt;
         }
+        std::string value;
+        if (*entry->value != '\0') {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        if (!entry->set(options, value, error))
+            return std::nullopt;
     }
     if (options.exploreSeed && (!options.journey.empty() || !options.scriptFile.empty())) {
         *error = "--explore walks from a fresh home: no --journey or --script with it";
         return std::nullopt;
     }
-    if (stepsGiven && !options.exploreSeed) {
+    if (options.stepsGiven && !options.exploreSeed) {
         *error = "--steps sets the length of the walk of --explore SEED";
         return std::nullopt;
     }

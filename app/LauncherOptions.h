@@ -6,6 +6,19 @@
 
 namespace lirvo::launcher {
 
+struct LauncherOptions;
+
+// One option of the command line: its name, the value it takes, its help and
+// what sets it. The parser reads the table, and the help and the usage print it.
+struct OptionEntry {
+    const char* name;    // "--screen"
+    const char* alias;   // another spelling ("-h"); nullptr for none
+    const char* value;   // what follows it, for the help ("320x480 | 320x568"); "" for no value
+    const char* meaning; // the help's line
+    // Sets the option from its value ("" for an option without one); false with the reason in `error`.
+    bool (*set)(LauncherOptions& options, const std::string& value, std::string* error);
+};
+
 // What `lirvo` is asked to do, from its command line.
 struct LauncherOptions {
     static constexpr double kDefaultLatitude = 31.2301;
@@ -49,6 +62,8 @@ struct LauncherOptions {
     bool shrink{false};
     bool check{false};
 
+    // Every option, in the order the help lists them.
+    static const std::vector<OptionEntry>& table();
     // The options of the arguments; nullopt with the reason in `error`.
     static std::optional<LauncherOptions> parse(int argc, const char* const* argv, std::string* error);
     // The short synopsis printed after a bad option (--help prints LauncherHelp::full()).
@@ -60,12 +75,8 @@ struct LauncherOptions {
     static bool parsePosition(const std::string& text, double* latitude, double* longitude,
                               std::string* error);
 
-private:
-    // The options of the phone's world (--installed, --no-app-switching) at
-    // argv[i]: how many arguments they took (0: not one of them), -1 with the
-    // reason in `error`.
-    static int parseWorldOption(int argc, const char* const* argv, int i, LauncherOptions* options,
-                                std::string* error);
+    // Whether --steps was given (it goes with --explore only).
+    bool stepsGiven{false};
 };
 
 } // namespace lirvo::launcher

@@ -1,8 +1,10 @@
 #include "PromptReader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <readline/history.h>
 #include <readline/readline.h>
 #include <sys/stat.h>
@@ -13,6 +15,24 @@ namespace lirvo::launcher {
 namespace {
 
 constexpr int kHistoryLines = 1000;
+
+// The line the editing library handed over; set by lineTyped.
+struct TypedLine {
+    bool done{false};
+    std::optional<std::string> text;
+};
+TypedLine* typedLine = nullptr;
+
+void lineTyped(char* line) {
+    if (typedLine == nullptr)
+        return;
+    typedLine->done = true;
+    if (line != nullptr)
+        typedLine->text = std::string(line);
+    std::free(line);
+    // No second prompt while the line's step runs.
+    rl_callback_handler_remove();
+}
 
 } // namespace
 
@@ -27,6 +47,11 @@ PromptReader::PromptReader(std::string historyFile)
     : m_historyFile(std::move(historyFile)) {
     // The launcher's own name for conditional settings in ~/.inputrc.
     rl_readline_name = "lirvo";
+    // The signals are the launcher's (its interrupt watcher): the library installs no handlers.
+    rl_catch_signals = 0;
+    rl_catch_sigwinch = 0;
+    if (pipe2(m_cancel, O_CLOEXEC | O_NONBLOCK) != 0)
+        m_cancel[0] = m_cancel[1] = -1;
     using_history();
     stifle_history(kHistoryLines);
     if (!m_historyFile.empty())
@@ -38,15 +63,53 @@ PromptReader::PromptReader(std::string historyFile)
 
 PromptReader::~PromptReader() {
     clear_history();
+    for (int fd : m_cancel)
+        if (fd >= 0)
+            close(fd);
 }
 
 std::optional<std::string> PromptReader::readLine(const std::string& prompt) {
-    char* line = readline(prompt.c_str());
-    if (line == nullptr)
-        return std::nullopt;
-    std::string text(line);
-    std::free(line);
-    return text;
+    if (m_cancel[0] < 0) {
+        char* line = readline(prompt.c_str());
+        if (line == nullptr)
+            return std::nullopt;
+        std::string text(line);
+        std::free(line);
+        return text;
+    }
+    // The library's character-at-a-time form, so that a cancel can come between two keys.
+    TypedLine typed;
+    typedLine = &typed;
+    rl_callback_handler_install(prompt.c_str(), lineTyped);
+    while (!typed.done) {
+        pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {m_cancel[0], POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            rl_callback_handler_remove();
+            break;
+        }
+        if (ready[1].revents & POLLIN) {
+            char drained[64];
+            while (read(m_cancel[0], drained, sizeof drained) > 0) {
+            }
+            // As a shell does: what was typed is dropped, and the prompt starts again below it.
+            rl_free_line_state();
+            rl_callback_sigcleanup();
+            rl_replace_line("", 0);
+            FILE* out = rl_outstream != nullptr ? rl_outstream : stdout;
+            std::fputs("^C", out);
+            std::fflush(out);
+            rl_crlf();
+            rl_on_new_line();
+            rl_redisplay();
+            continue;
+        }
+        if (ready[0].revents & (POLLIN | POLLHUP | POLLERR))
+            rl_callback_read_char();
+    }
+    typedLine = nullptr;
+    return typed.text;
 }
 
 void PromptReader::remember(const std::string& line) {

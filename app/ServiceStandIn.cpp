@@ -19,23 +19,11 @@ namespace {
 
 constexpr int kConnectTimeoutMilliseconds = 2000;
 
-// The image host's pictures. A screen asks for several at once and they load
-// side by side, so which reached the service first differs from run to run.
+// The image host's pictures.
 constexpr const char* kPicturePath = "/interface/hotelpic.php";
 
 bool isPicture(const booking::LoggedRequest& request) {
     return request.method == "GET" && request.path == kPicturePath;
-}
-
-void sortForPrinting(std::vector<booking::LoggedRequest>& requests) {
-    std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
-        if (a.path != b.path)
-            return a.path < b.path;
-        // Pictures by what they ask for, everything else as it arrived.
-        if (isPicture(a) && isPicture(b) && a.rawQuery != b.rawQuery)
-            return a.rawQuery < b.rawQuery;
-        return a.sequence < b.sequence;
-    });
 }
 
 // Whether a TCP connection to host:port can be opened within the time-out.
@@ -132,6 +120,23 @@ const std::string* ServiceStandIn::baseOf(const SentRequestLog::Entry& entry) co
 }
 
 std::vector<booking::LoggedRequest> ServiceStandIn::takeNewRequests() {
+    std::vector<booking::LoggedRequest> taken = std::move(m_pending);
+    m_pending.clear();
+    for (auto& request : collectNew())
+        taken.push_back(std::move(request));
+    m_handedOut.insert(m_handedOut.end(), taken.begin(), taken.end());
+    return taken;
+}
+
+std::vector<booking::LoggedRequest> ServiceStandIn::allRequests() {
+    for (auto& request : collectNew())
+        m_pending.push_back(std::move(request));
+    std::vector<booking::LoggedRequest> all = m_handedOut;
+    all.insert(all.end(), m_pending.begin(), m_pending.end());
+    return all;
+}
+
+std::vector<booking::LoggedRequest> ServiceStandIn::collectNew() {
     // What the client sent since the last call, in its order.
     std::vector<booking::LoggedRequest> fromClient;
     std::vector<SentRequestLog::Entry> toStandIn = std::move(m_unmatched);
@@ -157,6 +162,9 @@ std::vector<booking::LoggedRequest> ServiceStandIn::takeNewRequests() {
         arrived.push_back(std::move(request));
     }
     m_seen = last;
+    // The held requests that had not arrived at the last look were sent before everything new.
+    std::stable_sort(toStandIn.begin(), toStandIn.end(),
+                     [](const auto& a, const auto& b) { return a.order < b.order; });
     // The stand-in's entries in the order the client sent them: each client
     // entry takes the first arrival of the same method, path and query.
     std::vector<booking::LoggedRequest> ordered;
@@ -176,37 +184,16 @@ std::vector<booking::LoggedRequest> ServiceStandIn::takeNewRequests() {
         if (!matched && !entry.ended)
             m_unmatched.push_back(std::move(entry));
     }
-    // Pictures start from whichever reply came first and load side by side: they
-    // follow the service's requests, by what they ask for, so a run prints the same.
-    std::vector<booking::LoggedRequest> others;
-    const auto firstPicture = std::stable_partition(ordered.begin(), ordered.end(),
-                                                    [](const auto& request) { return !isPicture(request); });
-    others.insert(others.end(), std::make_move_iterator(firstPicture),
-                  std::make_move_iterator(ordered.end()));
-    ordered.erase(firstPicture, ordered.end());
+    // The pictures after the service's calls, each kind in the client's order (see the header).
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const auto& request) { return !isPicture(request); });
+    // What the client's record does not know, as it arrived.
     for (std::size_t i = 0; i < arrived.size(); ++i)
         if (!used[i])
-            others.push_back(std::move(arrived[i]));
-    sortForPrinting(others);
-    ordered.insert(ordered.end(), std::make_move_iterator(others.begin()),
-                   std::make_move_iterator(others.end()));
+            ordered.push_back(std::move(arrived[i]));
     ordered.insert(ordered.end(), std::make_move_iterator(fromClient.begin()),
                    std::make_move_iterator(fromClient.end()));
     return ordered;
-}
-
-std::vector<booking::LoggedRequest> ServiceStandIn::allRequests() const {
-    std::vector<booking::LoggedRequest> all;
-    if (m_server) {
-        all = m_server->requests();
-        sortForPrinting(all);
-    }
-    for (const auto& entry : SentRequestLog::all()) {
-        const std::string* base = baseOf(entry);
-        if (base != nullptr && !(m_server && base == &m_baseAddress))
-            all.push_back(ClientRequests::asLogged(entry, *base));
-    }
-    return all;
 }
 
 } // namespace lirvo::launcher

@@ -38,19 +38,25 @@ public:
     booking::BookingServer* server() const { return m_server.get(); }
 
     // The requests of the service since the last call, in the order the
-    // client sent them (its own record, SentRequestLog, must be on). With the
-    // stand-in in this process they are the stand-in's log entries (what
-    // arrived); requests the client's record does not know (a web page's)
-    // follow, by path and arrival. Against a running service, and for a
-    // separate room-price host, they are the client's record itself.
+    // client sent them (its own record, SentRequestLog, must be on: the order
+    // each request was started in). With the stand-in in this process they
+    // are the stand-in's log entries (what arrived): the service's calls in
+    // the client's order, then the pictures in the client's order (a screen
+    // starts them as its cells ask, while calls answered meanwhile start
+    // others: which of the two started first varies, the order among each
+    // does not), then requests the client's record does not know (a web
+    // page's) as they arrived. Against a running service, and for a separate
+    // room-price host, they are the client's record itself.
     std::vector<booking::LoggedRequest> takeNewRequests();
-    // Every request of the run: the stand-in's log by path and arrival, or
-    // the client's record in its order.
-    std::vector<booking::LoggedRequest> allRequests() const;
+    // Every request of the run, in the order takeNewRequests hands them out
+    // (those it has not handed out yet last, in its order).
+    std::vector<booking::LoggedRequest> allRequests();
 
 private:
     // Address, and the base stripped from it, of a client entry for the service.
     const std::string* baseOf(const SentRequestLog::Entry& entry) const;
+    // What arrived or was sent since the last look, in printing order (see takeNewRequests).
+    std::vector<booking::LoggedRequest> collectNew();
 
     std::unique_ptr<booking::BookingServer> m_server;
     std::string m_baseAddress;
@@ -58,6 +64,10 @@ private:
     std::size_t m_seen{0}; // sequence number of the last request handed out
     // Client entries sent to the in-process stand-in that it has not logged yet.
     std::vector<SentRequestLog::Entry> m_unmatched;
+    // Collected by allRequests() and not handed out by takeNewRequests() yet.
+    std::vector<booking::LoggedRequest> m_pending;
+    // Everything takeNewRequests() handed out, in its order.
+    std::vector<booking::LoggedRequest> m_handedOut;
 };
 
 } // namespace lirvo::launcher

@@ -5,6 +5,8 @@
 // what a rule did to each request ([held], [failed 500], ...).
 #include "Launcher.h"
 
+#include "ServiceRuleLine.h"
+
 #include "core/OperationQueue.h"
 #include "core/Url.h"
 #include "foundation/http/HTTPRequest.h"
@@ -21,47 +23,6 @@
 namespace lirvo::launcher {
 
 namespace {
-
-// The longest scripted delay (real seconds): a step waits at most
-// Launcher::kRequestLimit for its requests.
-constexpr double kMaxDelaySeconds = 5;
-
-// The words of the command's argument; a word in double quotes may hold
-// blanks, with \" and \\ inside it as in other quoted arguments. False when a
-// quote is not closed.
-bool splitWords(const std::string& text, std::vector<std::string>* words) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == ' ' || text[i] == '\t') {
-            ++i;
-            continue;
-        }
-        std::string word;
-        if (text[i] == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\' && i + 1 < text.size())
-                    ++i;
-                word += text[i];
-            }
-            if (i >= text.size())
-                return false;
-            ++i;
-        } else {
-            for (; i < text.size() && text[i] != ' ' && text[i] != '\t'; ++i)
-                word += text[i];
-        }
-        words->push_back(std::move(word));
-    }
-    return true;
-}
-
-std::optional<long> wholeNumber(const std::string& text, long least, long most) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < least || value > most)
-        return std::nullopt;
-    return value;
-}
 
 std::string secondsText(double seconds) {
     std::ostringstream text;
@@ -108,22 +69,17 @@ std::string ruleLine(const booking::ScriptRule& rule) {
 
 } // namespace
 
-std::optional<bool> Launcher::executeServiceStep(const Command& command) {
-    using Kind = Command::ArgumentKind;
-    if (command.verb != "service")
-        return std::nullopt;
+bool Launcher::serviceStep(const Command& command) {
     booking::BookingServer* server = m_service.server();
     if (server == nullptr)
         return fail(kStepFailed, "the reply script stays with the service at " + m_service.baseAddress());
-    std::vector<std::string> words;
-    if (command.kind == Kind::Word && !splitWords(command.argument, &words))
-        return fail(kStepFailed, "a quoted text must end with \": " + command.text());
-    if (command.kind != Kind::None && command.kind != Kind::Word)
-        return fail(kStepFailed, "service takes fail, drop, lose, reply, rewrite, delay, hold or release: " +
-                                     command.text());
+    std::string error;
+    const std::optional<ServiceRuleLine> line = ServiceRuleLine::parse(command, &error);
+    if (!line)
+        return fail(kStepFailed, error);
 
     std::vector<std::string> notes;
-    if (words.empty()) {
+    if (line->action.empty()) {
         const std::vector<booking::ScriptRule> rules = server->scriptRules();
         const std::vector<std::string> held = server->heldPaths();
         notes.push_back(rules.empty() && held.empty() ? "service rules: none" : "service rules:");
@@ -135,81 +91,34 @@ std::optional<bool> Launcher::executeServiceStep(const Command& command) {
         return true;
     }
 
-    const std::string& action = words[0];
-    auto usage = [&](const std::string& form) {
-        return fail(kStepFailed, "service " + form + ": " + command.text());
-    };
-    if (words.size() < 2 || (words[1] != "*" && words[1].rfind('/', 0) != 0))
-        return usage(action + " takes a request path (\"/v20/search.php\") or *");
-    const std::string& path = words[1];
-    // The optional last word: how many requests the rule applies to.
-    auto times = [&](std::size_t at, int* count) {
-        if (words.size() == at)
-            return true;
-        if (words.size() != at + 1)
-            return false;
-        const std::optional<long> n = wholeNumber(words[at], 1, 100000);
-        if (!n)
-            return false;
-        *count = static_cast<int>(*n);
-        return true;
-    };
-    int count = -1;
+    const std::string& action = line->action;
+    const std::string& path = line->path;
+    const int count = line->count;
     std::string done;
     if (action == "fail") {
-        const std::optional<long> status = words.size() >= 3 ? wholeNumber(words[2], 100, 599) : std::nullopt;
-        if (!status || !times(3, &count))
-            return usage("fail takes PATH STATUS [N] (a status 100 to 599)");
-        server->failWithStatus(path, static_cast<int>(*status), count);
-        done = "fails with " + words[2];
+        server->failWithStatus(path, line->status, count);
+        done = "fails with " + std::to_string(line->status);
     } else if (action == "drop") {
-        if (!times(2, &count))
-            return usage("drop takes PATH [N]");
         server->dropConnection(path, count);
         done = "hangs up without an answer";
     } else if (action == "lose") {
-        if (!times(2, &count))
-            return usage("lose takes PATH [N]");
         server->loseReply(path, count);
         done = "acts, then hangs up without its answer";
     } else if (action == "reply") {
-        if (words.size() < 3 || !times(3, &count))
-            return usage("reply takes PATH \"JSON\" [N]");
-        server->replaceReply(path, words[2], count);
-        done = "answers " + oneLineText(words[2]);
+        server->replaceReply(path, line->reply, count);
+        done = "answers " + oneLineText(line->reply);
     } else if (action == "rewrite") {
-        // The service's own reply, rewritten as a faulty service would send it.
-        const std::optional<booking::ReplyRewrite::Kind> kind =
-            words.size() >= 3 ? booking::ReplyRewrite::kindNamed(words[2]) : std::nullopt;
-        if (!kind || !times(3, &count)) {
-            std::string kinds;
-            for (const std::string& word : booking::ReplyRewrite::kindWords())
-                kinds += (kinds.empty() ? "" : ", ") + word;
-            return usage("rewrite takes PATH KIND [N] (a kind of " + kinds + ")");
-        }
-        server->rewriteReply(path, *kind, count);
-        done = "answers its reply rewritten (" + words[2] + ")";
+        server->rewriteReply(path, line->rewrite, count);
+        done = "answers its reply rewritten (" + line->reply + ")";
     } else if (action == "delay") {
-        char* end = nullptr;
-        const double seconds = words.size() >= 3 ? std::strtod(words[2].c_str(), &end) : -1;
-        if (words.size() < 3 || end == words[2].c_str() || *end != '\0' || !(seconds > 0) ||
-            seconds > kMaxDelaySeconds || !times(3, &count))
-            return usage("delay takes PATH SECONDS [N] (real seconds, at most 5)");
-        server->delayReply(path, seconds, count);
-        done = "answers " + secondsText(seconds) + " s late";
-    } else if (action == "hold" || action == "release") {
-        if (words.size() != 2)
-            return usage(action + " takes PATH alone");
-        if (action == "hold") {
-            server->holdReplies(path);
-            notes.push_back("service: " + path + " answers nothing until it is released");
-        } else {
-            server->releaseReplies(path);
-            notes.push_back("service: " + path + " answers again");
-        }
+        server->delayReply(path, line->seconds, count);
+        done = "answers " + secondsText(line->seconds) + " s late";
+    } else if (action == "hold") {
+        server->holdReplies(path);
+        notes.push_back("service: " + path + " answers nothing until it is released");
     } else {
-        return fail(kStepFailed, "service takes fail, drop, lose, reply, rewrite, delay, hold or release: " +
-                                     command.text());
+        server->releaseReplies(path);
+        notes.push_back("service: " + path + " answers again");
     }
     if (!done.empty())
         notes.push_back("service: " + path + " " + done +

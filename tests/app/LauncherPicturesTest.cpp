@@ -1,3 +1,4 @@
+#include "Journeys.h"
 #include "Launcher.h"
 #include "LauncherTestSupport.h"
 #include "shell/MyNavigationBar.h"
@@ -83,6 +84,49 @@ TEST(LauncherPicturesTest, TheScreenDumpShowsTheBarAndThePictures) {
     EXPECT_NE(tree.find("image=<service>/interface/hotelpic.php?id=h1001&s=153"), std::string::npos) << tree;
     EXPECT_NE(tree.find("background=92-69.png"), std::string::npos) << tree;
     EXPECT_EQ(err.str(), "");
+}
+
+// Requests show in the order the client sent them: a screen's pictures in the order its cells
+// asked for them (not by what they ask for: "c1001_17_0" sorts before "c1001_1_0"), and
+// `requests` lists every line the steps printed, in the order they printed them (not by path).
+TEST(LauncherPicturesTest, RequestsShowInTheOrderTheyWereSent) {
+    std::string script;
+    for (const std::string& line : Journeys::find("hotel")->commands)
+        script += line + "\n";
+    script += "requests\n";
+    const LauncherRun run = runScript(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string first = "request: GET /interface/hotelpic.php id=c1001_1_0 s=160\n";
+    const std::string second = "request: GET /interface/hotelpic.php id=c1001_17_0 s=160\n";
+    const std::size_t at = run.out.find(first);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.compare(at + first.size(), second.size(), second), 0) << run.out.substr(at, 400);
+
+    // What a step line and a list line both say: the method, the path and the fields.
+    auto request = [](std::string line) {
+        if (const std::size_t status = line.find(" -> "); status != std::string::npos)
+            line.erase(status);
+        while (!line.empty() && line.back() == ']' && line.rfind(" [") != std::string::npos)
+            line.erase(line.rfind(" ["));
+        return line;
+    };
+    std::vector<std::string> printed;
+    std::vector<std::string> listed;
+    bool inList = false;
+    for (const std::string& line : lines(run.out)) {
+        if (line == "all requests:") {
+            inList = true;
+        } else if (inList && line.rfind("  ", 0) == 0) {
+            listed.push_back(line.substr(2));
+        } else {
+            inList = false;
+            if (line.rfind("request: ", 0) == 0)
+                printed.push_back(request(line.substr(9)));
+        }
+    }
+    ASSERT_GT(printed.size(), 20u);
+    // Sorted by path, the hotel's detail (/e/json_app.php) would come before the search that found it.
+    EXPECT_EQ(listed, printed);
 }
 
 } // namespace

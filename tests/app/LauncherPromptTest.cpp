@@ -150,12 +150,54 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
     const std::string failed = run.untilPrompt();
     EXPECT_NE(failed.find("expected \"nothing like this\" is not on the screen"), std::string::npos)
         << failed;
-    EXPECT_NE(failed.find("lirvo: help lists the commands; quit or Ctrl-D ends the run"), std::string::npos)
+    EXPECT_NE(
+        failed.find("lirvo: help lists the commands; Ctrl-C cancels the line, quit or Ctrl-D ends the run"),
+        std::string::npos)
         << failed;
     run.type("expect \"GuideView\"\r");
     EXPECT_NE(run.untilPrompt().find("expect \"GuideView\" =="), std::string::npos);
+    // A line typed at the prompt gets the script check's word for a bad argument, and the prompt stays.
+    run.type("tap-tab x\r");
+    const std::string refused = run.untilPrompt();
+    EXPECT_NE(refused.find("lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab x"),
+              std::string::npos)
+        << refused;
     run.type("quit\r");
     EXPECT_EQ(run.exitStatus(), 1);
+}
+
+// Ctrl-C at the prompt cancels the line being typed, as a shell's does: the run and the app's state
+// go on (the next step is numbered on), and Ctrl-D on an empty line ends the run.
+TEST(LauncherPromptTest, CtrlCCancelsTheLineBeingTypedAndCtrlDEnds) {
+    support::TempDir dir;
+    const std::string script = dir.file("script.txt");
+    std::ofstream(script) << "expect \"GuideView\"\n";
+    TerminalRun run(dir.path(), script);
+    ASSERT_TRUE(run.started());
+    EXPECT_NE(run.untilPrompt().find("== 2. expect \"GuideView\""), std::string::npos);
+
+    // Half a line, then Ctrl-C: it never runs.
+    run.type("expect \"nothing like");
+    run.type("\x03");
+    const std::string cancelled = run.untilPrompt();
+    EXPECT_NE(cancelled.find("^C"), std::string::npos) << cancelled;
+    EXPECT_EQ(cancelled.find("is not on the screen"), std::string::npos) << cancelled;
+    // Twice in a row, on an empty line as well.
+    run.type("\x03");
+    EXPECT_NE(run.untilPrompt().find("^C"), std::string::npos);
+
+    run.type("expect \"GuideView\"\r");
+    const std::string next = run.untilPrompt();
+    EXPECT_NE(next.find("== 3. expect \"GuideView\""), std::string::npos) << next;
+    EXPECT_EQ(next.find("nothing like"), std::string::npos) << next;
+
+    run.type("\x04");
+    EXPECT_EQ(run.exitStatus(), 0);
+    // The cancelled line is not in the history either.
+    std::ifstream history(dir.file(".lirvo_history"));
+    std::stringstream lines;
+    lines << history.rdbuf();
+    EXPECT_EQ(lines.str().find("nothing like"), std::string::npos) << lines.str();
 }
 
 } // namespace

@@ -23,24 +23,28 @@ std::size_t count(const std::string& text, const std::string& part) {
 constexpr const char* kHome = "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\n";
 
 TEST(LauncherReachTest, TheStepsRefuseWhatThePhoneDoesNotShow) {
+    // A bad argument is refused before the app launches (exit 2); the others when the step runs.
     struct Row {
         const char* script;
         const char* line;
+        int status{Launcher::kStepFailed};
     };
     const Row rows[] = {
         {"press-key search\n", "lirvo: press-key: no field is being edited, so no keyboard shows\n"},
         {"tap [loadCityListViewControllerHandler:]\ntype \"yun\"\npress-key return\n",
          "lirvo: press-key: the keyboard shows the search key, not return\n"},
-        {"press-key enter\n", "lirvo: press-key takes search, return, done or go: press-key enter\n"},
+        {"press-key enter\n", "lirvo: press-key takes search, return, done or go: press-key enter\n",
+         Launcher::kUsage},
         {"device-token 12345\n",
-         "lirvo: device-token takes the token as hexadecimal digits: device-token 12345\n"},
-        {"device-token\n", "lirvo: device-token takes the token as hexadecimal digits: device-token\n"},
-        {"analytics update\n", "lirvo: analytics takes nothing or update-check: analytics update\n"},
+         "lirvo: device-token takes the token as hexadecimal digits: device-token 12345\n", Launcher::kUsage},
+        {"device-token\n", "lirvo: device-token takes HEX: device-token\n", Launcher::kUsage},
+        {"analytics update\n", "lirvo: analytics takes nothing or update-check: analytics update\n",
+         Launcher::kUsage},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         const LauncherRun run = runScript(std::string(kHome) + row.script);
-        EXPECT_EQ(run.status, Launcher::kStepFailed) << run.out;
+        EXPECT_EQ(run.status, row.status) << run.out;
         EXPECT_EQ(run.err, row.line);
     }
 }

@@ -112,6 +112,7 @@ TEST(LauncherServiceTest, AWaitPastAHeldRequestsTimeOutShowsTheTimeOut) {
     EXPECT_TRUE(contains(waited, "alert: / 网络连接超时 [确定]")) << run.out;
 }
 
+// A bad service line is refused before the app launches.
 TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
     struct Row {
         const char* command;
@@ -139,7 +140,8 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         const std::string path = dir.file("script.txt");
         std::ofstream(path) << row.command << "\n";
         const LauncherRun run = runLauncher("--script '" + path + "'");
-        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        EXPECT_EQ(run.status, Launcher::kUsage);
+        EXPECT_EQ(run.out, "") << "nothing runs";
         EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
     }
 }

@@ -562,17 +562,7 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
          "lirvo: expected \"RootViewController\" is not on the screen\n"},
         {"tap \"酒店搜索\"\n", Launcher::kStepFailed,
          "lirvo: nothing to tap on the screen for tap \"酒店搜索\"\n"},
-        {"expect \"酒店搜索\" 2\n", Launcher::kStepFailed,
-         "lirvo: only tap takes an occurrence number: expect \"酒店搜索\" 2\n"},
-        {"tap-at 160\n", Launcher::kStepFailed,
-         "lirvo: tap-at takes a point of the screen, X Y: tap-at 160\n"},
-        {"tap-at 160 300 1\n", Launcher::kStepFailed,
-         "lirvo: tap-at takes a point of the screen, X Y: tap-at 160 300 1\n"},
-        {"tap-at left top\n", Launcher::kStepFailed,
-         "lirvo: tap-at takes a point of the screen, X Y: tap-at left top\n"},
         {"tap-at 500 300\n", Launcher::kStepFailed, "lirvo: nothing takes a touch at 500 300\n"},
-        {"drag 60 300 120\n", Launcher::kStepFailed,
-         "lirvo: drag takes a start and a distance, X Y DX DY: drag 60 300 120\n"},
         // The guide's pages take no drag of their own, and there is no menu beneath them.
         {"drag 60 300 -120 0\n", Launcher::kStepFailed, "lirvo: nothing follows a drag at 60 300 -120 0\n"},
         // The user cannot reach the tab bar under the telephone sheet.
@@ -707,60 +697,67 @@ TEST(LauncherTest, AJourneyRefusesARunItDoesNotSuit) {
     EXPECT_EQ(kept.out, "");
 }
 
-// --help explains every option and every step command (from the one table
-// the prompt's help reads too) and the exit codes; every command a journey
-// uses has its entry.
-TEST(LauncherTest, TheHelpListsEveryOptionCommandAndExitCode) {
+// Each failure ends the run with the code the help names for it: the help's line of that code
+// (with its continuation lines) names the failure.
+TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
     const LauncherRun help = runLauncher("--help");
     ASSERT_EQ(help.status, 0);
-    for (const HelpEntry& option : LauncherHelp::options())
-        EXPECT_NE(help.out.find(std::string("  ") + option.name + " " + option.arguments), std::string::npos)
-            << option.name;
-    for (const HelpEntry& command : LauncherHelp::commands())
-        EXPECT_NE(help.out.find(std::string("  ") + command.name), std::string::npos) << command.name;
-    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
-        EXPECT_NE(help.out.find(code), std::string::npos) << code;
-    // Every option the parser takes is explained.
-    for (const HelpEntry& option : LauncherHelp::options()) {
-        std::string error;
-        std::vector<std::string> words = {"lirvo", option.name};
-        const std::string arguments = option.arguments;
-        if (!arguments.empty())
-            words.push_back(
-                option.name == std::string("--now")         ? "2013-05-01 09:00"
-                : option.name == std::string("--screen")    ? "320x480"
-                : option.name == std::string("--system")    ? "6.1"
-                : option.name == std::string("--position")  ? "1,2"
-                : option.name == std::string("--installed") ? "none"
-                : option.name == std::string("--service") || option.name == std::string("--rooms-service")
-                    ? "http://127.0.0.1:1"
-                : option.name == std::string("--explore") || option.name == std::string("--steps") ? "7"
-                                                                                                   : "x");
-        // Options that only go with another.
-        if (option.name == std::string("--shrink") || option.name == std::string("--steps"))
-            words.insert(words.end(), {"--explore", "1"});
-        if (option.name == std::string("--check"))
-            words.insert(words.end(), {"--script", "x"});
-        std::vector<const char*> argv;
-        for (const auto& word : words)
-            argv.push_back(word.c_str());
-        EXPECT_TRUE(LauncherOptions::parse(static_cast<int>(argv.size()), argv.data(), &error))
-            << option.name << ": " << error;
+    auto helpLineOf = [&](int code) {
+        const std::string head = "\n  " + std::to_string(code) + "  ";
+        const std::size_t at = help.out.find(head);
+        if (at == std::string::npos)
+            return std::string();
+        std::size_t end = help.out.find('\n', at + 1);
+        while (end != std::string::npos && help.out.compare(end, 6, "\n     ") == 0)
+            end = help.out.find('\n', end + 1);
+        std::string text = help.out.substr(at + 1, end - at - 1);
+        // Continuation lines read on as one sentence.
+        for (std::size_t cut = text.find("\n     "); cut != std::string::npos; cut = text.find("\n     "))
+            text.replace(cut, 6, " ");
+        return text;
+    };
+    struct Row {
+        const char* arguments;
+        const char* script; // nullptr: no --script
+        int status;
+        const char* named; // what the help's line of that code says
+    };
+    const Row rows[] = {
+        {"--frobnicate", nullptr, Launcher::kUsage, "an unknown option"},
+        {"--now tomorrow", nullptr, Launcher::kUsage, "a bad value of one"},
+        {"", "frobnicate\n", Launcher::kUsage, "line is not a command"},
+        {"", "tap-tab x\n", Launcher::kUsage, "has a bad argument"},
+        {"--script '@/missing.txt'", nullptr, Launcher::kUsage, "a script that cannot be read"},
+        {"--screen 320x480", nullptr, Launcher::kUsage, "a journey that needs what the options changed"},
+        {"--home /proc", "expect \"GuideView\"\n", Launcher::kUsage, "a home that cannot be made or written"},
+        {"", "expect \"nothing like this\"\n", Launcher::kStepFailed,
+         "an expect whose text is not on the screen"},
+        {"", "tap \"nothing like this\"\n", Launcher::kStepFailed, "nothing to tap"},
+        {"", "back\n", Launcher::kStepFailed, "no back control"},
+        {"--now '2260-12-31 23:00'", "wait 86400\n", Launcher::kStepFailed, "a wait past the year 2260"},
+        {"--service http://127.0.0.1:1", "expect \"GuideView\"\n", Launcher::kServiceFailed,
+         "the service cannot be reached"},
+        {"", "crash \"on purpose\"\n", Launcher::kSuccess,
+         "crash ends the app through the same handler, exit 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.arguments) + " " + (row.script ? row.script : ""));
+        support::TempDir dir;
+        std::string arguments = row.arguments;
+        for (std::size_t at = arguments.find('@'); at != std::string::npos; at = arguments.find('@', at + 1))
+            arguments.replace(at, 1, dir.path());
+        if (row.script)
+            arguments += " --script '" + scriptFile(dir, row.script) + "'";
+        const LauncherRun run = runLauncher(arguments);
+        EXPECT_EQ(run.status, row.status) << run.err;
+        // A crash the app's handler took is told under the code of a failure nobody caught.
+        const int helpCode = row.status == Launcher::kSuccess ? int(Launcher::kUncaughtFailure) : row.status;
+        EXPECT_NE(helpLineOf(helpCode).find(row.named), std::string::npos) << helpLineOf(helpCode);
     }
-    for (const Journey& journey : Journeys::all()) {
-        for (const auto* lines : {&journey.beforeLaunch, &journey.commands}) {
-            for (const std::string& line : *lines) {
-                std::string error;
-                if (const auto command = Command::parse(line, &error)) {
-                    EXPECT_TRUE(LauncherHelp::command(command->verb)) << journey.name << ": " << line;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(LauncherHelp::explain("tap-tab"),
-              "tap-tab N | camera\n  taps the tab bar's N-th tab (1 the first) or its camera button\n");
-    EXPECT_EQ(LauncherHelp::explain("?"), LauncherHelp::explain("help"));
-    EXPECT_EQ(LauncherHelp::explain("fly"), "no command fly (help lists the commands)\n");
+    EXPECT_NE(helpLineOf(0).find("every step ran"), std::string::npos);
+    EXPECT_NE(helpLineOf(5).find("an invariant of --explore or --check broke"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  128+N  ended by signal N (130: Ctrl-C while a step runs"),
+              std::string::npos);
 }
 
 // The default journey opens the side menu with a drag at the home root,
@@ -947,23 +944,27 @@ TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyC
     const LauncherRun run = runLauncher("--script '" + scriptFile(dir, toTheHotel + "book-plan 1\n") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(hasLine(run.out, "screen: LoginViewController")) << run.out;
+    // A bad argument is refused before the app launches (exit 2); the others when the step runs.
     struct Row {
         const char* script;
         const char* line;
+        int status{Launcher::kStepFailed};
     };
     const Row rows[] = {
         {"book-plan 99\n", "lirvo: no book button on plan row 99\n"},
         {"back\nopen-hotel 10\n", "lirvo: no hotel list row 10 to open\n"},
         {"clear\n", "lirvo: no field being edited shows its clear button\n"},
         {"remember-login 100\n",
-         "lirvo: remember-login takes a mobile number and a password: remember-login 100\n"},
+         "lirvo: remember-login takes a mobile number and a password: remember-login 100\n",
+         Launcher::kUsage},
         {"remember-login 100 secret 3\n",
-         "lirvo: remember-login takes a mobile number and a password: remember-login 100 *** ***\n"},
+         "lirvo: remember-login takes a mobile number and a password: remember-login 100 *** ***\n",
+         Launcher::kUsage},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         const LauncherRun refused = runScript(toTheHotel + row.script);
-        EXPECT_EQ(refused.status, Launcher::kStepFailed);
+        EXPECT_EQ(refused.status, row.status);
         EXPECT_EQ(refused.err, row.line);
     }
 }
@@ -1308,17 +1309,19 @@ TEST(LauncherTest, DragBackAndBackWorkTheVisibleStack) {
 }
 
 TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
+    // A bad argument is refused before the app launches (exit 2); the others when the step runs.
     struct Row {
         const char* script;
         const char* line;
+        int status{Launcher::kStepFailed};
     };
     const Row rows[] = {
         {"tap-tab 5\n", "lirvo: no tab 5 to tap on the screen\n"},
         {"back\n",
          "lirvo: no back control on the screen of RootViewController (drag-back drags a screen away "
          "where it follows the finger)\n"},
-        {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n"},
-        {"act\n", "lirvo: act takes an action and its arguments: act\n"},
+        {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n", Launcher::kUsage},
+        {"act\n", "lirvo: act takes NAME ARGS...: act\n", Launcher::kUsage},
         {"act dates 2013-05-02 2013-05-04\n",
          "lirvo: act: the screen RootViewController is no placeholder with test actions\n"},
         // The first-launch hint covers the home form until it is tapped away.
@@ -1335,7 +1338,7 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         const LauncherRun run = runScript(std::string("scroll-to-end\ntap [onStartButton:]\n") + row.script);
-        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err, row.line);
     }
     // Before the tabs are built, nothing takes a drag.

@@ -151,19 +151,22 @@ TEST(PhoneWorldTest, TheMicroblogIsInstalledByDefaultAndTakesItsCommands) {
 }
 
 TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
+    // A name or a command no peer has is refused before the app launches (exit 2).
     struct Row {
         const char* script;
         const char* line;
+        int status{Launcher::kStepFailed};
     };
     const Row rows[] = {
         {"install bogus\n",
-         "lirvo: no peer app named \"bogus\" (known: testapp, finch, robin, kite, kitezone; or none)\n"},
+         "lirvo: install takes a peer app's name (testapp, finch, robin, kite, kitezone): install bogus\n",
+         Launcher::kUsage},
         {"uninstall testapp\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"peer testapp open x://\n", "lirvo: no peer app named \"testapp\" is installed\n"},
         {"install testapp\npeer testapp frobnicate\n",
          "lirvo: the app TestApp knows open URL, answer URL, hold, copy TEXT, keep BOARD TYPE TEXT and "
          "received\n"},
-        {"peer\n", "lirvo: peer takes an app and its command: peer\n"},
+        {"peer\n", "lirvo: peer takes APP COMMAND...: peer\n", Launcher::kUsage},
         {"peer finch answer abc\n", "lirvo: the app Finch answers with a whole number, not \"abc\"\n"},
         {"peer finch answer 2147483648\n",
          "lirvo: the app Finch answers with a whole number, not \"2147483648\"\n"},
@@ -177,7 +180,7 @@ TEST(PhoneWorldTest, AFailedWorldCommandEndsTheRunWithOneLine) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         const LauncherRun run = runScript(row.script);
-        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err, row.line);
     }
 }
