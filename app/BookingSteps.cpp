@@ -5,6 +5,7 @@
 #include "Launcher.h"
 
 #include "KitDriver.h"
+#include "LauncherText.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "service/MyLirvoObject.h"
@@ -25,7 +26,6 @@
 #include "ui/test/ViewTree.h"
 
 #include <chrono>
-#include <sstream>
 
 namespace lirvo::launcher {
 
@@ -34,14 +34,6 @@ namespace {
 using core::Value;
 
 constexpr auto kReplyLimit = std::chrono::seconds(10); // real time
-
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string word; in >> word;)
-        out.push_back(word);
-    return out;
-}
 
 std::optional<int> rowNumber(const std::string& text) {
     char* end = nullptr;
@@ -85,7 +77,7 @@ bool tapTaggedAction(const std::string& action, int tag) {
 // remember-login MOBILE PASSWORD: what a login leaves for the next launch,
 // the login file and the keychain item.
 bool Launcher::rememberLoginStep(const Command& command) {
-    const std::vector<std::string> given = words(command.argument);
+    const std::vector<std::string> given = launcherText::words(command.argument);
     // The password prints as a typed password does.
     std::string shown = "remember-login";
     for (std::size_t i = 0; i < given.size(); ++i)

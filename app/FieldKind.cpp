@@ -7,6 +7,7 @@
 #include "ui/test/ViewTree.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace lirvo::launcher {
@@ -155,8 +156,10 @@ bool FieldKind::secret(Kind kind) {
 }
 
 const char* FieldKind::name(Kind kind) {
-    static const char* const names[] = {"mobile",   "password", "code",  "card number", "CVV2", "card tail",
-                                        "identity", "name",     "email", "place",       "other"};
+    static const char* const names[] = {
+        "mobile",    "member's mobile", "password", "code",  "card number", "CVV2",
+        "card tail", "identity",        "name",     "email", "place",       "other"};
+    static_assert(std::size(names) == Other + 1);
     return names[kind];
 }
 

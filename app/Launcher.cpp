@@ -450,7 +450,28 @@ bool Launcher::launchApp(const std::string& header) {
         });
     m_app = AppDelegate::create();
     m_appStarted = true;
-    kit::finishLaunching(m_app);
+    // The service answers the launch's calls once the launch has returned. A
+    // remembered login's call answered while a loaded machine still runs the
+    // launch would leave the network free for the home screen's own call,
+    // which otherwise waits its turn: the same launch would send different calls.
+    struct AnswersWait {
+        booking::BookingServer* service;
+        explicit AnswersWait(booking::BookingServer* server)
+            : service(server) {
+            if (service != nullptr)
+                service->setAllAnswersWait(true);
+        }
+        ~AnswersWait() {
+            if (service != nullptr)
+                service->setAllAnswersWait(false);
+        }
+        AnswersWait(const AnswersWait&) = delete;
+        AnswersWait& operator=(const AnswersWait&) = delete;
+    };
+    {
+        const AnswersWait wait(m_service.server());
+        kit::finishLaunching(m_app);
+    }
     m_running = true;
     // The launch's own work settles before the app becomes active, so the
     // version check (which stays off the network while other requests are

@@ -8,17 +8,20 @@
 #include "CommandTable.h"
 #include "KitDriver.h"
 #include "LauncherText.h"
+#include "core/Clock.h"
 #include "foundation/json/Json.h"
 #include "shell/AppDelegate.h"
 #include "ui/Application.h"
 #include "ui/TextField.h"
 #include "ui/UncaughtExceptionHandler.h"
+#include "ui/test/Environment.h"
 #include "ui/test/TextInput.h"
 #include "ui/test/ViewTree.h"
 #include "user/FeedBackViewController.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <typeinfo>
 
 namespace lirvo::launcher {
@@ -232,7 +235,23 @@ bool Launcher::waitStep(const Command& command) {
     if (core::Clock::now().timeIntervalSince1970() + seconds >= LauncherOptions::kClockEnd)
         return fail(kStepFailed, "wait would take the clock past the year " +
                                      std::to_string(LauncherOptions::kLastYear) + ": " + command.text());
-    kit::advance(seconds);
+    // Each timer due within the wait runs at its own time, and what it sent
+    // is answered before the next one comes due, as those seconds pass for the
+    // network too: a call a timer retries then finds the network as the one
+    // before it left it, whatever the machine's load.
+    const core::Date target = core::Clock::now().addingTimeInterval(seconds > 0 ? seconds : 0);
+    for (int stops = 0; stops < ui::test::kMaxStopsPerAdvance; ++stops) {
+        const std::optional<double> due = ui::test::secondsUntilNextDue();
+        if (!due || core::Clock::now().addingTimeInterval(*due) > target)
+            break;
+        // A hair past the due time, so that a fire date between two of the
+        // clock's steps is reached.
+        kit::advance(*due + 1e-9);
+        if ((requestsInFlight() || picturesLoading() || loadsInFlight()) && !settle(false))
+            return stepDone(command, false);
+    }
+    const double left = target.timeIntervalSinceDate(core::Clock::now());
+    kit::advance(left > 0 ? left : 0);
     return stepDone(command, settle());
 }
 

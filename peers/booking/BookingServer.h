@@ -102,6 +102,8 @@ public:
     // Requests on a held path are logged at once but answered only after release.
     void holdReplies(const std::string& path);
     void releaseReplies(const std::string& path);
+    // Every answer waits (nothing marked held) until called again with false.
+    void setAllAnswersWait(bool wait) { m_script.setAllAnswersWait(wait); }
     void clearScript(const std::string& path);
     void clearScripts();
     // What is in force: the rules in the order they apply, the held paths,

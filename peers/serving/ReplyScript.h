@@ -93,9 +93,17 @@ public:
         std::lock_guard lock(m_mutex);
         return !m_shutdown && heldLocked(path);
     }
+    // Every answer waits until let go, with no path counting as held and no
+    // request marked: a caller keeps the answers back while its own work runs.
+    void setAllAnswersWait(bool wait) {
+        std::lock_guard lock(m_mutex);
+        m_allAnswersWait = wait;
+        m_changed.notify_all();
+    }
     // Blocks while `path` is held; returns at once after shutdown().
     void waitWhileHeld(const std::string& path) {
         std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_shutdown || !m_allAnswersWait; });
         auto released = [&] { return m_shutdown || !heldLocked(path); };
         if (released())
             return;
@@ -163,6 +171,7 @@ private:
     std::set<std::string> m_held;
     std::map<std::string, std::size_t> m_waiting; // requests waiting, by path
     bool m_shutdown{false};
+    bool m_allAnswersWait{false};
 };
 
 } // namespace serving

@@ -1,5 +1,7 @@
 #include "imaging/ImageDecoder.h"
 
+#include "imaging/PictureDataCheck.h"
+
 #include <stb_image.h>
 
 #include <climits>
@@ -19,7 +21,8 @@ bool isPngOrJpeg(const core::Bytes& data) {
 } // namespace
 
 std::optional<Bitmap> ImageDecoder::decode(const core::Bytes& data) {
-    if (!isPngOrJpeg(data) || data.size() > static_cast<std::size_t>(INT_MAX))
+    if (!isPngOrJpeg(data) || data.size() > static_cast<std::size_t>(INT_MAX) ||
+        !PictureDataCheck::mayBeDecoded(data))
         return std::nullopt;
     const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
     const int length = static_cast<int>(data.size());

@@ -330,7 +330,12 @@ ssize_t HttpReadStream::take(std::size_t length, Copy&& copy, Direct&& direct) {
         m_bodyOffset += n;
         m_bodyBytesTaken += n;
         if (m_bodyOffset >= m_body.size()) { // all taken (or handed over whole)
-            m_body.clear();
+            // A body read on demand from now on needs the buffer no more: what
+            // came ahead with the head does not stay held beside the body.
+            if (holdsBodyForDemand())
+                core::Bytes().swap(m_body);
+            else
+                m_body.clear();
             m_bodyOffset = 0;
         } else if (m_bodyOffset > kMaxBufferedBodyBytes) {
             m_body.erase(m_body.begin(), m_body.begin() + static_cast<std::ptrdiff_t>(m_bodyOffset));

@@ -1,5 +1,7 @@
 #include "ui/PictureDecoder.h"
 
+#include "imaging/PictureDataCheck.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -131,6 +133,10 @@ namespace ui {
 PictureDecoder::Outcome PictureDecoder::decodeWithin(const core::Bytes& data, std::size_t maxBytes) {
     Outcome outcome;
     if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX))
+        return outcome;
+    // Faults the decoder does not guard against: a JPEG scan naming a table
+    // the file never defined, a PNG chunk claiming more than the file holds.
+    if (!imaging::PictureDataCheck::mayBeDecoded(data))
         return outcome;
     // What the header says decoding will hold is refused before any of it is.
     if (std::optional<std::uint64_t> least = leastBytesOfPng(data); least && *least > maxBytes) {

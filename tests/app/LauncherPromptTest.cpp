@@ -29,6 +29,14 @@ public:
         if (m_pid == 0) {
             setenv("HOME", home.c_str(), 1);
             setenv("TERM", "xterm", 1);
+            // A terminal's session starts with Ctrl-C and Ctrl-\ at their defaults; a test run
+            // started in the background of a shell inherits them ignored, and an ignored signal
+            // never reaches the launcher's watcher.
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGQUIT, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             execl(LIRVO_LAUNCHER, "lirvo", "--script", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -75,14 +75,18 @@ std::optional<core::Bytes> DataDecompressor::uncompressBytes(const std::uint8_t*
 }
 
 void DataDecompressor::growTo(core::Bytes& output, std::size_t size, std::size_t most) {
-    // The usual doubling, but never past what the piece may ever need, and
-    // straight to that once past half of it: a body near its limit is not
-    // moved into a buffer twice its size, and what is moved is never more
-    // than half the limit (held beside the new buffer while it moves).
+    // The usual doubling while the buffer is small. Past one piece, a buffer
+    // with a limit is made at once at the most it may ever need: grown by
+    // copying, the old buffer would be held beside the new one (up to half
+    // the limit more), so a body at its limit would cost half as much again.
+    // Only what is written is touched, so a body that stays small costs its
+    // size; what is set aside is address space (and never more than
+    // kMostSetAsideBytes: a larger limit grows as before).
     if (size > output.capacity()) {
-        const std::size_t doubled =
-            output.capacity() > most / 2 ? most : std::min(output.capacity() * 2, most);
-        output.reserve(std::max(size, doubled > most / 2 ? most : doubled));
+        std::size_t wanted = std::min(std::max(size, output.capacity() * 2), most);
+        if (most <= kMostSetAsideBytes && wanted > kGrowthToLimitBytes)
+            wanted = most;
+        output.reserve(std::max(size, wanted));
     }
     output.resize(size);
 }

@@ -26,6 +26,9 @@ public:
     // than this, so that even a one-byte piece can expand.
     static constexpr std::size_t kMinimumGrowthBytes = 1024;
     static constexpr std::size_t kMeasurePieceBytes = 65536; // inflated at a time while measuring
+    // A buffer with a limit that needs more than this is made at its limit.
+    static constexpr std::size_t kGrowthToLimitBytes = 65536;
+    static constexpr std::size_t kMostSetAsideBytes = 256u << 20; // the largest limit so made at once
 
     static std::unique_ptr<DataDecompressor> decompressor();
     ~DataDecompressor();
@@ -81,7 +84,8 @@ public:
 
 private:
     DataDecompressor() = default;
-    // Resizes `output` to `size`, its buffer never made larger than `most`.
+    // Resizes `output` to `size`, its buffer never made larger than `most`
+    // (kUnlimited: no limit).
     static void growTo(core::Bytes& output, std::size_t size, std::size_t most);
 
     z_stream m_zStream{};

@@ -10,6 +10,7 @@
 #include "foundation/http/HTTPRequestOptions.h"
 #include "foundation/http/HTTPRequestReporter.h"
 #include "foundation/http/ProxyScriptRunner.h"
+#include "foundation/http/ReceivedDataQueue.h"
 #include "foundation/http/RequestThrottle.h"
 #include "foundation/http/ResponseBodySink.h"
 #include "foundation/http/SharedBytes.h"
@@ -713,6 +714,9 @@ private:
     ResponseBodySink::Destination bodyDestination();
     bool responseHasBody() const;
     void failResponseTooLarge();
+    // Hands bytes read for a data delegate on to the main thread (at once
+    // when on it); `mayStillCome` as for ReceivedDataQueue::append.
+    void handOnReceivedData(core::Bytes bytes, std::uint64_t mayStillCome);
     bool writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength,
                              const std::vector<core::Bytes>* inflated);
     void handleStreamComplete();
@@ -808,6 +812,7 @@ private:
     HTTPRequestOptions m_options;                  // [options lock]
     HTTPRequestReporter m_reporter{m_requestLock}; // its fields under the request lock
     ResponseBodySink m_body;                       // its own body lock; streams on the request thread
+    ReceivedDataQueue m_receivedData;              // its own lock; bytes waiting for a data delegate
 
     // ---- identity ----
     std::optional<core::Url> m_url;            // [field lock]; setURL also takes the request lock

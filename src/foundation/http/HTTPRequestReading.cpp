@@ -17,6 +17,8 @@
 #include "net/HttpMessage.h"
 #include "net/HttpReadStream.h"
 
+#include <algorithm>
+
 namespace lirvo {
 
 using namespace httprequest_internal;
@@ -355,6 +357,15 @@ void HTTPRequest::handleBytesAvailable() {
     const ResponseBodySink::Destination destination = bodyDestination();
     // A redirect that resumes a download drops what the server says about it.
     const bool dropsBody = m_needsRedirect && settings.shouldRedirect && settings.allowResumeForFileDownloads;
+    if (destination == ResponseBodySink::Destination::Delegate && !inflating) {
+        // A plain body handed on is read no more than one byte past what its
+        // limit leaves: that byte fails it, and no more is held for it.
+        const std::uint64_t handed = m_body.bytesHandedOn();
+        const std::uint64_t room =
+            settings.maxInflatedBytes > handed ? settings.maxInflatedBytes - handed : 0;
+        if (room < chunk)
+            chunk = static_cast<std::size_t>(room) + 1;
+    }
 
     // Each byte is moved once from the stream: onto the end of the body kept
     // in memory, into the chunk handed to the delegate (the stream's own
@@ -371,6 +382,10 @@ void HTTPRequest::handleBytesAvailable() {
             [&stream](core::Bytes& into, std::size_t length) { return stream.readAppending(into, length); },
             chunk, m_contentLength, stream.bytesAvailable(), settings.maxResponseBytesInMemory, &count);
     } else {
+        // Made once at the read's size: a read the socket serves in parts
+        // does not grow it past that.
+        if (destination == ResponseBodySink::Destination::Delegate)
+            raw.reserve(chunk);
         count = m_readStream->readAppending(raw, chunk);
     }
     if (count < 0) {
@@ -408,18 +423,22 @@ void HTTPRequest::handleBytesAvailable() {
 
     switch (destination) {
     case ResponseBodySink::Destination::Delegate: {
-        std::shared_ptr<HTTPRequest> request = self();
-        auto handOn = [&request](core::Bytes data) {
-            HTTPRequestReporter::onMainThread([request, data = std::move(data)] {
-                request->m_reporter.passOnReceivedData(*request, data);
-            });
-        };
+        // What the limit still leaves, counted from before this chunk.
+        std::uint64_t chunkBytes = inflating ? 0 : n;
+        for (const core::Bytes& piece : prepared.inflated)
+            chunkBytes += piece.size();
+        const std::uint64_t handed = m_body.bytesHandedOn();
+        std::uint64_t mayStillCome =
+            (settings.maxInflatedBytes > handed ? settings.maxInflatedBytes - handed : 0) + chunkBytes;
         if (!inflating) {
-            handOn(std::move(raw));
+            handOnReceivedData(std::move(raw), mayStillCome);
             break;
         }
-        for (core::Bytes& piece : prepared.inflated)
-            handOn(std::move(piece));
+        for (core::Bytes& piece : prepared.inflated) {
+            const std::size_t size = piece.size();
+            handOnReceivedData(std::move(piece), mayStillCome);
+            mayStillCome -= std::min<std::uint64_t>(size, mayStillCome);
+        }
         break;
     }
     case ResponseBodySink::Destination::File:
@@ -429,6 +448,31 @@ void HTTPRequest::handleBytesAvailable() {
         m_body.keep(raw.data(), n, prepared);
         break;
     }
+}
+
+void HTTPRequest::handOnReceivedData(core::Bytes bytes, std::uint64_t mayStillCome) {
+    if (bytes.empty())
+        return;
+    if (core::RunLoop::isMainThread()) {
+        m_reporter.passOnReceivedData(*this, bytes);
+        return;
+    }
+    // One task takes whatever has gathered by the time the main thread gets
+    // to it (while nothing else was queued in between); the bytes wait in the
+    // queue's pieces, not in a task each.
+    const std::uint64_t batch =
+        m_receivedData.append(bytes.data(), bytes.size(), mayStillCome, HTTPRequestReporter::queuedCount());
+    if (batch == 0)
+        return;
+    std::shared_ptr<HTTPRequest> request = self();
+    HTTPRequestReporter::onMainThread([request, batch] {
+        std::vector<core::Bytes> pieces = request->m_receivedData.take(batch);
+        for (core::Bytes& piece : pieces) {
+            request->m_reporter.passOnReceivedData(*request, piece);
+            core::Bytes().swap(piece); // gone as soon as it is passed on
+        }
+    });
+    m_receivedData.queued(batch, HTTPRequestReporter::queuedCount());
 }
 
 bool HTTPRequest::writeToDownloadFile(const std::uint8_t* raw, std::size_t rawLength,
@@ -581,10 +625,8 @@ void HTTPRequest::scheduleReadStream() {
         std::lock_guard guard(m_fieldLock);
         m_lastActivityTime = core::Clock::now();
     }
-    if (m_countsAsNetworkActivity.load()) {
+    if (m_countsAsNetworkActivity.load() && !m_activityCounted.exchange(true))
         NetworkActivity::shared().streamScheduled();
-        m_activityCounted = true;
-    }
     std::weak_ptr<core::Operation> weak = weak_from_this();
     m_readStream->setClient(kStreamEventMask, [weak](net::HttpReadStream&, unsigned event) {
         if (auto operation = weak.lock())
@@ -635,6 +677,9 @@ void HTTPRequest::recordSent(const core::Url& requestURL) {
 }
 
 void HTTPRequest::markAsFinished() {
+    // Counted since it started, ended before a stream was ever scheduled.
+    if (m_activityCounted.exchange(false))
+        NetworkActivity::shared().streamUnscheduled();
     SentRequestLog::recordEnded(m_sentOrder, m_responseStatusCode.load());
     setState(State::Done);
     removeTemporaryBodyFiles();

@@ -9,6 +9,7 @@
 #include "foundation/http/HTTPRequestRedirectDelegate.h"
 #include "foundation/http/ProgressDelegate.h"
 
+#include <atomic>
 #include <utility>
 
 namespace lirvo {
@@ -20,11 +21,20 @@ HTTPRequestReporter::~HTTPRequestReporter() {
     releaseBlocksOnMainThread();
 }
 
+namespace {
+std::atomic<std::uint64_t> g_queuedCount{0};
+} // namespace
+
+std::uint64_t HTTPRequestReporter::queuedCount() {
+    return g_queuedCount.load();
+}
+
 void HTTPRequestReporter::onMainThread(std::function<void()> block) {
     if (core::RunLoop::isMainThread()) {
         block();
         return;
     }
+    g_queuedCount.fetch_add(1);
     // Due at once: the sender's loop wakes the main loop before its next
     // callback, or as its turn ends (a sender whose loop is not running
     // wakes it now).
@@ -36,6 +46,7 @@ void HTTPRequestReporter::onMainThreadSoon(std::function<void()> block) {
         block();
         return;
     }
+    g_queuedCount.fetch_add(1);
     core::RunLoop::main().performSoon(std::move(block), kSoonReportWait);
 }
 

@@ -142,6 +142,9 @@ public:
     // waking it, so that the next report's wake-up carries both; it is woken
     // for this one at the latest kSoonReportWait later. Order is kept.
     static void onMainThreadSoon(std::function<void()> block);
+    // How many blocks the two above have queued for the main thread so far:
+    // what was queued after a given count runs after what was queued before.
+    static std::uint64_t queuedCount();
     static constexpr std::chrono::microseconds kSoonReportWait{1000};
     // The engine's progress lock: progress bookkeeping and the end-of-download
     // file handling of every request (class-wide, recursive).

@@ -21,7 +21,17 @@ using namespace httprequest_internal;
 
 void HTTPRequest::startAsynchronous() {
     m_sentOrder = SentRequestLog::takeOrder();
-    sharedQueue().addOperation(self());
+    // A request the queue starts at once uses the network from here, not only
+    // once the request thread has opened its stream: a call that looks right
+    // after this one (on the same thread) finds it in use however soon that
+    // thread gets to it. One left waiting in the queue does not count yet.
+    core::OperationQueue& queue = sharedQueue();
+    const int most = queue.maxConcurrentOperationCount();
+    if (m_countsAsNetworkActivity.load() && !queue.isSuspended() &&
+        (most < 0 || queue.operationCount() < static_cast<std::size_t>(most)) &&
+        !m_activityCounted.exchange(true))
+        NetworkActivity::shared().streamScheduled();
+    queue.addOperation(self());
 }
 
 void HTTPRequest::start() {

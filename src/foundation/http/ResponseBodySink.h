@@ -91,7 +91,7 @@ public:
     // a file or a delegate stopping at what `maxInflatedBytes` leaves of the
     // attempt's inflated bytes), or checks that a raw chunk for memory fits,
     // or one for a delegate within what `maxInflatedBytes` leaves of the
-    // attempt's bytes handed on (a plain body queues for the main thread as
+    // attempt's bytes handed on (a plain body waits for the main thread as
     // an inflated one does).
     Chunk prepare(const std::uint8_t* raw, std::size_t length, Destination destination, bool inflating,
                   std::uint64_t maxBytesInMemory, std::uint64_t maxInflatedBytes);
@@ -105,6 +105,9 @@ public:
     // when it will not come in one read. `*count` is the reader's answer.
     Chunk keepRead(const Reader& read, std::size_t maxLength, std::uint64_t expectedLength,
                    std::size_t availableNow, std::uint64_t maxBytesInMemory, ssize_t* count);
+    // The bytes this attempt has handed on to a file or a delegate so far
+    // (inflated when the body is), as counted against `maxInflatedBytes`.
+    std::uint64_t bytesHandedOn() const { return m_inflatedOutsideMemory; }
     // Whether the download's files are open (the first chunk opened them).
     bool filesAreOpen() const { return static_cast<bool>(m_fileStream); }
     // Opens the temporary file (a new unique path when none is set), and the

@@ -1,7 +1,9 @@
 #include "imaging/BitmapScaler.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/PictureDataCheck.h"
 #include "imaging/PngEncoder.h"
+#include "support/HeapPeak.h"
 #include "support/TempDir.h"
 #include "ui/Image.h"
 #include "ui/ImageRepresentation.h"
@@ -65,6 +67,88 @@ TEST(ImagingTest, JpegDecodesAtItsSizeAndOtherBytesDoNot) {
     for (const core::Bytes& bad :
          {core::Bytes{}, core::Bytes(gif.begin(), gif.end()), core::Bytes(jpeg->begin(), jpeg->begin() + 20)})
         EXPECT_FALSE(imaging::ImageDecoder::decode(bad));
+}
+
+// The offsets of the class-and-id bytes of every Huffman table in a JPEG.
+std::vector<std::size_t> huffmanTableIds(const core::Bytes& jpeg) {
+    std::vector<std::size_t> ids;
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xff && jpeg[at + 1] != 0xda;) {
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        if (jpeg[at + 1] == 0xc4) {
+            for (std::size_t table = at + 4; table + 17 <= at + 2 + length;) {
+                ids.push_back(table);
+                std::size_t codes = 0;
+                for (std::size_t i = 1; i <= 16; ++i)
+                    codes += jpeg[table + i];
+                table += 17 + codes;
+            }
+        }
+        at += 2 + length;
+    }
+    return ids;
+}
+
+TEST(ImagingTest, AJpegWhoseScanNamesAHuffmanTableItNeverDefinedIsRefused) {
+    // The decoder would build no table for it and read the one it never
+    // built, following garbage as indexes (a read far out of its memory).
+    // Made from our own JPEG by defining one of its four tables under an id
+    // no scan names; both decoders refuse it, and the untouched file decodes.
+    const core::Bytes jpeg = *imaging::JpegEncoder::encode(halves(16, 16), 0.9);
+    const std::vector<std::size_t> ids = huffmanTableIds(jpeg);
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_TRUE(imaging::PictureDataCheck::jpegScansUseDefinedTables(jpeg));
+    EXPECT_TRUE(imaging::ImageDecoder::decode(jpeg));
+    EXPECT_TRUE(ui::Image::imageWithData(jpeg));
+    for (std::size_t at : ids) {
+        core::Bytes renamed = jpeg;
+        const int kind = renamed[at] >> 4;
+        const int id = renamed[at] & 0x0f;
+        SCOPED_TRACE(std::string(kind == 0 ? "DC " : "AC ") + std::to_string(id));
+        renamed[at] = static_cast<std::uint8_t>((kind << 4) | 3); // defined as table 3, which no scan names
+        EXPECT_FALSE(imaging::PictureDataCheck::jpegScansUseDefinedTables(renamed));
+        EXPECT_FALSE(imaging::ImageDecoder::decode(renamed));
+        EXPECT_EQ(ui::Image::imageWithData(renamed), nullptr);
+    }
+    // Bytes that are no JPEG, or end before their scan, are left to the decoder.
+    for (const core::Bytes& other :
+         {core::Bytes{}, core::Bytes{0xff, 0xd8}, core::Bytes(jpeg.begin(), jpeg.begin() + 30),
+          core::bytesFromString("GIF89a")})
+        EXPECT_TRUE(imaging::PictureDataCheck::jpegScansUseDefinedTables(other));
+}
+
+TEST(ImagingTest, APngWhoseChunkClaimsMoreThanTheFileHoldsIsRefusedBeforeDecoding) {
+    // The decoder sizes its buffer for the image data by the length a chunk
+    // claims, before reading it: a small file claiming a chunk of 1.4 GB
+    // made it ask for 2 GiB. Refused before either decoder sees it; the
+    // heap does not move.
+    const core::Bytes png = *imaging::PngEncoder::encode(halves(57, 57));
+    ASSERT_TRUE(imaging::PictureDataCheck::pngChunksFitTheData(png));
+    // The first chunk after the header is at 33: its length, then "IDAT".
+    ASSERT_EQ(std::string(png.begin() + 37, png.begin() + 41), "IDAT");
+    struct Case {
+        const char* name;
+        core::Bytes bytes;
+    };
+    core::Bytes lying = png;
+    lying[33] = 0x56; // 0x5656xxxx bytes
+    lying[34] = 0x56;
+    core::Bytes cut(png.begin(), png.end() - 20); // the image data cut short, no end
+    for (const Case& c : {Case{"a chunk of 1.4 GB", lying}, Case{"cut short", cut}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(imaging::PictureDataCheck::pngChunksFitTheData(c.bytes));
+        support::HeapPeak::reset();
+        EXPECT_FALSE(imaging::ImageDecoder::decode(c.bytes));
+        EXPECT_EQ(ui::Image::imageWithData(c.bytes), nullptr);
+        if (support::HeapPeak::available()) {
+            EXPECT_LT(support::HeapPeak::growth(), 1 << 20);
+        }
+    }
+    // Bytes after the end chunk are not looked at; no PNG passes.
+    core::Bytes trailing = png;
+    trailing.insert(trailing.end(), {0x7f, 0xff, 0xff, 0xff, 'I', 'D', 'A', 'T'});
+    EXPECT_TRUE(imaging::PictureDataCheck::pngChunksFitTheData(trailing));
+    EXPECT_TRUE(imaging::ImageDecoder::decode(trailing));
+    EXPECT_TRUE(imaging::PictureDataCheck::pngChunksFitTheData(core::bytesFromString("GIF89a")));
 }
 
 TEST(ImagingTest, APictureClaimingTooManyPixelsIsRefusedBeforeDecoding) {

@@ -102,8 +102,8 @@ TEST_F(HTTPRequestBodyLimitTest, AGzipBodyKeptInMemoryHoldsNoMoreThanItsLimitAnd
     // limit. Inflated when asked for (as the services read their replies),
     // the heap, not only the request's own count, stays within the limit and
     // one piece: the body is measured before its buffer is made. Inflated as
-    // it arrives, the one buffer grows as the body does, never past the
-    // limit, so at most half the limit is held beside it while it moves.
+    // it arrives, the one buffer is made at the limit once the body is past a
+    // piece, so it is never moved with half the limit held beside it.
     std::shared_ptr<const std::string> bomb = support::gzipOfZeros(40 * kMiB);
     ASSERT_TRUE(bomb);
     server.route("/bomb", [&](const TestHttpRequest&) {
@@ -119,7 +119,10 @@ TEST_F(HTTPRequestBodyLimitTest, AGzipBodyKeptInMemoryHoldsNoMoreThanItsLimitAnd
         auto delegate = run(req);
         const std::int64_t growth = support::HeapPeak::growth();
         expectRefused(*delegate, 32 * kMiB);
-        const std::uint64_t bound = wait ? 32 * kMiB + kMiB : 48 * kMiB + kMiB;
+        // The limit, one piece (64 KiB), and what the request holds anyway:
+        // its read, the inflater's state and window, the response's head
+        // (measured 0.15-0.24 MiB in all).
+        const std::uint64_t bound = 32 * kMiB + 256 * 1024;
         if (support::HeapPeak::available()) {
             EXPECT_LE(growth, static_cast<std::int64_t>(bound));
         }

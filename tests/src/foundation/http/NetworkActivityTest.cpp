@@ -106,6 +106,15 @@ TEST_F(NetworkActivityTest, ACancelledRequestStopsCountingAtOnce) {
     EXPECT_EQ(NetworkActivity::shared().runningStreams(), 0u);
 }
 
+TEST_F(NetworkActivityTest, RequestTheQueueStartsAtOnceIsInUseBeforeItsThreadOpensAStream) {
+    // A call made right after another on the same thread sees the network in
+    // use, however late the request thread gets to the first one.
+    auto delegate = start("/fast");
+    EXPECT_TRUE(HTTPRequest::isNetworkInUse());
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    EXPECT_FALSE(HTTPRequest::isNetworkInUse());
+}
+
 TEST_F(NetworkActivityTest, RequestWaitingInTheQueueIsNotNetworkInUse) {
     HTTPRequest::sharedQueue().setSuspended(true);
     auto delegate = start("/fast");

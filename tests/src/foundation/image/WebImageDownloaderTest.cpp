@@ -261,38 +261,58 @@ TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNe
     // chunks on at the picture's 8 MiB, instead of queueing all of it for
     // the main thread. (Sent from one prepared buffer, so the server's side
     // costs nothing the count would see.)
-    auto body = std::make_shared<const std::string>(64u << 20, 'x');
-    server.route("/endless.png", [&](const TestHttpRequest&) {
-        TestHttpReply reply = TestHttpReply::prepared(body, "image/png");
-        reply.omitContentLength = true;
-        return reply;
-    });
-    auto downloader = download(server.url("/endless.png"));
-    ASSERT_TRUE(support::spinMainUntil([&] { return downloader->connection() != nullptr; }, 5));
-    std::shared_ptr<HTTPRequest> request = downloader->connection();
-    support::HeapPeak::reset();
-    // Busy: the main thread runs nothing until the network thread is done
-    // with the request (or ten seconds pass).
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!request->isFinished() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::int64_t growth = support::HeapPeak::growth();
-    EXPECT_TRUE(request->isFinished());
-    ASSERT_TRUE(waitForOutcome());
+    auto endless = std::make_shared<const std::string>(64u << 20, 'x');
+    auto oneByte = std::make_shared<const std::string>(1, 'x');
+    for (const auto& [path, body] : {std::pair{"/endless.png", endless}, std::pair{"/one.png", oneByte}}) {
+        server.route(path, [body = body](const TestHttpRequest&) {
+            TestHttpReply reply = TestHttpReply::prepared(body, "image/png");
+            reply.omitContentLength = true;
+            return reply;
+        });
+    }
+    // The heap's growth while the main thread is busy (runs nothing) until
+    // the network thread is done with the request (or ten seconds pass).
+    auto growthWhileBusy = [&](const std::string& path) -> std::int64_t {
+        owner->outcomes = 0;
+        auto downloader = download(server.url(path));
+        if (!support::spinMainUntil([&] { return downloader->connection() != nullptr; }, 5))
+            return -1;
+        std::shared_ptr<HTTPRequest> request = downloader->connection();
+        support::HeapPeak::reset();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!request->isFinished() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::int64_t growth = support::HeapPeak::growth();
+        EXPECT_TRUE(request->isFinished()) << path;
+        EXPECT_TRUE(waitForOutcome()) << path;
+        return growth;
+    };
+    // What the request itself costs (its read buffer, the response's head,
+    // the connection), the same for any picture: measured with one byte.
+    const std::int64_t request = growthWhileBusy("/one.png");
+    const std::int64_t growth = growthWhileBusy("/endless.png");
     ASSERT_TRUE(owner->lastError);
     EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
     EXPECT_EQ(owner->lastError->message, "The picture is larger than 8388608 bytes");
-    EXPECT_FALSE(downloader->imageData());
-    // The picture's limit, and for each chunk waiting for the main thread the
-    // bookkeeping of its task (about a hundred bytes for a few kilobytes; a
-    // loaded machine reads in smaller chunks, so more of them), with room for
-    // the request and the server around them. Unbounded, this grew by tens to
-    // hundreds of mebibytes.
+    // Past what the request costs anyway, the picture holds its limit and no
+    // more than one read (16 KiB) beside it: the bytes waiting for the main
+    // thread sit in pieces made at the size they are filled to, never past
+    // what the limit leaves, however small the reads of a loaded machine
+    // (one buffer and one task a read cost a hundred bytes or more each), and
+    // the read that passes the limit is one byte long. Unbounded, this grew
+    // by tens to hundreds of mebibytes.
     if (support::HeapPeak::available()) {
-        EXPECT_LE(growth, static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (1 << 20)));
+        EXPECT_GT(request, 0);
+        EXPECT_LE(request, 128 << 10);
+        EXPECT_LE(growth - request,
+                  static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (16 << 10)));
     }
-    std::printf("[ figures ] plain endless picture, main thread busy: heap growth %.3f MiB\n",
-                static_cast<double>(growth) / (1 << 20));
+    std::printf(
+        "[ figures ] plain endless picture, main thread busy: heap growth %.3f MiB (%.1f KiB over the "
+        "limit), a one-byte picture %.1f KiB\n",
+        static_cast<double>(growth) / (1 << 20),
+        static_cast<double>(growth - static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes)) / 1024,
+        static_cast<double>(request) / 1024);
 }
 
 TEST_F(WebImageDownloaderTest, PicturesPastEightMebibytesOrFourThousandPixelsAreRefused) {
