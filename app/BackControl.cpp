@@ -34,10 +34,10 @@ bool isMenu(const ui::Control& control, const std::vector<std::string>& actions)
 Rank rankOf(const ui::Control& control) {
     // By what the action's name says first: "back", "backButtonClicked:", "navLeftItemClicked:",
     // "leftNavBtnClicked:"; never a view's action that happens to start alike ("backViewWenHaoAction",
-    // "loadHelpPopView:").
+    // "loadHelpPopView:", the brand list's category button "leftButtonSEL:").
     static const std::regex back(
         "^(go|touch)?([Bb]ack|[Rr]eturn|[Pp]op)((Button|Btn|Item|Clicked|Click|Pressed|"
-        "Action)\\w*)?:?$|^(nav)?[Ll]eft(Nav)?(Item|Btn|Button)\\w*:?$");
+        "Action)\\w*)?:?$|^(nav)?[Ll]eft(Nav)?(Item|Btn|Button)(Clicked|Click|Pressed|Action)?:?$");
     static const std::regex closing(
         "^(onClick)?([Cc]lose|[Cc]ancel|[Dd]ismiss)((Button|Btn|Click|Clicked|Pressed|"
         "ViewController|MaskView|MaskHelpView|Action)\\w*)?:?$");

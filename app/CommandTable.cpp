@@ -336,9 +336,9 @@ const std::vector<CommandEntry>& CommandTable::all() {
          "prints the usage records waiting for the next upload; update-check runs the update check",
          E::kNothing | E::kWord, &analyticsStep, &Launcher::analyticsStep},
         {"service",
-         "[fail PATH STATUS [N] | drop PATH [N] | lose PATH [N] | reply PATH \"JSON\" [N] | delay PATH "
-         "SECONDS "
-         "[N] | hold PATH | release PATH]",
+         "[fail PATH STATUS [N] | drop PATH [N] | lose PATH [N] | reply PATH \"JSON\" [N] | rewrite PATH "
+         "KIND "
+         "[N] | delay PATH SECONDS [N] | hold PATH | release PATH]",
          "scripts the booking stand-in's replies for the next N requests to PATH (all when N is left out); "
          "alone, lists the rules in force",
          E::kNothing | E::kWord, &serviceRule, &Launcher::serviceStep, E::kEmbeddedService},

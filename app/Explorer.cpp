@@ -7,6 +7,7 @@
 #include "Launcher.h"
 #include "MapPage.h"
 #include "WalkShrinker.h"
+#include "booking/ReplyRewrite.h"
 #include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "foundation/http/HTTPRequest.h"
@@ -181,7 +182,10 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     if (command && command->verb == "type" && m_launcher->m_running) {
         // What goes into a password, code, card or identity field must show nowhere in clear.
         // Only the kind's own values count: the hostile texts go into every field.
-        if (const ui::TextField* field = ui::test::editingField()) {
+        // A search bar's text is no field being edited here: it shows what it holds.
+        const ui::TextField* editing = ui::test::editingField();
+        m_invariants.noteTyped(command->argument, editing && editing->isSecureTextEntry());
+        if (const ui::TextField* field = editing) {
             FieldKind::Kind kind = FieldKind::of(*field);
             if (field->isSecureTextEntry() && !FieldKind::secret(kind))
                 kind = FieldKind::Password;
@@ -196,6 +200,9 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
         }
     }
     const std::string screen = kit::visibleScreenName();
+    // Whether the service's script may answer this step: an alert it raises may come back.
+    const booking::BookingServer* server = m_launcher->m_service.server();
+    const bool faultArmed = server && (!server->scriptRules().empty() || !server->heldPaths().empty());
     const bool ok = m_launcher->step(line);
     const std::string printed = m_stepOut.str();
     std::string refusal = m_stepErr.str();
@@ -242,8 +249,11 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
             std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end())
             m_racing.push_back(path);
     }
-    if (!stepPaths.empty() && !(command && command->verb == "service"))
+    if (!stepPaths.empty() && !(command && command->verb == "service")) {
         m_recentPaths = stepPaths;
+        // What this control asks for, for a hold that lands just before it is pressed again.
+        m_sends[screen + "\t" + line] = stepPaths;
+    }
     for (const std::string& path : stepPaths) {
         if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
             m_paths.push_back(path);
@@ -266,6 +276,7 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
         HTTPRequest::sharedQueue().operationCount() > 0 || net::URLConnection::runningCount() > 0;
     facts.appRunning = m_launcher->m_running;
     facts.inBackground = m_inBackground;
+    facts.faultArmed = faultArmed;
     m_listShown = printed.find("\nrows: ") != std::string::npos;
     m_idleSpinner = m_launcher->m_running && !m_inBackground && !facts.requestsInFlight &&
                     !ExplorerInvariants::loadingShown().empty();
@@ -539,14 +550,25 @@ std::string Explorer::serviceFault() {
     // One path at a time: "*" would take whichever of two requests under way
     // came first. Mostly a path the screen on show just asked for (its next
     // page, its refresh), else any seen so far.
+    // Not the calls a launch makes side by side (the usage report, the update check, the place,
+    // the activity, the badge): a rule left on them lands at the next launch, where they race
+    // each other and the step may end before one of them is answered.
+    static const std::set<std::string> launchCalls{"/v20/app_Tongji.php", "/v20/AppCheckUpdate.php",
+                                                   "/v20/getAddressByLatLng.php", "/v20/AppActivity.php",
+                                                   "/utf-8/push/clear_badge.php"};
     std::vector<std::string> recent;
+    std::vector<std::string> seen;
     for (const std::string& path : m_recentPaths) {
-        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end())
+        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end() && !launchCalls.contains(path))
             recent.push_back(path);
     }
-    const std::vector<std::string>& from = !recent.empty() && draw(3) != 0 ? recent : m_paths;
+    for (const std::string& path : m_paths) {
+        if (!launchCalls.contains(path))
+            seen.push_back(path);
+    }
+    const std::vector<std::string>& from = !recent.empty() && draw(3) != 0 ? recent : seen;
     const std::string path = from.empty() ? std::string("/v20/search.php") : from[draw(from.size())];
-    switch (draw(9)) {
+    switch (draw(13)) {
     case 0:
         return "service fail " + path + " 500 1";
     case 1:
@@ -561,12 +583,18 @@ std::string Explorer::serviceFault() {
         // Held for a few steps (a wait meanwhile runs the app's time-out), then let go.
         // Only a search or booking request of the app's screens: the launcher's
         // step waits on pictures, the usage report and the update check whatever holds them.
+        if (m_held.empty()) {
+            if (std::string hold = holdBeforeAction(); !hold.empty())
+                return hold;
+        }
         if (m_held.empty() && path.rfind("/v20/", 0) == 0 && path != "/v20/app_Tongji.php" &&
             path != "/v20/AppCheckUpdate.php" && path != "/v20/getAddressByLatLng.php") {
             m_held = path;
             m_releaseAt = m_steps + 2 + static_cast<int>(draw(5));
             return "service hold " + path;
         }
+        [[fallthrough]];
+    case 9:
         // The service acts, its answer is lost: one request, as a drop (a second rule would
         // wait for a later request of the path and fail it steps after).
         return "service lose " + path + " 1";
@@ -576,10 +604,45 @@ std::string Explorer::serviceFault() {
         return "service reply " + path + " " + commandQuoted("{\"isok\":1}") + " 1";
     case 7:
         return "service reply " + path + " \"\" 1";
+    case 10:
+    case 11:
+    case 12: {
+        // The service's own reply, rewritten as a faulty service writes its replies.
+        const std::vector<std::string>& kinds = booking::ReplyRewrite::kindWords();
+        return "service rewrite " + path + " " + kinds[draw(kinds.size())] + " 1";
+    }
     default:
         return "service reply " + path + " " +
                commandQuoted("{\"isok\":1,\"result\":{\"list\":[{\"id\":\"10") + " 1";
     }
+}
+
+std::string Explorer::holdBeforeAction() {
+    const std::string screen = kit::visibleScreenName();
+    std::vector<std::pair<std::string, std::string>> known; // action, path
+    for (const std::string& action : screenActions()) {
+        const auto sent = m_sends.find(screen + "\t" + action);
+        if (sent == m_sends.end())
+            continue;
+        for (const std::string& path : sent->second) {
+            if (path.rfind("/v20/", 0) == 0 && path != "/v20/app_Tongji.php" &&
+                path != "/v20/AppCheckUpdate.php" && path != "/v20/getAddressByLatLng.php" &&
+                std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end()) {
+                known.emplace_back(action, path);
+                break;
+            }
+        }
+    }
+    if (known.empty())
+        return {};
+    const auto& [action, path] = known[draw(known.size())];
+    m_held = path;
+    m_releaseAt = m_steps + 3 + static_cast<int>(draw(5));
+    m_planned.push_back(action);
+    // Now and then the user waits past the app's time-out before the service answers.
+    if (draw(3) == 0)
+        m_planned.push_back("wait 70");
+    return "service hold " + path;
 }
 
 } // namespace lirvo::launcher

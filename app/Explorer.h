@@ -55,6 +55,9 @@ private:
     // Mostly one the walk has not tried on this screen yet.
     std::string pickFavouringNew(const std::vector<std::string>& actions);
     std::string serviceFault();
+    // A hold of a path an action on show is known to ask for, that action planned next
+    // (and now and then a wait past the app's time-out); empty when none is known.
+    std::string holdBeforeAction();
     // On arrival at a form, now and then: each empty field tapped and given a
     // value of its kind, then its sign-in button if it has one.
     void fillForm();
@@ -81,6 +84,8 @@ private:
     // the start: a rule armed before their first step would land on whichever came first.
     std::vector<std::string> m_racing{"/interface/hotelpic.php"};
     std::vector<std::string> m_recentPaths; // of the last step that asked for any
+    // The paths each action asked for when last taken ("SCREEN\tLINE").
+    std::map<std::string, std::vector<std::string>> m_sends;
     bool m_listShown{false};
     bool m_idleSpinner{false}; // a loading indicator on show with nothing in flight
     std::string m_held;

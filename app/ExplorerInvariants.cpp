@@ -2,8 +2,10 @@
 #include "BackControl.h"
 
 #include "KitDriver.h"
+#include "MapPage.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "map/MapView.h"
 #include "photos/ImagePickerController.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppNavigationController.h"
@@ -89,6 +91,19 @@ std::string badAmount(const std::string& text, bool amountShown) {
     return {};
 }
 
+// A step that asks again for the list on show rather than for another list.
+bool asksAgain(const std::string& line) {
+    for (const char* verb : {"pull", "scroll-to-end", "wait", "service release"}) {
+        if (line.rfind(verb, 0) == 0)
+            return true;
+    }
+    for (const char* word : {"重新加载", "刷新", "更多", "mapMore", "getMore", "efresh", "eload"}) {
+        if (contains(line, word))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ExplorerInvariants::ExplorerInvariants()
@@ -110,14 +125,69 @@ void ExplorerInvariants::addSecret(const std::string& secret) {
 
 void ExplorerInvariants::beforeStep(const std::string& line) {
     m_textsBefore = kit::visibleTexts();
+    m_price.beforeStep();
     m_listBefore.reset();
     m_rowsBefore = -1;
-    if (line != "scroll-to-end")
-        return;
     if (std::shared_ptr<ui::TableView> table = listOnShow()) {
         m_listBefore = table;
         m_rowsBefore = rowsOf(*table);
     }
+    m_mapBefore.reset();
+    m_pinsBefore = -1;
+    if (std::shared_ptr<map::MapView> map = mapPage::visibleMap();
+        map && !ui::test::visibleRectOnScreen(*map).isEmpty()) {
+        m_mapBefore = map;
+        m_pinsBefore = static_cast<int>(map->annotations().size());
+    }
+    m_screenBefore = kit::visibleScreen().get();
+    m_chainBefore.clear();
+    for (ui::ViewController* controller : kit::visibleChain())
+        m_chainBefore.push_back(controller);
+    const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
+    m_alertBefore = alerts.empty() ? std::string() : alerts.back().title + "\n" + alerts.back().message;
+    // A step that leaves: the back control pressed (by `back` or by its action), or a drag-back
+    // where the stack offers one.
+    m_leaving = false;
+    if (!alerts.empty())
+        return;
+    m_dumpBefore.clear();
+    if (line == "back") {
+        m_leaving = true;
+    } else if (line.rfind("drag-back", 0) == 0) {
+        const std::vector<ui::ViewController*> chain = kit::visibleChain();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            auto* stack = dynamic_cast<AppNavigationController*>(*it);
+            if (stack == nullptr)
+                continue;
+            m_leaving = stack->viewControllers().size() >= 2 && stack->panGestureRecognizer() &&
+                        stack->panGestureRecognizer()->isEnabled();
+            break;
+        }
+    } else if (line.rfind("tap [", 0) == 0) {
+        if (std::shared_ptr<ui::View> control = backControl()) {
+            if (auto* button = dynamic_cast<ui::Control*>(control.get())) {
+                const auto names = button->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+                m_leaving = !names.empty() && line == "tap [" + names.front() + "]";
+            }
+        }
+    }
+    if (m_leaving)
+        m_dumpBefore = kit::dump();
+}
+
+void ExplorerInvariants::noteTyped(const std::string& text, bool secureField) {
+    if (text.size() < kShortestSecret)
+        return;
+    if (!secureField) {
+        // Shown in clear where it was typed: it is no secret of the screen's lines.
+        if (std::find(m_plainTyped.begin(), m_plainTyped.end(), text) == m_plainTyped.end())
+            m_plainTyped.push_back(text);
+        std::erase(m_secureSecrets, text);
+        return;
+    }
+    if (std::find(m_plainTyped.begin(), m_plainTyped.end(), text) == m_plainTyped.end() &&
+        std::find(m_secureSecrets.begin(), m_secureSecrets.end(), text) == m_secureSecrets.end())
+        m_secureSecrets.push_back(text);
 }
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const StepFacts& facts) {
@@ -137,7 +207,13 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return broken;
     if (std::optional<Broken> broken = checkBooking(facts))
         return broken;
+    if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
+        return Broken{"price", *broken};
     if (std::optional<Broken> broken = checkRows(facts))
+        return broken;
+    if (std::optional<Broken> broken = checkWayOut(facts))
+        return broken;
+    if (std::optional<Broken> broken = checkAlertRepeat(facts))
         return broken;
     return checkSpinner(facts);
 }
@@ -241,24 +317,110 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTabBar() {
 }
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const StepFacts& facts) {
-    std::shared_ptr<ui::TableView> before = m_listBefore.lock();
-    if (!before || m_rowsBefore < 0)
-        return std::nullopt;
-    // A further page that did not come: a request refused, dropped, rewritten or unanswered.
-    static const std::regex failed("^request: .*( -> [0-9a-z ]+| \\[[a-z]+[^\\]]*\\])$");
-    bool pageFailed = false;
+    // The step's list requests: the app's own calls, not its pictures, its usage report, its
+    // update check or the place it asks for the address of. A request fails the list it
+    // reloads (the same query as the last one answered: a pull, a reload, the map's "more")
+    // when it is refused, dropped, lost, held or timed out; a further page fails it also when
+    // its answer is unreadable or empty.
+    static const std::regex request("^request: ([A-Z]+ /[^ ?]*) ?(.*)$");
+    static const std::regex failedMark(" -> [0-9a-z ]+| \\[(failed|dropped|answer lost|held)[^\\]]*\\]");
+    static const std::regex unreadableMark(" \\[(rewritten|scripted reply)[^\\]]*\\]");
+    static const std::regex furtherPage("(^| )page=([2-9]|[1-9][0-9]+)( |$)");
+    bool failed = false;
+    bool succeeded = false;
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_match(line, failed))
-            pageFailed = true;
+        std::smatch match;
+        if (!std::regex_match(line, match, request))
+            continue;
+        const std::string call = match[1].str();
+        if (contains(call, "/interface/hotelpic.php") || contains(call, "/v20/app_Tongji.php") ||
+            contains(call, "/v20/AppCheckUpdate.php") || contains(call, "/v20/getAddressByLatLng.php") ||
+            contains(call, "/v20/AppActivity.php"))
+            continue;
+        // The query without its page, its request code and what the stand-in did to it.
+        std::string fields = match[2].str();
+        if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
+            fields.erase(mark);
+        if (const std::size_t arrow = fields.find(" -> "); arrow != std::string::npos)
+            fields.erase(arrow);
+        std::string query;
+        std::istringstream words(fields);
+        for (std::string word; words >> word;) {
+            if (word.rfind("page=", 0) != 0 && word.rfind("code=", 0) != 0)
+                query += word + " ";
+        }
+        const bool further = std::regex_search(fields, furtherPage);
+        const bool broke = std::regex_search(line, failedMark);
+        const auto last = m_lastQueries.find(call);
+        if ((broke && last != m_lastQueries.end() && last->second == query) ||
+            (further && (broke || std::regex_search(line, unreadableMark))))
+            failed = true;
+        else if (!broke)
+            succeeded = true;
+        if (!broke && !std::regex_search(line, unreadableMark))
+            m_lastQueries[call] = query;
     }
-    if (!pageFailed || listOnShow() != before)
+    // Only a step that asks again for what is on show (a pull, a further page, a reload, the map's
+    // "more", a wait that times a request out or a hold let go), and whose list requests all
+    // failed: one that succeeded may replace the rows, another control may show another list.
+    if (!failed || succeeded || !asksAgain(facts.line) || kit::visibleScreen().get() != m_screenBefore)
         return std::nullopt;
-    const int rows = rowsOf(*before);
-    if (rows >= m_rowsBefore)
+    if (std::shared_ptr<ui::TableView> before = m_listBefore.lock(); before && m_rowsBefore > 0) {
+        // Hidden on the same screen (behind an empty label, say) is as good as gone.
+        if (listOnShow() != before && before->window() && (before->isHidden() || before->alpha() <= 0.01))
+            return Broken{"rows", "the list of " + std::to_string(m_rowsBefore) +
+                                      " rows went out of sight after a failed request"};
+        if (listOnShow() != before)
+            return std::nullopt;
+        const int rows = rowsOf(*before);
+        if (rows < m_rowsBefore)
+            return Broken{"rows", "the list showed " + std::to_string(m_rowsBefore) +
+                                      " rows before a failed request and " + std::to_string(rows) +
+                                      " after it"};
+    }
+    if (std::shared_ptr<map::MapView> map = m_mapBefore.lock(); map && m_pinsBefore > 0) {
+        const int pins = static_cast<int>(map->annotations().size());
+        if (pins < m_pinsBefore)
+            return Broken{"rows", "the map showed " + std::to_string(m_pinsBefore) +
+                                      " pins before a failed request and " + std::to_string(pins) +
+                                      " after it"};
+    }
+    return std::nullopt;
+}
+
+std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkWayOut(const StepFacts& facts) {
+    if (!m_leaving || facts.requestsInFlight || !kit::alerts().empty() || !kit::composerLines().empty())
         return std::nullopt;
-    return Broken{"rows", "the list showed " + std::to_string(m_rowsBefore) +
-                              " rows before a failed further page and " + std::to_string(rows) + " after it"};
+    if (kit::visibleScreen().get() != m_screenBefore)
+        return std::nullopt;
+    std::vector<const void*> chain;
+    for (ui::ViewController* controller : kit::visibleChain())
+        chain.push_back(controller);
+    // Anything else that changed (a panel closed, a mask gone) is a change a user sees.
+    if (chain != m_chainBefore || kit::visibleTexts() != m_textsBefore || kit::dump() != m_dumpBefore)
+        return std::nullopt;
+    return Broken{"leave", "the step (" + facts.line + ") left " + kit::visibleScreenName() +
+                               " as it was: no other screen, no alert, no request under way"};
+}
+
+std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkAlertRepeat(const StepFacts& facts) {
+    // Dismissing an alert, with nothing of the service's faults in force, ends what raised it.
+    const bool dismissed = !m_alertBefore.empty() && facts.line.rfind("press ", 0) == 0;
+    const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
+    const std::string after =
+        alerts.empty() ? std::string() : alerts.back().title + "\n" + alerts.back().message;
+    if (!dismissed || facts.faultArmed || after != m_alertBefore) {
+        if (dismissed || after != m_alertBefore)
+            m_alertReturns = 0;
+        return std::nullopt;
+    }
+    if (++m_alertReturns < 3)
+        return std::nullopt;
+    std::string shown = m_alertBefore;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    return Broken{"alert", "the alert \"" + shown + "\" came back after " + std::to_string(m_alertReturns) +
+                               " dismissals in a row with no fault of the service in force"};
 }
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
@@ -277,6 +439,17 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
     // A mark alone may stand beside the amount's own text, wherever reading order puts it.
     const bool amountShown = std::any_of(
         texts.begin(), texts.end(), [](const std::string& text) { return std::regex_match(text, amount); });
+    // An amount below nothing beside a bare mark ("-808" | "￥") is a price a user cannot pay.
+    static const std::regex negativeAmount("-[0-9]+(\\.[0-9]+)?");
+    const auto bareMark = [](const std::string& text) { return text == "￥" || text == "¥"; };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!bareMark(texts[i]))
+            continue;
+        for (std::size_t next : {i - 1, i + 1}) {
+            if (next < texts.size() && std::regex_match(texts[next], negativeAmount))
+                return Broken{"text", "a negative amount beside a currency mark: \"" + texts[next] + "\""};
+        }
+    }
     for (const std::string& text : texts) {
         if (std::regex_search(text, negativeCount))
             return Broken{"text", "the screen counts less than nothing: \"" + text + "\""};
@@ -297,6 +470,11 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSecrets(const
     {
         std::lock_guard guard(m_log->lock);
         logLines.swap(m_log->lines);
+    }
+    // A secure field prints masked: its text shows nowhere in the step's lines.
+    for (const std::string& secret : m_secureSecrets) {
+        if (contains(facts.printed, secret))
+            return Broken{"secret", "the step's lines show what a secure field holds in clear"};
     }
     if (m_secrets.empty())
         return std::nullopt;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PriceInvariant.h"
+
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,6 +12,9 @@
 
 namespace ui {
 class TableView;
+}
+namespace map {
+class MapView;
 }
 
 namespace lirvo::launcher {
@@ -23,7 +29,7 @@ public:
 
     struct Broken {
         std::string invariant; // "spinner", "leave", "alert", "tab-bar", "rows", "text", "secret", "session",
-                               // "sent-once", "booking"
+                               // "sent-once", "booking", "price"
         std::string detail;
     };
 
@@ -34,6 +40,8 @@ public:
         bool requestsInFlight{false};
         bool appRunning{true};
         bool inBackground{false};
+        // A rule of the service's script was in force, or a path held, when the step began.
+        bool faultArmed{false};
     };
 
     ExplorerInvariants();
@@ -46,6 +54,9 @@ public:
     // A text typed into a password, card, CVV2 or identity field: it must show
     // up nowhere outside its masked forms.
     void addSecret(const std::string& secret);
+    // A text typed into the field being edited: one typed into a secure field must print
+    // masked wherever the step's lines show it, unless it went into a plain field too.
+    void noteTyped(const std::string& text, bool secureField);
     // The loading overlays and spinning indicators on show.
     static std::vector<std::string> loadingShown();
     // Whether a field of that placeholder takes a secret (a card number, a CVV2, an identity number, a
@@ -62,10 +73,27 @@ private:
     std::optional<Broken> checkSession();
     std::optional<Broken> checkSentOnce(const StepFacts& facts);
     std::optional<Broken> checkBooking(const StepFacts& facts);
+    std::optional<Broken> checkWayOut(const StepFacts& facts);
+    std::optional<Broken> checkAlertRepeat(const StepFacts& facts);
 
-    // The front-most list on show and how many rows it holds.
+    // The front-most list on show and how many rows it holds; the map on show and its pins.
     std::weak_ptr<ui::TableView> m_listBefore;
     int m_rowsBefore{-1};
+    std::weak_ptr<map::MapView> m_mapBefore;
+    int m_pinsBefore{-1};
+    const void* m_screenBefore{nullptr};
+    // The step leaves (back, drag-back, the back control tapped), and what showed before it.
+    bool m_leaving{false};
+    std::vector<const void*> m_chainBefore;
+    std::string m_dumpBefore; // the whole window tree, before a leaving step
+    // The alert on show before the step, and how often in a row pressing its button brought it back.
+    std::string m_alertBefore;
+    int m_alertReturns{0};
+    std::vector<std::string> m_secureSecrets;
+    std::vector<std::string> m_plainTyped;
+    PriceInvariant m_price;
+    // The last query each list call answered ("GET /v20/search.php" -> its fields but the page).
+    std::map<std::string, std::string> m_lastQueries;
     // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
     std::optional<double> m_spinnerSince;
     bool m_requestsInFlight{false}; // after the step being checked

@@ -48,7 +48,7 @@ std::optional<long> wholeNumber(const std::string& text, long least, long most) 
 
 std::optional<ServiceRuleLine> ServiceRuleLine::parse(const Command& command, std::string* error) {
     using Kind = Command::ArgumentKind;
-    const std::string actions = "service takes fail, drop, lose, reply, delay, hold or release: ";
+    const std::string actions = "service takes fail, drop, lose, reply, rewrite, delay, hold or release: ";
     std::vector<std::string> words;
     if (command.kind == Kind::Word && !splitWords(command.argument, &words)) {
         *error = "a quoted text must end with \": " + command.text();
@@ -66,7 +66,8 @@ std::optional<ServiceRuleLine> ServiceRuleLine::parse(const Command& command, st
         *error = "service " + form + ": " + command.text();
         return std::nullopt;
     };
-    static const char* const kActions[] = {"fail", "drop", "lose", "reply", "delay", "hold", "release"};
+    static const char* const kActions[] = {"fail",    "drop",  "lose", "reply",
+                                           "rewrite", "delay", "hold", "release"};
     if (std::find(std::begin(kActions), std::end(kActions), line.action) == std::end(kActions)) {
         *error = actions + command.text();
         return std::nullopt;
@@ -97,6 +98,18 @@ std::optional<ServiceRuleLine> ServiceRuleLine::parse(const Command& command, st
     } else if (line.action == "reply") {
         if (words.size() < 3 || !times(3))
             return usage("reply takes PATH \"JSON\" [N]");
+        line.reply = words[2];
+    } else if (line.action == "rewrite") {
+        // The service's own reply, rewritten as a faulty service would send it.
+        const std::optional<booking::ReplyRewrite::Kind> kind =
+            words.size() >= 3 ? booking::ReplyRewrite::kindNamed(words[2]) : std::nullopt;
+        if (!kind || !times(3)) {
+            std::string kinds;
+            for (const std::string& word : booking::ReplyRewrite::kindWords())
+                kinds += (kinds.empty() ? "" : ", ") + word;
+            return usage("rewrite takes PATH KIND [N] (a kind of " + kinds + ")");
+        }
+        line.rewrite = *kind;
         line.reply = words[2];
     } else if (line.action == "delay") {
         char* end = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "booking/ReplyRewrite.h"
 
 #include <optional>
 #include <string>
@@ -23,9 +24,10 @@ struct ServiceRuleLine {
     std::string action; // empty: list the rules
     std::string path;   // a request path, or "*"
     int status{0};      // fail
-    std::string reply;  // reply
-    double seconds{0};  // delay
-    int count{-1};      // how many requests; -1: every one
+    std::string reply;  // reply; rewrite: the kind's word
+    booking::ReplyRewrite::Kind rewrite{booking::ReplyRewrite::Kind::Nulls}; // rewrite
+    double seconds{0};                                                       // delay
+    int count{-1}; // how many requests; -1: every one
 
     // The line's rule; nullopt with the reason (naming the line) in `error`.
     static std::optional<ServiceRuleLine> parse(const Command& command, std::string* error);

@@ -1,5 +1,5 @@
 // The `service` command: the booking stand-in's reply script, for scripts and
-// the prompt. A rule fails, drops, loses, replaces or delays the replies of one path
+// the prompt. A rule fails, drops, loses, replaces, rewrites or delays the replies of one path
 // (or "*", every path) for N requests or all; a held path answers nothing
 // until it is released or the run ends. Each step's request lines then say
 // what a rule did to each request ([held], [failed 500], ...).
@@ -57,6 +57,9 @@ std::string ruleLine(const booking::ScriptRule& rule) {
     case booking::ScriptAction::Delay:
         line = "delay " + rule.path + " " + secondsText(rule.delaySeconds);
         break;
+    case booking::ScriptAction::Rewrite:
+        line = "rewrite " + rule.path + " " + booking::ReplyRewrite::wordOf(rule.rewrite);
+        break;
     }
     if (rule.remaining < 0)
         return line + " (every request)";
@@ -104,6 +107,9 @@ bool Launcher::serviceStep(const Command& command) {
     } else if (action == "reply") {
         server->replaceReply(path, line->reply, count);
         done = "answers " + oneLineText(line->reply);
+    } else if (action == "rewrite") {
+        server->rewriteReply(path, line->rewrite, count);
+        done = "answers its reply rewritten (" + line->reply + ")";
     } else if (action == "delay") {
         server->delayReply(path, line->seconds, count);
         done = "answers " + secondsText(line->seconds) + " s late";

@@ -338,7 +338,8 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
     m_script.waitWhileHeld(incoming.path);
     m_script.sleep(decision.delaySeconds);
     const bool loses = decision.final && decision.final->action == ScriptAction::Lose;
-    if (decision.final && decision.final->action != ScriptAction::Delay && !loses) {
+    const bool rewrites = decision.final && decision.final->action == ScriptAction::Rewrite;
+    if (decision.final && decision.final->action != ScriptAction::Delay && !loses && !rewrites) {
         finishRequest(sequence, incoming, answerFromScript(*decision.final, request, response));
         return;
     }
@@ -349,6 +350,10 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
         serving::AcceptedSockets::hangUp(request.local_port, request.remote_port);
         finishRequest(sequence, incoming, 0);
         return;
+    }
+    if (rewrites) {
+        if (std::optional<std::string> body = ReplyRewrite::apply(decision.final->rewrite, reply.body))
+            reply.body = std::move(*body);
     }
     writeReply(reply, response);
     finishRequest(sequence, incoming, reply.status);
@@ -372,6 +377,7 @@ int BookingServer::answerFromScript(const ScriptRule& rule, const httplib::Reque
         response.set_content(rule.reply.body, rule.reply.contentType);
         return rule.reply.status;
     case ScriptAction::Delay:
+    case ScriptAction::Rewrite:
         break;
     }
     return response.status;
@@ -400,6 +406,9 @@ void BookingServer::markScripted(std::size_t sequence, const std::string& path,
         break;
     case ScriptAction::Reply:
         m_log.addScriptMark(sequence, "scripted reply");
+        break;
+    case ScriptAction::Rewrite:
+        m_log.addScriptMark(sequence, "rewritten " + ReplyRewrite::wordOf(decision.final->rewrite));
         break;
     case ScriptAction::Delay:
         break;
@@ -494,6 +503,12 @@ void BookingServer::dropConnection(const std::string& path, int times) {
 
 void BookingServer::loseReply(const std::string& path, int times) {
     m_script.add(ruleFor(path, ScriptAction::Lose, times));
+}
+
+void BookingServer::rewriteReply(const std::string& path, ReplyRewrite::Kind kind, int times) {
+    ScriptRule rule = ruleFor(path, ScriptAction::Rewrite, times);
+    rule.rewrite = kind;
+    m_script.add(std::move(rule));
 }
 
 void BookingServer::delayReply(const std::string& path, double seconds, int times) {

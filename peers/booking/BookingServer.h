@@ -96,6 +96,8 @@ public:
     // The service acts on the request (an order is made, a guest added), then
     // the connection closes without its answer: a reply lost on the way back.
     void loseReply(const std::string& path, int times = -1);
+    // Lets the service answer, then sends its reply rewritten (ReplyRewrite).
+    void rewriteReply(const std::string& path, ReplyRewrite::Kind kind, int times = -1);
     void delayReply(const std::string& path, double seconds, int times = -1);
     // Requests on a held path are logged at once but answered only after release.
     void holdReplies(const std::string& path);

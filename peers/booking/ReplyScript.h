@@ -1,5 +1,6 @@
 #pragma once
 
+#include "booking/ReplyRewrite.h"
 #include "serving/ReplyScript.h"
 
 #include <string>
@@ -18,11 +19,12 @@ struct ScriptedReply {
 
 // What a script rule does to a request on its path.
 enum class ScriptAction {
-    Reply, // answer with `reply` instead of the service
-    Fail,  // answer with the HTTP status `failStatus` and an empty body
-    Drop,  // close the connection without answering
-    Lose,  // let the service act on the request, then close without its answer
-    Delay, // wait `delaySeconds`, then go on (to later rules or the service)
+    Reply,   // answer with `reply` instead of the service
+    Fail,    // answer with the HTTP status `failStatus` and an empty body
+    Drop,    // close the connection without answering
+    Lose,    // let the service act on the request, then close without its answer
+    Delay,   // wait `delaySeconds`, then go on (to later rules or the service)
+    Rewrite, // let the service answer, then send its reply rewritten by `rewrite`
 };
 
 struct ScriptRule {
@@ -31,6 +33,7 @@ struct ScriptRule {
     ScriptedReply reply;
     int failStatus{500};
     double delaySeconds{0};
+    ReplyRewrite::Kind rewrite{ReplyRewrite::Kind::Nulls};
     int remaining{-1}; // how many requests it still applies to; -1 for all
 
     // A delay lets later rules (or the service) answer; every other action is final.

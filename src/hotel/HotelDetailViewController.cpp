@@ -467,7 +467,8 @@ HotelDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
         ui::controlState::kNormal);
     cell->orderButton().setUserInteractionEnabled(bookable);
     cell->orderButton().setTag(indexPath.row);
-    cell->priceLabel().setAlpha(1);
+    // A plan whose price does not read as an amount (negative, a word) shows none: it is full.
+    cell->priceLabel().setAlpha(plan.hasPrice() ? 1 : 0);
     cell->backView().setAlpha(1);
     cell->orderButton().setAlpha(1);
     cell->background().setImage(ui::Image::imageNamed(DetailViewCell::kPlanBackground));

@@ -24,8 +24,9 @@ constexpr const char* kDescriptionCellIdentifier = "SvTableViewCell2";
 constexpr double kDescriptionFontSize = 13;    // points
 constexpr double kDescriptionMaxHeight = 2000; // points
 
+// A value the reply left out (null) shows as nothing, never as "(null)".
 std::string introText(const core::Value& value) {
-    return value.description();
+    return value.isNull() ? std::string() : value.description();
 }
 
 // "%@" replaced in turn by the values.
@@ -136,7 +137,7 @@ void HotelIntroduceViewController::serviceFinished(int handle) {
     m_hotelTraffic.assign(first.traffic->begin(), first.traffic->end());
     m_hotelServices.clear();
     for (std::size_t i = 0; i < first.services.size(); ++i)
-        m_hotelServices.push_back(first.services.at(i).description());
+        m_hotelServices.push_back(introText(first.services.at(i)));
     m_section0Height = m_hotelServices.empty()
                            ? 0
                            : std::ceil(static_cast<double>(m_hotelServices.size()) / 3) * kFacilityPitch + 15;

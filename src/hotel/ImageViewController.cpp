@@ -148,7 +148,9 @@ void ImageViewController::updatePageController() {
 
 void ImageViewController::showPage(int page) {
     const ItemList<HotelImageItem>& list = *photos();
-    m_titleLable->setText(list[static_cast<std::size_t>(page)]->image_title.description());
+    // A picture whose title the reply left out (null) shows none, never "(null)".
+    const core::Value& title = list[static_cast<std::size_t>(page)]->image_title;
+    m_titleLable->setText(title.isNull() ? std::string() : title.description());
     m_pageLable->setText(std::to_string(page + 1) + "/" + std::to_string(list.size()));
 }
 

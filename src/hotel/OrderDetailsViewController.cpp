@@ -1,4 +1,5 @@
 #include "hotel/OrderDetailsViewController.h"
+#include "shell/ReadableAmount.h"
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -327,7 +328,10 @@ OrderDetailsViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Inde
         break;
     case 3:
         label(content, {10, 0, 90, 44}, 15, black, "订单金额：");
-        label(content, {80, 0, 120, 44}, 15, orange(), "￥" + field("z_price"));
+        if (const std::string amount =
+                m_detailDic.isDictionary() ? readableAmount::of(m_detailDic["z_price"]) : "";
+            !amount.empty())
+            label(content, {80, 0, 120, 44}, 15, orange(), "￥" + amount);
         if (m_detailDic.isDictionary() && m_detailDic["fanxian"].intValue() >= 1) {
             label(content, {219, -3, 30, 50}, 15, black, "返：");
             label(content, {243, 0, 50, 44}, 15, orange(), "￥" + field("fanxian"));

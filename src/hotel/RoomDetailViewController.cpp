@@ -116,6 +116,8 @@ void RoomDetailViewController::reloadView() {
 
     m_priceView->setMark(planPrice::currencyMark(plan.priceCode));
     m_priceView->setText(std::to_string(planPrice::nightlyRoundedDown(plan.totalprice, m_days)));
+    // A price that does not read as an amount (negative, a word) shows none: the plan is full.
+    m_priceView->setHidden(!plan.hasPrice());
     m_backLabel->setText(plan.jiangjin.intValue() >= 1 ? "返¥" + core::textOrEmpty(plan.jiangjin)
                                                        : std::string());
 

@@ -25,7 +25,12 @@ namespace lirvo {
 
 namespace {
 
-constexpr double kTextFontSize = 12;    // points
+constexpr double kTextFontSize = 12; // points
+
+// A value the reply left out (null) shows as nothing, never as "(null)".
+std::string shownText(const core::Value& value) {
+    return value.isNull() ? std::string() : value.description();
+}
 constexpr double kTextMaxHeight = 2000; // points
 
 } // namespace
@@ -159,7 +164,7 @@ void CommentListViewController::reloadTableView() {
 // Table
 
 double CommentListViewController::textHeight(const CommentItem& item) {
-    return measuredText::heightOfText(item.content.description(), ui::Font::systemFontOfSize(kTextFontSize),
+    return measuredText::heightOfText(shownText(item.content), ui::Font::systemFontOfSize(kTextFontSize),
                                       CommentRowView::kTextWidth, kTextMaxHeight);
 }
 
@@ -212,9 +217,9 @@ CommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
     cell->imageContainer().setFrame(tile);
     cell->imageContainer().setHidden(!photos);
 
-    cell->commentView().setText(item.content.description());
-    cell->phoneLabel().setText(item.user.description());
-    cell->dateLabel().setText(item.time.description());
+    cell->commentView().setText(shownText(item.content));
+    cell->phoneLabel().setText(shownText(item.user));
+    cell->dateLabel().setText(shownText(item.time));
     cell->iconButton().setTitle(scoreText::text(item.zongfen), ui::controlState::kNormal);
     cell->environmentLabel().setText(scoreText::text("性价比:", item.huanjing));
     cell->facilityLabel().setText(scoreText::text("设施:", item.sheshi));

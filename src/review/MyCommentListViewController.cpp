@@ -1,4 +1,5 @@
 #include "review/MyCommentListViewController.h"
+#include "shell/ReadableAmount.h"
 
 #include "review/MyCommentListCell.h"
 #include "service/MyCommentService.h"
@@ -237,7 +238,9 @@ MyCommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, con
         background.size.height = 112;
         cell->timeLabel().setText("入住：" + listText(item.rztm1));
         cell->checkLabel().setText("点评酒店可以获得奖金:");
-        cell->priceLabel().setText("￥" + listText(item.jiangjin));
+        // A bonus that reads as no amount (missing, negative, a word) shows none.
+        const std::string bonus = readableAmount::ofText(item.jiangjin.value_or(""));
+        cell->priceLabel().setText(bonus.empty() ? std::string() : "￥" + bonus);
         price.origin = {145, 69};
         cell->priceLabel().setHidden(false);
         cell->editButton().setHidden(false);
@@ -255,8 +258,9 @@ MyCommentListViewController::cellForRowAtIndexPath(ui::TableView& tableView, con
             cell->priceLabel().setHidden(true);
         } else {
             cell->checkLabel().setText("已审核");
-            cell->priceLabel().setHidden(false);
-            cell->priceLabel().setText("￥" + listText(item.jiangjin));
+            const std::string bonus = readableAmount::ofText(item.jiangjin.value_or(""));
+            cell->priceLabel().setHidden(bonus.empty());
+            cell->priceLabel().setText("￥" + bonus);
         }
         const std::string note = state >= 1 ? std::string("已获得奖金：") : noteText(item);
         price.origin = {80, 93};

@@ -129,9 +129,9 @@ void HotelListViewCell::fill(const HotelItem& item, List list) {
     m_backLabel->setText("");
 
     m_nameLabel->setText(core::textOrEmpty(item.hotelName));
-    m_gradeLabel->setText(item.hotelScores.description() + "分");
-    m_starLabel->setText(list == List::Favourites ? core::textOrEmpty(item.hotelXingji)
-                                                  : item.hotelXingji.description());
+    // A score or a star class the reply left out (null) shows nothing, never "(null)".
+    m_gradeLabel->setText(item.hotelScores.isNull() ? std::string() : item.hotelScores.description() + "分");
+    m_starLabel->setText(core::textOrEmpty(item.hotelXingji));
 
     switch (list) {
     case List::AllHotels:

@@ -1,4 +1,5 @@
 #include "user/UserInfoViewController.h"
+#include "shell/ReadableAmount.h"
 
 #include "core/NotificationCenter.h"
 #include "core/RandomSource.h"
@@ -228,7 +229,9 @@ void UserInfoViewController::initialize() {
     m_label0->setHidden(false);
     m_label0->setText(maskedUserName(user.username));
     m_label1->setHidden(false);
-    m_label1->setText("余额 ￥" + user.money);
+    // A balance the login reply did not give as an amount (missing, negative, a word) shows none.
+    const std::string balance = readableAmount::ofText(user.money);
+    m_label1->setText(balance.empty() ? std::string("余额") : "余额 ￥" + balance);
     m_btn0->setHidden(true);
     m_lineView2->setHidden(true);
     m_btn1->setHidden(true);

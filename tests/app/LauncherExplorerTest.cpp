@@ -144,6 +144,65 @@ TEST(Explorer, AFailedFurtherPageLeavesNoSpinnerBehind) {
     EXPECT_NE(run.out.find("[failed 500]"), std::string::npos);
 }
 
+// Replies rewritten as faulty services write theirs (shrunk from walks that broke "text"):
+// the screens show no "(null)", no negative amount and no currency mark before nothing.
+TEST(Explorer, RewrittenRepliesShowNoNullsAndNoAmountsBelowNothing) {
+    const std::string home = "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\n";
+    const std::string member = "remember-login 10012345601 lirvo1234\nrelaunch\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* rewritten; // the mark the stand-in's log gives the request
+        const char* screen;    // where the script ends
+    };
+    const Case cases[] = {
+        {"the hotel list's scores and classes as nulls",
+         home + "service rewrite /v20/search.php nulls 1\ntap [selSearchButton:]\n", "[rewritten nulls]",
+         "HotelListViewController"},
+        {"the detail's and the room overlay's prices negative",
+         home + "tap [selSearchButton:]\nservice rewrite /e/json_app.php negative 1\nopen-hotel 1\n"
+                "tap \"22平米 含早价\"\n",
+         "[rewritten negative]", "HotelDetailViewController"},
+        {"an order by id answered with an empty result",
+         member + "service rewrite /v20/getOrderinfoById.php empty-result 1\n"
+                  "push {\"aps\":{\"alert\":\"您的订单已确认\",\"type\":\"2\",\"orderid\":\"13030100002\","
+                  "\"title\":\"订单确认\",\"timer1\":\"2013-05-01 09:00\"}}\npress \"查看\"\n",
+         "[rewritten empty-result]", "OrderDetailsViewController"},
+        {"the comment bonuses negative",
+         member + "tap-tab 4\ntap [MengZhaoAction:]\nservice rewrite /v20/userCommentList.php negative 1\n"
+                  "tap [btn00Action]\n",
+         "[rewritten negative]", "MyCommentListViewController"},
+        {"the member's balance negative",
+         "remember-login 10012345601 lirvo1234\nservice rewrite /v20/userLogin.php negative 1\nrelaunch\n"
+         "tap-tab 4\n",
+         "[rewritten negative]", "UserInfoViewController"},
+        {"the hotel's facilities and traffic as nulls",
+         home + "tap [selSearchButton:]\nopen-hotel 1\nservice rewrite /v20/getHotelInfo.php nulls 1\n"
+                "tap [detailButtonClicked:]\n",
+         "[rewritten nulls]", "HotelIntroduceViewController"},
+        {"the comments missing their author",
+         home +
+             "tap [selSearchButton:]\nopen-hotel 1\nservice rewrite /v20/getCommentByHotelId.php missing 1\n"
+             "tap \"8.1 \"\n",
+         "[rewritten missing]", "CommentListViewController"},
+        {"a comment's picture without its title",
+         home + "tap [selSearchButton:]\nopen-hotel 1\nservice rewrite /v20/getCommentByHotelId.php nulls 1\n"
+                "tap \"8.1 \"\ntap \"[img: hotel_comment_normal]\"\n",
+         "[rewritten nulls]", "ImageViewController"},
+    };
+    for (const Case& c : cases) {
+        support::TempDir dir;
+        {
+            std::ofstream script(dir.file("walk.lirvo"));
+            script << c.script;
+        }
+        const ExploreRun run = runLauncher("--script '" + dir.file("walk.lirvo") + "' --check");
+        EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+        EXPECT_NE(run.out.find(c.rewritten), std::string::npos) << c.what;
+        EXPECT_NE(run.out.rfind(std::string("# screen: ") + c.screen), std::string::npos) << c.what;
+    }
+}
+
 TEST(Explorer, TypesWhatAFieldsRowAsksFor) {
     // The row's title and the placeholder, as the walk reads them: the CVV2's
     // placeholder names the card, yet the field takes its three digits.

@@ -128,7 +128,11 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         {"service reply /v20/search.php \"{\\\"isok\\\":1}", "a quoted text must end with \""},
         {"service delay /v20/search.php 60", "service delay takes PATH SECONDS [N]"},
         {"service hold /v20/search.php 2", "service hold takes PATH alone"},
-        {"service stop /v20/search.php", "service takes fail, drop, lose, reply, delay, hold or release"},
+        {"service rewrite /v20/search.php",
+         "service rewrite takes PATH KIND [N] (a kind of nulls, types, missing"},
+        {"service rewrite /v20/search.php zeros 1", "service rewrite takes PATH KIND [N]"},
+        {"service stop /v20/search.php",
+         "service takes fail, drop, lose, reply, rewrite, delay, hold or release"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace booking::test {
@@ -87,6 +88,85 @@ TEST_F(ScriptingTest, LoseTheAnswerAfterTheServiceActed) {
     EXPECT_EQ(logged[1].status, 0);
     EXPECT_GT(logged[1].clientPort, 0);
     EXPECT_TRUE(sendCode().ok()) << "the service goes on serving";
+}
+
+// A rewrite answers with the service's own reply changed as faulty services
+// change theirs: the service acted, "isok" and "msg" stay, the result does not.
+TEST_F(ScriptingTest, RewriteTheServicesOwnReply) {
+    const std::string path = "/v20/getCitylists.php";
+    const Answer real = cityList();
+    ASSERT_TRUE(real.ok());
+    ASSERT_TRUE(real.json["result"].is_array() && !real.json["result"].empty());
+    const auto rewritten = [&](ReplyRewrite::Kind kind) {
+        server.rewriteReply(path, kind, 1);
+        return cityList();
+    };
+    struct Case {
+        ReplyRewrite::Kind kind;
+        std::function<bool(const nlohmann::ordered_json&)> holds;
+        const char* what;
+    };
+    using Json = nlohmann::ordered_json;
+    const auto anyLeaf = [](const Json& value, auto&& self,
+                            const std::function<bool(const Json&)>& is) -> bool {
+        if (value.is_object() || value.is_array()) {
+            for (const Json& item : value)
+                if (self(item, self, is))
+                    return true;
+            return false;
+        }
+        return is(value);
+    };
+    const Case cases[] = {
+        {ReplyRewrite::Kind::Nulls,
+         [&](const Json& result) {
+             return !anyLeaf(result, anyLeaf, [](const Json& v) { return v.is_string() || v.is_number(); });
+         },
+         "no text or number is left"},
+        {ReplyRewrite::Kind::WrongTypes,
+         [&](const Json& result) {
+             return !anyLeaf(result, anyLeaf, [](const Json& v) { return v.is_string(); });
+         },
+         "every text became a number"},
+        {ReplyRewrite::Kind::Missing,
+         [&](const Json& result) { return result[0].size() < real.json["result"][0].size(); },
+         "entries lose fields"},
+        {ReplyRewrite::Kind::EmptyResult,
+         [](const Json& result) { return result.is_array() && result.empty(); }, "an empty list"},
+        {ReplyRewrite::Kind::EntryTexts,
+         [](const Json& result) { return result.is_array() && result[0].is_string(); }, "entries are texts"},
+        {ReplyRewrite::Kind::LongTexts,
+         [&](const Json& result) {
+             return anyLeaf(result, anyLeaf, [](const Json& v) {
+                 return v.is_string() && v.get<std::string>().size() >= 4000;
+             });
+         },
+         "texts are thousands of characters long"},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = rewritten(c.kind);
+        EXPECT_EQ(answer.status, 200) << c.what;
+        EXPECT_TRUE(answer.ok()) << c.what << ": \"isok\" stays";
+        EXPECT_TRUE(c.holds(answer.json["result"])) << c.what << ": " << answer.body.substr(0, 200);
+        EXPECT_EQ(server.requests(path).back().scriptMarks,
+                  std::vector<std::string>{"rewritten " + ReplyRewrite::wordOf(c.kind)});
+    }
+    EXPECT_EQ(cityList().body, real.body) << "each rule applied once";
+
+    // Amounts: a price field becomes negative, or a text that is no number.
+    const Json reply =
+        Json::parse(R"({"isok":1,"result":{"list":[{"id":"7","totalprice":"600","name":"x"}],"total":3}})");
+    const Json negative = Json::parse(*ReplyRewrite::apply(ReplyRewrite::Kind::Negative, reply.dump()));
+    EXPECT_EQ(negative["result"]["list"][0]["totalprice"], "-600");
+    EXPECT_EQ(negative["result"]["total"], -3);
+    EXPECT_EQ(negative["result"]["list"][0]["id"], "7") << "an id is no amount";
+    const Json priceText = Json::parse(*ReplyRewrite::apply(ReplyRewrite::Kind::PriceText, reply.dump()));
+    EXPECT_EQ(priceText["result"]["list"][0]["totalprice"], "面议");
+    EXPECT_EQ(priceText["result"]["list"][0]["name"], "x");
+    // Not JSON (a picture, a page): sent as the service wrote it.
+    EXPECT_FALSE(ReplyRewrite::apply(ReplyRewrite::Kind::Nulls, "\x89PNG").has_value());
+    for (const std::string& word : ReplyRewrite::kindWords())
+        EXPECT_EQ(ReplyRewrite::wordOf(*ReplyRewrite::kindNamed(word)), word);
 }
 
 TEST_F(ScriptingTest, DelayOutlastsAClientTimeOut) {

@@ -1,0 +1,306 @@
+// The explorer's checks, each shown to break on a fault planted in the screen
+// a walk reached (a label changed, a back button that does nothing, rows wiped
+// after a failed reload, an alert that keeps coming back), and to hold on the
+// same screen without it.
+#include "AppScreens.h"
+#include "BackControl.h"
+#include "ExplorerInvariants.h"
+#include "KitDriver.h"
+#include "Launcher.h"
+#include "LauncherTestSupport.h"
+#include "PriceInvariant.h"
+#include "hotel/DetailViewCell.h"
+#include "hotel/OrderFormViewController.h"
+#include "search/HotelListViewController.h"
+#include "shell/MyPriceView.h"
+#include "ui/AlertView.h"
+#include "ui/Control.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/Window.h"
+#include "ui/test/ViewTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+namespace {
+
+// The app launched in process, its steps run with the explorer's checks.
+class ExplorerChecksTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The app's own screens, as the program has them (a test process has placeholders).
+        registerBuiltScreens();
+        // As the program runs by default: its screen, its place, its day.
+        const char* const arguments[] = {"lirvo", "--home", m_home.path().c_str()};
+        std::string error;
+        std::optional<LauncherOptions> parsed = LauncherOptions::parse(3, arguments, &error);
+        ASSERT_TRUE(parsed) << error;
+        LauncherOptions options = *parsed;
+        m_launcher = std::make_unique<Launcher>(options, m_out, m_err);
+        ASSERT_TRUE(m_launcher->prepare());
+        ASSERT_TRUE(m_launcher->launchApp());
+    }
+
+    // A step as the walk runs it: the checks see the screen before and after it.
+    std::optional<ExplorerInvariants::Broken>
+    step(const std::string& line, const std::function<void()>& plant = {}, bool faultArmed = false) {
+        m_checks.beforeStep(line);
+        const std::size_t mark = m_out.str().size();
+        EXPECT_TRUE(m_launcher->step(line)) << line << ": " << m_err.str();
+        if (plant)
+            plant();
+        ExplorerInvariants::StepFacts facts;
+        facts.line = line;
+        facts.printed = m_out.str().substr(mark);
+        facts.faultArmed = faultArmed;
+        return m_checks.afterStep(facts);
+    }
+
+    // The alert on show let go without asking again (its cancel button).
+    void dismissAlert() {
+        const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
+        if (alerts.empty())
+            return;
+        const std::vector<std::string>& buttons = alerts.back().buttons;
+        const auto cancel = std::find(buttons.begin(), buttons.end(), "取消");
+        walk({"press \"" + (cancel != buttons.end() ? *cancel : buttons.front()) + "\""});
+    }
+
+    // Steps that must all hold.
+    void walk(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            const auto broken = step(line);
+            ASSERT_FALSE(broken) << line << ": " << broken->invariant << ": " << broken->detail;
+        }
+    }
+
+    // From the home screen to the booking form of the first room's guaranteed plan, as a member
+    // without saved cards.
+    void toGuaranteedPlan() {
+        walk({"remember-login 10012345602 lirvo1235", "relaunch", "tap [MengZhaoAction:]",
+              "tap [selSearchButton:]", "open-hotel 1", "scroll-to-end", "book-plan 3"});
+        ASSERT_EQ(kit::visibleScreenName(), "OrderFormViewController");
+    }
+
+    static std::shared_ptr<OrderFormViewController> form() {
+        return std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
+    }
+
+    const KeptHome m_home;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+    std::unique_ptr<Launcher> m_launcher;
+    ExplorerInvariants m_checks;
+};
+
+// The booking form's amounts follow from the plan: each planted change of what it shows breaks "price".
+TEST_F(ExplorerChecksTest, TheFormsAmountsFollowThePlan) {
+    toGuaranteedPlan();
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"the bar's amount off by one",
+         [] { form()->priceView().setText(std::to_string(std::stoll(form()->priceView().text()) + 1)); }},
+        {"the room row reads two rooms while the bar is for one",
+         [] { form()->numberLabel().setText("2间"); }},
+        {"the bar says no guarantee is needed", [] { form()->guaranteeLabel().setHidden(true); }},
+    };
+    for (const Case& c : cases) {
+        const std::string amount = form()->priceView().text();
+        const std::string rooms = form()->numberLabel().text();
+        const auto broken = step("wait 1", c.plant);
+        ASSERT_TRUE(broken) << c.what;
+        EXPECT_EQ(broken->invariant, "price") << c.what << ": " << broken->detail;
+        // Put back as it was: the same step then holds.
+        form()->priceView().setText(amount);
+        form()->numberLabel().setText(rooms);
+        form()->guaranteeLabel().setHidden(false);
+        const auto held = step("wait 1");
+        EXPECT_FALSE(held) << c.what << ": " << held->detail;
+    }
+}
+
+// The guarantee form shows the total the booking form showed when 担保 was pressed.
+TEST_F(ExplorerChecksTest, TheGuaranteeFormShowsTheTotalTheBookingFormShowed) {
+    toGuaranteedPlan();
+    const std::string amount = form()->priceView().text();
+    walk({"tap \"姓名\"", "type \"张三\"", "tap \"10012345602\"", "clear", "type \"13800138000\"",
+          "tap \"完成\"", "tap \"担保\""});
+    ASSERT_EQ(kit::visibleScreenName(), "AssureForm1ViewController");
+    const auto total = ui::test::findVisibleViewsWithText("担保总额 ¥" + amount);
+    ASSERT_EQ(total.size(), 1u) << kit::dump();
+    auto* label = dynamic_cast<ui::Label*>(total.front().get());
+    ASSERT_NE(label, nullptr);
+    const auto broken = step("wait 1", [&] { label->setText("担保总额 ¥" + amount + "0"); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "price") << broken->detail;
+}
+
+// The detail's price per night is the plan's stay divided by the nights, rounded up.
+TEST_F(ExplorerChecksTest, TheDetailsNightlyPriceFollowsThePlan) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]",
+          "open-hotel 1"});
+    ASSERT_EQ(kit::visibleScreenName(), "HotelDetailViewController");
+    const auto broken = step("wait 1", [] {
+        for (const auto& cell : ui::test::findViews<DetailViewCell>(*kit::keyWindow())) {
+            if (cell->priceLabel().alpha() > 0 && !cell->priceLabel().text().empty()) {
+                cell->priceLabel().setText("1" + cell->priceLabel().text());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no plan row shows a price";
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "price") << broken->detail;
+}
+
+// The booking that goes out is the one on show: its plan, dates and rooms.
+TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
+    walk({"remember-login 10012345602 lirvo1235", "relaunch", "tap [MengZhaoAction:]",
+          "tap [selSearchButton:]", "open-hotel 1", "book-plan 1", "tap \"姓名\"", "type \"张三\"",
+          "tap \"10012345602\"", "clear", "type \"13800138000\"", "tap \"完成\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderFormViewController");
+    PriceInvariant shown;
+    shown.beforeStep(); // the form on show when its button is pressed
+    const std::size_t mark = m_out.str().size();
+    ASSERT_TRUE(m_launcher->step("tap \"提交订单\""));
+    const std::string printed = m_out.str().substr(mark);
+    ASSERT_NE(printed.find("request: POST /v20/postBook.php"), std::string::npos) << printed;
+    struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+    };
+    const Case cases[] = {
+        {"as sent", "", ""},
+        {"one more room", " roomNum=1 ", " roomNum=2 "},
+        {"another check-in day", " tm1=", " tm1=1"},
+        {"another plan", " pid=", " pid=9"},
+    };
+    for (const Case& c : cases) {
+        // The same step's lines, the booking changed on its way out.
+        std::string sent = printed;
+        if (!c.from.empty()) {
+            const std::size_t at = sent.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << sent;
+            sent.replace(at, c.from.size(), c.to);
+        }
+        PriceInvariant check = shown;
+        const std::optional<std::string> broken = check.afterStep(sent);
+        EXPECT_EQ(broken.has_value(), !c.from.empty()) << c.what << ": " << broken.value_or("");
+    }
+}
+
+// Rows a user saw stay on show when the list is asked for again and that fails.
+TEST_F(ExplorerChecksTest, RowsStayAfterAFailedReload) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
+    auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    ASSERT_FALSE(list->hotelListArray().empty());
+    const auto hotels = list->hotelListArray();
+    // The further page fails: the rows stay.
+    walk({"service fail /v20/search.php 500 1", "scroll-to-end"});
+    ASSERT_EQ(list->hotelListArray().size(), hotels.size());
+    dismissAlert();
+
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"the rows wiped",
+         [&] {
+             list->setHotelListArray({});
+             list->tableview_()->reloadData();
+         }},
+        {"the rows hidden", [&] { list->tableview_()->setHidden(true); }},
+    };
+    for (const Case& c : cases) {
+        walk({"service fail /v20/search.php 500 1"});
+        const auto broken = step("scroll-to-end", c.plant);
+        ASSERT_TRUE(broken) << c.what;
+        EXPECT_EQ(broken->invariant, "rows") << c.what << ": " << broken->detail;
+        list->setHotelListArray(hotels);
+        list->tableview_()->setHidden(false);
+        list->tableview_()->reloadData();
+        dismissAlert();
+    }
+}
+
+// A step that presses the back control changes something a user sees.
+TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeave) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]",
+          "open-hotel 1"});
+    const std::shared_ptr<ui::View> back = backControl();
+    auto* control = dynamic_cast<ui::Control*>(back.get());
+    ASSERT_NE(control, nullptr);
+    const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+    ASSERT_FALSE(names.empty());
+    control->removeTarget(nullptr, "", ui::controlEvent::kTouchUpInside);
+    control->addAction(
+        names.front(), [](ui::Control&, const ui::Event*) {}, ui::controlEvent::kTouchUpInside);
+    const auto broken = step("back");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "leave") << broken->detail;
+}
+
+// The same alert back after three dismissals in a row, with no fault of the service in force.
+TEST_F(ExplorerChecksTest, AnAlertThatKeepsComingBackBreaksAlert) {
+    auto raise = [] { ui::AlertView::create("提示", "网络不给力", {}, "确定")->show(); };
+    raise();
+    walk({"wait 1"});
+    for (bool armed : {true, false}) {
+        std::optional<ExplorerInvariants::Broken> broken;
+        for (int press = 1; press <= 3; ++press) {
+            broken = step("press \"确定\"", raise, armed);
+            if (press < 3) {
+                ASSERT_FALSE(broken) << press;
+            }
+        }
+        if (armed) {
+            EXPECT_FALSE(broken) << "a fault in force may raise it again: " << broken->detail;
+        } else {
+            ASSERT_TRUE(broken);
+            EXPECT_EQ(broken->invariant, "alert") << broken->detail;
+        }
+    }
+}
+
+// What went into a secure field prints masked; typed into a plain field too, it may show.
+TEST_F(ExplorerChecksTest, ASecureFieldsTextShowsNowhereInTheStepsLines) {
+    struct Case {
+        const char* what;
+        bool alsoPlain;
+        bool breaks;
+    };
+    for (const Case c : {Case{"typed into a password field", false, true},
+                         Case{"also typed into a search field", true, false}}) {
+        ExplorerInvariants checks;
+        checks.noteTyped("Secret9876", true);
+        if (c.alsoPlain)
+            checks.noteTyped("Secret9876", false);
+        checks.beforeStep("wait 1");
+        ExplorerInvariants::StepFacts facts;
+        facts.line = "wait 1";
+        facts.printed = "== 3. wait 1 ==\nscreen: LoginViewController\ntexts: 登录 | Secret9876\n";
+        const auto broken = checks.afterStep(facts);
+        EXPECT_EQ(broken.has_value(), c.breaks) << c.what;
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "secret") << c.what;
+        }
+    }
+}
+
+} // namespace
+} // namespace lirvo::launcher
