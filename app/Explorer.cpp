@@ -18,6 +18,7 @@
 #include "ui/Responder.h"
 #include "ui/SearchBar.h"
 #include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
 #include "ui/test/Reach.h"
@@ -149,9 +150,15 @@ int Explorer::walk() {
     if (!start())
         return m_exitCode;
     const int steps = m_options.exploreSteps;
-    // A third of the walks start with the member's login kept from an earlier run.
-    if (steps >= 2 && draw(3) == 0) {
-        if (runLine("remember-login 10012345601 lirvo1234", true) == Outcome::Failed ||
+    // Most walks set out to book through the screens; half start with a
+    // member's login kept from an earlier run (mostly the member with saved
+    // cards, whose guarantee offers them; else members without cards).
+    m_booking = draw(4) != 0;
+    if (steps >= 2 && draw(2) == 0) {
+        static const char* const kept[] = {
+            "remember-login 10012345601 lirvo1234", "remember-login 10012345601 lirvo1234",
+            "remember-login 10012345602 lirvo1235", "remember-login 10012345605 lirvo1238"};
+        if (runLine(kept[draw(std::size(kept))], true) == Outcome::Failed ||
             runLine("relaunch", true) == Outcome::Failed)
             return finish();
     }
@@ -213,7 +220,10 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     if (!ok && refusable && m_launcher->m_exitCode == Launcher::kStepFailed) {
         // A step the screen did not take did nothing: a comment, so the transcript still replays.
         ++m_tried[screen + "\t" + line];
-        m_out << "# refused: " << line << " (" << refusal.substr(refusal.rfind('\n') + 1) << ")\n";
+        // A view's address differs from run to run: the refusal names the view without it.
+        static const std::regex address("0x[0-9a-fA-F]+");
+        m_out << "# refused: " << line << " ("
+              << std::regex_replace(refusal.substr(refusal.rfind('\n') + 1), address, "0x…") << ")\n";
         m_launcher->m_exitCode = Launcher::kSuccess;
         return Outcome::Refused;
     }
@@ -319,6 +329,14 @@ std::string Explorer::nextLine() {
     // Faults now and then; more often under a list, whose further pages may fail.
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
+    // On the way to a booking, mostly the next step of it.
+    if (!m_booking && draw(200) == 0)
+        m_booking = true;
+    if (m_booking && kit::alerts().empty() && kit::composerLines().empty() && draw(3) != 0) {
+        const std::string line = bookingStep();
+        if (!line.empty())
+            return line;
+    }
     const std::size_t kind = draw(1000);
     const std::vector<std::string> alerts = [] {
         std::vector<std::string> buttons;
@@ -643,6 +661,205 @@ std::string Explorer::holdBeforeAction() {
     if (draw(3) == 0)
         m_planned.push_back("wait 70");
     return "service hold " + path;
+}
+
+std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (m_bookingTaken.insert(line).second)
+            return line;
+    }
+    return {};
+}
+
+std::string Explorer::bookingStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) {
+        return std::find(actions.begin(), actions.end(), line) != actions.end();
+    };
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    // A row of the list in view, tapped where it shows.
+    const auto tapRow = [&]() -> std::string {
+        if (!window)
+            return {};
+        const auto tables = ui::test::findViews<ui::TableView>(*window);
+        for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+            if (ui::test::visibleRectOnScreen(**it).isEmpty())
+                continue;
+            std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+            for (const auto& cell : (*it)->visibleCells())
+                if (reachable(*cell, false))
+                    cells.push_back(cell);
+            if (cells.empty())
+                continue;
+            // The first row half the time, else one of the next few.
+            const std::size_t row = draw(2) == 0 ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
+            const ui::Point at = ui::test::aimPoint(*cells[row]);
+            return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
+                   std::to_string(static_cast<int>(at.y));
+        }
+        return {};
+    };
+    // A field being edited: its keyboard's "完成" bar ends it first.
+    if (ui::test::editingField() != nullptr && offered("tap \"完成\""))
+        return "tap \"完成\"";
+    if (screen == "RootViewController") {
+        m_bookingTaken.clear();
+        for (const char* line : {"tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"})
+            if (offered(line))
+                return line;
+        return "scroll-to-end"; // the guide's last page has the start button
+    }
+    if (screen == "HotelListViewController")
+        return tapRow();
+    if (screen == "HotelDetailViewController") {
+        if (m_lastScreen != screen || m_bookingTaken.count("on the detail") == 0) {
+            m_bookingTaken.clear();
+            m_bookingTaken.insert("on the detail");
+        }
+        static const std::string book = "[img: hotel_detail_order_523x722]";
+        const auto buttons = ui::test::findVisibleViewsWithText(book);
+        std::vector<std::string> plain;
+        std::vector<std::string> guaranteed;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (!reachable(*buttons[i], true))
+                continue;
+            const std::string line =
+                "tap " + commandQuoted(book) + (i == 0 ? "" : " " + std::to_string(i + 1));
+            bool guarantee = false;
+            for (const ui::View* view = buttons[i].get(); view != nullptr; view = view->superview()) {
+                if (dynamic_cast<const ui::TableViewCell*>(view) != nullptr) {
+                    for (const std::string& text : ui::test::visibleTexts(*view))
+                        guarantee = guarantee || text.find("担保") != std::string::npos;
+                    break;
+                }
+            }
+            (guarantee ? guaranteed : plain).push_back(line);
+        }
+        if (!guaranteed.empty() && (plain.empty() || draw(3) != 0))
+            return guaranteed[draw(guaranteed.size())];
+        // The plans further down (a guaranteed one among them, maybe) before one in sight.
+        if (guaranteed.empty() && draw(2) == 0)
+            if (const std::string line = firstUntaken({"scroll-to-end"}); !line.empty())
+                return line;
+        if (!plain.empty())
+            return plain[draw(plain.size())];
+        return "scroll-to-end";
+    }
+    if (screen == "OrderFormViewController") {
+        // The guest's name (typed, or for a member with frequent guests picked from them) and a
+        // mobile the form takes in place of the member's own number; then the guarantee or submit.
+        if (m_planned.empty() && window) {
+            for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+                if (ui::test::visibleRectOnScreen(*field).isEmpty())
+                    continue;
+                const FieldKind::Kind kind = FieldKind::of(*field);
+                if (!reachable(*field, false) && kind != FieldKind::Name)
+                    continue;
+                if (kind == FieldKind::Mobile && field->text().rfind("100", 0) == 0 &&
+                    ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
+                    m_planned.push_back("tap " + commandQuoted(field->text()));
+                    m_planned.push_back("clear");
+                    m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
+                } else if (kind == FieldKind::Name && field->text().empty()) {
+                    if (reachable(*field, false) && !field->placeholder().empty()) {
+                        m_planned.push_back("tap " + commandQuoted(field->placeholder()));
+                        m_planned.push_back("type " + commandQuoted(FieldKind::good(kind)[draw(2)]));
+                    } else if (const std::string pick = firstUntaken({"tap \"入住人\""}); !pick.empty()) {
+                        m_planned.push_back(pick);
+                    }
+                }
+            }
+            if (!m_planned.empty()) {
+                const std::string line = m_planned.front();
+                m_planned.erase(m_planned.begin());
+                return line;
+            }
+        }
+        if (offered("tap \"担保\""))
+            return "tap \"担保\"";
+        if (offered("tap \"提交订单\""))
+            return "tap \"提交订单\"";
+        return {};
+    }
+    if (screen == "CustomerViewController") {
+        // A frequent guest's radio button, at the left of its row.
+        const std::string row = tapRow();
+        if (row.rfind("tap-at ", 0) == 0) {
+            const std::string y = row.substr(row.rfind(' ') + 1);
+            return "tap-at 29 " + y;
+        }
+        return "back";
+    }
+    if (screen == "LoginViewController") {
+        fillForm();
+        if (!m_planned.empty()) {
+            const std::string line = m_planned.front();
+            m_planned.erase(m_planned.begin());
+            return line;
+        }
+        return {};
+    }
+    if (screen == "AssureForm2ViewController") {
+        // Now and then another bank's card (the new-card form); else the saved card's bank and digits.
+        if (draw(3) == 0) {
+            const std::string other = firstUntaken({"tap-at 160 183"});
+            if (!other.empty())
+                return other;
+        }
+        std::string line = firstUntaken({"tap-at 160 96", "fill " + screen});
+        if (line == "fill " + screen) {
+            fillForm();
+            line.clear();
+            if (!m_planned.empty()) {
+                line = m_planned.front();
+                m_planned.erase(m_planned.begin());
+            }
+        }
+        if (!line.empty())
+            return line;
+        if (offered("tap \"提交订单\""))
+            return "tap \"提交订单\"";
+        // Beside the fields once (the keyboard goes); then the walk gives this booking up.
+        if (const std::string line = firstUntaken({"tap-at 100 40 " + screen}); !line.empty())
+            return "tap-at 100 40";
+        m_booking = false;
+        return "back";
+    }
+    if (screen == "AssureForm1ViewController") {
+        std::string line = firstUntaken({"tap-at 160 96", "tap-at 160 139", "fill " + screen});
+        if (line == "fill " + screen) {
+            fillForm();
+            line.clear();
+            if (!m_planned.empty()) {
+                line = m_planned.front();
+                m_planned.erase(m_planned.begin());
+            }
+        }
+        if (!line.empty())
+            return line;
+        // Beside the fields: the keyboard goes and the form comes back down; then submit.
+        if (offered("tap \"提交订单\""))
+            return "tap \"提交订单\"";
+        // Beside the fields once (the keyboard goes); then the walk gives this booking up.
+        if (const std::string line = firstUntaken({"tap-at 100 40 " + screen}); !line.empty())
+            return "tap-at 100 40";
+        m_booking = false;
+        return "back";
+    }
+    if (screen == "BankViewController")
+        return tapRow();
+    if (offered("tap [doneButtonClicked:]"))
+        return "tap [doneButtonClicked:]";
+    if (screen == "OrderViewController")
+        return offered("tap \"订单详情\"") ? "tap \"订单详情\"" : "";
+    if (screen == "OrderDetailsViewController") {
+        // There: the walk goes its own way until it sets out again.
+        m_booking = false;
+        return {};
+    }
+    // Elsewhere: back to the search now and then.
+    return draw(4) == 0 ? "tap-tab 1" : "";
 }
 
 } // namespace lirvo::launcher

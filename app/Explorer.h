@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ private:
     // A hold of a path an action on show is known to ask for, that action planned next
     // (and now and then a wait past the app's time-out); empty when none is known.
     std::string holdBeforeAction();
+    // A step on the way to a booking made through the screens (search, a
+    // hotel, a plan, the form, a guarantee, the result, the order's detail);
+    // empty off that way or when nothing on it applies.
+    std::string bookingStep();
+    // The first of the lines not taken yet on this booking (each once).
+    std::string firstUntaken(const std::vector<std::string>& lines);
     // On arrival at a form, now and then: each empty field tapped and given a
     // value of its kind, then its sign-in button if it has one.
     void fillForm();
@@ -95,6 +102,10 @@ private:
     // Steps planned ahead (a form filled in), taken before any other.
     std::vector<std::string> m_planned;
     std::string m_lastScreen;
+    // Whether the walk is out to book (most walks, again now and then after
+    // an order's detail was reached), and the steps taken on this booking.
+    bool m_booking{false};
+    std::set<std::string> m_bookingTaken;
 };
 
 } // namespace lirvo::launcher

@@ -30,7 +30,8 @@ std::string FieldKind::labelOf(const ui::TextField& field) {
     const ui::Rect rect = ui::test::visibleRectOnScreen(field);
     if (!window || rect.isEmpty())
         return label;
-    // The row's title: a text ending left of the field whose line crosses the field's middle.
+    // The row's title: a text starting left of the field whose line crosses the field's middle
+    // (a title's box often runs on under the field).
     const double middle = rect.origin.y + rect.size.height / 2;
     std::string title;
     double nearest = 1e9;
@@ -38,10 +39,9 @@ std::string FieldKind::labelOf(const ui::TextField& field) {
         if (shown.view.get() == &field || shown.text.empty())
             continue;
         const ui::Rect& at = shown.rect;
-        if (at.origin.y > middle || at.origin.y + at.size.height < middle ||
-            at.origin.x + at.size.width > rect.origin.x + 4)
+        if (at.origin.y > middle || at.origin.y + at.size.height < middle || at.origin.x + 4 > rect.origin.x)
             continue;
-        const double gap = rect.origin.x - (at.origin.x + at.size.width);
+        const double gap = rect.origin.x - at.origin.x;
         if (gap < nearest) {
             nearest = gap;
             title = shown.text;
