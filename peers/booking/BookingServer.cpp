@@ -335,7 +335,9 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
 
     ReplyScript::Decision decision = m_script.decide(incoming.path);
     markScripted(sequence, incoming.path, decision);
-    m_script.waitWhileHeld(incoming.path);
+    const auto turn = m_script.waitWhileHeld(incoming.path, [&request] {
+        return serving::AcceptedSockets::peerLeft(request.local_port, request.remote_port);
+    });
     m_script.sleep(decision.delaySeconds);
     const bool loses = decision.final && decision.final->action == ScriptAction::Lose;
     const bool rewrites = decision.final && decision.final->action == ScriptAction::Rewrite;

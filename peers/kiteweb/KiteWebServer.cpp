@@ -244,7 +244,7 @@ void KiteWebServer::serve(bool secure, const httplib::Request& request, httplib:
     const KiteLoggedRequest incoming = readRequest(secure, request);
     const std::size_t sequence = m_log.append(incoming);
     std::optional<KiteScriptRule> rule = m_script.decide(incoming.path).final;
-    m_script.waitWhileHeld(incoming.path);
+    const auto turn = m_script.waitWhileHeld(incoming.path);
 
     int status = 200;
     if (rule) {

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +95,20 @@ bool AcceptedSockets::hangUp(int port, int peerPort) {
                    ::shutdown(socket, SHUT_RDWR);
                    return false;
                }) > 0;
+}
+
+bool AcceptedSockets::peerLeft(int port, int peerPort) {
+    if (port <= 0 || peerPort <= 0)
+        return true;
+    bool left = true;
+    forEachAcceptedSocket(
+        [port, peerPort](int localPort, int peer) { return localPort == port && peer == peerPort; },
+        [&left](int socket) {
+            pollfd watched{socket, POLLRDHUP, 0};
+            left = ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+            return false;
+        });
+    return left;
 }
 
 } // namespace serving

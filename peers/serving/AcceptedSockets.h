@@ -27,6 +27,9 @@ public:
     // Ends both sides of the connection from the client at `peerPort` to
     // `port`, as a server that hangs up; false when there is none.
     static bool hangUp(int port, int peerPort);
+    // Whether the client at `peerPort` has left its connection to `port`:
+    // it closed its end (or reset it), or the connection is gone.
+    static bool peerLeft(int port, int peerPort);
 };
 
 } // namespace serving

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <map>
+#include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace serving {
@@ -100,23 +103,75 @@ public:
         m_allAnswersWait = wait;
         m_changed.notify_all();
     }
-    // Blocks while `path` is held; returns at once after shutdown().
-    void waitWhileHeld(const std::string& path) {
+
+private:
+    struct Waiting {
+        std::string path;
+        std::function<bool()> clientLeft; // whether its client has given up; empty: never
+        bool left;                        // seen given up (it stays so)
+        bool released;                    // its path was let go: it waits for its turn, or is answered
+    };
+
+public:
+    // A held request's turn to be answered: requests released together on a
+    // path are answered one after another in the order they came, each once
+    // the one before it has been answered (a released booking takes the
+    // order number its arrival gives it, on every run alike). The turn ends
+    // when this goes.
+    class Turn {
+    public:
+        Turn() = default;
+        Turn(ReplyScript* script, typename std::list<Waiting>::iterator waiting)
+            : m_script(script)
+            , m_waiting(waiting) {}
+        Turn(Turn&& other) noexcept
+            : m_script(std::exchange(other.m_script, nullptr))
+            , m_waiting(other.m_waiting) {}
+        Turn& operator=(Turn&&) = delete;
+        ~Turn() {
+            if (m_script != nullptr)
+                m_script->endTurn(m_waiting);
+        }
+
+    private:
+        ReplyScript* m_script{nullptr};
+        typename std::list<Waiting>::iterator m_waiting;
+    };
+
+    // Blocks while `path` is held, then until the requests on it that came
+    // earlier have been answered; returns at once after shutdown(). `clientLeft`
+    // tells whether the request's client has given up on it.
+    [[nodiscard]] Turn waitWhileHeld(const std::string& path, std::function<bool()> clientLeft = {}) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_shutdown || !m_allAnswersWait; });
         auto released = [&] { return m_shutdown || !heldLocked(path); };
         if (released())
-            return;
-        ++m_waiting[path];
+            return {};
+        const auto waiting =
+            m_waiting.insert(m_waiting.end(), Waiting{path, std::move(clientLeft), false, false});
         m_changed.wait(lock, released);
-        if (--m_waiting[path] == 0)
-            m_waiting.erase(path);
+        waiting->released = true;
+        m_changed.wait(lock, [&] {
+            return m_shutdown || std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Waiting& each) {
+                                     return each.path == path;
+                                 }) == waiting;
+        });
+        return Turn(this, waiting);
     }
-    // How many requests on `path` wait for a release at this moment.
+    // How many requests on `path` wait for a release at this moment, leaving
+    // out those whose client has given up on them (its time-out came first):
+    // they wait on, but nobody waits for their answer.
     std::size_t waitingOn(const std::string& path) const {
         std::lock_guard lock(m_mutex);
-        const auto found = m_waiting.find(path);
-        return found == m_waiting.end() ? 0 : found->second;
+        std::size_t count = 0;
+        for (Waiting& waiting : m_waiting) {
+            if (waiting.path != path || waiting.left || waiting.released)
+                continue;
+            waiting.left = waiting.clientLeft && waiting.clientLeft();
+            if (!waiting.left)
+                ++count;
+        }
+        return count;
     }
     // Sleeps for `seconds` unless shutdown() comes first.
     void sleep(double seconds) {
@@ -169,7 +224,13 @@ private:
     std::condition_variable m_changed;
     std::vector<Rule> m_rules;
     std::set<std::string> m_held;
-    std::map<std::string, std::size_t> m_waiting; // requests waiting, by path
+    void endTurn(typename std::list<Waiting>::iterator waiting) {
+        std::lock_guard lock(m_mutex);
+        m_waiting.erase(waiting);
+        m_changed.notify_all();
+    }
+
+    mutable std::list<Waiting> m_waiting; // held requests, in the order they came
     bool m_shutdown{false};
     bool m_allAnswersWait{false};
 };

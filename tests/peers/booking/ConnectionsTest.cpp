@@ -57,6 +57,38 @@ TEST_F(ConnectionsTest, CallsAnsweredFromTheDataDoNotWaitForTheState) {
     EXPECT_TRUE(answer.json["result"].contains("ver"));
 }
 
+// A held request whose client gave up on it (its time-out came, and it closed
+// the connection) no longer counts as waiting: a test that waits for the next
+// request on the path would otherwise take the abandoned one for it. It still
+// waits for the release, and a new request on the path counts.
+TEST_F(ConnectionsTest, AHeldRequestItsClientLeftNoLongerCountsAsWaiting) {
+    const std::string held = "/v20/AppList.php";
+    const std::string sent = "GET " + held + "?os=ios HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const auto port = static_cast<std::uint16_t>(server.port());
+    server.holdReplies(held);
+    const auto waitFor = [&](std::size_t count) {
+        for (int tries = 0; server.heldRequestsWaiting(held) != count && tries < 5000; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return server.heldRequestsWaiting(held);
+    };
+    const int abandoned = support::sockets::connectToLoopback(port);
+    ASSERT_GE(abandoned, 0);
+    ASSERT_TRUE(support::sockets::sendAll(abandoned, sent.data(), sent.size()));
+    ASSERT_EQ(waitFor(1), 1u);
+    ::close(abandoned);
+    EXPECT_EQ(server.heldRequestsWaiting(held), 0u) << "counted the moment its client left";
+
+    const int waiting = support::sockets::connectToLoopback(port);
+    ASSERT_GE(waiting, 0);
+    ASSERT_TRUE(support::sockets::sendAll(waiting, sent.data(), sent.size()));
+    EXPECT_EQ(waitFor(1), 1u) << "the new request counts, the abandoned one not";
+    EXPECT_EQ(server.requests(held).size(), 2u);
+    server.releaseReplies(held);
+    EXPECT_EQ(support::sockets::readResponseStatus(waiting, 3), 200);
+    ::close(waiting);
+    EXPECT_EQ(waitFor(0), 0u);
+}
+
 // A stop ends what its clients keep open, whoever the client is: a connection
 // idle between requests ends at once, one that sent half a request ends
 // unanswered, and a held request is answered (the stop releases it) before its
