@@ -1,5 +1,6 @@
 #include "ExplorerInvariants.h"
 #include "BackControl.h"
+#include "ScreenTextScan.h"
 
 #include "KitDriver.h"
 #include "MapPage.h"
@@ -23,10 +24,10 @@
 #include "ui/test/ViewTree.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 namespace lirvo::launcher {
@@ -322,24 +323,20 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
     // reloads (the same query as the last one answered: a pull, a reload, the map's "more")
     // when it is refused, dropped, lost, held or timed out; a further page fails it also when
     // its answer is unreadable or empty.
-    static const std::regex request("^request: ([A-Z]+ /[^ ?]*) ?(.*)$");
-    static const std::regex failedMark(" -> [0-9a-z ]+| \\[(failed|dropped|answer lost|held)[^\\]]*\\]");
-    static const std::regex unreadableMark(" \\[(rewritten|scripted reply)[^\\]]*\\]");
-    static const std::regex furtherPage("(^| )page=([2-9]|[1-9][0-9]+)( |$)");
     bool failed = false;
     bool succeeded = false;
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (!std::regex_match(line, match, request))
+        const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
+        if (!request)
             continue;
-        const std::string call = match[1].str();
+        const std::string& call = request->call;
         if (contains(call, "/interface/hotelpic.php") || contains(call, "/v20/app_Tongji.php") ||
             contains(call, "/v20/AppCheckUpdate.php") || contains(call, "/v20/getAddressByLatLng.php") ||
             contains(call, "/v20/AppActivity.php"))
             continue;
         // The query without its page, its request code and what the stand-in did to it.
-        std::string fields = match[2].str();
+        std::string fields = request->rest;
         if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
             fields.erase(mark);
         if (const std::size_t arrow = fields.find(" -> "); arrow != std::string::npos)
@@ -350,15 +347,15 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
             if (word.rfind("page=", 0) != 0 && word.rfind("code=", 0) != 0)
                 query += word + " ";
         }
-        const bool further = std::regex_search(fields, furtherPage);
-        const bool broke = std::regex_search(line, failedMark);
+        const bool further = ScreenTextScan::asksFurtherPage(fields);
+        const bool broke = ScreenTextScan::marksFailure(line);
         const auto last = m_lastQueries.find(call);
         if ((broke && last != m_lastQueries.end() && last->second == query) ||
-            (further && (broke || std::regex_search(line, unreadableMark))))
+            (further && (broke || ScreenTextScan::marksUnreadable(line))))
             failed = true;
         else if (!broke)
             succeeded = true;
-        if (!broke && !std::regex_search(line, unreadableMark))
+        if (!broke && !ScreenTextScan::marksUnreadable(line))
             m_lastQueries[call] = query;
     }
     // Only a step that asks again for what is on show (a pull, a further page, a reload, the map's
@@ -424,8 +421,6 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkAlertRepeat(c
 }
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
-    static const std::regex nil("(^|[^A-Za-z])nil([^A-Za-z]|$)");
-    static const std::regex json("\\{\\s*\"|\"\\s*:\\s*[\"\\[{0-9]|\\[\\s*\\{|\\\\u[0-9a-fA-F]{4}");
     // A web page shows what its server sends, whatever it is.
     std::vector<std::string> texts;
     if (kit::webPageLines().empty())
@@ -434,32 +429,29 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
         texts.push_back(alert.title);
         texts.push_back(alert.message);
     }
-    static const std::regex negativeCount("（-[0-9]");
-    static const std::regex amount("[0-9]+(\\.[0-9]+)?");
     // A mark alone may stand beside the amount's own text, wherever reading order puts it.
     const bool amountShown = std::any_of(
-        texts.begin(), texts.end(), [](const std::string& text) { return std::regex_match(text, amount); });
+        texts.begin(), texts.end(), [](const std::string& text) { return ScreenTextScan::isAmount(text); });
     // An amount below nothing beside a bare mark ("-808" | "￥") is a price a user cannot pay.
-    static const std::regex negativeAmount("-[0-9]+(\\.[0-9]+)?");
     const auto bareMark = [](const std::string& text) { return text == "￥" || text == "¥"; };
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (!bareMark(texts[i]))
             continue;
         for (std::size_t next : {i - 1, i + 1}) {
-            if (next < texts.size() && std::regex_match(texts[next], negativeAmount))
+            if (next < texts.size() && ScreenTextScan::isNegativeAmount(texts[next]))
                 return Broken{"text", "a negative amount beside a currency mark: \"" + texts[next] + "\""};
         }
     }
     for (const std::string& text : texts) {
-        if (std::regex_search(text, negativeCount))
+        if (ScreenTextScan::countsBelowNothing(text))
             return Broken{"text", "the screen counts less than nothing: \"" + text + "\""};
         if (const std::string why = badAmount(text, amountShown); !why.empty())
             return Broken{"text", why + ": \"" + text + "\""};
     }
     for (const std::string& text : texts) {
-        if (contains(text, "(null)") || std::regex_search(text, nil))
+        if (contains(text, "(null)") || ScreenTextScan::readsNil(text))
             return Broken{"text", "the screen reads \"" + text + "\""};
-        if (std::regex_search(text, json))
+        if (ScreenTextScan::looksLikeJson(text))
             return Broken{"text", "the screen shows a raw JSON text: \"" + text + "\""};
     }
     return std::nullopt;
@@ -528,17 +520,20 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSession() {
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(const StepFacts& facts) {
     // The calls that change the service's state: one press, one call acted on.
-    static const std::regex changing("^request: ([A-Z]+ /v20/(postBook|CancelOrder|userAddCommonGuest|"
-                                     "userModifyCommonGuest|userDelCommonGuest|feedBack|"
-                                     "sendResetPasswordCode|postUserComment|postUserImage|uploadImage|"
-                                     "userRegister|userResetPassword)\\.php.*)$");
+    static const char* const changing[] = {
+        "postBook",           "CancelOrder", "userAddCommonGuest",    "userModifyCommonGuest",
+        "userDelCommonGuest", "feedBack",    "sendResetPasswordCode", "postUserComment",
+        "postUserImage",      "uploadImage", "userRegister",          "userResetPassword"};
     std::vector<std::string> acted;
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (!std::regex_match(line, match, changing) || contains(line, "[dropped]"))
+        const std::optional<ScreenTextScan::Request> sent = ScreenTextScan::request(line);
+        if (!sent || contains(line, "[dropped]") ||
+            std::none_of(std::begin(changing), std::end(changing), [&](const char* name) {
+                return sent->path == std::string("/v20/") + name + ".php";
+            }))
             continue;
-        std::string request = match[1].str();
+        std::string request = line.substr(std::string("request: ").size());
         // The same call, however the stand-in answered it.
         if (const std::size_t arrow = request.find(" -> "); arrow != std::string::npos)
             request.erase(arrow);
@@ -558,19 +553,15 @@ namespace lirvo::launcher {
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkBooking(const StepFacts& facts) {
     // The booking that goes out is the one the form showed when 提交订单 was pressed: its
     // dates and its number of rooms.
-    static const std::regex booking("^request: POST /v20/postBook\\.php (.*)$");
-    static const std::regex stay("([0-9]+)月([0-9]+)日入住 —— ([0-9]+)月([0-9]+)日离店");
-    static const std::regex rooms("([0-9]+)间");
-    std::smatch shownStay;
+    std::optional<std::array<std::string, 4>> shownStay;
     std::string shownRooms;
     for (const std::string& text : m_textsBefore) {
-        std::smatch match;
-        if (shownStay.empty() && std::regex_search(text, match, stay))
-            shownStay = match;
-        if (shownRooms.empty() && std::regex_match(text, match, rooms))
-            shownRooms = match[1].str();
+        if (!shownStay)
+            shownStay = ScreenTextScan::stay(text);
+        if (shownRooms.empty())
+            shownRooms = ScreenTextScan::rooms(text);
     }
-    if (shownStay.empty())
+    if (!shownStay)
         return std::nullopt;
     const auto field = [](const std::string& fields, const std::string& name) {
         const std::size_t at = fields.find(" " + name + "=") != std::string::npos
@@ -590,12 +581,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkBooking(const
     };
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (!std::regex_match(line, match, booking))
+        static const std::string booking = "request: POST /v20/postBook.php ";
+        if (line.rfind(booking, 0) != 0)
             continue;
-        const std::string fields = match[1].str();
-        const std::string shownIn = shownStay[1].str() + "月" + shownStay[2].str() + "日";
-        const std::string shownOut = shownStay[3].str() + "月" + shownStay[4].str() + "日";
+        const std::string fields = line.substr(booking.size());
+        const std::string shownIn = (*shownStay)[0] + "月" + (*shownStay)[1] + "日";
+        const std::string shownOut = (*shownStay)[2] + "月" + (*shownStay)[3] + "日";
         const std::string sentIn = monthDay(field(fields, "tm1"));
         const std::string sentOut = monthDay(field(fields, "tm2"));
         if (sentIn != shownIn || sentOut != shownOut)

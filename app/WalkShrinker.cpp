@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -35,6 +36,18 @@ std::string invariantLine(const std::string& err) {
         return {};
     const std::size_t end = err.find('\n', at);
     return err.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// A step's kind: its command word, and for the service's rules the rule's
+// word too ("service hold", "service rewrite").
+std::string kindOf(const std::string& line) {
+    std::istringstream words(line);
+    std::string kind;
+    std::string second;
+    words >> kind;
+    if (kind == "service" && words >> second)
+        kind += " " + second;
+    return kind;
 }
 
 } // namespace
@@ -103,14 +116,41 @@ WalkShrinker::Run WalkShrinker::replay(const std::vector<std::string>& lines) {
     return launch({"--script", script, "--check"}, m_folder + "/try.out");
 }
 
+bool WalkShrinker::outOfTime() const {
+    return std::chrono::steady_clock::now() - m_started >= kTimeBudget;
+}
+
+std::vector<std::string> WalkShrinker::withoutKinds(std::vector<std::string> lines,
+                                                    const std::string& broken) {
+    // The kinds in the order they first come; each left out whole, once.
+    std::vector<std::string> kinds;
+    for (const std::string& line : lines) {
+        const std::string kind = kindOf(line);
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+    }
+    for (const std::string& kind : kinds) {
+        if (outOfTime() || lines.size() < 2)
+            break;
+        std::vector<std::string> rest;
+        for (const std::string& line : lines)
+            if (kindOf(line) != kind)
+                rest.push_back(line);
+        if (rest.size() < lines.size() && !rest.empty() && replay(rest).broken == broken)
+            lines = std::move(rest);
+    }
+    return lines;
+}
+
 std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, const std::string& broken) {
+    lines = withoutKinds(std::move(lines), broken);
     // Delta debugging: leave out one of n chunks at a time; a smaller script
     // that still breaks the same invariant is kept, else the chunks halve.
     std::size_t chunks = 2;
-    while (lines.size() >= 2 && m_replays < kMaxReplays) {
+    while (lines.size() >= 2 && !outOfTime()) {
         const std::size_t size = (lines.size() + chunks - 1) / chunks;
         bool smaller = false;
-        for (std::size_t start = 0; start < lines.size() && m_replays < kMaxReplays; start += size) {
+        for (std::size_t start = 0; start < lines.size() && !outOfTime(); start += size) {
             std::vector<std::string> rest(lines.begin(), lines.begin() + static_cast<long>(start));
             rest.insert(rest.end(), lines.begin() + static_cast<long>(std::min(lines.size(), start + size)),
                         lines.end());
@@ -131,6 +171,7 @@ std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, co
 }
 
 int WalkShrinker::run() {
+    m_started = std::chrono::steady_clock::now();
     std::error_code failure;
     m_program = std::filesystem::read_symlink("/proc/self/exe", failure).string();
     std::string folder = std::filesystem::temp_directory_path(failure).string() + "/lirvo-shrink-XXXXXX";
@@ -180,7 +221,11 @@ int WalkShrinker::run() {
         m_err << "lirvo: the shrunk script cannot be written to " << path << "\n";
         return 2;
     }
-    m_out << "shrunk to " << lines.size() << " steps in " << m_replays << " replays: " << path << "\n";
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started)
+            .count();
+    m_out << "shrunk to " << lines.size() << " steps in " << m_replays << " replays, " << seconds
+          << " s: " << path << "\n";
     return Explorer::kInvariantBroken;
 }
 

@@ -2,6 +2,7 @@
 
 #include "LauncherOptions.h"
 
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -10,13 +11,16 @@ namespace lirvo::launcher {
 
 // `--explore SEED --shrink`: walks the seed in a process of its own and, when
 // an invariant breaks, replays the walk's script (`--script FILE --check`,
-// each replay a process of its own) with steps left out (delta debugging),
-// keeping the shortest script that still breaks the same invariant. That
+// each replay a process of its own) with steps left out, keeping the shortest
+// script that still breaks the same invariant: first every step of one kind
+// at a time (all the waits, all the service rules of one kind, ...), then
+// chunks of steps (delta debugging), until the time given runs out. That
 // script is written to lirvo-explore-SEED.lirvo in the current folder.
 class WalkShrinker final {
 public:
-    // The most replays one shrinking runs.
-    static constexpr int kMaxReplays = 400;
+    // How long one shrinking may run, the walk included: once it is spent,
+    // the shortest script found so far is the answer.
+    static constexpr std::chrono::seconds kTimeBudget{100};
 
     WalkShrinker(LauncherOptions options, std::ostream& out, std::ostream& err);
     int run();
@@ -30,6 +34,9 @@ private:
     };
     Run launch(const std::vector<std::string>& arguments, const std::string& outFile);
     Run replay(const std::vector<std::string>& lines);
+    // Whether the time given to the shrinking is spent.
+    bool outOfTime() const;
+    std::vector<std::string> withoutKinds(std::vector<std::string> lines, const std::string& broken);
     std::vector<std::string> shrink(std::vector<std::string> lines, const std::string& broken);
 
     LauncherOptions m_options;
@@ -38,6 +45,7 @@ private:
     std::string m_program;
     std::string m_folder;
     int m_replays{0};
+    std::chrono::steady_clock::time_point m_started;
 };
 
 } // namespace lirvo::launcher
