@@ -66,8 +66,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds, testing::Values(1, 2, 4, 5, 6, 8, 21));
 
 TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
-    const ExploreRun first = runLauncher("--explore 1 --steps " + std::to_string(kSteps));
-    const ExploreRun second = runLauncher("--explore 1 --steps " + std::to_string(kSteps));
+    const ExploreRun first = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
+    const ExploreRun second = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
     ASSERT_EQ(first.status, 0) << first.err;
 #if !defined(__SANITIZE_ADDRESS__)
     // Compared in the normal build, as the journeys are: under the sanitizers, on a
