@@ -7,55 +7,55 @@ namespace lirvo::launcher {
 
 namespace {
 
-bool isDigit(char c) {
+bool scanIsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isLetter(char c) {
+bool scanIsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+bool scanIsHexDigit(char c) {
+    return scanIsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // The white space of a pattern's "\s": space, tab, and the line and page breaks.
-bool isSpace(char c) {
+bool scanIsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::size_t skipSpace(const std::string& text, std::size_t at) {
-    while (at < text.size() && isSpace(text[at]))
+std::size_t scanSkipSpace(const std::string& text, std::size_t at) {
+    while (at < text.size() && scanIsSpace(text[at]))
         ++at;
     return at;
 }
 
-std::size_t skipDigits(const std::string& text, std::size_t at) {
-    while (at < text.size() && isDigit(text[at]))
+std::size_t scanSkipDigits(const std::string& text, std::size_t at) {
+    while (at < text.size() && scanIsDigit(text[at]))
         ++at;
     return at;
 }
 
 // Where an amount starting at `at` ends (digits, then a point and digits if
 // any); `at` itself when no digit stands there.
-std::size_t amountEnd(const std::string& text, std::size_t at) {
-    const std::size_t digits = skipDigits(text, at);
+std::size_t scanAmountEnd(const std::string& text, std::size_t at) {
+    const std::size_t digits = scanSkipDigits(text, at);
     if (digits == at)
         return at;
     if (digits < text.size() && text[digits] == '.') {
-        const std::size_t fraction = skipDigits(text, digits + 1);
+        const std::size_t fraction = scanSkipDigits(text, digits + 1);
         if (fraction > digits + 1)
             return fraction;
     }
     return digits;
 }
 
-bool startsWith(const std::string& text, std::size_t at, const char* part) {
+bool scanStartsWith(const std::string& text, std::size_t at, const char* part) {
     return text.compare(at, std::strlen(part), part) == 0;
 }
 
 // A " [WORD" mark whose bracket closes later in the line.
-bool hasMark(const std::string& line, std::initializer_list<const char*> words) {
+bool scanHasMark(const std::string& line, std::initializer_list<const char*> words) {
     for (const char* word : words) {
         const std::string opening = std::string(" [") + word;
         const std::size_t at = line.find(opening);
@@ -68,18 +68,18 @@ bool hasMark(const std::string& line, std::initializer_list<const char*> words) 
 } // namespace
 
 bool ScreenTextScan::isAmount(const std::string& text) {
-    return !text.empty() && amountEnd(text, 0) == text.size();
+    return !text.empty() && scanAmountEnd(text, 0) == text.size();
 }
 
 bool ScreenTextScan::isNegativeAmount(const std::string& text) {
-    return text.size() > 1 && text[0] == '-' && amountEnd(text, 1) == text.size() && isDigit(text[1]);
+    return text.size() > 1 && text[0] == '-' && scanAmountEnd(text, 1) == text.size() && scanIsDigit(text[1]);
 }
 
 bool ScreenTextScan::countsBelowNothing(const std::string& text) {
     static const std::string opening = "（-";
     for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
         const std::size_t next = at + opening.size();
-        if (next < text.size() && isDigit(text[next]))
+        if (next < text.size() && scanIsDigit(text[next]))
             return true;
     }
     return false;
@@ -87,8 +87,8 @@ bool ScreenTextScan::countsBelowNothing(const std::string& text) {
 
 bool ScreenTextScan::readsNil(const std::string& text) {
     for (std::size_t at = text.find("nil"); at != std::string::npos; at = text.find("nil", at + 1)) {
-        const bool before = at == 0 || !isLetter(text[at - 1]);
-        const bool after = at + 3 >= text.size() || !isLetter(text[at + 3]);
+        const bool before = at == 0 || !scanIsLetter(text[at - 1]);
+        const bool after = at + 3 >= text.size() || !scanIsLetter(text[at + 3]);
         if (before && after)
             return true;
     }
@@ -99,30 +99,30 @@ bool ScreenTextScan::looksLikeJson(const std::string& text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         switch (text[at]) {
         case '{': {
-            const std::size_t next = skipSpace(text, at + 1);
+            const std::size_t next = scanSkipSpace(text, at + 1);
             if (next < text.size() && text[next] == '"')
                 return true;
             break;
         }
         case '"': {
-            std::size_t next = skipSpace(text, at + 1);
+            std::size_t next = scanSkipSpace(text, at + 1);
             if (next < text.size() && text[next] == ':') {
-                next = skipSpace(text, next + 1);
+                next = scanSkipSpace(text, next + 1);
                 if (next < text.size() &&
-                    (text[next] == '"' || text[next] == '[' || text[next] == '{' || isDigit(text[next])))
+                    (text[next] == '"' || text[next] == '[' || text[next] == '{' || scanIsDigit(text[next])))
                     return true;
             }
             break;
         }
         case '[': {
-            const std::size_t next = skipSpace(text, at + 1);
+            const std::size_t next = scanSkipSpace(text, at + 1);
             if (next < text.size() && text[next] == '{')
                 return true;
             break;
         }
         case '\\':
-            if (at + 5 < text.size() && text[at + 1] == 'u' && isHexDigit(text[at + 2]) &&
-                isHexDigit(text[at + 3]) && isHexDigit(text[at + 4]) && isHexDigit(text[at + 5]))
+            if (at + 5 < text.size() && text[at + 1] == 'u' && scanIsHexDigit(text[at + 2]) &&
+                scanIsHexDigit(text[at + 3]) && scanIsHexDigit(text[at + 4]) && scanIsHexDigit(text[at + 5]))
                 return true;
             break;
         default:
@@ -159,14 +159,14 @@ bool ScreenTextScan::marksFailure(const std::string& line) {
     static const std::string arrow = " -> ";
     for (std::size_t at = line.find(arrow); at != std::string::npos; at = line.find(arrow, at + 1)) {
         const char next = at + arrow.size() < line.size() ? line[at + arrow.size()] : '\0';
-        if (isDigit(next) || (next >= 'a' && next <= 'z') || next == ' ')
+        if (scanIsDigit(next) || (next >= 'a' && next <= 'z') || next == ' ')
             return true;
     }
-    return hasMark(line, {"failed", "dropped", "answer lost", "held"});
+    return scanHasMark(line, {"failed", "dropped", "answer lost", "held"});
 }
 
 bool ScreenTextScan::marksUnreadable(const std::string& line) {
-    return hasMark(line, {"rewritten", "scripted reply"});
+    return scanHasMark(line, {"rewritten", "scripted reply"});
 }
 
 bool ScreenTextScan::asksFurtherPage(const std::string& fields) {
@@ -175,7 +175,7 @@ bool ScreenTextScan::asksFurtherPage(const std::string& fields) {
         if (at > 0 && fields[at - 1] != ' ')
             continue;
         const std::size_t value = at + name.size();
-        const std::size_t end = skipDigits(fields, value);
+        const std::size_t end = scanSkipDigits(fields, value);
         if (end == value || (end < fields.size() && fields[end] != ' '))
             continue;
         const std::string number = fields.substr(value, end - value);
@@ -189,14 +189,14 @@ std::optional<std::array<std::string, 4>> ScreenTextScan::stay(const std::string
     // Month, "月", day, "日入住 —— ", month, "月", day, "日离店", from a run of digits.
     static const char* const words[] = {"月", "日入住 —— ", "月", "日离店"};
     for (std::size_t start = 0; start < text.size(); ++start) {
-        if (!isDigit(text[start]) || (start > 0 && isDigit(text[start - 1])))
+        if (!scanIsDigit(text[start]) || (start > 0 && scanIsDigit(text[start - 1])))
             continue;
         std::array<std::string, 4> parts;
         std::size_t at = start;
         bool whole = true;
         for (std::size_t part = 0; part < parts.size() && whole; ++part) {
-            const std::size_t end = skipDigits(text, at);
-            whole = end > at && startsWith(text, end, words[part]);
+            const std::size_t end = scanSkipDigits(text, at);
+            whole = end > at && scanStartsWith(text, end, words[part]);
             if (whole) {
                 parts[part] = text.substr(at, end - at);
                 at = end + std::strlen(words[part]);
@@ -213,7 +213,7 @@ std::string ScreenTextScan::rooms(const std::string& text) {
     if (text.size() <= room.size() || text.compare(text.size() - room.size(), room.size(), room) != 0)
         return {};
     const std::size_t digits = text.size() - room.size();
-    if (skipDigits(text, 0) != digits)
+    if (scanSkipDigits(text, 0) != digits)
         return {};
     return text.substr(0, digits);
 }
