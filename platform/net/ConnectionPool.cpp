@@ -16,7 +16,12 @@ std::shared_ptr<HttpConnection> ConnectionPool::takeOver(int id, const Connectio
     std::shared_ptr<HttpConnection> connection = it->second;
     if (!connection->isOpen() || !(connection->endpoint() == endpoint))
         return nullptr;
-    if (checkPendingInput && connection->hasPendingInput()) {
+    // Bytes that came while it was idle answer no request of ours (a server's
+    // second reply to one request, say): the next stream would read them as
+    // its own answer. Such a connection is never handed over.
+    const std::optional<std::size_t> waiting = connection->bytesWaiting();
+    const bool strayBytes = connection->hasBufferedBytes() || (waiting && *waiting > 0);
+    if (strayBytes || (checkPendingInput && connection->hasPendingInput())) {
         // Not fit to carry a request that must not be sent twice: whatever it
         // holds, the next exchange on it would most likely fail part-way.
         m_idle.erase(it);

@@ -11,9 +11,11 @@ namespace net {
 
 // Kept-alive connections waiting for the next stream that carries the same
 // private stream id. One connection per id, used by one stream at a time
-// (no pipelining). Process-wide and thread-safe. By default a connection
-// the server dropped while idle is found out by the next stream (an error
-// the caller may answer by sending again on a new connection). A stream
+// (no pipelining). Process-wide and thread-safe. A connection holding
+// bytes that came while it was idle is never handed over (they would be
+// read as the next answer). By default a connection the server dropped
+// while idle is found out by the next stream (an error the caller may
+// answer by sending again on a new connection). A stream
 // whose request must not go out twice asks for the connection to be looked
 // at first: one that has anything waiting (bytes, the server's close or an
 // error) is closed and not handed over, so that stream opens a new one.

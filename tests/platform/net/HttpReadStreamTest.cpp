@@ -4,9 +4,16 @@
 #include "net/ConnectionPool.h"
 #include "net/StreamError.h"
 #include "support/TestHttpServer.h"
+#include "support/TestSockets.h"
 #include "support/TestSocksProxy.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <zlib.h>
 
 using support::TestHttpReply;
@@ -270,6 +277,70 @@ TEST_F(HttpReadStreamTest, ConnectionsAreNotSharedWithoutIdOrWhenTheServerCloses
         }
         EXPECT_EQ(server.acceptedConnections() - before, 2);
     }
+}
+
+// A server that answers one request twice (its library took the rest of a
+// request it could not read for a request of its own) leaves the second
+// answer waiting on the idle connection: the next stream with the id must
+// not read it as its own answer, so it goes out on a new connection.
+TEST_F(HttpReadStreamTest, AnIdleConnectionHoldingStrayBytesIsNotTakenOver) {
+    std::uint16_t port = 0;
+    const int listener = support::sockets::listenOnLoopback(port);
+    ASSERT_GE(listener, 0);
+    std::atomic<bool> firstEnded{false};
+    std::atomic<bool> nextOnANewConnection{false};
+    std::thread service([&] {
+        const auto readHead = [](int fd) {
+            std::string head;
+            char byte = 0;
+            while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &byte, 1, 0) == 1)
+                head += byte;
+        };
+        const auto answer = [](int fd, const std::string& bytes) {
+            support::sockets::sendAll(fd, bytes.data(), bytes.size());
+        };
+        const int first = ::accept(listener, nullptr, nullptr);
+        readHead(first);
+        answer(first, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst");
+        while (!firstEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        answer(first, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        pollfd waiting[2] = {{listener, POLLIN, 0}, {first, POLLIN, 0}};
+        if (::poll(waiting, 2, 5000) > 0) {
+            const bool fresh = (waiting[0].revents & POLLIN) != 0;
+            const int next = fresh ? ::accept(listener, nullptr, nullptr) : first;
+            nextOnANewConnection = fresh;
+            readHead(next);
+            answer(next, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
+            if (fresh)
+                ::close(next);
+        }
+        ::close(first);
+    });
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    auto open = [&](const std::string& path) {
+        auto stream = makeStream("GET", base + path);
+        stream->setAttemptPersistentConnection(true);
+        stream->setRequestStreamID(13);
+        return stream;
+    };
+    StreamRun first(open("/twice"));
+    ASSERT_TRUE(first.run());
+    EXPECT_TRUE(first.ended) << first.error.message;
+    EXPECT_EQ(first.body, "first");
+    firstEnded = true;
+    support::spinMainFor(0.05); // the stray answer reaches this side
+
+    StreamRun second(open("/next"));
+    EXPECT_TRUE(second.run());
+    EXPECT_TRUE(second.ended) << second.error.message;
+    EXPECT_EQ(second.body, "next");
+    EXPECT_FALSE(second.stream->reusedConnection());
+    first.stream->close();
+    second.stream->close();
+    service.join();
+    ::close(listener);
+    EXPECT_TRUE(nextOnANewConnection);
 }
 
 TEST_F(HttpReadStreamTest, IdleConnectionTheServerClosedGivesARetryableError) {
