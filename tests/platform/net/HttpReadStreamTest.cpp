@@ -305,14 +305,25 @@ TEST_F(HttpReadStreamTest, AnIdleConnectionHoldingStrayBytesIsNotTakenOver) {
         while (!firstEnded)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         answer(first, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        // The next request, on a new connection or (the fault) on this one; this
+        // one's close alone is not a request.
         pollfd waiting[2] = {{listener, POLLIN, 0}, {first, POLLIN, 0}};
-        if (::poll(waiting, 2, 5000) > 0) {
-            const bool fresh = (waiting[0].revents & POLLIN) != 0;
-            const int next = fresh ? ::accept(listener, nullptr, nullptr) : first;
-            nextOnANewConnection = fresh;
+        int next = -1;
+        while (next < 0 && ::poll(waiting, 2, 5000) > 0) {
+            char byte = 0;
+            if ((waiting[0].revents & POLLIN) != 0) {
+                next = ::accept(listener, nullptr, nullptr);
+                nextOnANewConnection = true;
+            } else if (::recv(first, &byte, 1, MSG_PEEK) > 0) {
+                next = first;
+            } else {
+                waiting[1].fd = -1;
+            }
+        }
+        if (next >= 0) {
             readHead(next);
             answer(next, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
-            if (fresh)
+            if (next != first)
                 ::close(next);
         }
         ::close(first);
