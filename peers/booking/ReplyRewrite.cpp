@@ -13,8 +13,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The length of a text rewritten long (characters): past any field a screen lays out.
-constexpr std::size_t kLongTextCharacters = 4000;
+// The length of a text rewritten long (characters): past any field a screen lays out. Kept
+// under a few kilobytes: a long text the client sends back (a member id, a key) goes into a
+// request's address, and the server library under this stand-in misreads a request head whose
+// header line runs across its 4,096-byte read (it answers 400, and reads the rest as a request).
+constexpr std::size_t kLongTextCharacters = 1000;
 
 const std::array<std::pair<ReplyRewrite::Kind, const char*>, 8> kWords{{
     {ReplyRewrite::Kind::Nulls, "nulls"},

@@ -138,10 +138,10 @@ TEST_F(ScriptingTest, RewriteTheServicesOwnReply) {
         {ReplyRewrite::Kind::LongTexts,
          [&](const Json& result) {
              return anyLeaf(result, anyLeaf, [](const Json& v) {
-                 return v.is_string() && v.get<std::string>().size() >= 4000;
+                 return v.is_string() && v.get<std::string>().size() >= 1000;
              });
          },
-         "texts are thousands of characters long"},
+         "texts are a thousand characters long"},
     };
     for (const Case& c : cases) {
         const Answer answer = rewritten(c.kind);
