@@ -692,20 +692,8 @@ std::string Explorer::bookingStep() {
                     cells.push_back(cell);
             if (cells.empty())
                 continue;
-            // A hotel known to take guarantees mostly; else the first row half the time, else
-            // one of the next few.
-            const auto firstText = [](const ui::View& cell) {
-                const std::vector<std::string> texts = ui::test::visibleTexts(cell);
-                return texts.empty() ? std::string() : texts.front();
-            };
-            std::vector<std::size_t> known;
-            for (std::size_t i = 0; i < cells.size(); ++i)
-                if (m_guaranteeHotelRows.count(firstText(*cells[i])) > 0)
-                    known.push_back(i);
-            std::size_t row = draw(2) == 0 ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
-            if (!known.empty() && draw(3) != 0)
-                row = known[draw(known.size())];
-            m_lastHotelRow = firstText(*cells[row]);
+            // The first row half the time, else one of the next few.
+            const std::size_t row = draw(2) == 0 ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
             const ui::Point at = ui::test::aimPoint(*cells[row]);
             return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
                    std::to_string(static_cast<int>(at.y));
@@ -748,13 +736,8 @@ std::string Explorer::bookingStep() {
             }
             (guarantee ? guaranteed : plain).push_back(line);
         }
-        if (!guaranteed.empty() && !m_lastHotelRow.empty())
-            m_guaranteeHotelRows.insert(m_lastHotelRow);
         if (!guaranteed.empty() && (plain.empty() || draw(3) != 0))
             return guaranteed[draw(guaranteed.size())];
-        // No plan here takes a guarantee, seen to the end: now and then another hotel instead.
-        if (guaranteed.empty() && m_bookingTaken.count("scroll-to-end") > 0 && draw(2) == 0)
-            return "back";
         // The plans further down (a guaranteed one among them, maybe) before one in sight.
         if (guaranteed.empty() && draw(2) == 0)
             if (const std::string line = firstUntaken({"scroll-to-end"}); !line.empty())
@@ -773,21 +756,10 @@ std::string Explorer::bookingStep() {
                 const FieldKind::Kind kind = FieldKind::of(*field);
                 if (!reachable(*field, false) && kind != FieldKind::Name)
                     continue;
-                // A mobile the form refuses (the member's own test number, or what the walk
-                // typed at random) is replaced, as a guest's name the walk typed at random is:
-                // the guarantee and submit buttons only check them and say so.
-                const std::string& text = field->text();
-                const bool typedAtRandom =
-                    (kind == FieldKind::Mobile && text != FieldKind::good(kind).front()) ||
-                    (kind == FieldKind::Name && !text.empty() &&
-                     std::find(FieldKind::bad(kind).begin(), FieldKind::bad(kind).end(), text) !=
-                         FieldKind::bad(kind).end());
-                if (typedAtRandom && !text.empty() && ui::test::findVisibleViewsWithText(text).size() == 1) {
-                    m_planned.push_back("tap " + commandQuoted(text));
+                if (kind == FieldKind::Mobile && field->text().rfind("100", 0) == 0 &&
+                    ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
+                    m_planned.push_back("tap " + commandQuoted(field->text()));
                     m_planned.push_back("clear");
-                    m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
-                } else if (kind == FieldKind::Mobile && text.empty() && !field->placeholder().empty()) {
-                    m_planned.push_back("tap " + commandQuoted(field->placeholder()));
                     m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
                 } else if (kind == FieldKind::Name && field->text().empty()) {
                     if (reachable(*field, false) && !field->placeholder().empty()) {
@@ -806,17 +778,6 @@ std::string Explorer::bookingStep() {
         }
         if (offered("tap \"担保\""))
             return "tap \"担保\"";
-        // Once a booking, mostly: the latest arrival, which a plan of a hotel that takes
-        // guarantees asks one for (the arrival panel's choice, then its done button).
-        if (offered("tap \"23:59前\""))
-            if (const std::string line = firstUntaken({"tap \"23:59前\""}); !line.empty())
-                return line;
-        if (offered("tap \"[img: pop_window_done]\"") && m_bookingTaken.count("tap \"23:59前\"") > 0)
-            if (const std::string line = firstUntaken({"tap \"[img: pop_window_done]\""}); !line.empty())
-                return line;
-        if (offered("tap \"到店时间\"") && draw(3) != 0)
-            if (const std::string line = firstUntaken({"tap \"到店时间\""}); !line.empty())
-                return line;
         if (offered("tap \"提交订单\""))
             return "tap \"提交订单\"";
         return {};

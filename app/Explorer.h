@@ -106,10 +106,6 @@ private:
     // an order's detail was reached), and the steps taken on this booking.
     bool m_booking{false};
     std::set<std::string> m_bookingTaken;
-    // The hotel row last tapped on the way to a booking (its first text), and the rows
-    // whose hotel showed a plan that takes a guarantee: later bookings favour them.
-    std::string m_lastHotelRow;
-    std::set<std::string> m_guaranteeHotelRows;
 };
 
 } // namespace lirvo::launcher

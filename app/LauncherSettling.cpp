@@ -15,6 +15,7 @@
 #include "core/GlobalQueue.h"
 #include "core/RunLoop.h"
 #include "foundation/http/SentRequestLog.h"
+#include "foundation/image/ImageCache.h"
 #include "net/URLConnection.h"
 #include "service/LirvoVersionManager.h"
 #include "shell/AppDelegate.h"
@@ -102,6 +103,11 @@ bool Launcher::settle(bool finishAnimations) {
         // before the main thread takes what they handed back.
         contacts::AddressBook::waitForAnswers();
         core::GlobalQueue::waitUntilIdle();
+        // A picture still on its way to the disk cache is lost if the memory is cleared
+        // first (going to the background): the next screen would find it, or not, as the
+        // machine's load had it.
+        if (m_appStarted)
+            ImageCache::sharedImageCache()->waitForDiskWrites();
         kit::settle();
         if (busy()) {
             if (Clock::now() - start > std::chrono::duration<double>(m_options.requestLimitSeconds))

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <sstream>
 
@@ -120,42 +121,21 @@ bool WalkShrinker::outOfTime() const {
     return std::chrono::steady_clock::now() - m_started >= kTimeBudget;
 }
 
-std::vector<std::string> WalkShrinker::withoutKinds(std::vector<std::string> lines,
-                                                    const std::string& broken) {
-    // The kinds in the order they first come; each left out whole, once.
-    std::vector<std::string> kinds;
-    for (const std::string& line : lines) {
-        const std::string kind = kindOf(line);
-        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-            kinds.push_back(kind);
-    }
-    for (const std::string& kind : kinds) {
-        if (outOfTime() || lines.size() < 2)
-            break;
-        std::vector<std::string> rest;
-        for (const std::string& line : lines)
-            if (kindOf(line) != kind)
-                rest.push_back(line);
-        if (rest.size() < lines.size() && !rest.empty() && replay(rest).broken == broken)
-            lines = std::move(rest);
-    }
-    return lines;
-}
-
-std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, const std::string& broken) {
-    lines = withoutKinds(std::move(lines), broken);
-    // Delta debugging: leave out one of n chunks at a time; a smaller script
-    // that still breaks the same invariant is kept, else the chunks halve.
+std::vector<std::string>
+WalkShrinker::minimise(std::vector<std::string> items,
+                       const std::function<bool(const std::vector<std::string>&)>& stillBreaks) {
+    // Delta debugging: leave out one of n chunks at a time; a smaller set that
+    // still breaks the same invariant is kept, else the chunks halve.
     std::size_t chunks = 2;
-    while (lines.size() >= 2 && !outOfTime()) {
-        const std::size_t size = (lines.size() + chunks - 1) / chunks;
+    while (items.size() >= 2 && !outOfTime()) {
+        const std::size_t size = (items.size() + chunks - 1) / chunks;
         bool smaller = false;
-        for (std::size_t start = 0; start < lines.size() && !outOfTime(); start += size) {
-            std::vector<std::string> rest(lines.begin(), lines.begin() + static_cast<long>(start));
-            rest.insert(rest.end(), lines.begin() + static_cast<long>(std::min(lines.size(), start + size)),
-                        lines.end());
-            if (replay(rest).broken == broken) {
-                lines = std::move(rest);
+        for (std::size_t start = 0; start < items.size() && !outOfTime(); start += size) {
+            std::vector<std::string> rest(items.begin(), items.begin() + static_cast<long>(start));
+            rest.insert(rest.end(), items.begin() + static_cast<long>(std::min(items.size(), start + size)),
+                        items.end());
+            if (stillBreaks(rest)) {
+                items = std::move(rest);
                 chunks = std::max<std::size_t>(chunks - 1, 2);
                 smaller = true;
                 break;
@@ -163,11 +143,36 @@ std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, co
         }
         if (smaller)
             continue;
-        if (chunks >= lines.size())
+        if (chunks >= items.size())
             break;
-        chunks = std::min(lines.size(), chunks * 2);
+        chunks = std::min(items.size(), chunks * 2);
     }
-    return lines;
+    return items;
+}
+
+std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, const std::string& broken) {
+    // First the kinds of step (each kind's steps left out together, the kinds
+    // themselves delta-debugged), then the steps one chunk at a time.
+    const auto ofKinds = [&lines](const std::vector<std::string>& kinds) {
+        std::vector<std::string> kept;
+        for (const std::string& line : lines)
+            if (std::find(kinds.begin(), kinds.end(), kindOf(line)) != kinds.end())
+                kept.push_back(line);
+        return kept;
+    };
+    std::vector<std::string> kinds;
+    for (const std::string& line : lines) {
+        const std::string kind = kindOf(line);
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+    }
+    kinds = minimise(std::move(kinds), [&](const std::vector<std::string>& kept) {
+        const std::vector<std::string> script = ofKinds(kept);
+        return !script.empty() && replay(script).broken == broken;
+    });
+    lines = ofKinds(kinds);
+    return minimise(std::move(lines),
+                    [&](const std::vector<std::string>& kept) { return replay(kept).broken == broken; });
 }
 
 int WalkShrinker::run() {

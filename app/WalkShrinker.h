@@ -3,6 +3,7 @@
 #include "LauncherOptions.h"
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -12,9 +13,9 @@ namespace lirvo::launcher {
 // `--explore SEED --shrink`: walks the seed in a process of its own and, when
 // an invariant breaks, replays the walk's script (`--script FILE --check`,
 // each replay a process of its own) with steps left out, keeping the shortest
-// script that still breaks the same invariant: first every step of one kind
-// at a time (all the waits, all the service rules of one kind, ...), then
-// chunks of steps (delta debugging), until the time given runs out. That
+// script that still breaks the same invariant: first whole kinds of step (all
+// the waits, all the service rules of one kind, ...), then chunks of steps,
+// each by delta debugging, until the time given runs out. That
 // script is written to lirvo-explore-SEED.lirvo in the current folder.
 class WalkShrinker final {
 public:
@@ -36,7 +37,10 @@ private:
     Run replay(const std::vector<std::string>& lines);
     // Whether the time given to the shrinking is spent.
     bool outOfTime() const;
-    std::vector<std::string> withoutKinds(std::vector<std::string> lines, const std::string& broken);
+    // The smallest part of `items` found, in the time left, that `stillBreaks`.
+    std::vector<std::string>
+    minimise(std::vector<std::string> items,
+             const std::function<bool(const std::vector<std::string>&)>& stillBreaks);
     std::vector<std::string> shrink(std::vector<std::string> lines, const std::string& broken);
 
     LauncherOptions m_options;
