@@ -800,6 +800,28 @@ std::string Explorer::bookingStep() {
         }
         return {};
     }
+    // A guarantee form: its pickers (bank, expiry) and its fields once each, then submit; else
+    // beside the fields once (the keyboard goes), and then the walk gives this booking up.
+    const auto guaranteeForm = [&](std::vector<std::string> taps) -> std::string {
+        taps.push_back("fill " + screen);
+        std::string line = firstUntaken(taps);
+        if (line == "fill " + screen) {
+            fillForm();
+            line.clear();
+            if (!m_planned.empty()) {
+                line = m_planned.front();
+                m_planned.erase(m_planned.begin());
+            }
+        }
+        if (!line.empty())
+            return line;
+        if (offered("tap \"提交订单\""))
+            return "tap \"提交订单\"";
+        if (!firstUntaken({"tap-at 100 40 " + screen}).empty())
+            return "tap-at 100 40";
+        m_booking = false;
+        return "back";
+    };
     if (screen == "AssureForm2ViewController") {
         // Now and then another bank's card (the new-card form); else the saved card's bank and digits.
         if (draw(3) == 0) {
@@ -807,46 +829,10 @@ std::string Explorer::bookingStep() {
             if (!other.empty())
                 return other;
         }
-        std::string line = firstUntaken({"tap-at 160 96", "fill " + screen});
-        if (line == "fill " + screen) {
-            fillForm();
-            line.clear();
-            if (!m_planned.empty()) {
-                line = m_planned.front();
-                m_planned.erase(m_planned.begin());
-            }
-        }
-        if (!line.empty())
-            return line;
-        if (offered("tap \"提交订单\""))
-            return "tap \"提交订单\"";
-        // Beside the fields once (the keyboard goes); then the walk gives this booking up.
-        if (const std::string line = firstUntaken({"tap-at 100 40 " + screen}); !line.empty())
-            return "tap-at 100 40";
-        m_booking = false;
-        return "back";
+        return guaranteeForm({"tap-at 160 96"});
     }
-    if (screen == "AssureForm1ViewController") {
-        std::string line = firstUntaken({"tap-at 160 96", "tap-at 160 139", "fill " + screen});
-        if (line == "fill " + screen) {
-            fillForm();
-            line.clear();
-            if (!m_planned.empty()) {
-                line = m_planned.front();
-                m_planned.erase(m_planned.begin());
-            }
-        }
-        if (!line.empty())
-            return line;
-        // Beside the fields: the keyboard goes and the form comes back down; then submit.
-        if (offered("tap \"提交订单\""))
-            return "tap \"提交订单\"";
-        // Beside the fields once (the keyboard goes); then the walk gives this booking up.
-        if (const std::string line = firstUntaken({"tap-at 100 40 " + screen}); !line.empty())
-            return "tap-at 100 40";
-        m_booking = false;
-        return "back";
-    }
+    if (screen == "AssureForm1ViewController")
+        return guaranteeForm({"tap-at 160 96", "tap-at 160 139"});
     if (screen == "BankViewController")
         return tapRow();
     if (offered("tap [doneButtonClicked:]"))
