@@ -1,6 +1,7 @@
 #include "user/HotelOrderCell.h"
 
 #include "core/ValueText.h"
+#include "shell/ReadableAmount.h"
 #include "shell/UrlImageView.h"
 #include "storage/HotelOrderModel.h"
 #include "ui/Font.h"
@@ -89,7 +90,9 @@ void HotelOrderCell::fill(const HotelOrderModel& order) {
     m_nameLabel->setText(order.hotelName);
     m_checkinLabel->setText(order.startTime);
     m_checkoutLabel->setText(order.endTime);
-    m_amountLabel->setText("￥" + order.z_price);
+    // Kept from the order's result as the service gave it: an amount that is no amount shows none.
+    const std::string amount = readableAmount::ofText(order.z_price);
+    m_amountLabel->setText(amount.empty() ? "" : "￥" + amount);
     const bool cashBack = core::Value(order.jiangJin).intValue() >= 1;
     m_cashBackTitleLabel->setText(cashBack ? kCashBackTitle : "");
     m_cashBackLabel->setText(cashBack ? order.jiangJin : "");

@@ -92,6 +92,29 @@ TEST_F(HotelOrderHistoryViewControllerTest,
               "13030100001|已确认|酒店13030100001|808|0\n13030100004|已取消|酒店13030100004|178|15\n");
 }
 
+// An order kept on the phone from a result whose total was no amount (a word, or below
+// nothing) shows no amount in the signed-out list, never a yen sign before it.
+TEST_F(HotelOrderHistoryViewControllerTest, SignedOutAStoredOrderWhoseTotalIsNoAmountShowsNone) {
+    for (const char* amount : {"面议", "-5"}) {
+        HotelOrderModel model;
+        model.orderId = std::string("1303010000") + (amount[0] == '-' ? "8" : "9");
+        model.orderstatus = "待确认";
+        model.hotelName = "酒店";
+        model.z_price = amount;
+        model.jiangJin = "0";
+        model.startTime = "2013-04-10";
+        model.endTime = "2013-04-11";
+        DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder);
+    }
+    showCentre();
+    tapRow(*centre->table_view(), 0);
+    history = topAs<HotelOrderHistoryViewController>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(rowsOf(table()),
+              (std::vector<std::string>{"待确认 酒店 入住： 2013-04-10 离店： 2013-04-11 金额：",
+                                        "待确认 酒店 入住： 2013-04-10 离店： 2013-04-11 金额："}));
+}
+
 TEST_F(HotelOrderHistoryViewControllerTest, ScrollingAsksTheNextPageOfTheCurrentTabUntilItIsPastTheLast) {
     openHistory();
     EXPECT_EQ(history->interArrayOn().size(), 10u);
