@@ -51,7 +51,7 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 }
 
 // The fixed seeds every change is walked with: none may break an invariant
-// (21 finds a footer spinner left on after a dropped further page; 1043 and 1087 a list
+// (21 finds a footer spinner left on after a dropped further page; 1043, 1087 and 1114 a list
 // wiped by a failed reload and an overlay left up, planted as mutants).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
@@ -64,7 +64,7 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
         << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds, testing::Values(1, 2, 4, 5, 6, 8, 21, 1043, 1087));
+INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds, testing::Values(1, 2, 4, 5, 6, 8, 21, 1043, 1087, 1114));
 
 TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     const ExploreRun first = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
