@@ -138,7 +138,7 @@ const std::map<FieldKind::Kind, std::vector<std::string>>& FieldKind::ownBad() {
         {Mobile, {"1001234", "abcdefghijk", "0000000000"}},
         {MemberMobile, {"1001234", "abcdefghijk"}},
         {Password, {"Pw7319xq", "12"}},
-        {Code, {"12", "abcdef"}},
+        {Code, {"12", "xq7z9w"}},
         {CardNumber, {"6222020200112233445", "1234"}},
         {Cvv2, {"12", "9a8"}},
         {CardTail, {"12", "abcd"}},
