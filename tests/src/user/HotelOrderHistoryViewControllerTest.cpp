@@ -32,6 +32,20 @@ protected:
         ASSERT_TRUE(support::spinMainUntil([&] { return history->footerShown(); }, 5));
     }
 
+    // An order kept on the phone, as a signed-out booking keeps it.
+    static void storeOrder(const std::string& id, const std::string& status, const std::string& hotel,
+                           const std::string& amount, const std::string& bonus) {
+        HotelOrderModel model;
+        model.orderId = id;
+        model.orderstatus = status;
+        model.hotelName = hotel;
+        model.z_price = amount;
+        model.jiangJin = bonus;
+        model.startTime = "2013-04-10";
+        model.endTime = "2013-04-11";
+        DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder);
+    }
+
     enum class Newer { FinishedTabFirstVisit, OrderTapped };
     void newerCallWhileAPageIsHeld(Newer newer);
 
@@ -48,17 +62,8 @@ TEST_F(HotelOrderHistoryViewControllerTest,
     };
     // The second is a real order of the service, cancelled since it was kept.
     for (const Stored& s :
-         {Stored{"13030100001", "已确认", "808", "0"}, Stored{"13030100004", "待确认", "178", "15"}}) {
-        HotelOrderModel model;
-        model.orderId = s.id;
-        model.orderstatus = s.status;
-        model.hotelName = std::string("酒店") + s.id;
-        model.z_price = s.amount;
-        model.jiangJin = s.bonus;
-        model.startTime = "2013-04-10";
-        model.endTime = "2013-04-11";
-        DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder);
-    }
+         {Stored{"13030100001", "已确认", "808", "0"}, Stored{"13030100004", "待确认", "178", "15"}})
+        storeOrder(s.id, s.status, std::string("酒店") + s.id, s.amount, s.bonus);
     showCentre();
     tapRow(*centre->table_view(), 0);
     history = topAs<HotelOrderHistoryViewController>();
@@ -95,17 +100,8 @@ TEST_F(HotelOrderHistoryViewControllerTest,
 // An order kept on the phone from a result whose total was no amount (a word, or below
 // nothing) shows no amount in the signed-out list, never a yen sign before it.
 TEST_F(HotelOrderHistoryViewControllerTest, SignedOutAStoredOrderWhoseTotalIsNoAmountShowsNone) {
-    for (const char* amount : {"面议", "-5"}) {
-        HotelOrderModel model;
-        model.orderId = std::string("1303010000") + (amount[0] == '-' ? "8" : "9");
-        model.orderstatus = "待确认";
-        model.hotelName = "酒店";
-        model.z_price = amount;
-        model.jiangJin = "0";
-        model.startTime = "2013-04-10";
-        model.endTime = "2013-04-11";
-        DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder);
-    }
+    storeOrder("13030100008", "待确认", "酒店", "-5", "0");
+    storeOrder("13030100009", "待确认", "酒店", "面议", "0");
     showCentre();
     tapRow(*centre->table_view(), 0);
     history = topAs<HotelOrderHistoryViewController>();
