@@ -22,8 +22,9 @@ namespace {
 constexpr double kNoteFontSize = 13;    // points
 constexpr double kNoteMaxHeight = 2000; // points
 
+// A value the reply left out (or sent as null) shows as nothing.
 std::string listText(const std::optional<std::string>& value) {
-    return value ? *value : std::string("(null)");
+    return value.value_or(std::string());
 }
 
 int listIntOf(const std::optional<std::string>& value) {

@@ -150,6 +150,23 @@ TEST_F(MyCommentListViewControllerTest, ReviewedStaysShowTheirStateAndOpenInRead
     EXPECT_EQ(form->values().value("type").intValue(), 1);
 }
 
+// A waiting stay whose reply left its hotel, dates and bonus as nulls: the row leaves those texts
+// empty, and no text on the screen reads "(null)".
+TEST_F(MyCommentListViewControllerTest, NullsInTheReplyLeaveTextsEmptyNeverNull) {
+    server.replaceReply(kListPath,
+                        R"({"isok":1,"result":{"curpage":1,"pages":1,"total":1,"lists":[)"
+                        R"({"hotelname":null,"orderid":"9001","rztm1":null,"jiangjin":null}]}})",
+                        1);
+    open();
+    ASSERT_EQ(list->myCommentArray().size(), 1u);
+    MyCommentListCell& cell = row(0);
+    EXPECT_EQ(cell.titleLabel().text(), "");
+    EXPECT_EQ(cell.timeLabel().text(), "入住：");
+    EXPECT_EQ(cell.priceLabel().text(), "");
+    for (const std::string& text : ui::test::visibleTexts())
+        EXPECT_EQ(text.find("(null)"), std::string::npos) << text;
+}
+
 TEST_F(MyCommentListViewControllerTest, TappingTheSelectedTabSwitchesToo) {
     open();
     tapTab(list->tabBtn0());
