@@ -321,11 +321,8 @@ std::string Explorer::nextLine() {
     }
     if (m_planned.empty() && kit::alerts().empty() && draw(arrived ? 3 : 15) < (arrived ? 2 : 1))
         fillForm();
-    if (!m_planned.empty()) {
-        const std::string line = m_planned.front();
-        m_planned.erase(m_planned.begin());
+    if (const std::string line = takePlanned(); !line.empty())
         return line;
-    }
     // Faults now and then; more often under a list, whose further pages may fail.
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
@@ -663,6 +660,14 @@ std::string Explorer::holdBeforeAction() {
     return "service hold " + path;
 }
 
+std::string Explorer::takePlanned() {
+    if (m_planned.empty())
+        return {};
+    std::string line = std::move(m_planned.front());
+    m_planned.erase(m_planned.begin());
+    return line;
+}
+
 std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (m_bookingTaken.insert(line).second)
@@ -770,11 +775,8 @@ std::string Explorer::bookingStep() {
                     }
                 }
             }
-            if (!m_planned.empty()) {
-                const std::string line = m_planned.front();
-                m_planned.erase(m_planned.begin());
+            if (const std::string line = takePlanned(); !line.empty())
                 return line;
-            }
         }
         if (offered("tap \"担保\""))
             return "tap \"担保\"";
@@ -793,12 +795,7 @@ std::string Explorer::bookingStep() {
     }
     if (screen == "LoginViewController") {
         fillForm();
-        if (!m_planned.empty()) {
-            const std::string line = m_planned.front();
-            m_planned.erase(m_planned.begin());
-            return line;
-        }
-        return {};
+        return takePlanned();
     }
     // A guarantee form: its pickers (bank, expiry) and its fields once each, then submit; else
     // beside the fields once (the keyboard goes), and then the walk gives this booking up.
@@ -807,11 +804,7 @@ std::string Explorer::bookingStep() {
         std::string line = firstUntaken(taps);
         if (line == "fill " + screen) {
             fillForm();
-            line.clear();
-            if (!m_planned.empty()) {
-                line = m_planned.front();
-                m_planned.erase(m_planned.begin());
-            }
+            line = takePlanned();
         }
         if (!line.empty())
             return line;

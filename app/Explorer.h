@@ -63,6 +63,8 @@ private:
     // hotel, a plan, the form, a guarantee, the result, the order's detail);
     // empty off that way or when nothing on it applies.
     std::string bookingStep();
+    // The next planned line, taken off the plan; empty when nothing is planned.
+    std::string takePlanned();
     // The first of the lines not taken yet on this booking (each once).
     std::string firstUntaken(const std::vector<std::string>& lines);
     // On arrival at a form, now and then: each empty field tapped and given a

@@ -1,5 +1,7 @@
 #include "ScreenTextScan.h"
 
+#include "core/PercentEscape.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -13,10 +15,6 @@ bool scanIsDigit(char c) {
 
 bool scanIsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool scanIsHexDigit(char c) {
-    return scanIsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // The white space of a pattern's "\s": space, tab, and the line and page breaks.
@@ -121,8 +119,11 @@ bool ScreenTextScan::looksLikeJson(const std::string& text) {
             break;
         }
         case '\\':
-            if (at + 5 < text.size() && text[at + 1] == 'u' && scanIsHexDigit(text[at + 2]) &&
-                scanIsHexDigit(text[at + 3]) && scanIsHexDigit(text[at + 4]) && scanIsHexDigit(text[at + 5]))
+            if (at + 5 < text.size() && text[at + 1] == 'u' &&
+                core::PercentEscape::isHexDigit(text[at + 2]) &&
+                core::PercentEscape::isHexDigit(text[at + 3]) &&
+                core::PercentEscape::isHexDigit(text[at + 4]) &&
+                core::PercentEscape::isHexDigit(text[at + 5]))
                 return true;
             break;
         default:
