@@ -14,8 +14,10 @@
 #include "ui/Window.h"
 #include "ui/test/ViewTree.h"
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace lirvo::launcher {
 
@@ -160,16 +162,29 @@ std::optional<std::string> PriceInvariant::checkForm() const {
     if (!ordinary(total) || !ordinary(firstNight))
         return std::nullopt;
     const bool roomRule = romms >= 1 && romms <= rooms;
-    // The arrival option on show: the longest key the arrival row starts with.
+    // The arrival option on show: the longest key the arrival row starts with. Options whose
+    // keys read alike (a reply that sent every key as the same number) cannot be told apart on
+    // the screen: of those, the one the form holds is the one on show.
     core::Value option;
+    std::vector<std::size_t> alike;
     std::size_t longest = 0;
     const core::Value options = plan["Garantee_Details"];
     for (std::size_t i = 0; options.isArray() && i < options.size(); ++i) {
         const std::string key = core::textOrEmpty(options.at(i)["key"]);
-        if (!key.empty() && key.size() > longest && arrivalRow.rfind(key, 0) == 0) {
-            option = options.at(i);
-            longest = key.size();
-        }
+        if (key.empty() || key.size() < longest || arrivalRow.rfind(key, 0) != 0)
+            continue;
+        if (key.size() > longest)
+            alike.clear();
+        alike.push_back(i);
+        longest = key.size();
+    }
+    if (alike.size() == 1)
+        option = options.at(alike.front());
+    else if (!alike.empty()) {
+        const auto held = static_cast<std::size_t>(form->indexGarantee());
+        if (form->indexGarantee() < 0 || std::find(alike.begin(), alike.end(), held) == alike.end())
+            return std::nullopt;
+        option = options.at(held);
     }
     const std::string moneyRule = core::textOrEmpty(option["money_rule"]);
     const std::string priceCode = core::textOrEmpty(plan["priceCode"]);

@@ -127,6 +127,29 @@ TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
         << run.err;
 }
 
+TEST(Explorer, APriceCheckTellsArrivalOptionsThatReadAlikeByTheOneChosen) {
+    // A shrunk walk: the rooms reply sent every text as a number, so the three arrival options
+    // all read "8"; the user chose the second, which asks for a guarantee, and the form says so.
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("alike.lirvo"));
+        script << "remember-login 10012345602 lirvo1235\n"
+                  "relaunch\n"
+                  "tap [MengZhaoAction:]\n"
+                  "tap [selSearchButton:]\n"
+                  "service rewrite /e/json_app.php types 1\n"
+                  "open-hotel 1\n"
+                  "scroll-to-end\n"
+                  "book-plan 2\n"
+                  "tap \"到店时间\"\n"
+                  "tap \"8需担保3838\"\n"
+                  "tap \"[img: pop_window_done]\"\n";
+    }
+    const ExploreRun run = runLauncher("--script '" + dir.file("alike.lirvo") + "' --check");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.rfind("到店时间 8担保3838"), std::string::npos) << run.out;
+}
+
 TEST(Explorer, AFailedFurtherPageLeavesNoSpinnerBehind) {
     // A shrunk walk: the list's second page fails, then a long wait; the footer's spinner must be gone.
     support::TempDir dir;
