@@ -61,8 +61,9 @@ bool Launcher::kiteAnalyticsQuiet() {
         drainKiteAnalytics();
         core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(2));
         kit::settle();
-        // A request `service hold` keeps waiting at the service does not count (it would never end).
-        if (requestsInFlight() || net::URLConnection::runningCount() > 0)
+        // A request or a connection `service hold` keeps waiting at the service does not count
+        // (it would never end).
+        if (requestsInFlight() || loadsInFlight())
             return false;
         const std::size_t now = m_kite.allRequests().size();
         quiet = now == seen ? quiet + 1 : 0;
