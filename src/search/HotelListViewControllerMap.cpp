@@ -362,9 +362,11 @@ HotelListViewController::mapViewViewForAnnotation(map::MapView& mapView,
         pin->jiage()->setText(core::textOrEmpty(item.hotelPrice));
         pin->hotelComment()->setText(core::textOrEmpty(item.hotelScores) + "分");
         pin->hotelXingji()->setText(core::textOrEmpty(item.hotelXingji));
+        // The currency sign goes for the cities whose prices carry none; elsewhere it shows
+        // with the price, as the zoom decided (a zoomed-out pin would show a lone "¥").
         const std::string city = core::textOrEmpty(item.hotelEcityId);
-        pin->fuhao()->setHidden(city.find("3201") != std::string::npos ||
-                                city.find("3301") != std::string::npos);
+        if (city.find("3201") != std::string::npos || city.find("3301") != std::string::npos)
+            pin->fuhao()->setHidden(true);
     }
     pin->setCanShowCallout(true);
     return pin;
