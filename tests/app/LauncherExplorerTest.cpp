@@ -150,6 +150,66 @@ TEST(Explorer, APriceCheckTellsArrivalOptionsThatReadAlikeByTheOneChosen) {
     EXPECT_NE(run.out.rfind("到店时间 8担保3838"), std::string::npos) << run.out;
 }
 
+TEST(Explorer, AStepEndsWhileTheAppsConnectionWaitsAtAHeldPathWithKiteAnalyticsRunning) {
+    // A shrunk walk: a share to Kite starts Kite's analytics, whose settling waited for every
+    // connection of the app, the pass request held at the service among them, for ever.
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("held.lirvo"));
+        script << "remember-login 10012345602 lirvo1235\n"
+                  "relaunch\n"
+                  "tap [MengZhaoAction:]\n"
+                  "tap [selSearchButton:]\n"
+                  "open-hotel 1\n"
+                  "tap \"      分享\"\n"
+                  "tap \"Kite\"\n"
+                  "front\n"
+                  "back\n"
+                  "open-hotel 1\n"
+                  "book-plan 1\n"
+                  "tap \"姓名\"\n"
+                  "type \"张三\"\n"
+                  "tap \"10012345602\"\n"
+                  "clear\n"
+                  "type \"13800138000\"\n"
+                  "tap \"完成\"\n"
+                  "tap \"提交订单\"\n"
+                  "tap \"订单详情\"\n"
+                  "service hold /v20/passBook.php\n"
+                  "tap \"[img: detail_tab_160_94_0]\"\n";
+    }
+    // Bounded: before the mend the last step never ended.
+    int status = -1;
+    const std::string out = support::runCommand("timeout 300 " + std::string(LIRVO_LAUNCHER) + " --script '" +
+                                                    dir.file("held.lirvo") + "' --check </dev/null 2>&1",
+                                                &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("request: POST /v20/passBook.php"), std::string::npos) << out;
+}
+
+TEST(Explorer, AZoomedOutPinShowsNoCurrencySignWithoutItsPrice) {
+    // A shrunk walk: a filter leaves one hotel near by; the map is not fitted to fewer than three
+    // pins, so it shows the whole world, where a pin's labels are hidden: its "¥" went too.
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("pin.lirvo"));
+        script << "scroll-to-end\n"
+                  "tap [onStartButton:]\n"
+                  "tap [MengZhaoAction:]\n"
+                  "tap \"[img: home_shake_img]\"\n"
+                  "tap \"筛选 \"\n"
+                  "tap \"不限\" 2\n"
+                  "tap \"栖云快捷北京火车...\"\n"
+                  "tap \"[img: submit_button_20x469]\"\n"
+                  "tap [sure]\n"
+                  "tap [mapButtonClicked:]\n";
+    }
+    const ExploreRun run = runLauncher("--script '" + dir.file("pin.lirvo") + "' --check");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("# pin 1: place \"北京云岫客栈\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("labels: ¥"), std::string::npos) << run.out;
+}
+
 TEST(Explorer, AFailedFurtherPageLeavesNoSpinnerBehind) {
     // A shrunk walk: the list's second page fails, then a long wait; the footer's spinner must be gone.
     support::TempDir dir;
