@@ -10,7 +10,13 @@
 #include "booking/ReplyRewrite.h"
 #include "core/Log.h"
 #include "core/OperationQueue.h"
+#include "core/ValueText.h"
 #include "foundation/http/HTTPRequest.h"
+#include "hotel/ArrivalTimeView.h"
+#include "hotel/DetailViewCell.h"
+#include "hotel/HotelDetailViewController.h"
+#include "hotel/OrderFormViewController.h"
+#include "hotel/RoomPlanItem.h"
 #include "map/MapView.h"
 #include "net/URLConnection.h"
 #include "photos/ImagePickerController.h"
@@ -150,14 +156,15 @@ int Explorer::walk() {
     if (!start())
         return m_exitCode;
     const int steps = m_options.exploreSteps;
-    // Most walks set out to book through the screens; half start with a
+    // Most walks set out to book through the screens; two in three start with a
     // member's login kept from an earlier run (mostly the member with saved
     // cards, whose guarantee offers them; else members without cards).
     m_booking = draw(4) != 0;
-    if (steps >= 2 && draw(2) == 0) {
+    if (steps >= 2 && draw(3) != 0) {
         static const char* const kept[] = {
             "remember-login 10012345601 lirvo1234", "remember-login 10012345601 lirvo1234",
-            "remember-login 10012345602 lirvo1235", "remember-login 10012345605 lirvo1238"};
+            "remember-login 10012345605 lirvo1238", "remember-login 10012345605 lirvo1238",
+            "remember-login 10012345602 lirvo1235"};
         if (runLine(kept[draw(std::size(kept))], true) == Outcome::Failed ||
             runLine("relaunch", true) == Outcome::Failed)
             return finish();
@@ -327,9 +334,11 @@ std::string Explorer::nextLine() {
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
     // On the way to a booking, mostly the next step of it.
-    if (!m_booking && draw(200) == 0)
+    if (!m_booking && draw(50) == 0) {
         m_booking = true;
-    if (m_booking && kit::alerts().empty() && kit::composerLines().empty() && draw(3) != 0) {
+        m_bookingTaken.clear();
+    }
+    if (m_booking && kit::alerts().empty() && kit::composerLines().empty() && draw(5) != 0) {
         const std::string line = bookingStep();
         if (!line.empty())
             return line;
@@ -516,9 +525,10 @@ void Explorer::fillForm() {
             return;
         }
     }
-    // A booking form's own button, mostly: its fields were just filled in.
+    // A booking form's own button, mostly: its fields were just filled in (on the way to a
+    // booking, the booking's own steps choose the arrival time first).
     const auto submit = ui::test::findVisibleViewsWithText("提交订单");
-    if (submit.size() == 1 && reachable(*submit.front(), true) && draw(3) != 0)
+    if (!m_booking && submit.size() == 1 && reachable(*submit.front(), true) && draw(3) != 0)
         m_planned.push_back("tap \"提交订单\"");
 }
 
@@ -684,7 +694,7 @@ std::string Explorer::bookingStep() {
     };
     std::shared_ptr<ui::Window> window = kit::keyWindow();
     // A row of the list in view, tapped where it shows.
-    const auto tapRow = [&]() -> std::string {
+    const auto tapRow = [&](bool notFirst = false) -> std::string {
         if (!window)
             return {};
         const auto tables = ui::test::findViews<ui::TableView>(*window);
@@ -698,7 +708,9 @@ std::string Explorer::bookingStep() {
             if (cells.empty())
                 continue;
             // The first row half the time, else one of the next few.
-            const std::size_t row = draw(2) == 0 ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
+            std::size_t row = draw(2) == 0 && !notFirst ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
+            if (notFirst && row == 0 && cells.size() > 1)
+                row = 1;
             const ui::Point at = ui::test::aimPoint(*cells[row]);
             return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
                    std::to_string(static_cast<int>(at.y));
@@ -716,13 +728,14 @@ std::string Explorer::bookingStep() {
         return "scroll-to-end"; // the guide's last page has the start button
     }
     if (screen == "HotelListViewController")
-        return tapRow();
+        return tapRow(m_bookingTaken.count("another hotel") != 0 && !firstUntaken({"another row"}).empty());
     if (screen == "HotelDetailViewController") {
-        if (m_lastScreen != screen || m_bookingTaken.count("on the detail") == 0) {
+        if (m_bookingTaken.count("on the detail") == 0) {
             m_bookingTaken.clear();
             m_bookingTaken.insert("on the detail");
         }
         static const std::string book = "[img: hotel_detail_order_523x722]";
+        auto detail = std::dynamic_pointer_cast<HotelDetailViewController>(kit::visibleScreen());
         const auto buttons = ui::test::findVisibleViewsWithText(book);
         std::vector<std::string> plain;
         std::vector<std::string> guaranteed;
@@ -731,29 +744,72 @@ std::string Explorer::bookingStep() {
                 continue;
             const std::string line =
                 "tap " + commandQuoted(book) + (i == 0 ? "" : " " + std::to_string(i + 1));
+            // A plan the hotel may ask a guarantee for: its row says so, or an arrival option
+            // or its rooms rule does (the form's arrival panel then offers it).
             bool guarantee = false;
-            for (const ui::View* view = buttons[i].get(); view != nullptr; view = view->superview()) {
+            int row = -1;
+            for (ui::View* view = buttons[i].get(); view != nullptr; view = view->superview()) {
                 if (dynamic_cast<const ui::TableViewCell*>(view) != nullptr) {
                     for (const std::string& text : ui::test::visibleTexts(*view))
                         guarantee = guarantee || text.find("担保") != std::string::npos;
+                    if (auto* cell = dynamic_cast<DetailViewCell*>(view))
+                        row = cell->orderButton().tag();
                     break;
                 }
             }
+            if (detail && row >= 0 && static_cast<std::size_t>(row) < detail->roomplansArray().size()) {
+                const RoomPlanItem& plan = detail->roomplansArray()[static_cast<std::size_t>(row)];
+                const core::Value options = plan.garantee_Details;
+                for (std::size_t o = 0; options.isArray() && o < options.size(); ++o)
+                    guarantee = guarantee || core::textOrEmpty(options.at(o)["garantee"]) == "1";
+                guarantee = guarantee || plan.cardrule["romms"].integerValue() >= 1;
+            }
             (guarantee ? guaranteed : plain).push_back(line);
         }
-        if (!guaranteed.empty() && (plain.empty() || draw(3) != 0))
+        if (!guaranteed.empty() && (plain.empty() || draw(5) != 0))
             return guaranteed[draw(guaranteed.size())];
         // The plans further down (a guaranteed one among them, maybe) before one in sight.
-        if (guaranteed.empty() && draw(2) == 0)
-            if (const std::string line = firstUntaken({"scroll-to-end"}); !line.empty())
-                return line;
+        // None there either: mostly another hotel of the list, twice at most.
+        const std::string scrolled = "scrolled " + std::to_string(m_bookingTaken.count("another hotel") +
+                                                                  m_bookingTaken.count("another hotel 2"));
+        if (guaranteed.empty()) {
+            if (m_bookingTaken.insert(scrolled).second)
+                return "scroll-to-end";
+            if (draw(3) != 0 && !firstUntaken({"another hotel", "another hotel 2"}).empty()) {
+                m_bookingTaken.erase("another row");
+                m_bookingTaken.insert("another hotel");
+                return "back";
+            }
+        }
         if (!plain.empty())
             return plain[draw(plain.size())];
-        return "scroll-to-end";
+        // Nothing to book in sight: further down once, then another hotel.
+        if (m_bookingTaken.insert(scrolled).second)
+            return "scroll-to-end";
+        m_bookingTaken.insert("another hotel");
+        return "back";
     }
     if (screen == "OrderFormViewController") {
-        // The guest's name (typed, or for a member with frequent guests picked from them) and a
-        // mobile the form takes in place of the member's own number; then the guarantee or submit.
+        static const std::string done = "tap \"[img: pop_window_done]\"";
+        auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
+        // The arrival panel up: mostly a later arrival the hotel asks a guarantee for, then done.
+        const std::shared_ptr<ArrivalTimeView> panel = form ? form->arrivalTimeView() : nullptr;
+        if (panel && panel->superview() && !ui::test::visibleRectOnScreen(*panel).isEmpty() &&
+            offered(done)) {
+            std::vector<std::string> guaranteed;
+            for (const std::string& action : actions)
+                if (action.find("需担保") != std::string::npos)
+                    guaranteed.push_back(action);
+            if (!guaranteed.empty() && !firstUntaken({"arrival chosen"}).empty() && draw(5) != 0) {
+                m_planned.push_back(done);
+                return guaranteed[draw(guaranteed.size())];
+            }
+            return done;
+        }
+        // The guest's name (typed, or for a member with frequent guests picked from them, a few
+        // times at most) and a mobile the form takes, typed again when the one on show is not one
+        // (the member's own login, or digits an earlier typing left behind); then, where the bar
+        // asks no guarantee, the arrival time now and then; then the guarantee or submit.
         if (m_planned.empty() && window) {
             for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
                 if (ui::test::visibleRectOnScreen(*field).isEmpty())
@@ -761,7 +817,8 @@ std::string Explorer::bookingStep() {
                 const FieldKind::Kind kind = FieldKind::of(*field);
                 if (!reachable(*field, false) && kind != FieldKind::Name)
                     continue;
-                if (kind == FieldKind::Mobile && field->text().rfind("100", 0) == 0 &&
+                if (kind == FieldKind::Mobile && !field->text().empty() &&
+                    !OrderFormViewController::isPhoneNumber(field->text()) &&
                     ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
                     m_planned.push_back("tap " + commandQuoted(field->text()));
                     m_planned.push_back("clear");
@@ -770,14 +827,17 @@ std::string Explorer::bookingStep() {
                     if (reachable(*field, false) && !field->placeholder().empty()) {
                         m_planned.push_back("tap " + commandQuoted(field->placeholder()));
                         m_planned.push_back("type " + commandQuoted(FieldKind::good(kind)[draw(2)]));
-                    } else if (const std::string pick = firstUntaken({"tap \"入住人\""}); !pick.empty()) {
-                        m_planned.push_back(pick);
+                    } else if (!firstUntaken({"guest 1", "guest 2", "guest 3"}).empty()) {
+                        m_planned.push_back("tap \"入住人\"");
                     }
                 }
             }
             if (const std::string line = takePlanned(); !line.empty())
                 return line;
         }
+        if (form && form->guaranteeLabel().isHidden() && offered("tap \"到店时间\"") &&
+            !firstUntaken({"arrival opened"}).empty() && draw(5) != 0)
+            return "tap \"到店时间\"";
         if (offered("tap \"担保\""))
             return "tap \"担保\"";
         if (offered("tap \"提交订单\""))
@@ -785,11 +845,20 @@ std::string Explorer::bookingStep() {
         return {};
     }
     if (screen == "CustomerViewController") {
-        // A frequent guest's radio button, at the left of its row.
-        const std::string row = tapRow();
-        if (row.rfind("tap-at ", 0) == 0) {
-            const std::string y = row.substr(row.rfind(' ') + 1);
-            return "tap-at 29 " + y;
+        // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
+        // name and its add button; twice at most, then back to the form.
+        std::vector<std::string> radios;
+        for (const std::string& action : actions)
+            if (action.rfind("tap \"[img: radio_", 0) == 0)
+                radios.push_back(action);
+        if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
+            return "back";
+        if (!radios.empty())
+            return radios[draw(radios.size())];
+        if (offered("tap \"姓名\"")) {
+            m_planned.push_back("type " + commandQuoted(FieldKind::good(FieldKind::Name)[draw(2)]));
+            m_planned.push_back("tap \"[img: add_selected_559x184]\"");
+            return "tap \"姓名\"";
         }
         return "back";
     }
@@ -817,21 +886,40 @@ std::string Explorer::bookingStep() {
     };
     if (screen == "AssureForm2ViewController") {
         // Now and then another bank's card (the new-card form); else the saved card's bank and digits.
-        if (draw(3) == 0) {
-            const std::string other = firstUntaken({"tap-at 160 183"});
-            if (!other.empty())
-                return other;
+        // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
+        const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
+        if (other.size() == 1 && draw(2) == 0 && !firstUntaken({"other card", "other card again"}).empty()) {
+            const ui::Point at = ui::test::aimPoint(*other.front());
+            return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
+                   std::to_string(static_cast<int>(at.y));
         }
         return guaranteeForm({"tap-at 160 96"});
     }
-    if (screen == "AssureForm1ViewController")
+    if (screen == "AssureForm1ViewController") {
+        // Now and then the rule row at the end (a member's opens the payment safety page).
+        if (draw(4) == 0 && !firstUntaken({"rule row"}).empty()) {
+            return "scroll-to-end";
+        }
+        if (m_bookingTaken.count("rule row") != 0 && window && !firstUntaken({"rule row tapped"}).empty()) {
+            for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
+                const auto cells = table->visibleCells();
+                if (!cells.empty() && reachable(*cells.back(), false)) {
+                    const ui::Point at = ui::test::aimPoint(*cells.back());
+                    return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
+                           std::to_string(static_cast<int>(at.y));
+                }
+            }
+        }
         return guaranteeForm({"tap-at 160 96", "tap-at 160 139"});
+    }
     if (screen == "BankViewController")
         return tapRow();
     if (offered("tap [doneButtonClicked:]"))
         return "tap [doneButtonClicked:]";
-    if (screen == "OrderViewController")
+    if (screen == "OrderViewController") {
+        m_bookingTaken.clear(); // the next booking chooses afresh
         return offered("tap \"订单详情\"") ? "tap \"订单详情\"" : "";
+    }
     if (screen == "OrderDetailsViewController") {
         // There: the walk goes its own way until it sets out again.
         m_booking = false;
