@@ -16,6 +16,7 @@
 #include <functional>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -58,8 +59,8 @@ WalkShrinker::WalkShrinker(LauncherOptions options, std::ostream& out, std::ostr
     , m_out(out)
     , m_err(err) {}
 
-WalkShrinker::Run WalkShrinker::launch(const std::vector<std::string>& arguments,
-                                       const std::string& outFile) {
+pid_t WalkShrinker::spawn(const std::vector<std::string>& arguments, const std::string& outFile,
+                          const std::string& errFile, std::string* error) {
     std::vector<std::string> all = {m_program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     if (m_options.screenHeight != LauncherOptions::kDefaultScreenHeight)
@@ -72,7 +73,6 @@ WalkShrinker::Run WalkShrinker::launch(const std::vector<std::string>& arguments
     for (std::string& argument : all)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const std::string errFile = m_folder + "/err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -83,10 +83,18 @@ WalkShrinker::Run WalkShrinker::launch(const std::vector<std::string>& arguments
     pid_t child = 0;
     const int failed = posix_spawn(&child, m_program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    Run run;
     if (failed != 0) {
+        *error = std::string("the launcher cannot be started: ") + std::strerror(failed);
+        return -1;
+    }
+    return child;
+}
+
+WalkShrinker::Run WalkShrinker::collect(pid_t child, const std::string& errFile, const std::string& error) {
+    Run run;
+    if (child < 0) {
         run.broken = "no-run";
-        run.line = std::string("the launcher cannot be started: ") + std::strerror(failed);
+        run.line = error;
         return run;
     }
     int status = 0;
@@ -106,15 +114,33 @@ WalkShrinker::Run WalkShrinker::launch(const std::vector<std::string>& arguments
     return run;
 }
 
-WalkShrinker::Run WalkShrinker::replay(const std::vector<std::string>& lines) {
-    ++m_replays;
-    const std::string script = m_folder + "/try.lirvo";
-    {
-        std::ofstream file(script);
-        for (const std::string& line : lines)
-            file << line << "\n";
+WalkShrinker::Run WalkShrinker::launch(const std::vector<std::string>& arguments,
+                                       const std::string& outFile) {
+    const std::string errFile = m_folder + "/err";
+    std::string error;
+    const pid_t child = spawn(arguments, outFile, errFile, &error);
+    return collect(child, errFile, error);
+}
+
+std::vector<WalkShrinker::Run> WalkShrinker::replayAll(const std::vector<std::vector<std::string>>& scripts) {
+    // Side by side, each in a process and files of its own; all are waited for.
+    std::vector<pid_t> children;
+    std::vector<std::string> errors(scripts.size());
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        ++m_replays;
+        const std::string base = m_folder + "/try-" + std::to_string(i);
+        {
+            std::ofstream file(base + ".lirvo");
+            for (const std::string& line : scripts[i])
+                file << line << "\n";
+        }
+        children.push_back(
+            spawn({"--script", base + ".lirvo", "--check"}, base + ".out", base + ".err", &errors[i]));
     }
-    return launch({"--script", script, "--check"}, m_folder + "/try.out");
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+        runs.push_back(collect(children[i], m_folder + "/try-" + std::to_string(i) + ".err", errors[i]));
+    return runs;
 }
 
 bool WalkShrinker::outOfTime() const {
@@ -123,22 +149,45 @@ bool WalkShrinker::outOfTime() const {
 
 std::vector<std::string>
 WalkShrinker::minimise(std::vector<std::string> items,
-                       const std::function<bool(const std::vector<std::string>&)>& stillBreaks) {
+                       const std::function<std::vector<std::string>(const std::vector<std::string>&)>& script,
+                       const std::string& broken) {
     // Delta debugging: leave out one of n chunks at a time; a smaller set that
-    // still breaks the same invariant is kept, else the chunks halve.
+    // still breaks the same invariant is kept, else the chunks halve. The
+    // candidates are replayed a few side by side, and the first of them in
+    // order that breaks is taken, whichever ended first: the same walk shrinks
+    // to the same script.
+    const std::size_t together =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, kMostReplaysTogether);
     std::size_t chunks = 2;
     while (items.size() >= 2 && !outOfTime()) {
         const std::size_t size = (items.size() + chunks - 1) / chunks;
-        bool smaller = false;
-        for (std::size_t start = 0; start < items.size() && !outOfTime(); start += size) {
+        std::vector<std::vector<std::string>> candidates;
+        for (std::size_t start = 0; start < items.size(); start += size) {
             std::vector<std::string> rest(items.begin(), items.begin() + static_cast<long>(start));
             rest.insert(rest.end(), items.begin() + static_cast<long>(std::min(items.size(), start + size)),
                         items.end());
-            if (stillBreaks(rest)) {
-                items = std::move(rest);
-                chunks = std::max<std::size_t>(chunks - 1, 2);
-                smaller = true;
-                break;
+            candidates.push_back(std::move(rest));
+        }
+        bool smaller = false;
+        for (std::size_t first = 0; first < candidates.size() && !smaller && !outOfTime();
+             first += together) {
+            std::vector<std::vector<std::string>> batch;
+            std::vector<std::size_t> picked;
+            for (std::size_t i = first; i < std::min(candidates.size(), first + together); ++i) {
+                std::vector<std::string> lines = script(candidates[i]);
+                if (lines.empty())
+                    continue;
+                batch.push_back(std::move(lines));
+                picked.push_back(i);
+            }
+            const std::vector<Run> runs = replayAll(batch);
+            for (std::size_t j = 0; j < runs.size(); ++j) {
+                if (runs[j].broken == broken) {
+                    items = std::move(candidates[picked[j]]);
+                    chunks = std::max<std::size_t>(chunks - 1, 2);
+                    smaller = true;
+                    break;
+                }
             }
         }
         if (smaller)
@@ -166,13 +215,10 @@ std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, co
         if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
             kinds.push_back(kind);
     }
-    kinds = minimise(std::move(kinds), [&](const std::vector<std::string>& kept) {
-        const std::vector<std::string> script = ofKinds(kept);
-        return !script.empty() && replay(script).broken == broken;
-    });
+    kinds = minimise(std::move(kinds), ofKinds, broken);
     lines = ofKinds(kinds);
-    return minimise(std::move(lines),
-                    [&](const std::vector<std::string>& kept) { return replay(kept).broken == broken; });
+    return minimise(
+        std::move(lines), [](const std::vector<std::string>& kept) { return kept; }, broken);
 }
 
 int WalkShrinker::run() {
@@ -209,7 +255,7 @@ int WalkShrinker::run() {
     m_out << "the walk of seed " << seed << " broke " << walk.broken << " after " << lines.size()
           << " steps: " << walk.line << "\n";
     m_out.flush();
-    if (replay(lines).broken != walk.broken) {
+    if (replayAll({lines}).front().broken != walk.broken) {
         m_err << "lirvo: the walk's script does not break " << walk.broken << " again; nothing to shrink\n";
         return Explorer::kInvariantBroken;
     }

@@ -3,10 +3,13 @@
 #include "LauncherOptions.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace lirvo::launcher {
 
@@ -15,13 +18,15 @@ namespace lirvo::launcher {
 // each replay a process of its own) with steps left out, keeping the shortest
 // script that still breaks the same invariant: first whole kinds of step (all
 // the waits, all the service rules of one kind, ...), then chunks of steps,
-// each by delta debugging, until the time given runs out. That
+// each by delta debugging (a few replays side by side), until the time given runs out. That
 // script is written to lirvo-explore-SEED.lirvo in the current folder.
 class WalkShrinker final {
 public:
     // How long one shrinking may run, the walk included: once it is spent,
     // the shortest script found so far is the answer.
     static constexpr std::chrono::seconds kTimeBudget{100};
+    // At most this many replays run side by side (half the machine's cores, at least one).
+    static constexpr std::size_t kMostReplaysTogether = 4;
 
     WalkShrinker(LauncherOptions options, std::ostream& out, std::ostream& err);
     int run();
@@ -33,14 +38,21 @@ private:
         std::string broken;
         std::string line; // its message
     };
+    // A run of the launcher started (its process id, or -1 with `error` set), and waited for.
+    pid_t spawn(const std::vector<std::string>& arguments, const std::string& outFile,
+                const std::string& errFile, std::string* error);
+    Run collect(pid_t child, const std::string& errFile, const std::string& error);
     Run launch(const std::vector<std::string>& arguments, const std::string& outFile);
-    Run replay(const std::vector<std::string>& lines);
+    // Scripts replayed side by side (`--script FILE --check`), their runs in the same order.
+    std::vector<Run> replayAll(const std::vector<std::vector<std::string>>& scripts);
     // Whether the time given to the shrinking is spent.
     bool outOfTime() const;
-    // The smallest part of `items` found, in the time left, that `stillBreaks`.
+    // The smallest part of `items` found, in the time left, whose `script` (the
+    // lines a set of items stands for; none to skip it) still breaks `broken`.
     std::vector<std::string>
     minimise(std::vector<std::string> items,
-             const std::function<bool(const std::vector<std::string>&)>& stillBreaks);
+             const std::function<std::vector<std::string>(const std::vector<std::string>&)>& script,
+             const std::string& broken);
     std::vector<std::string> shrink(std::vector<std::string> lines, const std::string& broken);
 
     LauncherOptions m_options;
