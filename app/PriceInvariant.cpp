@@ -101,9 +101,26 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
     return shown;
 }
 
+std::optional<PriceInvariant::FormShown> PriceInvariant::guaranteeFormsOrigin() {
+    const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+    if (!std::dynamic_pointer_cast<AssureForm1ViewController>(screen) &&
+        !std::dynamic_pointer_cast<AssureForm2ViewController>(screen))
+        return std::nullopt;
+    std::erase_if(m_guaranteeForms, [](const auto& entry) { return entry.first.expired(); });
+    for (const auto& [form, origin] : m_guaranteeForms)
+        if (form.lock() == screen)
+            return origin;
+    if (!m_form)
+        return std::nullopt;
+    m_guaranteeForms.emplace_back(screen, *m_form);
+    return m_form;
+}
+
 void PriceInvariant::beforeStep() {
     if (std::optional<FormShown> shown = formOnShow())
         m_form = shown;
+    const std::optional<FormShown> origin = guaranteeFormsOrigin();
+    m_sending = origin ? origin : m_form;
 }
 
 std::optional<std::string> PriceInvariant::afterStep(const std::string& printed) {
@@ -228,28 +245,26 @@ std::optional<std::string> PriceInvariant::checkForm() const {
     return prefix + "shows " + barAmount + " in its bar (" + std::to_string(*expected) + " expected)";
 }
 
-std::optional<std::string> PriceInvariant::checkGuaranteeForm() const {
-    const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
-    if (!std::dynamic_pointer_cast<AssureForm1ViewController>(screen) &&
-        !std::dynamic_pointer_cast<AssureForm2ViewController>(screen))
-        return std::nullopt;
-    if (!m_form || !m_form->guarantee || !m_form->amount)
+std::optional<std::string> PriceInvariant::checkGuaranteeForm() {
+    const std::optional<FormShown> origin = guaranteeFormsOrigin();
+    if (!origin || !origin->guarantee || !origin->amount)
         return std::nullopt;
     for (const std::string& text : kit::visibleTexts()) {
         if (text.rfind("担保总额 ", 0) != 0)
             continue;
         // "担保总额 ¥788", or the plan's currency code before the amount.
-        if (guaranteedAmount("担保" + text.substr(std::string("担保总额 ").size()), m_form->priceCode) !=
-            m_form->amount)
-            return "the booking form showed a guarantee of " + std::to_string(*m_form->amount) +
+        if (guaranteedAmount("担保" + text.substr(std::string("担保总额 ").size()), origin->priceCode) !=
+            origin->amount)
+            return "the booking form showed a guarantee of " + std::to_string(*origin->amount) +
                    " and the guarantee form shows \"" + text + "\"";
     }
     return std::nullopt;
 }
 
 std::optional<std::string> PriceInvariant::checkBooking(const std::string& printed) const {
-    if (!m_form)
+    if (!m_sending)
         return std::nullopt;
+    const FormShown& form = *m_sending;
     static const std::regex booking("^request: POST /v20/postBook\\.php (.*)$");
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
@@ -258,10 +273,10 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
             continue;
         const std::string fields = match[1].str();
         const std::pair<const char*, std::string> sent[] = {
-            {"pid", m_form->planid},
-            {"tm1", m_form->startTime},
-            {"tm2", m_form->endTime},
-            {"roomNum", m_form->rooms > 0 ? std::to_string(m_form->rooms) : std::string()},
+            {"pid", form.planid},
+            {"tm1", form.startTime},
+            {"tm2", form.endTime},
+            {"roomNum", form.rooms > 0 ? std::to_string(form.rooms) : std::string()},
         };
         for (const auto& [name, shown] : sent) {
             if (shown.empty())

@@ -1,8 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace ui {
+class ViewController;
+}
 
 namespace lirvo::launcher {
 
@@ -40,13 +47,20 @@ private:
 
     std::optional<std::string> checkDetail() const;
     std::optional<std::string> checkForm() const;
-    std::optional<std::string> checkGuaranteeForm() const;
+    std::optional<std::string> checkGuaranteeForm();
     std::optional<std::string> checkBooking(const std::string& printed) const;
     static std::optional<FormShown> formOnShow();
+    // The booking form a guarantee form on show was opened from, if one is on show.
+    std::optional<FormShown> guaranteeFormsOrigin();
 
-    // The booking form as last seen on show: the guarantee forms and the
-    // booking request are compared with it.
+    // The booking form as last seen on show.
     std::optional<FormShown> m_form;
+    // Each guarantee form with the booking form it was opened from (the one
+    // last on show when it first showed): the user may come back to an older
+    // guarantee form after booking forms of other plans.
+    std::vector<std::pair<std::weak_ptr<ui::ViewController>, FormShown>> m_guaranteeForms;
+    // The form on show before the step: a booking it sends is compared with it.
+    std::optional<FormShown> m_sending;
 };
 
 } // namespace lirvo::launcher

@@ -210,6 +210,51 @@ TEST(Explorer, AZoomedOutPinShowsNoCurrencySignWithoutItsPrice) {
     EXPECT_EQ(run.out.find("labels: ¥"), std::string::npos) << run.out;
 }
 
+TEST(Explorer, ABookingFromAnOlderGuaranteeFormIsComparedWithTheFormThatOpenedIt) {
+    // A shrunk walk: from the guarantee form of one plan a notice opens an order, its hotel and
+    // the booking form of another plan; the user comes back and books from the guarantee form.
+    // The booking sent is the first plan's, as the guarantee form showed.
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("older.lirvo"));
+        script << "remember-login 10012345605 lirvo1238\n"
+                  "relaunch\n"
+                  "tap [MengZhaoAction:]\n"
+                  "tap [selSearchButton:]\n"
+                  "open-hotel 1\n"
+                  "scroll-to-end\n"
+                  "book-plan 3\n"
+                  "tap \"姓名\"\n"
+                  "type \"李四\"\n"
+                  "tap \"10012345605\"\n"
+                  "clear\n"
+                  "type \"13800138000\"\n"
+                  "tap \"完成\"\n"
+                  "tap \"担保\"\n"
+                  "push "
+                  "{\"aps\":{\"alert\":\"您的订单已确认\",\"type\":\"2\",\"orderid\":\"13030100002\","
+                  "\"title\":\"订单确认\",\"timer1\":\"2013-05-01 09:00\"}}\n"
+                  "press \"查看\"\n"
+                  "tap \"澜庭酒店(北京揽月店)\"\n"
+                  "book-plan 1\n"
+                  "back\n"
+                  "press \"离开\"\n"
+                  "back\n"
+                  "back\n"
+                  "tap-at 160 96\n"
+                  "tap \"招商银行\"\n"
+                  "tap \"后四位\"\n"
+                  "type \"0019\"\n"
+                  "tap \"完成\"\n"
+                  "tap \"提交订单\"\n";
+    }
+    const ExploreRun run = runLauncher("--script '" + dir.file("older.lirvo") + "' --check");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(Explorer, AFailedFurtherPageLeavesNoSpinnerBehind) {
     // A shrunk walk: the list's second page fails, then a long wait; the footer's spinner must be gone.
     support::TempDir dir;
