@@ -343,6 +343,15 @@ std::string Explorer::nextLine() {
         if (!line.empty())
             return line;
     }
+    // Off the booking now and then, an errand in the member's account.
+    if (!m_booking && m_errandSteps == 0 && draw(150) == 0)
+        m_errandSteps = kErrandSteps;
+    if (m_errandSteps > 0 && kit::alerts().empty() && kit::composerLines().empty() && draw(5) != 0) {
+        --m_errandSteps;
+        const std::string line = errandStep();
+        if (!line.empty())
+            return line;
+    }
     const std::size_t kind = draw(1000);
     const std::vector<std::string> alerts = [] {
         std::vector<std::string> buttons;
@@ -684,6 +693,61 @@ std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {
             return line;
     }
     return {};
+}
+
+std::string Explorer::errandStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) {
+        return std::find(actions.begin(), actions.end(), line) != actions.end();
+    };
+    const auto first = [&](const std::string& prefix) -> std::string {
+        for (const std::string& action : actions)
+            if (action.rfind(prefix, 0) == 0)
+                return action;
+        return {};
+    };
+    if (screen == "UserInfoViewController") {
+        if (offered("tap [MengZhaoAction:]"))
+            return "tap [MengZhaoAction:]";
+        // A member's page: the frequent guests, or the stays to comment on.
+        if (offered("tap \"常用入住人\""))
+            return draw(3) == 0 && offered("tap [btn00Action]") ? "tap [btn00Action]" : "tap \"常用入住人\"";
+        m_errandSteps = 0; // signed out: nothing of the member's to see
+        return {};
+    }
+    if (screen == "MyChangZhuPeopleViewController") {
+        const std::string edit = first("tap \"[img: MyLirvo_modfiy");
+        if (!edit.empty() && draw(2) == 0)
+            return edit;
+        if (offered("tap \"新增入住人\""))
+            return "tap \"新增入住人\"";
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "AddPeopleViewController" || screen == "ModifPeopleViewController") {
+        // Its fields filled in, then its button: the errand is done.
+        m_errandSteps = 0;
+        fillForm();
+        m_planned.push_back(screen == "AddPeopleViewController" ? "tap \"新增\"" : "tap \"提交\"");
+        return takePlanned();
+    }
+    if (screen == "MyCommentListViewController") {
+        const std::string stay = first("tap \"[img: common_ecit_btn]\"");
+        if (!stay.empty())
+            return stay;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "MyCommentFormViewController") {
+        // Its check-out day (a picker of its own) first.
+        m_errandSteps = 0;
+        return offered("tap \"[img: comment_checkout_btn]\"") ? "tap \"[img: comment_checkout_btn]\"" : "";
+    }
+    // Elsewhere: the member's tab, or back towards a screen that has one.
+    if (offered("tap [MengZhaoAction:]"))
+        return "tap [MengZhaoAction:]";
+    return draw(2) == 0 ? "back" : "tap-tab 4";
 }
 
 std::string Explorer::bookingStep() {

@@ -63,6 +63,10 @@ private:
     // hotel, a plan, the form, a guarantee, the result, the order's detail);
     // empty off that way or when nothing on it applies.
     std::string bookingStep();
+    // A step of a member's errand in the account (the frequent guests: a new
+    // one, or one edited; a stay's comment with its check-out day), empty
+    // when nothing on the way applies.
+    std::string errandStep();
     // The next planned line, taken off the plan; empty when nothing is planned.
     std::string takePlanned();
     // The first of the lines not taken yet on this booking (each once).
@@ -108,6 +112,9 @@ private:
     // an order's detail was reached), and the steps taken on this booking.
     bool m_booking{false};
     std::set<std::string> m_bookingTaken;
+    // Steps left of the errand under way (none: no errand).
+    static constexpr int kErrandSteps = 30;
+    int m_errandSteps{0};
 };
 
 } // namespace lirvo::launcher
