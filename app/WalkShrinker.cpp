@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -156,8 +157,6 @@ WalkShrinker::minimise(std::vector<std::string> items,
     // candidates are replayed a few side by side, and the first of them in
     // order that breaks is taken, whichever ended first: the same walk shrinks
     // to the same script.
-    const std::size_t together =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, kMostReplaysTogether);
     std::size_t chunks = 2;
     while (items.size() >= 2 && !outOfTime()) {
         const std::size_t size = (items.size() + chunks - 1) / chunks;
@@ -168,30 +167,11 @@ WalkShrinker::minimise(std::vector<std::string> items,
                         items.end());
             candidates.push_back(std::move(rest));
         }
-        bool smaller = false;
-        for (std::size_t first = 0; first < candidates.size() && !smaller && !outOfTime();
-             first += together) {
-            std::vector<std::vector<std::string>> batch;
-            std::vector<std::size_t> picked;
-            for (std::size_t i = first; i < std::min(candidates.size(), first + together); ++i) {
-                std::vector<std::string> lines = script(candidates[i]);
-                if (lines.empty())
-                    continue;
-                batch.push_back(std::move(lines));
-                picked.push_back(i);
-            }
-            const std::vector<Run> runs = replayAll(batch);
-            for (std::size_t j = 0; j < runs.size(); ++j) {
-                if (runs[j].broken == broken) {
-                    items = std::move(candidates[picked[j]]);
-                    chunks = std::max<std::size_t>(chunks - 1, 2);
-                    smaller = true;
-                    break;
-                }
-            }
-        }
-        if (smaller)
+        if (const std::optional<std::size_t> found = firstBreaking(candidates, script, broken)) {
+            items = std::move(candidates[*found]);
+            chunks = std::max<std::size_t>(chunks - 1, 2);
             continue;
+        }
         if (chunks >= items.size())
             break;
         chunks = std::min(items.size(), chunks * 2);
@@ -199,8 +179,63 @@ WalkShrinker::minimise(std::vector<std::string> items,
     return items;
 }
 
+std::optional<std::size_t> WalkShrinker::firstBreaking(
+    const std::vector<std::vector<std::string>>& candidates,
+    const std::function<std::vector<std::string>(const std::vector<std::string>&)>& script,
+    const std::string& broken) {
+    const std::size_t together =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, kMostReplaysTogether);
+    for (std::size_t first = 0; first < candidates.size() && !outOfTime(); first += together) {
+        std::vector<std::vector<std::string>> batch;
+        std::vector<std::size_t> picked;
+        for (std::size_t i = first; i < std::min(candidates.size(), first + together); ++i) {
+            std::vector<std::string> lines = script(candidates[i]);
+            if (lines.empty())
+                continue;
+            batch.push_back(std::move(lines));
+            picked.push_back(i);
+        }
+        const std::vector<Run> runs = replayAll(batch);
+        for (std::size_t j = 0; j < runs.size(); ++j)
+            if (runs[j].broken == broken)
+                return picked[j];
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> WalkShrinker::removeRuns(std::vector<std::string> lines, const std::string& broken) {
+    // Steps that only work together (opening a picker and choosing in it) go
+    // only together: runs of a few neighbouring steps are left out in turn,
+    // the widest first.
+    const auto same = [](const std::vector<std::string>& kept) { return kept; };
+    for (std::size_t width = kWidestRun; width >= 2 && !outOfTime(); --width) {
+        for (std::size_t start = 0; start + width <= lines.size() && !outOfTime();) {
+            std::vector<std::vector<std::string>> candidates;
+            for (std::size_t at = start; at + width <= lines.size(); ++at) {
+                std::vector<std::string> rest(lines.begin(), lines.begin() + static_cast<long>(at));
+                rest.insert(rest.end(), lines.begin() + static_cast<long>(at + width), lines.end());
+                candidates.push_back(std::move(rest));
+            }
+            const std::optional<std::size_t> found = firstBreaking(candidates, same, broken);
+            if (!found)
+                break;
+            lines = std::move(candidates[*found]);
+            start += *found;
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, const std::string& broken) {
-    // First the kinds of step (each kind's steps left out together, the kinds
+    // First the walk's last steps alone, from a fresh launch: the shortest
+    // tail of 1, 2, 4, ... steps that still breaks, when one does.
+    std::vector<std::vector<std::string>> tails;
+    for (std::size_t count = 1; count < lines.size(); count *= 2)
+        tails.emplace_back(lines.end() - static_cast<long>(count), lines.end());
+    if (const std::optional<std::size_t> found = firstBreaking(
+            tails, [](const std::vector<std::string>& kept) { return kept; }, broken))
+        lines = std::move(tails[*found]);
+    // Then the kinds of step (each kind's steps left out together, the kinds
     // themselves delta-debugged), then the steps one chunk at a time.
     const auto ofKinds = [&lines](const std::vector<std::string>& kinds) {
         std::vector<std::string> kept;
@@ -217,8 +252,9 @@ std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, co
     }
     kinds = minimise(std::move(kinds), ofKinds, broken);
     lines = ofKinds(kinds);
-    return minimise(
+    lines = minimise(
         std::move(lines), [](const std::vector<std::string>& kept) { return kept; }, broken);
+    return removeRuns(std::move(lines), broken);
 }
 
 int WalkShrinker::run() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,10 @@ namespace lirvo::launcher {
 // `--explore SEED --shrink`: walks the seed in a process of its own and, when
 // an invariant breaks, replays the walk's script (`--script FILE --check`,
 // each replay a process of its own) with steps left out, keeping the shortest
-// script that still breaks the same invariant: first whole kinds of step (all
-// the waits, all the service rules of one kind, ...), then chunks of steps,
-// each by delta debugging (a few replays side by side), until the time given runs out. That
-// script is written to lirvo-explore-SEED.lirvo in the current folder.
+// script that still breaks the same invariant: first the walk's last steps alone (1, 2, 4, ...), then whole
+// kinds of step (all the waits, all the service rules of one kind, ...), then chunks of steps, each by delta
+// debugging (a few replays side by side), until the time given runs out. That script is written to
+// lirvo-explore-SEED.lirvo in the current folder.
 class WalkShrinker final {
 public:
     // How long one shrinking may run, the walk included: once it is spent,
@@ -27,6 +28,8 @@ public:
     static constexpr std::chrono::seconds kTimeBudget{100};
     // At most this many replays run side by side (half the machine's cores, at least one).
     static constexpr std::size_t kMostReplaysTogether = 4;
+    // The most neighbouring steps left out together after the delta debugging.
+    static constexpr std::size_t kWidestRun = 4;
 
     WalkShrinker(LauncherOptions options, std::ostream& out, std::ostream& err);
     int run();
@@ -53,6 +56,14 @@ private:
     minimise(std::vector<std::string> items,
              const std::function<std::vector<std::string>(const std::vector<std::string>&)>& script,
              const std::string& broken);
+    // Of `candidates` (each the lines `script` makes of it), the first in order whose replay
+    // still breaks `broken`, a few replayed side by side; none when none does or time ran out.
+    std::optional<std::size_t>
+    firstBreaking(const std::vector<std::vector<std::string>>& candidates,
+                  const std::function<std::vector<std::string>(const std::vector<std::string>&)>& script,
+                  const std::string& broken);
+    // `lines` with runs of up to `kWidestRun` neighbouring steps left out where it still breaks.
+    std::vector<std::string> removeRuns(std::vector<std::string> lines, const std::string& broken);
     std::vector<std::string> shrink(std::vector<std::string> lines, const std::string& broken);
 
     LauncherOptions m_options;
