@@ -710,9 +710,15 @@ std::string Explorer::errandStep() {
     if (screen == "UserInfoViewController") {
         if (offered("tap [MengZhaoAction:]"))
             return "tap [MengZhaoAction:]";
-        // A member's page: the frequent guests, or the stays to comment on.
-        if (offered("tap \"常用入住人\""))
-            return draw(3) == 0 && offered("tap [btn00Action]") ? "tap [btn00Action]" : "tap \"常用入住人\"";
+        // A member's page: the frequent guests, the stays to comment on, or the stay photos.
+        if (offered("tap \"常用入住人\"")) {
+            const std::size_t pick = draw(3);
+            if (pick == 1 && offered("tap [btn00Action]"))
+                return "tap [btn00Action]";
+            if (pick == 2 && offered("tap \"[img: l_photo_wall]\""))
+                return "tap \"[img: l_photo_wall]\"";
+            return "tap \"常用入住人\"";
+        }
         m_errandSteps = 0; // signed out: nothing of the member's to see
         return {};
     }
@@ -738,6 +744,18 @@ std::string Explorer::errandStep() {
             return stay;
         m_errandSteps = 0;
         return "back";
+    }
+    if (screen == "MyPhotoHotelListViewController") {
+        // A hotel's photos: its row, by the upload time it shows.
+        for (const std::string& action : actions)
+            if (action.rfind("tap \"20", 0) == 0)
+                return action;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "MyPhotoWallViewController") {
+        m_errandSteps = 0; // a photo opened: done
+        return offered("tap [imageButtonClicked:]") ? "tap [imageButtonClicked:]" : "";
     }
     if (screen == "MyCommentFormViewController") {
         // Its check-out day (a picker of its own) first.

@@ -64,8 +64,8 @@ private:
     // empty off that way or when nothing on it applies.
     std::string bookingStep();
     // A step of a member's errand in the account (the frequent guests: a new
-    // one, or one edited; a stay's comment with its check-out day), empty
-    // when nothing on the way applies.
+    // one, or one edited; a stay's comment with its check-out day; a stay's
+    // photos), empty when nothing on the way applies.
     std::string errandStep();
     // The next planned line, taken off the plan; empty when nothing is planned.
     std::string takePlanned();

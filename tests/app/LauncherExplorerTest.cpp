@@ -27,17 +27,34 @@ struct ExploreRun {
     std::string err;
 };
 
-ExploreRun runLauncher(const std::string& arguments) {
+// The launcher run with `arguments`; with `timeoutSeconds`, ended (status 124) once past it.
+ExploreRun runLauncher(const std::string& arguments, int timeoutSeconds = 0) {
     support::TempDir dir;
     ExploreRun run;
-    run.out = support::runCommand(std::string(LIRVO_LAUNCHER) + " " + arguments + " </dev/null 2>'" +
-                                      dir.file("err") + "'",
-                                  &run.status);
+    const std::string bound = timeoutSeconds > 0 ? "timeout " + std::to_string(timeoutSeconds) + " " : "";
+    run.out = support::runCommand(
+        bound + LIRVO_LAUNCHER + " " + arguments + " </dev/null 2>'" + dir.file("err") + "'", &run.status);
     std::ifstream err(dir.file("err"));
     std::stringstream text;
     text << err.rdbuf();
     run.err = text.str();
     return run;
+}
+
+// A member without frequent guests or saved cards at the hotel list.
+constexpr const char* kMemberAtTheList = "remember-login 10012345602 lirvo1235\n"
+                                         "relaunch\n"
+                                         "tap [MengZhaoAction:]\n"
+                                         "tap [selSearchButton:]\n";
+
+// A shrunk walk's script run with the explorer's checks.
+ExploreRun checkScript(const std::string& lines, int timeoutSeconds = 0) {
+    support::TempDir dir;
+    {
+        std::ofstream script(dir.file("walk.lirvo"));
+        script << lines;
+    }
+    return runLauncher("--script '" + dir.file("walk.lirvo") + "' --check", timeoutSeconds);
 }
 
 std::vector<std::string> commandLines(const std::string& transcript) {
@@ -130,22 +147,14 @@ TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
 TEST(Explorer, APriceCheckTellsArrivalOptionsThatReadAlikeByTheOneChosen) {
     // A shrunk walk: the rooms reply sent every text as a number, so the three arrival options
     // all read "8"; the user chose the second, which asks for a guarantee, and the form says so.
-    support::TempDir dir;
-    {
-        std::ofstream script(dir.file("alike.lirvo"));
-        script << "remember-login 10012345602 lirvo1235\n"
-                  "relaunch\n"
-                  "tap [MengZhaoAction:]\n"
-                  "tap [selSearchButton:]\n"
-                  "service rewrite /e/json_app.php types 1\n"
-                  "open-hotel 1\n"
-                  "scroll-to-end\n"
-                  "book-plan 2\n"
-                  "tap \"到店时间\"\n"
-                  "tap \"8需担保3838\"\n"
-                  "tap \"[img: pop_window_done]\"\n";
-    }
-    const ExploreRun run = runLauncher("--script '" + dir.file("alike.lirvo") + "' --check");
+    const ExploreRun run =
+        checkScript(std::string(kMemberAtTheList) + "service rewrite /e/json_app.php types 1\n"
+                                                    "open-hotel 1\n"
+                                                    "scroll-to-end\n"
+                                                    "book-plan 2\n"
+                                                    "tap \"到店时间\"\n"
+                                                    "tap \"8需担保3838\"\n"
+                                                    "tap \"[img: pop_window_done]\"\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.rfind("到店时间 8担保3838"), std::string::npos) << run.out;
 }
@@ -153,58 +162,42 @@ TEST(Explorer, APriceCheckTellsArrivalOptionsThatReadAlikeByTheOneChosen) {
 TEST(Explorer, AStepEndsWhileTheAppsConnectionWaitsAtAHeldPathWithKiteAnalyticsRunning) {
     // A shrunk walk: a share to Kite starts Kite's analytics, whose settling waited for every
     // connection of the app, the pass request held at the service among them, for ever.
-    support::TempDir dir;
-    {
-        std::ofstream script(dir.file("held.lirvo"));
-        script << "remember-login 10012345602 lirvo1235\n"
-                  "relaunch\n"
-                  "tap [MengZhaoAction:]\n"
-                  "tap [selSearchButton:]\n"
-                  "open-hotel 1\n"
-                  "tap \"      分享\"\n"
-                  "tap \"Kite\"\n"
-                  "front\n"
-                  "back\n"
-                  "open-hotel 1\n"
-                  "book-plan 1\n"
-                  "tap \"姓名\"\n"
-                  "type \"张三\"\n"
-                  "tap \"10012345602\"\n"
-                  "clear\n"
-                  "type \"13800138000\"\n"
-                  "tap \"完成\"\n"
-                  "tap \"提交订单\"\n"
-                  "tap \"订单详情\"\n"
-                  "service hold /v20/passBook.php\n"
-                  "tap \"[img: detail_tab_160_94_0]\"\n";
-    }
     // Bounded: before the mend the last step never ended.
-    int status = -1;
-    const std::string out = support::runCommand("timeout 300 " + std::string(LIRVO_LAUNCHER) + " --script '" +
-                                                    dir.file("held.lirvo") + "' --check </dev/null 2>&1",
-                                                &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("request: POST /v20/passBook.php"), std::string::npos) << out;
+    const ExploreRun run = checkScript(std::string(kMemberAtTheList) + "open-hotel 1\n"
+                                                                       "tap \"      分享\"\n"
+                                                                       "tap \"Kite\"\n"
+                                                                       "front\n"
+                                                                       "back\n"
+                                                                       "open-hotel 1\n"
+                                                                       "book-plan 1\n"
+                                                                       "tap \"姓名\"\n"
+                                                                       "type \"张三\"\n"
+                                                                       "tap \"10012345602\"\n"
+                                                                       "clear\n"
+                                                                       "type \"13800138000\"\n"
+                                                                       "tap \"完成\"\n"
+                                                                       "tap \"提交订单\"\n"
+                                                                       "tap \"订单详情\"\n"
+                                                                       "service hold /v20/passBook.php\n"
+                                                                       "tap \"[img: detail_tab_160_94_0]\"\n",
+                                       300);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("request: POST /v20/passBook.php"), std::string::npos) << run.out;
 }
 
 TEST(Explorer, AZoomedOutPinShowsNoCurrencySignWithoutItsPrice) {
     // A shrunk walk: a filter leaves one hotel near by; the map is not fitted to fewer than three
     // pins, so it shows the whole world, where a pin's labels are hidden: its "¥" went too.
-    support::TempDir dir;
-    {
-        std::ofstream script(dir.file("pin.lirvo"));
-        script << "scroll-to-end\n"
-                  "tap [onStartButton:]\n"
-                  "tap [MengZhaoAction:]\n"
-                  "tap \"[img: home_shake_img]\"\n"
-                  "tap \"筛选 \"\n"
-                  "tap \"不限\" 2\n"
-                  "tap \"栖云快捷北京火车...\"\n"
-                  "tap \"[img: submit_button_20x469]\"\n"
-                  "tap [sure]\n"
-                  "tap [mapButtonClicked:]\n";
-    }
-    const ExploreRun run = runLauncher("--script '" + dir.file("pin.lirvo") + "' --check");
+    const ExploreRun run = checkScript("scroll-to-end\n"
+                                       "tap [onStartButton:]\n"
+                                       "tap [MengZhaoAction:]\n"
+                                       "tap \"[img: home_shake_img]\"\n"
+                                       "tap \"筛选 \"\n"
+                                       "tap \"不限\" 2\n"
+                                       "tap \"栖云快捷北京火车...\"\n"
+                                       "tap \"[img: submit_button_20x469]\"\n"
+                                       "tap [sure]\n"
+                                       "tap [mapButtonClicked:]\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("# pin 1: place \"北京云岫客栈\""), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("labels: ¥"), std::string::npos) << run.out;
@@ -214,41 +207,37 @@ TEST(Explorer, ABookingFromAnOlderGuaranteeFormIsComparedWithTheFormThatOpenedIt
     // A shrunk walk: from the guarantee form of one plan a notice opens an order, its hotel and
     // the booking form of another plan; the user comes back and books from the guarantee form.
     // The booking sent is the first plan's, as the guarantee form showed.
-    support::TempDir dir;
-    {
-        std::ofstream script(dir.file("older.lirvo"));
-        script << "remember-login 10012345605 lirvo1238\n"
-                  "relaunch\n"
-                  "tap [MengZhaoAction:]\n"
-                  "tap [selSearchButton:]\n"
-                  "open-hotel 1\n"
-                  "scroll-to-end\n"
-                  "book-plan 3\n"
-                  "tap \"姓名\"\n"
-                  "type \"李四\"\n"
-                  "tap \"10012345605\"\n"
-                  "clear\n"
-                  "type \"13800138000\"\n"
-                  "tap \"完成\"\n"
-                  "tap \"担保\"\n"
-                  "push "
-                  "{\"aps\":{\"alert\":\"您的订单已确认\",\"type\":\"2\",\"orderid\":\"13030100002\","
-                  "\"title\":\"订单确认\",\"timer1\":\"2013-05-01 09:00\"}}\n"
-                  "press \"查看\"\n"
-                  "tap \"澜庭酒店(北京揽月店)\"\n"
-                  "book-plan 1\n"
-                  "back\n"
-                  "press \"离开\"\n"
-                  "back\n"
-                  "back\n"
-                  "tap-at 160 96\n"
-                  "tap \"招商银行\"\n"
-                  "tap \"后四位\"\n"
-                  "type \"0019\"\n"
-                  "tap \"完成\"\n"
-                  "tap \"提交订单\"\n";
-    }
-    const ExploreRun run = runLauncher("--script '" + dir.file("older.lirvo") + "' --check");
+    const ExploreRun run =
+        checkScript("remember-login 10012345605 lirvo1238\n"
+                    "relaunch\n"
+                    "tap [MengZhaoAction:]\n"
+                    "tap [selSearchButton:]\n"
+                    "open-hotel 1\n"
+                    "scroll-to-end\n"
+                    "book-plan 3\n"
+                    "tap \"姓名\"\n"
+                    "type \"李四\"\n"
+                    "tap \"10012345605\"\n"
+                    "clear\n"
+                    "type \"13800138000\"\n"
+                    "tap \"完成\"\n"
+                    "tap \"担保\"\n"
+                    "push "
+                    "{\"aps\":{\"alert\":\"您的订单已确认\",\"type\":\"2\",\"orderid\":\"13030100002\","
+                    "\"title\":\"订单确认\",\"timer1\":\"2013-05-01 09:00\"}}\n"
+                    "press \"查看\"\n"
+                    "tap \"澜庭酒店(北京揽月店)\"\n"
+                    "book-plan 1\n"
+                    "back\n"
+                    "press \"离开\"\n"
+                    "back\n"
+                    "back\n"
+                    "tap-at 160 96\n"
+                    "tap \"招商银行\"\n"
+                    "tap \"后四位\"\n"
+                    "type \"0019\"\n"
+                    "tap \"完成\"\n"
+                    "tap \"提交订单\"\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013"),
               std::string::npos)
