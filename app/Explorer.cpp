@@ -809,8 +809,12 @@ std::string Explorer::bookingStep() {
                 return line;
         return "scroll-to-end"; // the guide's last page has the start button
     }
-    if (screen == "HotelListViewController")
+    if (screen == "HotelListViewController") {
+        // Now and then the list's further pages first, as a user browsing it (twice at most).
+        if (draw(2) == 0 && !firstUntaken({"browsed", "browsed again"}).empty())
+            return "scroll-to-end";
         return tapRow(m_bookingTaken.count("another hotel") != 0 && !firstUntaken({"another row"}).empty());
+    }
     if (screen == "HotelDetailViewController") {
         if (m_bookingTaken.count("on the detail") == 0) {
             m_bookingTaken.clear();
