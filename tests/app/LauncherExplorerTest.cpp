@@ -68,8 +68,9 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 }
 
 // The fixed seeds every change is walked with: none may break an invariant
-// (21 finds a footer spinner left on after a dropped further page; 1043, 1087 and 1114 a list
-// wiped by a failed reload and an overlay left up, planted as mutants).
+// (21 finds a footer spinner left on after a dropped further page; between them they catch every
+// fault planted as a mutant: 8 a list wiped by a failed further page, 6 and 1087 an overlay left
+// up, 2, 4 and 6 a modal login that cannot be closed).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
