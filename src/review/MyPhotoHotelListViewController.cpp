@@ -140,9 +140,9 @@ MyPhotoHotelListViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                          : PhotoListCell::kBadgeX;
     cell->badgeView().setFrame(frame);
     cell->badgeView().setValue(count);
-    cell->titleLabel().setText(item.hotelName.isNull() ? std::string("(null)")
-                                                       : item.hotelName.description());
-    cell->dateLabel().setText(item.uptime.isNull() ? std::string("(null)") : item.uptime.description());
+    // A name or time the reply left out (null) shows as nothing, never as "(null)".
+    cell->titleLabel().setText(item.hotelName.isNull() ? std::string() : item.hotelName.description());
+    cell->dateLabel().setText(item.uptime.isNull() ? std::string() : item.uptime.description());
     return cell;
 }
 

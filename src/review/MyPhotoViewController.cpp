@@ -2,6 +2,7 @@
 
 #include "core/ValueText.h"
 #include "shell/ControlActions.h"
+#include "shell/ReadableAmount.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
@@ -41,9 +42,13 @@ MyPhotoViewController::~MyPhotoViewController() {
 
 std::string MyPhotoViewController::reviewText(const MyPhotoItem& photo) {
     const int state = photo.shenhe.intValue();
-    if (state >= 1)
-        return "该照片已通过审核，您成功获得￥" + core::textOrEmpty(photo.jiangjin) +
-               "。您可在个人中心查看余额变动。";
+    if (state >= 1) {
+        // A bonus that reads as no amount (missing, negative, a word) is not named.
+        const std::string bonus = readableAmount::of(photo.jiangjin);
+        if (bonus.empty())
+            return "该照片已通过审核。您可在个人中心查看余额变动。";
+        return "该照片已通过审核，您成功获得￥" + bonus + "。您可在个人中心查看余额变动。";
+    }
     if (state == 0)
         return "照片处于待审核阶段。我们将在您离店后2-3日完成审核，请耐心等候！";
     return "照片审核未通过。原因：" + core::textOrEmpty(photo.yuanyin);

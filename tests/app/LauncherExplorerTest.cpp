@@ -304,6 +304,15 @@ TEST(Explorer, RewrittenRepliesShowNoNullsAndNoAmountsBelowNothing) {
              "tap [selSearchButton:]\nopen-hotel 1\nservice rewrite /v20/getCommentByHotelId.php missing 1\n"
              "tap \"8.1 \"\n",
          "[rewritten missing]", "CommentListViewController"},
+        {"the hotels of the member's stay photos as nulls",
+         member + "tap-tab 4\ntap [MengZhaoAction:]\nservice rewrite /v20/userUpedHotelList.php nulls 1\n"
+                  "tap \"[img: l_photo_wall]\"\n",
+         "[rewritten nulls]", "MyPhotoHotelListViewController"},
+        {"an approved photo's bonus negative",
+         member + "tap-tab 4\ntap [MengZhaoAction:]\ntap \"[img: l_photo_wall]\"\n"
+                  "service rewrite /v20/getUpedImageByHotelid.php negative 1\ntap \"2013-03-20 21:00:00\"\n"
+                  "tap \"已通过\"\ntap [imageButtonClicked:]\n",
+         "[rewritten negative]", "MyPhotoViewController"},
         {"a comment's picture without its title",
          home + "tap [selSearchButton:]\nopen-hotel 1\nservice rewrite /v20/getCommentByHotelId.php nulls 1\n"
                 "tap \"8.1 \"\ntap \"[img: hotel_comment_normal]\"\n",

@@ -157,8 +157,8 @@ TEST_F(MyPhotoWallViewControllerTest, LeavingWhileTheWallIsHeldHearsNothing) {
 }
 
 // A stay without its room type and photos without their type, reason or
-// bonus: the wall and the viewer leave those texts empty, and no text on
-// either screen reads "(null)".
+// bonus: the wall and the viewer leave those texts empty (an approved photo
+// names no bonus), and no text on either screen reads "(null)".
 TEST_F(MyPhotoWallViewControllerTest, MissingFieldsLeaveTextsEmptyNeverNull) {
     const std::string bare = R"({"pic":"","bigpic":"","shenhe":")";
     server.replaceReply(
@@ -184,7 +184,7 @@ TEST_F(MyPhotoWallViewControllerTest, MissingFieldsLeaveTextsEmptyNeverNull) {
     auto viewer = std::dynamic_pointer_cast<MyPhotoViewController>(stack->topViewController());
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->titleLable().text(), "");
-    EXPECT_EQ(viewer->infoTextView().text(), "该照片已通过审核，您成功获得￥。您可在个人中心查看余额变动。");
+    EXPECT_EQ(viewer->infoTextView().text(), "该照片已通过审核。您可在个人中心查看余额变动。");
     viewer->scrollView().setContentOffset({320 * 1, 0});
     EXPECT_EQ(viewer->infoTextView().text(), "照片审核未通过。原因：");
     for (const std::string& text : ui::test::visibleTexts())
