@@ -69,6 +69,13 @@ std::optional<FieldKind::Kind> editingKind() {
     return std::nullopt;
 }
 
+// The booking form's arrival panel on show.
+bool arrivalPanelUp() {
+    auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
+    const std::shared_ptr<ArrivalTimeView> panel = form ? form->arrivalTimeView() : nullptr;
+    return panel && panel->superview() && !ui::test::visibleRectOnScreen(*panel).isEmpty();
+}
+
 // Links other apps hand the app, and messages the push service delivers.
 const char* const kOpenedLinks[] = {
     "open-url \"rb381920457://response?id=1&sdkversion=2.2\"",
@@ -338,7 +345,9 @@ std::string Explorer::nextLine() {
         m_booking = true;
         m_bookingTaken.clear();
     }
-    if (m_booking && kit::alerts().empty() && kit::composerLines().empty() && draw(5) != 0) {
+    // (The arrival panel, once opened on the way, is chosen in before anything else.)
+    if (m_booking && kit::alerts().empty() && kit::composerLines().empty() &&
+        (draw(5) != 0 || arrivalPanelUp())) {
         const std::string line = bookingStep();
         if (!line.empty())
             return line;
@@ -878,15 +887,14 @@ std::string Explorer::bookingStep() {
     if (screen == "OrderFormViewController") {
         static const std::string done = "tap \"[img: pop_window_done]\"";
         auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
-        // The arrival panel up: mostly a later arrival the hotel asks a guarantee for, then done.
-        const std::shared_ptr<ArrivalTimeView> panel = form ? form->arrivalTimeView() : nullptr;
-        if (panel && panel->superview() && !ui::test::visibleRectOnScreen(*panel).isEmpty() &&
-            offered(done)) {
+        // The arrival panel up: once a booking, a later arrival the hotel asks a guarantee for;
+        // then done.
+        if (arrivalPanelUp() && offered(done)) {
             std::vector<std::string> guaranteed;
             for (const std::string& action : actions)
                 if (action.find("需担保") != std::string::npos)
                     guaranteed.push_back(action);
-            if (!guaranteed.empty() && !firstUntaken({"arrival chosen"}).empty() && draw(5) != 0) {
+            if (!guaranteed.empty() && !firstUntaken({"arrival chosen"}).empty()) {
                 m_planned.push_back(done);
                 return guaranteed[draw(guaranteed.size())];
             }
