@@ -864,13 +864,15 @@ std::string Explorer::bookingStep() {
         if (!guaranteed.empty() && (plain.empty() || draw(5) != 0))
             return guaranteed[draw(guaranteed.size())];
         // The plans further down (a guaranteed one among them, maybe) before one in sight.
-        // None there either: mostly another hotel of the list, twice at most.
+        // None there either: mostly another hotel of the list, three times at most.
         const std::string scrolled = "scrolled " + std::to_string(m_bookingTaken.count("another hotel") +
-                                                                  m_bookingTaken.count("another hotel 2"));
+                                                                  m_bookingTaken.count("another hotel 2") +
+                                                                  m_bookingTaken.count("another hotel 3"));
         if (guaranteed.empty()) {
             if (m_bookingTaken.insert(scrolled).second)
                 return "scroll-to-end";
-            if (draw(3) != 0 && !firstUntaken({"another hotel", "another hotel 2"}).empty()) {
+            if (draw(4) != 0 &&
+                !firstUntaken({"another hotel", "another hotel 2", "another hotel 3"}).empty()) {
                 m_bookingTaken.erase("another row");
                 m_bookingTaken.insert("another hotel");
                 return "back";
