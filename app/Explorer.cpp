@@ -69,6 +69,17 @@ std::optional<FieldKind::Kind> editingKind() {
     return std::nullopt;
 }
 
+// A tap where a finger would touch the view.
+std::string tapAt(const ui::View& view) {
+    const ui::Point at = ui::test::aimPoint(view);
+    return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y));
+}
+
+// Whether the screen's actions offer `line`.
+bool offers(const std::vector<std::string>& actions, const std::string& line) {
+    return std::find(actions.begin(), actions.end(), line) != actions.end();
+}
+
 // The booking form's arrival panel on show.
 bool arrivalPanelUp() {
     auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
@@ -526,9 +537,7 @@ void Explorer::fillForm() {
             ui::test::findVisibleViewsWithText(field->placeholder()).size() == 1) {
             m_planned.push_back("tap " + commandQuoted(field->placeholder()));
         } else {
-            const ui::Point at = ui::test::aimPoint(*field);
-            m_planned.push_back("tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
-                                std::to_string(static_cast<int>(at.y)));
+            m_planned.push_back(tapAt(*field));
         }
         const std::vector<std::string>& values = FieldKind::good(kind);
         // The member's own login first: the one the stand-in signs in.
@@ -560,9 +569,7 @@ std::vector<std::string> Explorer::phoneActions() {
         if (!field->text().empty() || !field->placeholder().empty() || !field->isEnabled() ||
             !reachable(*field, false))
             continue;
-        const ui::Point at = ui::test::aimPoint(*field);
-        actions.push_back("tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
-                          std::to_string(static_cast<int>(at.y)));
+        actions.push_back(tapAt(*field));
     }
     // The map: a long press somewhere on it, one of its pins.
     if (std::shared_ptr<map::MapView> map = mapPage::visibleMap()) {
@@ -707,9 +714,7 @@ std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {
 std::string Explorer::errandStep() {
     const std::string screen = kit::visibleScreenName();
     const std::vector<std::string> actions = screenActions();
-    const auto offered = [&](const std::string& line) {
-        return std::find(actions.begin(), actions.end(), line) != actions.end();
-    };
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
     const auto first = [&](const std::string& prefix) -> std::string {
         for (const std::string& action : actions)
             if (action.rfind(prefix, 0) == 0)
@@ -756,9 +761,8 @@ std::string Explorer::errandStep() {
     }
     if (screen == "MyPhotoHotelListViewController") {
         // A hotel's photos: its row, by the upload time it shows.
-        for (const std::string& action : actions)
-            if (action.rfind("tap \"20", 0) == 0)
-                return action;
+        if (const std::string row = first("tap \"20"); !row.empty())
+            return row;
         m_errandSteps = 0;
         return "back";
     }
@@ -780,9 +784,7 @@ std::string Explorer::errandStep() {
 std::string Explorer::bookingStep() {
     const std::string screen = kit::visibleScreenName();
     const std::vector<std::string> actions = screenActions();
-    const auto offered = [&](const std::string& line) {
-        return std::find(actions.begin(), actions.end(), line) != actions.end();
-    };
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
     std::shared_ptr<ui::Window> window = kit::keyWindow();
     // A row of the list in view, tapped where it shows.
     const auto tapRow = [&](bool notFirst = false) -> std::string {
@@ -802,9 +804,7 @@ std::string Explorer::bookingStep() {
             std::size_t row = draw(2) == 0 && !notFirst ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
             if (notFirst && row == 0 && cells.size() > 1)
                 row = 1;
-            const ui::Point at = ui::test::aimPoint(*cells[row]);
-            return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
-                   std::to_string(static_cast<int>(at.y));
+            return tapAt(*cells[row]);
         }
         return {};
     };
@@ -865,14 +865,17 @@ std::string Explorer::bookingStep() {
             return guaranteed[draw(guaranteed.size())];
         // The plans further down (a guaranteed one among them, maybe) before one in sight.
         // None there either: mostly another hotel of the list, three times at most.
-        const std::string scrolled = "scrolled " + std::to_string(m_bookingTaken.count("another hotel") +
-                                                                  m_bookingTaken.count("another hotel 2") +
-                                                                  m_bookingTaken.count("another hotel 3"));
+        // Each hotel tried is scrolled through once ("scrolled N", N the other hotels tried so far).
+        static const std::vector<std::string> otherHotels = {"another hotel", "another hotel 2",
+                                                             "another hotel 3"};
+        const auto tried = std::count_if(otherHotels.begin(), otherHotels.end(), [&](const std::string& key) {
+            return m_bookingTaken.count(key) != 0;
+        });
+        const std::string scrolled = "scrolled " + std::to_string(tried);
         if (guaranteed.empty()) {
             if (m_bookingTaken.insert(scrolled).second)
                 return "scroll-to-end";
-            if (draw(4) != 0 &&
-                !firstUntaken({"another hotel", "another hotel 2", "another hotel 3"}).empty()) {
+            if (draw(4) != 0 && !firstUntaken(otherHotels).empty()) {
                 m_bookingTaken.erase("another row");
                 m_bookingTaken.insert("another hotel");
                 return "back";
@@ -984,26 +987,19 @@ std::string Explorer::bookingStep() {
         // Now and then another bank's card (the new-card form); else the saved card's bank and digits.
         // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
         const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
-        if (other.size() == 1 && draw(2) == 0 && !firstUntaken({"other card", "other card again"}).empty()) {
-            const ui::Point at = ui::test::aimPoint(*other.front());
-            return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
-                   std::to_string(static_cast<int>(at.y));
-        }
+        if (other.size() == 1 && draw(2) == 0 && !firstUntaken({"other card", "other card again"}).empty())
+            return tapAt(*other.front());
         return guaranteeForm({"tap-at 160 96"});
     }
     if (screen == "AssureForm1ViewController") {
         // Now and then the rule row at the end (a member's opens the payment safety page).
-        if (draw(4) == 0 && !firstUntaken({"rule row"}).empty()) {
+        if (draw(4) == 0 && !firstUntaken({"rule row"}).empty())
             return "scroll-to-end";
-        }
         if (m_bookingTaken.count("rule row") != 0 && window && !firstUntaken({"rule row tapped"}).empty()) {
             for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
                 const auto cells = table->visibleCells();
-                if (!cells.empty() && reachable(*cells.back(), false)) {
-                    const ui::Point at = ui::test::aimPoint(*cells.back());
-                    return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
-                           std::to_string(static_cast<int>(at.y));
-                }
+                if (!cells.empty() && reachable(*cells.back(), false))
+                    return tapAt(*cells.back());
             }
         }
         return guaranteeForm({"tap-at 160 96", "tap-at 160 139"});

@@ -53,6 +53,18 @@ std::string kindOf(const std::string& line) {
     return kind;
 }
 
+// The candidates' lines as they stand.
+std::vector<std::string> asTheyStand(const std::vector<std::string>& lines) {
+    return lines;
+}
+
+// `items` without those from `from` up to (not including) `to`.
+std::vector<std::string> without(const std::vector<std::string>& items, std::size_t from, std::size_t to) {
+    std::vector<std::string> rest(items.begin(), items.begin() + static_cast<long>(from));
+    rest.insert(rest.end(), items.begin() + static_cast<long>(std::min(items.size(), to)), items.end());
+    return rest;
+}
+
 } // namespace
 
 WalkShrinker::WalkShrinker(LauncherOptions options, std::ostream& out, std::ostream& err)
@@ -161,12 +173,8 @@ WalkShrinker::minimise(std::vector<std::string> items,
     while (items.size() >= 2 && !outOfTime()) {
         const std::size_t size = (items.size() + chunks - 1) / chunks;
         std::vector<std::vector<std::string>> candidates;
-        for (std::size_t start = 0; start < items.size(); start += size) {
-            std::vector<std::string> rest(items.begin(), items.begin() + static_cast<long>(start));
-            rest.insert(rest.end(), items.begin() + static_cast<long>(std::min(items.size(), start + size)),
-                        items.end());
-            candidates.push_back(std::move(rest));
-        }
+        for (std::size_t start = 0; start < items.size(); start += size)
+            candidates.push_back(without(items, start, start + size));
         if (const std::optional<std::size_t> found = firstBreaking(candidates, script, broken)) {
             items = std::move(candidates[*found]);
             chunks = std::max<std::size_t>(chunks - 1, 2);
@@ -207,16 +215,12 @@ std::vector<std::string> WalkShrinker::removeRuns(std::vector<std::string> lines
     // Steps that only work together (opening a picker and choosing in it) go
     // only together: runs of a few neighbouring steps are left out in turn,
     // the widest first.
-    const auto same = [](const std::vector<std::string>& kept) { return kept; };
     for (std::size_t width = kWidestRun; width >= 2 && !outOfTime(); --width) {
         for (std::size_t start = 0; start + width <= lines.size() && !outOfTime();) {
             std::vector<std::vector<std::string>> candidates;
-            for (std::size_t at = start; at + width <= lines.size(); ++at) {
-                std::vector<std::string> rest(lines.begin(), lines.begin() + static_cast<long>(at));
-                rest.insert(rest.end(), lines.begin() + static_cast<long>(at + width), lines.end());
-                candidates.push_back(std::move(rest));
-            }
-            const std::optional<std::size_t> found = firstBreaking(candidates, same, broken);
+            for (std::size_t at = start; at + width <= lines.size(); ++at)
+                candidates.push_back(without(lines, at, at + width));
+            const std::optional<std::size_t> found = firstBreaking(candidates, asTheyStand, broken);
             if (!found)
                 break;
             lines = std::move(candidates[*found]);
@@ -232,8 +236,7 @@ std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, co
     std::vector<std::vector<std::string>> tails;
     for (std::size_t count = 1; count < lines.size(); count *= 2)
         tails.emplace_back(lines.end() - static_cast<long>(count), lines.end());
-    if (const std::optional<std::size_t> found = firstBreaking(
-            tails, [](const std::vector<std::string>& kept) { return kept; }, broken))
+    if (const std::optional<std::size_t> found = firstBreaking(tails, asTheyStand, broken))
         lines = std::move(tails[*found]);
     // Then the kinds of step (each kind's steps left out together, the kinds
     // themselves delta-debugged), then the steps one chunk at a time.
@@ -252,8 +255,7 @@ std::vector<std::string> WalkShrinker::shrink(std::vector<std::string> lines, co
     }
     kinds = minimise(std::move(kinds), ofKinds, broken);
     lines = ofKinds(kinds);
-    lines = minimise(
-        std::move(lines), [](const std::vector<std::string>& kept) { return kept; }, broken);
+    lines = minimise(std::move(lines), asTheyStand, broken);
     return removeRuns(std::move(lines), broken);
 }
 
