@@ -8,6 +8,7 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace lirvo::launcher {
@@ -34,6 +35,20 @@ void lineTyped(char* line) {
     rl_callback_handler_remove();
 }
 
+// The library's terminal set-up, and NOFLSH on top while a line is read: the terminal no longer
+// drops the keys typed ahead when Ctrl-C comes; the cancel drops them itself. Left to the terminal,
+// that drop can fall between the wait that saw a key and the read of it, and the read then waits
+// for the next key with the cancel unseen. The library's clean-up puts the settings it saved back.
+void prepareTerminal(int metaFlag) {
+    rl_prep_terminal(metaFlag);
+    const int fd = rl_instream != nullptr ? fileno(rl_instream) : STDIN_FILENO;
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0)
+        return;
+    settings.c_lflag |= NOFLSH;
+    tcsetattr(fd, TCSANOW, &settings);
+}
+
 } // namespace
 
 std::string PromptReader::defaultHistoryFile() {
@@ -50,6 +65,7 @@ PromptReader::PromptReader(std::string historyFile)
     // The signals are the launcher's (its interrupt watcher): the library installs no handlers.
     rl_catch_signals = 0;
     rl_catch_sigwinch = 0;
+    rl_prep_term_function = prepareTerminal;
     if (pipe2(m_cancel, O_CLOEXEC | O_NONBLOCK) != 0)
         m_cancel[0] = m_cancel[1] = -1;
     using_history();
@@ -93,7 +109,9 @@ std::optional<std::string> PromptReader::readLine(const std::string& prompt) {
             char drained[64];
             while (read(m_cancel[0], drained, sizeof drained) > 0) {
             }
-            // As a shell does: what was typed is dropped, and the prompt starts again below it.
+            // As a shell does: what was typed is dropped, the keys not read yet with it, and the
+            // prompt starts again below it.
+            tcflush(rl_instream != nullptr ? fileno(rl_instream) : STDIN_FILENO, TCIFLUSH);
             rl_free_line_state();
             rl_callback_sigcleanup();
             rl_replace_line("", 0);

@@ -175,7 +175,9 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
 }
 
 // Ctrl-C at the prompt cancels the line being typed, as a shell's does: the run and the app's state
-// go on (the next step is numbered on), and Ctrl-D on an empty line ends the run.
+// go on (the next step is numbered on), and Ctrl-D on an empty line ends the run. Typed ahead of the
+// prompt's reading, the cancel is seen all the same (the terminal once dropped those keys under the
+// prompt's read, which then waited for another key).
 TEST(LauncherPromptTest, CtrlCCancelsTheLineBeingTypedAndCtrlDEnds) {
     support::TempDir dir;
     const std::string script = dir.file("script.txt");
@@ -193,6 +195,12 @@ TEST(LauncherPromptTest, CtrlCCancelsTheLineBeingTypedAndCtrlDEnds) {
     // Twice in a row, on an empty line as well.
     run.type("\x03");
     EXPECT_NE(run.untilPrompt().find("^C"), std::string::npos);
+    // A whole line and Ctrl-C in one burst, faster than the prompt reads keys: the Ctrl-C is seen
+    // at once, and the keys not read yet go with the line.
+    run.type("expect \"nothing like this\"\x03");
+    const std::string burst = run.untilPrompt();
+    EXPECT_NE(burst.find("^C"), std::string::npos) << burst;
+    EXPECT_EQ(burst.find("is not on the screen"), std::string::npos) << burst;
 
     run.type("expect \"GuideView\"\r");
     const std::string next = run.untilPrompt();
