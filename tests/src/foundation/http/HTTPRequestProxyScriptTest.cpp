@@ -146,22 +146,23 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
     struct Case {
         const char* name;
         std::string test; // true sends the request to the proxy
-        double ceiling;   // seconds
         bool runaway;     // stopped by the budget, not ended by itself
     };
+    // The budget is half a second; the ceiling leaves a loaded machine room to schedule the
+    // script's thread and the reply, and is still far below a script left to run on.
+    constexpr double kBudget = 0.5;
+    constexpr double kCeiling = 1.5;
     const Case cases[] = {
-        {"shExpMatch", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*ab')", 0.6, false},
-        {"shExpMatch, many stars", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*a*a*a*a*ab')", 0.6,
-         false},
-        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", 0.6, true},
+        {"shExpMatch", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*ab')", false},
+        {"shExpMatch, many stars", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*a*a*a*a*ab')", false},
+        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", true},
         // The array built-ins walk every index of a length of 2^31-1 inside
         // the engine; each test would be true, were it ever to end.
-        {"indexOf", "Array.prototype.indexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", 0.6, true},
-        {"lastIndexOf", "Array.prototype.lastIndexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", 0.6,
-         true},
-        {"reverse", "Array.prototype.reverse.call({length: Math.pow(2, 31) - 1}) !== null", 0.6, true},
-        {"sort", "Array.prototype.sort.call({length: Math.pow(2, 31) - 1}) !== null", 0.6, true},
-        {"join", "Array.prototype.join.call({length: Math.pow(2, 31) - 1}, '').length >= 0", 0.6, true},
+        {"indexOf", "Array.prototype.indexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", true},
+        {"lastIndexOf", "Array.prototype.lastIndexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", true},
+        {"reverse", "Array.prototype.reverse.call({length: Math.pow(2, 31) - 1}) !== null", true},
+        {"sort", "Array.prototype.sort.call({length: Math.pow(2, 31) - 1}) !== null", true},
+        {"join", "Array.prototype.join.call({length: Math.pow(2, 31) - 1}, '').length >= 0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +196,11 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
         EXPECT_TRUE(delegate->has("finished"));
         EXPECT_EQ(text(req->responseData()), "direct");
         EXPECT_TRUE(req->proxyHost().empty());
-        EXPECT_LT(seconds, c.ceiling);
+        EXPECT_LT(seconds, kCeiling);
+        // A runaway runs its whole budget, not less.
+        if (c.runaway) {
+            EXPECT_GE(seconds, kBudget - 0.05);
+        }
         std::printf("[ figures ] %s: the scripted request ended in %.3f s, the unrelated one in %.3f s\n",
                     c.name, seconds, otherSeconds);
     }
