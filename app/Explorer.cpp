@@ -80,6 +80,15 @@ bool offers(const std::vector<std::string>& actions, const std::string& line) {
     return std::find(actions.begin(), actions.end(), line) != actions.end();
 }
 
+// The screen's actions that start with `prefix`, in order.
+std::vector<std::string> startingWith(const std::vector<std::string>& actions, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& action : actions)
+        if (action.rfind(prefix, 0) == 0)
+            found.push_back(action);
+    return found;
+}
+
 // The booking form's arrival panel on show.
 bool arrivalPanelUp() {
     auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
@@ -716,10 +725,8 @@ std::string Explorer::errandStep() {
     const std::vector<std::string> actions = screenActions();
     const auto offered = [&](const std::string& line) { return offers(actions, line); };
     const auto first = [&](const std::string& prefix) -> std::string {
-        for (const std::string& action : actions)
-            if (action.rfind(prefix, 0) == 0)
-                return action;
-        return {};
+        const std::vector<std::string> found = startingWith(actions, prefix);
+        return found.empty() ? std::string() : found.front();
     };
     if (screen == "UserInfoViewController") {
         if (offered("tap [MengZhaoAction:]"))
@@ -877,7 +884,6 @@ std::string Explorer::bookingStep() {
                 return "scroll-to-end";
             if (draw(4) != 0 && !firstUntaken(otherHotels).empty()) {
                 m_bookingTaken.erase("another row");
-                m_bookingTaken.insert("another hotel");
                 return "back";
             }
         }
@@ -946,10 +952,7 @@ std::string Explorer::bookingStep() {
     if (screen == "CustomerViewController") {
         // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
         // name and its add button; twice at most, then back to the form.
-        std::vector<std::string> radios;
-        for (const std::string& action : actions)
-            if (action.rfind("tap \"[img: radio_", 0) == 0)
-                radios.push_back(action);
+        const std::vector<std::string> radios = startingWith(actions, "tap \"[img: radio_");
         if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
             return "back";
         if (!radios.empty())

@@ -35,13 +35,18 @@ void lineTyped(char* line) {
     rl_callback_handler_remove();
 }
 
+// The terminal the library reads keys from.
+int inputDescriptor() {
+    return rl_instream != nullptr ? fileno(rl_instream) : STDIN_FILENO;
+}
+
 // The library's terminal set-up, and NOFLSH on top while a line is read: the terminal no longer
 // drops the keys typed ahead when Ctrl-C comes; the cancel drops them itself. Left to the terminal,
 // that drop can fall between the wait that saw a key and the read of it, and the read then waits
 // for the next key with the cancel unseen. The library's clean-up puts the settings it saved back.
 void prepareTerminal(int metaFlag) {
     rl_prep_terminal(metaFlag);
-    const int fd = rl_instream != nullptr ? fileno(rl_instream) : STDIN_FILENO;
+    const int fd = inputDescriptor();
     termios settings{};
     if (tcgetattr(fd, &settings) != 0)
         return;
@@ -111,7 +116,7 @@ std::optional<std::string> PromptReader::readLine(const std::string& prompt) {
             }
             // As a shell does: what was typed is dropped, the keys not read yet with it, and the
             // prompt starts again below it.
-            tcflush(rl_instream != nullptr ? fileno(rl_instream) : STDIN_FILENO, TCIFLUSH);
+            tcflush(inputDescriptor(), TCIFLUSH);
             rl_free_line_state();
             rl_callback_sigcleanup();
             rl_replace_line("", 0);

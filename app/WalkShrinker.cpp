@@ -138,10 +138,11 @@ WalkShrinker::Run WalkShrinker::launch(const std::vector<std::string>& arguments
 std::vector<WalkShrinker::Run> WalkShrinker::replayAll(const std::vector<std::vector<std::string>>& scripts) {
     // Side by side, each in a process and files of its own; all are waited for.
     std::vector<pid_t> children;
+    std::vector<std::string> bases;
     std::vector<std::string> errors(scripts.size());
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         ++m_replays;
-        const std::string base = m_folder + "/try-" + std::to_string(i);
+        const std::string& base = bases.emplace_back(m_folder + "/try-" + std::to_string(i));
         {
             std::ofstream file(base + ".lirvo");
             for (const std::string& line : scripts[i])
@@ -152,7 +153,7 @@ std::vector<WalkShrinker::Run> WalkShrinker::replayAll(const std::vector<std::ve
     }
     std::vector<Run> runs;
     for (std::size_t i = 0; i < scripts.size(); ++i)
-        runs.push_back(collect(children[i], m_folder + "/try-" + std::to_string(i) + ".err", errors[i]));
+        runs.push_back(collect(children[i], bases[i] + ".err", errors[i]));
     return runs;
 }
 
