@@ -19,7 +19,11 @@ namespace net {
 //
 // Each evaluation gets a fresh script engine with a budget of time and
 // memory; a script that throws, loops, or outgrows its memory gives no
-// answer and an error instead. A secure URL is handed to the script as its
+// answer and an error instead. The engine asks the time only in its
+// executor, its regular expression matcher and its property operations: a
+// native loop (a string search, case mapping) runs on past the budget. This
+// runs in the calling process, so the client runs scripts through
+// ProxyScriptProcess, whose helper program calls this. A secure URL is handed to the script as its
 // scheme, host and port only, so a downloaded script never sees paths or
 // queries of encrypted requests.
 class ProxyAutoConfiguration final {
@@ -29,6 +33,7 @@ public:
     static constexpr int kErrorBudget = 2;   // it ran out of time or memory
     static constexpr int kErrorNoAnswer = 3; // no FindProxyForURL, or an answer that is no proxy list
     static constexpr int kErrorBadUrl = 4;   // the URL has no host
+    static constexpr int kErrorHelper = 5;   // the process that runs scripts (ProxyScriptProcess) failed
 
     struct Budget {
         double seconds{0.5};

@@ -3,7 +3,7 @@
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "net/HttpUrl.h"
-#include "net/ProxyAutoConfiguration.h"
+#include "net/ProxyScriptProcess.h"
 
 #include <array>
 #include <cstdlib>
@@ -210,7 +210,7 @@ std::vector<ProxyEntry> ProxySettings::proxiesForUrl(const HttpUrl& url) const {
 
 std::optional<std::vector<ProxyEntry>>
 ProxySettings::proxiesForUrlFromScript(std::string_view script, std::string_view url, core::Error* error) {
-    return ProxyAutoConfiguration::proxiesForUrl(script, url, error);
+    return ProxyScriptProcess::proxiesForUrl(script, url, error);
 }
 
 } // namespace net

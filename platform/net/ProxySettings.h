@@ -49,9 +49,9 @@ public:
     // The same for a URL already read.
     std::vector<ProxyEntry> proxiesForUrl(const HttpUrl& url) const;
 
-    // The proxies a proxy auto-configuration script chooses for a URL
-    // (ProxyAutoConfiguration); nothing when the script fails or exceeds its
-    // budget, `error` saying why.
+    // The proxies a proxy auto-configuration script chooses for a URL, run in
+    // a child process held to the script's budget (ProxyScriptProcess);
+    // nothing when the script fails or exceeds its budget, `error` saying why.
     static std::optional<std::vector<ProxyEntry>>
     proxiesForUrlFromScript(std::string_view script, std::string_view url, core::Error* error = nullptr);
 

@@ -18,9 +18,10 @@ namespace lirvo {
 
 // Where a request's proxy auto-configuration script is read and run: on a
 // thread of its own, never on the network thread, so that a slow or hostile
-// script (which its engine stops after half a second) or a local script
-// that never ends (a pipe, a device) holds up only the request that needs
-// it. Requests with a proxy of their own, or none, never wait for it.
+// script (run in a child process killed after half a second,
+// net::ProxyScriptProcess) or a local script that never ends (a pipe, a
+// device) holds up only the request that needs it. Requests with a proxy of
+// their own, or none, never wait for it.
 //
 // Any thread.
 class ProxyScriptRunner final {

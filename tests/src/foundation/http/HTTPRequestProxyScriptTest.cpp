@@ -5,6 +5,7 @@
 #include "core/OperationQueue.h"
 #include "core/Settings.h"
 #include "support/HeapPeak.h"
+#include "support/ProcessWatch.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -133,41 +134,73 @@ TEST_F(HTTPRequestProxyScriptTest, ASynchronousRequestDownloadsItsScriptFirst) {
     EXPECT_EQ(text(req->responseData()), "from the proxy");
 }
 
+// A search the engine's string built-ins run in native loops that never ask
+// the time: a needle of 1 MiB of "a" and a "b", in a haystack of 2 MiB of
+// "a", compared almost whole at each of a million places.
+constexpr const char* kSearchStrings = "var a = 'a'.repeat(1 << 21), q = 'a'.repeat(1 << 20) + 'b';";
+
+// Once a scripted request has ended, nothing of its script is left: no child
+// process (running or unreaped) and no thread still burning a core.
+void expectNothingOfTheScriptLeft() {
+    const double before = support::ProcessWatch::cpuSeconds();
+    support::spinMainFor(0.3);
+    const double used = support::ProcessWatch::cpuSeconds() - before;
+    EXPECT_LT(used, 0.15) << "a thread went on working after the request ended";
+    EXPECT_TRUE(support::ProcessWatch::children().empty());
+}
+
 TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHelperAndHoldsUpNoOtherRequest) {
     // Patterns that backtrack without end in a regular expression: through
     // shExpMatch (a host of thirty "a"), and through a regular expression of
-    // the script's own. Each ends within the script's budget and the request
-    // goes direct; meanwhile a request with a proxy of its own needs no
-    // script and does not wait for one.
+    // the script's own; the array built-ins over an endless length; the
+    // string built-ins' searches and case mapping over megabytes. Each ends
+    // within the script's budget and the request goes direct; meanwhile a
+    // request with a proxy of its own needs no script and does not wait for one.
     server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
     support::TestHttpServer proxy;
     proxy.route("/b", [](const TestHttpRequest&) { return TestHttpReply::text("from the proxy"); });
     const std::string answer = "PROXY 127.0.0.1:" + std::to_string(proxy.port());
     struct Case {
         const char* name;
-        std::string test; // true sends the request to the proxy
-        bool runaway;     // stopped by the budget, not ended by itself
+        std::string test;     // true sends the request to the proxy
+        bool runaway;         // stopped by the budget, not ended by itself
+        std::string topLevel; // run as the script loads, before FindProxyForURL is asked
     };
     // The budget is half a second; the ceiling leaves a loaded machine room to schedule the
     // script's thread and the reply, and is still far below a script left to run on.
     constexpr double kBudget = 0.5;
     constexpr double kCeiling = 1.5;
+    auto searching = [](const std::string& test) {
+        return std::string("(function () { ") + kSearchStrings + " return " + test + "; })()";
+    };
     const Case cases[] = {
-        {"shExpMatch", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*ab')", false},
-        {"shExpMatch, many stars", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*a*a*a*a*ab')", false},
-        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", true},
+        {"shExpMatch", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*ab')", false, ""},
+        {"shExpMatch, many stars", "shExpMatch(Array(31).join('a'), '*a*a*a*a*a*a*a*a*a*a*a*a*a*ab')", false,
+         ""},
+        {"a regular expression", "/^(a|aa)*$/.test(Array(64).join('a') + 'b')", true, ""},
         // The array built-ins walk every index of a length of 2^31-1 inside
         // the engine; each test would be true, were it ever to end.
-        {"indexOf", "Array.prototype.indexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", true},
-        {"lastIndexOf", "Array.prototype.lastIndexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", true},
-        {"reverse", "Array.prototype.reverse.call({length: Math.pow(2, 31) - 1}) !== null", true},
-        {"sort", "Array.prototype.sort.call({length: Math.pow(2, 31) - 1}) !== null", true},
-        {"join", "Array.prototype.join.call({length: Math.pow(2, 31) - 1}, '').length >= 0", true},
+        {"indexOf", "Array.prototype.indexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", true, ""},
+        {"lastIndexOf", "Array.prototype.lastIndexOf.call({length: Math.pow(2, 31) - 1}, 1) === -1", true,
+         ""},
+        {"reverse", "Array.prototype.reverse.call({length: Math.pow(2, 31) - 1}) !== null", true, ""},
+        {"sort", "Array.prototype.sort.call({length: Math.pow(2, 31) - 1}) !== null", true, ""},
+        {"join", "Array.prototype.join.call({length: Math.pow(2, 31) - 1}, '').length >= 0", true, ""},
+        // The string built-ins search and map in loops of their own.
+        {"String indexOf", searching("a.indexOf(q) === -1"), true, ""},
+        {"String lastIndexOf", searching("a.lastIndexOf(q) === -1"), true, ""},
+        {"String split", searching("a.split(q).length === 1"), true, ""},
+        {"String replace", searching("a.replace(q, '') === a"), true, ""},
+        {"String includes", searching("!a.includes(q)"), true, ""},
+        {"String indexOf at the top level", "found === -1", true,
+         std::string(kSearchStrings) + " var found = a.indexOf(q);"},
+        {"toUpperCase of 8 MiB, twice", "s.toUpperCase().length === s.toUpperCase().length", true,
+         "var s = 'a'.repeat(1 << 23);"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string script = writeScript("function FindProxyForURL(url, host) { return " + c.test + " ? '" +
-                                         answer + "' : 'DIRECT'; }");
+        std::string script = writeScript(c.topLevel + "\nfunction FindProxyForURL(url, host) { return " +
+                                         c.test + " ? '" + answer + "' : 'DIRECT'; }");
         auto delegate = std::make_shared<RecordingDelegate>();
         auto req = request("/a");
         req->setPACurl(core::Url::parse(script));
@@ -201,9 +234,84 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
         if (c.runaway) {
             EXPECT_GE(seconds, kBudget - 0.05);
         }
+        expectNothingOfTheScriptLeft();
         std::printf("[ figures ] %s: the scripted request ended in %.3f s, the unrelated one in %.3f s\n",
                     c.name, seconds, otherSeconds);
     }
+}
+
+TEST_F(HTTPRequestProxyScriptTest, RequestsQueuedBehindRunawayScriptsGoDirectInTurnEachAtItsScriptsBudget) {
+    // Scripts run one at a time, in the order their requests asked. Three
+    // requests whose script searches without end: each goes direct once its
+    // own script is stopped, half a second after the one before, never at
+    // its ten-second time-out.
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    std::string script = writeScript(std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
+                                     " a.indexOf(q); return 'PROXY 127.0.0.1:9'; }");
+    std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+    std::vector<std::shared_ptr<HTTPRequest>> requests;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        delegates.push_back(std::make_shared<RecordingDelegate>());
+        requests.push_back(request("/a"));
+        requests.back()->setTimeOutSeconds(10);
+        requests.back()->setPACurl(core::Url::parse(script));
+        requests.back()->setDelegate(delegates.back());
+        requests.back()->startAsynchronous();
+    }
+    std::vector<double> ended(3, -1);
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            for (int i = 0; i < 3; ++i) {
+                if (ended[i] < 0 && delegates[i]->outcomes() > 0)
+                    ended[i] = secondsSince(started);
+            }
+            return ended[0] >= 0 && ended[1] >= 0 && ended[2] >= 0;
+        },
+        15));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(delegates[i]->has("finished"));
+        EXPECT_EQ(text(requests[i]->responseData()), "direct");
+        // Its turn comes after i budgets; a loaded machine gets a second more.
+        EXPECT_LT(ended[i], 0.5 * (i + 1) + 1.0);
+        if (i > 0) {
+            EXPECT_GE(ended[i], ended[i - 1]);
+        }
+        std::printf("[ figures ] runaway script %d: its request went direct after %.3f s\n", i + 1, ended[i]);
+    }
+    expectNothingOfTheScriptLeft();
+}
+
+TEST_F(HTTPRequestProxyScriptTest, ASynchronousRequestWhoseScriptRunsAwayGoesDirectAtItsBudget) {
+    // The caller's own thread runs the request, and the script's run with it.
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    server.route("/proxy.pac", [](const TestHttpRequest&) {
+        return TestHttpReply::text(std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
+                                   " return a.includes(q) ? 'DIRECT' : 'PROXY 127.0.0.1:9'; }");
+    });
+    for (bool downloaded : {true, false}) {
+        SCOPED_TRACE(downloaded ? "downloaded" : "local");
+        auto req = request("/a");
+        if (downloaded)
+            core::Settings::setOverride("ProxyAutoConfigURL", server.url("/proxy.pac"));
+        else
+            req->setPACurl(core::Url::parse(
+                writeScript(std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
+                            " a.lastIndexOf(q); return 'PROXY 127.0.0.1:9'; }")));
+        const auto started = std::chrono::steady_clock::now();
+        req->startSynchronous();
+        const double seconds = secondsSince(started);
+        core::Settings::clearOverride("ProxyAutoConfigURL");
+        EXPECT_FALSE(req->error());
+        EXPECT_EQ(text(req->responseData()), "direct");
+        EXPECT_TRUE(req->proxyHost().empty());
+        EXPECT_LT(seconds, 1.5);
+        EXPECT_TRUE(support::ProcessWatch::children().empty());
+        std::printf("[ figures ] a synchronous request with a runaway script went direct after %.3f s\n",
+                    seconds);
+    }
+    expectNothingOfTheScriptLeft();
 }
 
 TEST_F(HTTPRequestProxyScriptTest, ARequestWhoseScriptWaitsItsTurnGoesOnDirectAtItsTimeOut) {
