@@ -2,10 +2,12 @@
 
 #include "core/KeyedArchiveFormat.h"
 #include "core/PropertyList.h"
+#include "core/Text.h"
 
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <string_view>
 
 namespace core {
 
@@ -25,6 +27,17 @@ GlobalClasses& globalClasses() {
 }
 
 constexpr const char* kRootKey = "root";
+
+// How much of a name the archive chose an error quotes: enough to know it
+// by, never the whole of a name of any length.
+constexpr std::size_t kMaxQuotedNameBytes = 64;
+
+std::string quotedName(std::string_view name) {
+    if (name.size() <= kMaxQuotedNameBytes)
+        return std::string(name);
+    return std::string(name.substr(0, text::utf8WholeSequencesLength(name.substr(0, kMaxQuotedNameBytes)))) +
+           "…";
+}
 
 } // namespace
 
@@ -273,13 +286,13 @@ const KeyedUnarchiver::ClassUse* KeyedUnarchiver::useOfClass(Uid classUid) {
         return nullptr;
     }
     if (!chain.isArray() || chain.empty()) {
-        fail("the class entry of " + codedName.asString() + " has no \"$classes\"");
+        fail("the class entry of " + quotedName(codedName.asString()) + " has no \"$classes\"");
         return nullptr;
     }
     std::vector<std::string> originalClasses;
     for (const Value& name : chain.items()) {
         if (!name.isString()) {
-            fail("the class entry of " + codedName.asString() + " names a class that is no text");
+            fail("the class entry of " + quotedName(codedName.asString()) + " names a class that is no text");
             return nullptr;
         }
         originalClasses.push_back(name.asString());
@@ -303,12 +316,13 @@ const KeyedUnarchiver::ClassUse* KeyedUnarchiver::useOfClass(Uid classUid) {
             substitute = delegate->unarchiverCannotDecodeObjectOfClassName(*this, codedName.asString(),
                                                                            originalClasses);
         if (substitute.empty()) {
-            fail("it holds an object of class " + codedName.asString() + ", which is not accepted");
+            fail("it holds an object of class " + quotedName(codedName.asString()) +
+                 ", which is not accepted");
             return nullptr;
         }
         if (!resolve(substitute)) {
-            fail("it holds an object of class " + codedName.asString() + ", and the substitute " +
-                 substitute + " is not accepted");
+            fail("it holds an object of class " + quotedName(codedName.asString()) + ", and the substitute " +
+                 quotedName(substitute) + " is not accepted");
             return nullptr;
         }
     }

@@ -408,7 +408,7 @@ TEST_F(KeyedArchiverTest, DamagedAndHostileArchivesAreRefused) {
 
     struct Case {
         const char* name;
-        const char* reason; // in the error's message
+        std::string reason; // in the error's message
         Bytes data;
     };
     const Case cases[] = {
@@ -460,6 +460,15 @@ TEST_F(KeyedArchiverTest, DamagedAndHostileArchivesAreRefused) {
                   {{"NS.keys", Value::array({ref(3)})}, {"NS.objects", Value::array()}, {"$class", ref(2)}}),
               classEntry({"NSDictionary", "NSObject"}), "k"})},
         {"a class of our own not accepted", "SampleRecord, which is not accepted", archive(sampleRecord())},
+        // A name of the archive's own choosing is quoted by its start only.
+        {"a class named by 100 KiB", "of class " + std::string(64, 'C') + "…, which is not accepted",
+         handMade(Value::dictionary({{"root", ref(1)}}),
+                  {"$null", Value::dictionary({{"NS.objects", Value::array()}, {"$class", ref(2)}}),
+                   classEntry({std::string(100 * 1024, 'C'), "NSObject"})})},
+        {"a class entry of 100 KiB without $classes", "entry of " + std::string(64, 'C') + "… has no",
+         handMade(Value::dictionary({{"root", ref(1)}}),
+                  {"$null", Value::dictionary({{"NS.objects", Value::array()}, {"$class", ref(2)}}),
+                   Value::dictionary({{"$classname", std::string(100 * 1024, 'C')}})})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,6 +478,7 @@ TEST_F(KeyedArchiverTest, DamagedAndHostileArchivesAreRefused) {
         EXPECT_EQ(error.domain, "NSCocoaErrorDomain");
         EXPECT_EQ(error.code, KeyedUnarchiver::kReadCorruptError);
         EXPECT_NE(error.message.find(c.reason), std::string::npos) << error.message;
+        EXPECT_LT(error.message.size(), 512u);
     }
     EXPECT_EQ(SampleRecord::made(), 0);
 
