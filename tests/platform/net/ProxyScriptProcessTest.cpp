@@ -1,0 +1,169 @@
+#include "net/ProxyScriptProcess.h"
+
+#include "core/DateFormat.h"
+#include "support/ManualClock.h"
+#include "support/ProcessWatch.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+using net::ProxyAutoConfiguration;
+using net::ProxyEntry;
+using net::ProxyScriptProcess;
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A script that ends by itself is given time to spare: on a busy machine the
+// standard half second can pass before a short script has run.
+ProxyAutoConfiguration::Budget ample() {
+    ProxyAutoConfiguration::Budget budget;
+    budget.seconds = 60;
+    return budget;
+}
+
+class ProxyScriptProcessTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ::unsetenv(ProxyScriptProcess::kHelperVariable);
+        core::dates::resetTimeZone();
+    }
+
+    // A helper of our own making, named by the environment.
+    void useHelper(const std::string& path) {
+        ::setenv(ProxyScriptProcess::kHelperVariable, path.c_str(), 1);
+    }
+    std::string shellHelper(const std::string& body) {
+        const std::string path = dir.file("helper" + std::to_string(++m_helpers) + ".sh");
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        std::fputs(("#!/bin/sh\n" + body + "\n").c_str(), file);
+        std::fclose(file);
+        ::chmod(path.c_str(), 0700);
+        return path;
+    }
+
+    support::TempDir dir;
+
+private:
+    int m_helpers{0};
+};
+
+TEST_F(ProxyScriptProcessTest, TheChildAnswersAsTheEngineDoesAtTheCallersMomentAndZone) {
+    // Sunday 2 June 2024, 20:00 UTC: already Monday 04:00 in Shanghai.
+    support::ManualClock clock(core::Date(1717358400));
+    const std::string byDay = "function FindProxyForURL(url, host) { return weekdayRange('MON') ? 'PROXY "
+                              "monday.test:1' : weekdayRange('SUN') ? 'PROXY sunday.test:1' : 'DIRECT'; }";
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string url;
+        const char* zone;
+    };
+    const Case cases[] = {
+        {"every kind of entry",
+         "function FindProxyForURL(url, host) { return 'PROXY a.test:8080; HTTPS b.test:443;SOCKS "
+         "c.test:1080; "
+         "DIRECT; PROXY broken'; }",
+         "http://www.example.test/a", "Asia/Shanghai"},
+        {"what the script sees of a secure URL",
+         "function FindProxyForURL(url, host) { return 'PROXY ' + host + ':' + url.length; }",
+         "https://pay.example.test:8443/card?number=1", "Asia/Shanghai"},
+        {"the day in the caller's zone", byDay, "http://www.example.test/", "Asia/Shanghai"},
+        {"the day in another zone", byDay, "http://www.example.test/", "UTC"},
+        {"a script that throws", "function FindProxyForURL() { throw new Error('broken'); }",
+         "http://www.example.test/", "UTC"},
+        {"no answer", "var x = 1;", "http://www.example.test/", "UTC"},
+        {"a URL without a host", "function FindProxyForURL() { return 'DIRECT'; }", "http:///a", "UTC"},
+        {"a script outgrowing its memory", "var s = 'x'; for (;;) s = s + s;", "http://www.example.test/",
+         "UTC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(core::dates::setTimeZone(c.zone));
+        core::Error here;
+        core::Error there;
+        auto expected = ProxyAutoConfiguration::proxiesForUrl(c.script, c.url, &here, ample());
+        auto answer = ProxyScriptProcess::proxiesForUrl(c.script, c.url, &there, ample());
+        ASSERT_EQ(answer.has_value(), expected.has_value()) << there.message;
+        if (expected) {
+            EXPECT_EQ(*answer, *expected);
+        } else {
+            EXPECT_EQ(there.domain, here.domain);
+            EXPECT_EQ(there.code, here.code) << there.message;
+            EXPECT_EQ(there.message, here.message);
+        }
+    }
+    EXPECT_TRUE(support::ProcessWatch::children().empty());
+}
+
+TEST_F(ProxyScriptProcessTest, AScriptInANativeLoopIsKilledAtItsBudgetAndReaped) {
+    const char* search = "var a = 'a'.repeat(1 << 21), q = 'a'.repeat(1 << 20) + 'b';";
+    const std::string scripts[] = {
+        std::string("function FindProxyForURL(u, h) { ") + search +
+            " a.indexOf(q); return 'PROXY 127.0.0.1:9'; }",
+        std::string(search) + " a.split(q); function FindProxyForURL(u, h) { return 'PROXY 127.0.0.1:9'; }",
+    };
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        core::Error error;
+        const auto started = std::chrono::steady_clock::now();
+        auto answer = ProxyScriptProcess::proxiesForUrl(script, "http://www.example.test/", &error);
+        const double seconds = secondsSince(started);
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(error.code, ProxyAutoConfiguration::kErrorBudget) << error.message;
+        EXPECT_GE(seconds, 0.45);
+        EXPECT_LT(seconds, 1.5);
+        EXPECT_TRUE(support::ProcessWatch::children().empty());
+        std::printf("[ figures ] a runaway script in its child ended after %.3f s\n", seconds);
+    }
+}
+
+TEST_F(ProxyScriptProcessTest, AHelperMissingBrokenOrSilentGivesNoAnswerAndIsNotLeftBehind) {
+    const std::string script = "function FindProxyForURL() { return 'PROXY p.test:1'; }";
+    struct Case {
+        const char* name;
+        std::string helper;
+        int code;
+        double within; // seconds
+    };
+    const Case cases[] = {
+        {"no such program", dir.file("missing"), ProxyAutoConfiguration::kErrorHelper, 0.4},
+        {"a helper that fails", shellHelper("exit 3"), ProxyAutoConfiguration::kErrorHelper, 0.4},
+        {"a helper that answers nonsense", shellHelper("cat"), ProxyAutoConfiguration::kErrorHelper, 0.4},
+        {"a helper that answers and fails",
+         shellHelper("cat >/dev/null; printf '0\\nPROXY p.test:1'; exit 1"),
+         ProxyAutoConfiguration::kErrorHelper, 0.4},
+        // Holds its input open and never answers: killed at the budget.
+        {"a helper that never answers", shellHelper("exec sleep 30"), ProxyAutoConfiguration::kErrorBudget,
+         1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useHelper(c.helper);
+        core::Error error;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(ProxyScriptProcess::proxiesForUrl(script, "http://www.example.test/", &error));
+        const double seconds = secondsSince(started);
+        EXPECT_EQ(error.domain, ProxyAutoConfiguration::kErrorDomain);
+        EXPECT_EQ(error.code, c.code) << error.message;
+        EXPECT_LT(seconds, c.within);
+        EXPECT_TRUE(support::ProcessWatch::children().empty());
+    }
+    // The one this build made answers again.
+    ::unsetenv(ProxyScriptProcess::kHelperVariable);
+    EXPECT_FALSE(ProxyScriptProcess::helperPath().empty());
+    core::Error error;
+    auto answer = ProxyScriptProcess::proxiesForUrl(script, "http://www.example.test/", &error, ample());
+    ASSERT_TRUE(answer) << error.message;
+    EXPECT_EQ(answer->front().host, "p.test");
+}
+
+} // namespace
