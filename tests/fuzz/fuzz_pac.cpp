@@ -1,11 +1,16 @@
 // Proxy auto-configuration scripts (downloaded, or a local file) on any
-// text, each run for one of a few request URLs (the first byte picks it),
-// and the answer reader on the same text. No crash, no leak, no runaway
-// memory: a script that fails gives an error of the script domain, one that
-// answers gives entries with a host and a port for every proxy.
+// text, each run for one of a few request URLs (the first byte picks it) in
+// the child process the client runs scripts in, and the answer reader on the
+// same text. No crash, no leak, no runaway memory, no run past its budget: a
+// script that fails gives an error of the script domain, one that answers
+// gives entries with a host and a port for every proxy, and whatever it does
+// the run ends once its budget has passed. A crash or a sanitizer's report
+// in the child ends it without an answer, which fails the run here.
 #include "fuzz/FuzzCheck.h"
 #include "net/ProxyAutoConfiguration.h"
+#include "net/ProxyScriptProcess.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +27,10 @@ constexpr const char* kUrls[] = {
     "http://127.0.0.1:8080/",
     "http://plainhost/",
 };
+
+// What a run may take past its budget on a loaded machine: starting the
+// child, killing and reaping it.
+constexpr double kReapSeconds = 0.8;
 
 void entries(const std::vector<net::ProxyEntry>& list) {
     for (const net::ProxyEntry& entry : list) {
@@ -44,10 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A shorter budget than the network's keeps the runs quick; the bound is the same.
     net::ProxyAutoConfiguration::Budget budget;
-    budget.seconds = 0.1;
+    budget.seconds = 0.2;
     budget.bytes = 8u * 1024u * 1024u;
     core::Error error;
-    auto answer = net::ProxyAutoConfiguration::proxiesForUrl(script, url, &error, budget);
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = net::ProxyScriptProcess::proxiesForUrl(script, url, &error, budget);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Not the minute a string search would run in the engine: the child is killed at the budget.
+    check(seconds <= budget.seconds + kReapSeconds);
     if (!answer) {
         check(error.domain == net::ProxyAutoConfiguration::kErrorDomain);
         check(error.code >= 1 && error.code <= 4);
