@@ -1,0 +1,79 @@
+// The cost of one proxy script's run. The client starts a child process for
+// every run (net::ProxyScriptProcess); beside it, the same run in the engine
+// in this process (what the child does once started), and a child that is
+// the smallest program there is (/bin/true: what any start costs here).
+// Real time, since the waiting is for another process.
+#include "net/ProxyAutoConfiguration.h"
+#include "net/ProxyScriptProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr const char* kScript =
+    "function FindProxyForURL(url, host) {\n"
+    "  if (dnsDomainIs(host, '.example.test') || shExpMatch(url, 'http://*/hotel/*'))\n"
+    "    return 'PROXY proxy.example.test:3128; DIRECT';\n"
+    "  return 'DIRECT';\n"
+    "}\n";
+constexpr const char* kUrl = "http://api.example.test/hotel/list?city=0101";
+
+// CPU time the reaped children have used so far (user and system), in ms:
+// unlike the real time, it hardly moves with what else the machine runs.
+double childrenCpuMilliseconds() {
+    rusage used{};
+    ::getrusage(RUSAGE_CHILDREN, &used);
+    return (static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3) +
+           (static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3);
+}
+
+void countChildCpu(benchmark::State& state, double before) {
+    state.counters["child_cpu_ms"] =
+        benchmark::Counter((childrenCpuMilliseconds() - before) / static_cast<double>(state.iterations()));
+}
+
+void BM_ProxyScriptInProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        core::Error error;
+        auto answer = net::ProxyAutoConfiguration::proxiesForUrl(kScript, kUrl, &error);
+        if (!answer)
+            state.SkipWithError(error.message.c_str());
+        benchmark::DoNotOptimize(answer);
+    }
+}
+
+void BM_ProxyScriptInChild(benchmark::State& state) {
+    const double before = childrenCpuMilliseconds();
+    for (auto _ : state) {
+        core::Error error;
+        auto answer = net::ProxyScriptProcess::proxiesForUrl(kScript, kUrl, &error);
+        if (!answer)
+            state.SkipWithError(error.message.c_str());
+        benchmark::DoNotOptimize(answer);
+    }
+    countChildCpu(state, before);
+}
+
+// Started, fed, and reaped as a helper is; it answers nothing.
+void BM_SmallestChild(benchmark::State& state) {
+    ::setenv(net::ProxyScriptProcess::kHelperVariable, "/bin/true", 1);
+    const double before = childrenCpuMilliseconds();
+    for (auto _ : state) {
+        core::Error error;
+        benchmark::DoNotOptimize(net::ProxyScriptProcess::proxiesForUrl(kScript, kUrl, &error));
+    }
+    countChildCpu(state, before);
+    ::unsetenv(net::ProxyScriptProcess::kHelperVariable);
+}
+
+} // namespace
+
+BENCHMARK(BM_ProxyScriptInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProxyScriptInChild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallestChild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
