@@ -55,6 +55,40 @@ int unusedPort() {
     return ntohs(address.sin_port);
 }
 
+TEST(LauncherTest, APhoneWhoseProxyScriptSearchesWithoutEndStillRunsItsJourneyDirect) {
+    // The phone's auto-proxy setting names a script whose every answer is a
+    // string search of megabytes: each request goes direct once its script's
+    // half second is over, and the journey shows what it shows without one.
+    support::TempDir dir;
+    std::ofstream(dir.file("search.pac"))
+        << "function FindProxyForURL(u, h) { var a = 'a'.repeat(1 << 21), q = 'a'.repeat(1 << 20) + 'b'; "
+           "a.indexOf(q); return 'PROXY 127.0.0.1:9'; }\n";
+    const LauncherRun plain = runLauncher("--journey first-launch");
+    LauncherRun scripted;
+    scripted.out =
+        support::runCommand("auto_proxy='file://" + dir.file("search.pac") + "' " + LIRVO_LAUNCHER +
+                                " --journey first-launch 2>'" + dir.file("err") + "'",
+                            &scripted.status);
+    std::ifstream err(dir.file("err"));
+    std::stringstream errText;
+    errText << err.rdbuf();
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(scripted.status, 0) << errText.str();
+    // The same screens and the same requests; two calls of one step may go
+    // go out the other way round, their scripts having taken their turns in another order.
+    auto split = [](const std::string& out) {
+        std::pair<std::vector<std::string>, std::multiset<std::string>> parts;
+        for (const std::string& line : lines(out)) {
+            if (line.rfind("request: ", 0) == 0)
+                parts.second.insert(line);
+            else
+                parts.first.push_back(line);
+        }
+        return parts;
+    };
+    EXPECT_EQ(split(scripted.out), split(plain.out)) << scripted.out;
+}
+
 TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     const LauncherRun first = runLauncher("");
     const LauncherRun second = runLauncher("");
