@@ -75,7 +75,8 @@ TEST(LauncherTest, APhoneWhoseProxyScriptSearchesWithoutEndStillRunsItsJourneyDi
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(scripted.status, 0) << errText.str();
     // The same screens and the same requests; two calls of one step may go
-    // go out the other way round, their scripts having taken their turns in another order.
+    // out the other way round, their scripts having taken their turns in
+    // another order.
     auto split = [](const std::string& out) {
         std::pair<std::vector<std::string>, std::multiset<std::string>> parts;
         for (const std::string& line : lines(out)) {
