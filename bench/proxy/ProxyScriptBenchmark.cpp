@@ -1,8 +1,10 @@
-// The cost of one proxy script's run. The client starts a child process for
-// every run (net::ProxyScriptProcess); beside it, the same run in the engine
-// in this process (what the child does once started), and a child that is
-// the smallest program there is (/bin/true: what any start costs here).
-// Real time, since the waiting is for another process.
+// The cost of one proxy script's run in the child process the client runs
+// it in (net::ProxyScriptProcess): in the child kept from the script's last
+// run, and in a child started for the run; beside them, the same run in the
+// engine in this process (what the child does once started), and a child
+// that is the smallest program there is (/bin/true: what any start costs
+// here). Real time, since the waiting is for another process; the children's
+// CPU time as a counter.
 #include "net/ProxyAutoConfiguration.h"
 #include "net/ProxyScriptProcess.h"
 
@@ -46,7 +48,8 @@ void BM_ProxyScriptInProcess(benchmark::State& state) {
     }
 }
 
-void BM_ProxyScriptInChild(benchmark::State& state) {
+// The script's kept child answers each run after the first.
+void BM_ProxyScriptInKeptChild(benchmark::State& state) {
     const double before = childrenCpuMilliseconds();
     for (auto _ : state) {
         core::Error error;
@@ -54,6 +57,21 @@ void BM_ProxyScriptInChild(benchmark::State& state) {
         if (!answer)
             state.SkipWithError(error.message.c_str());
         benchmark::DoNotOptimize(answer);
+    }
+    net::ProxyScriptProcess::endIdleChild();
+    countChildCpu(state, before);
+}
+
+// Every run in a child of its own: started, run, ended and reaped.
+void BM_ProxyScriptInNewChild(benchmark::State& state) {
+    const double before = childrenCpuMilliseconds();
+    for (auto _ : state) {
+        core::Error error;
+        auto answer = net::ProxyScriptProcess::proxiesForUrl(kScript, kUrl, &error);
+        if (!answer)
+            state.SkipWithError(error.message.c_str());
+        benchmark::DoNotOptimize(answer);
+        net::ProxyScriptProcess::endIdleChild();
     }
     countChildCpu(state, before);
 }
@@ -73,7 +91,8 @@ void BM_SmallestChild(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ProxyScriptInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProxyScriptInChild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProxyScriptInKeptChild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProxyScriptInNewChild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallestChild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

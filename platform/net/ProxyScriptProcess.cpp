@@ -10,17 +10,20 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -46,6 +49,9 @@ constexpr std::size_t kMaxScriptMessageBytes = 4096u;
 // run ends with the engine's own error and a normal exit; the kill remains
 // for the native loops that never ask the time.
 constexpr double kEngineLead = 0.01;
+// How long a child that answered waits for its script's next run before it
+// is ended: long enough for the requests of one screen, which come together.
+constexpr double kScriptChildIdleSeconds = 2.0;
 
 core::Error scriptRunError(int code, std::string message) {
     return core::Error{ProxyAutoConfiguration::kErrorDomain, code, std::move(message), core::Value()};
@@ -155,27 +161,214 @@ std::optional<double> numberOf(std::optional<std::string_view> line) {
     return value;
 }
 
-// Waits for the child to end by itself until `deadline`, then kills it; in
-// every case it is reaped before this returns. True when it exited with 0.
-bool reapScriptChild(pid_t child, ScriptClock::time_point deadline) {
+// One helper process and its end of the channel; `program` and `script` say
+// which runs it may serve again.
+struct ScriptChild {
+    pid_t pid{0};
+    int fd{-1};
+    std::string program;
+    std::string script;
+};
+
+// Ends a child at once (an idle one has nothing to lose, a runaway nothing to
+// give) and reaps it.
+void endScriptChild(ScriptChild& child) {
+    ::close(child.fd);
+    ::kill(child.pid, SIGKILL);
     int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The one child kept between runs, and the thread that ends it once it has
+// idled kScriptChildIdleSeconds. Never destroyed: runs may go on while the
+// process exits (and a kept child reads the end of its channel then, and ends).
+struct KeptScriptChild {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<ScriptChild> idle;
+    ScriptClock::time_point idleSince;
+    bool retiring{false};
+};
+
+KeptScriptChild& keptScriptChild() {
+    static KeptScriptChild* kept = new KeptScriptChild;
+    return *kept;
+}
+
+void retireIdleScriptChildren() {
+    KeptScriptChild& kept = keptScriptChild();
+    std::unique_lock guard(kept.lock);
     for (;;) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0 && errno != EINTR)
-            return false;
-        if (ScriptClock::now() >= deadline)
-            break;
-        ::poll(nullptr, 0, 1);
+        if (!kept.idle) {
+            kept.changed.wait(guard);
+            continue;
+        }
+        const auto due = kept.idleSince + std::chrono::duration_cast<ScriptClock::duration>(
+                                              std::chrono::duration<double>(kScriptChildIdleSeconds));
+        if (ScriptClock::now() < due) {
+            kept.changed.wait_until(guard, due);
+            continue;
+        }
+        ScriptChild child = std::move(*kept.idle);
+        kept.idle.reset();
+        guard.unlock();
+        endScriptChild(child);
+        guard.lock();
     }
-    ::kill(child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+}
+
+// The kept child when it serves this program and script and is still there.
+std::optional<ScriptChild> takeScriptChild(const std::string& program, std::string_view script) {
+    std::optional<ScriptChild> child;
+    {
+        KeptScriptChild& kept = keptScriptChild();
+        std::lock_guard guard(kept.lock);
+        child.swap(kept.idle);
     }
-    return false;
+    if (!child)
+        return std::nullopt;
+    int status = 0;
+    if (child->program != program || child->script != script ||
+        ::waitpid(child->pid, &status, WNOHANG) != 0) {
+        endScriptChild(*child);
+        return std::nullopt;
+    }
+    return child;
+}
+
+void keepScriptChild(ScriptChild child) {
+    std::optional<ScriptChild> replaced;
+    {
+        KeptScriptChild& kept = keptScriptChild();
+        std::lock_guard guard(kept.lock);
+        replaced.swap(kept.idle);
+        kept.idle = std::move(child);
+        kept.idleSince = ScriptClock::now();
+        if (!kept.retiring) {
+            kept.retiring = true;
+            std::thread(retireIdleScriptChildren).detach();
+        }
+        kept.changed.notify_all();
+    }
+    if (replaced)
+        endScriptChild(*replaced);
+}
+
+std::optional<ScriptChild> spawnScriptChild(const std::string& program, std::string_view script,
+                                            int* failure) {
+    int channel[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+        *failure = errno;
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+    // Nothing else this process holds open goes with the child.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string path = program;
+    char* arguments[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(channel[1]);
+    if (spawned != 0) {
+        ::close(channel[0]);
+        *failure = spawned;
+        return std::nullopt;
+    }
+    ::fcntl(channel[0], F_SETFL, ::fcntl(channel[0], F_GETFL) | O_NONBLOCK);
+    return ScriptChild{pid, channel[0], program, std::string(script)};
+}
+
+enum class ScriptExchange { Answered, TimedOut, Ended, Malformed };
+
+// "CODE\nLENGTH\nPAYLOAD": whether `reply` holds a whole answer (and
+// nothing more), is still short of one, or cannot be one.
+ScriptExchange readScriptReply(std::string_view reply, std::size_t* code, std::string_view* payload,
+                               bool* complete) {
+    *complete = false;
+    std::string_view rest = reply;
+    std::optional<std::string_view> codeLine = takeLine(rest);
+    std::optional<std::string_view> lengthLine = codeLine ? takeLine(rest) : std::nullopt;
+    if (!lengthLine)
+        return reply.size() > 32 ? ScriptExchange::Malformed : ScriptExchange::Answered;
+    const std::optional<std::size_t> number = lengthOf(codeLine);
+    const std::optional<std::size_t> length = lengthOf(lengthLine);
+    if (!number || !length || *length > kMaxScriptReplyBytes || rest.size() > *length)
+        return ScriptExchange::Malformed;
+    if (rest.size() < *length)
+        return ScriptExchange::Answered;
+    *code = *number;
+    *payload = rest;
+    *complete = true;
+    return ScriptExchange::Answered;
+}
+
+// Feeds the request and reads the answer at once (a long script fills the
+// channel before the child has read it all), until a whole answer is in, the
+// child has closed its end, or the deadline has passed.
+ScriptExchange exchangeWithScriptChild(int fd, std::string_view request, ScriptClock::time_point deadline,
+                                       std::string* reply, std::size_t* code, std::string_view* payload) {
+    std::size_t written = 0;
+    for (;;) {
+        const auto now = ScriptClock::now();
+        if (now >= deadline)
+            return ScriptExchange::TimedOut;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        pollfd wanted{fd, static_cast<short>(POLLIN | (written < request.size() ? POLLOUT : 0)), 0};
+        if (::poll(&wanted, 1, static_cast<int>(std::min<long long>(left, INT_MAX))) < 0) {
+            if (errno == EINTR)
+                continue;
+            return ScriptExchange::Ended;
+        }
+        if ((wanted.revents & POLLOUT) && written < request.size()) {
+            const ssize_t n = ::send(fd, request.data() + written, request.size() - written, MSG_NOSIGNAL);
+            if (n > 0)
+                written += static_cast<std::size_t>(n);
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                written = request.size(); // the child is gone: read what it said
+        }
+        if (wanted.revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[16384];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return ScriptExchange::Ended;
+            if (n > 0) {
+                reply->append(buffer, static_cast<std::size_t>(n));
+                bool complete = false;
+                const ScriptExchange read = readScriptReply(*reply, code, payload, &complete);
+                if (read != ScriptExchange::Answered || complete)
+                    return read;
+            }
+        }
+    }
 }
 
 } // namespace
+
+void ProxyScriptProcess::endIdleChild() {
+    std::optional<ScriptChild> child;
+    {
+        KeptScriptChild& kept = keptScriptChild();
+        std::lock_guard guard(kept.lock);
+        child.swap(kept.idle);
+    }
+    if (child)
+        endScriptChild(*child);
+}
 
 std::string ProxyScriptProcess::helperPath() {
     if (const char* named = std::getenv(kHelperVariable); named && *named)
@@ -206,8 +399,8 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
     if (script.size() > budget.bytes || script.size() + url.size() > kMaxScriptRequestBytes)
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorBudget,
                                    "The proxy script outgrew its memory budget"));
-    const std::string helper = helperPath();
-    if (helper.empty())
+    const std::string program = helperPath();
+    if (program.empty())
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
                                    std::string("The proxy script helper ") + kHelperName + " was not found"));
 
@@ -219,154 +412,152 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
     request += url;
     request += script;
 
-    int channel[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
-        return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
-                                   "The proxy script helper could not be given its channel (errno " +
-                                       std::to_string(errno) + ")"));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-    // Nothing else this process holds open goes with the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string program = helper;
-    char* arguments[] = {program.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(channel[1]);
-    const int fd = channel[0];
-    if (spawned != 0) {
-        ::close(fd);
-        return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
-                                   "The proxy script helper could not be started (errno " +
-                                       std::to_string(spawned) + ")"));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-
-    // Feed the request and read the answer at once (a long script fills the
-    // channel before the child has read it all), until the child closes its
-    // end or the budget has passed.
+    // The child kept from this script's last run, else a new one; a kept one
+    // that has ended meanwhile (a limit, a signal) is replaced once.
+    std::optional<ScriptChild> child = takeScriptChild(program, script);
+    bool kept = child.has_value();
     std::string reply;
-    std::size_t written = 0;
-    bool ended = false;
-    bool tooLong = false;
-    while (!ended && !tooLong) {
-        const auto now = ScriptClock::now();
-        if (now >= deadline)
-            break;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        pollfd wanted{fd, static_cast<short>(POLLIN | (written < request.size() ? POLLOUT : 0)), 0};
-        if (::poll(&wanted, 1, static_cast<int>(std::min<long long>(left, INT_MAX))) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
+    std::size_t code = 0;
+    std::string_view payload;
+    ScriptExchange outcome = ScriptExchange::Ended;
+    for (;;) {
+        if (!child) {
+            int failure = 0;
+            child = spawnScriptChild(program, script, &failure);
+            if (!child)
+                return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
+                                           "The proxy script helper could not be started (errno " +
+                                               std::to_string(failure) + ")"));
         }
-        if ((wanted.revents & POLLOUT) && written < request.size()) {
-            const ssize_t n = ::send(fd, request.data() + written, request.size() - written, MSG_NOSIGNAL);
-            if (n > 0) {
-                written += static_cast<std::size_t>(n);
-                if (written == request.size())
-                    ::shutdown(fd, SHUT_WR);
-            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                written = request.size(); // the child is gone: read what it said
-            }
+        outcome = exchangeWithScriptChild(child->fd, request, deadline, &reply, &code, &payload);
+        if (outcome == ScriptExchange::Ended && kept && reply.empty()) {
+            endScriptChild(*child);
+            child.reset();
+            kept = false;
+            continue;
         }
-        if (wanted.revents & (POLLIN | POLLHUP | POLLERR)) {
-            char buffer[16384];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                reply.append(buffer, static_cast<std::size_t>(n));
-                tooLong = reply.size() > kMaxScriptReplyBytes;
-            } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                ended = true;
-            }
-        }
+        break;
     }
-    ::close(fd);
-    const bool exitedWell = ended && reapScriptChild(child, deadline);
-    if (!ended && !tooLong) {
-        reapScriptChild(child, started); // past its budget: killed at once
+    if (outcome == ScriptExchange::TimedOut) {
+        endScriptChild(*child);
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorBudget,
                                    "The proxy script ran longer than its time budget"));
     }
-    if (tooLong)
-        reapScriptChild(child, started);
-    std::string_view rest = reply;
-    const std::optional<std::size_t> code = lengthOf(takeLine(rest));
-    if (!exitedWell || !code || *code > static_cast<std::size_t>(ProxyAutoConfiguration::kErrorBadUrl))
+    if (outcome != ScriptExchange::Answered ||
+        code > static_cast<std::size_t>(ProxyAutoConfiguration::kErrorBadUrl)) {
+        endScriptChild(*child);
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
                                    "The proxy script helper ended without an answer"));
-    if (*code != 0)
-        return fail(scriptRunError(static_cast<int>(*code), shortenedText(rest, kMaxScriptMessageBytes)));
-    std::vector<ProxyEntry> entries = ProxyAutoConfiguration::parseResult(rest);
+    }
+    const std::string answer(payload);
+    keepScriptChild(std::move(*child));
+    if (code != 0)
+        return fail(scriptRunError(static_cast<int>(code), shortenedText(answer, kMaxScriptMessageBytes)));
+    std::vector<ProxyEntry> entries = ProxyAutoConfiguration::parseResult(answer);
     if (entries.empty())
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
                                    "The proxy script helper ended without an answer"));
     return entries;
 }
 
-int ProxyScriptProcess::serve(int in, int out) {
-    // Killed with the thread that started it, should that end first; a parent
-    // gone already leaves the request unfinished, and the read below ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    std::string request;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return 2;
-        if (n == 0)
-            break;
-        request.append(buffer, static_cast<std::size_t>(n));
-        if (request.size() > kMaxScriptRequestBytes + 4096)
-            return 2;
-    }
-    std::string_view rest = request;
-    if (takeLine(rest) != kScriptWireHeader)
-        return 2;
-    const std::optional<double> seconds = numberOf(takeLine(rest));
-    const std::optional<std::size_t> bytes = lengthOf(takeLine(rest));
-    const std::optional<double> now = numberOf(takeLine(rest));
-    const std::optional<std::string_view> zone = takeLine(rest);
-    const std::optional<std::size_t> urlLength = lengthOf(takeLine(rest));
-    const std::optional<std::size_t> scriptLength = lengthOf(takeLine(rest));
-    if (!seconds || !bytes || !now || !zone || !urlLength || !scriptLength || *seconds < 0 ||
-        *urlLength > rest.size() || *scriptLength != rest.size() - *urlLength)
-        return 2;
-    // Whatever the engine does, its CPU time ends a little after its budget.
-    const auto cpuSeconds = static_cast<rlim_t>(std::ceil(*seconds)) + 1;
-    const rlimit cpu{cpuSeconds, cpuSeconds + 1};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-    // The date and time helpers see the moment and the zone of the request.
-    core::Clock::useManual(core::Date(*now));
-    core::dates::setTimeZone(std::string(*zone));
+namespace {
 
-    ProxyAutoConfiguration::Budget budget;
-    budget.seconds = *seconds;
-    budget.bytes = *bytes;
-    core::Error error;
-    const std::optional<std::vector<ProxyEntry>> answer = ProxyAutoConfiguration::proxiesForUrl(
-        rest.substr(*urlLength), rest.substr(0, *urlLength), &error, budget);
-    std::string reply;
-    if (answer)
-        reply = "0\n" + listText(*answer);
-    else
-        reply = std::to_string(error.code) + "\n" + shortenedText(error.message, kMaxScriptMessageBytes);
-    return writeWhole(out, reply) ? 0 : 1;
+enum class ScriptRequestRead { Whole, Short, Malformed };
+
+struct ScriptRequest {
+    double seconds{0};
+    std::size_t bytes{0};
+    double now{0};
+    std::string zone;
+    std::string url;
+    std::string script;
+};
+
+// One request from the front of `buffer` (taken off it when whole).
+ScriptRequestRead takeScriptRequest(std::string& buffer, ScriptRequest* request) {
+    std::string_view rest = buffer;
+    std::optional<std::string_view> lines[7];
+    for (auto& line : lines) {
+        line = takeLine(rest);
+        if (!line)
+            return buffer.size() > 512 ? ScriptRequestRead::Malformed : ScriptRequestRead::Short;
+    }
+    const std::optional<double> seconds = numberOf(lines[1]);
+    const std::optional<std::size_t> bytes = lengthOf(lines[2]);
+    const std::optional<double> now = numberOf(lines[3]);
+    const std::optional<std::size_t> urlLength = lengthOf(lines[5]);
+    const std::optional<std::size_t> scriptLength = lengthOf(lines[6]);
+    if (*lines[0] != kScriptWireHeader || !seconds || *seconds < 0 || !bytes || !now || !urlLength ||
+        !scriptLength || *urlLength + *scriptLength > kMaxScriptRequestBytes)
+        return ScriptRequestRead::Malformed;
+    if (rest.size() < *urlLength + *scriptLength)
+        return ScriptRequestRead::Short;
+    request->seconds = *seconds;
+    request->bytes = *bytes;
+    request->now = *now;
+    request->zone = std::string(*lines[4]);
+    request->url = std::string(rest.substr(0, *urlLength));
+    request->script = std::string(rest.substr(*urlLength, *scriptLength));
+    buffer.erase(0, buffer.size() - rest.size() + *urlLength + *scriptLength);
+    return ScriptRequestRead::Whole;
+}
+
+double cpuSecondsUsed() {
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int ProxyScriptProcess::serve(int in, int out) {
+    // Runs come one after another until the client closes its end (it has
+    // let this child idle long enough, or ended); a child it gave up on is
+    // killed instead.
+    std::string buffer;
+    char bytes[65536];
+    for (;;) {
+        ScriptRequest request;
+        ScriptRequestRead read = takeScriptRequest(buffer, &request);
+        while (read == ScriptRequestRead::Short) {
+            const ssize_t n = ::read(in, bytes, sizeof bytes);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 && buffer.empty())
+                return 0;
+            if (n <= 0)
+                return 2;
+            buffer.append(bytes, static_cast<std::size_t>(n));
+            read = takeScriptRequest(buffer, &request);
+        }
+        if (read == ScriptRequestRead::Malformed)
+            return 2;
+        // Whatever the engine does, this run's CPU time ends a little after
+        // its budget, should the client not be there to kill it (the limit
+        // counts from the child's start, so it moves on with every run).
+        const auto cpuSeconds = static_cast<rlim_t>(std::ceil(cpuSecondsUsed() + request.seconds)) + 1;
+        rlimit cpu{};
+        ::getrlimit(RLIMIT_CPU, &cpu);
+        cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? cpuSeconds : std::min(cpuSeconds, cpu.rlim_max);
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        // The date and time helpers see the moment and the zone of the request.
+        core::Clock::useManual(core::Date(request.now));
+        core::dates::setTimeZone(request.zone);
+
+        ProxyAutoConfiguration::Budget budget;
+        budget.seconds = request.seconds;
+        budget.bytes = request.bytes;
+        core::Error error;
+        const std::optional<std::vector<ProxyEntry>> answer =
+            ProxyAutoConfiguration::proxiesForUrl(request.script, request.url, &error, budget);
+        const std::string payload =
+            answer ? listText(*answer) : shortenedText(error.message, kMaxScriptMessageBytes);
+        const std::string reply = (answer ? std::string("0") : std::to_string(error.code)) + "\n" +
+                                  std::to_string(payload.size()) + "\n" + payload;
+        if (!writeWhole(out, reply))
+            return 1;
+    }
 }
 
 } // namespace net

@@ -18,16 +18,17 @@ namespace net {
 // helper program "lirvo-proxy-script", started with exec (never a copy of
 // this threaded process), fed the request's clock, zone, URL and script over
 // its standard input and answering over its standard output (one socket
-// pair). Once the budget has passed since its start it is killed (SIGKILL);
-// either way it is reaped before the call returns, so nothing of a run
+// pair). Once the budget has passed since the run began it is killed
+// (SIGKILL) and reaped before the call returns, so nothing of a runaway run
 // outlives it. Memory stays the engine's counted heap inside the child
-// (ProxyAutoConfiguration's budget); the child also limits its CPU time and
-// dies with its parent, should the parent die first.
+// (ProxyAutoConfiguration's budget); the child also limits each run's CPU
+// time, should its parent be gone, and ends when its channel closes.
 //
-// One child per run: each run gets a fresh engine anyway, a child kept
-// between runs would carry one script's state into the next request's run,
-// and a runaway has to be killed regardless. Starting one costs about a
-// millisecond (bench_proxy_script).
+// A child serves the runs of one script (each run in a fresh engine) until
+// it is killed at a budget, another script is run, or it has idled two
+// seconds: then it is ended and reaped, by a thread that waits for that. A
+// screen's requests come together and share their script, so most runs find
+// their child waiting; a start costs several times a run (bench_proxy_script).
 //
 // The helper is found, in this order: the program the environment variable
 // LIRVO_PROXY_SCRIPT_HELPER names; "lirvo-proxy-script" beside the running
@@ -49,6 +50,10 @@ public:
     static std::optional<std::vector<ProxyEntry>> proxiesForUrl(std::string_view script, std::string_view url,
                                                                 core::Error* error = nullptr,
                                                                 ProxyAutoConfiguration::Budget budget = {});
+
+    // Ends the child kept for a script's next run now, not when it has idled
+    // its two seconds (tests that count the children).
+    static void endIdleChild();
 
     // The helper program's path as found above ("" when none is there).
     static std::string helperPath();

@@ -10,8 +10,8 @@
 
 namespace support {
 
-std::vector<pid_t> ProcessWatch::children() {
-    std::vector<pid_t> found;
+std::vector<ProcessWatch::Child> ProcessWatch::children() {
+    std::vector<Child> found;
     DIR* folder = ::opendir("/proc");
     if (!folder)
         return found;
@@ -28,11 +28,21 @@ std::vector<pid_t> ProcessWatch::children() {
         const std::size_t close = line.rfind(')');
         if (close == std::string::npos)
             continue;
+        // state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
         std::istringstream rest(line.substr(close + 1));
         std::string state;
         long parent = 0;
-        if (rest >> state >> parent && parent == self)
-            found.push_back(static_cast<pid_t>(std::atol(name.c_str())));
+        if (!(rest >> state >> parent) || parent != self)
+            continue;
+        long skipped = 0;
+        for (int i = 0; i < 9; ++i)
+            rest >> skipped;
+        unsigned long long user = 0;
+        unsigned long long system = 0;
+        rest >> user >> system;
+        found.push_back(
+            Child{static_cast<pid_t>(std::atol(name.c_str())), state.empty() ? '?' : state[0],
+                  static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK))});
     }
     ::closedir(folder);
     return found;

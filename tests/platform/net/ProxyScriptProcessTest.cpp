@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <sys/stat.h>
 
 using net::ProxyAutoConfiguration;
@@ -33,6 +34,7 @@ ProxyAutoConfiguration::Budget ample() {
 class ProxyScriptProcessTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        ProxyScriptProcess::endIdleChild();
         ::unsetenv(ProxyScriptProcess::kHelperVariable);
         core::dates::resetTimeZone();
     }
@@ -101,7 +103,40 @@ TEST_F(ProxyScriptProcessTest, TheChildAnswersAsTheEngineDoesAtTheCallersMomentA
             EXPECT_EQ(there.message, here.message);
         }
     }
+}
+
+TEST_F(ProxyScriptProcessTest, AChildServesItsScriptsRunsUntilItIdlesThenIsEnded) {
+    // The runs of one script share a child; another script gets a child of
+    // its own (the first one ended); an idle child is ended after two seconds.
+    const std::string first = "function FindProxyForURL(url, host) { return 'PROXY ' + host + ':1'; }";
+    const std::string second = "function FindProxyForURL(url, host) { return 'PROXY other.test:2'; }";
+    auto run = [](const std::string& script, const std::string& url) {
+        core::Error error;
+        auto answer = ProxyScriptProcess::proxiesForUrl(script, url, &error, ample());
+        EXPECT_TRUE(answer) << error.message;
+        return answer ? answer->front().host : std::string();
+    };
+    auto onlyChild = [] {
+        const std::vector<support::ProcessWatch::Child> children = support::ProcessWatch::children();
+        EXPECT_EQ(children.size(), 1u);
+        if (children.empty())
+            return pid_t{0};
+        EXPECT_EQ(children[0].state, 'S');
+        return children[0].pid;
+    };
+    EXPECT_EQ(run(first, "http://a.example.test/"), "a.example.test");
+    const pid_t serving = onlyChild();
+    EXPECT_EQ(run(first, "http://b.example.test/"), "b.example.test");
+    EXPECT_EQ(onlyChild(), serving);
+    EXPECT_EQ(run(second, "http://a.example.test/"), "other.test");
+    EXPECT_NE(onlyChild(), serving);
+    const auto idle = std::chrono::steady_clock::now();
+    while (!support::ProcessWatch::children().empty() && secondsSince(idle) < 10)
+        ::poll(nullptr, 0, 20);
+    const double ended = secondsSince(idle);
     EXPECT_TRUE(support::ProcessWatch::children().empty());
+    EXPECT_GE(ended, 1.5);
+    std::printf("[ figures ] an idle child was ended after %.3f s\n", ended);
 }
 
 TEST_F(ProxyScriptProcessTest, AScriptInANativeLoopIsKilledAtItsBudgetAndReaped) {
@@ -138,8 +173,8 @@ TEST_F(ProxyScriptProcessTest, AHelperMissingBrokenOrSilentGivesNoAnswerAndIsNot
         {"no such program", dir.file("missing"), ProxyAutoConfiguration::kErrorHelper, 0.4},
         {"a helper that fails", shellHelper("exit 3"), ProxyAutoConfiguration::kErrorHelper, 0.4},
         {"a helper that answers nonsense", shellHelper("cat"), ProxyAutoConfiguration::kErrorHelper, 0.4},
-        {"a helper that answers and fails",
-         shellHelper("cat >/dev/null; printf '0\\nPROXY p.test:1'; exit 1"),
+        {"a helper that answers short of its length",
+         shellHelper("head -c 1 >/dev/null; printf '0\\n99\\nPROXY p.test:1'"),
          ProxyAutoConfiguration::kErrorHelper, 0.4},
         // Holds its input open and never answers: killed at the budget.
         {"a helper that never answers", shellHelper("exec sleep 30"), ProxyAutoConfiguration::kErrorBudget,

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "core/Settings.h"
+#include "net/ProxyScriptProcess.h"
 #include "support/HeapPeak.h"
 #include "support/ProcessWatch.h"
 #include "support/TempDir.h"
@@ -28,6 +29,7 @@ class HTTPRequestProxyScriptTest : public RequestTest {
 protected:
     void TearDown() override {
         core::Settings::clearOverride("ProxyAutoConfigURL");
+        net::ProxyScriptProcess::endIdleChild();
         RequestTest::TearDown();
     }
 
@@ -139,14 +141,25 @@ TEST_F(HTTPRequestProxyScriptTest, ASynchronousRequestDownloadsItsScriptFirst) {
 // "a", compared almost whole at each of a million places.
 constexpr const char* kSearchStrings = "var a = 'a'.repeat(1 << 21), q = 'a'.repeat(1 << 20) + 'b';";
 
-// Once a scripted request has ended, nothing of its script is left: no child
-// process (running or unreaped) and no thread still burning a core.
+// Once a scripted request has ended, nothing of its script goes on: no
+// thread of this process and no child process burns a core, and no child is
+// left unreaped; at most the one child kept for the script's next run waits.
 void expectNothingOfTheScriptLeft() {
+    auto childSeconds = [] {
+        double total = 0;
+        for (const support::ProcessWatch::Child& child : support::ProcessWatch::children())
+            total += child.cpuSeconds;
+        return total;
+    };
     const double before = support::ProcessWatch::cpuSeconds();
+    const double childrenBefore = childSeconds();
     support::spinMainFor(0.3);
-    const double used = support::ProcessWatch::cpuSeconds() - before;
-    EXPECT_LT(used, 0.15) << "a thread went on working after the request ended";
-    EXPECT_TRUE(support::ProcessWatch::children().empty());
+    EXPECT_LT(support::ProcessWatch::cpuSeconds() - before, 0.15) << "a thread went on working";
+    EXPECT_LT(childSeconds() - childrenBefore, 0.1) << "a child went on working";
+    const std::vector<support::ProcessWatch::Child> left = support::ProcessWatch::children();
+    EXPECT_LE(left.size(), 1u);
+    for (const support::ProcessWatch::Child& child : left)
+        EXPECT_EQ(child.state, 'S') << child.pid;
 }
 
 TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHelperAndHoldsUpNoOtherRequest) {
