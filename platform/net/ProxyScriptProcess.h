@@ -28,7 +28,7 @@ namespace net {
 // it is killed at a budget, another script is run, or it has idled two
 // seconds: then it is ended and reaped, by a thread that waits for that. A
 // screen's requests come together and share their script, so most runs find
-// their child waiting; a start costs several times a run (bench_proxy_script).
+// their child waiting; a start costs tens of runs (bench_proxy_script).
 //
 // The helper is found, in this order: the program the environment variable
 // LIRVO_PROXY_SCRIPT_HELPER names; "lirvo-proxy-script" beside the running
