@@ -43,6 +43,22 @@ if(LIRVO_UNITY)
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endif()
+# ccache in the compiler launcher when one is asked for (the dev preset) and none was given
+# (scripts/build-env gives its own): with the keys scripts/build-env sets, relative to the checkout,
+# so every clone shares one cache. A machine without ccache compiles every file itself.
+option(LIRVO_CCACHE "Compile through ccache when the machine has it" OFF)
+if(LIRVO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(LIRVO_CCACHE_PROGRAM ccache)
+  if(LIRVO_CCACHE_PROGRAM)
+    set(_launcher env "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" CCACHE_NOHASHDIR=1
+                  CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+                  "${LIRVO_CCACHE_PROGRAM}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+  else()
+    message(STATUS "ccache not found: compiling without it (scripts/setup installs it)")
+  endif()
+endif()
 set(LIRVO_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld, else the default), or a -fuse-ld name")
 
 # Debug information only where it serves: the launcher (app/) gets full -g, the libraries it runs
