@@ -23,7 +23,7 @@ set(LIRVO_SRC_LAYERS
 
 # Platform folders only the tests and the launcher may link: the driver that taps, types and reads
 # the screen as a user would. The client itself never drives its own screen.
-set(LIRVO_TESTS_ONLY_FOLDERS platform/ui/test)
+set(LIRVO_TESTS_ONLY_FOLDERS platform/uitest)
 
 # Reads the table once into LIRVO_SRC_LAYER_FOLDERS (the rows' folders, in order) and, per folder,
 # LIRVO_SRC_BELOW_<id>: every folder below it. A malformed row, or one naming a folder no earlier
