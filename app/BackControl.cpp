@@ -5,8 +5,8 @@
 #include "ui/Image.h"
 #include "ui/View.h"
 #include "ui/Window.h"
-#include "ui/test/Reach.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Reach.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 #include <regex>

@@ -20,10 +20,10 @@
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
-#include "ui/test/Tables.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Tables.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <chrono>
 

@@ -27,9 +27,9 @@
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
-#include "ui/test/Reach.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Reach.h"
+#include "uitest/TextInput.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 #include <cstdio>

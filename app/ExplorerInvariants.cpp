@@ -20,8 +20,8 @@
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
-#include "ui/test/Reach.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Reach.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 #include <array>

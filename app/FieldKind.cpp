@@ -3,8 +3,8 @@
 #include "KitDriver.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
-#include "ui/test/Reach.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Reach.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,7 +5,7 @@
 #include "service/HotelItem.h"
 #include "service/ItemList.h"
 #include "ui/TableView.h"
-#include "ui/test/Tables.h"
+#include "uitest/Tables.h"
 
 #include <optional>
 

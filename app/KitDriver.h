@@ -3,7 +3,7 @@
 #include "core/Date.h"
 #include "core/Value.h"
 #include "ui/Geometry.h"
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 
 #include <functional>
 #include <memory>

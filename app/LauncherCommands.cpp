@@ -14,8 +14,8 @@
 #include "ui/Application.h"
 #include "ui/TextField.h"
 #include "ui/UncaughtExceptionHandler.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/TextInput.h"
+#include "uitest/ViewTree.h"
 #include "user/FeedBackViewController.h"
 
 #include <algorithm>

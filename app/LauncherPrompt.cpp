@@ -7,7 +7,7 @@
 #include "LauncherHelp.h"
 #include "PromptReader.h"
 #include "ui/TextField.h"
-#include "ui/test/TextInput.h"
+#include "uitest/TextInput.h"
 
 namespace lirvo::launcher {
 

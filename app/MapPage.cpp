@@ -9,10 +9,10 @@
 #include "search/MyMKAnnotationView.h"
 #include "ui/Label.h"
 #include "ui/ViewController.h"
-#include "ui/test/Reach.h"
-#include "ui/test/Screens.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Reach.h"
+#include "uitest/Screens.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <cstdio>
 

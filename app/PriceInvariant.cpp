@@ -12,7 +12,7 @@
 #include "shell/MyPriceView.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 #include <regex>

@@ -7,8 +7,8 @@
 #include "foundation/encoding/BinaryText.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/TextInput.h"
+#include "uitest/AppEvents.h"
+#include "uitest/TextInput.h"
 
 #include <algorithm>
 #include <iterator>

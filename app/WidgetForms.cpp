@@ -8,9 +8,9 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Window.h"
-#include "ui/test/Reach.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Reach.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 

@@ -43,6 +43,22 @@ if(LIRVO_UNITY)
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endif()
+# ccache in the compiler launcher when one is asked for (the dev preset) and none was given
+# (scripts/build-env gives its own): with the keys scripts/build-env sets, relative to the checkout,
+# so every clone shares one cache. A machine without ccache compiles every file itself.
+option(LIRVO_CCACHE "Compile through ccache when the machine has it" OFF)
+if(LIRVO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(LIRVO_CCACHE_PROGRAM ccache)
+  if(LIRVO_CCACHE_PROGRAM)
+    set(_launcher env "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" CCACHE_NOHASHDIR=1
+                  CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+                  "${LIRVO_CCACHE_PROGRAM}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+  else()
+    message(STATUS "ccache not found: compiling without it (scripts/setup installs it)")
+  endif()
+endif()
 set(LIRVO_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld, else the default), or a -fuse-ld name")
 
 # Debug information only where it serves: the launcher (app/) gets full -g, the libraries it runs
@@ -170,14 +186,17 @@ endfunction()
 # does not compile.
 #   platform/<x>   its own folder, plus the platform folders it links
 #                  (core is the bottom: it links no other platform folder)
-#   src/<x>        platform/, its own folder, plus the src folders it links
+#   src/<x>        its own folder, plus the src and platform folders it links
+#                  (in the order of cmake/LayerOrder.cmake)
 #   peers/<x>      platform/ and peers/
 #   app/<x>        platform/, src/ and peers/
 #   tests/, bench/ everything, tests/ included
 # The top-level CMakeLists.txt sets LIRVO_INCLUDE_ROOTS and the folder's
 # include directories before it adds a folder, so every target of the folder,
 # a plain add_executable included, gets its layer's set without asking.
-# lirvo_check_layers() then refuses a link that points the wrong way.
+# lirvo_check_layers() then refuses a link that points the wrong way; inside src/ the order of
+# the folders is the table in cmake/LayerOrder.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/LayerOrder.cmake)
 
 # The layer of a folder: platform, src, peers, app or tests (bench counts as tests).
 function(lirvo_layer_of dir out)
@@ -214,7 +233,9 @@ function(lirvo_layer_includes dir out)
     get_filename_component(_parent "${_base}/${_rel}" DIRECTORY)
     file(MAKE_DIRECTORY "${_parent}")
     file(CREATE_LINK "${dir}" "${_base}/${_rel}" SYMBOLIC)
-    set(_roots "${_platform}" "${_base}")
+    # No platform/ root: the platform folders it links bring their own links, so a folder sees
+    # only the platform it links (foundation/json sees core, not the UI kit).
+    set(_roots "${_base}")
   elseif(_layer STREQUAL "peers")
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/peers")
   elseif(_layer STREQUAL "app")
@@ -240,11 +261,22 @@ function(lirvo_layer_may_link from to out)
 endfunction()
 
 # Fails the configuration when a target of a project folder links a project
-# target of a layer above it, or platform/core links another platform folder.
+# target of a layer above it, platform/core links another platform folder, a
+# src folder links one that does not stand below it (cmake/LayerOrder.cmake), or
+# anything but the tests and the launcher links a folder kept for them.
 function(lirvo_check_layers)
   get_property(_dirs GLOBAL PROPERTY LIRVO_LAYER_DIRS)
+  set(_srcFolders)
   foreach(_dir IN LISTS _dirs)
     lirvo_layer_of("${_dir}" _from)
+    if(_from STREQUAL "src")
+      file(RELATIVE_PATH _folder "${CMAKE_SOURCE_DIR}/src" "${_dir}")
+      list(APPEND _srcFolders "${_folder}")
+      if(NOT _folder IN_LIST LIRVO_SRC_LAYER_FOLDERS)
+        message(FATAL_ERROR "Layers: src/${_folder} has no row in the order of src/ "
+                            "(LIRVO_SRC_LAYERS, cmake/LayerOrder.cmake); see docs/architecture.md")
+      endif()
+    endif()
     get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
     foreach(_target IN LISTS _targets)
       get_target_property(_direct ${_target} LINK_LIBRARIES)
@@ -273,14 +305,31 @@ function(lirvo_check_layers)
         if(_ok AND _dir STREQUAL "${CMAKE_SOURCE_DIR}/platform/core" AND _to STREQUAL "platform")
           set(_ok FALSE) # core is the bottom of the platform
         endif()
-        if(NOT _ok)
-          file(RELATIVE_PATH _fromRel "${CMAKE_SOURCE_DIR}" "${_dir}")
-          file(RELATIVE_PATH _toRel "${CMAKE_SOURCE_DIR}" "${_linkDir}")
-          message(FATAL_ERROR "Layers: ${_target} (${_fromRel}) may not link ${_link} (${_toRel}); "
+        file(RELATIVE_PATH _fromRel "${CMAKE_SOURCE_DIR}" "${_dir}")
+        file(RELATIVE_PATH _toRel "${CMAKE_SOURCE_DIR}" "${_linkDir}")
+        set(_why "")
+        if(_ok AND _toRel IN_LIST LIRVO_TESTS_ONLY_FOLDERS AND NOT _from MATCHES "^(app|tests)$")
+          set(_why ": ${_toRel} is for the tests and the launcher only (LIRVO_TESTS_ONLY_FOLDERS, cmake/LayerOrder.cmake)")
+        elseif(_ok AND _from STREQUAL "src" AND _to STREQUAL "src")
+          file(RELATIVE_PATH _fromFolder "${CMAKE_SOURCE_DIR}/src" "${_dir}")
+          file(RELATIVE_PATH _toFolder "${CMAKE_SOURCE_DIR}/src" "${_linkDir}")
+          lirvo_src_layer_edge("${_fromFolder}" "${_toFolder}" _reason)
+          if(_reason)
+            set(_why ": ${_reason}")
+          endif()
+        endif()
+        if(NOT _ok OR _why)
+          message(FATAL_ERROR "Layers: ${_target} (${_fromRel}) may not link ${_link} (${_toRel})${_why}; "
                               "see docs/architecture.md")
         endif()
       endforeach()
     endforeach()
+  endforeach()
+  foreach(_folder IN LISTS LIRVO_SRC_LAYER_FOLDERS)
+    if(NOT _folder IN_LIST _srcFolders)
+      message(FATAL_ERROR "Layers: the order of src/ (cmake/LayerOrder.cmake) has a row for src/${_folder}, "
+                          "which is no folder with a CMakeLists.txt")
+    endif()
   endforeach()
 endfunction()
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/compose/MailComposeViewController.h"
+#include "compose/MailComposeViewController.h"
 #include "social/ShareActionProtocol.h"
 
 #include <memory>

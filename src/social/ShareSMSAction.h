@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/compose/MessageComposeViewController.h"
+#include "compose/MessageComposeViewController.h"
 #include "social/ShareActionProtocol.h"
 
 #include <memory>

@@ -18,7 +18,7 @@
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/ViewTree.h"
 
 #include <gtest/gtest.h>
 

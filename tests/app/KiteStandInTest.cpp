@@ -7,7 +7,7 @@
 #include "net/TlsTrust.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

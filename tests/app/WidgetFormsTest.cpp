@@ -12,8 +12,8 @@
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/TextInput.h"
+#include "uitest/Environment.h"
+#include "uitest/TextInput.h"
 
 #include <gtest/gtest.h>
 

@@ -18,9 +18,9 @@
 #include "support/ManualClock.h"
 #include "support/TempHome.h"
 #include "ui/Application.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/Environment.h"
+#include "uitest/Alerts.h"
+#include "uitest/AppEvents.h"
+#include "uitest/Environment.h"
 
 #include <cstdint>
 #include <string_view>

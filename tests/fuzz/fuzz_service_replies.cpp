@@ -25,8 +25,8 @@
 #include "service/TrainService.h"
 #include "support/MainLoop.h"
 #include "support/TempHome.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Environment.h"
+#include "uitest/Alerts.h"
+#include "uitest/Environment.h"
 
 #include <cstdint>
 #include <functional>

@@ -12,7 +12,7 @@
 #include "social/SendMessageToFNReq.h"
 #include "social/SendMessageToFNResp.h"
 #include "ui/Application.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "social/RobinSDK.h"
 #include "support/MainLoop.h"
 #include "ui/Application.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/Environment.h"
-#include "ui/test/NotificationRecorder.h"
+#include "uitest/AppEvents.h"
+#include "uitest/Environment.h"
+#include "uitest/NotificationRecorder.h"
 
 #include <gtest/gtest.h>
 

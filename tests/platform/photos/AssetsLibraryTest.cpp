@@ -1,5 +1,5 @@
 #include "photos/AssetsLibrary.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "photos/ImagePickerController.h"
 #include "support/ManualClock.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 
 using namespace ui;
 

@@ -1,7 +1,7 @@
 #include "platform/ui/KitTest.h"
 
 #include "ui/ViewAnimation.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 using namespace ui;
 

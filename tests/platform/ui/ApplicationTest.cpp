@@ -4,10 +4,10 @@
 #include "ui/Device.h"
 #include "ui/Screen.h"
 #include "ui/UncaughtExceptionHandler.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/Environment.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Touches.h"
+#include "uitest/AppEvents.h"
+#include "uitest/Environment.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Touches.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -4,8 +4,8 @@
 #include "ui/DelayedPerform.h"
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"
-#include "ui/test/Environment.h"
-#include "ui/test/Screens.h"
+#include "uitest/Environment.h"
+#include "uitest/Screens.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "ui/Button.h"
 #include "ui/PageControl.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 using namespace ui;
 

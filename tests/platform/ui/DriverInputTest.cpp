@@ -6,10 +6,10 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCommitEditing.h"
 #include "ui/TextField.h"
-#include "ui/test/Tables.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Tables.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 using namespace ui;
 

@@ -8,10 +8,10 @@
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 #include <functional>

@@ -5,8 +5,8 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 using namespace ui;
 

@@ -6,7 +6,7 @@
 #include "core/Timer.h"
 #include "ui/MainLoop.h"
 #include "ui/ViewAnimation.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <cmath>
 

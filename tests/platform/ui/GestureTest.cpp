@@ -5,7 +5,7 @@
 #include "ui/PanGestureRecognizer.h"
 #include "ui/SwipeGestureRecognizer.h"
 #include "ui/TapGestureRecognizer.h"
-#include "ui/test/Touches.h"
+#include "uitest/Touches.h"
 
 using namespace ui;
 

@@ -2,7 +2,7 @@
 
 #include "ui/Button.h"
 #include "ui/Label.h"
-#include "ui/test/Touches.h"
+#include "uitest/Touches.h"
 
 using namespace ui;
 

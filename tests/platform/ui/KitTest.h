@@ -2,7 +2,7 @@
 
 #include "support/ManualClock.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Layer.h"
 #include "ui/Screen.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <cmath>
 #include <numbers>

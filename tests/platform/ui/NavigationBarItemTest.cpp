@@ -4,8 +4,8 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Device.h"
 #include "ui/NavigationBar.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 

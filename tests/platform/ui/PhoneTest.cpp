@@ -4,7 +4,7 @@
 #include "device/DeviceFacts.h"
 #include "ui/Device.h"
 #include "ui/Screen.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 using namespace ui;
 using device::DeviceFacts;

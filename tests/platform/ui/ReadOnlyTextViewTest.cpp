@@ -1,8 +1,8 @@
 #include "platform/ui/KitTest.h"
 
 #include "ui/ReadOnlyTextView.h"
-#include "ui/test/Tables.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Tables.h"
+#include "uitest/ViewTree.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "ui/ScrollView.h"
 #include "ui/ViewAnimation.h"
-#include "ui/test/Tables.h"
+#include "uitest/Tables.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "ui/SearchDisplayController.h"
 #include "ui/TableViewCell.h"
 #include "ui/ViewController.h"
-#include "ui/test/Tables.h"
-#include "ui/test/TextInput.h"
+#include "uitest/Tables.h"
+#include "uitest/TextInput.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "core/Log.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCommitEditing.h"
-#include "ui/test/Tables.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Tables.h"
+#include "uitest/ViewTree.h"
 
 #include <map>
 #include <set>

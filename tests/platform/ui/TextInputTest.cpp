@@ -6,9 +6,9 @@
 #include "ui/Keyboard.h"
 #include "ui/SearchBar.h"
 #include "ui/TextField.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "ui/Keyboard.h"
 #include "ui/TextView.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/TextInput.h"
+#include "uitest/ViewTree.h"
 
 #include <string>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "ui/ScrollView.h"
 #include "ui/Toolbar.h"
 #include "ui/ViewAnimation.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <string>
 #include <vector>

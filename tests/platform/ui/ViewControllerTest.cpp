@@ -6,8 +6,8 @@
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
 #include "ui/ViewController.h"
-#include "ui/test/Environment.h"
-#include "ui/test/Screens.h"
+#include "uitest/Environment.h"
+#include "uitest/Screens.h"
 
 #include <string>
 #include <vector>

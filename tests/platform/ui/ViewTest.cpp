@@ -4,7 +4,7 @@
 #include "ui/Label.h"
 #include "ui/LayoutPass.h"
 #include "ui/View.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <cmath>
 #include <numbers>

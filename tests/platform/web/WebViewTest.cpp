@@ -4,8 +4,8 @@
 #include "support/ManualClock.h"
 #include "support/TestHttpServer.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Environment.h"
+#include "uitest/ViewTree.h"
 #include "web/WebPage.h"
 
 #include <gtest/gtest.h>

@@ -21,8 +21,8 @@
 #include "support/TempHome.h"
 #include "support/TestHttpServer.h"
 #include "ui/Application.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Environment.h"
+#include "uitest/Alerts.h"
+#include "uitest/Environment.h"
 #include "usagestats/Collector.h"
 
 #include <gtest/gtest.h>

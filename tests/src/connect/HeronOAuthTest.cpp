@@ -11,7 +11,7 @@
 #include "net/NetworkReachability.h"
 #include "net/TlsTrust.h"
 #include "support/MainLoop.h"
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 
 namespace lirvo::testing {
 namespace {

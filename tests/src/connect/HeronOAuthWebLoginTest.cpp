@@ -17,7 +17,7 @@
 #include "support/MainLoop.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 #include "web/WebView.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/SystemWindows.h"
+#include "uitest/Environment.h"
+#include "uitest/SystemWindows.h"
 
 #include <gtest/gtest.h>
 

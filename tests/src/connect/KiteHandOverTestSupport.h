@@ -17,8 +17,8 @@
 #include "support/TempDir.h"
 #include "support/TempHome.h"
 #include "ui/Application.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/Environment.h"
+#include "uitest/AppEvents.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "device/PasteboardServer.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

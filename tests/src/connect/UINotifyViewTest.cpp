@@ -7,7 +7,7 @@
 #include "ui/Label.h"
 #include "ui/MainLoop.h"
 #include "ui/ViewAnimation.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

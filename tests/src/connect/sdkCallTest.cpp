@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "support/MainLoop.h"
 #include "ui/ViewController.h"
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 
 #include <atomic>
 #include <thread>

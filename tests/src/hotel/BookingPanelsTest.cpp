@@ -3,7 +3,7 @@
 #include "hotel/OrderFormViewController.h"
 #include "hotel/OrderPopViewCell.h"
 #include "hotel/RoomNumberView.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "ui/Popup.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/Touches.h"
+#include "uitest/Environment.h"
+#include "uitest/Touches.h"
 
 #include <gtest/gtest.h>
 

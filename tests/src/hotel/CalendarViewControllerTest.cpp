@@ -8,9 +8,9 @@
 #include "shell/ScreenFactory.h"
 #include "ui/LayerAnimation.h"
 #include "ui/ViewAnimation.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/AppEvents.h"
+#include "uitest/ViewTree.h"
 
 #include <vector>
 

@@ -14,9 +14,9 @@
 #include "ui/ReadOnlyTextView.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"
-#include "ui/test/Tables.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Tables.h"
+#include "uitest/TextInput.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include "storage/MengZhaoObject.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/ViewTree.h"
 
 #include <map>
 #include <memory>

@@ -21,9 +21,9 @@
 #include "support/TempDir.h"
 #include "ui/Application.h"
 #include "ui/SwipeGestureRecognizer.h"
-#include "ui/test/Composers.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
+#include "uitest/Composers.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
 
 #include <functional>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "ui/Label.h"
-#include "ui/test/Tables.h"
+#include "uitest/Tables.h"
 
 namespace lirvo::testing {
 namespace {

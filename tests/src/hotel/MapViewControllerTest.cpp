@@ -14,9 +14,9 @@
 #include "shell/MyWindow.h"
 #include "ui/Button.h"
 #include "ui/Screen.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <cmath>
 #include <string>

@@ -14,7 +14,7 @@
 #include "support/EscapeSamples.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/test/Tables.h"
+#include "uitest/Tables.h"
 
 namespace lirvo::testing {
 namespace {

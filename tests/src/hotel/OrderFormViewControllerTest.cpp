@@ -25,12 +25,12 @@
 #include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Reach.h"
-#include "ui/test/Tables.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/Reach.h"
+#include "uitest/Tables.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 #include <map>

@@ -12,9 +12,9 @@
 #include "shell/PlaceholderScreen.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <memory>
 #include <string>

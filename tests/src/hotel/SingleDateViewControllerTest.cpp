@@ -5,7 +5,7 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "ui/LayerAnimation.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/ViewTree.h"
 
 #include <vector>
 

@@ -27,9 +27,9 @@
 #include "ui/Label.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <gtest/gtest.h>
 

@@ -22,10 +22,10 @@
 #include "ui/ScrollView.h"
 #include "ui/Toolbar.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/Screens.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Environment.h"
+#include "uitest/Screens.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "src/review/PhotoUploadTestSupport.h"
 
 #include "ui/TableView.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Tables.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Tables.h"
 
 namespace lirvo::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include "review/ScoreText.h"
 #include "service/HotelDetailService.h"
 #include "shell/UrlImageButton.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
 
 #include <any>
 

@@ -12,8 +12,8 @@
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
 
 #include <any>
 

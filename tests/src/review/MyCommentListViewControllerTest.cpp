@@ -4,8 +4,8 @@
 #include "review/MyCommentListViewController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
 
 namespace lirvo::testing {
 namespace {

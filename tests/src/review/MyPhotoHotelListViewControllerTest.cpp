@@ -6,8 +6,8 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
 
 namespace lirvo::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TextView.h"
-#include "ui/test/Environment.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Environment.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

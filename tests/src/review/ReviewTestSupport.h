@@ -11,9 +11,9 @@
 #include "shell/PlaceholderScreen.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Environment.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/Environment.h"
+#include "uitest/ViewTree.h"
 
 #include <map>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 
 #include <fstream>
 

@@ -4,10 +4,10 @@
 #include "location/LocationSimulator.h"
 #include "search/CustomSearchBar1.h"
 #include "service/LactionService.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Tables.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
+#include "uitest/Alerts.h"
+#include "uitest/Tables.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
 
 namespace lirvo::testing {
 namespace {

@@ -21,10 +21,10 @@
 #include "storage/SiftObject.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
-#include "ui/test/Reach.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Reach.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <chrono>
 #include <map>

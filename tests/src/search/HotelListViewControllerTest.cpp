@@ -28,10 +28,10 @@
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <map>
 #include <set>

@@ -3,9 +3,9 @@
 #include "search/CustomSearchBar.h"
 #include "search/CustomSearchBar1.h"
 #include "service/LactionService.h"
-#include "ui/test/Tables.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
+#include "uitest/Tables.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
 
 #include <functional>
 

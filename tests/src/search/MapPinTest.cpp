@@ -5,8 +5,8 @@
 #include "support/ManualClock.h"
 #include "ui/Image.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Environment.h"
+#include "uitest/ViewTree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "search/MySliderView.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/ViewAnimation.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

@@ -13,10 +13,10 @@
 #include "ui/Button.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/Window.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

@@ -18,7 +18,7 @@
 #include "storage/LocalFileTool.h"
 #include "ui/Popup.h"
 #include "ui/Screen.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/ViewTree.h"
 
 #include <map>
 #include <string>

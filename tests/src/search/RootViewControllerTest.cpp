@@ -20,11 +20,11 @@
 #include "ui/Popup.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/Reach.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/AppEvents.h"
+#include "uitest/Reach.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <any>
 #include <cstdio>

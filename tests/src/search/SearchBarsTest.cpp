@@ -2,8 +2,8 @@
 
 #include "search/CustomSearchBar.h"
 #include "search/CustomSearchBar1.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/DateFormat.h"
 #include "support/ManualClock.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "service/ServiceBase.h"
 #include "support/MainLoop.h"
 #include "support/TempHome.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Environment.h"
+#include "uitest/Alerts.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Touches.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Touches.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Screens.h"
-#include "ui/test/Touches.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Screens.h"
+#include "uitest/Touches.h"
 
 namespace lirvo::testing {
 namespace {

@@ -2,8 +2,8 @@
 #include "shell/MyDateLabel.h"
 #include "shell/MyDayButton.h"
 #include "support/ManualClock.h"
-#include "ui/test/Environment.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Environment.h"
+#include "uitest/ViewTree.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "ui/Application.h"
 #include "ui/Keyboard.h"
 #include "ui/TableViewCell.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <optional>
 

@@ -8,9 +8,9 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
-#include "ui/test/Screens.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
+#include "uitest/Screens.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
 
 namespace lirvo::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include "shell/ImageScale.h"
 #include "shell/UtilMethod.h"
 #include "ui/Screen.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@
 #include "ui/Screen.h"
 #include "ui/ScrollView.h"
 #include "ui/ViewAnimation.h"
-#include "ui/test/Screens.h"
-#include "ui/test/Tables.h"
-#include "ui/test/Touches.h"
+#include "uitest/Screens.h"
+#include "uitest/Tables.h"
+#include "uitest/Touches.h"
 
 #include <functional>
 

@@ -7,10 +7,10 @@
 #include "storage/LocalFileTool.h"
 #include "support/MainLoop.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include "ui/PanGestureRecognizer.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Touches.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Touches.h"
 
 namespace lirvo::testing {
 namespace {

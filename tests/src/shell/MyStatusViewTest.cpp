@@ -1,7 +1,7 @@
 #include "shell/MyStatusView.h"
 #include "core/DateFormat.h"
 #include "support/ManualClock.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "support/ManualClock.h"
 #include "ui/Device.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Environment.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "core/Log.h"
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 
 namespace lirvo::testing {
 namespace {

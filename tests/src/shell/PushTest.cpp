@@ -3,7 +3,7 @@
 #include "shell/AppNavigationController.h"
 #include "shell/HomeTabBarController.h"
 #include "shell/PlaceholderScreen.h"
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 
 #include <functional>
 

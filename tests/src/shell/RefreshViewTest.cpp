@@ -7,8 +7,8 @@
 #include "ui/NavigationController.h"
 #include "ui/ViewAnimation.h"
 #include "ui/ViewController.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Tables.h"
+#include "uitest/Alerts.h"
+#include "uitest/Tables.h"
 
 namespace lirvo::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include "ui/ViewAnimation.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Environment.h"
+#include "uitest/ViewTree.h"
 
 #include <gtest/gtest.h>
 

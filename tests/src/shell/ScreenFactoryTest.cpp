@@ -8,9 +8,9 @@
 #include "shell/HomeTabBarController.h"
 #include "shell/PlaceholderScreen.h"
 #include "storage/LocalFileTool.h"
-#include "ui/test/Screens.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Screens.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

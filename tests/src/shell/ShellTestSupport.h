@@ -36,8 +36,8 @@
 #include "ui/Application.h"
 #include "ui/Popup.h"
 #include "ui/UncaughtExceptionHandler.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/Environment.h"
+#include "uitest/AppEvents.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

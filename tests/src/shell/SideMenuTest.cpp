@@ -15,10 +15,10 @@
 #include "ui/Layer.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Screens.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/Screens.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

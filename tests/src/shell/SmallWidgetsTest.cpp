@@ -11,8 +11,8 @@
 #include "shell/MyPriceView.h"
 #include "shell/cellInfo.h"
 #include "ui/Button.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 namespace lirvo::testing {
 namespace {

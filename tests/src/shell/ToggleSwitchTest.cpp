@@ -4,8 +4,8 @@
 #include "ui/ImageView.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/ViewAnimation.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 

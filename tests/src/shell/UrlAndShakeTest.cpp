@@ -8,9 +8,9 @@
 #include "shell/MyWindow.h"
 #include "social/RBSendMessageToRobinResponse.h"
 #include "social/ShareView.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Touches.h"
+#include "uitest/Alerts.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Touches.h"
 
 namespace lirvo::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

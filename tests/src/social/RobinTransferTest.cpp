@@ -14,8 +14,8 @@
 #include "social/RBSendMessageToRobinResponse.h"
 #include "social/RobinSDK3rdApp.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/ViewTree.h"
 
 using core::Bytes;
 using core::Value;

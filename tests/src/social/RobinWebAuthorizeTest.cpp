@@ -18,9 +18,9 @@
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Alerts.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 #include "web/WebView.h"
 
 #include <cmath>

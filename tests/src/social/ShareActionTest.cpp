@@ -1,7 +1,7 @@
+#include "compose/MailComposeViewController.h"
+#include "compose/MessageComposeViewController.h"
 #include "device/Pasteboard.h"
 #include "device/PasteboardServer.h"
-#include "device/compose/MailComposeViewController.h"
-#include "device/compose/MessageComposeViewController.h"
 #include "social/ShareCopyAction.h"
 #include "social/ShareEmailAction.h"
 #include "social/ShareSMSAction.h"
@@ -10,10 +10,10 @@
 #include "ui/Application.h"
 #include "ui/Image.h"
 #include "ui/Window.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/AppEvents.h"
-#include "ui/test/Composers.h"
-#include "ui/test/Environment.h"
+#include "uitest/Alerts.h"
+#include "uitest/AppEvents.h"
+#include "uitest/Composers.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

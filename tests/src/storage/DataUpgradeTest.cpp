@@ -11,8 +11,8 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
-#include "ui/test/Alerts.h"
-#include "ui/test/Environment.h"
+#include "uitest/Alerts.h"
+#include "uitest/Environment.h"
 
 #include <gtest/gtest.h>
 

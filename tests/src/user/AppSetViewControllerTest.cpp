@@ -4,7 +4,7 @@
 #include "foundation/image/ImageCache.h"
 #include "shell/ToggleSwitch.h"
 #include "ui/TableView.h"
-#include "ui/test/Tables.h"
+#include "uitest/Tables.h"
 #include "user/AppSetViewController.h"
 #include "user/PreferencesViewController.h"
 

@@ -1,8 +1,8 @@
 #include "src/user/GuestTestSupport.h"
 
 #include "service/ServiceBase.h"
-#include "ui/test/Environment.h"
-#include "ui/test/Screens.h"
+#include "uitest/Environment.h"
+#include "uitest/Screens.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "storage/HotelContactModel.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
-#include "ui/test/Tables.h"
+#include "uitest/Tables.h"
 #include "user/AddPeopleViewController.h"
 #include "user/CustomerViewController.h"
 #include "user/ModifPeopleViewController.h"

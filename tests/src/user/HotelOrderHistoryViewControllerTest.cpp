@@ -3,7 +3,7 @@
 #include "service/MyLirvoService.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
-#include "ui/test/TextInput.h"
+#include "uitest/TextInput.h"
 #include "user/HotelOrderCell.h"
 
 namespace lirvo::testing {

@@ -8,8 +8,8 @@
 #include "ui/Button.h"
 #include "ui/Keyboard.h"
 #include "ui/TableView.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/Screens.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/Screens.h"
 
 #include <fstream>
 

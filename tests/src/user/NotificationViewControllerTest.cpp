@@ -2,7 +2,7 @@
 
 #include "storage/DataFactory.h"
 #include "ui/TableView.h"
-#include "ui/test/Tables.h"
+#include "uitest/Tables.h"
 
 #include <cstdio>
 

@@ -9,8 +9,8 @@
 #include "shell/MyNavigationBar.h"
 #include "storage/KeychainUtils.h"
 #include "storage/LocalFileTool.h"
-#include "ui/test/NotificationRecorder.h"
-#include "ui/test/TextInput.h"
+#include "uitest/NotificationRecorder.h"
+#include "uitest/TextInput.h"
 
 namespace lirvo::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "shell/LoadingAnimation.h"
 #include "social/ShareView.h"
 #include "ui/ActivityIndicatorView.h"
-#include "ui/test/NotificationRecorder.h"
+#include "uitest/NotificationRecorder.h"
 
 namespace lirvo::testing {
 namespace {

@@ -11,11 +11,11 @@
 #include "ui/TextField.h"
 #include "ui/ViewAnimation.h"
 #include "ui/Window.h"
-#include "ui/test/Environment.h"
-#include "ui/test/Reach.h"
-#include "ui/test/TextInput.h"
-#include "ui/test/Touches.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Environment.h"
+#include "uitest/Reach.h"
+#include "uitest/TextInput.h"
+#include "uitest/Touches.h"
+#include "uitest/ViewTree.h"
 
 #include <cmath>
 

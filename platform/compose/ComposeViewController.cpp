@@ -1,4 +1,4 @@
-#include "device/compose/ComposeViewController.h"
+#include "compose/ComposeViewController.h"
 
 #include "ui/Color.h"
 #include "ui/Font.h"

@@ -1,4 +1,4 @@
-#include "ui/test/ViewTree.h"
+#include "uitest/ViewTree.h"
 
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
@@ -8,7 +8,7 @@
 #include "ui/Popup.h"
 #include "ui/ScrollView.h"
 #include "ui/Window.h"
-#include "ui/test/Reach.h"
+#include "uitest/Reach.h"
 
 #include <algorithm>
 #include <map>

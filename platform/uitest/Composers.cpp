@@ -1,6 +1,6 @@
-#include "ui/test/Composers.h"
+#include "uitest/Composers.h"
 
-#include "ui/test/Screens.h"
+#include "uitest/Screens.h"
 
 namespace ui::test {
 

@@ -1,4 +1,4 @@
-#include "ui/test/AppEvents.h"
+#include "uitest/AppEvents.h"
 
 namespace ui::test {
 

@@ -2,7 +2,7 @@
 
 #include "ui/Geometry.h"
 #include "ui/GestureRecognizer.h"
-#include "ui/test/Reach.h"
+#include "uitest/Reach.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "compose/ComposeViewController.h"
 #include "core/Bytes.h"
 #include "core/Error.h"
-#include "device/compose/ComposeViewController.h"
 
 #include <memory>
 #include <optional>

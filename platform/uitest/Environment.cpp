@@ -1,10 +1,10 @@
-#include "ui/test/Environment.h"
+#include "uitest/Environment.h"
 
+#include "compose/MailComposeViewController.h"
+#include "compose/MessageComposeViewController.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
-#include "device/compose/MailComposeViewController.h"
-#include "device/compose/MessageComposeViewController.h"
 #include "ui/Application.h"
 #include "ui/DelayedPerform.h"
 #include "ui/Device.h"

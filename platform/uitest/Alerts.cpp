@@ -1,4 +1,4 @@
-#include "ui/test/Alerts.h"
+#include "uitest/Alerts.h"
 
 #include "core/Log.h"
 #include "ui/ActionSheet.h"

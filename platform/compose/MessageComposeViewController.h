@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/compose/ComposeViewController.h"
+#include "compose/ComposeViewController.h"
 
 #include <memory>
 #include <string>

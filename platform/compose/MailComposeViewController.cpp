@@ -1,4 +1,4 @@
-#include "device/compose/MailComposeViewController.h"
+#include "compose/MailComposeViewController.h"
 
 #include <atomic>
 

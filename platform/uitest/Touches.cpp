@@ -1,4 +1,4 @@
-#include "ui/test/Touches.h"
+#include "uitest/Touches.h"
 
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -9,7 +9,7 @@
 #include "ui/Popup.h"
 #include "ui/SwipeGestureRecognizer.h"
 #include "ui/Window.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/ViewTree.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "device/compose/MessageComposeViewController.h"
+#include "compose/MessageComposeViewController.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "ui/test/Tables.h"
+#include "uitest/Tables.h"
 
-#include "ui/test/Reach.h"
-#include "ui/test/ViewTree.h"
+#include "uitest/Reach.h"
+#include "uitest/ViewTree.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/test/Screens.h"
+#include "uitest/Screens.h"
 
 #include "core/NotificationCenter.h"
 #include "ui/Application.h"

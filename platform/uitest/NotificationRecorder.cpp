@@ -1,4 +1,4 @@
-#include "ui/test/NotificationRecorder.h"
+#include "uitest/NotificationRecorder.h"
 
 #include <algorithm>
 

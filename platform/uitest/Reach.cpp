@@ -1,4 +1,4 @@
-#include "ui/test/Reach.h"
+#include "uitest/Reach.h"
 
 #include "core/Log.h"
 #include "ui/Application.h"

@@ -1,8 +1,8 @@
-#include "ui/test/TextInput.h"
+#include "uitest/TextInput.h"
 
 #include "ui/Window.h"
-#include "ui/test/Reach.h"
-#include "ui/test/Touches.h"
+#include "uitest/Reach.h"
+#include "uitest/Touches.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "ui/test/SystemWindows.h"
+#include "uitest/SystemWindows.h"
 
 #include "ui/Window.h"
 
