@@ -6,6 +6,7 @@
 #include "KitDriver.h"
 #include "LauncherText.h"
 #include "MapPage.h"
+#include "TextMatch.h"
 #include "connect/HeronOAuth.h"
 #include "connect/SharedUDIDScheme.h"
 #include "core/Clock.h"
@@ -173,8 +174,9 @@ void Launcher::printScreen() {
     for (const std::string& line : kit::webPageLines())
         m_out << stable(oneLine(line)) << "\n";
     std::vector<std::string> texts;
+    // A text padded with blanks shows them, in quotes.
     for (const auto& text : kit::visibleTexts())
-        texts.push_back(oneLine(text));
+        texts.push_back(oneLine(TextMatch::marked(text)));
     m_out << "texts: " << (texts.empty() ? std::string("(none)") : stable(join(texts, " | "))) << "\n";
     for (const auto& rows : kit::tableRowsInView()) {
         std::vector<std::string> shown;

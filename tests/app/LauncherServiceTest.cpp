@@ -2,12 +2,14 @@
 // and the journey that walks the screens through the service's faults.
 #include "Launcher.h"
 #include "LauncherTestSupport.h"
+#include "booking/ReplyRewrite.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace lirvo::launcher {
@@ -87,6 +89,23 @@ TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
     EXPECT_TRUE(endsWith(recommended[0], " [scripted reply]")) << recommended[0];
 
     EXPECT_TRUE(contains(stepOf(run.out, "service", 3), "service rules: none")) << run.out;
+
+    // Two delays match the next search: the first applies, the second stays for the one after.
+    const auto delayed = requestsOn(stepOf(run.out, "tap [selSearchButton:]", 3), "/v20/search.php");
+    ASSERT_EQ(delayed.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(delayed[0], " [delayed 1 s] [rewritten nulls]")) << delayed[0];
+    const auto lost = requestsOn(stepOf(run.out, "tap \"推荐\"", 2), "/v20/getRecommendHotelByCityId.php");
+    ASSERT_FALSE(lost.empty()) << run.out;
+    EXPECT_TRUE(endsWith(lost[0], " -> no answer [answer lost]")) << lost[0];
+    EXPECT_TRUE(contains(stepOf(run.out, "service", 5), "  delay /v20/search.php 1 (1 request left)"))
+        << run.out;
+    // The kept script shows every verb, and names every kind of rewrite.
+    std::ifstream kept(script);
+    const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    for (const char* verb : {"fail", "drop", "lose", "reply", "rewrite", "delay", "hold", "release"})
+        EXPECT_NE(text.find(std::string("service ") + verb + " "), std::string::npos) << verb;
+    for (const std::string& kind : booking::ReplyRewrite::kindWords())
+        EXPECT_NE(text.find(kind), std::string::npos) << kind;
 
     const LauncherRun again = runLauncher("--script '" + script + "'");
     EXPECT_EQ(again.out, run.out) << "the same bytes on every run";
@@ -260,9 +279,13 @@ TEST(LauncherServiceTest, AHeldPageOrPictureEndsTheStepAndTheAppsTimeOutRuns) {
     const std::vector<std::string> opened = stepOf(page.out, "tap \"帮助中心\"");
     EXPECT_TRUE(contains(opened, "screen: HelpCenterViewController"));
     EXPECT_TRUE(contains(opened, "loading: 加载中"));
-    EXPECT_TRUE(contains(opened, "load: <service>/helper/index.php other allowed loading"));
+    EXPECT_TRUE(contains(opened, "load: <service>/helper/index.php (by the app) loading"));
     const std::vector<std::string> waited = stepOf(page.out, "wait 31");
     EXPECT_TRUE(contains(waited, "screen: HelpCenterViewController"));
+    // The load's end is told as it comes.
+    EXPECT_TRUE(contains(
+        waited, "load: <service>/helper/index.php (by the app) failed (time-out, NSURLErrorDomain -1001)"))
+        << page.out;
     EXPECT_FALSE(contains(waited, "loading: 加载中")) << "the page's time-out ended its loading";
     EXPECT_TRUE(contains(stepOf(page.out, "tap [back]"), "screen: RootViewController"));
 

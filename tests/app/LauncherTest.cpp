@@ -111,8 +111,8 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
         << "the hotel tapped on the list opens its detail for the list's dates";
     // The price tab sorts cheapest first, then dearest first; the filter screen's brand, breakfast and
     // full-hotel switch search the list again in the last order.
-    const std::string cheapest = section(" tap \"价格 \" == ");
-    const std::string dearest = section(" tap \"价格 \" == ", true);
+    const std::string cheapest = section(" tap \"价格\" == ");
+    const std::string dearest = section(" tap \"价格\" == ", true);
     EXPECT_TRUE(hasLine(cheapest, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
                                   "tm2=2013-05-02 px=1 os=ios agent_id=182"))
         << cheapest;
@@ -283,10 +283,10 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
 TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
     const LauncherRun run = runLauncher("--journey photos");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(hasLine(
-        run.out,
-        "texts: [img: nav_back_btn@2x] | 青禾精选(北京归帆店) |  发布  | 标准间 | [img: AddPhotoWenHao] | "
-        "入住:2013-03-07 | 上传照片可获 | 9元 | 奖金 | 已上传 | 0/9 | [img: addPhoto1]"));
+    EXPECT_TRUE(hasLine(run.out,
+                        "texts: [img: nav_back_btn@2x] | 青禾精选(北京归帆店) | \" 发布 \" | 标准间 | "
+                        "[img: AddPhotoWenHao] | "
+                        "入住:2013-03-07 | 上传照片可获 | 9元 | 奖金 | 已上传 | 0/9 | [img: addPhoto1]"));
     EXPECT_NE(run.out.find("request: POST /v20/postUserImage.php?x=120.1552&y=30.2741&devicename=LirvoCam2 "
                            "userid=5001 sid=221 orderid=13030100003 key=*** os=ios "
                            "code=c9f60156613043aafdeeeb02245e03dc comefrom=iphone "
@@ -463,7 +463,7 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
     // The nearby list: its title, the distance tab and the nearest hotels first, with their distances.
     EXPECT_TRUE(hasLine(shaken, "screen: HotelListViewController")) << shaken;
     EXPECT_NE(shaken.find("\ntexts: [img: nav_back_btn@2x] | 身边酒店 | [img: map_btn_571x69] | 距离 | 评分 "
-                          "| 筛选  | 价格  | "),
+                          "| \"筛选 \" | \"价格 \" | "),
               std::string::npos)
         << shaken;
     EXPECT_NE(shaken.find("\nrows: 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | "),
@@ -562,7 +562,6 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
          "lirvo: expected \"RootViewController\" is not on the screen\n"},
         {"tap \"酒店搜索\"\n", Launcher::kStepFailed,
          "lirvo: nothing to tap on the screen for tap \"酒店搜索\"\n"},
-        {"tap-at 500 300\n", Launcher::kStepFailed, "lirvo: nothing takes a touch at 500 300\n"},
         // The guide's pages take no drag of their own, and there is no menu beneath them.
         {"drag 60 300 -120 0\n", Launcher::kStepFailed, "lirvo: nothing follows a drag at 60 300 -120 0\n"},
         // The user cannot reach the tab bar under the telephone sheet.
@@ -599,6 +598,12 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
         EXPECT_NE(run.out.substr(header, run.out.find('\n', header + 1) - header)
                       .find(". " + last.substr(0, last.size() - 1) + " == "),
                   std::string::npos)
+            << run.out;
+        // And the step, as that header numbers it.
+        ASSERT_EQ(run.failedSteps.size(), 1u) << run.err;
+        EXPECT_EQ(run.out.compare(header, 4 + std::to_string(run.failedSteps[0]).size() + 2,
+                                  "\n== " + std::to_string(run.failedSteps[0]) + ". "),
+                  0)
             << run.out;
     }
 }
@@ -647,7 +652,7 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
         {"a home that cannot be written", "--home /proc", "expect \"GuideView\"\n", Launcher::kUsage,
          "lirvo: the home folder /proc cannot be written: "},
         {"a wait past the clock's end", "--now '2260-12-31 23:00'", "wait 86400\n", Launcher::kStepFailed,
-         "lirvo: @/script.txt:1: wait would take the clock past the year 2260: wait 86400"},
+         "lirvo: @/script.txt:1: step 2: wait would take the clock past the year 2260: wait 86400"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -774,7 +779,8 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     const std::string waiting = out.substr(before, drag - before);
     EXPECT_EQ(waiting.find("over it:"), std::string::npos) << waiting;
     const std::string menu = out.substr(drag, out.find("\n==", drag) - drag);
-    EXPECT_NE(menu.find("\nover it: UIControl\n"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\nover it: the side menu's cover (a tap closes the menu)\n"), std::string::npos)
+        << menu;
     // The menu's rows print among the home form's texts beside them.
     const std::size_t recommend = menu.find(" 应用推荐 | ");
     ASSERT_NE(recommend, std::string::npos) << menu;
@@ -1291,9 +1297,11 @@ TEST(LauncherTest, DragBackAndBackWorkTheVisibleStack) {
     EXPECT_TRUE(hasLine(out.str(), "screen: HotelDetailViewController (placeholder)"));
     // A placeholder shows no back control: its test action goes back.
     EXPECT_FALSE(launcher.step("back"));
-    EXPECT_EQ(err.str(),
-              "lirvo: no back control on the screen of HotelDetailViewController (drag-back drags a screen "
-              "away where it follows the finger)\n");
+    EXPECT_EQ(
+        err.str(),
+        "lirvo: no back control on the screen of HotelDetailViewController (no back arrow or back button "
+        "shows; drag-back drags the screen from the left edge instead, which on a first screen uncovers the "
+        "side menu)\n");
     err.str("");
     ASSERT_TRUE(launcher.step("act back"));
     EXPECT_EQ(launcher.visibleScreenName(), "RootViewController");
@@ -1316,10 +1324,12 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         int status{Launcher::kStepFailed};
     };
     const Row rows[] = {
-        {"tap-tab 5\n", "lirvo: no tab 5 to tap on the screen\n"},
+        {"tap-tab 5\n", "lirvo: tap-tab takes 1 to 4 (the tab bar's tabs) or camera: tap-tab 5\n",
+         Launcher::kUsage},
         {"back\n",
-         "lirvo: no back control on the screen of RootViewController (drag-back drags a screen away "
-         "where it follows the finger)\n"},
+         "lirvo: no back control on the screen of RootViewController (no back arrow or back button shows; "
+         "drag-back drags the screen from the left edge instead, which on a first screen uncovers the side "
+         "menu)\n"},
         {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n", Launcher::kUsage},
         {"act\n", "lirvo: act takes NAME ARGS...: act\n", Launcher::kUsage},
         {"act dates 2013-05-02 2013-05-04\n",

@@ -35,19 +35,34 @@ LauncherRun runScript(const std::string& commands, const std::string& options) {
     support::TempDir dir;
     std::ofstream(dir.file("script.txt")) << commands;
     LauncherRun run = runLauncher(options + " --script '" + dir.file("script.txt") + "'");
-    // A step's failure names the script's line ("lirvo: /tmp/.../script.txt:4: ..."): the
-    // tests read what it says, and the line's number goes to `failedLines`.
+    // A step's failure names the script's line and its step ("lirvo: /tmp/.../script.txt:4: step 5:
+    // ..."): the tests read what it says, the numbers go to `failedLines` and `failedSteps`. (A line
+    // the check before the run refuses names no step.)
     const std::string place = dir.file("script.txt") + ":";
+    auto number = [&](std::size_t from, std::size_t* end) {
+        *end = from;
+        while (*end < run.err.size() && std::isdigit(static_cast<unsigned char>(run.err[*end])))
+            ++*end;
+        return *end == from ? -1 : std::stoi(run.err.substr(from, *end - from));
+    };
     for (std::size_t at = run.err.find(place); at != std::string::npos; at = run.err.find(place, at)) {
-        std::size_t end = at + place.size();
-        while (end < run.err.size() && std::isdigit(static_cast<unsigned char>(run.err[end])))
-            ++end;
-        if (end == at + place.size() || run.err.compare(end, 2, ": ") != 0) {
+        std::size_t end = 0;
+        const int line = number(at + place.size(), &end);
+        if (line < 0 || run.err.compare(end, 2, ": ") != 0) {
             at = end;
             continue;
         }
-        run.failedLines.push_back(std::stoi(run.err.substr(at + place.size(), end - at - place.size())));
-        run.err.erase(at, end + 2 - at);
+        run.failedLines.push_back(line);
+        end += 2;
+        std::size_t stepEnd = 0;
+        if (run.err.compare(end, 5, "step ") == 0) {
+            const int step = number(end + 5, &stepEnd);
+            if (step >= 0 && run.err.compare(stepEnd, 2, ": ") == 0) {
+                run.failedSteps.push_back(step);
+                end = stepEnd + 2;
+            }
+        }
+        run.err.erase(at, end - at);
     }
     return run;
 }

@@ -16,8 +16,10 @@ struct LauncherRun {
     int status{-1};
     std::string out;
     std::string err;
-    // runScript: the script lines its failures named (taken out of `err`).
+    // runScript: the script lines its failures named, and their steps (the header's number), both
+    // taken out of `err`.
     std::vector<int> failedLines;
+    std::vector<int> failedSteps;
 };
 
 // Runs the launcher program with the arguments (already quoted for the
@@ -25,8 +27,8 @@ struct LauncherRun {
 LauncherRun runLauncher(const std::string& arguments);
 
 // Runs the commands as the launcher's script (a file of a temporary folder),
-// after the other options. The "FILE:LINE: " a failure names is taken out of
-// `err` into `failedLines`.
+// after the other options. The "FILE:LINE: step N: " a failure names is taken
+// out of `err` into `failedLines` and `failedSteps`.
 LauncherRun runScript(const std::string& commands, const std::string& options = "");
 
 // The lines of a text, without their line ends.
