@@ -181,13 +181,14 @@ private:
     // ---- printing ----
     // The header, the step's own notes (a result, a dump), then what the user sees.
     void printStep(const std::string& header, const std::vector<std::string>& notes = {});
+    // What the user sees, or one line saying it is as the step that last printed it left it.
     void printScreen();
-    // The visible screen's own bar (its items) and the remote pictures in view.
-    void printNavigationBar();
-    void printRemotePictures();
-
+    // The lines of what the user sees: the screen, the selected tab and the loading overlays, the
+    // views over it, the title, the screen's own bar and the remote pictures in view, a page, the
+    // texts, the rows, a map, a composer, the alerts.
+    std::vector<std::string> screenLines();
     // The selected tab and the loading overlays on the screen.
-    void printShellState();
+    void addShellState(std::vector<std::string>& out);
     // How many outside interfaces the transcript lists calls of.
     static std::size_t outsideInterfaceCount();
     void printRequests();
@@ -241,6 +242,10 @@ private:
     std::shared_ptr<core::NotificationObserver> m_backgroundObserver;
     bool m_running{false};
     int m_step{0};
+    // The screen as last printed whole, and at which step; the next step prints it whole (a dump).
+    std::vector<std::string> m_screenShown;
+    int m_screenShownAt{0};
+    bool m_wholeScreenNext{false};
     int m_exitCode{kSuccess};
     // What was printed already, so each step shows only its own.
     std::vector<std::size_t> m_callsSeen;

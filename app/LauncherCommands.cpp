@@ -298,6 +298,7 @@ bool Launcher::dumpStep(const Command& command) {
         notes.push_back(tree.substr(start, end - start));
         start = end + 1;
     }
+    m_wholeScreenNext = true;
     return stepDone(command, true, notes);
 }
 

@@ -77,7 +77,7 @@ TEST(LauncherBackTest, TheOrderResultsBackBooksNothingTwice) {
          at = all.find("POST /v20/postBook.php", at + 1))
         ++booked;
     EXPECT_EQ(booked, 1u) << all;
-    EXPECT_TRUE(hasLine(all, "screen: RootViewController")) << all;
+    EXPECT_TRUE(hasLine(lastScreen(run.out), "screen: RootViewController")) << all;
 }
 
 } // namespace

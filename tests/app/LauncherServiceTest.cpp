@@ -191,7 +191,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     ASSERT_EQ(refusedPage.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(refusedPage[0], " [scripted reply]")) << refusedPage[0];
     bool closingRow = false;
-    for (const std::string& line : refused) {
+    for (const std::string& line : screenInForce(run.out, refused)) {
         EXPECT_EQ(line.find("抱歉 没有找到符合您要求的酒店！"), std::string::npos) << line;
         if (line.rfind("rows: ", 0) == 0 && endsWith(line, "没有更多酒店了!"))
             closingRow = true;
@@ -207,7 +207,13 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         << plans[0];
     EXPECT_TRUE(endsWith(plans[0], " [failed 500]")) << plans[0];
     EXPECT_TRUE(contains(dates, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
-    for (const std::string& line : stepOf(run.out, "press \"取消\""))
+    // The screen in force after the press (a step that left it as it was names the step that printed it).
+    const std::vector<std::string> cancelled = screenInForce(run.out, stepOf(run.out, "press \"取消\""));
+    EXPECT_NE(std::find_if(cancelled.begin(), cancelled.end(),
+                           [](const std::string& line) { return line.rfind("texts: ", 0) == 0; }),
+              cancelled.end())
+        << run.out;
+    for (const std::string& line : cancelled)
         if (line.rfind("rows: ", 0) == 0 || line.rfind("texts: ", 0) == 0) {
             EXPECT_EQ(line.find("标准间"), std::string::npos) << line;
             if (line.rfind("texts: ", 0) == 0) {
@@ -303,7 +309,8 @@ TEST(LauncherServiceTest, AHeldPageOrPictureEndsTheStepAndTheAppsTimeOutRuns) {
                            }),
               list.end())
         << "the placeholders while the pictures load";
-    EXPECT_TRUE(contains(stepOf(pictures.out, "wait 16"), "screen: HotelListViewController"));
+    EXPECT_TRUE(contains(screenInForce(pictures.out, stepOf(pictures.out, "wait 16")),
+                         "screen: HotelListViewController"));
 }
 
 } // namespace

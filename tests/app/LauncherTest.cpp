@@ -272,9 +272,14 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     EXPECT_NE(run.out.find("request: POST /v20/userModifyCommonGuest.php " + guest), std::string::npos);
     EXPECT_NE(run.out.find("request: POST /v20/userDelCommonGuest.php " + guest), std::string::npos);
     EXPECT_TRUE(hasLine(run.out, "screen: ChoosePassViewController"));
-    // The logout brings the three rows back.
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
-    EXPECT_TRUE(hasLine(last, "rows: 酒店订单 | 我的常住酒店 | 常用入住人")) << last;
+    // The logout brings the three rows back (the screen in force after the last step).
+    const std::string last = run.out.substr(run.out.rfind("\n== ") + 1);
+    const std::vector<std::string> lastLines = lines(last);
+    const std::vector<std::string> lastScreen =
+        screenInForce(run.out, std::vector<std::string>(lastLines.begin() + 1, lastLines.end()));
+    EXPECT_NE(std::find(lastScreen.begin(), lastScreen.end(), "rows: 酒店订单 | 我的常住酒店 | 常用入住人"),
+              lastScreen.end())
+        << last;
     EXPECT_EQ(run.out.find("lirvo1234"), std::string::npos);
 }
 
@@ -295,10 +300,15 @@ TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
     EXPECT_NE(run.out.find("image=bitmap 750x500 pixels 750x500@1"), std::string::npos)
         << "the photo as sent";
     EXPECT_NE(run.out.find("| 1/9 | [img: addPhoto1] | 客房全景"), std::string::npos);
-    const auto all = lines(run.out);
-    ASSERT_GE(all.size(), 2u);
-    EXPECT_EQ(all[all.size() - 1].rfind("texts: ", 0), 0u);
-    EXPECT_NE(all[all.size() - 1].find(" | 酒店搜索 | "), std::string::npos) << "the flow closed";
+    // The screen in force after the last step.
+    const std::string last = run.out.substr(run.out.rfind("\n== ") + 1);
+    const std::vector<std::string> lastLines = lines(last);
+    const std::vector<std::string> lastScreen =
+        screenInForce(run.out, std::vector<std::string>(lastLines.begin() + 1, lastLines.end()));
+    const auto texts = std::find_if(lastScreen.begin(), lastScreen.end(),
+                                    [](const std::string& line) { return line.rfind("texts: ", 0) == 0; });
+    ASSERT_NE(texts, lastScreen.end()) << last;
+    EXPECT_NE(texts->find(" | 酒店搜索 | "), std::string::npos) << "the flow closed";
 }
 
 TEST(LauncherTest, EveryJourneyIsListed) {
@@ -810,7 +820,7 @@ TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
     EXPECT_TRUE(hasLine(run.out, "request: POST /utf-8/push/clear_badge.php "
                                  "dev_token=7b1c2d3e4f5061728394a5b6c7d8e9f00112233445566778899aabbccddeeff0 "
                                  "apitag=clearBadgeApi"));
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
     EXPECT_NE(last.find("\nrows: 订单ID：13030100001 已离店 |"), std::string::npos) << last;
 }
@@ -860,7 +870,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     // Cancelled with the masked key; the service's message; the button gone.
     EXPECT_TRUE(hasLine(run.out, "request: GET /v20/CancelOrder.php orderid=13050100001 key=***"));
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 订单已取消 [确定]"));
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
     EXPECT_NE(last.find("\ntexts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13050100001 |"),
               std::string::npos)
@@ -877,7 +887,7 @@ TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
         run.out, "texts: [img: nav_back_btn@2x] | 订单结果 | [img: nav_phone_btn] | 您的订单提交失败... | "
                  "信用卡信息有误，请核对后重新提交 | 重新预订"));
     // "重新预订" kept the first two screens.
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: HotelListViewController")) << last;
 }
 
@@ -910,7 +920,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
         }
     }
     // The submission ends on the result: the order taken.
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderViewController")) << last;
     EXPECT_NE(
         last.find(
@@ -938,9 +948,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
               std::string::npos)
         << "back on the saved-card form";
     // The result's back goes home.
-    EXPECT_EQ(saved.out.substr(saved.out.rfind("\nscreen: ") + 1).rfind("screen: RootViewController\n", 0),
-              0u)
-        << saved.out;
+    EXPECT_EQ(lastScreen(saved.out).rfind("\nscreen: RootViewController\n", 0), 0u) << saved.out;
 }
 
 TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyCannotDo) {

@@ -75,6 +75,42 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> screenInForce(const std::string& transcript, const std::vector<std::string>& step) {
+    static const std::string unchanged = "screen: unchanged (as in step ";
+    std::vector<std::string> out;
+    for (const std::string& line : step) {
+        if (line.rfind(unchanged, 0) != 0) {
+            out.push_back(line);
+            continue;
+        }
+        const std::string header =
+            "== " + line.substr(unchanged.size(), line.size() - unchanged.size() - 1) + ". ";
+        bool inside = false;
+        for (const std::string& earlier : lines(transcript)) {
+            if (earlier.rfind("== ", 0) == 0) {
+                if (inside)
+                    break;
+                inside = earlier.rfind(header, 0) == 0;
+                continue;
+            }
+            if (inside)
+                out.push_back(earlier);
+        }
+    }
+    return out;
+}
+
+std::string lastScreen(const std::string& transcript) {
+    const std::size_t header = transcript.rfind("\n== ");
+    std::vector<std::string> step = lines(transcript.substr(header == std::string::npos ? 0 : header + 1));
+    if (!step.empty())
+        step.erase(step.begin());
+    std::string text = "\n";
+    for (const std::string& line : screenInForce(transcript, step))
+        text += line + "\n";
+    return text;
+}
+
 bool hasLine(const std::string& text, const std::string& line) {
     auto all = lines(text);
     return std::find(all.begin(), all.end(), line) != all.end();
