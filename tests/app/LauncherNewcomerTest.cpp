@@ -202,5 +202,42 @@ TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKept
     EXPECT_EQ(runLauncher("--journey saved-card").status, 0);
 }
 
+// A step that leaves the screen as the step before left it prints one line naming the step that
+// printed it whole; its own lines print as ever; a step that changes any of it prints it whole,
+// and so does a dump.
+TEST(LauncherNewcomerTest, AnUnchangedScreenPrintsOneLine) {
+    const LauncherRun run = runScript("expect \"GuideView\"\nrequests\ndump\nwait 1\nscroll-to-end\n"
+                                      "tap [onStartButton:]\nexpect \"RootViewController\"\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct Row {
+        const char* step;
+        const char* first; // the step's first line
+        bool whole;        // the screen printed whole
+    };
+    const Row rows[] = {
+        {"launch", "screen: (none)", true},
+        {"expect \"GuideView\"", "screen: unchanged (as in step 1)", false},
+        {"requests", "all requests:", false},
+        {"dump", "MyWindow (0 0; 320 568)", true},
+        {"wait 1", "screen: unchanged (as in step 4)", false},
+        {"scroll-to-end", "screen: unchanged (as in step 4)", false},
+        {"tap [onStartButton:]", "screen: RootViewController", true},
+        {"expect \"RootViewController\"", "screen: unchanged (as in step 7)", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        const std::vector<std::string> step = lastStepOf(run.out, row.step);
+        ASSERT_FALSE(step.empty()) << run.out;
+        EXPECT_EQ(step[0].rfind(row.first, 0), 0u) << step[0];
+        EXPECT_EQ(!lineStarting(step, "texts: ").empty(), row.whole) << run.out;
+        EXPECT_EQ(!lineStarting(step, "screen: unchanged").empty(), !row.whole) << run.out;
+    }
+    // The launch's requests are its own lines; the requests step lists them again under its screen line.
+    EXPECT_FALSE(lineStarting(lastStepOf(run.out, "launch"), "request: GET /v20/").empty()) << run.out;
+    EXPECT_EQ(lineStarting(lastStepOf(run.out, "requests"), "screen: "), "screen: unchanged (as in step 1)");
+    // Read with the screen in force, a collapsed step shows what it left.
+    EXPECT_TRUE(hasLine(lastScreen(run.out), "screen: RootViewController")) << lastScreen(run.out);
+}
+
 } // namespace
 } // namespace lirvo::launcher
