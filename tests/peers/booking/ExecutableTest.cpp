@@ -123,8 +123,9 @@ TEST(ExecutableTest, StartsAndAnswersCurl) {
 }
 
 // The console lists every request answered, a body refused for its size as a call served.
+// (Its options written "--name=value", as the launcher takes them.)
 TEST(ExecutableTest, TheConsoleListsRefusedBodiesAsItListsServedCalls) {
-    ServiceProcess service({"--port", "0", "--data", booking::BookingServer::defaultDataDirectory()});
+    ServiceProcess service({"--port=0", "--data=" + booking::BookingServer::defaultDataDirectory()});
     ASSERT_TRUE(service.waitForOutput("listening on http://127.0.0.1:", 10000)) << service.output();
     const std::string port = service.port();
     ASSERT_FALSE(port.empty());
