@@ -783,11 +783,23 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     const std::string out = run.out;
     const std::size_t drag = out.find(" drag 60 300 120 0 == ");
     ASSERT_NE(drag, std::string::npos) << out;
-    // The menu is closed before the finger comes: the tab stack's own drag opens it.
-    const std::size_t before = out.rfind("\n==", drag);
+    // The menu is closed before the finger comes (the screen in force after the step before the
+    // drag): the tab stack's own drag opens it.
+    const std::size_t dragHeader = out.rfind("\n==", drag);
+    ASSERT_NE(dragHeader, std::string::npos);
+    const std::size_t before = out.rfind("\n==", dragHeader - 1);
     ASSERT_NE(before, std::string::npos);
-    const std::string waiting = out.substr(before, drag - before);
-    EXPECT_EQ(waiting.find("over it:"), std::string::npos) << waiting;
+    std::vector<std::string> waitingStep = lines(out.substr(before + 1, dragHeader - before - 1));
+    waitingStep.erase(waitingStep.begin());
+    const std::vector<std::string> waiting = screenInForce(out, waitingStep);
+    EXPECT_NE(std::find_if(waiting.begin(), waiting.end(),
+                           [](const std::string& line) { return line.rfind("texts: ", 0) == 0; }),
+              waiting.end())
+        << out.substr(before, dragHeader - before);
+    EXPECT_EQ(std::find_if(waiting.begin(), waiting.end(),
+                           [](const std::string& line) { return line.rfind("over it:", 0) == 0; }),
+              waiting.end())
+        << out.substr(before, dragHeader - before);
     const std::string menu = out.substr(drag, out.find("\n==", drag) - drag);
     EXPECT_NE(menu.find("\nover it: the side menu's cover (a tap closes the menu)\n"), std::string::npos)
         << menu;
