@@ -6,6 +6,7 @@
 #include "ServiceRuleLine.h"
 #include "foundation/encoding/BinaryText.h"
 #include "foundation/json/Json.h"
+#include "shell/AppTabBar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 
 namespace lirvo::launcher {
 
@@ -88,6 +90,17 @@ std::string counted(const Command& command) {
     if (std::stoi(command.argument) == 0)
         return command.verb + " counts from 1 (1 the first), not from 0: " + command.text();
     return {};
+}
+
+// The tab bar's tabs are the same on every screen that shows the bar.
+std::string tabNumber(const Command& command) {
+    if (std::string error = counted(command); !error.empty() || command.argument == "camera")
+        return error;
+    constexpr std::size_t kTabs = std::size(AppTabBar::kTabX);
+    if (std::stoul(command.argument) <= kTabs)
+        return {};
+    return "tap-tab takes 1 to " + std::to_string(kTabs) +
+           " (the tab bar's tabs) or camera: " + command.text();
 }
 
 std::string seconds(const Command& command) {
@@ -262,7 +275,7 @@ const std::vector<CommandEntry>& CommandTable::all() {
         {"pull", "", "pulls the table in view down to refresh it", E::kNothing, nullptr, &Launcher::pullStep,
          E::kNeedsApp | E::kTouch},
         {"tap-tab", "N | camera", "taps the tab bar's N-th tab (1 the first) or its camera button", E::kWord,
-         &counted, &Launcher::tapTabStep, E::kNeedsApp},
+         &tabNumber, &Launcher::tapTabStep, E::kNeedsApp},
         {"tap-at", "X Y", "touches the screen at a point", E::kWord, &point, &Launcher::tapAtStep,
          E::kNeedsApp | E::kTouch},
         {"drag", "X Y DX DY", "drags from a point by a distance", E::kWord, &dragDistance,
@@ -390,6 +403,25 @@ std::string CommandTable::argumentError(const Command& command) {
                (*entry->arguments == '\0' ? std::string("nothing") : std::string(entry->arguments)) + ": " +
                shown(command);
     return entry->check ? entry->check(command) : std::string();
+}
+
+std::string CommandTable::screenError(const Command& command, double width, double height) {
+    // Where a finger goes down; a drag may then move past the edge, as a finger leaves the glass.
+    if (command.verb != "tap-at" && command.verb != "long-press" && command.verb != "drag")
+        return {};
+    const std::optional<std::vector<double>> values =
+        numbers(command.argument, command.verb == "drag" ? 4 : 2);
+    if (!values)
+        return {};
+    const double x = (*values)[0];
+    const double y = (*values)[1];
+    if (x >= 0 && x < width && y >= 0 && y < height)
+        return {};
+    std::ostringstream size;
+    size << width << "x" << height;
+    return command.verb + " starts off the screen (" + size.str() + ": X from 0 to " +
+           std::to_string(static_cast<int>(width) - 1) + ", Y from 0 to " +
+           std::to_string(static_cast<int>(height) - 1) + "): " + command.text();
 }
 
 } // namespace lirvo::launcher

@@ -52,6 +52,9 @@ public:
     // Why the command cannot run whatever the screen shows: a verb no entry
     // has, an argument of a kind it does not take, a value it cannot take; empty when it can.
     static std::string argumentError(const Command& command);
+    // Why the command cannot run on a screen of that size (points): a touch that starts off it;
+    // empty when it can.
+    static std::string screenError(const Command& command, double width, double height);
 };
 
 } // namespace lirvo::launcher

@@ -321,7 +321,8 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     facts.appRunning = m_launcher->m_running;
     facts.inBackground = m_inBackground;
     facts.faultArmed = faultArmed;
-    m_listShown = printed.find("\nrows: ") != std::string::npos;
+    // What is on show, from the kit: a step that left the screen as it was prints it in one line.
+    m_listShown = m_launcher->m_running && !kit::tableRowsInView().empty();
     m_idleSpinner = m_launcher->m_running && !m_inBackground && !facts.requestsInFlight &&
                     !ExplorerInvariants::loadingShown().empty();
     if (std::optional<ExplorerInvariants::Broken> broken = m_invariants.afterStep(facts)) {

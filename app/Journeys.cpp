@@ -58,11 +58,22 @@ const std::pair<const char*, JourneyNeeds> kNeeds[] = {
     {"inter-app", kAnyScreenOrClock},
 };
 
+// The journeys that change the service (book, upload, add a guest), one a line: a second run
+// against the same service fails part-way (found by running each twice against one service).
+const char* const kChangeTheService[] = {
+    "booking",    "booking-refused", "booking-guests", "guarantee",
+    "saved-card", "photos",          "my-comments",    "failures",
+};
+
 std::vector<Journey> withNeeds(std::vector<Journey> journeys) {
-    for (Journey& journey : journeys)
+    for (Journey& journey : journeys) {
         for (const auto& [name, needs] : kNeeds)
             if (journey.name == name)
                 journey.needs = needs;
+        for (const char* name : kChangeTheService)
+            if (journey.name == name)
+                journey.needs.freshService = true;
+    }
     return journeys;
 }
 
@@ -99,9 +110,9 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              // The list sorted by price twice (cheapest first, then dearest first), then filtered: a
              // brand, breakfast, full hotels left out; the confirmed filter searches the list again.
-             "tap \"价格 \"",
-             "tap \"价格 \"",
-             "tap \"筛选 \"",
+             "tap \"价格\"",
+             "tap \"价格\"",
+             "tap \"筛选\"",
              "expect \"SiftViewController\"",
              "tap \"酒店品牌\"",
              "expect \"JiuDianPinPaiViewController\"",
@@ -396,7 +407,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap [closeViewController:]",
              "wait 1",
              "tap [collectButtonClicked:]",
-             "expect \"      已收藏\"",
+             "expect \"已收藏\"",
              "tap [navRightItemClicked:]",
              "press \"取消\"",
              "tap \"22平米 标准价\"",

@@ -16,6 +16,10 @@ struct JourneyNeeds {
     bool firstOfMonth{false};
     bool defaultSystem{false};    // --system 7.0: taps at the points of system 7's layout
     bool defaultInstalled{false}; // the peer apps installed by default (no --installed)
+    // It changes the service (books, uploads, adds a guest): against a --service kept running,
+    // a second run meets what the first left (a room booked out, a guest already there), so it
+    // expects a fresh service, and its failure there says so.
+    bool freshService{false};
 };
 
 // A named road through the app: the commands a user would type at the

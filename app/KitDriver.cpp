@@ -173,7 +173,11 @@ std::vector<std::string> uncontrolledViews() {
     for (const auto& view : window->subviews()) {
         if (view->viewController() != nullptr || view->isHidden() || view->alpha() <= 0.01)
             continue;
-        names.push_back(view->className());
+        // The clear control over the screen while the side menu is open: a tap on it closes the menu.
+        if (view->tag() == HomeTabBarController::kCoverTag && dynamic_cast<ui::Control*>(view.get()))
+            names.emplace_back("the side menu's cover (a tap closes the menu)");
+        else
+            names.push_back(view->className());
     }
     // The share panel lies in the screen's own view, yet covers it as the others do.
     for (const auto& panel : ui::test::findViews<ShareView>(*window))
@@ -242,12 +246,22 @@ std::shared_ptr<MyNavigationBar> visibleNavigationBar() {
     return frontMostVisible<MyNavigationBar>(*screen->view());
 }
 
-// How a bar item reads: its text, else the action it sends.
+// How a bar item reads: its text; else its picture as the texts line names it ("[img: NAME]"),
+// then the action it sends ("[navLeftItemClicked:]", what `tap [action:]` takes); else that action.
 std::string itemName(const ui::Button& button) {
     if (std::string text = button.currentTitle(); !text.empty())
         return "\"" + text + "\"";
     auto actions = button.actionsForControlEvent(ui::controlEvent::kTouchUpInside);
-    return "[" + (actions.empty() ? std::string() : actions.front()) + "]";
+    const std::string action = "[" + (actions.empty() ? std::string() : actions.front()) + "]";
+    for (const ui::ImagePtr& image : {button.currentImage(), button.currentBackgroundImage()}) {
+        if (image && !image->name().empty()) {
+            std::string name = image->name();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+                name.resize(name.size() - 4);
+            return "[img: " + name + "] " + action;
+        }
+    }
+    return action;
 }
 
 std::string pictureName(const ui::ImagePtr& image, const std::string& loadedAddress) {
@@ -330,25 +344,112 @@ std::vector<std::string> webPageLines() {
     return lines;
 }
 
+std::vector<std::string> webPageLinks() {
+    std::vector<std::string> links;
+    if (std::shared_ptr<web::WebView> page = visibleWebView(); page && !page->requestURL().empty())
+        for (const web::WebLink& link : page->page().links)
+            links.push_back(link.text);
+    return links;
+}
+
+namespace {
+
+// How a load came about, in a user's words.
+std::string loadCause(web::NavigationType type) {
+    switch (type) {
+    case web::NavigationType::LinkClicked:
+        return "a link";
+    case web::NavigationType::FormSubmitted:
+        return "a form";
+    case web::NavigationType::BackForward:
+        return "back or forward";
+    case web::NavigationType::Reload:
+        return "a reload";
+    case web::NavigationType::FormResubmitted:
+        return "a form sent again";
+    case web::NavigationType::Other:
+        break;
+    }
+    return "by the app";
+}
+
+// A failed load's error, by what it means where it has a name.
+std::string loadFailure(const std::string& error) {
+    static const std::pair<const char*, const char*> kNamed[] = {
+        {"NSURLErrorDomain -1001", "time-out"},           {"NSURLErrorDomain -999", "cancelled"},
+        {"NSURLErrorDomain -1000", "bad address"},        {"NSURLErrorDomain -1002", "unsupported address"},
+        {"NSURLErrorDomain -1004", "cannot connect"},     {"NSURLErrorDomain -1005", "connection lost"},
+        {"NSURLErrorDomain -1007", "too many redirects"}, {"WebKitErrorDomain 102", "interrupted"},
+    };
+    for (const auto& [code, name] : kNamed)
+        if (error == code)
+            return std::string(name) + ", " + error;
+    return error;
+}
+
+// "load: ADDRESS (CAUSE) OUTCOME".
+std::string loadLine(const web::WebView::LogEntry& entry) {
+    using Outcome = web::WebView::Outcome;
+    std::string line = "load: " + entry.url + " (" + loadCause(entry.type) + ") ";
+    if (entry.decision == web::WebView::Decision::Refused)
+        return line + "refused by the app";
+    switch (entry.outcome) {
+    case Outcome::Loading:
+        return line + "loading";
+    case Outcome::Finished:
+        return line + "finished " + std::to_string(entry.statusCode);
+    case Outcome::Failed:
+        return line + "failed (" + loadFailure(entry.failure) + ")";
+    case Outcome::Stopped:
+        return line + "stopped";
+    case Outcome::Redirected:
+        return line + "redirected " + std::to_string(entry.statusCode);
+    case Outcome::NotLoaded:
+        break;
+    }
+    return line + "not loaded";
+}
+
+} // namespace
+
 std::vector<std::string> newPageLoads() {
-    // Each web view's entries printed so far; a view that is gone drops out.
-    static std::vector<std::pair<std::weak_ptr<web::WebView>, std::size_t>> seen;
+    // Per web view: its entries printed so far, and those of them printed while still loading
+    // (a load that then fails or is stopped prints its end). A view that is gone drops out.
+    struct Seen {
+        std::weak_ptr<web::WebView> view;
+        std::size_t printed{0};
+        std::vector<std::size_t> loading;
+    };
+    static std::vector<Seen> seen;
     std::vector<std::string> lines;
     auto window = keyWindow();
     if (!window)
         return lines;
-    std::erase_if(seen, [](const auto& entry) { return entry.first.expired(); });
+    std::erase_if(seen, [](const Seen& entry) { return entry.view.expired(); });
     for (const auto& view : ui::test::findViews<web::WebView>(*window)) {
         auto known = std::find_if(seen.begin(), seen.end(),
-                                  [&](const auto& entry) { return entry.first.lock() == view; });
+                                  [&](const Seen& entry) { return entry.view.lock() == view; });
         if (known == seen.end()) {
-            seen.emplace_back(view, 0);
+            seen.push_back({view, 0, {}});
             known = seen.end() - 1;
         }
         const auto& log = view->loadLog();
-        for (std::size_t i = known->second; i < log.size(); ++i)
-            lines.push_back("load: " + log[i].description());
-        known->second = log.size();
+        std::erase_if(known->loading, [&](std::size_t at) {
+            if (at >= log.size())
+                return true;
+            const web::WebView::Outcome outcome = log[at].outcome;
+            if (outcome == web::WebView::Outcome::Loading)
+                return false;
+            if (outcome == web::WebView::Outcome::Failed || outcome == web::WebView::Outcome::Stopped)
+                lines.push_back(loadLine(log[at]));
+            return true;
+        });
+        for (std::size_t i = known->printed; i < log.size(); ++i) {
+            lines.push_back(loadLine(log[i]));
+            if (log[i].outcome == web::WebView::Outcome::Loading)
+                known->loading.push_back(i);
+        }
+        known->printed = log.size();
     }
     return lines;
 }

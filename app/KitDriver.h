@@ -63,8 +63,8 @@ std::vector<ui::ViewController*> visibleChain();
 std::string title();
 // The texts a user sees, in reading order.
 std::vector<std::string> visibleTexts();
-// Visible views of the key window that belong to no screen (a guide, a cover),
-// then the first-use hints up on the screen.
+// Visible views of the key window that belong to no screen (a guide; the side
+// menu's cover, by that name), then the first-use hints up on the screen.
 std::vector<std::string> uncontrolledViews();
 // Per table in view, the rows in view as "row texts".
 std::vector<std::vector<std::string>> tableRowsInView();
@@ -79,7 +79,8 @@ bool finishComposer(const std::string& result, std::string* reason);
 // The title on the visible screen's MyNavigationBar; empty without one.
 std::string navigationBarTitle();
 // The items of that bar, left then right: a text item as "\"清空\"", a
-// picture (or invisible) item by its action, "[menuItemClicked:]".
+// picture item by its picture and its action, "[img: nav_menu_btn]
+// [menuItemClicked:]", an invisible one by its action alone.
 std::vector<std::string> navigationBarItems();
 // The remote pictures in view, in tree order: the placeholder's file name
 // until the picture is there, then its address.
@@ -92,8 +93,12 @@ std::string dump();
 // The page of the front-most visible web view: "page: TITLE" and
 // "links: A | B"; nothing without one.
 std::vector<std::string> webPageLines();
+// The texts of the links of the front-most visible web view's page, in its order.
+std::vector<std::string> webPageLinks();
 // The loads of every web view on screen not printed before, one line each:
-// "load: ADDRESS TYPE DECISION OUTCOME".
+// "load: ADDRESS (CAUSE) OUTCOME" ("(by the app) finished 200", "(a link)
+// refused by the app"); then the end of one printed while loading that
+// failed or was stopped since ("(by the app) failed (time-out, ...)").
 std::vector<std::string> newPageLoads();
 
 // ---- touching ----

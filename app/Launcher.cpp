@@ -88,6 +88,7 @@
 #include <thread>
 #include <typeinfo>
 #include <unistd.h>
+#include <utility>
 
 namespace lirvo::launcher {
 
@@ -240,8 +241,29 @@ bool Launcher::fail(int code, const std::string& line) {
     if (m_exitCode == kSuccess)
         m_exitCode = code;
     m_lastFailure = stable(line);
-    m_err << "lirvo: " << m_scriptPlace << m_lastFailure << std::endl;
+    // A step of a journey, a script or the prompt tells its failure after its header (runLine).
+    if (m_holdFailures) {
+        m_heldFailures.push_back(m_lastFailure);
+        return false;
+    }
+    m_err << "lirvo: " << m_lastFailure << std::endl;
     return false;
+}
+
+bool Launcher::runLine(const std::string& line, const std::string& place) {
+    const int printed = m_step;
+    m_holdFailures = true;
+    const bool ok = step(line);
+    m_holdFailures = false;
+    const std::vector<std::string> failures = std::exchange(m_heldFailures, {});
+    // The transcript shows the failing step's header even when the failure came before anything of
+    // it printed, and shows it before the failure is told: on a terminal the two streams interleave.
+    if (!ok && m_step == printed)
+        printStep(line, {"failed: " + m_lastFailure});
+    m_out.flush();
+    for (const std::string& failure : failures)
+        m_err << "lirvo: " << place << "step " << m_step << ": " << failure << std::endl;
+    return ok;
 }
 
 std::string Launcher::visibleScreenName() const {
@@ -282,7 +304,7 @@ int Launcher::run() {
         const Journey* journey =
             Journeys::find(m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey);
         for (const std::string& line : journey->beforeLaunch)
-            if (!step(line))
+            if (!runLine(line))
                 return m_exitCode;
     }
     if (!launchApp())

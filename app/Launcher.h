@@ -68,6 +68,10 @@ public:
     bool launchApp(const std::string& header = "launch");
     // Runs one command line as a step; false when it failed (exit code set).
     bool step(const std::string& line);
+    // The same for a line of a journey, a script or the prompt: a failure prints after the step's
+    // header (printed for it when the step printed none), as "lirvo: PLACE step N: ..." (PLACE
+    // "FILE:LINE: " for a script's line).
+    bool runLine(const std::string& line, const std::string& place = {});
     int exitCode() const { return m_exitCode; }
     std::string visibleScreenName() const;
 
@@ -177,13 +181,14 @@ private:
     // ---- printing ----
     // The header, the step's own notes (a result, a dump), then what the user sees.
     void printStep(const std::string& header, const std::vector<std::string>& notes = {});
+    // What the user sees, or one line saying it is as the step that last printed it left it.
     void printScreen();
-    // The visible screen's own bar (its items) and the remote pictures in view.
-    void printNavigationBar();
-    void printRemotePictures();
-
+    // The lines of what the user sees: the screen, the selected tab and the loading overlays, the
+    // views over it, the title, the screen's own bar and the remote pictures in view, a page, the
+    // texts, the rows, a map, a composer, the alerts.
+    std::vector<std::string> screenLines();
     // The selected tab and the loading overlays on the screen.
-    void printShellState();
+    void addShellState(std::vector<std::string>& out);
     // How many outside interfaces the transcript lists calls of.
     static std::size_t outsideInterfaceCount();
     void printRequests();
@@ -191,7 +196,9 @@ private:
     std::string stable(std::string text) const;
     // Adds the app's shared device id (as it is now) to those `stable` masks.
     void rememberDeviceId() const;
-    bool onScreen(const std::string& text) const;
+    // What an expect may find: the texts a user sees, the screen's class name, its title, the
+    // views over it and the open alerts' texts; nothing while the app is not running.
+    std::vector<std::string> shownTexts() const;
     // What a command a finger gives says while an alert takes every touch; empty without one.
     std::string alertInTheWay(const Command& command);
 
@@ -201,6 +208,8 @@ private:
     bool loadScript(const std::string& path);
     // The lines of a script from `file` ("-" for standard input), checked as loadScript says.
     bool readScript(std::istream& file, const std::string& path);
+    // Whether the command works only with the booking stand-in of this process (not --service).
+    static bool embeddedServiceOnly(const Command& command);
     // Whether this run suits the journey (JourneyNeeds); false with the line printed.
     bool journeyFits(const Journey& journey);
     // Whether a kept --home can be made and written; false with the line printed.
@@ -233,12 +242,17 @@ private:
     std::shared_ptr<core::NotificationObserver> m_backgroundObserver;
     bool m_running{false};
     int m_step{0};
+    // The screen as last printed whole, and at which step; the next step prints it whole (a dump).
+    std::vector<std::string> m_screenShown;
+    int m_screenShownAt{0};
+    bool m_wholeScreenNext{false};
     int m_exitCode{kSuccess};
     // What was printed already, so each step shows only its own.
     std::vector<std::size_t> m_callsSeen;
     bool m_interactive{false};
-    // While a script's step runs: "FILE:LINE: ", put before its failure.
-    std::string m_scriptPlace;
+    // While runLine runs a step: its failures, told once its header is out.
+    bool m_holdFailures{false};
+    std::vector<std::string> m_heldFailures;
     // What the last failure said (stable), for the failing step's header.
     std::string m_lastFailure;
     // Every shared device id the app has held this run, as written, in upper and in lower case.

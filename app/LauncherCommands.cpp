@@ -8,6 +8,7 @@
 #include "CommandTable.h"
 #include "KitDriver.h"
 #include "LauncherText.h"
+#include "TextMatch.h"
 #include "core/Clock.h"
 #include "foundation/json/Json.h"
 #include "shell/AppDelegate.h"
@@ -71,6 +72,10 @@ bool Launcher::execute(const Command& command) {
     // A journey's line and one typed at the prompt get the script check's word for a bad argument.
     if (const std::string error = CommandTable::argumentError(command); !error.empty())
         return fail(kStepFailed, error);
+    if (const std::string error =
+            CommandTable::screenError(command, LauncherOptions::kScreenWidth, m_options.screenHeight);
+        !error.empty())
+        return fail(kStepFailed, error);
     if (entry->run == nullptr)
         return fail(kStepFailed, command.verb + " belongs to the prompt: " + command.text());
     if ((entry->traits & CommandEntry::kNeedsApp) && !m_running)
@@ -99,9 +104,9 @@ std::string Launcher::alertInTheWay(const Command& command) {
     return "an alert is in the way of " + command.text() + ": " + name + " (press one of its buttons first)";
 }
 
-bool Launcher::onScreen(const std::string& text) const {
+std::vector<std::string> Launcher::shownTexts() const {
     if (!m_running)
-        return false;
+        return {};
     std::vector<std::string> seen = kit::visibleTexts();
     seen.push_back(kit::visibleScreenName());
     seen.push_back(kit::title());
@@ -112,7 +117,7 @@ bool Launcher::onScreen(const std::string& text) const {
         seen.push_back(alert.message);
         seen.insert(seen.end(), alert.buttons.begin(), alert.buttons.end());
     }
-    return std::find(seen.begin(), seen.end(), text) != seen.end();
+    return seen;
 }
 
 // ---- the screen's own commands ----
@@ -138,13 +143,23 @@ bool Launcher::requestsStep(const Command& command) {
 }
 
 bool Launcher::tapStep(const Command& command) {
-    const bool tapped = command.kind == Command::ArgumentKind::Text
-                            ? kit::tapText(command.argument, command.occurrence - 1)
-                            : kit::tapAction(command.argument);
+    const bool byText = command.kind == Command::ArgumentKind::Text;
+    // The text as shown, padding and all (a page's links among what is shown).
+    std::vector<std::string> shown;
+    if (byText) {
+        shown = kit::webPageLinks();
+        const std::vector<std::string> texts = kit::visibleTexts();
+        shown.insert(shown.end(), texts.begin(), texts.end());
+    }
+    const bool tapped =
+        byText ? kit::tapText(TextMatch::find(command.argument, shown).value_or(command.argument),
+                              command.occurrence - 1)
+               : kit::tapAction(command.argument);
     if (!tapped) {
         if (const std::string alert = alertInTheWay(command); !alert.empty())
             return fail(kStepFailed, alert);
-        return fail(kStepFailed, "nothing to tap on the screen for " + command.text());
+        return fail(kStepFailed, "nothing to tap on the screen for " + command.text() +
+                                     (byText ? TextMatch::missNote(command.argument, shown) : std::string()));
     }
     return stepDone(command, settle());
 }
@@ -207,7 +222,9 @@ bool Launcher::backStep(const Command& command) {
     // The user taps the back control the screen shows, as nothing else can go back.
     if (!kit::back())
         return fail(kStepFailed, "no back control on the screen of " + kit::visibleScreenName() +
-                                     " (drag-back drags a screen away where it follows the finger)");
+                                     " (no back arrow or back button shows; drag-back drags the screen "
+                                     "from the left edge instead, which on a first screen uncovers the side "
+                                     "menu)");
     return stepDone(command, settle());
 }
 
@@ -281,6 +298,7 @@ bool Launcher::dumpStep(const Command& command) {
         notes.push_back(tree.substr(start, end - start));
         start = end + 1;
     }
+    m_wholeScreenNext = true;
     return stepDone(command, true, notes);
 }
 
@@ -293,8 +311,10 @@ bool Launcher::composeStep(const Command& command) {
 }
 
 bool Launcher::expectStep(const Command& command) {
-    if (!onScreen(command.argument))
-        return fail(kStepFailed, "expected " + command.text().substr(7) + " is not on the screen");
+    const std::vector<std::string> shown = shownTexts();
+    if (!TextMatch::find(command.argument, shown))
+        return fail(kStepFailed, "expected " + command.text().substr(7) + " is not on the screen" +
+                                     TextMatch::missNote(command.argument, shown));
     return stepDone(command, true);
 }
 

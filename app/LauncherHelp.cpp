@@ -15,10 +15,11 @@ const char* const kExitCodes =
     "  0  every step ran (or the prompt ended with quit or Ctrl-D)\n"
     "  1  a step failed: an expect whose text is not on the screen, nothing to tap, type into or scroll,\n"
     "     an alert in the way, no back control, a command the screen cannot take, timers that kept\n"
-    "     coming due, a wait past the year 2260 (a script's step names FILE:LINE)\n"
-    "  2  nothing ran: an unknown option or a bad value of one, a script that cannot be read or whose\n"
-    "     line is not a command or has a bad argument (FILE:LINE), a journey that needs what the options\n"
-    "     changed, a home that cannot be made or written\n"
+    "     coming due, a wait past the year 2260 (the failure names the step, and a script's FILE:LINE)\n"
+    "  2  nothing ran: an unknown option, a bad value of one or one given twice, a script that cannot be\n"
+    "     read or whose line is not a command or has a bad argument (FILE:LINE; a tab the bar lacks, a\n"
+    "     touch off the screen), a journey that needs what the options changed (or the stand-in of this\n"
+    "     process, not --service), a home that cannot be made or written\n"
     "  3  a failure nobody in the app caught (crash ends the app through the same handler, exit 0)\n"
     "  4  the service cannot be reached, a stand-in cannot start, or a request got no answer within\n"
     "     10 s of real time (the requests and pages still waiting are named)\n"
@@ -74,7 +75,7 @@ std::string LauncherHelp::full() {
            "usage: lirvo [options]   (then the prompt, on a terminal: help lists the commands, Ctrl-C\n"
            "                          cancels the line, quit or Ctrl-D ends the run; the history is kept\n"
            "                          in ~/.lirvo_history, readable by its owner only)\n\n"
-           "options:\n" +
+           "options (--name value or --name=value, each once):\n" +
            optionTable() + "\nstep commands (in journeys, scripts and at the prompt):\n" + commandTable() +
            "\n" + kExitCodes;
 }

@@ -239,8 +239,12 @@ const char* LauncherOptions::usage() {
 
 std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* const* argv, std::string* error) {
     LauncherOptions options;
+    std::vector<const OptionEntry*> given;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        // "--name value" or "--name=value", as other programs take them.
+        const std::string word = argv[i];
+        const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+        const std::string arg = word.substr(0, equals);
         const auto entry = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionEntry& option) {
             return arg == option.name || (option.alias != nullptr && arg == option.alias);
         });
@@ -248,8 +252,21 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
             *error = "unknown option " + arg;
             return std::nullopt;
         }
+        // A second one would silently win over the first: which the user meant is not ours to guess.
+        if (std::find(given.begin(), given.end(), &*entry) != given.end()) {
+            *error = std::string(entry->name) + " is given twice";
+            return std::nullopt;
+        }
+        given.push_back(&*entry);
         std::string value;
-        if (*entry->value != '\0') {
+        if (*entry->value == '\0') {
+            if (equals != std::string::npos) {
+                *error = arg + " takes no value";
+                return std::nullopt;
+            }
+        } else if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else {
             if (i + 1 >= argc) {
                 *error = arg + " needs a value";
                 return std::nullopt;

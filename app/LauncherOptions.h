@@ -23,6 +23,7 @@ struct OptionEntry {
 struct LauncherOptions {
     static constexpr double kDefaultLatitude = 31.2301;
     static constexpr double kDefaultLongitude = 121.4702;
+    static constexpr int kScreenWidth = 320; // points, either screen
     static constexpr int kDefaultScreenHeight = 568;
     static constexpr const char* kDefaultNow = "2013-05-01 09:00";
     // The years --now may name: the manual clock counts nanoseconds since 1970
@@ -30,7 +31,9 @@ struct LauncherOptions {
     // months ahead: the clock stays before 2261 (kClockEnd).
     static constexpr int kFirstYear = 1970;
     static constexpr int kLastYear = 2260;
-    static constexpr double kClockEnd = 9183110400; // 2261-01-01 00:00 UTC, seconds since 1970
+    // The clock's end as --now reads the time, in Asia/Shanghai (eight hours before it is in UTC):
+    // 2261-01-01 00:00 there, seconds since 1970.
+    static constexpr double kClockEnd = 9183110400 - 8 * 3600;
 
     std::string journey; // empty: the default journey (unless a script is given)
     bool listJourneys{false};

@@ -54,7 +54,7 @@ void Launcher::runPrompt() {
             continue;
         }
         // At the prompt a failed step is told and the conversation goes on.
-        if (!step(*line))
+        if (!runLine(*line))
             m_exitCode = kSuccess;
     }
     m_out << "\n";

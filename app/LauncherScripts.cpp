@@ -7,6 +7,7 @@
 #include "Journeys.h"
 #include "LauncherText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,12 +19,25 @@ namespace lirvo::launcher {
 
 using launcherText::join;
 
+bool Launcher::embeddedServiceOnly(const Command& command) {
+    const CommandEntry* entry = CommandTable::find(command.verb);
+    return entry != nullptr && (entry->traits & CommandEntry::kEmbeddedService) != 0;
+}
+
 bool Launcher::runJourney() {
     const std::string name = m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey;
     const Journey* journey = Journeys::find(name);
     for (const std::string& line : journey->commands) {
-        if (!step(line))
+        if (!runLine(line)) {
+            // What an earlier run left on a service kept running is the likely cause.
+            if (journey->needs.freshService && !m_options.service.empty())
+                m_err << "lirvo: " << name
+                      << " changes the service (it books, uploads or adds a guest) and expects a fresh one: "
+                         "start the service at "
+                      << m_options.service << " again (scripts/run --serve) before running it again"
+                      << std::endl;
             return false;
+        }
     }
     return true;
 }
@@ -56,9 +70,11 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
         // Every line's verb and arguments, from the command table, before the app launches.
         if (command)
             error = CommandTable::argumentError(*command);
+        if (error.empty() && command)
+            error =
+                CommandTable::screenError(*command, LauncherOptions::kScreenWidth, m_options.screenHeight);
         // Against a running service the stand-in's reply script and inbox are not there.
-        if (error.empty() && command && !m_options.service.empty() &&
-            (CommandTable::find(command->verb)->traits & CommandEntry::kEmbeddedService))
+        if (error.empty() && command && !m_options.service.empty() && embeddedServiceOnly(*command))
             error = command->verb + " works with the embedded booking stand-in, not with --service " +
                     m_options.service;
         if (!error.empty())
@@ -125,6 +141,25 @@ bool Launcher::journeyFits(const Journey& journey) {
                                                   : join(*m_options.installed, ",")));
         }
     }
+    // Against a running service the stand-in's reply script and inbox are not there: the
+    // commands the script check refuses under --service, asked of every line of the journey.
+    if (!m_options.service.empty()) {
+        std::vector<std::string> verbs;
+        for (const std::vector<std::string>* lines : {&journey.beforeLaunch, &journey.commands})
+            for (const std::string& line : *lines) {
+                std::string error;
+                const std::optional<Command> command = Command::parse(line, &error);
+                if (command && embeddedServiceOnly(*command) &&
+                    std::find(verbs.begin(), verbs.end(), command->verb) == verbs.end())
+                    verbs.push_back(command->verb);
+            }
+        if (!verbs.empty()) {
+            needs.push_back("the booking stand-in of this process (for its " + join(verbs, " and ") +
+                            " steps)");
+            fits = false;
+            given.push_back("--service " + m_options.service);
+        }
+    }
     if (fits)
         return true;
     std::string line = journey.name + " needs ";
@@ -167,17 +202,9 @@ bool Launcher::runScript() {
                 continue;
             }
         }
-        // A step that fails names its line; the transcript shows its header even when the
-        // failure came before anything of it printed.
-        m_scriptPlace = m_options.scriptFile + ":" + std::to_string(number) + ": ";
-        const int printed = m_step;
-        const bool ok = step(line);
-        m_scriptPlace.clear();
-        if (!ok) {
-            if (m_step == printed)
-                printStep(line, {"failed: " + m_lastFailure});
+        // A step that fails names its line and its step.
+        if (!runLine(line, m_options.scriptFile + ":" + std::to_string(number) + ": "))
             return false;
-        }
     }
     return true;
 }

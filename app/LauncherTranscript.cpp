@@ -6,6 +6,7 @@
 #include "KitDriver.h"
 #include "LauncherText.h"
 #include "MapPage.h"
+#include "TextMatch.h"
 #include "connect/HeronOAuth.h"
 #include "connect/SharedUDIDScheme.h"
 #include "core/Clock.h"
@@ -150,8 +151,26 @@ void Launcher::printStep(const std::string& header, const std::vector<std::strin
 void Launcher::printScreen() {
     if (!m_running) {
         m_out << "app: not running\n";
+        m_screenShown.clear();
         return;
     }
+    std::vector<std::string> lines = screenLines();
+    // A screen the step left as it was says so in one line, so what changed stands out; a step
+    // that changes any of it prints it whole, so each such step reads on its own. A dump prints it
+    // whole always.
+    if (!m_wholeScreenNext && !m_screenShown.empty() && lines == m_screenShown) {
+        m_out << "screen: unchanged (as in step " << m_screenShownAt << ")\n";
+        return;
+    }
+    m_wholeScreenNext = false;
+    for (const std::string& line : lines)
+        m_out << line << "\n";
+    m_screenShown = std::move(lines);
+    m_screenShownAt = m_step;
+}
+
+std::vector<std::string> Launcher::screenLines() {
+    std::vector<std::string> out;
     std::string screen = kit::visibleScreenName();
     std::string line = "screen: " + (screen.empty() ? std::string("(none)") : screen);
     if (auto placeholder = std::dynamic_pointer_cast<PlaceholderScreen>(kit::visibleScreen())) {
@@ -160,32 +179,35 @@ void Launcher::printScreen() {
             line += ": " + placeholder->values().description();
         line += ")";
     }
-    m_out << stable(line) << "\n";
-    printShellState();
+    out.push_back(stable(line));
+    addShellState(out);
     const std::vector<std::string> covers = kit::uncontrolledViews();
     if (!covers.empty())
-        m_out << "over it: " << join(covers, ", ") << "\n";
+        out.push_back("over it: " + join(covers, ", "));
     const std::string title = kit::title();
     if (!title.empty())
-        m_out << "title: " << stable(title) << "\n";
-    printNavigationBar();
-    printRemotePictures();
-    for (const std::string& line : kit::webPageLines())
-        m_out << stable(oneLine(line)) << "\n";
+        out.push_back("title: " + stable(title));
+    if (const std::vector<std::string> items = kit::navigationBarItems(); !items.empty())
+        out.push_back(stable("bar: " + join(items, " | ")));
+    if (const std::vector<std::string> pictures = kit::remotePictures(); !pictures.empty())
+        out.push_back(stable("pictures: " + join(pictures, " | ")));
+    for (const std::string& page : kit::webPageLines())
+        out.push_back(stable(oneLine(page)));
     std::vector<std::string> texts;
+    // A text padded with blanks shows them, in quotes.
     for (const auto& text : kit::visibleTexts())
-        texts.push_back(oneLine(text));
-    m_out << "texts: " << (texts.empty() ? std::string("(none)") : stable(join(texts, " | "))) << "\n";
+        texts.push_back(oneLine(TextMatch::marked(text)));
+    out.push_back("texts: " + (texts.empty() ? std::string("(none)") : stable(join(texts, " | "))));
     for (const auto& rows : kit::tableRowsInView()) {
         std::vector<std::string> shown;
         for (const auto& row : rows)
             shown.push_back(oneLine(row));
-        m_out << "rows: " << (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))) << "\n";
+        out.push_back("rows: " + (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))));
     }
-    for (const auto& line : mapPage::lines())
-        m_out << stable(oneLine(line)) << "\n";
-    for (const auto& line : kit::composerLines())
-        m_out << stable(oneLine(line)) << "\n";
+    for (const auto& map : mapPage::lines())
+        out.push_back(stable(oneLine(map)));
+    for (const auto& composer : kit::composerLines())
+        out.push_back(stable(oneLine(composer)));
     for (const auto& alert : kit::alerts()) {
         // An alert without a title shows its message after the slash alone ("alert: / ...").
         std::string text = alert.kind + ":" + (alert.title.empty() ? "" : " " + oneLine(alert.title));
@@ -193,20 +215,9 @@ void Launcher::printScreen() {
             text += " / " + oneLine(alert.message);
         for (const auto& button : alert.buttons)
             text += " [" + button + "]";
-        m_out << stable(text) << "\n";
+        out.push_back(stable(text));
     }
-}
-
-void Launcher::printNavigationBar() {
-    const std::vector<std::string> items = kit::navigationBarItems();
-    if (!items.empty())
-        m_out << stable("bar: " + join(items, " | ")) << "\n";
-}
-
-void Launcher::printRemotePictures() {
-    const std::vector<std::string> pictures = kit::remotePictures();
-    if (!pictures.empty())
-        m_out << stable("pictures: " + join(pictures, " | ")) << "\n";
+    return out;
 }
 
 void Launcher::printRequests() {
@@ -263,18 +274,18 @@ void Launcher::printOutsideCalls() {
         m_out << stable(line) << "\n";
 }
 
-void Launcher::printShellState() {
+void Launcher::addShellState(std::vector<std::string>& out) {
     if (std::optional<kit::TabInfo> tab = kit::selectedTab()) {
         // As tap-tab counts: 1 the first.
-        m_out << "tab: " << tab->index + 1;
+        std::string line = "tab: " + std::to_string(tab->index + 1);
         if (!tab->icon.empty())
-            m_out << " " << tab->icon;
+            line += " " + tab->icon;
         if (tab->barHidden)
-            m_out << " (bar hidden)";
-        m_out << "\n";
+            line += " (bar hidden)";
+        out.push_back(line);
     }
     for (const std::string& overlay : kit::loadingOverlays())
-        m_out << "loading: " << oneLine(overlay) << "\n";
+        out.push_back("loading: " + oneLine(overlay));
 }
 
 } // namespace lirvo::launcher

@@ -14,6 +14,7 @@
 #include "booking/PlaceEndpoints.h"
 #include "booking/SearchEndpoints.h"
 #include "serving/AcceptedSockets.h"
+#include "serving/ExclusivePort.h"
 #include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
@@ -219,7 +220,7 @@ bool BookingServer::start(std::string* error) {
     impl->http.set_tcp_nodelay(true);
     impl->http.set_keep_alive_max_count(kRequestsPerConnection);
     impl->http.set_socket_options([raw](socket_t socket) {
-        httplib::default_socket_options(socket);
+        serving::ExclusivePort::setSocketOptions(socket);
         raw->listeningSocket = socket;
     });
     // `raw` lives as long as the server thread: stop() joins it before the Impl goes.
@@ -233,14 +234,9 @@ bool BookingServer::start(std::string* error) {
     impl->http.Post(".*", withBody);
     impl->http.Put(".*", withBody);
 
-    int port = m_options.port == 0
-                   ? impl->http.bind_to_any_port(m_options.host)
-                   : (impl->http.bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
-    if (port <= 0) {
-        if (error)
-            *error = "cannot listen on " + m_options.host + ":" + std::to_string(m_options.port);
+    const int port = serving::ExclusivePort::bind(impl->http, m_options.host, m_options.port, error, true);
+    if (port <= 0)
         return false;
-    }
     // The library listens with a backlog of 5: many clients connecting at
     // once would find it full and wait a second to try again. Listening
     // again only sets a longer one.
@@ -318,6 +314,11 @@ void BookingServer::refuseBody(const httplib::Request& request, httplib::Respons
         overLimit || length.empty() || end == length.c_str() || declared > m_options.maxRequestBodyBytes;
     response.status = tooLarge ? 413 : 400;
     response.set_content(tooLarge ? "request body too large" : "request body unreadable", "text/plain");
+    // The console lists it as it lists a call served: it was answered, if not served.
+    if (m_options.printRequests) {
+        std::printf("%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
+        std::fflush(stdout);
+    }
 }
 
 void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::Response& response,

@@ -60,10 +60,12 @@ Reply search(Call& call) {
     if (!byPosition && (cityId.empty() || catalog.city(cityId) == nullptr))
         return Reply::fail("请选择城市");
     // Dates and the page as the service reads them: a date that is no day of
-    // the calendar, or a page before the first, is refused.
-    for (const char* key : {"tm1", "tm2"})
-        if (!call.value(key).empty() && !DayText::parse(call.value(key)))
-            return Reply::fail("入住日期或离店日期有误");
+    // the calendar, a stay that ends before it begins (or is longer than the
+    // plans' call takes), or a page before the first, is refused, as the
+    // plans' call refuses the same dates.
+    if ((!call.value("tm1").empty() || !call.value("tm2").empty()) &&
+        !F::stay(call.value("tm1"), call.value("tm2"), call.today()))
+        return Reply::fail("入住日期或离店日期有误");
     if (call.has("page") && call.intValue("page", 0) < 1)
         return Reply::fail("页码有误");
     double radius = call.has("juli") ? core::text::doubleValue(call.value("juli"))

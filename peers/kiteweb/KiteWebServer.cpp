@@ -4,6 +4,7 @@
 
 #include "kiteweb/KiteCertificate.h"
 #include "serving/AcceptedSockets.h"
+#include "serving/ExclusivePort.h"
 #include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
@@ -141,17 +142,13 @@ bool KiteWebServer::start(std::string* error) {
         serve(false, request, response);
     });
 
-    auto bind = [&](auto& server, int port) {
-        return port == 0 ? server.bind_to_any_port(m_options.host)
-                         : (server.bind_to_port(m_options.host, port) ? port : -1);
-    };
-    impl->securePort = bind(*impl->secure, m_options.openApiPort);
-    impl->plainPort = bind(impl->plain, m_options.plainPort);
-    if (impl->securePort <= 0 || impl->plainPort <= 0) {
-        if (error)
-            *error = "cannot listen on " + m_options.host;
+    impl->securePort =
+        serving::ExclusivePort::bind(*impl->secure, m_options.host, m_options.openApiPort, error);
+    if (impl->securePort <= 0)
         return false;
-    }
+    impl->plainPort = serving::ExclusivePort::bind(impl->plain, m_options.host, m_options.plainPort, error);
+    if (impl->plainPort <= 0)
+        return false;
     m_script.reset();
     impl->secureListener.start(*impl->secure, impl->securePort);
     impl->plainListener.start(impl->plain, impl->plainPort);

@@ -1,6 +1,7 @@
 #include "robin/RobinApiServer.h"
 
 #include "core/Url.h"
+#include "serving/ExclusivePort.h"
 #include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
@@ -153,12 +154,9 @@ bool RobinApiServer::start(std::string* error) {
                                                  "error_uri=%2Foauth2%2Fauthorize&error=access_denied"
                                                  "&error_description=user%20denied&error_code=21330"));
     });
-    const int port = impl->http.bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
-        if (error)
-            *error = "cannot listen on 127.0.0.1";
+    const int port = serving::ExclusivePort::bind(impl->http, "127.0.0.1", 0, error);
+    if (port <= 0)
         return false;
-    }
     m_port = port;
     impl->listener.start(impl->http, port);
     m_impl = std::move(impl);

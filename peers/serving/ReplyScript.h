@@ -27,7 +27,7 @@ namespace serving {
 template <typename Rule> class ReplyScript final {
 public:
     struct Decision {
-        double delaySeconds{0};    // the sum of the delays that apply
+        double delaySeconds{0};    // the delay that applies: the first delay rule's
         std::optional<Rule> final; // the first final rule; empty: the service answers
     };
 
@@ -36,21 +36,27 @@ public:
         m_rules.push_back(std::move(rule));
     }
 
-    // Consumes the rules that apply to one request on `path`: the delays up
-    // to the first final rule, and that rule.
+    // Consumes the rules that apply to one request on `path`: the first
+    // delay before the first final rule, and that rule. At most one delay
+    // applies, as one final rule does: a later delay that matches is left
+    // for the next request (two delays of 5 s are two delayed requests, not
+    // one request delayed past what a step waits).
     Decision decide(const std::string& path) {
         std::lock_guard lock(m_mutex);
         Decision decision;
+        bool delayed = false;
         for (auto it = m_rules.begin(); it != m_rules.end();) {
-            if (it->path != path && it->path != "*") {
+            if ((it->path != path && it->path != "*") || (delayed && isDelay(*it))) {
                 ++it;
                 continue;
             }
             const bool isFinal = !isDelay(*it);
-            if (isFinal)
+            if (isFinal) {
                 decision.final = *it;
-            else
-                decision.delaySeconds += delayOf(*it);
+            } else {
+                decision.delaySeconds = delayOf(*it);
+                delayed = true;
+            }
             if (it->remaining > 0 && --it->remaining == 0)
                 it = m_rules.erase(it);
             else

@@ -1,5 +1,6 @@
 #include "usagestats/Collector.h"
 
+#include "serving/ExclusivePort.h"
 #include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
 
@@ -140,11 +141,11 @@ bool Collector::start(std::string* error, int port) {
     };
     impl->http.Post(".*", handler);
     impl->http.Get(".*", handler);
-    const int bound = port == 0 ? impl->http.bind_to_any_port("127.0.0.1")
-                                : (impl->http.bind_to_port("127.0.0.1", port) ? port : -1);
+    std::string reason;
+    const int bound = serving::ExclusivePort::bind(impl->http, "127.0.0.1", port, &reason);
     if (bound <= 0) {
         if (error)
-            *error = "the collector cannot listen on 127.0.0.1:" + std::to_string(port);
+            *error = "the collector " + reason;
         return false;
     }
     impl->port = bound;

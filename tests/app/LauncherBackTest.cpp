@@ -45,9 +45,9 @@ TEST(LauncherBackTest, BackTapsTheBackControlTheScreenShows) {
         {"the hotel list turned to its map",
          std::string(kBackToHome) + "tap [selSearchButton:]\n"
                                     "tap [mapButtonClicked:]\nback\n",
-         1, "no back control on the screen of HotelListViewController (drag-back"},
+         1, "no back control on the screen of HotelListViewController (no back arrow or back button shows"},
         {"a tab's root screen", std::string(kBackToHome) + "back\n", 1,
-         "no back control on the screen of RootViewController (drag-back"},
+         "no back control on the screen of RootViewController (no back arrow or back button shows"},
         {"the login presented over the tabs",
          std::string(kBackToHome) + "tap-tab camera\nexpect \"LoginViewController\"\n"
                                     "back\nexpect \"RootViewController\"\n",
@@ -77,7 +77,7 @@ TEST(LauncherBackTest, TheOrderResultsBackBooksNothingTwice) {
          at = all.find("POST /v20/postBook.php", at + 1))
         ++booked;
     EXPECT_EQ(booked, 1u) << all;
-    EXPECT_TRUE(hasLine(all, "screen: RootViewController")) << all;
+    EXPECT_TRUE(hasLine(lastScreen(run.out), "screen: RootViewController")) << all;
 }
 
 } // namespace

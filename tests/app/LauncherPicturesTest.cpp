@@ -62,10 +62,10 @@ TEST(LauncherPicturesTest, TheScreenDumpShowsTheBarAndThePictures) {
     ASSERT_TRUE(launcher.step("tap [onStartButton:]"));
     ASSERT_TRUE(home);
     const std::string shown = out.str().substr(before);
-    // The bar's title, its items by text or by action, and each picture by its
+    // The bar's title, its items by text or by picture and action, and each picture by its
     // address once there, by its placeholder while not (lost or never loaded).
     EXPECT_TRUE(hasLine(shown, "title: 酒店搜索")) << shown;
-    EXPECT_TRUE(hasLine(shown, "bar: [menuItemClicked:] | \"清空\"")) << shown;
+    EXPECT_TRUE(hasLine(shown, "bar: [img: nav_menu_btn] [menuItemClicked:] | \"清空\"")) << shown;
     EXPECT_TRUE(hasLine(shown, "pictures: <service>/interface/hotelpic.php?id=h1001&s=153 | 92-69.png | "
                                "640x360_app_default.png"))
         << shown;

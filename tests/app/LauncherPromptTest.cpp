@@ -156,8 +156,11 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
     TerminalRun run(dir.path(), script);
     ASSERT_TRUE(run.started());
     const std::string failed = run.untilPrompt();
-    EXPECT_NE(failed.find("expected \"nothing like this\" is not on the screen"), std::string::npos)
-        << failed;
+    // On the terminal the failing step's header comes first, then the failure naming its line and step.
+    const std::size_t header = failed.find("== 2. expect \"nothing like this\" ==");
+    const std::size_t told = failed.find(":1: step 2: expected \"nothing like this\" is not on the screen");
+    ASSERT_NE(told, std::string::npos) << failed;
+    EXPECT_LT(header, told) << failed;
     EXPECT_NE(
         failed.find("lirvo: help lists the commands; Ctrl-C cancels the line, quit or Ctrl-D ends the run"),
         std::string::npos)
@@ -167,9 +170,11 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
     // A line typed at the prompt gets the script check's word for a bad argument, and the prompt stays.
     run.type("tap-tab x\r");
     const std::string refused = run.untilPrompt();
-    EXPECT_NE(refused.find("lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab x"),
-              std::string::npos)
-        << refused;
+    const std::size_t refusedHeader = refused.find("== 4. tap-tab x ==");
+    const std::size_t refusedLine =
+        refused.find("lirvo: step 4: tap-tab takes a number, 1 the first (or camera): tap-tab x");
+    ASSERT_NE(refusedLine, std::string::npos) << refused;
+    EXPECT_LT(refusedHeader, refusedLine) << "the failed step gets its header, before its failure";
     run.type("quit\r");
     EXPECT_EQ(run.exitStatus(), 1);
 }

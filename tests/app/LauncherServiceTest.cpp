@@ -2,12 +2,14 @@
 // and the journey that walks the screens through the service's faults.
 #include "Launcher.h"
 #include "LauncherTestSupport.h"
+#include "booking/ReplyRewrite.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace lirvo::launcher {
@@ -87,6 +89,23 @@ TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
     EXPECT_TRUE(endsWith(recommended[0], " [scripted reply]")) << recommended[0];
 
     EXPECT_TRUE(contains(stepOf(run.out, "service", 3), "service rules: none")) << run.out;
+
+    // Two delays match the next search: the first applies, the second stays for the one after.
+    const auto delayed = requestsOn(stepOf(run.out, "tap [selSearchButton:]", 3), "/v20/search.php");
+    ASSERT_EQ(delayed.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(delayed[0], " [delayed 1 s] [rewritten nulls]")) << delayed[0];
+    const auto lost = requestsOn(stepOf(run.out, "tap \"推荐\"", 2), "/v20/getRecommendHotelByCityId.php");
+    ASSERT_FALSE(lost.empty()) << run.out;
+    EXPECT_TRUE(endsWith(lost[0], " -> no answer [answer lost]")) << lost[0];
+    EXPECT_TRUE(contains(stepOf(run.out, "service", 5), "  delay /v20/search.php 1 (1 request left)"))
+        << run.out;
+    // The kept script shows every verb, and names every kind of rewrite.
+    std::ifstream kept(script);
+    const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    for (const char* verb : {"fail", "drop", "lose", "reply", "rewrite", "delay", "hold", "release"})
+        EXPECT_NE(text.find(std::string("service ") + verb + " "), std::string::npos) << verb;
+    for (const std::string& kind : booking::ReplyRewrite::kindWords())
+        EXPECT_NE(text.find(kind), std::string::npos) << kind;
 
     const LauncherRun again = runLauncher("--script '" + script + "'");
     EXPECT_EQ(again.out, run.out) << "the same bytes on every run";
@@ -172,7 +191,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     ASSERT_EQ(refusedPage.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(refusedPage[0], " [scripted reply]")) << refusedPage[0];
     bool closingRow = false;
-    for (const std::string& line : refused) {
+    for (const std::string& line : screenInForce(run.out, refused)) {
         EXPECT_EQ(line.find("抱歉 没有找到符合您要求的酒店！"), std::string::npos) << line;
         if (line.rfind("rows: ", 0) == 0 && endsWith(line, "没有更多酒店了!"))
             closingRow = true;
@@ -188,7 +207,13 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         << plans[0];
     EXPECT_TRUE(endsWith(plans[0], " [failed 500]")) << plans[0];
     EXPECT_TRUE(contains(dates, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
-    for (const std::string& line : stepOf(run.out, "press \"取消\""))
+    // The screen in force after the press (a step that left it as it was names the step that printed it).
+    const std::vector<std::string> cancelled = screenInForce(run.out, stepOf(run.out, "press \"取消\""));
+    EXPECT_NE(std::find_if(cancelled.begin(), cancelled.end(),
+                           [](const std::string& line) { return line.rfind("texts: ", 0) == 0; }),
+              cancelled.end())
+        << run.out;
+    for (const std::string& line : cancelled)
         if (line.rfind("rows: ", 0) == 0 || line.rfind("texts: ", 0) == 0) {
             EXPECT_EQ(line.find("标准间"), std::string::npos) << line;
             if (line.rfind("texts: ", 0) == 0) {
@@ -260,9 +285,13 @@ TEST(LauncherServiceTest, AHeldPageOrPictureEndsTheStepAndTheAppsTimeOutRuns) {
     const std::vector<std::string> opened = stepOf(page.out, "tap \"帮助中心\"");
     EXPECT_TRUE(contains(opened, "screen: HelpCenterViewController"));
     EXPECT_TRUE(contains(opened, "loading: 加载中"));
-    EXPECT_TRUE(contains(opened, "load: <service>/helper/index.php other allowed loading"));
+    EXPECT_TRUE(contains(opened, "load: <service>/helper/index.php (by the app) loading"));
     const std::vector<std::string> waited = stepOf(page.out, "wait 31");
     EXPECT_TRUE(contains(waited, "screen: HelpCenterViewController"));
+    // The load's end is told as it comes.
+    EXPECT_TRUE(contains(
+        waited, "load: <service>/helper/index.php (by the app) failed (time-out, NSURLErrorDomain -1001)"))
+        << page.out;
     EXPECT_FALSE(contains(waited, "loading: 加载中")) << "the page's time-out ended its loading";
     EXPECT_TRUE(contains(stepOf(page.out, "tap [back]"), "screen: RootViewController"));
 
@@ -280,7 +309,8 @@ TEST(LauncherServiceTest, AHeldPageOrPictureEndsTheStepAndTheAppsTimeOutRuns) {
                            }),
               list.end())
         << "the placeholders while the pictures load";
-    EXPECT_TRUE(contains(stepOf(pictures.out, "wait 16"), "screen: HotelListViewController"));
+    EXPECT_TRUE(contains(screenInForce(pictures.out, stepOf(pictures.out, "wait 16")),
+                         "screen: HotelListViewController"));
 }
 
 } // namespace

@@ -146,8 +146,8 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
         << "the hotel tapped on the list opens its detail for the list's dates";
     // The price tab sorts cheapest first, then dearest first; the filter screen's brand, breakfast and
     // full-hotel switch search the list again in the last order.
-    const std::string cheapest = section(" tap \"价格 \" == ");
-    const std::string dearest = section(" tap \"价格 \" == ", true);
+    const std::string cheapest = section(" tap \"价格\" == ");
+    const std::string dearest = section(" tap \"价格\" == ", true);
     EXPECT_TRUE(hasLine(cheapest, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
                                   "tm2=2013-05-02 px=1 os=ios agent_id=182"))
         << cheapest;
@@ -307,9 +307,14 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     EXPECT_NE(run.out.find("request: POST /v20/userModifyCommonGuest.php " + guest), std::string::npos);
     EXPECT_NE(run.out.find("request: POST /v20/userDelCommonGuest.php " + guest), std::string::npos);
     EXPECT_TRUE(hasLine(run.out, "screen: ChoosePassViewController"));
-    // The logout brings the three rows back.
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
-    EXPECT_TRUE(hasLine(last, "rows: 酒店订单 | 我的常住酒店 | 常用入住人")) << last;
+    // The logout brings the three rows back (the screen in force after the last step).
+    const std::string last = run.out.substr(run.out.rfind("\n== ") + 1);
+    const std::vector<std::string> lastLines = lines(last);
+    const std::vector<std::string> lastScreen =
+        screenInForce(run.out, std::vector<std::string>(lastLines.begin() + 1, lastLines.end()));
+    EXPECT_NE(std::find(lastScreen.begin(), lastScreen.end(), "rows: 酒店订单 | 我的常住酒店 | 常用入住人"),
+              lastScreen.end())
+        << last;
     EXPECT_EQ(run.out.find("lirvo1234"), std::string::npos);
 }
 
@@ -318,10 +323,10 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
 TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
     const LauncherRun run = runLauncher("--journey photos");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(hasLine(
-        run.out,
-        "texts: [img: nav_back_btn@2x] | 青禾精选(北京归帆店) |  发布  | 标准间 | [img: AddPhotoWenHao] | "
-        "入住:2013-03-07 | 上传照片可获 | 9元 | 奖金 | 已上传 | 0/9 | [img: addPhoto1]"));
+    EXPECT_TRUE(hasLine(run.out,
+                        "texts: [img: nav_back_btn@2x] | 青禾精选(北京归帆店) | \" 发布 \" | 标准间 | "
+                        "[img: AddPhotoWenHao] | "
+                        "入住:2013-03-07 | 上传照片可获 | 9元 | 奖金 | 已上传 | 0/9 | [img: addPhoto1]"));
     EXPECT_NE(run.out.find("request: POST /v20/postUserImage.php?x=120.1552&y=30.2741&devicename=LirvoCam2 "
                            "userid=5001 sid=221 orderid=13030100003 key=*** os=ios "
                            "code=c9f60156613043aafdeeeb02245e03dc comefrom=iphone "
@@ -330,10 +335,15 @@ TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
     EXPECT_NE(run.out.find("image=bitmap 750x500 pixels 750x500@1"), std::string::npos)
         << "the photo as sent";
     EXPECT_NE(run.out.find("| 1/9 | [img: addPhoto1] | 客房全景"), std::string::npos);
-    const auto all = lines(run.out);
-    ASSERT_GE(all.size(), 2u);
-    EXPECT_EQ(all[all.size() - 1].rfind("texts: ", 0), 0u);
-    EXPECT_NE(all[all.size() - 1].find(" | 酒店搜索 | "), std::string::npos) << "the flow closed";
+    // The screen in force after the last step.
+    const std::string last = run.out.substr(run.out.rfind("\n== ") + 1);
+    const std::vector<std::string> lastLines = lines(last);
+    const std::vector<std::string> lastScreen =
+        screenInForce(run.out, std::vector<std::string>(lastLines.begin() + 1, lastLines.end()));
+    const auto texts = std::find_if(lastScreen.begin(), lastScreen.end(),
+                                    [](const std::string& line) { return line.rfind("texts: ", 0) == 0; });
+    ASSERT_NE(texts, lastScreen.end()) << last;
+    EXPECT_NE(texts->find(" | 酒店搜索 | "), std::string::npos) << "the flow closed";
 }
 
 TEST(LauncherTest, EveryJourneyIsListed) {
@@ -498,7 +508,7 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
     // The nearby list: its title, the distance tab and the nearest hotels first, with their distances.
     EXPECT_TRUE(hasLine(shaken, "screen: HotelListViewController")) << shaken;
     EXPECT_NE(shaken.find("\ntexts: [img: nav_back_btn@2x] | 身边酒店 | [img: map_btn_571x69] | 距离 | 评分 "
-                          "| 筛选  | 价格  | "),
+                          "| \"筛选 \" | \"价格 \" | "),
               std::string::npos)
         << shaken;
     EXPECT_NE(shaken.find("\nrows: 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | "),
@@ -597,7 +607,6 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
          "lirvo: expected \"RootViewController\" is not on the screen\n"},
         {"tap \"酒店搜索\"\n", Launcher::kStepFailed,
          "lirvo: nothing to tap on the screen for tap \"酒店搜索\"\n"},
-        {"tap-at 500 300\n", Launcher::kStepFailed, "lirvo: nothing takes a touch at 500 300\n"},
         // The guide's pages take no drag of their own, and there is no menu beneath them.
         {"drag 60 300 -120 0\n", Launcher::kStepFailed, "lirvo: nothing follows a drag at 60 300 -120 0\n"},
         // The user cannot reach the tab bar under the telephone sheet.
@@ -634,6 +643,12 @@ TEST(LauncherTest, AFailedStepEndsTheRunWithOneLine) {
         EXPECT_NE(run.out.substr(header, run.out.find('\n', header + 1) - header)
                       .find(". " + last.substr(0, last.size() - 1) + " == "),
                   std::string::npos)
+            << run.out;
+        // And the step, as that header numbers it.
+        ASSERT_EQ(run.failedSteps.size(), 1u) << run.err;
+        EXPECT_EQ(run.out.compare(header, 4 + std::to_string(run.failedSteps[0]).size() + 2,
+                                  "\n== " + std::to_string(run.failedSteps[0]) + ". "),
+                  0)
             << run.out;
     }
 }
@@ -682,7 +697,7 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
         {"a home that cannot be written", "--home /proc", "expect \"GuideView\"\n", Launcher::kUsage,
          "lirvo: the home folder /proc cannot be written: "},
         {"a wait past the clock's end", "--now '2260-12-31 23:00'", "wait 86400\n", Launcher::kStepFailed,
-         "lirvo: @/script.txt:1: wait would take the clock past the year 2260: wait 86400"},
+         "lirvo: @/script.txt:1: step 2: wait would take the clock past the year 2260: wait 86400"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -803,13 +818,26 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
     const std::string out = run.out;
     const std::size_t drag = out.find(" drag 60 300 120 0 == ");
     ASSERT_NE(drag, std::string::npos) << out;
-    // The menu is closed before the finger comes: the tab stack's own drag opens it.
-    const std::size_t before = out.rfind("\n==", drag);
+    // The menu is closed before the finger comes (the screen in force after the step before the
+    // drag): the tab stack's own drag opens it.
+    const std::size_t dragHeader = out.rfind("\n==", drag);
+    ASSERT_NE(dragHeader, std::string::npos);
+    const std::size_t before = out.rfind("\n==", dragHeader - 1);
     ASSERT_NE(before, std::string::npos);
-    const std::string waiting = out.substr(before, drag - before);
-    EXPECT_EQ(waiting.find("over it:"), std::string::npos) << waiting;
+    std::vector<std::string> waitingStep = lines(out.substr(before + 1, dragHeader - before - 1));
+    waitingStep.erase(waitingStep.begin());
+    const std::vector<std::string> waiting = screenInForce(out, waitingStep);
+    EXPECT_NE(std::find_if(waiting.begin(), waiting.end(),
+                           [](const std::string& line) { return line.rfind("texts: ", 0) == 0; }),
+              waiting.end())
+        << out.substr(before, dragHeader - before);
+    EXPECT_EQ(std::find_if(waiting.begin(), waiting.end(),
+                           [](const std::string& line) { return line.rfind("over it:", 0) == 0; }),
+              waiting.end())
+        << out.substr(before, dragHeader - before);
     const std::string menu = out.substr(drag, out.find("\n==", drag) - drag);
-    EXPECT_NE(menu.find("\nover it: UIControl\n"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\nover it: the side menu's cover (a tap closes the menu)\n"), std::string::npos)
+        << menu;
     // The menu's rows print among the home form's texts beside them.
     const std::size_t recommend = menu.find(" 应用推荐 | ");
     ASSERT_NE(recommend, std::string::npos) << menu;
@@ -839,7 +867,7 @@ TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
     EXPECT_TRUE(hasLine(run.out, "request: POST /utf-8/push/clear_badge.php "
                                  "dev_token=7b1c2d3e4f5061728394a5b6c7d8e9f00112233445566778899aabbccddeeff0 "
                                  "apitag=clearBadgeApi"));
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
     EXPECT_NE(last.find("\nrows: 订单ID：13030100001 已离店 |"), std::string::npos) << last;
 }
@@ -889,7 +917,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     // Cancelled with the masked key; the service's message; the button gone.
     EXPECT_TRUE(hasLine(run.out, "request: GET /v20/CancelOrder.php orderid=13050100001 key=***"));
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 订单已取消 [确定]"));
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
     EXPECT_NE(last.find("\ntexts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13050100001 |"),
               std::string::npos)
@@ -906,7 +934,7 @@ TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
         run.out, "texts: [img: nav_back_btn@2x] | 订单结果 | [img: nav_phone_btn] | 您的订单提交失败... | "
                  "信用卡信息有误，请核对后重新提交 | 重新预订"));
     // "重新预订" kept the first two screens.
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: HotelListViewController")) << last;
 }
 
@@ -939,7 +967,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
         }
     }
     // The submission ends on the result: the order taken.
-    const std::string last = run.out.substr(run.out.rfind("\n== "));
+    const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderViewController")) << last;
     EXPECT_NE(
         last.find(
@@ -967,9 +995,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
               std::string::npos)
         << "back on the saved-card form";
     // The result's back goes home.
-    EXPECT_EQ(saved.out.substr(saved.out.rfind("\nscreen: ") + 1).rfind("screen: RootViewController\n", 0),
-              0u)
-        << saved.out;
+    EXPECT_EQ(lastScreen(saved.out).rfind("\nscreen: RootViewController\n", 0), 0u) << saved.out;
 }
 
 TEST(LauncherTest, BookingSignedOutGoesThroughTheLoginAndTheStepsRefuseWhatTheyCannotDo) {
@@ -1326,9 +1352,11 @@ TEST(LauncherTest, DragBackAndBackWorkTheVisibleStack) {
     EXPECT_TRUE(hasLine(out.str(), "screen: HotelDetailViewController (placeholder)"));
     // A placeholder shows no back control: its test action goes back.
     EXPECT_FALSE(launcher.step("back"));
-    EXPECT_EQ(err.str(),
-              "lirvo: no back control on the screen of HotelDetailViewController (drag-back drags a screen "
-              "away where it follows the finger)\n");
+    EXPECT_EQ(
+        err.str(),
+        "lirvo: no back control on the screen of HotelDetailViewController (no back arrow or back button "
+        "shows; drag-back drags the screen from the left edge instead, which on a first screen uncovers the "
+        "side menu)\n");
     err.str("");
     ASSERT_TRUE(launcher.step("act back"));
     EXPECT_EQ(launcher.visibleScreenName(), "RootViewController");
@@ -1351,10 +1379,12 @@ TEST(LauncherTest, TheShellCommandsRefuseWhatTheyCannotDo) {
         int status{Launcher::kStepFailed};
     };
     const Row rows[] = {
-        {"tap-tab 5\n", "lirvo: no tab 5 to tap on the screen\n"},
+        {"tap-tab 5\n", "lirvo: tap-tab takes 1 to 4 (the tab bar's tabs) or camera: tap-tab 5\n",
+         Launcher::kUsage},
         {"back\n",
-         "lirvo: no back control on the screen of RootViewController (drag-back drags a screen away "
-         "where it follows the finger)\n"},
+         "lirvo: no back control on the screen of RootViewController (no back arrow or back button shows; "
+         "drag-back drags the screen from the left edge instead, which on a first screen uncovers the side "
+         "menu)\n"},
         {"drag-back far\n", "lirvo: drag-back takes the points to drag: drag-back far\n", Launcher::kUsage},
         {"act\n", "lirvo: act takes NAME ARGS...: act\n", Launcher::kUsage},
         {"act dates 2013-05-02 2013-05-04\n",

@@ -35,19 +35,34 @@ LauncherRun runScript(const std::string& commands, const std::string& options) {
     support::TempDir dir;
     std::ofstream(dir.file("script.txt")) << commands;
     LauncherRun run = runLauncher(options + " --script '" + dir.file("script.txt") + "'");
-    // A step's failure names the script's line ("lirvo: /tmp/.../script.txt:4: ..."): the
-    // tests read what it says, and the line's number goes to `failedLines`.
+    // A step's failure names the script's line and its step ("lirvo: /tmp/.../script.txt:4: step 5:
+    // ..."): the tests read what it says, the numbers go to `failedLines` and `failedSteps`. (A line
+    // the check before the run refuses names no step.)
     const std::string place = dir.file("script.txt") + ":";
+    auto number = [&](std::size_t from, std::size_t* end) {
+        *end = from;
+        while (*end < run.err.size() && std::isdigit(static_cast<unsigned char>(run.err[*end])))
+            ++*end;
+        return *end == from ? -1 : std::stoi(run.err.substr(from, *end - from));
+    };
     for (std::size_t at = run.err.find(place); at != std::string::npos; at = run.err.find(place, at)) {
-        std::size_t end = at + place.size();
-        while (end < run.err.size() && std::isdigit(static_cast<unsigned char>(run.err[end])))
-            ++end;
-        if (end == at + place.size() || run.err.compare(end, 2, ": ") != 0) {
+        std::size_t end = 0;
+        const int line = number(at + place.size(), &end);
+        if (line < 0 || run.err.compare(end, 2, ": ") != 0) {
             at = end;
             continue;
         }
-        run.failedLines.push_back(std::stoi(run.err.substr(at + place.size(), end - at - place.size())));
-        run.err.erase(at, end + 2 - at);
+        run.failedLines.push_back(line);
+        end += 2;
+        std::size_t stepEnd = 0;
+        if (run.err.compare(end, 5, "step ") == 0) {
+            const int step = number(end + 5, &stepEnd);
+            if (step >= 0 && run.err.compare(stepEnd, 2, ": ") == 0) {
+                run.failedSteps.push_back(step);
+                end = stepEnd + 2;
+            }
+        }
+        run.err.erase(at, end - at);
     }
     return run;
 }
@@ -58,6 +73,42 @@ std::vector<std::string> lines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         out.push_back(line);
     return out;
+}
+
+std::vector<std::string> screenInForce(const std::string& transcript, const std::vector<std::string>& step) {
+    static const std::string unchanged = "screen: unchanged (as in step ";
+    std::vector<std::string> out;
+    for (const std::string& line : step) {
+        if (line.rfind(unchanged, 0) != 0) {
+            out.push_back(line);
+            continue;
+        }
+        const std::string header =
+            "== " + line.substr(unchanged.size(), line.size() - unchanged.size() - 1) + ". ";
+        bool inside = false;
+        for (const std::string& earlier : lines(transcript)) {
+            if (earlier.rfind("== ", 0) == 0) {
+                if (inside)
+                    break;
+                inside = earlier.rfind(header, 0) == 0;
+                continue;
+            }
+            if (inside)
+                out.push_back(earlier);
+        }
+    }
+    return out;
+}
+
+std::string lastScreen(const std::string& transcript) {
+    const std::size_t header = transcript.rfind("\n== ");
+    std::vector<std::string> step = lines(transcript.substr(header == std::string::npos ? 0 : header + 1));
+    if (!step.empty())
+        step.erase(step.begin());
+    std::string text = "\n";
+    for (const std::string& line : screenInForce(transcript, step))
+        text += line + "\n";
+    return text;
 }
 
 bool hasLine(const std::string& text, const std::string& line) {

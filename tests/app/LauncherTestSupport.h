@@ -16,8 +16,10 @@ struct LauncherRun {
     int status{-1};
     std::string out;
     std::string err;
-    // runScript: the script lines its failures named (taken out of `err`).
+    // runScript: the script lines its failures named, and their steps (the header's number), both
+    // taken out of `err`.
     std::vector<int> failedLines;
+    std::vector<int> failedSteps;
 };
 
 // Runs the launcher program with the arguments (already quoted for the
@@ -25,12 +27,20 @@ struct LauncherRun {
 LauncherRun runLauncher(const std::string& arguments);
 
 // Runs the commands as the launcher's script (a file of a temporary folder),
-// after the other options. The "FILE:LINE: " a failure names is taken out of
-// `err` into `failedLines`.
+// after the other options. The "FILE:LINE: step N: " a failure names is taken
+// out of `err` into `failedLines` and `failedSteps`.
 LauncherRun runScript(const std::string& commands, const std::string& options = "");
 
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text);
+
+// A step's lines (without its header) with the screen in force: a step that left the screen
+// as it was prints "screen: unchanged (as in step N)", which gives way to step N's lines.
+std::vector<std::string> screenInForce(const std::string& transcript, const std::vector<std::string>& step);
+
+// The screen in force after the transcript's last step, its lines each after a "\n" and ending
+// in one ("\nscreen: X\n...\n"), so a test finds a whole line by "\nrows: ..." or by hasLine.
+std::string lastScreen(const std::string& transcript);
 
 // Whether one of the text's lines is exactly `line`.
 bool hasLine(const std::string& text, const std::string& line);

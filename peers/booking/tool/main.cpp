@@ -7,12 +7,14 @@
 // the address actually listened on.
 
 #include "booking/BookingServer.h"
+#include "serving/ToolArguments.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,18 +36,20 @@ bool parsePort(const char* text, int* port) {
 int main(int argc, char** argv) {
     booking::BookingServer::Options options;
     options.printRequests = true;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        bool hasValue = i + 1 < argc;
+    // "--port 8080" or "--port=8080".
+    const std::vector<std::string> words = serving::ToolArguments::words(argc, argv);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& argument = words[i];
+        const bool hasValue = i + 1 < words.size();
         if (argument == "--port" && hasValue) {
-            if (!parsePort(argv[++i], &options.port)) {
-                std::fprintf(stderr, "lirvo-booking-service: bad port '%s'\n", argv[i]);
+            if (!parsePort(words[++i].c_str(), &options.port)) {
+                std::fprintf(stderr, "lirvo-booking-service: bad port '%s'\n", words[i].c_str());
                 return 2;
             }
         } else if (argument == "--data" && hasValue) {
-            options.dataDirectory = argv[++i];
+            options.dataDirectory = words[++i];
         } else if (argument == "--host" && hasValue) {
-            options.host = argv[++i];
+            options.host = words[++i];
         } else if (argument == "--quiet") {
             options.printRequests = false;
         } else {

@@ -11,12 +11,14 @@
 #include "kiteweb/KiteStatsCollector.h"
 #include "kiteweb/KiteWebServer.h"
 #include "kiteweb/NestDiskStorage.h"
+#include "serving/ToolArguments.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,17 +42,19 @@ int main(int argc, char** argv) {
     kiteweb::KiteWebServer::Options options;
     options.printRequests = true;
     std::string certificatePath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool hasValue = i + 1 < argc;
+    // "--plain-port 8081" or "--plain-port=8081".
+    const std::vector<std::string> words = serving::ToolArguments::words(argc, argv);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& argument = words[i];
+        const bool hasValue = i + 1 < words.size();
         if ((argument == "--open-api-port" || argument == "--plain-port") && hasValue) {
             int* port = argument == "--open-api-port" ? &options.openApiPort : &options.plainPort;
-            if (!parsePort(argv[++i], port)) {
-                std::fprintf(stderr, "lirvo-kiteweb: bad port '%s'\n", argv[i]);
+            if (!parsePort(words[++i].c_str(), port)) {
+                std::fprintf(stderr, "lirvo-kiteweb: bad port '%s'\n", words[i].c_str());
                 return 2;
             }
         } else if (argument == "--certificate" && hasValue) {
-            certificatePath = argv[++i];
+            certificatePath = words[++i];
         } else if (argument == "--quiet") {
             options.printRequests = false;
         } else {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -121,6 +122,27 @@ TEST(ExecutableTest, StartsAndAnswersCurl) {
     EXPECT_EQ(service.output().find("10012345601"), std::string::npos) << service.output();
 }
 
+// The console lists every request answered, a body refused for its size as a call served.
+// (Its options written "--name=value", as the launcher takes them.)
+TEST(ExecutableTest, TheConsoleListsRefusedBodiesAsItListsServedCalls) {
+    ServiceProcess service({"--port=0", "--data=" + booking::BookingServer::defaultDataDirectory()});
+    ASSERT_TRUE(service.waitForOutput("listening on http://127.0.0.1:", 10000)) << service.output();
+    const std::string port = service.port();
+    ASSERT_FALSE(port.empty());
+    // A body past the service's 16 MiB.
+    support::TempDir dir;
+    std::ofstream(dir.file("body.txt")) << "os=ios&note=" << std::string(17 * 1024 * 1024, 'x');
+    int status = -1;
+    const std::string reply =
+        support::runCommand("curl -s --max-time 10 -o /dev/null -w '%{http_code}' "
+                            "--data-binary @'" +
+                                dir.file("body.txt") + "' 'http://127.0.0.1:" + port + "/v20/userLogin.php'",
+                            &status);
+    EXPECT_EQ(reply, "413");
+    EXPECT_TRUE(service.waitForOutput("POST /v20/userLogin.php 413\n", 5000)) << service.output();
+    EXPECT_EQ(service.terminate(), 0);
+}
+
 TEST(ExecutableTest, BadArgumentsAndDataAreClearErrors) {
     support::TempDir empty;
     ServiceProcess noData({"--port", "0", "--data", empty.path()});
@@ -129,6 +151,37 @@ TEST(ExecutableTest, BadArgumentsAndDataAreClearErrors) {
     ServiceProcess badPort({"--port", "seventy"});
     EXPECT_EQ(badPort.wait(), 2);
     EXPECT_NE(badPort.output().find("bad port"), std::string::npos) << badPort.output();
+}
+
+// A second service on a port the first listens on is refused at once: two
+// listeners would share the connections, each with a state of its own.
+TEST(ExecutableTest, ASecondServiceOnATakenPortIsRefusedAndTheFirstKeepsAnswering) {
+    ServiceProcess first({"--port", "0", "--data", booking::BookingServer::defaultDataDirectory()});
+    ASSERT_TRUE(first.waitForOutput("listening on http://127.0.0.1:", 10000)) << first.output();
+    const std::string port = first.port();
+    ASSERT_FALSE(port.empty());
+    ServiceProcess second({"--port", port, "--data", booking::BookingServer::defaultDataDirectory()});
+    // Either it ends at once, or it says it listens (and is ended here).
+    second.waitForOutput("lirvo-booking-service", 10000);
+    EXPECT_EQ(second.terminate(), 1) << second.output();
+    EXPECT_EQ(second.output(), "lirvo-booking-service: cannot listen on 127.0.0.1:" + port +
+                                   ": the port is in use (another stand-in or program listens on it)\n");
+    const std::string code = md5Hex("portalkey&*!#@%vbnmq");
+    for (int i = 0; i < 6; ++i) {
+        int status = -1;
+        const std::string reply = support::runCommand("curl -s --max-time 5 'http://127.0.0.1:" + port +
+                                                          "/v20/getCitylists.php?os=ios&code=" + code + "'",
+                                                      &status);
+        EXPECT_NE(reply.find("\"isok\":1"), std::string::npos) << reply;
+    }
+    // Every request reached the first service.
+    ASSERT_TRUE(first.waitForOutput("GET /v20/getCitylists.php 200", 5000)) << first.output();
+    EXPECT_EQ(first.terminate(), 0);
+    std::size_t answered = 0;
+    for (std::size_t at = 0;
+         (at = first.output().find("GET /v20/getCitylists.php 200", at)) != std::string::npos; ++at)
+        ++answered;
+    EXPECT_EQ(answered, 6u) << first.output();
 }
 
 } // namespace

@@ -183,6 +183,9 @@ TEST_F(RequestCheckTest, ASearchWithAnImpossibleDateOrPageIsRefused) {
         {with({{"tm1", "2013-99-99"}}), "入住日期或离店日期有误"},
         {with({{"tm1", "2013-05-01"}, {"tm2", "2013-02-30"}}), "入住日期或离店日期有误"},
         {with({{"tm1", "tomorrow"}}), "入住日期或离店日期有误"},
+        // Dates in the wrong order, or none between them, as the plans' call refuses them.
+        {with({{"tm1", "2013-05-03"}, {"tm2", "2013-05-01"}}), "入住日期或离店日期有误"},
+        {with({{"tm1", "2013-05-03"}, {"tm2", "2013-05-03"}}), "入住日期或离店日期有误"},
         {with({{"page", "-5"}}), "页码有误"},
         {with({{"page", "0"}}), "页码有误"},
         {with({{"page", "two"}}), "页码有误"},

@@ -188,6 +188,23 @@ TEST_F(ScriptingTest, DelayThenReplaceApplyInTheOrderAdded) {
     EXPECT_TRUE(cityList().ok());
 }
 
+// At most one delay applies to a request, the first rule that matches it, as the
+// first final rule answers it: a later delay waits for the next request.
+TEST_F(ScriptingTest, OnlyTheFirstMatchingDelayApplies) {
+    const std::string path = "/v20/getCitylists.php";
+    server.delayReply("*", 0.01, 1);
+    server.delayReply(path, 0.02, 1);
+    server.delayReply(path, 0.03);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(cityList().ok());
+    std::vector<std::vector<std::string>> marks;
+    for (const auto& request : server.requests(path))
+        marks.push_back(request.scriptMarks);
+    EXPECT_EQ(marks, (std::vector<std::vector<std::string>>{
+                         {"delayed 0.01 s"}, {"delayed 0.02 s"}, {"delayed 0.03 s"}}));
+    EXPECT_EQ(server.scriptRules().size(), 1u) << "the standing delay stays";
+}
+
 TEST_F(ScriptingTest, HeldRequestsAreLoggedAndAnsweredOnRelease) {
     server.holdReplies("/v20/getCitylists.php");
     std::atomic<bool> answered{false};

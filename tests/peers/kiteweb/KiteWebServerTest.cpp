@@ -306,6 +306,25 @@ TEST_F(KiteWebServerTest, StopEndsTheConnectionsClientsKeepOpen) {
     ::close(plain);
 }
 
+// Ports another listener holds are refused, either of the two; the first server answers on.
+TEST_F(KiteWebServerTest, APortInUseIsRefused) {
+    for (const bool openApi : {true, false}) {
+        kiteweb::KiteWebServer::Options options;
+        (openApi ? options.openApiPort : options.plainPort) =
+            openApi ? server.openApiPort() : server.plainPort();
+        kiteweb::KiteWebServer second(options);
+        std::string error;
+        EXPECT_FALSE(second.start(&error));
+        EXPECT_NE(error.find("the port is in use"), std::string::npos) << error;
+        EXPECT_FALSE(second.isRunning());
+    }
+    httplib::Client plain("127.0.0.1", server.plainPort());
+    auto missing = plain.Get("/added/page");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_EQ(server.requests("/added/page").size(), 1u);
+}
+
 TEST(KiteWebProgram, StartsAndWritesItsCertificate) {
     // The interrupt comes after 5 s: a sanitizer build on a busy machine can take over a second to reach
     // main.

@@ -54,6 +54,24 @@ TEST(CollectorTest, AnswersAsScriptedAndDecodesWhatArrived) {
     EXPECT_TRUE(collector.takeNewRequests().empty());
 }
 
+TEST(CollectorTest, APortInUseIsRefusedAndTheFirstAnswersOn) {
+    Collector first;
+    ASSERT_TRUE(first.start());
+    Collector second;
+    std::string error;
+    EXPECT_FALSE(second.start(&error, first.port()));
+    EXPECT_EQ(error, "the collector cannot listen on 127.0.0.1:" + std::to_string(first.port()) +
+                         ": the port is in use (another stand-in or program listens on it)");
+    httplib::Client client("127.0.0.1", first.port());
+    for (int i = 0; i < 4; ++i) {
+        auto config =
+            client.Post(Collector::kConfigPath, "content=%7B%7D", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(config);
+        EXPECT_EQ(config->status, 200);
+    }
+    EXPECT_EQ(first.requests(Collector::kConfigPath).size(), 4u);
+}
+
 TEST(CollectorTest, DropEndsTheConnectionAndHoldWaitsForRelease) {
     Collector collector;
     ASSERT_TRUE(collector.start());
