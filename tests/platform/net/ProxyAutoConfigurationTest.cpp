@@ -1,25 +1,19 @@
 #include "net/ProxyAutoConfiguration.h"
 
+#include "AmpleBudget.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 using net::ProxyAutoConfiguration;
 using net::ProxyEntry;
+using net::testing::ample;
 
 namespace {
 
 // A script whose answer says whether the expression held.
 std::string probe(const std::string& expression) {
     return "function FindProxyForURL(url, host) { return (" + expression + ") ? 'PROXY yes:1' : 'DIRECT'; }";
-}
-
-// A script that ends by itself is given time to spare: on a busy machine the
-// standard half second can pass before a short script has run.
-ProxyAutoConfiguration::Budget ample() {
-    ProxyAutoConfiguration::Budget budget;
-    budget.seconds = 60;
-    return budget;
 }
 
 bool holds(const std::string& expression, const std::string& url = "http://www.example.com/a") {

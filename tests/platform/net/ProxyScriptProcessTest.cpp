@@ -1,5 +1,6 @@
 #include "net/ProxyScriptProcess.h"
 
+#include "AmpleBudget.h"
 #include "core/DateFormat.h"
 #include "support/ManualClock.h"
 #include "support/ProcessWatch.h"
@@ -16,19 +17,12 @@
 using net::ProxyAutoConfiguration;
 using net::ProxyEntry;
 using net::ProxyScriptProcess;
+using net::testing::ample;
 
 namespace {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A script that ends by itself is given time to spare: on a busy machine the
-// standard half second can pass before a short script has run.
-ProxyAutoConfiguration::Budget ample() {
-    ProxyAutoConfiguration::Budget budget;
-    budget.seconds = 60;
-    return budget;
 }
 
 class ProxyScriptProcessTest : public ::testing::Test {
@@ -121,8 +115,19 @@ TEST_F(ProxyScriptProcessTest, AChildServesItsScriptsRunsUntilItIdlesThenIsEnded
         EXPECT_EQ(children.size(), 1u);
         if (children.empty())
             return pid_t{0};
-        EXPECT_EQ(children[0].state, 'S');
-        return children[0].pid;
+        // Right after its answer the child may still be on its way back to
+        // its read: give a busy machine a moment before asking it to sleep.
+        const pid_t pid = children[0].pid;
+        char state = children[0].state;
+        const auto asked = std::chrono::steady_clock::now();
+        while (state == 'R' && secondsSince(asked) < 5) {
+            ::poll(nullptr, 0, 10);
+            for (const auto& child : support::ProcessWatch::children())
+                if (child.pid == pid)
+                    state = child.state;
+        }
+        EXPECT_EQ(state, 'S');
+        return pid;
     };
     EXPECT_EQ(run(first, "http://a.example.test/"), "a.example.test");
     const pid_t serving = onlyChild();
