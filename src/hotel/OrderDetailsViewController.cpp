@@ -530,8 +530,14 @@ void OrderDetailsViewController::rightAction() {
 
 void OrderDetailsViewController::cancelFinished() {
     const core::Value& reply = m_myLirvoService->CancelOrder();
-    if (reply.isNull())
+    if (reply.isNull()) {
+        // A refusal was told by the service; a reply that could not be read
+        // cancelled nothing the screen could show, and silence would leave the
+        // user thinking it may have worked.
+        if (m_myLirvoService->replyUnreadable())
+            alert("提示", kCancelFailedMessage, "确定");
         return;
+    }
     // A reply that says neither that it succeeded nor how the order stands
     // (a server error's "{}") cancelled nothing the screen could show.
     const bool cancelled = ReplyFields::isSuccess(reply) || reply["result"].isDictionary();

@@ -350,8 +350,8 @@ TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
     });
 }
 
-// A cancel whose answer names nothing says that the cancel failed, in the
-// screen's own words, and changes nothing: the button, the shown state and
+// A cancel whose answer names nothing, or cannot be read, says that the
+// cancel failed, in the screen's own words, and changes nothing: the button, the shown state and
 // the kept order stay.
 TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
     struct Case {
@@ -363,6 +363,8 @@ TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
         {"500 with an empty object", 500, "{}"},
         {"a refusal without a message", 200, R"({"isok":0})"},
         {"a refusal with an empty message", 200, R"({"isok":0,"msg":""})"},
+        {"a page that is no JSON", 200, "<html>busy</html>"},
+        {"a server error that is no JSON", 502, "Bad Gateway"},
     };
     HotelOrderModel local;
     local.orderId = kConfirmedOrder;
