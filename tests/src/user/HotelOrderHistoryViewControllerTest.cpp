@@ -142,6 +142,42 @@ TEST_F(HotelOrderHistoryViewControllerTest, ScrollingAsksTheNextPageOfTheCurrent
     EXPECT_EQ(table().numberOfRowsInSection(0), 13);
 }
 
+// A tab switch shows the other tab from its top, whether its orders are
+// asked for then or were there already: the offset scrolled in the longer
+// tab would otherwise lie past the shorter one's rows and show none.
+TEST_F(HotelOrderHistoryViewControllerTest, ATabSwitchShowsTheOtherTabFromItsTop) {
+    openHistory();
+    scrollToEnd(table());
+    settleApp();
+    scrollToEnd(table());
+    settleApp();
+    ASSERT_EQ(history->interArrayOn().size(), 13u);
+    ASSERT_GT(table().contentOffset().y, 0);
+    auto firstShown = [&] {
+        const auto rows = ui::test::visibleRows(table());
+        return rows.empty() ? std::string("(none)") : rows.front().text;
+    };
+    struct Step {
+        const char* what;
+        bool finished; // the tab tapped
+    };
+    for (const Step& step : {Step{"the finished tab, first visit", true},
+                             Step{"back to the running tab", false}, Step{"the finished tab again", true}}) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(ui::test::tap(step.finished ? *history->segmentBut2() : *history->segmentBut1()));
+        settleApp();
+        EXPECT_EQ(table().contentOffset().y, table().minimumContentOffset().y);
+        const core::Value& orders = step.finished ? history->interArrayOff() : history->interArrayOn();
+        ASSERT_FALSE(orders.empty());
+        EXPECT_NE(firstShown(), "(none)");
+        EXPECT_NE(firstShown().find(core::textOrEmpty(orders.at(0)["hotelname"])), std::string::npos)
+            << firstShown();
+        // Down the tab before the next switch.
+        scrollToEnd(table());
+        settleApp();
+    }
+}
+
 TEST_F(HotelOrderHistoryViewControllerTest, AmountsFollowTheCityAndAReusedRowKeepsNothingOfItsOrder) {
     // A page whose first rows have amounts and cash back, then rows without them.
     server.replaceReply(
