@@ -462,6 +462,24 @@ TEST_F(HotelListViewControllerTest, AnAcceptedEmptyAnswerToASortShowsTheApology)
     EXPECT_TRUE(ui::test::findVisibleViewWithText(*list->view(), HotelListViewController::kNoHotelText));
 }
 
+// Hotels of an answer that name no id stand for nothing a row could open
+// or share: they are left out as entries that are no objects are.
+TEST_F(HotelListViewControllerTest, HotelsWithoutTheirIdAreNotListed) {
+    openList();
+    server.replaceReply(
+        kListSearchPath,
+        R"({"isok":1,"result":{"total":5,"pages":1,"hotels":[{"id":"","hotelname":""},"x",)"
+        R"({"hotelname":"无号酒店"},{"id":"  ","hotelname":"空白酒店"},{"id":"9001","hotelname":"北京酒店"}]}})",
+        1);
+    ASSERT_TRUE(ui::test::tap(*list->tabBarView()->button3()));
+    settleApp();
+    ASSERT_EQ(list->hotelListArray().size(), 1u);
+    EXPECT_EQ(list->hotelListArray()[0]->hotelId.stringValue(), "9001");
+    EXPECT_EQ(table().numberOfRowsInSection(0), 2) << "one hotel and the closing row";
+    EXPECT_EQ(ui::test::findVisibleViewWithText(*list->view(), "无号酒店"), nullptr);
+    EXPECT_EQ(ui::test::findVisibleViewWithText(*list->view(), "空白酒店"), nullptr);
+}
+
 // Page 2 answers later than the time-out: the alert offers to load it again
 // or to carry on; either way the list ends with pages 1 and 2 once each.
 void HotelListViewControllerTest::timeOutPageTwoAndChoose(const std::string& choice) {
@@ -1334,7 +1352,7 @@ TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnKeepsItsTotals) {
     openList();
     server.replaceReply(
         kListSearchPath,
-        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"北京","hotels":[{"hotelid":"9001","hotelname":"北京酒店"}]}})",
+        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"北京","hotels":[{"id":"9001","hotelname":"北京酒店"}]}})",
         1);
     list->tabBarViewGradeButtonClicked();
     settleApp();
@@ -1372,7 +1390,7 @@ TEST_F(HotelListMapTest, ATotalThatIsNoCountShowsNone) {
         openList();
         server.replaceReply(kListSearchPath,
                             std::string(R"({"isok":1,"result":{"total":)") + c.total +
-                                R"(,"pages":-2,"hotels":[{"hotelid":"9001","hotelname":"北京酒店"}]}})",
+                                R"(,"pages":-2,"hotels":[{"id":"9001","hotelname":"北京酒店"}]}})",
                             1);
         list->tabBarViewGradeButtonClicked();
         settleApp();

@@ -178,6 +178,23 @@ TEST_F(HotelOrderHistoryViewControllerTest, ATabSwitchShowsTheOtherTabFromItsTop
     }
 }
 
+// Orders of a page that name no order id stand for nothing a row could
+// open or cancel: they are left out as entries that are no objects are.
+TEST_F(HotelOrderHistoryViewControllerTest, OrdersWithoutTheirIdAreNotListed) {
+    server.replaceReply(
+        kOrderListPath,
+        R"({"isok":1,"result":{"curpage":1,"pages":1,"total":4,"orders":[{"orderid":"","hotelname":"空号",)"
+        R"("orderstatus":"已确认"},{"hotelname":"无号","orderstatus":"已确认"},{"orderid":" ","hotelname":"空白"},)"
+        R"(5,{"orderid":"90","hotelname":"酒店90","orderstatus":"已确认","z_price":"500"}]}})",
+        1);
+    openHistory();
+    ASSERT_EQ(history->interArrayOn().size(), 1u);
+    EXPECT_EQ(core::textOrEmpty(history->interArrayOn().at(0)["orderid"]), "90");
+    const auto rows = ui::test::visibleRows(table());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].text.find("酒店90"), std::string::npos) << rows[0].text;
+}
+
 TEST_F(HotelOrderHistoryViewControllerTest, AmountsFollowTheCityAndAReusedRowKeepsNothingOfItsOrder) {
     // A page whose first rows have amounts and cash back, then rows without them.
     server.replaceReply(
