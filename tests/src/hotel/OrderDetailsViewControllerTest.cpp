@@ -209,6 +209,20 @@ TEST_F(OrderDetailsTest, CashBackAndGuaranteeAppearOnlyWhenSet) {
     rows = ui::test::rowTexts(*detail->tableView(), 0);
     EXPECT_EQ(rows[3].find("返："), std::string::npos) << rows[3];
     EXPECT_EQ(rows[4].find("已信用卡担保"), std::string::npos) << rows[4];
+
+    // Counts and amounts that are negative or no number show as none.
+    for (const char* bad : {"-5", "5abc"}) {
+        SCOPED_TRACE(bad);
+        Value given = record("1", bad, "0");
+        given.set("rooms", Value(std::string("-") + bad));
+        given.set("z_price", Value(std::string("-808")));
+        openRecord(given);
+        rows = ui::test::rowTexts(*detail->tableView(), 0);
+        EXPECT_EQ(rows[1].find("5间"), std::string::npos) << rows[1];
+        EXPECT_EQ(rows[3].find("￥"), std::string::npos) << rows[3];
+        EXPECT_EQ(rows[3].find("返："), std::string::npos) << rows[3];
+        EXPECT_EQ(rows[3].find("808"), std::string::npos) << rows[3];
+    }
 }
 
 TEST_F(OrderDetailsTest, TheCancelButtonFollowsTheStatus) {

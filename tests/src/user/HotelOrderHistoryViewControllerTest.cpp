@@ -199,11 +199,13 @@ TEST_F(HotelOrderHistoryViewControllerTest, AmountsFollowTheCityAndAReusedRowKee
     // A page whose first rows have amounts and cash back, then rows without them.
     server.replaceReply(
         kOrderListPath,
-        R"({"isok":1,"result":{"curpage":1,"pages":1,"total":7,"orders":[{"orderid":"90","hotelname":"酒店90","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"91","hotelname":"酒店91","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"3201"},{"orderid":"92","hotelname":"酒店92","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"93","hotelname":"酒店93","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"95","hotelname":"酒店95","orderstatus":"已确认","z_price":"0","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"96","hotelname":"酒店96","orderstatus":"已确认","z_price":"300","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"33010"},{"orderid":"97","hotelname":"酒店97","orderstatus":"已确认","z_price":"0.5","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"}]}})",
+        R"({"isok":1,"result":{"curpage":1,"pages":1,"total":7,"orders":[{"orderid":"90","hotelname":"酒店90","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"91","hotelname":"酒店91","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"3201"},{"orderid":"92","hotelname":"酒店92","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"93","hotelname":"酒店93","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"95","hotelname":"酒店95","orderstatus":"已确认","z_price":"0","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"96","hotelname":"酒店96","orderstatus":"已确认","z_price":"300","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"33010"},{"orderid":"97","hotelname":"酒店97","orderstatus":"已确认","z_price":"0.5","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},)"
+        R"({"orderid":"98","hotelname":"酒店98","orderstatus":"已确认","z_price":"12abc","fanxian":"8abc","ecityid":"0101"},)"
+        R"({"orderid":"99","hotelname":"酒店99","orderstatus":"已确认","z_price":"868.00","fanxian":-5,"ecityid":"0101"}]}})",
         1);
     openHistory();
     std::map<std::string, std::string> amounts; // order id -> "amount|cash-back title|cash back"
-    for (int row = 0; row < 7; ++row) {
+    for (int row = 0; row < 9; ++row) {
         table().scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Bottom, false);
         ui::test::settle();
         auto cell = std::dynamic_pointer_cast<HotelOrderCell>(table().cellForRowAtIndexPath({0, row}));
@@ -217,6 +219,8 @@ TEST_F(HotelOrderHistoryViewControllerTest, AmountsFollowTheCityAndAReusedRowKee
     EXPECT_EQ(amounts["酒店95"], "||") << "a reused row shows no amount of its earlier order";
     EXPECT_EQ(amounts["酒店96"], "300||") << "bare in a 3301 city";
     EXPECT_EQ(amounts["酒店97"], "||") << "below 1";
+    EXPECT_EQ(amounts["酒店98"], "||") << "no number shows as none";
+    EXPECT_EQ(amounts["酒店99"], "￥868.00||") << "a negative cash back shows as none";
 }
 
 TEST_F(HotelOrderHistoryViewControllerTest, TheStandInsOrderInThe3201CityShowsItsAmountBare) {
