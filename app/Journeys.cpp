@@ -233,7 +233,7 @@ const std::vector<Journey>& Journeys::all() {
              "scroll-to-end",
              "tap \"已结束\"",
              "expect \"已离店\"",
-             "tap-at 160 130",
+             "tap \"北京青萝客栈\"",
              "expect \"OrderDetailsViewController\"",
              "back",
              "back",
