@@ -1069,6 +1069,53 @@ TEST_F(HotelListMapTest, ALongPressSearchesOnceAroundItsPointAndTheNextPageKeeps
     EXPECT_EQ(hotelPins().size(), list->hotelListArray().size()) << "page 1 replaced every pin";
 }
 
+// On the map page a refused or unreadable answer is a failed search as on
+// the list: a long press's search and a further page keep the hotels, no
+// apology shows, and the alert's reload sends the same search again.
+TEST_F(HotelListMapTest, ARefusedSearchOfTheMapPageKeepsTheHotelsAndOffersTheReload) {
+    for (const FailedSearchAnswer& answer : failedSearchAnswers()) {
+        if (std::string(answer.closingButton) != "取消")
+            continue;
+        SCOPED_TRACE(answer.what);
+        openList();
+        showMap();
+        const std::size_t hotels = list->hotelListArray().size();
+        ASSERT_GT(hotels, 0u);
+
+        // A long press's search.
+        answer.script(server);
+        ASSERT_TRUE(longPress());
+        settleApp();
+        server.clearScript(kListSearchPath);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(list->hotelListArray().size(), hotels);
+        EXPECT_EQ(list->noHotelLabel(), nullptr);
+        const std::string pressQuery = searches().back().rawQuery;
+        ASSERT_TRUE(ui::test::pressAlertButton("重新加载"));
+        settleApp();
+        EXPECT_EQ(searches().back().rawQuery, pressQuery) << "the press's search again";
+        EXPECT_EQ(hotelPins().size(), list->hotelListArray().size());
+
+        // The map's next page.
+        const std::size_t shown = list->hotelListArray().size();
+        const std::int32_t page = list->page();
+        answer.script(server);
+        list->mapButtons_Sel(*list->mapMoreButton());
+        settleApp();
+        server.clearScript(kListSearchPath);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(list->hotelListArray().size(), shown);
+        EXPECT_EQ(list->page(), page) << "the page did not arrive";
+        ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+        server.clearRequests();
+    }
+}
+
 TEST_F(HotelListMapTest, TheCityListsNextMapPageKeepsItsFacilities) {
     openList();
     list->setHotelServices("wifi");
