@@ -244,7 +244,7 @@ const std::vector<Journey>& Journeys::all() {
              "scroll-to-end",
              "tap \"已结束\"",
              "expect \"已离店\"",
-             "tap-at 160 130",
+             "tap \"北京青萝客栈\"",
              "expect \"OrderDetailsViewController\"",
              "back",
              "back",
@@ -1099,7 +1099,8 @@ const std::vector<Journey>& Journeys::all() {
          }},
         {"failures",
          "screens when the service fails or rewrites a reply (the service command): a further page "
-         "given back by the recommended tab is asked again, a further page without hotels keeps the rows, a "
+         "given back by the recommended tab is asked again, a refused further page keeps the rows and offers "
+         "the reload, a refused sort keeps the rows and their order, a "
          "failed "
          "date change on a hotel empties its plans, a login reply without a user or without the user's id "
          "is refused, a booking whose answer is lost is sent once and the order list then holds the one "
@@ -1118,11 +1119,16 @@ const std::vector<Journey>& Journeys::all() {
              "service release /v20/search.php",
              "tap [tabAllButtonClicked:]",
              "scroll-to-end",
-             // Page 3 comes back refused: the rows stay, the paging ends on the closing row.
+             // Page 3 comes back refused: the rows stay and the alert offers the reload, which
+             // brings page 3.
              R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"系统繁忙\"}" 1)",
              "service",
              "scroll-to-end",
-             "expect \"没有更多酒店了!\"",
+             "press \"重新加载\"",
+             // A sort the service refuses: the rows, their order and the sort bar stay.
+             R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"系统繁忙\"}" 1)",
+             "tap [tabBarViewPriceButtonClicked:]",
+             "press \"取消\"",
              // A hotel's dates changed while its plans are refused: no plan of the old dates stays.
              "act hotel 1003",
              "wait 2",

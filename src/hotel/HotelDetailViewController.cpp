@@ -1,5 +1,7 @@
 #include "hotel/HotelDetailViewController.h"
 
+#include "shell/ReadableAmount.h"
+
 #include "core/ValueText.h"
 
 #include "hotel/DetailBottomView.h"
@@ -236,8 +238,8 @@ void HotelDetailViewController::buildHeader(double width) {
     m_percentView->setPercent(m_hotelItem->hotelScores.floatValue());
     m_commentLabel = headerLabel({0, 83, 85, 10}, ui::Font::systemFontOfSize(10), "666666");
     m_commentLabel->setTextAlignment(ui::TextAlignment::Center);
-    const core::Value& total = m_hotelItem->hotelcommentTotle;
-    m_commentLabel->setText(total.isNull() ? std::string() : total.stringValue() + "个点评");
+    const std::string total = readableAmount::of(m_hotelItem->hotelcommentTotle);
+    m_commentLabel->setText(total.empty() ? std::string() : total + "个点评");
     comment->addSubview(m_commentLabel);
     m_headerView->addSubview(comment);
 
@@ -448,7 +450,7 @@ HotelDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
     const std::string size = core::textOrEmpty(room.roomSize);
     cell->sizeLabel().setText(size.empty() ? core::textOrEmpty(plan.planname)
                                            : size + "平米 " + core::textOrEmpty(plan.planname));
-    cell->surplusLabel().setText(core::textOrEmpty(room.availableAmount));
+    cell->surplusLabel().setText(readableAmount::of(room.availableAmount));
     cell->priceLabel().setText(std::to_string(planPrice::nightlyRoundedUp(plan.totalprice, m_days)));
     cell->priceLabel().setMark(planPrice::currencyMark(plan.priceCode));
     if (plan.jiangjin.intValue() < 1) {

@@ -1,4 +1,5 @@
 #include "hotel/HotelIntroduceViewController.h"
+#include "shell/ReadableAmount.h"
 
 #include "hotel/IntroductViewCell.h"
 #include "service/HotelDetailService.h"
@@ -76,7 +77,9 @@ HotelIntroduceViewController::~HotelIntroduceViewController() {
 }
 
 std::string HotelIntroduceViewController::taxiText(const HotelTraffic& traffic) {
-    return formatted(kTaxiFormat, {introText(traffic.time_minute), introText(traffic.dayPrice_yuan)});
+    // Minutes or a fare that is negative or no number show as none, as a missing one does.
+    return formatted(kTaxiFormat,
+                     {readableAmount::of(traffic.time_minute), readableAmount::of(traffic.dayPrice_yuan)});
 }
 
 void HotelIntroduceViewController::viewDidLoad() {
@@ -243,7 +246,7 @@ HotelIntroduceViewController::cellForRowAtIndexPath(ui::TableView& tableView,
         const HotelTraffic& traffic = *m_hotelTraffic[static_cast<std::size_t>(indexPath.row)];
         IntroductView& line = cell->introductView();
         line.titleLabel().setText(introText(traffic.traffic_name));
-        line.valueLabel().setText(introText(traffic.distance_km) + "公里");
+        line.valueLabel().setText(readableAmount::of(traffic.distance_km) + "公里");
         const bool open = indexPath.row == m_currentRow;
         line.moreBgView().setAlpha(open ? 1 : 0);
         line.arrowView().setImage(

@@ -1,4 +1,5 @@
 #include "hotel/MapViewController.h"
+#include "shell/ReadableAmount.h"
 
 #include "core/Settings.h"
 #include "core/Url.h"
@@ -115,13 +116,15 @@ std::string MapViewController::webDirectionsAddress(const std::optional<map::Coo
 
 std::optional<std::string> MapViewController::placeSubtitle(const AroundItem& place) {
     const bool telephone = hasText(place.infoTelephone);
-    const bool distance = hasText(place.infoDistance);
+    // A distance that is negative or no number shows as none, as a missing one does.
+    const std::string meters = readableAmount::of(place.infoDistance);
+    const bool distance = !meters.empty();
     if (telephone && distance)
-        return place.infoTelephone.stringValue() + "/" + place.infoDistance.description() + "米";
+        return place.infoTelephone.stringValue() + "/" + meters + "米";
     if (telephone)
         return place.infoTelephone.stringValue();
     if (distance)
-        return place.infoDistance.description() + "米";
+        return meters + "米";
     return std::nullopt;
 }
 

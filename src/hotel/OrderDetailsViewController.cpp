@@ -315,12 +315,16 @@ OrderDetailsViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Inde
         divider(content, 49);
         break;
     }
-    case 1:
+    case 1: {
+        // A room count that is negative or no number shows as none.
+        const std::string rooms = m_detailDic.isDictionary() ? readableAmount::of(m_detailDic["rooms"]) : "";
         label(content, {10, 0, 150, 30}, 15, black, field("hotelname"));
-        label(content, {10, 30, 150, 25}, 13, grey(), field("xinghao") + "  " + field("rooms") + "间");
+        label(content, {10, 30, 150, 25}, 13, grey(),
+              field("xinghao") + "  " + (rooms.empty() ? "" : rooms + "间"));
         arrow(content, 23);
         divider(content, 56);
         break;
+    }
     case 2:
         label(content, {10, 0, 222, 45}, 15, black, field("address"));
         arrow(content, 18);
@@ -332,9 +336,9 @@ OrderDetailsViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Inde
                 m_detailDic.isDictionary() ? readableAmount::of(m_detailDic["z_price"]) : "";
             !amount.empty())
             label(content, {80, 0, 120, 44}, 15, orange(), "￥" + amount);
-        if (m_detailDic.isDictionary() && m_detailDic["fanxian"].intValue() >= 1) {
+        if (m_detailDic.isDictionary() && readableAmount::wholeOf(m_detailDic["fanxian"]).value_or(0) >= 1) {
             label(content, {219, -3, 30, 50}, 15, black, "返：");
-            label(content, {243, 0, 50, 44}, 15, orange(), "￥" + field("fanxian"));
+            label(content, {243, 0, 50, 44}, 15, orange(), "￥" + readableAmount::of(m_detailDic["fanxian"]));
         }
         divider(content, 43);
         break;
@@ -530,8 +534,14 @@ void OrderDetailsViewController::rightAction() {
 
 void OrderDetailsViewController::cancelFinished() {
     const core::Value& reply = m_myLirvoService->CancelOrder();
-    if (reply.isNull())
+    if (reply.isNull()) {
+        // A refusal was told by the service; a reply that could not be read
+        // cancelled nothing the screen could show, and silence would leave the
+        // user thinking it may have worked.
+        if (m_myLirvoService->replyUnreadable())
+            alert("提示", kCancelFailedMessage, "确定");
         return;
+    }
     // A reply that says neither that it succeeded nor how the order stands
     // (a server error's "{}") cancelled nothing the screen could show.
     const bool cancelled = ReplyFields::isSuccess(reply) || reply["result"].isDictionary();

@@ -1,4 +1,5 @@
 #include "hotel/OrderViewController.h"
+#include "shell/ReadableAmount.h"
 
 #include "core/Log.h"
 #include "core/ValueText.h"
@@ -183,9 +184,10 @@ void OrderViewController::buildSuccessView(const OrderItem& item, double top) {
     orderLabel(box, {25, 173, 200, 20}, 15, ui::Color::blackColor(), core::textOrEmpty(item.hotelName));
     orderLabel(box, {25, 195, 200, 20}, 13, grey, core::textOrEmpty(item.xinghao));
     orderLabel(box, {25, 234, 70, 20}, 15, ui::Color::colorWithRGB255(26, 26, 26), "订单金额:");
-    orderLabel(box, {113, 234, 60, 20}, 15, orderOrange(), core::textOrEmpty(item.z_price));
-    if (item.jiangJin.intValue() >= 1)
-        orderLabel(box, {253, 234, 40, 20}, 15, orderOrange(), "¥" + core::textOrEmpty(item.jiangJin));
+    // An amount or cash back that is negative or no number shows as none.
+    orderLabel(box, {113, 234, 60, 20}, 15, orderOrange(), readableAmount::of(item.z_price));
+    if (readableAmount::wholeOf(item.jiangJin).value_or(0) >= 1)
+        orderLabel(box, {253, 234, 40, 20}, 15, orderOrange(), "¥" + readableAmount::of(item.jiangJin));
 
     std::weak_ptr<OrderViewController> weak = self();
     auto button = [&](const char* title, const char* background, int tag, double x) {

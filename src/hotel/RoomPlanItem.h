@@ -1,8 +1,13 @@
 #pragma once
 
 #include "core/Value.h"
+#include "hotel/MyCalendarView.h"
+#include "hotel/RoomNumberView.h"
+#include "shell/ReadableAmount.h"
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace lirvo {
@@ -31,26 +36,17 @@ struct RoomPlanItem {
     // a price that cannot be read would reach the order as some other amount.
     bool isBookable() const { return status.intValue() < 1 && hasPrice(); }
 
-    // The price is a whole or decimal number, as a JSON number or as text
-    // made of digits with at most one decimal point.
+    // The price is a count or amount as replies give one (a JSON number, or
+    // digits with at most one decimal point: `readableAmount`), and the most the
+    // form can make of it, the most rooms times the most nights times the
+    // price, fits the integer the form computes with: a price past that would
+    // show as some other number on the row and on the form.
     bool hasPrice() const {
-        if (totalprice.isInteger() || totalprice.isDouble())
-            return totalprice.doubleValue() >= 0;
-        if (!totalprice.isString() && !totalprice.isDecimal())
-            return false;
-        const std::string digits = totalprice.stringValue();
-        bool seenDigit = false;
-        bool seenPoint = false;
-        for (char c : digits) {
-            if (c >= '0' && c <= '9')
-                seenDigit = true;
-            else if (c == '.' && !seenPoint)
-                seenPoint = true;
-            else
-                return false;
-        }
-        return seenDigit;
+        const std::optional<std::int64_t> price = readableAmount::wholeOf(totalprice);
+        return price && *price <= kMostPrice;
     }
+    static constexpr std::int64_t kMostPrice =
+        std::numeric_limits<std::int64_t>::max() / (RoomNumberView::kMaxRooms * MyCalendarView::kMaxNights);
 
     // A plan from one plan dictionary of the reply.
     static RoomPlanItem fromPlan(const core::Value& plan, std::int32_t roomIndex, std::int32_t planIndex) {

@@ -1,4 +1,5 @@
 #include "search/HotelListViewCell.h"
+#include "shell/ReadableAmount.h"
 
 #include "core/UserDefaults.h"
 #include "core/ValueText.h"
@@ -153,15 +154,16 @@ void HotelListViewCell::fill(const HotelItem& item, List list) {
         break;
     }
 
+    // A price or cash back that is negative or no number shows as none.
     const std::string cityId = core::textOrEmpty(item.hotelEcityId);
-    const bool noMark =
-        item.hotelPrice.intValue() < 1 || contains(cityId, "3201") || contains(cityId, "3301");
+    const bool noMark = readableAmount::wholeOf(item.hotelPrice).value_or(0) < 1 ||
+                        contains(cityId, "3201") || contains(cityId, "3301");
     m_priceLabel->setMark(noMark ? "" : "￥");
-    m_priceLabel->setText(core::textOrEmpty(item.hotelPrice));
+    m_priceLabel->setText(readableAmount::of(item.hotelPrice));
 
-    if (item.hotelFanXian.intValue() >= 1) {
+    if (readableAmount::wholeOf(item.hotelFanXian).value_or(0) >= 1) {
         m_backLabel->setHidden(false);
-        m_backLabel->setText("￥" + item.hotelFanXian.description());
+        m_backLabel->setText("￥" + readableAmount::of(item.hotelFanXian));
     } else {
         m_backLabel->setHidden(true);
     }

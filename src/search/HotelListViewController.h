@@ -347,6 +347,10 @@ private:
     // The map's next page (`page` already counted up); null: nothing to send.
     core::Value nextPageDictionary() const;
     void removeHotelPins();
+    // A hotel search that failed, or whose answer was refused or unreadable
+    // (no error then): a sort or filter gives the list back, a further page
+    // is asked again, and the alert says so.
+    void searchFailed(const std::optional<core::Error>& error);
     void showFailureAlert(const std::optional<core::Error>& error);
     // A newer call on homeService cancels a further page in flight without a
     // callback: the page goes back as if it had failed quietly (page counted

@@ -292,6 +292,13 @@ void HotelListViewController::serviceFinished(int handle) {
         return;
     }
 
+    // A refusal or a reply that could not be read says nothing about the
+    // hotels: it is a failed search, never "no hotel matches" nor the end of
+    // the pages.
+    if (!service.searchAccepted()) {
+        searchFailed(std::nullopt);
+        return;
+    }
     m_pageInFlight = false;
     m_stateBeforeSearch.reset();
     m_failedSearch.reset();
@@ -316,9 +323,7 @@ void HotelListViewController::serviceFinished(int handle) {
         noHotelView();
         m_tableview->setHidden(true);
     }
-    // A refused search leaves the service's totals of the answer before: none count.
-    const bool refused = !service.searchAccepted();
-    m_totalPage = refused ? 0 : service.totalPage();
+    m_totalPage = service.totalPage();
     setFooterShown(m_page < m_totalPage);
     m_mapMoreButton->setHidden(m_page >= m_totalPage);
     m_activityView->stopAnimating();
@@ -326,10 +331,10 @@ void HotelListViewController::serviceFinished(int handle) {
     m_getMoreBool = false;
     if (m_addMapView && m_selButton)
         getMoreMap(1);
-    m_totalHotels = refused ? 0 : service.totalHotel();
+    m_totalHotels = service.totalHotel();
     m_mapTitleLabel->setText("全部（" + number(m_totalHotels) + "）");
     if (m_listType == 1) {
-        m_keyName = refused ? std::string() : service.keyName();
+        m_keyName = service.keyName();
         if (!m_keyName.empty())
             showLocationPanelTitle();
         else
@@ -361,6 +366,10 @@ void HotelListViewController::serviceFailed(int handle, const std::optional<core
         loadingAnimation::stopLoadingAnimation(*view());
         return;
     }
+    searchFailed(error);
+}
+
+void HotelListViewController::searchFailed(const std::optional<core::Error>& error) {
     m_pageInFlight = false;
     if (m_stateBeforeSearch && m_page == 1 && m_seachHotelDic == m_sentSearch) {
         // A sort or filter that did not arrive changes nothing: the rows,

@@ -690,11 +690,17 @@ void RootViewController::serviceFinished(int handle) {
     }
     if (handle != ServiceBase::kHomeServiceHandle || !m_homeService)
         return;
-    post(AppTabBarController::kHiddenTabBarNotification);
     if (m_motionBool)
         m_motionBool = false;
     else
         stopOverlay();
+    if (!m_homeService->searchAccepted()) {
+        // A refusal or an unreadable reply found nothing out: the form
+        // stays, and no list says that no hotel matches.
+        ui::AlertView::create(std::nullopt, kSearchFailedMessage, {}, std::string("确定"))->show();
+        return;
+    }
+    post(AppTabBarController::kHiddenTabBarNotification);
     pushHotelList();
 }
 

@@ -64,6 +64,8 @@ public:
     static constexpr double kDesiredAccuracy = 10;  // metres
     static constexpr double kDistanceFilter = 1000; // metres
     static constexpr const char* kShakeAnimationKey = "摇摇定位中";
+    // A search the service refused or answered unreadably: nothing was found out.
+    static constexpr const char* kSearchFailedMessage = "数据加载失败，请稍后重试";
 
     static std::shared_ptr<RootViewController> create();
     // Registers the screen with the screen factory under its class name.

@@ -111,8 +111,9 @@ void HomeService::parseSearch(const std::string& text) {
     const core::Value& hotels = result["hotels"];
     if (!R::isNonEmptyArray(hotels))
         return;
+    // A hotel naming no id is no row a user could open.
     for (const core::Value& hotel : hotels.itemsView()) {
-        if (hotel.isDictionary())
+        if (ReplyFields::isEntry(hotel, "id"))
             m_hotelsArray->push_back(HotelItem::fromHotel(hotel, true));
     }
 }
@@ -124,7 +125,7 @@ void HomeService::parseSearchCommend(const std::string& text) {
         return;
     m_commendHotelsArray->clear();
     for (const core::Value& hotel : result.itemsView()) {
-        if (hotel.isDictionary())
+        if (ReplyFields::isEntry(hotel, "id"))
             m_commendHotelsArray->push_back(HotelItem::fromHotel(hotel, false));
     }
 }

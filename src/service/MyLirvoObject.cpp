@@ -1,5 +1,6 @@
 #include "service/MyLirvoObject.h"
 
+#include "core/Text.h"
 #include "service/ReplyFields.h"
 #include "storage/SharedInstance.h"
 
@@ -20,9 +21,14 @@ void MyLirvoObject::initializationAll() {
 
 bool MyLirvoObject::fillFromLoginReply(const core::Value& loginDictionary) {
     const core::Value& result = loginDictionary["result"];
-    // A reply that names no user signs nobody in: the user's calls would go
-    // out without an id and the account would be remembered for nobody.
-    if (!result.isDictionary() || ReplyFields::text(result["userid"]).empty())
+    // A reply that names no user, or gives no login key, signs nobody in: the
+    // user's calls would go out without an id or a key, the service would
+    // answer each with "请重新登录", and the account would be remembered for
+    // nobody. Blanks name nothing.
+    const auto names = [&result](const char* key) {
+        return !core::text::trimWhitespaceAndNewlines(ReplyFields::text(result[key])).empty();
+    };
+    if (!result.isDictionary() || !names("userid") || !names("key"))
         return false;
     Snapshot signedIn;
     signedIn.loginBool = true;

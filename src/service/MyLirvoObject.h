@@ -45,7 +45,8 @@ public:
     // `loginDictionary`): loginBool true and "money", "nickname", "userid",
     // "username" and "key" of its "result" copied (numbers as their decimal
     // text, a missing entry as the empty text). A reply without a "result"
-    // object signs nobody in and answers false.
+    // object, or whose "userid" or "key" is missing, empty or only blanks,
+    // signs nobody in and answers false.
     bool fillFromLoginReply(const core::Value& loginDictionary);
 
     Snapshot snapshot() const;

@@ -196,17 +196,20 @@ void MyLirvoService::parseJSON(const std::string& text) {
         reply = Value();
     m_replyUnreadable = reply.isNull();
     Value result = reply["result"];
-    // The lists the screens show keep only their entries that are objects.
+    // The lists the screens show keep only their entries that are objects,
+    // and of guests, hotels and orders only those naming their id.
     switch (myLirvoServiceState()) {
     case kUserGetCommonGuest:
-        result = ReplyFields::objectsOnly(result);
+        result = ReplyFields::objectsOnly(result, "id");
         break;
     case kMyPermanenHotels:
+        ReplyFields::keepObjectsOnly(result, "hotels", "id");
+        break;
     case kUserUpableHotelList:
         ReplyFields::keepObjectsOnly(result, "hotels");
         break;
     case kUserOrderList:
-        ReplyFields::keepObjectsOnly(result, "orders");
+        ReplyFields::keepObjectsOnly(result, "orders", "orderid");
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "service/ReplyFields.h"
 
+#include "core/Text.h"
 #include "core/ValueText.h"
 #include "foundation/encoding/UrlEncoding.h"
 
@@ -60,26 +61,32 @@ core::Value ReplyFields::arrayOnly(const core::Value& object, std::string_view k
     return value.isArray() ? value : core::Value();
 }
 
-core::Value ReplyFields::objectsOnly(const core::Value& list) {
+bool ReplyFields::isEntry(const core::Value& entry, std::string_view idKey) {
+    if (!entry.isDictionary())
+        return false;
+    return idKey.empty() || !core::text::trimWhitespaceAndNewlines(text(entry[idKey])).empty();
+}
+
+core::Value ReplyFields::objectsOnly(const core::Value& list, std::string_view idKey) {
     if (!list.isArray())
         return list;
-    bool allObjects = true;
+    bool allEntries = true;
     for (const core::Value& entry : list.itemsView())
-        allObjects = allObjects && entry.isDictionary();
-    if (allObjects)
+        allEntries = allEntries && isEntry(entry, idKey);
+    if (allEntries)
         return list;
     std::vector<core::Value> kept;
     for (const core::Value& entry : list.itemsView()) {
-        if (entry.isDictionary())
+        if (isEntry(entry, idKey))
             kept.push_back(entry);
     }
     return core::Value::array(std::move(kept));
 }
 
-void ReplyFields::keepObjectsOnly(core::Value& object, std::string_view key) {
+void ReplyFields::keepObjectsOnly(core::Value& object, std::string_view key, std::string_view idKey) {
     if (!object.isDictionary() || !object[key].isArray())
         return;
-    object.set(std::string(key), objectsOnly(object[key]));
+    object.set(std::string(key), objectsOnly(object[key], idKey));
 }
 
 core::Value ReplyFields::valueOr(const core::Value& dic, std::string_view key, const core::Value& fallback) {

@@ -46,12 +46,16 @@ public:
     static core::Value arrayOnly(const core::Value& object, std::string_view key);
     // A list as the screens get it: an array keeps only its entries that
     // are objects, in order (a number or a text in a list of guests, orders
-    // or hotels stands for nothing a screen could show or send back); any
+    // or hotels stands for nothing a screen could show or send back), and,
+    // when `idKey` is given, only those that name their id there (an id
+    // missing, empty or only blanks opens, deletes or cancels nothing); any
     // other value is handed back as it is.
-    static core::Value objectsOnly(const core::Value& list);
+    static core::Value objectsOnly(const core::Value& list, std::string_view idKey = {});
     // The same for the list under `key` of an object, put back in place;
     // nothing changes when the object holds no list there.
-    static void keepObjectsOnly(core::Value& object, std::string_view key);
+    static void keepObjectsOnly(core::Value& object, std::string_view key, std::string_view idKey = {});
+    // One entry of such a list: an object, naming its id under `idKey` when given.
+    static bool isEntry(const core::Value& entry, std::string_view idKey = {});
     // True for an array with at least one item.
     static bool isNonEmptyArray(const core::Value& value) { return value.isArray() && !value.empty(); }
 

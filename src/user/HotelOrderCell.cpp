@@ -57,10 +57,10 @@ std::shared_ptr<ui::Label> HotelOrderCell::addLabel(const ui::Rect& frame, doubl
 
 std::string HotelOrderCell::amountText(const core::Value& order) {
     const core::Value& amount = order["z_price"];
-    if (amount.intValue() < 1)
+    if (readableAmount::wholeOf(amount).value_or(0) < 1)
         return {};
-    return inBareCity(core::textOrEmpty(order["ecityid"])) ? core::textOrEmpty(amount)
-                                                           : "￥" + core::textOrEmpty(amount);
+    return inBareCity(core::textOrEmpty(order["ecityid"])) ? readableAmount::of(amount)
+                                                           : "￥" + readableAmount::of(amount);
 }
 
 void HotelOrderCell::fill(const core::Value& order) {
@@ -76,9 +76,9 @@ void HotelOrderCell::fill(const core::Value& order) {
     m_checkinLabel->setText(core::textOrEmpty(order["rzTm1"]));
     m_checkoutLabel->setText(core::textOrEmpty(order["rzTm2"]));
     m_amountLabel->setText(amountText(order));
-    const bool cashBack = order["fanxian"].intValue() >= 1;
+    const bool cashBack = readableAmount::wholeOf(order["fanxian"]).value_or(0) >= 1;
     m_cashBackTitleLabel->setText(cashBack ? kCashBackTitle : "");
-    m_cashBackLabel->setText(cashBack ? "￥" + core::textOrEmpty(order["fanxian"]) : "");
+    m_cashBackLabel->setText(cashBack ? "￥" + readableAmount::of(order["fanxian"]) : "");
 }
 
 void HotelOrderCell::fill(const HotelOrderModel& order) {

@@ -257,6 +257,13 @@ void HotelOrderHistoryViewController::segmentedSEL(int tag) {
     m_operationLevel = tab;
     m_segmentBut1->setSelected(tab == 0);
     m_segmentBut2->setSelected(tab == 1);
+    // The other tab shows from its top: the offset scrolled in this one could
+    // lie past the other's rows and show none. Going there is no scroll that
+    // asks for a page.
+    m_turningTab = true;
+    m_tableView->reloadData();
+    m_tableView->setContentOffset(m_tableView->minimumContentOffset(), false);
+    m_turningTab = false;
     if (m_tabs[tab].orders.empty()) {
         askPage(tab);
     } else {
@@ -266,6 +273,8 @@ void HotelOrderHistoryViewController::segmentedSEL(int tag) {
 }
 
 void HotelOrderHistoryViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (m_turningTab)
+        return;
     const double left =
         scrollView.contentSize().height - scrollView.contentOffset().y - scrollView.bounds().height();
     if (left >= kMoreDistance)

@@ -127,6 +127,7 @@ private:
     Tab m_tabs[2];
     int m_requestTab{0};
     bool m_pageInFlight{false}; // a further page of m_requestTab was sent and has not answered
+    bool m_turningTab{false};   // the table goes back to its top for the other tab: no paging
     int m_selectIndex{0};
     // Whether the screen last appeared without a signed-in user.
     std::optional<bool> m_shownSignedOut;

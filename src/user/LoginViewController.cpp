@@ -213,8 +213,9 @@ void LoginViewController::serviceFinished(int handle) {
 
 void LoginViewController::signIn() {
     const Value reply = myLirvoService()->loginDictionary();
-    // "isok" 1 without the user's dictionary signs nobody in: nothing is
-    // kept, nobody is told and the screen goes nowhere.
+    // "isok" 1 without the user's dictionary, or without the user's id or
+    // login key in it, signs nobody in: nothing is kept, no login is
+    // announced, the screen goes nowhere and the user is told the login failed.
     if (!MyLirvoObject::sharedMyLirvoObject()->fillFromLoginReply(reply)) {
         showAlert(kLoginFailedMessage, false);
         return;

@@ -1,4 +1,5 @@
 #include "user/MyChangZhuHotelViewController.h"
+#include "shell/ReadableAmount.h"
 
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
@@ -142,15 +143,16 @@ void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Valu
         cell.areaLabel().setText(core::textOrEmpty(hotel["esdname"]));
     else if (hotel.contains("eareaname"))
         cell.areaLabel().setText(core::textOrEmpty(hotel["eareaname"]));
-    if (hotel["juli"].intValue() >= 1)
-        cell.locationLabel().setText(core::textOrEmpty(hotel["juli"]) + "m");
-    if (hotel["min_jiage"].intValue() >= 1) {
+    // A distance, price or cash back that is no number shows as none, as one below 1 does.
+    if (readableAmount::wholeOf(hotel["juli"]).value_or(0) >= 1)
+        cell.locationLabel().setText(readableAmount::of(hotel["juli"]) + "m");
+    if (readableAmount::wholeOf(hotel["min_jiage"]).value_or(0) >= 1) {
         const std::string cityId = core::textOrEmpty(hotel["ecityid"]);
         cell.priceLabel().setMark(contains(cityId, "3201") || contains(cityId, "3301") ? "" : "￥");
-        cell.priceLabel().setText(core::textOrEmpty(hotel["min_jiage"]));
+        cell.priceLabel().setText(readableAmount::of(hotel["min_jiage"]));
     }
-    const bool cashBack = hotel["fanxian"].intValue() >= 1;
-    cell.backLabel().setText(cashBack ? "￥" + core::textOrEmpty(hotel["fanxian"]) : "￥0");
+    const bool cashBack = readableAmount::wholeOf(hotel["fanxian"]).value_or(0) >= 1;
+    cell.backLabel().setText(cashBack ? "￥" + readableAmount::of(hotel["fanxian"]) : "￥0");
     // The service marks a facility with "1" and its absence with "0" (or no key).
     const bool wifi = hotel["wifi"].intValue() == 1;
     const bool carpark = hotel["carpark"].intValue() == 1;

@@ -185,18 +185,40 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(hasParameter(askedAgain[0], "page=2")) << askedAgain[0];
     EXPECT_EQ(askedAgain[0].find(" ["), std::string::npos) << askedAgain[0];
 
-    // A refused page 3: the rows stay with the closing row, no apology.
+    // A refused page 3: the rows stay, no apology, and the alert offers the reload, which
+    // brings page 3.
     const auto refused = stepOf(run.out, "scroll-to-end", 4);
     const auto refusedPage = requestsOn(refused, "/v20/search.php");
     ASSERT_EQ(refusedPage.size(), 1u) << run.out;
+    EXPECT_TRUE(hasParameter(refusedPage[0], "page=3")) << refusedPage[0];
     EXPECT_TRUE(endsWith(refusedPage[0], " [scripted reply]")) << refusedPage[0];
-    bool closingRow = false;
-    for (const std::string& line : screenInForce(run.out, refused)) {
+    EXPECT_TRUE(contains(refused, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
+    for (const std::string& line : screenInForce(run.out, refused))
         EXPECT_EQ(line.find("抱歉 没有找到符合您要求的酒店！"), std::string::npos) << line;
-        if (line.rfind("rows: ", 0) == 0 && endsWith(line, "没有更多酒店了!"))
-            closingRow = true;
-    }
-    EXPECT_TRUE(closingRow) << run.out;
+    const auto reloaded = stepOf(run.out, "press \"重新加载\"");
+    const auto reloadedPage = requestsOn(reloaded, "/v20/search.php");
+    ASSERT_EQ(reloadedPage.size(), 1u) << run.out;
+    EXPECT_TRUE(hasParameter(reloadedPage[0], "page=3")) << reloadedPage[0];
+    EXPECT_EQ(reloadedPage[0].find(" ["), std::string::npos) << reloadedPage[0];
+
+    // A refused sort: no apology, the alert; after 取消 the rows are those shown before it.
+    const auto sorted = stepOf(run.out, "tap [tabBarViewPriceButtonClicked:]");
+    const auto sortSent = requestsOn(sorted, "/v20/search.php");
+    ASSERT_EQ(sortSent.size(), 1u) << run.out;
+    EXPECT_TRUE(hasParameter(sortSent[0], "px=1") && hasParameter(sortSent[0], "page=1")) << sortSent[0];
+    EXPECT_TRUE(contains(sorted, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
+    for (const std::string& line : screenInForce(run.out, sorted))
+        EXPECT_EQ(line.find("抱歉 没有找到符合您要求的酒店！"), std::string::npos) << line;
+    auto rowsOf = [](const std::vector<std::string>& step) {
+        std::vector<std::string> rows;
+        for (const std::string& line : step)
+            if (line.rfind("rows: ", 0) == 0)
+                rows.push_back(line);
+        return rows;
+    };
+    const auto kept = stepOf(run.out, "press \"取消\"");
+    EXPECT_FALSE(rowsOf(screenInForce(run.out, reloaded)).empty()) << run.out;
+    EXPECT_EQ(rowsOf(screenInForce(run.out, kept)), rowsOf(screenInForce(run.out, reloaded))) << run.out;
 
     // New stay dates whose plans are refused: no plan of the old dates stays, and the user is
     // asked whether to load again.
@@ -208,7 +230,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(endsWith(plans[0], " [failed 500]")) << plans[0];
     EXPECT_TRUE(contains(dates, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
     // The screen in force after the press (a step that left it as it was names the step that printed it).
-    const std::vector<std::string> cancelled = screenInForce(run.out, stepOf(run.out, "press \"取消\""));
+    const std::vector<std::string> cancelled = screenInForce(run.out, stepOf(run.out, "press \"取消\"", 2));
     EXPECT_NE(std::find_if(cancelled.begin(), cancelled.end(),
                            [](const std::string& line) { return line.rfind("texts: ", 0) == 0; }),
               cancelled.end())

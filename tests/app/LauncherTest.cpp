@@ -295,7 +295,8 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     EXPECT_TRUE(hasLine(run.out, list + "status=on pagesize=10 page=2"));
     EXPECT_TRUE(hasLine(run.out, list + "status=off pagesize=10 page=1"));
     EXPECT_TRUE(hasLine(run.out, "screen: OrderDetailsViewController"));
-    EXPECT_NE(run.out.find("texts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13030100002 | 已离店 |"),
+    // The finished tab shows from its top (not at the running tab's offset): the stay tapped by name.
+    EXPECT_NE(run.out.find("texts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13030100007 | 已离店 |"),
               std::string::npos);
     // A frequent hotel opens for tonight; the guests and the password change.
     EXPECT_TRUE(hasLine(run.out,

@@ -213,9 +213,21 @@ TEST_F(HotelDetailTest, APlanWhosePriceIsNotANumberCannotBeBooked) {
         bool bookable;
     };
     const std::vector<Case> cases = {
-        {R"("abc")", false}, {R"("")", false},      {"null", false},    {R"("12abc")", false},
-        {R"("-5")", false},  {"[1]", false},        {R"("301")", true}, {"301", true},
-        {"301.5", true},     {R"("301.50")", true},
+        {R"("abc")", false},
+        {R"("")", false},
+        {"null", false},
+        {R"("12abc")", false},
+        {R"("-5")", false},
+        {"[1]", false},
+        {R"("301")", true},
+        {"301", true},
+        {"301.5", true},
+        {R"("301.50")", true},
+        // Past what six rooms for 28 nights could cost in the form's integer.
+        {R"("99999999999999999999")", false},
+        {"99999999999999999999", false},
+        {R"("54901024028897476")", false},
+        {R"("54901024028897475")", true},
     };
     MyLirvoObject::sharedMyLirvoObject()->setLoginBool(true);
     for (const Case& c : cases) {
@@ -231,6 +243,7 @@ TEST_F(HotelDetailTest, APlanWhosePriceIsNotANumberCannotBeBooked) {
         auto cell = planCell(*detail, 0);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->orderButton().isUserInteractionEnabled(), c.bookable);
+        EXPECT_EQ(cell->priceLabel().alpha(), c.bookable ? 1 : 0) << "no price shown that is none";
         EXPECT_EQ(ui::test::tap(cell->orderButton()), c.bookable);
         settleApp();
         EXPECT_EQ(topPlaceholder() != nullptr, c.bookable) << "the booking form";
@@ -251,6 +264,43 @@ TEST_F(HotelDetailTest, APlanWhosePriceIsNotANumberCannotBeBooked) {
         window.reset();
         settleApp();
         ui::Popup::resetForTesting();
+    }
+}
+
+// A count that is negative or no number shows as nothing: no "-24个点评",
+// no rooms left of "-1" or "abc"; counts as sent show as they are.
+TEST_F(HotelDetailTest, CountsThatAreNoCountsShowAsNothing) {
+    struct Case {
+        const char* comments;  // the hotel's comment count
+        const char* roomsLeft; // as it stands in the reply
+        const char* commentText;
+        const char* roomsLeftText;
+    };
+    const std::vector<Case> cases = {
+        {"-24", R"("-1")", "", ""},        {"abc", R"("abc")", "", ""},     {"", "-1", "", ""},
+        {"24", R"("3")", "24个点评", "3"}, {"7", R"("0")", "7个点评", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comments);
+        server.replaceReply(kRoomPath, std::string(R"({"isok":1,"msg":"","result":{"rooms":[
+          {"rid":"9001","title":"标准间","area":"22","floor":"5","AvailableAmount":)") +
+                                           c.roomsLeft + R"(,"img":[],
+           "plans":[{"planid":"90011","planname":"含早价","totalprice":"602","priceCode":"RMB","iscard":"0",
+                     "cardrule":{"romms":"0"},"carddesc":"","jiangjin":"15","date":[],"description":{},
+                     "menshi":"500","status":"0","Garantee_Details":[]}]}]}})");
+        auto hotel = sampleHotel();
+        hotel->hotelcommentTotle = core::Value(c.comments);
+        open(hotel);
+        EXPECT_EQ(detail->commentLabel().text(), c.commentText);
+        auto cell = planCell(*detail, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->surplusLabel().text(), c.roomsLeftText);
+        EXPECT_EQ(cell->priceLabel().text(), "301");
+        server.clearScript(kRoomPath);
+        detail.reset();
+        stack.reset();
+        window.reset();
+        settleApp();
     }
 }
 

@@ -122,6 +122,27 @@ TEST_F(HotelIntroduceViewControllerTest, OneTrafficRowOpensAtATime) {
     EXPECT_EQ(intro->currentRow(), HotelIntroduceViewController::kNoRow);
 }
 
+// A distance, minutes or fare that is negative or no number shows as none,
+// as a missing one does: no "费用约-20元".
+TEST_F(HotelIntroduceViewControllerTest, TrafficFiguresThatAreNoNumbersShowAsNone) {
+    server.replaceReply(
+        kIntroducePath,
+        R"({"isok":1,"result":{"content":"","traffics":[{"distance_km":"-1","time_minute":"abc",)"
+        R"("dayPrice_yuan":"-20","traffic_name":"码头"},{"distance_km":2.5,"time_minute":8,)"
+        R"("dayPrice_yuan":"15.50","traffic_name":"车站"}]}})",
+        1);
+    openFromDetail();
+    ASSERT_EQ(table().numberOfRowsInSection(1), 2);
+    EXPECT_EQ(cell(1, 0).introductView().valueLabel().text(), "公里");
+    EXPECT_EQ(cell(1, 1).introductView().valueLabel().text(), "2.5公里");
+    ASSERT_TRUE(ui::test::tapRow(table(), {1, 0}));
+    settleApp();
+    EXPECT_EQ(cell(1, 0).introductView().detailView().text(), "搭乘出租车约分钟可到达，费用约元");
+    ASSERT_TRUE(ui::test::tapRow(table(), {1, 1}));
+    settleApp();
+    EXPECT_EQ(cell(1, 1).introductView().detailView().text(), "搭乘出租车约8分钟可到达，费用约15.50元");
+}
+
 TEST_F(HotelIntroduceViewControllerTest, AHotelWithoutFacilitiesShowsNoGrid) {
     server.replaceReply(
         kIntroducePath,

@@ -221,7 +221,9 @@ TEST_F(MapViewControllerTest, SubtitlesAndCallButtonsFollowTheTelephoneAndDistan
         placesReply(R"({"name":"甲","lat":"31.2190","lng":"121.4975","telephone":"0000-1","distance":"350"},
                                        {"name":"乙","lat":"31.2191","lng":"121.4976","telephone":"0000-2"},
                                        {"name":"丙","lat":"31.2192","lng":"121.4977","telephone":"","distance":"80"},
-                                       {"name":"丁","lat":"31.2193","lng":"121.4978"})"));
+                                       {"name":"丁","lat":"31.2193","lng":"121.4978"},
+                                       {"name":"戊","lat":"31.2194","lng":"121.4979","distance":"-20"},
+                                       {"name":"己","lat":"31.2195","lng":"121.4980","telephone":"0000-3","distance":"abc"})"));
     open();
     ASSERT_TRUE(press(2));
     struct Case {
@@ -232,9 +234,12 @@ TEST_F(MapViewControllerTest, SubtitlesAndCallButtonsFollowTheTelephoneAndDistan
     const Case cases[] = {{"甲", "0000-1/350米", true},
                           {"乙", "0000-2", true},
                           {"丙", "80米", false},
-                          {"丁", std::nullopt, false}};
+                          {"丁", std::nullopt, false},
+                          // A distance that is negative or no number shows as none.
+                          {"戊", std::nullopt, false},
+                          {"己", "0000-3", true}};
     const auto places = placesOnMap();
-    ASSERT_EQ(places.size(), 4u);
+    ASSERT_EQ(places.size(), 6u);
     for (std::size_t i = 0; i < places.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);

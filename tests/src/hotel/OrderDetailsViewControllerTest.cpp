@@ -209,6 +209,20 @@ TEST_F(OrderDetailsTest, CashBackAndGuaranteeAppearOnlyWhenSet) {
     rows = ui::test::rowTexts(*detail->tableView(), 0);
     EXPECT_EQ(rows[3].find("返："), std::string::npos) << rows[3];
     EXPECT_EQ(rows[4].find("已信用卡担保"), std::string::npos) << rows[4];
+
+    // Counts and amounts that are negative or no number show as none.
+    for (const char* bad : {"-5", "5abc"}) {
+        SCOPED_TRACE(bad);
+        Value given = record("1", bad, "0");
+        given.set("rooms", Value(std::string("-") + bad));
+        given.set("z_price", Value(std::string("-808")));
+        openRecord(given);
+        rows = ui::test::rowTexts(*detail->tableView(), 0);
+        EXPECT_EQ(rows[1].find("5间"), std::string::npos) << rows[1];
+        EXPECT_EQ(rows[3].find("￥"), std::string::npos) << rows[3];
+        EXPECT_EQ(rows[3].find("返："), std::string::npos) << rows[3];
+        EXPECT_EQ(rows[3].find("808"), std::string::npos) << rows[3];
+    }
 }
 
 TEST_F(OrderDetailsTest, TheCancelButtonFollowsTheStatus) {
@@ -350,8 +364,8 @@ TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
     });
 }
 
-// A cancel whose answer names nothing says that the cancel failed, in the
-// screen's own words, and changes nothing: the button, the shown state and
+// A cancel whose answer names nothing, or cannot be read, says that the
+// cancel failed, in the screen's own words, and changes nothing: the button, the shown state and
 // the kept order stay.
 TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
     struct Case {
@@ -363,6 +377,8 @@ TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
         {"500 with an empty object", 500, "{}"},
         {"a refusal without a message", 200, R"({"isok":0})"},
         {"a refusal with an empty message", 200, R"({"isok":0,"msg":""})"},
+        {"a page that is no JSON", 200, "<html>busy</html>"},
+        {"a server error that is no JSON", 502, "Bad Gateway"},
     };
     HotelOrderModel local;
     local.orderId = kConfirmedOrder;

@@ -85,6 +85,24 @@ TEST_F(OrderViewTest, EachSuccessDisplayShowsTheOrderAndStoresOneRecord) {
     EXPECT_EQ(storedOrders(), "13050100001|待确认\n13050100002|待确认\n");
 }
 
+// An amount or cash back that is negative or no number shows as none.
+TEST_F(OrderViewTest, AnAmountThatIsNoAmountShowsAsNone) {
+    buildStack(3);
+    show(submit(R"({"isok":1,"msg":"预订成功","result":{"order_id":"13050100003","hotelname":"曦湾度假",)"
+                R"("orderstatus":"待确认","z_price":"-808","Jiangjin":"-5"}})"));
+    EXPECT_TRUE(screenShows("订单金额:"));
+    for (const std::string& text : ui::test::visibleTexts()) {
+        EXPECT_EQ(text.find("808"), std::string::npos) << text;
+        EXPECT_EQ(text.find("-5"), std::string::npos) << text;
+    }
+    stack->popViewControllerAnimated(false);
+    idle();
+    show(submit(R"({"isok":1,"msg":"预订成功","result":{"order_id":"13050100004","hotelname":"曦湾度假",)"
+                R"("orderstatus":"待确认","z_price":"868.00","Jiangjin":"12abc"}})"));
+    EXPECT_TRUE(screenShows("868.00"));
+    EXPECT_FALSE(screenShows("12abc"));
+}
+
 // A field the reply left out shows as nothing, never as "(null)".
 TEST_F(OrderViewTest, AFieldTheReplyLeftOutShowsAsNothing) {
     struct Case {

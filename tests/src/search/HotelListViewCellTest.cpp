@@ -125,6 +125,13 @@ TEST_F(HotelListViewCellTest, PriceMarkCashBackBadgesAndCornerIcon) {
         {"wifi", {{"wifi", "1"}, {"carpark", "0"}}, "￥", std::nullopt, 1, false},
         {"parking", {{"wifi", "0"}, {"carpark", "1"}}, "￥", std::nullopt, 2, false},
         {"full house flag 0", {{"isfull", "0"}}, "￥", std::nullopt, 0, true},
+        // A price or cash back that is negative or no number shows as none.
+        {"price -100", {{"price", "-100"}}, "", std::nullopt, 0, false},
+        {"price abc", {{"price", "abc"}}, "", std::nullopt, 0, false},
+        {"price 12abc", {{"price", "12abc"}}, "", std::nullopt, 0, false},
+        {"price 868.00", {{"price", "868.00"}}, "￥", std::nullopt, 0, false},
+        {"cash back -5", {{"fanxian", "-5"}}, "￥", std::nullopt, 0, false},
+        {"cash back 15abc", {{"fanxian", "15abc"}}, "￥", std::nullopt, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +139,9 @@ TEST_F(HotelListViewCellTest, PriceMarkCashBackBadgesAndCornerIcon) {
         const HotelItem item = hotel(c.fields);
         cell->fill(item, List::AllHotels);
         EXPECT_EQ(cell->priceLabel().mark(), c.mark);
-        EXPECT_EQ(cell->priceLabel().text(), item.hotelPrice.stringValue());
+        const std::string price = item.hotelPrice.stringValue();
+        const bool readable = price.find_first_not_of("0123456789.") == std::string::npos;
+        EXPECT_EQ(cell->priceLabel().text(), readable ? price : "");
         EXPECT_EQ(cell->backLabel().isHidden(), !c.cashBack.has_value());
         if (c.cashBack) {
             EXPECT_EQ(cell->backLabel().text(), *c.cashBack);

@@ -54,6 +54,42 @@ std::vector<std::string> alertButtons() {
     return alert ? alert->buttonTitles() : std::vector<std::string>{};
 }
 
+// The ways a search's answer can fail to be one: the connection dropped,
+// the service refused ("isok" 0), a server error with an empty object, a
+// page that is no JSON. Each scripts the next search reply and names the
+// button that closes the alert it brings.
+struct FailedSearchAnswer {
+    const char* what;
+    std::function<void(booking::BookingServer&)> script;
+    const char* closingButton;
+};
+
+const std::vector<FailedSearchAnswer>& failedSearchAnswers() {
+    static const std::vector<FailedSearchAnswer> answers = {
+        {"a dropped connection",
+         [](booking::BookingServer& server) { server.dropConnection(kListSearchPath); }, "确定"},
+        {"a refusal",
+         [](booking::BookingServer& server) {
+             server.replaceReply(kListSearchPath, R"({"isok":0,"msg":"查询失败"})");
+         },
+         "取消"},
+        {"a server error with an empty object",
+         [](booking::BookingServer& server) {
+             server.replaceReply(kListSearchPath,
+                                 booking::ScriptedReply{500, "{}", "application/json;charset=utf-8", {}});
+         },
+         "取消"},
+        {"a page that is no JSON",
+         [](booking::BookingServer& server) {
+             server.replaceReply(
+                 kListSearchPath,
+                 booking::ScriptedReply{200, "<html>busy</html>", "text/html;charset=utf-8", {}});
+         },
+         "取消"},
+    };
+    return answers;
+}
+
 // The list opened by a search of the home screen, as the traveller gets it.
 class HotelListViewControllerTest : public ShellTest {
 protected:
@@ -374,6 +410,76 @@ TEST_F(HotelListViewControllerTest, ADroppedFurtherPageIsAskedForAgainAfterTheAl
     EXPECT_EQ(hotelIds().size(), 20u);
 }
 
+// A further page the service refused or answered with something unreadable
+// does not end the list at page 1: the rows stay, the alert offers the
+// reload, and the reload brings page 2 once.
+TEST_F(HotelListViewControllerTest, ARefusedOrUnreadableFurtherPageKeepsTheRowsAndOffersTheReload) {
+    for (const FailedSearchAnswer& answer : failedSearchAnswers()) {
+        if (std::string(answer.closingButton) != "取消")
+            continue; // the dropped page is the test above
+        SCOPED_TRACE(answer.what);
+        openList();
+        answer.script(server);
+        scrollToEnd();
+        settleApp();
+        server.clearScript(kListSearchPath);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(alertButtons(), (std::vector<std::string>{"取消", "重新加载"}));
+        EXPECT_EQ(list->hotelListArray().size(), 10u);
+        EXPECT_EQ(list->page(), 1) << "page 2 did not arrive";
+        EXPECT_EQ(list->totalPage(), 7) << "paging goes on";
+        EXPECT_TRUE(list->footerView()->isHidden());
+        EXPECT_FALSE(list->mapMoreButton()->isHidden());
+
+        ASSERT_TRUE(ui::test::pressAlertButton("重新加载"));
+        settleApp();
+        EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2"}));
+        EXPECT_EQ(list->hotelListArray().size(), 20u);
+        EXPECT_EQ(hotelIds().size(), 20u);
+        scrollToEnd();
+        settleApp();
+        EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2", "3"}));
+        EXPECT_EQ(list->hotelListArray().size(), 30u);
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+        server.clearRequests();
+        EXPECT_TRUE(ui::test::alerts().empty());
+    }
+}
+
+// An answer that is readable, accepted and empty is no failure: the sort
+// shows the apology instead of rows, with no alert.
+TEST_F(HotelListViewControllerTest, AnAcceptedEmptyAnswerToASortShowsTheApology) {
+    openList();
+    server.replaceReply(kListSearchPath, R"({"isok":1,"result":{"total":0,"pages":0,"hotels":[]}})", 1);
+    ASSERT_TRUE(ui::test::tap(*list->tabBarView()->button3()));
+    settleApp();
+    EXPECT_TRUE(ui::test::alerts().empty());
+    EXPECT_TRUE(list->hotelListArray().empty());
+    EXPECT_TRUE(table().isHidden());
+    EXPECT_TRUE(ui::test::findVisibleViewWithText(*list->view(), HotelListViewController::kNoHotelText));
+}
+
+// Hotels of an answer that name no id stand for nothing a row could open
+// or share: they are left out as entries that are no objects are.
+TEST_F(HotelListViewControllerTest, HotelsWithoutTheirIdAreNotListed) {
+    openList();
+    server.replaceReply(
+        kListSearchPath,
+        R"({"isok":1,"result":{"total":5,"pages":1,"hotels":[{"id":"","hotelname":""},"x",)"
+        R"({"hotelname":"无号酒店"},{"id":"  ","hotelname":"空白酒店"},{"id":"9001","hotelname":"北京酒店"}]}})",
+        1);
+    ASSERT_TRUE(ui::test::tap(*list->tabBarView()->button3()));
+    settleApp();
+    ASSERT_EQ(list->hotelListArray().size(), 1u);
+    EXPECT_EQ(list->hotelListArray()[0]->hotelId.stringValue(), "9001");
+    EXPECT_EQ(table().numberOfRowsInSection(0), 2) << "one hotel and the closing row";
+    EXPECT_EQ(ui::test::findVisibleViewWithText(*list->view(), "无号酒店"), nullptr);
+    EXPECT_EQ(ui::test::findVisibleViewWithText(*list->view(), "空白酒店"), nullptr);
+}
+
 // Page 2 answers later than the time-out: the alert offers to load it again
 // or to carry on; either way the list ends with pages 1 and 2 once each.
 void HotelListViewControllerTest::timeOutPageTwoAndChoose(const std::string& choice) {
@@ -428,6 +534,7 @@ std::string sortBarOf(const HotelListViewController& list) {
 // A sort or a filter whose search fails leaves the list as it was: its
 // rows, its order, its sort bar and its paging. The next page goes on in
 // the list's own order, and the next tap on the tab tries the same sort.
+// A refused or unreadable answer is such a failure, not "no hotels".
 TEST_F(HotelListViewControllerTest, AFailedSortOrFilterLeavesTheListItsOrderAndItsPaging) {
     struct Case {
         const char* what;
@@ -451,62 +558,69 @@ TEST_F(HotelListViewControllerTest, AFailedSortOrFilterLeavesTheListItsOrderAndI
         {"the filter screen's choice",
          [&](HotelListViewController& screen) { screen.selsectSure(fourStars); }, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        openList();
-        scrollToEnd();
-        settleApp();
-        ASSERT_EQ(list->hotelListArray().size(), 20u);
-        std::vector<std::string> rowsBefore;
-        for (const auto& item : list->hotelListArray())
-            rowsBefore.push_back(item->hotelId.stringValue());
-        const std::string barBefore = sortBarOf(*list);
-        const std::size_t sentBefore = searches().size();
+    for (const FailedSearchAnswer& answer : failedSearchAnswers())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + answer.what);
+            openList();
+            scrollToEnd();
+            settleApp();
+            ASSERT_EQ(list->hotelListArray().size(), 20u);
+            std::vector<std::string> rowsBefore;
+            for (const auto& item : list->hotelListArray())
+                rowsBefore.push_back(item->hotelId.stringValue());
+            const std::string barBefore = sortBarOf(*list);
+            const std::size_t sentBefore = searches().size();
 
-        server.dropConnection(kListSearchPath);
-        c.act(*list);
-        settleApp();
-        server.clearScript(kListSearchPath);
-        ASSERT_GT(searches().size(), sentBefore);
-        EXPECT_EQ(listQueryOf(searches().back())["page"], "1");
-        EXPECT_EQ(listQueryOf(searches().back())["px"], c.sentOrder);
-        ASSERT_EQ(ui::test::alerts().size(), 1u);
-        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+            answer.script(server);
+            c.act(*list);
+            settleApp();
+            server.clearScript(kListSearchPath);
+            ASSERT_GT(searches().size(), sentBefore);
+            EXPECT_EQ(listQueryOf(searches().back())["page"], "1");
+            EXPECT_EQ(listQueryOf(searches().back())["px"], c.sentOrder);
+            ASSERT_EQ(ui::test::alerts().size(), 1u);
+            if (std::string(answer.closingButton) == "取消") {
+                EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+                EXPECT_EQ(alertButtons(), (std::vector<std::string>{"取消", "重新加载"}));
+            }
+            EXPECT_EQ(list->noHotelLabel(), nullptr) << "a failure, not an empty answer";
+            EXPECT_FALSE(table().isHidden());
+            ASSERT_TRUE(ui::test::pressAlertButton(answer.closingButton));
 
-        std::vector<std::string> rowsAfter;
-        for (const auto& item : list->hotelListArray())
-            rowsAfter.push_back(item->hotelId.stringValue());
-        EXPECT_EQ(rowsAfter, rowsBefore) << "the rows and their order stay";
-        EXPECT_EQ(sortBarOf(*list), barBefore);
-        EXPECT_EQ(list->sequence(), 0);
-        EXPECT_EQ(list->page(), 2);
-        EXPECT_EQ(list->priceStartType(), 0);
-        EXPECT_EQ(list->roomType(), "");
+            std::vector<std::string> rowsAfter;
+            for (const auto& item : list->hotelListArray())
+                rowsAfter.push_back(item->hotelId.stringValue());
+            EXPECT_EQ(rowsAfter, rowsBefore) << "the rows and their order stay";
+            EXPECT_EQ(sortBarOf(*list), barBefore);
+            EXPECT_EQ(list->sequence(), 0);
+            EXPECT_EQ(list->page(), 2);
+            EXPECT_EQ(list->priceStartType(), 0);
+            EXPECT_EQ(list->roomType(), "");
 
-        // Page 3 of the default order, under pages 1 and 2 of it.
-        const std::size_t sentAfterFailure = searches().size();
-        scrollToEnd();
-        settleApp();
-        ASSERT_EQ(searches().size(), sentAfterFailure + 1);
-        auto next = listQueryOf(searches().back());
-        EXPECT_EQ(next["page"], "3");
-        EXPECT_EQ(next.count("px"), 0u);
-        EXPECT_EQ(next.count("rank"), 0u);
-        EXPECT_EQ(list->hotelListArray().size(), 30u);
-        EXPECT_EQ(hotelIds().size(), 30u);
+            // Page 3 of the default order, under pages 1 and 2 of it.
+            const std::size_t sentAfterFailure = searches().size();
+            scrollToEnd();
+            settleApp();
+            ASSERT_EQ(searches().size(), sentAfterFailure + 1);
+            auto next = listQueryOf(searches().back());
+            EXPECT_EQ(next["page"], "3");
+            EXPECT_EQ(next.count("px"), 0u);
+            EXPECT_EQ(next.count("rank"), 0u);
+            EXPECT_EQ(list->hotelListArray().size(), 30u);
+            EXPECT_EQ(hotelIds().size(), 30u);
 
-        // Tried again, the same search goes out and its answer replaces the list.
-        c.act(*list);
-        settleApp();
-        EXPECT_EQ(listQueryOf(searches().back())["px"], c.sentOrder);
-        EXPECT_EQ(listQueryOf(searches().back())["page"], "1");
-        EXPECT_EQ(list->page(), 1);
-        EXPECT_LE(list->hotelListArray().size(), 10u);
-        stack->popToRootViewControllerAnimated(false);
-        list.reset();
-        settleApp();
-        EXPECT_TRUE(ui::test::alerts().empty());
-    }
+            // Tried again, the same search goes out and its answer replaces the list.
+            c.act(*list);
+            settleApp();
+            EXPECT_EQ(listQueryOf(searches().back())["px"], c.sentOrder);
+            EXPECT_EQ(listQueryOf(searches().back())["page"], "1");
+            EXPECT_EQ(list->page(), 1);
+            EXPECT_LE(list->hotelListArray().size(), 10u);
+            stack->popToRootViewControllerAnimated(false);
+            list.reset();
+            settleApp();
+            EXPECT_TRUE(ui::test::alerts().empty());
+        }
 }
 
 // A sort answered after the time-out: the alert's reload sends it again and
@@ -688,23 +802,16 @@ TEST_F(HotelListViewControllerTest, TheNextPageFetchesOnlyThePicturesOfRowsNewIn
         << "the reload after page 2 asked no picture twice";
 }
 
-// A further page that comes back without hotels (refused, or an empty
-// list) ends the paging: the rows already shown stay, the table with them,
-// and no apology takes their place. Only a first page shows the apology.
+// A further page accepted with an empty list ends the paging: the rows
+// already shown stay, the table with them, and no apology takes their
+// place. Only a first page shows the apology. (A refused further page is a
+// failure: the test of refused and unreadable further pages above.)
 TEST_F(HotelListViewControllerTest, AFurtherPageWithoutHotelsEndsThePagingAndKeepsTheRows) {
-    struct Case {
-        const char* name;
-        const char* reply;
-    };
-    const Case cases[] = {
-        {"refused", R"({"isok":0,"msg":"系统繁忙"})"},
-        {"no hotels", R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"","hotels":[]}})"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    {
         openList();
         server.clearRequests();
-        server.replaceReply(kListSearchPath, c.reply, 1);
+        server.replaceReply(kListSearchPath,
+                            R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"","hotels":[]}})", 1);
         scrollToEnd();
         settleApp();
         EXPECT_EQ(pagesAsked(), std::vector<std::string>{"2"});
@@ -960,6 +1067,53 @@ TEST_F(HotelListMapTest, ALongPressSearchesOnceAroundItsPointAndTheNextPageKeeps
     EXPECT_EQ(radius["juli"], "3000");
     EXPECT_EQ(radius["page"], "1");
     EXPECT_EQ(hotelPins().size(), list->hotelListArray().size()) << "page 1 replaced every pin";
+}
+
+// On the map page a refused or unreadable answer is a failed search as on
+// the list: a long press's search and a further page keep the hotels, no
+// apology shows, and the alert's reload sends the same search again.
+TEST_F(HotelListMapTest, ARefusedSearchOfTheMapPageKeepsTheHotelsAndOffersTheReload) {
+    for (const FailedSearchAnswer& answer : failedSearchAnswers()) {
+        if (std::string(answer.closingButton) != "取消")
+            continue;
+        SCOPED_TRACE(answer.what);
+        openList();
+        showMap();
+        const std::size_t hotels = list->hotelListArray().size();
+        ASSERT_GT(hotels, 0u);
+
+        // A long press's search.
+        answer.script(server);
+        ASSERT_TRUE(longPress());
+        settleApp();
+        server.clearScript(kListSearchPath);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(list->hotelListArray().size(), hotels);
+        EXPECT_EQ(list->noHotelLabel(), nullptr);
+        const std::string pressQuery = searches().back().rawQuery;
+        ASSERT_TRUE(ui::test::pressAlertButton("重新加载"));
+        settleApp();
+        EXPECT_EQ(searches().back().rawQuery, pressQuery) << "the press's search again";
+        EXPECT_EQ(hotelPins().size(), list->hotelListArray().size());
+
+        // The map's next page.
+        const std::size_t shown = list->hotelListArray().size();
+        const std::int32_t page = list->page();
+        answer.script(server);
+        list->mapButtons_Sel(*list->mapMoreButton());
+        settleApp();
+        server.clearScript(kListSearchPath);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(list->hotelListArray().size(), shown);
+        EXPECT_EQ(list->page(), page) << "the page did not arrive";
+        ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+        server.clearRequests();
+    }
 }
 
 TEST_F(HotelListMapTest, TheCityListsNextMapPageKeepsItsFacilities) {
@@ -1238,13 +1392,14 @@ TEST_F(HotelListMapTest, AListGoneWhileItsPressSearchAndAddressAreHeldHearsNothi
     EXPECT_TRUE(ui::Popup::openPopups().empty());
 }
 
-// After a search of the list's own, a refused one leaves no totals of it:
-// no count on the map's title, no place on the location panel, no next page.
-TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnShowsNoTotals) {
+// After a search of the list's own, a refused one is a failed search: the
+// list keeps that search's totals, its place on the location panel and its
+// next page, and the alert offers the reload.
+TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnKeepsItsTotals) {
     openList();
     server.replaceReply(
         kListSearchPath,
-        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"北京","hotels":[{"hotelid":"9001","hotelname":"北京酒店"}]}})",
+        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"北京","hotels":[{"id":"9001","hotelname":"北京酒店"}]}})",
         1);
     list->tabBarViewGradeButtonClicked();
     settleApp();
@@ -1254,17 +1409,20 @@ TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnShowsNoTotals) {
     list->tabBarViewNormalButtonClicked();
     settleApp();
     ASSERT_EQ(searches().size(), 3u);
-    EXPECT_EQ(list->totalPage(), 0);
-    EXPECT_EQ(list->totalHotels(), 0);
-    EXPECT_EQ(list->keyName(), "");
-    EXPECT_TRUE(list->locationPanel()->isHidden());
-    EXPECT_TRUE(list->mapMoreButton()->isHidden());
-    EXPECT_TRUE(table().isHidden());
-    EXPECT_NE(ui::test::findVisibleViewWithText(*list->view(), HotelListViewController::kNoHotelText),
+    ASSERT_EQ(ui::test::alerts().size(), 1u);
+    EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    EXPECT_EQ(list->totalPage(), 7);
+    EXPECT_EQ(list->totalHotels(), 64);
+    EXPECT_EQ(list->keyName(), "北京");
+    EXPECT_FALSE(list->locationPanel()->isHidden());
+    EXPECT_FALSE(table().isHidden());
+    EXPECT_EQ(list->hotelListArray().size(), 1u);
+    EXPECT_EQ(ui::test::findVisibleViewWithText(*list->view(), HotelListViewController::kNoHotelText),
               nullptr);
     showMap();
-    EXPECT_EQ(list->mapTitleLabel()->text(), "全部（0）");
-    EXPECT_TRUE(list->mapMoreButton()->isHidden()) << "no next page of a refused search";
+    EXPECT_EQ(list->mapTitleLabel()->text(), "全部（64）");
+    EXPECT_FALSE(list->mapMoreButton()->isHidden()) << "the rating search's next page";
 }
 
 // A total below zero or not a number counts no hotels.
@@ -1279,7 +1437,7 @@ TEST_F(HotelListMapTest, ATotalThatIsNoCountShowsNone) {
         openList();
         server.replaceReply(kListSearchPath,
                             std::string(R"({"isok":1,"result":{"total":)") + c.total +
-                                R"(,"pages":-2,"hotels":[{"hotelid":"9001","hotelname":"北京酒店"}]}})",
+                                R"(,"pages":-2,"hotels":[{"id":"9001","hotelname":"北京酒店"}]}})",
                             1);
         list->tabBarViewGradeButtonClicked();
         settleApp();

@@ -363,6 +363,31 @@ TEST_F(RootViewControllerTest, SearchFailuresAlertAndLeaveTheFormAsItWas) {
              settleApp();
          },
          "网络连接超时"},
+        // A refused or unreadable answer found nothing out: no list saying
+        // that no hotel matches.
+        {"a refusal",
+         [&] {
+             server.replaceReply(path, R"({"isok":0,"msg":"查询失败"})");
+             root->selSearchButton();
+             settleApp();
+         },
+         RootViewController::kSearchFailedMessage},
+        {"a server error with an empty object",
+         [&] {
+             server.replaceReply(path,
+                                 booking::ScriptedReply{500, "{}", "application/json;charset=utf-8", {}});
+             root->selSearchButton();
+             settleApp();
+         },
+         RootViewController::kSearchFailedMessage},
+        {"a page that is no JSON",
+         [&] {
+             server.replaceReply(
+                 path, booking::ScriptedReply{200, "<html>busy</html>", "text/html;charset=utf-8", {}});
+             root->selSearchButton();
+             settleApp();
+         },
+         RootViewController::kSearchFailedMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

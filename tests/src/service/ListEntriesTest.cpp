@@ -28,9 +28,10 @@ std::vector<std::string> idsOf(const Value& list) {
     return ids;
 }
 
-// Two entries, "a" and "b", among values that are not objects.
-const std::string kMixed = R"([7,{"id":"a","name":"甲","hotelname":"甲"},"x",null,[1],true,)"
-                           R"({"id":"b","name":"乙","hotelname":"乙"},2.5])";
+// Two entries, "a" and "b" (orders by "orderid", the rest by "id"), among
+// values that are not objects.
+const std::string kMixed = R"([7,{"id":"a","orderid":"a","name":"甲","hotelname":"甲"},"x",null,[1],true,)"
+                           R"({"id":"b","orderid":"b","name":"乙","hotelname":"乙"},2.5])";
 
 TEST_F(ListEntriesTest, EveryListHandedToAScreenKeepsOnlyItsObjects) {
     struct Case {

@@ -56,11 +56,19 @@ TEST(MyLirvoObjectTest, ALoginReplySignsInAndLogoutSignsOut) {
         EXPECT_FALSE(user.fillFromLoginReply(reply));
         EXPECT_EQ(user.userid(), "5001");
     }
-    // Missing entries of the result arrive as empty texts, never "(null)".
-    EXPECT_TRUE(
-        user.fillFromLoginReply(Value::dictionary({{"result", Value::dictionary({{"userid", 5002}})}})));
+    // A user id or login key missing, empty or of blanks signs nobody in either.
+    for (const Value& result :
+         {Value::dictionary({{"userid", 5002}}), Value::dictionary({{"userid", "5002"}, {"key", ""}}),
+          Value::dictionary({{"userid", "5002"}, {"key", " \t"}}),
+          Value::dictionary({{"userid", "  "}, {"key", "k-5002"}})}) {
+        EXPECT_FALSE(user.fillFromLoginReply(Value::dictionary({{"result", result}})));
+        EXPECT_EQ(user.userid(), "5001");
+    }
+    // Other missing entries of the result arrive as empty texts, never "(null)".
+    EXPECT_TRUE(user.fillFromLoginReply(
+        Value::dictionary({{"result", Value::dictionary({{"userid", 5002}, {"key", "k-5002"}})}})));
     EXPECT_EQ(user.userid(), "5002");
-    EXPECT_EQ(user.key(), "");
+    EXPECT_EQ(user.key(), "k-5002");
     EXPECT_EQ(user.money(), "");
 
     user.initializationAll();

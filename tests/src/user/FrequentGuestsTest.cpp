@@ -242,13 +242,16 @@ TEST_F(FrequentGuestsTest, DeletingAsksNothingAndTheListComesAgainAfterTheMessag
     EXPECT_EQ(list->guestTableView().frame().size.height, 0);
 }
 
-// A list whose reply holds entries that are not guests shows the guests
-// only: no blank row, and every delete names its guest.
+// A list whose reply holds entries that are not guests (no object, or an
+// object without its id) shows the guests only: no blank row, and every
+// delete names its guest.
 TEST_F(FrequentGuestsTest, EntriesThatAreNotGuestsAreNotShown) {
-    server.replaceReply(kGuestListPath,
-                        R"({"isok":1,"result":[7,{"id":"300","name":"李明","phone":"10098765400"},"x",null,)"
-                        R"({"id":"301","name":"王芳","phone":"10098765401"}]})",
-                        1);
+    server.replaceReply(
+        kGuestListPath,
+        R"({"isok":1,"result":[7,{"id":"","name":""},{"id":"300","name":"李明","phone":"10098765400"},)"
+        R"("x",null,{"name":"无号","phone":"10098765402"},{"id":" ","name":"空白"},{"id":null},)"
+        R"({"id":"301","name":"王芳","phone":"10098765401"}]})",
+        1);
     auto list = openList();
     EXPECT_EQ(guestRows(*list), (std::vector<std::string>{"李明 10098765400", "王芳 10098765401"}));
     EXPECT_EQ(list->guestTableView().frame().size.height, 88);

@@ -142,15 +142,70 @@ TEST_F(HotelOrderHistoryViewControllerTest, ScrollingAsksTheNextPageOfTheCurrent
     EXPECT_EQ(table().numberOfRowsInSection(0), 13);
 }
 
+// A tab switch shows the other tab from its top, whether its orders are
+// asked for then or were there already: the offset scrolled in the longer
+// tab would otherwise lie past the shorter one's rows and show none.
+TEST_F(HotelOrderHistoryViewControllerTest, ATabSwitchShowsTheOtherTabFromItsTop) {
+    openHistory();
+    scrollToEnd(table());
+    settleApp();
+    scrollToEnd(table());
+    settleApp();
+    ASSERT_EQ(history->interArrayOn().size(), 13u);
+    ASSERT_GT(table().contentOffset().y, 0);
+    auto firstShown = [&] {
+        const auto rows = ui::test::visibleRows(table());
+        return rows.empty() ? std::string("(none)") : rows.front().text;
+    };
+    struct Step {
+        const char* what;
+        bool finished; // the tab tapped
+    };
+    for (const Step& step : {Step{"the finished tab, first visit", true},
+                             Step{"back to the running tab", false}, Step{"the finished tab again", true}}) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(ui::test::tap(step.finished ? *history->segmentBut2() : *history->segmentBut1()));
+        settleApp();
+        EXPECT_EQ(table().contentOffset().y, table().minimumContentOffset().y);
+        const core::Value& orders = step.finished ? history->interArrayOff() : history->interArrayOn();
+        ASSERT_FALSE(orders.empty());
+        EXPECT_NE(firstShown(), "(none)");
+        EXPECT_NE(firstShown().find(core::textOrEmpty(orders.at(0)["hotelname"])), std::string::npos)
+            << firstShown();
+        // Down the tab before the next switch.
+        scrollToEnd(table());
+        settleApp();
+    }
+}
+
+// Orders of a page that name no order id stand for nothing a row could
+// open or cancel: they are left out as entries that are no objects are.
+TEST_F(HotelOrderHistoryViewControllerTest, OrdersWithoutTheirIdAreNotListed) {
+    server.replaceReply(
+        kOrderListPath,
+        R"({"isok":1,"result":{"curpage":1,"pages":1,"total":4,"orders":[{"orderid":"","hotelname":"空号",)"
+        R"("orderstatus":"已确认"},{"hotelname":"无号","orderstatus":"已确认"},{"orderid":" ","hotelname":"空白"},)"
+        R"(5,{"orderid":"90","hotelname":"酒店90","orderstatus":"已确认","z_price":"500"}]}})",
+        1);
+    openHistory();
+    ASSERT_EQ(history->interArrayOn().size(), 1u);
+    EXPECT_EQ(core::textOrEmpty(history->interArrayOn().at(0)["orderid"]), "90");
+    const auto rows = ui::test::visibleRows(table());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].text.find("酒店90"), std::string::npos) << rows[0].text;
+}
+
 TEST_F(HotelOrderHistoryViewControllerTest, AmountsFollowTheCityAndAReusedRowKeepsNothingOfItsOrder) {
     // A page whose first rows have amounts and cash back, then rows without them.
     server.replaceReply(
         kOrderListPath,
-        R"({"isok":1,"result":{"curpage":1,"pages":1,"total":7,"orders":[{"orderid":"90","hotelname":"酒店90","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"91","hotelname":"酒店91","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"3201"},{"orderid":"92","hotelname":"酒店92","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"93","hotelname":"酒店93","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"95","hotelname":"酒店95","orderstatus":"已确认","z_price":"0","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"96","hotelname":"酒店96","orderstatus":"已确认","z_price":"300","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"33010"},{"orderid":"97","hotelname":"酒店97","orderstatus":"已确认","z_price":"0.5","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"}]}})",
+        R"({"isok":1,"result":{"curpage":1,"pages":1,"total":7,"orders":[{"orderid":"90","hotelname":"酒店90","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"91","hotelname":"酒店91","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"3201"},{"orderid":"92","hotelname":"酒店92","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"93","hotelname":"酒店93","orderstatus":"已确认","z_price":"500","fanxian":"20","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"95","hotelname":"酒店95","orderstatus":"已确认","z_price":"0","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},{"orderid":"96","hotelname":"酒店96","orderstatus":"已确认","z_price":"300","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"33010"},{"orderid":"97","hotelname":"酒店97","orderstatus":"已确认","z_price":"0.5","fanxian":"0","rzTm1":"2013-07-01","rzTm2":"2013-07-02","pic153":"","ecityid":"0101"},)"
+        R"({"orderid":"98","hotelname":"酒店98","orderstatus":"已确认","z_price":"12abc","fanxian":"8abc","ecityid":"0101"},)"
+        R"({"orderid":"99","hotelname":"酒店99","orderstatus":"已确认","z_price":"868.00","fanxian":-5,"ecityid":"0101"}]}})",
         1);
     openHistory();
     std::map<std::string, std::string> amounts; // order id -> "amount|cash-back title|cash back"
-    for (int row = 0; row < 7; ++row) {
+    for (int row = 0; row < 9; ++row) {
         table().scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Bottom, false);
         ui::test::settle();
         auto cell = std::dynamic_pointer_cast<HotelOrderCell>(table().cellForRowAtIndexPath({0, row}));
@@ -164,6 +219,8 @@ TEST_F(HotelOrderHistoryViewControllerTest, AmountsFollowTheCityAndAReusedRowKee
     EXPECT_EQ(amounts["酒店95"], "||") << "a reused row shows no amount of its earlier order";
     EXPECT_EQ(amounts["酒店96"], "300||") << "bare in a 3301 city";
     EXPECT_EQ(amounts["酒店97"], "||") << "below 1";
+    EXPECT_EQ(amounts["酒店98"], "||") << "no number shows as none";
+    EXPECT_EQ(amounts["酒店99"], "￥868.00||") << "a negative cash back shows as none";
 }
 
 TEST_F(HotelOrderHistoryViewControllerTest, TheStandInsOrderInThe3201CityShowsItsAmountBare) {

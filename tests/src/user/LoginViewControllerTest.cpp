@@ -146,13 +146,19 @@ TEST_F(LoginViewControllerTest, TheNextStartSignsTheRememberedMemberInAgain) {
 TEST_F(LoginViewControllerTest, TheNextStartSignsNobodyInOnAReplyNamingNoUser) {
     signIn(*pushLogin());
     pressOk();
-    server.replaceReply(kLoginPath, R"({"isok":1,"msg":"登录成功","result":{}})", 1);
-    auto app = relaunch();
-    ASSERT_EQ(server.requestCount(kLoginPath), 2u);
-    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
-    EXPECT_FALSE(user.loginBool);
-    EXPECT_EQ(user.userid, "");
-    EXPECT_EQ(user.key, "");
+    std::size_t sent = 1;
+    for (const char* reply : {R"({"isok":1,"msg":"登录成功","result":{}})",
+                              R"({"isok":1,"msg":"登录成功","result":{"userid":" ","key":"k"}})",
+                              R"({"isok":1,"msg":"登录成功","result":{"userid":"5001","key":" "}})"}) {
+        SCOPED_TRACE(reply);
+        server.replaceReply(kLoginPath, reply, 1);
+        auto app = relaunch();
+        ASSERT_EQ(server.requestCount(kLoginPath), ++sent);
+        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+        EXPECT_FALSE(user.loginBool);
+        EXPECT_EQ(user.userid, "");
+        EXPECT_EQ(user.key, "");
+    }
 }
 
 TEST_F(LoginViewControllerTest, WithTheSwitchOffTheRememberedItemIsDeletedAndTheFileStays) {
@@ -361,8 +367,8 @@ TEST_F(ModalLoginTest, BackDismissesWithAnimationAndRunsNothing) {
     EXPECT_TRUE(events.empty());
 }
 
-// "isok" 1 without a "result" dictionary naming the user's id signs nobody in: the screen says the
-// login failed, keeps nothing, tells nobody and goes nowhere, on every road.
+// "isok" 1 without a "result" dictionary naming the user's id and login key signs nobody in: the screen says
+// the login failed, keeps nothing, tells nobody and goes nowhere, on every road.
 TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
     struct Case {
         const char* name;
@@ -382,6 +388,12 @@ TEST_F(ModalLoginTest, AnAcceptedReplyWithoutAUserIsAFailedLogin) {
         {"a null user id", 0, R"({"isok":1,"msg":"登录成功","result":{"userid":null,"key":"k"}})"},
         {"everything but the user id", 2,
          R"({"isok":1,"msg":"登录成功","result":{"username":"10012345601","key":"k","money":"120","nickname":"猫"}})"},
+        // Blanks name nobody, and a member's calls need the login key.
+        {"a user id of blanks", 0, R"({"isok":1,"msg":"登录成功","result":{"userid":"  \t ","key":"k"}})"},
+        {"no key", 1, R"({"isok":1,"msg":"登录成功","result":{"userid":"5001","username":"10012345601"}})"},
+        {"an empty key", 2, R"({"isok":1,"msg":"登录成功","result":{"userid":"5001","key":""}})"},
+        {"a key of blanks", 0, R"({"isok":1,"msg":"登录成功","result":{"userid":"5001","key":"   "}})"},
+        {"a null key", 1, R"({"isok":1,"msg":"登录成功","result":{"userid":"5001","key":null}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

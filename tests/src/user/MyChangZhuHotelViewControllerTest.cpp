@@ -135,6 +135,9 @@ TEST_F(MyChangZhuHotelViewControllerTest, ARowShowsTheHotelByTheListsRules) {
         {"no price below 1; a facility marked \"0\" is none",
          hotel({{"min_jiage", Value("0")}, {"wifi", Value("0")}, {"carpark", Value("0")}}), "", "", "", "￥0",
          "", 0},
+        {"a distance, price and cash back that are no numbers show as none",
+         hotel({{"juli", Value("350abc")}, {"min_jiage", Value("388abc")}, {"fanxian", Value("20abc")}}), "",
+         "", "", "￥0", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
