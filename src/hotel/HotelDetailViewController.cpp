@@ -237,7 +237,7 @@ void HotelDetailViewController::buildHeader(double width) {
     m_commentLabel = headerLabel({0, 83, 85, 10}, ui::Font::systemFontOfSize(10), "666666");
     m_commentLabel->setTextAlignment(ui::TextAlignment::Center);
     const core::Value& total = m_hotelItem->hotelcommentTotle;
-    m_commentLabel->setText(total.isNull() ? std::string() : total.stringValue() + "个点评");
+    m_commentLabel->setText(core::textOrEmptyWithSuffix(total, "个点评"));
     comment->addSubview(m_commentLabel);
     m_headerView->addSubview(comment);
 

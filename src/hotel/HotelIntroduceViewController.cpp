@@ -1,5 +1,6 @@
 #include "hotel/HotelIntroduceViewController.h"
 
+#include "core/ValueText.h"
 #include "hotel/IntroductViewCell.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
@@ -26,7 +27,7 @@ constexpr double kDescriptionMaxHeight = 2000; // points
 
 // A value the reply left out (null) shows as nothing, never as "(null)".
 std::string introText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.description();
+    return core::textOrEmpty(value);
 }
 
 // "%@" replaced in turn by the values.

@@ -29,7 +29,7 @@ constexpr double kTextFontSize = 12; // points
 
 // A value the reply left out (null) shows as nothing, never as "(null)".
 std::string shownText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.description();
+    return core::textOrEmpty(value);
 }
 constexpr double kTextMaxHeight = 2000; // points
 

@@ -31,7 +31,7 @@ std::string degrees(double value) {
 
 // The text a value prints as; an absent one reads "(null)".
 std::string printed(const core::Value& value) {
-    return value.isNull() ? std::string("(null)") : value.stringValue();
+    return value.stringValue();
 }
 
 // Whether `field` begins with `text`, ASCII letters in either case; a text

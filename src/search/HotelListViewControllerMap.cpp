@@ -161,8 +161,7 @@ void HotelListViewController::getMoreMap(std::int32_t /*unused*/) {
         const HotelItem& hotel = *m_hotelListArray[i];
         auto annotation = MyMKAnnotation::create();
         annotation->setTitle(core::textOrEmpty(hotel.hotelName));
-        annotation->setSubtitle(hotel.hotelAddress.isNull() ? std::string()
-                                                            : hotel.hotelAddress.description());
+        annotation->setSubtitle(core::textOrEmpty(hotel.hotelAddress));
         annotation->setHandle_mb(1);
         annotation->setCoordinate({hotel.hotelLat.doubleValue(), hotel.hotelLng.doubleValue()});
         annotation->setIndex(static_cast<std::int32_t>(i));

@@ -135,8 +135,7 @@ void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Valu
     if (cell.pictureView() && liuLiang() == "no")
         cell.pictureView()->setImageFromUrl(false, core::textOrEmpty(hotel["pic153"]));
     cell.nameLabel().setText(core::textOrEmpty(hotel["hotelname"]));
-    cell.gradeLabel().setText(
-        hotel["comment_scores"].isNull() ? std::string() : hotel["comment_scores"].description() + "分");
+    cell.gradeLabel().setText(core::textOrEmptyWithSuffix(hotel["comment_scores"], "分"));
     cell.starLabel().setText(core::textOrEmpty(hotel["xingji"]));
     if (hotel.contains("esdname"))
         cell.areaLabel().setText(core::textOrEmpty(hotel["esdname"]));
