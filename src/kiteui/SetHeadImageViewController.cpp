@@ -101,7 +101,7 @@ std::shared_ptr<SetHeadImageViewController> SetHeadImageViewController::create(c
             if (entry.value.isString())
                 screen->setAppId(entry.value.asString());
         } else if (entry.name == "delegate") {
-            if (const auto* weak = std::any_cast<std::weak_ptr<setHeadImageDelegate>>(&entry.object))
+            if (const auto* weak = entry.weakObject<setHeadImageDelegate>())
                 screen->setDelegate(*weak);
             else if (const auto* shared = std::any_cast<std::shared_ptr<setHeadImageDelegate>>(&entry.object))
                 screen->setDelegate(*shared);

@@ -53,7 +53,7 @@ std::shared_ptr<ui::Label> rowLabel(const std::string& text) {
 
 template <class T> std::shared_ptr<T> objectOf(const ScreenValues& values, const char* name) {
     if (const auto* entry = values.find(name))
-        if (const auto* object = std::any_cast<std::weak_ptr<T>>(&entry->object))
+        if (const auto* object = entry->weakObject<T>())
             return object->lock();
     return nullptr;
 }
@@ -76,8 +76,7 @@ void CityListViewController::registerScreen() {
         if (const auto* entry = values.find("state"))
             screen->setState(entry->value.intValue());
         if (const auto* entry = values.find("delegate"))
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<CityListViewControllerDelegate>>(&entry->object))
+            if (const auto* weak = entry->weakObject<CityListViewControllerDelegate>())
                 screen->setDelegate(*weak);
         if (const auto* entry = values.find("refresh_int"))
             screen->setRefresh_int(entry->value.intValue());

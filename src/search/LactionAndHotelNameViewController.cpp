@@ -35,7 +35,7 @@ void LactionAndHotelNameViewController::registerScreen() {
     ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
         auto screen = create();
         if (const auto* entry = values.find("delegate"))
-            if (const auto* weak = std::any_cast<std::weak_ptr<LactionAndHotelNameDelegate>>(&entry->object))
+            if (const auto* weak = entry->weakObject<LactionAndHotelNameDelegate>())
                 screen->setDelegate(*weak);
         screen->setOperationLevel0(values.value("operationLevel0").intValue());
         screen->setOperationLevel1(values.value("operationLevel1").intValue());

@@ -24,8 +24,7 @@ void QiTaTiaoJianViewController::registerScreen() {
     ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
         auto screen = create();
         if (const auto* entry = values.find("delegate"))
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<QiTaTiaoJianViewControllerDelegate>>(&entry->object))
+            if (const auto* weak = entry->weakObject<QiTaTiaoJianViewControllerDelegate>())
                 screen->setDelegate(*weak);
         return std::static_pointer_cast<ui::ViewController>(screen);
     });

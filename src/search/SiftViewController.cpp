@@ -61,8 +61,7 @@ void SiftViewController::registerScreen() {
         auto screen = create();
         for (const ScreenValues::Entry& entry : values.entries()) {
             if (entry.name == "delegate") {
-                if (const auto* weak =
-                        std::any_cast<std::weak_ptr<SiftViewControllerDelegate>>(&entry.object))
+                if (const auto* weak = entry.weakObject<SiftViewControllerDelegate>())
                     screen->setDelegate(*weak);
             } else if (entry.name == "categoryLayout") {
                 screen->setCategoryLayout(entry.value.intValue());

@@ -47,8 +47,7 @@ void CustomerViewController::registerScreen() {
         auto picker = create();
         for (const ScreenValues::Entry& entry : values.entries()) {
             if (entry.name == "delegate") {
-                if (auto* delegate =
-                        std::any_cast<std::weak_ptr<CustomerViewControllerDelegate>>(&entry.object))
+                if (auto* delegate = entry.weakObject<CustomerViewControllerDelegate>())
                     picker->setDelegate(*delegate);
             } else if (entry.name == "index") {
                 picker->setIndex(static_cast<std::int32_t>(entry.value.intValue()));
