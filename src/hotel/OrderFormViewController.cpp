@@ -688,10 +688,8 @@ void OrderFormViewController::viewWillAppear(bool animated) {
     tapClicked();
     refreshCustomers();
     std::weak_ptr<OrderFormViewController> weak = self();
-    m_keyboardObserver = GuaranteeFormParts::observeKeyboard([weak] {
-        if (auto alive = weak.lock())
-            alive->keyboardwillshow();
-    });
+    m_keyboardObserver = GuaranteeFormParts::observeKeyboard(
+        controlActions::boundTo(weak)(&OrderFormViewController::keyboardwillshow));
 }
 
 void OrderFormViewController::viewWillDisappear(bool animated) {

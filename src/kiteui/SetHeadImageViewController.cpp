@@ -14,6 +14,7 @@
 #include "imaging/BitmapDrawing.h"
 #include "imaging/BitmapScaler.h"
 #include "kiteui/DestRectView.h"
+#include "shell/ControlActions.h"
 #include "shell/ScreenFactory.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"
@@ -179,16 +180,12 @@ void SetHeadImageViewController::viewDidLoad() {
     m_cancelButton->setWidth(kBarItemWidth);
     if (ui::Device::currentDevice().systemVersionNumber() >= kTintedBarSystem)
         m_cancelButton->setTintColor(ui::Color::blackColor());
-    m_cancelButton->setTarget(weak, "cancelBtnClick", [weak](ui::BarButtonItem&) {
-        if (auto self = weak.lock())
-            self->cancelBtnClick();
-    });
+    m_cancelButton->setTarget(weak, "cancelBtnClick",
+                              controlActions::boundTo(weak)(&SetHeadImageViewController::cancelBtnClick));
     m_selectButton = ui::BarButtonItem::withTitle(kSelectTitle, ui::BarButtonItemStyle::Done);
     m_selectButton->setWidth(kBarItemWidth);
-    m_selectButton->setTarget(weak, "selectBtnClick", [weak](ui::BarButtonItem&) {
-        if (auto self = weak.lock())
-            self->selectBtnClick();
-    });
+    m_selectButton->setTarget(weak, "selectBtnClick",
+                              controlActions::boundTo(weak)(&SetHeadImageViewController::selectBtnClick));
     m_toolbar->setItems({m_cancelButton,
                          ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
                          m_selectButton},
@@ -223,10 +220,8 @@ void SetHeadImageViewController::viewDidLoad() {
 
     m_isSetUserPic = false;
     m_becameActiveObserver = core::NotificationCenter::defaultCenter().addObserver(
-        ui::Application::kDidBecomeActiveNotification, nullptr, [weak](const core::Notification&) {
-            if (auto self = weak.lock())
-                self->onClickApp();
-        });
+        ui::Application::kDidBecomeActiveNotification, nullptr,
+        controlActions::boundTo(weak)(&SetHeadImageViewController::onClickApp));
     m_enterTime = now();
 
     // Waiting for the picture the UI host hands over a moment later.
