@@ -97,7 +97,7 @@ void HotelIntroduceViewController::viewDidLoad() {
     const double s = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     m_introductTableView = std::make_shared<ui::TableView>(
-        ui::Rect{0, seven ? 64.0 : 44.0, bounds.width(), bounds.height() - 44 - s});
+        ui::Rect{0, ui::SystemLook::contentTop(), bounds.width(), bounds.height() - 44 - s});
     if (seven)
         m_introductTableView->setSeparatorInset({});
     m_introductTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));

@@ -760,7 +760,7 @@ void OrderFormViewController::keyboardwillshow() {
 void OrderFormViewController::textFieldDidBeginEditing(ui::TextField& field) {
     if (field.tag() == kMobileFieldTag)
         putDoneKey();
-    const double limit = ui::SystemLook::isSevenOrLater() ? 500 : 480;
+    const double limit = ui::SystemLook::belowStatusBar(480);
     if (view()->bounds().size.height < limit)
         slideTable(true);
     GuaranteeFormParts::attachTap(*this, m_tap);

@@ -19,11 +19,11 @@
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 #include "ui/TextMetrics.h"
 #include "ui/Toolbar.h"
 
@@ -178,7 +178,7 @@ void SetHeadImageViewController::viewDidLoad() {
     std::weak_ptr<SetHeadImageViewController> weak = weakSelf();
     m_cancelButton = ui::BarButtonItem::withTitle(kCancelTitle, ui::BarButtonItemStyle::Done);
     m_cancelButton->setWidth(kBarItemWidth);
-    if (ui::Device::currentDevice().systemVersionNumber() >= kTintedBarSystem)
+    if (ui::SystemLook::isAtLeast(kTintedBarSystem))
         m_cancelButton->setTintColor(ui::Color::blackColor());
     m_cancelButton->setTarget(weak, "cancelBtnClick",
                               controlActions::boundTo(weak)(&SetHeadImageViewController::cancelBtnClick));

@@ -116,7 +116,7 @@ void CityListViewController::viewDidLoad() {
     view()->addSubview(m_navigationBar);
 
     const bool seven = ui::SystemLook::isSevenOrLater();
-    auto strip = CustomSearchBar::initWithFrame({0, seven ? 64.0 : 44.0, 320, 40},
+    auto strip = CustomSearchBar::initWithFrame({0, ui::SystemLook::contentTop(), 320, 40},
                                                 std::weak_ptr<ui::SearchBarDelegate>(me));
     view()->addSubview(strip);
     m_MySearchBar = strip->searchBar();

@@ -61,8 +61,7 @@ void QiTaTiaoJianViewController::viewDidLoad() {
                                           controlActions::boundTo(weak)(&QiTaTiaoJianViewController::back));
     view()->addSubview(m_navigationBar);
 
-    m_table_view = std::make_shared<ui::TableView>(
-        ui::Rect{0, ui::SystemLook::isSevenOrLater() ? 64.0 : 44.0, 320, 220});
+    m_table_view = std::make_shared<ui::TableView>(ui::Rect{0, ui::SystemLook::contentTop(), 320, 220});
     m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table_view->setScrollEnabled(false);
     m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));

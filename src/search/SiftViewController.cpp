@@ -131,7 +131,7 @@ void SiftViewController::viewDidLoad() {
 void SiftViewController::createTableView() {
     auto me = self();
     const bool seven = ui::SystemLook::isSevenOrLater();
-    const double top = seven ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     const double h = view()->frame().height();
     const double rows = static_cast<double>(m_operationArray.size()) * kRowHeight;
     const double height = top + rows > h ? h - 44 - (ui::SystemLook::statusBarInset()) : rows;

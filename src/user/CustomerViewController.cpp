@@ -97,7 +97,7 @@ void CustomerViewController::viewDidLoad() {
         "navLeftItemClicked:", controlActions::boundTo(weak)(&CustomerViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
-    const double y = ui::SystemLook::isSevenOrLater() ? 74 : 54;
+    const double y = ui::SystemLook::belowStatusBar(54);
     m_customerTableView =
         std::make_shared<ui::TableView>(ui::Rect{10, y, bounds.size.width - 20, bounds.size.height - y});
     m_customerTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

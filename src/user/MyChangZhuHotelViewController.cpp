@@ -99,7 +99,7 @@ void MyChangZhuHotelViewController::viewDidLoad() {
         controlActions::boundTo(weak)(&MyChangZhuHotelViewController::back));
     view()->addSubview(m_navigationBar);
 
-    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, view()->frame().height() - top});
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
