@@ -95,7 +95,7 @@ const std::vector<std::string>& FieldKind::good(Kind kind) {
         {Identity, {"110101199001011234"}},
         {Name, {"张三", "李四"}},
         {Email, {"zhangsan@example.cn"}},
-        {Place, {"北京", "上海", "如家"}},
+        {Place, {"北京", "上海", "栖云"}},
         {Other, {"北京", "张三", "10012345601"}},
     };
     return values.at(kind);

@@ -5,6 +5,7 @@
 #include "apps/PropertyListCodec.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
+#include "core/Hex.h"
 #include "core/Text.h"
 #include "core/Value.h"
 #include "device/ActingApplication.h"
@@ -58,12 +59,7 @@ std::string cut(const std::string& text, std::size_t limit) {
 }
 
 std::string hexHead(const core::Bytes& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size() && i < kShownHexBytes; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0x0F];
-    }
+    const std::string out = core::Hex::text(bytes.data(), std::min(bytes.size(), kShownHexBytes));
     return bytes.size() > kShownHexBytes ? out + "…" : out;
 }
 

@@ -66,7 +66,7 @@ std::string jsonReply(std::size_t bytes) {
     std::string json = "{\"hotels\":[";
     for (int i = 0; json.size() + 60 < bytes; ++i)
         json += (i ? "," : "") + std::string("{\"id\":") + std::to_string(1000 + i) +
-                ",\"name\":\"西湖国宾馆\",\"price\":688,\"star\":5}";
+                ",\"name\":\"云溪国宾馆\",\"price\":688,\"star\":5}";
     json += "]}";
     return json;
 }

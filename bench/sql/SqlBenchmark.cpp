@@ -42,7 +42,7 @@ const std::vector<Row>& rows() {
         std::vector<Row> made;
         made.reserve(kRowCount);
         for (int i = 0; i < kRowCount; ++i)
-            made.push_back({i, "Hotel " + std::to_string(i) + " 锦江之星", 100.0 + i * 0.25});
+            made.push_back({i, "Hotel " + std::to_string(i) + " 青禾之舍", 100.0 + i * 0.25});
         return made;
     }();
     return all;

@@ -1,20 +1,10 @@
 #include "booking/FormFields.h"
 
+#include "core/Hex.h"
+
 namespace booking {
 
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string FormFields::decode(std::string_view text) {
     std::string out;
@@ -24,8 +14,8 @@ std::string FormFields::decode(std::string_view text) {
         if (c == '+') {
             out += ' ';
         } else if (c == '%' && i + 2 < text.size()) {
-            int high = hexDigit(text[i + 1]);
-            int low = hexDigit(text[i + 2]);
+            int high = core::Hex::digitValue(text[i + 1]);
+            int low = core::Hex::digitValue(text[i + 2]);
             if (high < 0 || low < 0) {
                 out += c;
                 continue;

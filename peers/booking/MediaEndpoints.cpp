@@ -1,6 +1,7 @@
 #include "booking/MediaEndpoints.h"
 #include "booking/FormFields.h"
 
+#include "core/Hex.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -52,15 +53,14 @@ Reply page(Call& call, const std::string& title, const std::string& text) {
 
 // Percent-encodes every byte but ASCII letters, digits and "-._~".
 std::string percentEncoded(const std::string& text) {
-    static const char* kHex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
         if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            out += core::Hex::digit(c >> 4, core::Hex::Case::Upper);
+            out += core::Hex::digit(c, core::Hex::Case::Upper);
         }
     }
     return out;

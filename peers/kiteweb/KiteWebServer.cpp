@@ -1,5 +1,6 @@
 #include "kiteweb/KiteWebServer.h"
 
+#include "core/Hex.h"
 #include "kiteweb/ConnectEndpoints.h"
 
 #include "kiteweb/KiteCertificate.h"
@@ -24,25 +25,16 @@ namespace {
 constexpr int kWorkerThreads = 16;
 constexpr std::size_t kMaxRequestBodyBytes = 16 * 1024 * 1024; // bytes
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Form decoding: "+" is a blank, "%XY" a byte, anything else as it stands.
 std::string decodeComponent(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        } else if (text[i] == '%' && i + 2 < text.size() && core::Hex::digitValue(text[i + 1]) >= 0 &&
+                   core::Hex::digitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(core::Hex::digitValue(text[i + 1]) * 16 +
+                                     core::Hex::digitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

@@ -1,5 +1,6 @@
 #include "kiteweb/NestDiskStorage.h"
 
+#include "core/Hex.h"
 #include "kiteweb/KiteWebServer.h"
 
 #include <nlohmann/json.hpp>
@@ -40,33 +41,18 @@ void appendUInt32(std::string& out, std::uint32_t value) {
 }
 
 std::string hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (char c : bytes) {
-        out += kDigits[static_cast<unsigned char>(c) >> 4];
-        out += kDigits[static_cast<unsigned char>(c) & 0xf];
-    }
-    return out;
+    return core::Hex::text(bytes);
 }
 
 // Bytes of hex text (blanks skipped, either case); "" when it is not hex.
 std::string unhex(std::string text) {
     std::erase(text, ' ');
-    auto value = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     if (text.size() % 2 != 0)
         return {};
     std::string out;
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = value(text[i]);
-        const int low = value(text[i + 1]);
+        const int high = core::Hex::digitValue(text[i]);
+        const int low = core::Hex::digitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return {};
         out += static_cast<char>(high * 16 + low);

@@ -1,5 +1,6 @@
 #include "usagestats/Collector.h"
 
+#include "core/Hex.h"
 #include "serving/ExclusivePort.h"
 #include "serving/ListenThread.h"
 #include "serving/WorkerPool.h"
@@ -23,16 +24,6 @@ std::string lower(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::map<std::string, std::string> formFields(const std::string& form) {
@@ -103,9 +94,10 @@ std::string Collector::formDecode(const std::string& text) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-                   hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+        } else if (c == '%' && i + 2 < text.size() && core::Hex::digitValue(text[i + 1]) >= 0 &&
+                   core::Hex::digitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(core::Hex::digitValue(text[i + 1]) * 16 +
+                                     core::Hex::digitValue(text[i + 2]));
             i += 2;
         } else {
             out += c;

@@ -1,5 +1,7 @@
 #include "core/Digest.h"
 
+#include "core/Hex.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -31,14 +33,7 @@ Digest::Sha1 Digest::sha1(const void* data, std::size_t length) {
 }
 
 std::string Digest::hex(const std::uint8_t* bytes, std::size_t length) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (std::size_t i = 0; i < length; ++i) {
-        out.push_back(digits[bytes[i] >> 4]);
-        out.push_back(digits[bytes[i] & 0xF]);
-    }
-    return out;
+    return Hex::text(bytes, length);
 }
 
 } // namespace core

@@ -1,5 +1,6 @@
 #include "core/FileSystem.h"
 
+#include "core/Hex.h"
 #include "core/Log.h"
 
 #include <algorithm>
@@ -375,7 +376,6 @@ std::optional<std::vector<std::string>> FileSystem::subpathsOfDirectory(const st
 }
 
 std::string FileSystem::uniqueTemporaryPath(const std::string& prefix) {
-    static constexpr char kHex[] = "0123456789abcdef";
     for (;;) {
         std::array<std::uint8_t, 16> random{};
         std::size_t filled = 0;
@@ -389,11 +389,7 @@ std::string FileSystem::uniqueTemporaryPath(const std::string& prefix) {
                     random[filled] = static_cast<std::uint8_t>(device());
             }
         }
-        std::string name = prefix;
-        for (std::uint8_t byte : random) {
-            name += kHex[byte >> 4];
-            name += kHex[byte & 0x0F];
-        }
+        std::string name = prefix + Hex::text(random.data(), random.size());
         std::string path = tmpDirectory() + "/" + name;
         if (!exists(path))
             return path;

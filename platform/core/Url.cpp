@@ -1,5 +1,6 @@
 #include "core/Url.h"
 
+#include "core/Hex.h"
 #include "core/PercentEscape.h"
 #include "core/Text.h"
 
@@ -26,12 +27,6 @@ bool isSubDelimiter(char c) {
 }
 bool isPathCharacter(char c) {
     return isUnreserved(c) || isSubDelimiter(c) || c == ':' || c == '@' || c == '%';
-}
-
-int hexValue(char c) {
-    if (isAsciiDigit(c))
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
 }
 
 // Every character must come from the URL alphabet and every "%" must start a
@@ -110,11 +105,6 @@ std::string removeDotSegments(std::string_view input) {
         }
     }
     return output;
-}
-
-std::string unescapedOrRaw(const std::string& text) {
-    std::optional<std::string> plain = Url::percentUnescape(text);
-    return plain ? *plain : text;
 }
 
 } // namespace
@@ -315,7 +305,8 @@ std::optional<std::string> Url::percentUnescape(std::string_view text) {
         if (i + 2 >= text.size() || !PercentEscape::isHexDigit(text[i + 1]) ||
             !PercentEscape::isHexDigit(text[i + 2]))
             return std::nullopt;
-        out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        out +=
+            static_cast<char>(core::Hex::digitValue(text[i + 1]) * 16 + core::Hex::digitValue(text[i + 2]));
         i += 2;
     }
     if (!text::isValidUtf8(out))
@@ -323,18 +314,23 @@ std::optional<std::string> Url::percentUnescape(std::string_view text) {
     return out;
 }
 
+std::string Url::percentUnescapedOrAsIs(std::string_view text) {
+    std::optional<std::string> plain = percentUnescape(text);
+    return plain ? *plain : std::string(text);
+}
+
 std::string Url::user() const {
     if (!m_authority.hasUserInfo)
         return {};
     const std::string& info = m_authority.userInfo;
-    return unescapedOrRaw(info.substr(0, info.find(':')));
+    return percentUnescapedOrAsIs(info.substr(0, info.find(':')));
 }
 
 std::string Url::password() const {
     std::size_t colon = m_authority.userInfo.find(':');
     if (!m_authority.hasUserInfo || colon == std::string::npos)
         return {};
-    return unescapedOrRaw(m_authority.userInfo.substr(colon + 1));
+    return percentUnescapedOrAsIs(m_authority.userInfo.substr(colon + 1));
 }
 
 std::string Url::lastPathComponent() const {
@@ -346,7 +342,8 @@ std::string Url::lastPathComponent() const {
     if (path == "/")
         return "/";
     std::size_t slash = path.rfind('/');
-    return unescapedOrRaw(std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+    return percentUnescapedOrAsIs(
+        std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
 }
 
 std::vector<std::string> Url::pathComponents(std::string_view path) {
@@ -359,7 +356,7 @@ std::vector<std::string> Url::pathComponents(std::string_view path) {
         if (end == std::string_view::npos)
             end = path.size();
         if (end > start)
-            components.push_back(unescapedOrRaw(std::string(path.substr(start, end - start))));
+            components.push_back(percentUnescapedOrAsIs(std::string(path.substr(start, end - start))));
         start = end + 1;
     }
     return components;

@@ -39,6 +39,8 @@ public:
     // Replaces every escape by its byte ("+" stays "+"); nullopt when a "%" is
     // not followed by two hexadecimal digits or the bytes are not UTF-8.
     static std::optional<std::string> percentUnescape(std::string_view text);
+    // The same, or the text as it stands when it does not unescape.
+    static std::string percentUnescapedOrAsIs(std::string_view text);
 
     // What a URL can carry as it stands: ASCII letters, digits and these
     // (the unreserved and reserved characters of the older URL grammar, and

@@ -3,6 +3,7 @@
 #include "core/Value.h"
 
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -12,6 +13,12 @@ namespace core {
 // reads as empty text.
 inline std::string textOrEmpty(const Value& value) {
     return value.isNull() ? std::string() : value.stringValue();
+}
+
+// The text of a value followed by `suffix` (a unit, a word: "4.5" and "分"),
+// or "" for a missing value: a missing score shows nothing, never a bare "分".
+inline std::string textOrEmptyWithSuffix(const Value& value, std::string_view suffix) {
+    return value.isNull() ? std::string() : value.stringValue() + std::string(suffix);
 }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #include "device/DeviceFacts.h"
 
 #include "core/FileSystem.h"
+#include "core/Hex.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Text.h"
@@ -97,10 +98,13 @@ std::optional<DeviceFacts::MacAddress> parseMac(const std::string& text) {
                 return std::nullopt;
             ++at;
         }
-        if (at + 2 > text.size() || !std::isxdigit(static_cast<unsigned char>(text[at])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[at + 1])))
+        if (at + 2 > text.size())
             return std::nullopt;
-        address[i] = static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16));
+        const int high = core::Hex::digitValue(text[at]);
+        const int low = core::Hex::digitValue(text[at + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        address[i] = static_cast<std::uint8_t>(high * 16 + low);
         at += 2;
     }
     if (at != text.size())
@@ -167,15 +171,7 @@ std::optional<DeviceFacts::MacAddress> DeviceFacts::macAddress(const std::string
 }
 
 std::string DeviceFacts::macAddressText(const MacAddress& address) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t i = 0; i < address.size(); ++i) {
-        if (i > 0)
-            text.push_back(':');
-        text.push_back(kDigits[address[i] >> 4]);
-        text.push_back(kDigits[address[i] & 0x0F]);
-    }
-    return text;
+    return core::Hex::text(address.data(), address.size(), core::Hex::Case::Upper, ":");
 }
 
 std::string DeviceFacts::localeIdentifier() {

@@ -35,7 +35,7 @@ public:
     static constexpr double kDefaultScreenWidthPoints = 320;
     static constexpr double kDefaultScreenHeightPoints = 568;
     static constexpr double kDefaultScreenScale = 2;
-    static constexpr const char* kDefaultCarrierName = "中国移动";
+    static constexpr const char* kDefaultCarrierName = "青鸾移动";
     static constexpr const char* kDefaultModel = "iPhone";
     static constexpr const char* kDefaultName = "iPhone";
 

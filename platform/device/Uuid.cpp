@@ -1,5 +1,6 @@
 #include "device/Uuid.h"
 
+#include "core/Hex.h"
 #include "core/RandomSource.h"
 
 #include <array>
@@ -13,16 +14,15 @@ std::string Uuid::createString() {
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
 
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text.push_back('-');
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return text;
+    return stringFromBytes(bytes.data());
+}
+
+std::string Uuid::stringFromBytes(const std::uint8_t* bytes) {
+    // Groups of 4, 2, 2, 2 and 6 bytes, joined by "-".
+    constexpr auto kUpper = core::Hex::Case::Upper;
+    return core::Hex::text(bytes, 4, kUpper) + "-" + core::Hex::text(bytes + 4, 2, kUpper) + "-" +
+           core::Hex::text(bytes + 6, 2, kUpper) + "-" + core::Hex::text(bytes + 8, 2, kUpper) + "-" +
+           core::Hex::text(bytes + 10, 6, kUpper);
 }
 
 } // namespace device

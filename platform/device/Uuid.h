@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace device {
@@ -12,6 +13,8 @@ public:
     // A new random (version 4) identifier: 36 characters, upper-case
     // hexadecimal digits in groups of 8, 4, 4, 4 and 12 joined by "-".
     static std::string createString();
+    // The canonical text of 16 given bytes (the same form, the bytes as they are).
+    static std::string stringFromBytes(const std::uint8_t* bytes);
 };
 
 } // namespace device

@@ -1,6 +1,7 @@
 #include "net/HttpAuthentication.h"
 
 #include "core/Clock.h"
+#include "core/Hex.h"
 #include "core/Text.h"
 #include "net/HttpMessage.h"
 
@@ -145,13 +146,7 @@ std::string hexDigest(const EVP_MD* md, const std::string& text) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), out, &length, md, nullptr);
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[out[i] >> 4];
-        hex += digits[out[i] & 15];
-    }
-    return hex;
+    return core::Hex::text(out, length);
 }
 
 std::string base64(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "net/HttpResponseParser.h"
 
+#include "core/Hex.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -13,16 +14,6 @@ constexpr std::uint64_t kMaxBodyLength = std::numeric_limits<std::int64_t>::max(
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string_view trimOws(std::string_view text) {
@@ -312,10 +303,10 @@ bool HttpResponseParser::parseChunkSize(const std::string& line) {
     std::string_view text = line;
     std::size_t end = 0;
     std::uint64_t size = 0;
-    while (end < text.size() && hexValue(text[end]) >= 0) {
+    while (end < text.size() && core::Hex::digitValue(text[end]) >= 0) {
         if (end >= 15)
             return fail("chunk size too large");
-        size = size * 16 + static_cast<std::uint64_t>(hexValue(text[end]));
+        size = size * 16 + static_cast<std::uint64_t>(core::Hex::digitValue(text[end]));
         ++end;
     }
     if (end == 0)

@@ -1,6 +1,7 @@
 #include "net/ProxyAutoConfiguration.h"
 
 #include "core/Clock.h"
+#include "core/CountingHeap.h"
 #include "core/DateFormat.h"
 #include "core/Text.h"
 #include "net/HttpUrl.h"
@@ -25,11 +26,12 @@
 namespace {
 
 struct HeapBudget {
+    explicit HeapBudget(std::size_t bytes)
+        : heap(bytes) {}
+
     std::chrono::steady_clock::time_point deadline;
-    std::size_t limit{0};
-    std::size_t used{0};
+    core::CountingHeap heap; // the script engine's memory, counted against the budget
     bool timedOut{false};
-    bool outOfMemory{false};
     // Set while the script (or the helpers) runs inside a protected call: a
     // property operation may throw only then, since one thrown outside
     // would end the engine.
@@ -42,57 +44,16 @@ struct HeapBudget {
 // a script overruns its budget by a few milliseconds at most.
 constexpr std::uint64_t kPropertyStepsPerCheck = 4096;
 
-// Each block carries its size in front, so frees and resizes keep the count.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
 void* budgetAlloc(void* udata, duk_size_t size) {
-    auto* budget = static_cast<HeapBudget*>(udata);
-    if (size == 0)
-        return nullptr;
-    if (budget->used + size > budget->limit) {
-        budget->outOfMemory = true;
-        return nullptr;
-    }
-    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-    if (!block)
-        return nullptr;
-    std::memcpy(block, &size, sizeof size);
-    budget->used += size;
-    return block + kHeader;
+    return static_cast<HeapBudget*>(udata)->heap.allocate(size);
 }
 
 void budgetFree(void* udata, void* pointer) {
-    if (!pointer)
-        return;
-    auto* budget = static_cast<HeapBudget*>(udata);
-    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
-    std::size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    budget->used -= size;
-    std::free(block);
+    static_cast<HeapBudget*>(udata)->heap.release(pointer);
 }
 
 void* budgetRealloc(void* udata, void* pointer, duk_size_t size) {
-    if (!pointer)
-        return budgetAlloc(udata, size);
-    if (size == 0) {
-        budgetFree(udata, pointer);
-        return nullptr;
-    }
-    auto* budget = static_cast<HeapBudget*>(udata);
-    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
-    std::size_t old = 0;
-    std::memcpy(&old, block, sizeof old);
-    if (size > old && budget->used + (size - old) > budget->limit) {
-        budget->outOfMemory = true;
-        return nullptr;
-    }
-    auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
-    if (!grown)
-        return nullptr;
-    std::memcpy(grown, &size, sizeof size);
-    budget->used = budget->used - old + size;
-    return grown + kHeader;
+    return static_cast<HeapBudget*>(udata)->heap.reallocate(pointer, size);
 }
 
 void fatalHandler(void*, const char* message) {
@@ -430,8 +391,7 @@ std::optional<std::vector<ProxyEntry>> ProxyAutoConfiguration::proxiesForUrl(std
     std::string shown =
         parsed->isSecure() ? parsed->scheme() + "://" + parsed->hostHeader() + "/" : parsed->absoluteForm();
 
-    HeapBudget heapBudget;
-    heapBudget.limit = budget.bytes;
+    HeapBudget heapBudget(budget.bytes);
     heapBudget.deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(budget.seconds));
@@ -446,7 +406,7 @@ std::optional<std::vector<ProxyEntry>> ProxyAutoConfiguration::proxiesForUrl(std
         std::string message = std::string(what) + ": " + duk_safe_to_string(ctx, -1);
         if (heapBudget.timedOut)
             return pacError(kErrorBudget, "The proxy script ran longer than its time budget");
-        if (heapBudget.outOfMemory)
+        if (heapBudget.heap.overBudget())
             return pacError(kErrorBudget, "The proxy script outgrew its memory budget");
         return pacError(kErrorScript, message);
     };

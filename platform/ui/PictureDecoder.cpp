@@ -1,5 +1,6 @@
 #include "ui/PictureDecoder.h"
 
+#include "core/CountingHeap.h"
 #include "imaging/PictureDataCheck.h"
 
 #include <climits>
@@ -12,82 +13,25 @@
 // counting functions below; its functions are local to this file.
 namespace {
 
-struct Account {
-    std::size_t limit{0};
-    std::size_t used{0};
-    std::size_t peak{0};
-    bool overBudget{false};
-};
+// The heap of the decode running on this thread; outside one (never, as the
+// decoder's functions are local to this file) an unbounded one.
+thread_local core::CountingHeap* t_heap = nullptr;
 
-thread_local Account* t_account = nullptr;
-
-// Each block carries its size in front, so frees and resizes keep the count.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-bool take(std::size_t more) {
-    Account* account = t_account;
-    if (!account)
-        return true;
-    if (more > account->limit || account->used > account->limit - more) {
-        account->overBudget = true;
-        return false;
-    }
-    account->used += more;
-    if (account->used > account->peak)
-        account->peak = account->used;
-    return true;
-}
-
-void giveBack(std::size_t less) {
-    if (Account* account = t_account)
-        account->used -= less;
+core::CountingHeap& heap() {
+    thread_local core::CountingHeap unbounded(SIZE_MAX);
+    return t_heap ? *t_heap : unbounded;
 }
 
 void* countedMalloc(std::size_t size) {
-    if (size > SIZE_MAX - kHeader || !take(size))
-        return nullptr;
-    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-    if (!block) {
-        giveBack(size);
-        return nullptr;
-    }
-    std::memcpy(block, &size, sizeof size);
-    return block + kHeader;
+    return heap().allocate(size);
 }
 
 void countedFree(void* pointer) {
-    if (!pointer)
-        return;
-    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
-    std::size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    giveBack(size);
-    std::free(block);
+    heap().release(pointer);
 }
 
 void* countedRealloc(void* pointer, std::size_t size) {
-    if (!pointer)
-        return countedMalloc(size);
-    if (size == 0) {
-        countedFree(pointer);
-        return nullptr;
-    }
-    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
-    std::size_t old = 0;
-    std::memcpy(&old, block, sizeof old);
-    if (size > SIZE_MAX - kHeader)
-        return nullptr;
-    // Moving may hold the old block and the new one at once: both count.
-    if (!take(size))
-        return nullptr;
-    auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
-    if (!grown) {
-        giveBack(size);
-        return nullptr;
-    }
-    std::memcpy(grown, &size, sizeof size);
-    giveBack(old);
-    return grown + kHeader;
+    return heap().reallocate(pointer, size);
 }
 
 // The least a PNG needs while it is decoded, read from its header: the
@@ -143,10 +87,9 @@ PictureDecoder::Outcome PictureDecoder::decodeWithin(const core::Bytes& data, st
         outcome.overBudget = true;
         return outcome;
     }
-    Account account;
-    account.limit = maxBytes;
-    Account* outer = t_account;
-    t_account = &account;
+    core::CountingHeap counted(maxBytes);
+    core::CountingHeap* outer = t_heap;
+    t_heap = &counted;
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -154,9 +97,9 @@ PictureDecoder::Outcome PictureDecoder::decodeWithin(const core::Bytes& data, st
         stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 1);
     if (pixels)
         stbi_image_free(pixels);
-    t_account = outer;
-    outcome.peakBytes = account.peak;
-    outcome.overBudget = account.overBudget;
+    t_heap = outer;
+    outcome.peakBytes = counted.peak();
+    outcome.overBudget = counted.overBudget();
     outcome.decoded = pixels != nullptr && width > 0 && height > 0;
     if (outcome.decoded) {
         outcome.width = width;

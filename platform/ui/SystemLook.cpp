@@ -4,8 +4,8 @@
 
 namespace ui {
 
-bool SystemLook::isSevenOrLater() {
-    return Device::currentDevice().systemVersionNumber() >= 7.0;
+bool SystemLook::isAtLeast(double version) {
+    return Device::currentDevice().systemVersionNumber() >= version;
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "WebPage.h"
 
+#include "core/Hex.h"
+
 #include <cctype>
 #include <cstdint>
 
@@ -67,11 +69,8 @@ std::string decodeEntities(std::string_view text) {
             std::uint32_t code = 0;
             std::string_view digits = name.substr(hex ? 2 : 1);
             for (char c : digits) {
-                int d = std::isdigit(static_cast<unsigned char>(c))
-                            ? c - '0'
-                            : (hex && std::isxdigit(static_cast<unsigned char>(c))
-                                   ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                                   : -1);
+                int d = hex ? core::Hex::digitValue(c)
+                            : (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : -1);
                 if (d < 0 || code > 0x10FFFF) {
                     known = false;
                     break;

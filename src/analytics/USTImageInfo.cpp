@@ -1,6 +1,7 @@
 #include "analytics/USTImageInfo.h"
 
 #include "analytics/UsageStatsState.h"
+#include "device/Uuid.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -115,14 +116,7 @@ std::optional<core::Value> USTImageInfo::read(const core::Bytes& header, std::ui
         at += size;
     }
     if (uuidAt) {
-        std::string uuid;
-        for (std::size_t i = 0; i < 16; ++i) {
-            if (i == 4 || i == 6 || i == 8 || i == 10)
-                uuid += '-';
-            std::snprintf(text, sizeof text, "%02X", header[*uuidAt + i]);
-            uuid += text;
-        }
-        info.set("binary_uuid", core::Value(uuid));
+        info.set("binary_uuid", core::Value(device::Uuid::stringFromBytes(header.data() + *uuidAt)));
     }
     info.set("cpu_arch", core::Value(cpuArch(field(header, 4, swapped), field(header, 8, swapped))));
     return info;

@@ -137,10 +137,7 @@ std::optional<std::string> USTUtil::deviceMacAddressString() {
         core::Log::line("Error: sysctl, take 1");
         return std::nullopt;
     }
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", (*address)[0], (*address)[1],
-                  (*address)[2], (*address)[3], (*address)[4], (*address)[5]);
-    return std::string(text);
+    return device::DeviceFacts::macAddressText(*address);
 }
 
 std::string USTUtil::sharedUDIDString() {

@@ -516,9 +516,7 @@ std::optional<std::string> UsageStatsInternal::errorContext(const std::string& t
     const core::Value info = errorSupportInfo();
     if (!info.isDictionary())
         return std::nullopt;
-    auto field = [&info](const char* key) {
-        return info[key].isNull() ? std::string("(null)") : info[key].description();
-    };
+    auto field = [&info](const char* key) { return info[key].description(); };
     return text + "\n\ndSYM UUID: " + field("binary_uuid") + "\nCPU Type: " + field("cpu_arch") +
            "\nSlide Address: " + field("slide_address") + "\nBinary Image: " + field("image_name") +
            "\nBase Address: " + field("image_base_address") + "\n";

@@ -1,6 +1,7 @@
 #include "connect/HXJSONDecoderInternals.h"
 
 #include "connect/HXJCUtf8.h"
+#include "core/Hex.h"
 
 #include <array>
 #include <bit>
@@ -40,16 +41,6 @@ std::uint64_t stringStops(std::uint64_t word) {
 constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -146,7 +137,7 @@ bool HXJSONDecoder::Parser::parseStringByteByByte(std::size_t open, std::size_t 
         for (std::size_t k = 0; k < 4; ++k) {
             if (at + k >= m_length)
                 return std::string("Invalid string.");
-            const int digit = hexValue(m_input[at + k]);
+            const int digit = core::Hex::digitValue(m_input[at + k]);
             if (digit < 0)
                 return format(
                     "Unexpected character found in \\u Unicode escape sequence.  Found '%c', expected "

@@ -2,6 +2,7 @@
 
 #include "connect/URLTools.h"
 #include "core/Bundle.h"
+#include "core/Hex.h"
 #include "core/RandomSource.h"
 #include "core/Text.h"
 #include "device/DeviceFacts.h"
@@ -141,10 +142,9 @@ int HrApiTool::NSString16toNSNumber(const std::string& text) {
 }
 
 std::string HrApiTool::random16Str() {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     for (int i = 0; i < 16; ++i)
-        out += kHex[core::RandomSource::uniform(16)];
+        out += core::Hex::digit(static_cast<unsigned>(core::RandomSource::uniform(16)));
     return out;
 }
 

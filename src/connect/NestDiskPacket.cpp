@@ -1,5 +1,7 @@
 #include "connect/NestDiskPacket.h"
 
+#include "core/Hex.h"
+
 #include <algorithm>
 
 namespace lirvo {
@@ -18,14 +20,6 @@ void appendUInt16(core::Bytes& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::optional<core::Bytes> NestDiskPacket::bytesFromHex(std::string_view text) {
@@ -41,8 +35,8 @@ std::optional<core::Bytes> NestDiskPacket::bytesFromHex(std::string_view text) {
     core::Bytes out;
     out.reserve(digits.size() / 2);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int high = hexDigit(digits[i]);
-        const int low = hexDigit(digits[i + 1]);
+        const int high = core::Hex::digitValue(digits[i]);
+        const int low = core::Hex::digitValue(digits[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out.push_back(static_cast<std::uint8_t>(high * 16 + low));

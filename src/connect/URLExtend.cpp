@@ -1,6 +1,7 @@
 #include "connect/URLExtend.h"
 
 #include "connect/URLTools.h"
+#include "core/Url.h"
 
 #include <vector>
 
@@ -26,11 +27,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-std::string unescapedOrAsIs(std::string_view text) {
-    std::optional<std::string> decoded = URLTools::unescape(text);
-    return decoded ? *decoded : std::string(text);
-}
-
 } // namespace
 
 std::string trim(std::string_view text) {
@@ -46,7 +42,7 @@ std::string trim(std::string_view text) {
 }
 
 std::string stringByEncodeUrl(std::string_view text) {
-    const std::string plain = unescapedOrAsIs(text);
+    const std::string plain = core::Url::percentUnescapedOrAsIs(text);
     std::optional<std::string> escaped = URLTools::escape(plain, URLTools::kRequestEscapeSet);
     return escaped ? *escaped : plain;
 }
@@ -60,7 +56,8 @@ core::Value dictionaryByParseUrlFromSeparator(std::string_view text, std::string
         const std::vector<std::string_view> parts = split(piece, '=');
         if (parts.size() != 2 || parts[0].empty())
             continue;
-        result.set(unescapedOrAsIs(parts[0]), core::Value(unescapedOrAsIs(parts[1])));
+        result.set(core::Url::percentUnescapedOrAsIs(parts[0]),
+                   core::Value(core::Url::percentUnescapedOrAsIs(parts[1])));
     }
     return result;
 }

@@ -5,20 +5,6 @@
 
 namespace lirvo {
 
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 bool URLTools::isValidUTF8(std::string_view text) {
     return core::text::isValidUtf8(text);
 }
@@ -30,25 +16,7 @@ std::optional<std::string> URLTools::escape(std::string_view text, std::string_v
 }
 
 std::optional<std::string> URLTools::unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    if (!isValidUTF8(out))
-        return std::nullopt;
-    return out;
+    return core::Url::percentUnescape(text);
 }
 
 std::optional<std::string> URLTools::GetURLWithParam(const std::optional<std::string>& url,

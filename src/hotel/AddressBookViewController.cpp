@@ -45,8 +45,7 @@ void AddressBookViewController::registerScreen() {
     ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
         auto picker = create();
         if (const ScreenValues::Entry* entry = values.find("delegate")) {
-            if (auto* delegate =
-                    std::any_cast<std::weak_ptr<AddressBookViewControllerDelegate>>(&entry->object))
+            if (auto* delegate = entry->weakObject<AddressBookViewControllerDelegate>())
                 picker->setDelegate(*delegate);
         }
         return std::static_pointer_cast<ui::ViewController>(picker);

@@ -449,10 +449,8 @@ void AssureForm1ViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     tapClicked();
     std::weak_ptr<AssureForm1ViewController> weak = self();
-    m_keyboardObserver = GuaranteeFormParts::observeKeyboard([weak] {
-        if (auto alive = weak.lock())
-            alive->keyboardwillshow();
-    });
+    m_keyboardObserver = GuaranteeFormParts::observeKeyboard(
+        controlActions::boundTo(weak)(&AssureForm1ViewController::keyboardwillshow));
 }
 
 void AssureForm1ViewController::viewWillDisappear(bool animated) {

@@ -281,10 +281,8 @@ void AssureForm2ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionS
 void AssureForm2ViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     std::weak_ptr<AssureForm2ViewController> weak = self();
-    m_keyboardObserver = GuaranteeFormParts::observeKeyboard([weak] {
-        if (auto alive = weak.lock())
-            alive->keyboardwillshow();
-    });
+    m_keyboardObserver = GuaranteeFormParts::observeKeyboard(
+        controlActions::boundTo(weak)(&AssureForm2ViewController::keyboardwillshow));
     tapClicked();
 }
 

@@ -46,7 +46,7 @@ void BankViewController::registerScreen() {
         auto picker = create();
         for (const ScreenValues::Entry& entry : values.entries()) {
             if (entry.name == "delegate") {
-                if (auto* delegate = std::any_cast<std::weak_ptr<BankViewControllerDelegate>>(&entry.object))
+                if (auto* delegate = entry.weakObject<BankViewControllerDelegate>())
                     picker->setDelegate(*delegate);
             } else if (entry.name == "barkArrays") {
                 if (auto* cards = std::any_cast<SharedItemList<UserCardsItem>>(&entry.object))

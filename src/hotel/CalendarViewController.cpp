@@ -66,8 +66,7 @@ std::shared_ptr<CalendarViewController> CalendarViewController::create(const Scr
         if (entry.name == "defaultValue") {
             screen->setDefaultValue(entry.value.stringValue());
         } else if (entry.name == "delegate") {
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<CalendarViewControllerDelegate>>(&entry.object))
+            if (const auto* weak = entry.weakObject<CalendarViewControllerDelegate>())
                 screen->setDelegate(*weak);
         }
     }

@@ -14,10 +14,10 @@
 #include "shell/WindowEditing.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/SystemLook.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
@@ -113,7 +113,7 @@ void GuaranteeFormParts::bookingFinished(ui::ViewController& form, int handle,
 }
 
 std::shared_ptr<core::NotificationObserver> GuaranteeFormParts::observeKeyboard(std::function<void()> shown) {
-    const bool didShow = ui::Device::currentDevice().systemVersionNumber() >= 3.2;
+    const bool didShow = ui::SystemLook::isAtLeast(3.2);
     return core::NotificationCenter::defaultCenter().addObserver(
         didShow ? ui::Keyboard::kDidShowNotification : ui::Keyboard::kWillShowNotification, nullptr,
         [shown = std::move(shown)](const core::Notification&) { shown(); });

@@ -1,6 +1,7 @@
 #include "hotel/HotelIntroduceViewController.h"
 #include "shell/ReadableAmount.h"
 
+#include "core/ValueText.h"
 #include "hotel/IntroductViewCell.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
@@ -27,7 +28,7 @@ constexpr double kDescriptionMaxHeight = 2000; // points
 
 // A value the reply left out (null) shows as nothing, never as "(null)".
 std::string introText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.description();
+    return core::textOrEmpty(value);
 }
 
 // "%@" replaced in turn by the values.
@@ -99,7 +100,7 @@ void HotelIntroduceViewController::viewDidLoad() {
     const double s = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
     m_introductTableView = std::make_shared<ui::TableView>(
-        ui::Rect{0, seven ? 64.0 : 44.0, bounds.width(), bounds.height() - 44 - s});
+        ui::Rect{0, ui::SystemLook::contentTop(), bounds.width(), bounds.height() - 44 - s});
     if (seven)
         m_introductTableView->setSeparatorInset({});
     m_introductTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));

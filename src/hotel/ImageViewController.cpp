@@ -150,7 +150,7 @@ void ImageViewController::showPage(int page) {
     const ItemList<HotelImageItem>& list = *photos();
     // A picture whose title the reply left out (null) shows none, never "(null)".
     const core::Value& title = list[static_cast<std::size_t>(page)]->image_title;
-    m_titleLable->setText(title.isNull() ? std::string() : title.description());
+    m_titleLable->setText(core::textOrEmpty(title));
     m_pageLable->setText(std::to_string(page + 1) + "/" + std::to_string(list.size()));
 }
 

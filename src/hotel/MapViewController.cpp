@@ -19,7 +19,6 @@
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/SystemLook.h"
@@ -438,7 +437,7 @@ void MapViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, 
 }
 
 void MapViewController::pinMap_button() {
-    if (ui::Device::currentDevice().systemVersionNumber() >= 6.0) {
+    if (ui::SystemLook::isAtLeast(6.0)) {
         map::MapsLaunchOptions options;
         options.directionsMode = map::MapsLaunchOptions::kDirectionsModeDriving;
         options.showsTraffic = true;

@@ -33,7 +33,6 @@
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/SystemLook.h"
@@ -269,7 +268,7 @@ void OrderDetailsViewController::createTabBar() {
 
 void OrderDetailsViewController::chooseBar() {
     std::shared_ptr<ui::View> shown;
-    if (ui::Device::currentDevice().systemVersionNumber() < 6.0) {
+    if (!ui::SystemLook::isAtLeast(6.0)) {
         shown = m_view2;
     } else {
         const auto status = m_detailDic.isDictionary() ? m_detailDic["status"].intValue() : 0;
@@ -622,7 +621,7 @@ std::string OrderDetailsViewController::webDirectionsAddress(const location::Coo
 void OrderDetailsViewController::goToHotel() {
     m_mapCoor = {m_detailDic.isDictionary() ? m_detailDic["lat"].doubleValue() : 0,
                  m_detailDic.isDictionary() ? m_detailDic["lng"].doubleValue() : 0};
-    if (ui::Device::currentDevice().systemVersionNumber() >= 6.0) {
+    if (ui::SystemLook::isAtLeast(6.0)) {
         map::MapsLaunchOptions options;
         options.directionsMode = map::MapsLaunchOptions::kDirectionsModeDriving;
         options.showsTraffic = true;

@@ -688,10 +688,8 @@ void OrderFormViewController::viewWillAppear(bool animated) {
     tapClicked();
     refreshCustomers();
     std::weak_ptr<OrderFormViewController> weak = self();
-    m_keyboardObserver = GuaranteeFormParts::observeKeyboard([weak] {
-        if (auto alive = weak.lock())
-            alive->keyboardwillshow();
-    });
+    m_keyboardObserver = GuaranteeFormParts::observeKeyboard(
+        controlActions::boundTo(weak)(&OrderFormViewController::keyboardwillshow));
 }
 
 void OrderFormViewController::viewWillDisappear(bool animated) {
@@ -762,7 +760,7 @@ void OrderFormViewController::keyboardwillshow() {
 void OrderFormViewController::textFieldDidBeginEditing(ui::TextField& field) {
     if (field.tag() == kMobileFieldTag)
         putDoneKey();
-    const double limit = ui::SystemLook::isSevenOrLater() ? 500 : 480;
+    const double limit = ui::SystemLook::belowStatusBar(480);
     if (view()->bounds().size.height < limit)
         slideTable(true);
     GuaranteeFormParts::attachTap(*this, m_tap);

@@ -1,5 +1,6 @@
 #include "hotel/OrderPopPanel.h"
 
+#include "shell/ControlActions.h"
 #include "ui/SystemLook.h"
 
 namespace lirvo {
@@ -39,19 +40,11 @@ void OrderPopPanel::wire() {
     m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
     std::weak_ptr<OrderPopPanel> weak = me;
     m_cancelButton->addTarget(
-        weak, "cancelButtonClicked:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto panel = weak.lock())
-                panel->cancelClicked();
-        },
+        weak, "cancelButtonClicked:", controlActions::boundTo(weak)(&OrderPopPanel::cancelClicked),
         ui::controlEvent::kTouchUpInside);
-    m_doneButton->addTarget(
-        weak, "doneButtonClicked:",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto panel = weak.lock())
-                panel->doneClicked();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_doneButton->addTarget(weak,
+                            "doneButtonClicked:", controlActions::boundTo(weak)(&OrderPopPanel::doneClicked),
+                            ui::controlEvent::kTouchUpInside);
 }
 
 void OrderPopPanel::reloadView() {

@@ -31,8 +31,7 @@ std::shared_ptr<SingleDateViewController> SingleDateViewController::create(const
         if (entry.name == "defaultValue") {
             screen->setDefaultValue(entry.value.stringValue());
         } else if (entry.name == "delegate") {
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<SingleDateViewControllerDelegate>>(&entry.object))
+            if (const auto* weak = entry.weakObject<SingleDateViewControllerDelegate>())
                 screen->setDelegate(*weak);
         }
     }

@@ -14,15 +14,16 @@
 #include "imaging/BitmapDrawing.h"
 #include "imaging/BitmapScaler.h"
 #include "kiteui/DestRectView.h"
+#include "shell/ControlActions.h"
 #include "shell/ScreenFactory.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 #include "ui/TextMetrics.h"
 #include "ui/Toolbar.h"
 
@@ -101,7 +102,7 @@ std::shared_ptr<SetHeadImageViewController> SetHeadImageViewController::create(c
             if (entry.value.isString())
                 screen->setAppId(entry.value.asString());
         } else if (entry.name == "delegate") {
-            if (const auto* weak = std::any_cast<std::weak_ptr<setHeadImageDelegate>>(&entry.object))
+            if (const auto* weak = entry.weakObject<setHeadImageDelegate>())
                 screen->setDelegate(*weak);
             else if (const auto* shared = std::any_cast<std::shared_ptr<setHeadImageDelegate>>(&entry.object))
                 screen->setDelegate(*shared);
@@ -177,18 +178,14 @@ void SetHeadImageViewController::viewDidLoad() {
     std::weak_ptr<SetHeadImageViewController> weak = weakSelf();
     m_cancelButton = ui::BarButtonItem::withTitle(kCancelTitle, ui::BarButtonItemStyle::Done);
     m_cancelButton->setWidth(kBarItemWidth);
-    if (ui::Device::currentDevice().systemVersionNumber() >= kTintedBarSystem)
+    if (ui::SystemLook::isAtLeast(kTintedBarSystem))
         m_cancelButton->setTintColor(ui::Color::blackColor());
-    m_cancelButton->setTarget(weak, "cancelBtnClick", [weak](ui::BarButtonItem&) {
-        if (auto self = weak.lock())
-            self->cancelBtnClick();
-    });
+    m_cancelButton->setTarget(weak, "cancelBtnClick",
+                              controlActions::boundTo(weak)(&SetHeadImageViewController::cancelBtnClick));
     m_selectButton = ui::BarButtonItem::withTitle(kSelectTitle, ui::BarButtonItemStyle::Done);
     m_selectButton->setWidth(kBarItemWidth);
-    m_selectButton->setTarget(weak, "selectBtnClick", [weak](ui::BarButtonItem&) {
-        if (auto self = weak.lock())
-            self->selectBtnClick();
-    });
+    m_selectButton->setTarget(weak, "selectBtnClick",
+                              controlActions::boundTo(weak)(&SetHeadImageViewController::selectBtnClick));
     m_toolbar->setItems({m_cancelButton,
                          ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
                          m_selectButton},
@@ -223,10 +220,8 @@ void SetHeadImageViewController::viewDidLoad() {
 
     m_isSetUserPic = false;
     m_becameActiveObserver = core::NotificationCenter::defaultCenter().addObserver(
-        ui::Application::kDidBecomeActiveNotification, nullptr, [weak](const core::Notification&) {
-            if (auto self = weak.lock())
-                self->onClickApp();
-        });
+        ui::Application::kDidBecomeActiveNotification, nullptr,
+        controlActions::boundTo(weak)(&SetHeadImageViewController::onClickApp));
     m_enterTime = now();
 
     // Waiting for the picture the UI host hands over a moment later.

@@ -44,7 +44,7 @@ void CameraHotelListViewController::viewDidLoad() {
 
     const bool seven = ui::SystemLook::isSevenOrLater();
     m_tableView = std::make_shared<ui::TableView>(
-        ui::Rect{0, seven ? 64.0 : 44.0, 320, view()->frame().size.height - 44});
+        ui::Rect{0, ui::SystemLook::contentTop(), 320, view()->frame().size.height - 44});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     if (seven)
         m_tableView->setSeparatorInset({0, 0, 0, 0});

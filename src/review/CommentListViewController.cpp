@@ -29,7 +29,7 @@ constexpr double kTextFontSize = 12; // points
 
 // A value the reply left out (null) shows as nothing, never as "(null)".
 std::string shownText(const core::Value& value) {
-    return value.isNull() ? std::string() : value.description();
+    return core::textOrEmpty(value);
 }
 constexpr double kTextMaxHeight = 2000; // points
 
@@ -79,10 +79,9 @@ void CommentListViewController::viewDidLoad() {
         "navLeftItemClicked:", controlActions::boundTo(weak)(&CommentListViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
-    const bool seven = ui::SystemLook::isSevenOrLater();
     const double top = ui::SystemLook::statusBarInset();
     const ui::Rect bounds = view()->bounds();
-    m_headerView = std::make_shared<ui::View>(ui::Rect{0, seven ? 64.0 : 44.0, bounds.width(), 77});
+    m_headerView = std::make_shared<ui::View>(ui::Rect{0, ui::SystemLook::contentTop(), bounds.width(), 77});
     m_headerView->setBackgroundColor(hexColor::colorWithHexString("E9E9E9"));
     view()->addSubview(m_headerView);
 

@@ -141,8 +141,8 @@ MyPhotoHotelListViewController::cellForRowAtIndexPath(ui::TableView& tableView,
     cell->badgeView().setFrame(frame);
     cell->badgeView().setValue(count);
     // A name or time the reply left out (null) shows as nothing, never as "(null)".
-    cell->titleLabel().setText(item.hotelName.isNull() ? std::string() : item.hotelName.description());
-    cell->dateLabel().setText(item.uptime.isNull() ? std::string() : item.uptime.description());
+    cell->titleLabel().setText(core::textOrEmpty(item.hotelName));
+    cell->dateLabel().setText(core::textOrEmpty(item.uptime));
     return cell;
 }
 

@@ -31,7 +31,7 @@ std::string degrees(double value) {
 
 // The text a value prints as; an absent one reads "(null)".
 std::string printed(const core::Value& value) {
-    return value.isNull() ? std::string("(null)") : value.stringValue();
+    return value.stringValue();
 }
 
 // Whether `field` begins with `text`, ASCII letters in either case; a text
@@ -53,7 +53,7 @@ std::shared_ptr<ui::Label> rowLabel(const std::string& text) {
 
 template <class T> std::shared_ptr<T> objectOf(const ScreenValues& values, const char* name) {
     if (const auto* entry = values.find(name))
-        if (const auto* object = std::any_cast<std::weak_ptr<T>>(&entry->object))
+        if (const auto* object = entry->weakObject<T>())
             return object->lock();
     return nullptr;
 }
@@ -76,8 +76,7 @@ void CityListViewController::registerScreen() {
         if (const auto* entry = values.find("state"))
             screen->setState(entry->value.intValue());
         if (const auto* entry = values.find("delegate"))
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<CityListViewControllerDelegate>>(&entry->object))
+            if (const auto* weak = entry->weakObject<CityListViewControllerDelegate>())
                 screen->setDelegate(*weak);
         if (const auto* entry = values.find("refresh_int"))
             screen->setRefresh_int(entry->value.intValue());
@@ -117,7 +116,7 @@ void CityListViewController::viewDidLoad() {
     view()->addSubview(m_navigationBar);
 
     const bool seven = ui::SystemLook::isSevenOrLater();
-    auto strip = CustomSearchBar::initWithFrame({0, seven ? 64.0 : 44.0, 320, 40},
+    auto strip = CustomSearchBar::initWithFrame({0, ui::SystemLook::contentTop(), 320, 40},
                                                 std::weak_ptr<ui::SearchBarDelegate>(me));
     view()->addSubview(strip);
     m_MySearchBar = strip->searchBar();

@@ -1,6 +1,5 @@
 #include "search/CustomSearchBar.h"
 
-#include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/SystemLook.h"
 
@@ -52,7 +51,7 @@ CustomSearchBar::CustomSearchBar(const ui::Rect& frame)
 }
 
 void CustomSearchBar::setRightButtonImage(const std::string& imageName) {
-    if (ui::Device::currentDevice().systemVersionNumber() < 7.0) {
+    if (!ui::SystemLook::isSevenOrLater()) {
         if (auto bar = searchBar(); bar && bar->customLeftButtom())
             bar->customLeftButtom()->setBackgroundImage(ui::Image::imageNamed(imageName),
                                                         ui::controlState::kNormal);

@@ -43,7 +43,7 @@ void DiBiaoShangQuanViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<DiBiaoShangQuanViewController> weak = me;
-    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_siftService = std::make_shared<SiftService>();
     m_siftService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));

@@ -65,7 +65,7 @@ template <class Screen, class Delegate> void registerPicker() {
         auto screen = Screen::create();
         screen->setKeyArray(values.value("keyArray"));
         if (const auto* entry = values.find("delegate"))
-            if (const auto* weak = std::any_cast<std::weak_ptr<Delegate>>(&entry->object))
+            if (const auto* weak = entry->weakObject<Delegate>())
                 screen->setDelegate(*weak);
         return std::static_pointer_cast<ui::ViewController>(screen);
     });

@@ -131,7 +131,7 @@ void HotelListViewCell::fill(const HotelItem& item, List list) {
 
     m_nameLabel->setText(core::textOrEmpty(item.hotelName));
     // A score or a star class the reply left out (null) shows nothing, never "(null)".
-    m_gradeLabel->setText(item.hotelScores.isNull() ? std::string() : item.hotelScores.description() + "分");
+    m_gradeLabel->setText(core::textOrEmptyWithSuffix(item.hotelScores, "分"));
     m_starLabel->setText(core::textOrEmpty(item.hotelXingji));
 
     switch (list) {

@@ -18,10 +18,10 @@
 #include "service/LirvoVersionManager.h"
 #include "storage/CityObject.h"
 #include "ui/Button.h"
-#include "ui/Device.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/LongPressGestureRecognizer.h"
+#include "ui/SystemLook.h"
 #include "ui/ViewAnimation.h"
 
 // The map mode: turning between list and map, the map page and its
@@ -161,8 +161,7 @@ void HotelListViewController::getMoreMap(std::int32_t /*unused*/) {
         const HotelItem& hotel = *m_hotelListArray[i];
         auto annotation = MyMKAnnotation::create();
         annotation->setTitle(core::textOrEmpty(hotel.hotelName));
-        annotation->setSubtitle(hotel.hotelAddress.isNull() ? std::string()
-                                                            : hotel.hotelAddress.description());
+        annotation->setSubtitle(core::textOrEmpty(hotel.hotelAddress));
         annotation->setHandle_mb(1);
         annotation->setCoordinate({hotel.hotelLat.doubleValue(), hotel.hotelLng.doubleValue()});
         annotation->setIndex(static_cast<std::int32_t>(i));
@@ -245,7 +244,7 @@ void HotelListViewController::pressMapView(ui::GestureRecognizer& recognizer) {
     m_locationCenter = point;
     m_tableview->setContentOffset({0, 0}, false);
     startLocation();
-    if (ui::Device::currentDevice().systemVersionNumber() >= 5.0) {
+    if (ui::SystemLook::isAtLeast(5.0)) {
         if (m_pointAnnotation)
             m_mapView->removeAnnotation(m_pointAnnotation);
         m_pointAnnotation = map::PointAnnotation::create();
@@ -407,7 +406,7 @@ void HotelListViewController::mapViewDidFailLoadingMap(map::MapView&, const core
 
 void HotelListViewController::startLocation() {
     const bool enabled = location::LocationManager::locationServicesEnabled();
-    if (ui::Device::currentDevice().systemVersionNumber() >= 4.2)
+    if (ui::SystemLook::isAtLeast(4.2))
         m_locationBool = enabled && location::LocationManager::authorizationStatus() !=
                                         location::AuthorizationStatus::Denied;
     else

@@ -54,8 +54,7 @@ void JiuDianPinPaiViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
     std::weak_ptr<JiuDianPinPaiViewController> weak = me;
-    const bool seven = ui::SystemLook::isSevenOrLater();
-    const double top = seven ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     const double h = view()->frame().height();
     view()->setBackgroundColor(ui::Color::whiteColor());
     m_siftService = std::make_shared<SiftService>();

@@ -35,7 +35,7 @@ void LactionAndHotelNameViewController::registerScreen() {
     ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
         auto screen = create();
         if (const auto* entry = values.find("delegate"))
-            if (const auto* weak = std::any_cast<std::weak_ptr<LactionAndHotelNameDelegate>>(&entry->object))
+            if (const auto* weak = entry->weakObject<LactionAndHotelNameDelegate>())
                 screen->setDelegate(*weak);
         screen->setOperationLevel0(values.value("operationLevel0").intValue());
         screen->setOperationLevel1(values.value("operationLevel1").intValue());
@@ -83,7 +83,6 @@ void LactionAndHotelNameViewController::initialize() {
     auto me = self();
     std::weak_ptr<LactionAndHotelNameViewController> weak = me;
     view(); // loads the view
-    const bool seven = ui::SystemLook::isSevenOrLater();
 
     m_navigationBar = MyNavigationBar::initWithBgColor(ui::Color::whiteColor());
     m_navigationBar->setTitle("关键词");
@@ -92,7 +91,7 @@ void LactionAndHotelNameViewController::initialize() {
         controlActions::boundTo(weak)(&LactionAndHotelNameViewController::back));
     view()->addSubview(m_navigationBar);
 
-    m_segmentView = std::make_shared<ui::View>(ui::Rect{0, seven ? 74.0 : 54.0, 320, 38});
+    m_segmentView = std::make_shared<ui::View>(ui::Rect{0, ui::SystemLook::belowStatusBar(54.0), 320, 38});
     auto segment = [&](ui::Rect frame, int tag, const char* title, const char* normal, const char* selected) {
         auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
         button->setFrame(frame);
@@ -121,13 +120,13 @@ void LactionAndHotelNameViewController::initialize() {
                             "right_150_30_high.png");
     view()->addSubview(m_segmentView);
 
-    auto strip = CustomSearchBar::initWithFrame({7, seven ? 114.0 : 94.0, 304, 30},
+    auto strip = CustomSearchBar::initWithFrame({7, ui::SystemLook::belowStatusBar(94.0), 304, 30},
                                                 std::weak_ptr<ui::SearchBarDelegate>(me));
     strip->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     view()->addSubview(strip);
     m_MySearchBar = strip->searchBar();
 
-    const double top = seven ? 154 : 134;
+    const double top = ui::SystemLook::belowStatusBar(134);
     m_leftView0 = makeColumn(categories(0), top);
     m_leftView1 = makeColumn(categories(1), top);
     view()->addSubview(m_leftView0);

@@ -138,7 +138,7 @@ void MyStoreViewController::createTableView() {
         m_tableView->removeFromSuperview();
         m_tableView.reset();
     }
-    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, 0});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -149,7 +149,7 @@ void MyStoreViewController::createTableView() {
 void MyStoreViewController::sizeTable() {
     const double h = view()->frame().height();
     const double s = ui::SystemLook::statusBarInset();
-    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     const double rows = kRowHeight * static_cast<double>(m_sqliteArray.size());
     const double height = h - 109 - s > rows ? rows : h - 89 - s;
     m_tableView->setFrame({0, top, 320, height});

@@ -24,8 +24,7 @@ void QiTaTiaoJianViewController::registerScreen() {
     ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
         auto screen = create();
         if (const auto* entry = values.find("delegate"))
-            if (const auto* weak =
-                    std::any_cast<std::weak_ptr<QiTaTiaoJianViewControllerDelegate>>(&entry->object))
+            if (const auto* weak = entry->weakObject<QiTaTiaoJianViewControllerDelegate>())
                 screen->setDelegate(*weak);
         return std::static_pointer_cast<ui::ViewController>(screen);
     });
@@ -62,8 +61,7 @@ void QiTaTiaoJianViewController::viewDidLoad() {
                                           controlActions::boundTo(weak)(&QiTaTiaoJianViewController::back));
     view()->addSubview(m_navigationBar);
 
-    m_table_view = std::make_shared<ui::TableView>(
-        ui::Rect{0, ui::SystemLook::isSevenOrLater() ? 64.0 : 44.0, 320, 220});
+    m_table_view = std::make_shared<ui::TableView>(ui::Rect{0, ui::SystemLook::contentTop(), 320, 220});
     m_table_view->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table_view->setScrollEnabled(false);
     m_table_view->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));

@@ -24,7 +24,7 @@ void SearchWordViewController::registerScreen() {
     ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
         auto screen = create();
         if (const auto* entry = values.find("delegate"))
-            if (const auto* weak = std::any_cast<std::weak_ptr<SearchWordDelegate>>(&entry->object))
+            if (const auto* weak = entry->weakObject<SearchWordDelegate>())
                 screen->setDelegate(*weak);
         screen->setInChannel(values.value("inChannel").intValue());
         return std::static_pointer_cast<ui::ViewController>(screen);

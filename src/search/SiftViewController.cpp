@@ -61,8 +61,7 @@ void SiftViewController::registerScreen() {
         auto screen = create();
         for (const ScreenValues::Entry& entry : values.entries()) {
             if (entry.name == "delegate") {
-                if (const auto* weak =
-                        std::any_cast<std::weak_ptr<SiftViewControllerDelegate>>(&entry.object))
+                if (const auto* weak = entry.weakObject<SiftViewControllerDelegate>())
                     screen->setDelegate(*weak);
             } else if (entry.name == "categoryLayout") {
                 screen->setCategoryLayout(entry.value.intValue());
@@ -132,7 +131,7 @@ void SiftViewController::viewDidLoad() {
 void SiftViewController::createTableView() {
     auto me = self();
     const bool seven = ui::SystemLook::isSevenOrLater();
-    const double top = seven ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     const double h = view()->frame().height();
     const double rows = static_cast<double>(m_operationArray.size()) * kRowHeight;
     const double height = top + rows > h ? h - 44 - (ui::SystemLook::statusBarInset()) : rows;

@@ -1,16 +1,11 @@
 #include "service/AreaService.h"
 
-#include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
+#include "service/ReplyFields.h"
 
 namespace lirvo {
 
 namespace {
-
-// A word the user typed, percent-encoded; a missing one stays missing.
-core::Value encoded(const core::Value& value) {
-    return value.isNull() ? core::Value() : core::Value(encoding::URLEncodedString(value.description()));
-}
 
 // Empties `list` and makes one item per object of `entries`, in reply order
 // (entries that are not objects are left out).
@@ -165,7 +160,7 @@ void AreaService::getAreaList(const core::Value& dic) {
 void AreaService::getSearchAuto(const core::Value& dic) {
     startGet(kSearchAutoState, m_constants.searchAuto());
     addParam("ecityid", dic["cityId"]);
-    addParam("s", encoded(dic["searchData"]));
+    addParam("s", ReplyFields::percentEncoded(dic["searchData"])); // a missing word: no "s"
     sendGet();
 }
 

@@ -2,18 +2,9 @@
 
 #include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
+#include "service/ReplyFields.h"
 
 namespace lirvo {
-
-namespace {
-
-core::Value feedbackEncoded(const core::Value& value) {
-    if (value.isNull())
-        return value;
-    return core::Value(encoding::URLEncodedString(value.stringValue()));
-}
-
-} // namespace
 
 void FeedBackService::sendFeedBack(const core::Value& content, const core::Value& phones,
                                    const core::Value& mails) {
@@ -24,7 +15,7 @@ void FeedBackService::sendFeedBack(const core::Value& content, const core::Value
     addParam("m", core::Value(Constants::feedBackSign(Constants::kAgentId)), true);
     addParam("lx", core::Value(encoding::URLEncodedString(kFeedBackKind)), true);
     addParam("mobile", phones, true);
-    addParam("content", feedbackEncoded(content), true);
+    addParam("content", ReplyFields::percentEncoded(content), true);
     addParam("email", mails, true);
     sendGet();
 }

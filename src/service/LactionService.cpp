@@ -1,6 +1,5 @@
 #include "service/LactionService.h"
 
-#include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 
@@ -45,7 +44,7 @@ void LactionService::getSuggestKeyOrHotel(const Value& dic) {
     addParam("row", dic["row"]);
     addParam("type", dic["type"]);
     const Value& key = dic["key"];
-    addParam("key", key.isNull() ? Value() : Value(encoding::URLEncodedString(key.stringValue())));
+    addParam("key", ReplyFields::percentEncoded(key));
     addParam("os", dic["os"]);
     addParam("code", requestCode({dic["ecityid"]}));
     sendGet();

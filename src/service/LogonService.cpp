@@ -16,12 +16,6 @@ namespace {
 
 using R = ReplyFields;
 
-// A word the member typed, percent-encoded; a missing one stays missing (and
-// goes out as "(null)").
-core::Value encodedMemberWord(const core::Value& value) {
-    return value.isNull() ? core::Value() : core::Value(encoding::URLEncodedString(value.description()));
-}
-
 // The MD5 of a password as the password change sends it; none for a missing
 // or empty one.
 core::Value md5Of(const core::Value& value) {
@@ -143,7 +137,7 @@ void LogonService::deteleCommonGuestByUserId(const core::Value& userId, const co
     startGet(kDeleteCommonGuestState, m_constants.deleteCommonGuest());
     markChangesServiceState();
     addParam("uid", userId, true);
-    addParam("name", encodedMemberWord(name), true);
+    addParam("name", R::percentEncoded(name), true);
     addParam("tel", tel, true);
     addParam("key", keys, true);
     sendGet();
@@ -153,7 +147,7 @@ void LogonService::addCommonGuestBydic(const core::Value& dic) {
     startGet(kAddCommonGuestState, m_constants.addCommonGuest());
     markChangesServiceState();
     addParam("uid", dic["uid"], true);
-    addParam("name", encodedMemberWord(dic["name"]), true);
+    addParam("name", R::percentEncoded(dic["name"]), true);
     addParam("tel", dic["tel"], true);
     addParam("key", dic["key"], true);
     sendGet();
@@ -194,7 +188,7 @@ void LogonService::changeMyLirvoInfo(const core::Value& mobile, const core::Valu
     if (!(email.isString() && email.asString() == kNoEmail))
         addParam("email", email, true);
     addParam("sex", sexs, true);
-    addParam("realname", encodedMemberWord(realName), true);
+    addParam("realname", R::percentEncoded(realName), true);
     sendGet();
 }
 

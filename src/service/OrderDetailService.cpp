@@ -1,6 +1,7 @@
 #include "service/OrderDetailService.h"
 
 #include "core/UserDefaults.h"
+#include "core/ValueText.h"
 #include "foundation/encoding/Digests.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
@@ -13,7 +14,7 @@ using R = ReplyFields;
 
 // The MD5 of a key as the older calls send it; none for an empty key.
 core::Value md5OfKey(const core::Value& key) {
-    std::optional<std::string> digest = encoding::stringFromMD5(key.isNull() ? "" : key.stringValue());
+    std::optional<std::string> digest = encoding::stringFromMD5(core::textOrEmpty(key));
     return digest ? core::Value(*digest) : core::Value();
 }
 
@@ -185,7 +186,7 @@ void OrderDetailService::getUploadImageNamesByUid(const core::Value& userId, con
     setCallState(kUploadImageState);
     InitCommonParamsWithURL(m_constants.uploadImageName());
     addParam("uid", userId, true);
-    addParam("key", core::Value(Constants::uploadListKey(userId.isNull() ? "" : userId.stringValue())), true);
+    addParam("key", core::Value(Constants::uploadListKey(core::textOrEmpty(userId))), true);
     addParam("orderid", orderId, true);
     sendGet();
 }

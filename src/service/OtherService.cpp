@@ -1,20 +1,11 @@
 #include "service/OtherService.h"
 
-#include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 
 namespace lirvo {
 
 namespace {
-
-// The service's texts are percent-encoded by the app before the form encodes
-// them again; a missing value stays missing (it adds no field).
-core::Value encodedServiceText(const core::Value& value) {
-    if (value.isNull())
-        return value;
-    return core::Value(encoding::URLEncodedString(value.stringValue()));
-}
 
 // A reply that is not a JSON object is no answer at all; one whose "isok"
 // reads as 0 (the number or the text) reports failure.
@@ -28,13 +19,13 @@ void OtherService::feedBack(const core::Value& dic) {
     setCallState(kFeedBackState);
     PostInitCommonParamsWithURL(m_constants.feedBack());
     markChangesServiceState();
-    postaddParam("content", encodedServiceText(dic["content"]));
+    postaddParam("content", ReplyFields::percentEncoded(dic["content"]));
     postaddParam("agent_id", core::Value(Constants::kAgentId));
     postaddParam("code", core::Value(Constants::requestCode({Constants::kAgentId})));
     postaddParam("os", core::Value(Constants::kDefaultOs));
     postaddParam("soft_version", dic["soft_version"]);
     for (const char* name : {"app_name", "tem_resol", "tem_no", "tem_title", "mobile", "os_version"})
-        postaddParam(name, encodedServiceText(dic[name]));
+        postaddParam(name, ReplyFields::percentEncoded(dic[name]));
     sendPost();
 }
 

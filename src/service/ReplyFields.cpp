@@ -95,6 +95,8 @@ core::Value ReplyFields::valueOr(const core::Value& dic, std::string_view key, c
 }
 
 core::Value ReplyFields::percentEncoded(const core::Value& value) {
+    if (value.isNull())
+        return value;
     return core::Value(encoding::URLEncodedString(value.stringValue()));
 }
 

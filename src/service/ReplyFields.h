@@ -65,6 +65,8 @@ public:
     // The caller's value under `key`, or `fallback` when the dictionary holds none.
     static core::Value valueOr(const core::Value& dic, std::string_view key, const core::Value& fallback);
     // A word the user typed, percent-encoded for a query (the service base keeps the escapes).
+    // A missing word stays missing (null): the caller's addParam decides what goes out for it
+    // (the two-argument form leaves the pair out, the three-argument form sends "(null)").
     static core::Value percentEncoded(const core::Value& value);
 };
 

@@ -1,16 +1,11 @@
 #include "service/TrainService.h"
 
-#include "foundation/encoding/UrlEncoding.h"
 #include "foundation/json/Json.h"
+#include "service/ReplyFields.h"
 
 namespace lirvo {
 
 namespace {
-
-// A station name, percent-encoded; a missing one stays missing ("(null)").
-core::Value encodedStationName(const core::Value& value) {
-    return value.isNull() ? core::Value() : core::Value(encoding::URLEncodedString(value.description()));
-}
 
 std::shared_ptr<RailwayStationItem> railwayStationOf(const core::Value& entry) {
     auto item = std::make_shared<RailwayStationItem>();
@@ -114,8 +109,8 @@ void TrainService::startUnionGet(State state, const char* method) {
 
 void TrainService::getTrainByStraion(const core::Value& dic) {
     startUnionGet(kTrainByStationsState, kByStartEndMethod);
-    addParam("startstation", encodedStationName(dic["startstation"]), true);
-    addParam("endstation", encodedStationName(dic["endstation"]), true);
+    addParam("startstation", ReplyFields::percentEncoded(dic["startstation"]), true);
+    addParam("endstation", ReplyFields::percentEncoded(dic["endstation"]), true);
     addParam("starttime", dic["starttime"], true);
     addParam("endtime", dic["endtime"], true);
     addParam("traintype", dic["traintype"].isNull() ? core::Value(kAnyTrainType) : dic["traintype"], true);
@@ -130,7 +125,7 @@ void TrainService::getTrainByStraion(const core::Value& dic) {
 
 void TrainService::getTrainBYStraionName(const core::Value& dic) {
     startUnionGet(kTrainByStationNameState, kByStationMethod);
-    addParam("stationname", encodedStationName(dic["straionName"]), true);
+    addParam("stationname", ReplyFields::percentEncoded(dic["straionName"]), true);
     for (const char* name : {"traintype", "SortBy", "sortdirection"}) {
         if (!dic[name].isNull())
             addParam(name, dic[name], true);

@@ -1,6 +1,7 @@
 #include "shell/AppNavigationController.h"
 
 #include "core/Log.h"
+#include "shell/ControlActions.h"
 #include "shell/NavigationButtonAnimate.h"
 #include "ui/AffineTransform.h"
 #include "ui/Color.h"
@@ -78,10 +79,8 @@ void AppNavigationController::setAppNavType(int type) {
         if (!m_appNav3Observer) {
             std::weak_ptr<AppNavigationController> weak = self();
             m_appNav3Observer = core::NotificationCenter::defaultCenter().addObserver(
-                kAppNav3Notification, nullptr, [weak](const core::Notification& notification) {
-                    if (auto controller = weak.lock())
-                        controller->handelPan2(notification);
-                });
+                kAppNav3Notification, nullptr,
+                controlActions::boundTo(weak)(&AppNavigationController::handelPan2));
         }
     }
 }

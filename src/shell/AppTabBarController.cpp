@@ -5,6 +5,7 @@
 #include "shell/AppTab.h"
 #include "shell/AppTabBar.h"
 #include "shell/AppTabBarView.h"
+#include "shell/ControlActions.h"
 #include "shell/ScreenFactory.h"
 #include "shell/TabBarIcon.h"
 #include "ui/Color.h"
@@ -146,14 +147,11 @@ void AppTabBarController::observeBarNotifications() {
         return;
     std::weak_ptr<AppTabBarController> weak = self();
     auto& center = core::NotificationCenter::defaultCenter();
-    m_barObservers.push_back(center.addObserver(kHiddenTabBarNotification, nullptr, [weak](const auto&) {
-        if (auto controller = weak.lock())
-            controller->hiddenTabBar();
-    }));
-    m_barObservers.push_back(center.addObserver(kShowTabBarNotification, nullptr, [weak](const auto&) {
-        if (auto controller = weak.lock())
-            controller->showTabBar();
-    }));
+    m_barObservers.push_back(
+        center.addObserver(kHiddenTabBarNotification, nullptr,
+                           controlActions::boundTo(weak)(&AppTabBarController::hiddenTabBar)));
+    m_barObservers.push_back(center.addObserver(
+        kShowTabBarNotification, nullptr, controlActions::boundTo(weak)(&AppTabBarController::showTabBar)));
 }
 
 // ===================================================================

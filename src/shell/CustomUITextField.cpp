@@ -1,8 +1,8 @@
 #include "shell/CustomUITextField.h"
 
 #include "shell/TextFieldEditing.h"
-#include "ui/Device.h"
 #include "ui/Keyboard.h"
+#include "ui/SystemLook.h"
 #include "ui/Window.h"
 
 namespace lirvo {
@@ -12,7 +12,6 @@ namespace {
 // The bottom-left key of the number pad, in the keyboard's own coordinates.
 const ui::Rect kDoneKeyFrame{0, 163, 106, 53};
 constexpr double kDoneKeyFontSize = 17;
-constexpr double kFlatKeyboardSystem = 7.0;
 
 // The last done key made, for the whole process. Its keyboard holds it; a
 // key the keyboard dropped is gone.
@@ -27,7 +26,7 @@ std::shared_ptr<ui::Button> makeDoneKey() {
     key->setTag(CustomUITextField::kDoneKeyTag);
     key->titleLabel().setFont(ui::Font::boldSystemFontOfSize(kDoneKeyFontSize));
     key->setAdjustsImageWhenHighlighted(true);
-    if (ui::Device::currentDevice().systemVersionNumber() >= kFlatKeyboardSystem) {
+    if (ui::SystemLook::isSevenOrLater()) {
         key->setTitle(std::string(CustomUITextField::kDoneKeyTitle), ui::controlState::kNormal);
         key->setTitleColor(ui::Color::darkGrayColor(), ui::controlState::kNormal);
         key->setTitleColor(ui::Color::blackColor(), ui::controlState::kHighlighted);

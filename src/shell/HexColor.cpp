@@ -1,5 +1,6 @@
 #include "shell/HexColor.h"
 
+#include "core/Hex.h"
 #include "core/Text.h"
 
 #include <optional>
@@ -9,25 +10,15 @@ namespace lirvo::hexColor {
 
 namespace {
 
-std::optional<int> hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return std::nullopt;
-}
-
 // One component from two characters, 0 to 255; 0 when either is no
 // hexadecimal digit.
 double component(char16_t high, char16_t low) {
-    auto h = hexDigit(high);
-    auto l = hexDigit(low);
-    if (!h || !l) {
+    const int h = core::Hex::digitValue(high);
+    const int l = core::Hex::digitValue(low);
+    if (h < 0 || l < 0) {
         return 0;
     }
-    return (*h * 16 + *l) / 255.0;
+    return (h * 16 + l) / 255.0;
 }
 
 } // namespace

@@ -129,7 +129,7 @@ std::shared_ptr<CalendarViewControllerDelegate> PlaceholderScreen::calendarDeleg
     const ScreenValues::Entry* entry = m_values.find("delegate");
     if (entry == nullptr)
         return nullptr;
-    const auto* weak = std::any_cast<std::weak_ptr<CalendarViewControllerDelegate>>(&entry->object);
+    const auto* weak = entry->weakObject<CalendarViewControllerDelegate>();
     return weak ? weak->lock() : nullptr;
 }
 

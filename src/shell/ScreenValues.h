@@ -4,6 +4,7 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ public:
         core::Value value;       // null for an object
         std::any object;         // empty for a value
         std::string description; // how an object prints ("<block>")
+
+        // The object as a delegate handed on weakly (a std::weak_ptr<T>, as
+        // screens pass themselves), or nullptr when it holds anything else.
+        template <class T> const std::weak_ptr<T>* weakObject() const {
+            return std::any_cast<std::weak_ptr<T>>(&object);
+        }
     };
 
     ScreenValues() = default;

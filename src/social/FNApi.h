@@ -24,7 +24,7 @@ public:
     static constexpr const char* kDefaultAppId = "fn8a2c6e0b4d9f1357";
     // The Finch app's store page: a deployment value.
     static constexpr const char* kInstallUrlSetting = "FinchAppStorePage";
-    static constexpr const char* kDefaultInstallUrl = "http://itunes.example/cn/app/id400318562?mt=8";
+    static constexpr const char* kDefaultInstallUrl = "http://apps.example/cn/app/id400318562?mt=8";
     static constexpr const char* kApiVersion = "1.4.2";
 
     // NO without an app id (the registered id then stays); else stores it

@@ -1,5 +1,6 @@
 #include "social/URLArguments.h"
 
+#include "core/Hex.h"
 #include "core/PercentEscape.h"
 
 #include <string_view>
@@ -16,24 +17,15 @@ std::string escape(const std::string& text, std::string_view alsoEscaped, std::s
         text, core::PercentEscape::Kept::printableUrlCharacters().minus(alsoEscaped).plus(leftAlone));
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A "%" without two hexadecimal digits after it stays as it is.
 std::string unescapePercent(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && core::Hex::digitValue(text[i + 1]) >= 0 &&
+            core::Hex::digitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(core::Hex::digitValue(text[i + 1]) * 16 +
+                                     core::Hex::digitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

@@ -9,7 +9,6 @@
 #include "shell/StackMoves.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -144,9 +143,8 @@ AccountFormViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*/,
 
 void AccountFormViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    const char* name = ui::Device::currentDevice().systemVersionNumber() >= kSystemWithDidShow
-                           ? ui::Keyboard::kDidShowNotification
-                           : ui::Keyboard::kWillShowNotification;
+    const char* name = ui::SystemLook::isAtLeast(kSystemWithDidShow) ? ui::Keyboard::kDidShowNotification
+                                                                     : ui::Keyboard::kWillShowNotification;
     std::weak_ptr<ui::Responder> weak = weak_from_this();
     m_keyboardObserver = core::NotificationCenter::defaultCenter().addObserver(
         name, nullptr, [weak](const core::Notification&) {

@@ -47,8 +47,7 @@ void CustomerViewController::registerScreen() {
         auto picker = create();
         for (const ScreenValues::Entry& entry : values.entries()) {
             if (entry.name == "delegate") {
-                if (auto* delegate =
-                        std::any_cast<std::weak_ptr<CustomerViewControllerDelegate>>(&entry.object))
+                if (auto* delegate = entry.weakObject<CustomerViewControllerDelegate>())
                     picker->setDelegate(*delegate);
             } else if (entry.name == "index") {
                 picker->setIndex(static_cast<std::int32_t>(entry.value.intValue()));
@@ -98,7 +97,7 @@ void CustomerViewController::viewDidLoad() {
         "navLeftItemClicked:", controlActions::boundTo(weak)(&CustomerViewController::navLeftItemClicked));
     view()->addSubview(m_navigationBar);
 
-    const double y = ui::SystemLook::isSevenOrLater() ? 74 : 54;
+    const double y = ui::SystemLook::belowStatusBar(54);
     m_customerTableView =
         std::make_shared<ui::TableView>(ui::Rect{10, y, bounds.size.width - 20, bounds.size.height - y});
     m_customerTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

@@ -19,6 +19,7 @@
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/ScrollView.h"
+#include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -194,7 +195,7 @@ FeedBackViewController::cellForRowAtIndexPath(ui::TableView& /*tableView*/, cons
 
 void FeedBackViewController::viewWillAppear(bool animated) {
     MenuPageViewController::viewWillAppear(animated);
-    const char* name = ui::Device::currentDevice().systemVersionNumber() >= kFeedBackSystemWithDidShow
+    const char* name = ui::SystemLook::isAtLeast(kFeedBackSystemWithDidShow)
                            ? ui::Keyboard::kDidShowNotification
                            : ui::Keyboard::kWillShowNotification;
     std::weak_ptr<ui::Responder> weak = weak_from_this();

@@ -49,7 +49,7 @@ void GuestFormViewController::startForm(const char* title) {
     m_navigationBar->addLeftItemWithStyle(MyNavigationBar::kLeftBack, weak, "back",
                                           action(weak, &GuestFormViewController::back));
 
-    const double y = ui::SystemLook::isSevenOrLater() ? 78 : 58;
+    const double y = ui::SystemLook::belowStatusBar(58);
     m_table_view = std::make_shared<ui::TableView>(ui::Rect{10, y, kRowWidth, 88});
     m_table_view->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_table_view->setScrollEnabled(false);

@@ -100,7 +100,7 @@ std::shared_ptr<ui::Button> HotelOrderHistoryViewController::makeTabButton(doubl
                                                                            int tag, const char* normal,
                                                                            const char* selected) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame({x, ui::SystemLook::isSevenOrLater() ? 26.0 : 6.0, 77, 31});
+    button->setFrame({x, ui::SystemLook::belowStatusBar(6.0), 77, 31});
     button->setTitle(std::string(title), ui::controlState::kNormal);
     button->setTag(tag);
     button->setBackgroundImage(ui::Image::imageNamed(normal), ui::controlState::kNormal);
@@ -153,7 +153,7 @@ void HotelOrderHistoryViewController::viewDidLoad() {
 }
 
 void HotelOrderHistoryViewController::createTableView() {
-    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     const double height = view()->frame().height() - top;
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, height});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
@@ -185,7 +185,7 @@ void HotelOrderHistoryViewController::viewWillAppear(bool animated) {
     const bool backFromLogin = member && m_shownSignedOut.value_or(false);
     m_shownSignedOut = !member;
     if (member) {
-        const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
+        const double top = ui::SystemLook::contentTop();
         m_tableView->setFrame({0, top, 320, viewHeight - top});
         m_banner->setHidden(true);
         m_navigationBar->removeRightItem();

@@ -22,7 +22,7 @@ void ModifPeopleViewController::registerScreen() {
             if (entry.name == "beforeDictionary") {
                 form->setBeforeDictionary(entry.value);
             } else if (entry.name == "delegate") {
-                if (auto* delegate = std::any_cast<std::weak_ptr<ModifPeopleDelegate>>(&entry.object))
+                if (auto* delegate = entry.weakObject<ModifPeopleDelegate>())
                     form->setDelegate(*delegate);
             }
         }

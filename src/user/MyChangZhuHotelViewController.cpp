@@ -100,7 +100,7 @@ void MyChangZhuHotelViewController::viewDidLoad() {
         controlActions::boundTo(weak)(&MyChangZhuHotelViewController::back));
     view()->addSubview(m_navigationBar);
 
-    const double top = ui::SystemLook::isSevenOrLater() ? 64 : 44;
+    const double top = ui::SystemLook::contentTop();
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, top, 320, view()->frame().height() - top});
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
@@ -136,8 +136,7 @@ void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Valu
     if (cell.pictureView() && liuLiang() == "no")
         cell.pictureView()->setImageFromUrl(false, core::textOrEmpty(hotel["pic153"]));
     cell.nameLabel().setText(core::textOrEmpty(hotel["hotelname"]));
-    cell.gradeLabel().setText(
-        hotel["comment_scores"].isNull() ? std::string() : hotel["comment_scores"].description() + "分");
+    cell.gradeLabel().setText(core::textOrEmptyWithSuffix(hotel["comment_scores"], "分"));
     cell.starLabel().setText(core::textOrEmpty(hotel["xingji"]));
     if (hotel.contains("esdname"))
         cell.areaLabel().setText(core::textOrEmpty(hotel["esdname"]));

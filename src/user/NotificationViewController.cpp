@@ -97,7 +97,7 @@ void NotificationViewController::viewDidLoad() {
     buildPage("", true);
     putEditItem();
 
-    const double tabY = ui::SystemLook::isSevenOrLater() ? 26 : 6;
+    const double tabY = ui::SystemLook::belowStatusBar(6);
     auto makeTab = [&](double x, const char* title, int tag, const char* normal, const char* selected) {
         auto tab = ui::Button::buttonWithType(ui::ButtonType::Custom);
         tab->setFrame({x, tabY, kTabWidth, kTabHeight});

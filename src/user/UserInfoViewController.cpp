@@ -177,8 +177,7 @@ void UserInfoViewController::createViewBody() {
 }
 
 void UserInfoViewController::createTableView() {
-    m_tableView = std::make_shared<ui::TableView>(
-        ui::Rect{0, ui::SystemLook::isSevenOrLater() ? 241.0 : 221.0, 320, 0});
+    m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, ui::SystemLook::belowStatusBar(221.0), 320, 0});
     m_tableView->setBackgroundColor(ui::Color::colorWithRGB255(242, 242, 242));
     m_tableView->setScrollEnabled(false);
     if (ui::SystemLook::isSevenOrLater())
@@ -196,7 +195,7 @@ void UserInfoViewController::sizeTable() {
     const double viewHeight = view()->frame().height();
     double height = rows;
     if (172 + s + rows > viewHeight)
-        height = viewHeight - (ui::SystemLook::isSevenOrLater() ? 262 : 242);
+        height = viewHeight - ui::SystemLook::belowStatusBar(242);
     ui::Rect frame = m_tableView->frame();
     m_tableView->setFrame({frame.x(), frame.y(), 320, height});
 }

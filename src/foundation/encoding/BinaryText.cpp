@@ -1,5 +1,7 @@
 #include "foundation/encoding/BinaryText.h"
 
+#include "core/Hex.h"
+
 #include <array>
 #include <cstdint>
 
@@ -7,8 +9,6 @@ namespace lirvo::encoding {
 
 namespace {
 
-constexpr const char* kLowerHex = "0123456789abcdef";
-constexpr const char* kUpperHex = "0123456789ABCDEF";
 constexpr const char* kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::uint8_t kInvalid = 127;
 
@@ -25,40 +25,22 @@ constexpr std::array<std::uint8_t, 256> makeReverseTable() {
 
 constexpr std::array<std::uint8_t, 256> kBase64Reverse = makeReverseTable();
 
-std::string hexText(const core::Bytes& data, const char* digits) {
-    std::string out;
-    out.reserve(data.size() * 2);
-    for (std::uint8_t byte : data) {
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0xF]);
-    }
-    return out;
-}
-
 constexpr bool isAsciiSpace(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int upperHexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
 
 std::string stringWithHexBytes1(const core::Bytes& data) {
-    return hexText(data, kLowerHex);
+    return core::Hex::text(data);
 }
 
 std::string stringWithHexBytes2(const core::Bytes& data) {
-    return hexText(data, kUpperHex);
+    return core::Hex::text(data, core::Hex::Case::Upper);
 }
 
 std::string base16Encoding(const core::Bytes& data) {
-    return hexText(data, kUpperHex);
+    return core::Hex::text(data, core::Hex::Case::Upper);
 }
 
 std::optional<core::Bytes> dataFromHex16String(std::string_view text) {
@@ -74,8 +56,8 @@ std::optional<core::Bytes> dataFromHex16String(std::string_view text) {
     core::Bytes out;
     out.reserve(digits.size() / 2);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        int high = upperHexValue(digits[i]);
-        int low = upperHexValue(digits[i + 1]);
+        int high = core::Hex::digitValue(digits[i]);
+        int low = core::Hex::digitValue(digits[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out.push_back(static_cast<std::uint8_t>(high << 4 | low));

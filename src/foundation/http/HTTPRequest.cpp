@@ -222,30 +222,29 @@ std::string HTTPRequest::requestMethod() const {
     return option(&O::requestMethod);
 }
 
+bool HTTPRequest::carriesBody(const std::string& method) const {
+    if (method == "POST" || method == "PUT")
+        return true;
+    std::lock_guard guard(m_fieldLock);
+    return (m_postBody && !m_postBody->empty()) || !m_postBodyFilePath.empty();
+}
+
 void HTTPRequest::setRequestMethod(const std::string& method) {
     std::lock_guard lock(m_requestLock);
-    bool hasBody = false;
-    {
-        std::lock_guard guard(m_fieldLock);
-        hasBody = (m_postBody && !m_postBody->empty()) || !m_postBodyFilePath.empty();
-    }
+    const bool withBody = carriesBody(method);
     std::lock_guard guard(m_optionsLock);
     m_options.requestMethod = method;
-    if (method == "POST" || method == "PUT" || hasBody)
+    if (withBody)
         m_options.shouldAttemptPersistentConnection = false;
 }
 
 bool HTTPRequest::allowsResend() const {
-    bool hasBody = false;
-    {
-        std::lock_guard guard(m_fieldLock);
-        hasBody = (m_postBody && !m_postBody->empty()) || !m_postBodyFilePath.empty();
-    }
-    std::lock_guard guard(m_optionsLock);
-    if (m_options.allowsResend)
-        return *m_options.allowsResend;
-    const std::string& method = m_options.requestMethod;
-    return method != "POST" && method != "PUT" && !hasBody;
+    const auto [allows, method] = readOptions([](const HTTPRequestOptions& o) {
+        return std::pair<std::optional<bool>, std::string>(o.allowsResend, o.requestMethod);
+    });
+    if (allows)
+        return *allows;
+    return !carriesBody(method);
 }
 
 std::shared_ptr<HTTPRequest> HTTPRequest::mainRequest() const {

@@ -673,6 +673,9 @@ private:
         return read(m_options);
     }
     HTTPRequestOptions options() const;
+    // Whether a request of `method` carries a body: a POST or a PUT always,
+    // any method once a body was set. Takes the field lock (a leaf).
+    bool carriesBody(const std::string& method) const;
     ResponseBodySink::DownloadPaths downloadPaths() const;
     void setDownloadPaths(const ResponseBodySink::DownloadPaths& paths);
 

@@ -1,5 +1,6 @@
 #include "foundation/json/JsonParser.h"
 
+#include "core/Hex.h"
 #include "foundation/json/JsonTextScan.h"
 
 #include "core/Text.h"
@@ -20,16 +21,6 @@ std::string hexByteMessage(const char* format, unsigned byte) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, byte);
     return buffer;
-}
-
-int hexDigitValue(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The cursor points into the caller's text and the arena lives on the
@@ -383,7 +374,7 @@ bool JsonParser::scanRestOfString(std::string_view& text) {
 bool JsonParser::scanHexQuad(unsigned& out) {
     unsigned unit = 0;
     for (int i = 0; i < 4; ++i) {
-        int digit = hexDigitValue(peek());
+        int digit = core::Hex::digitValue(peek());
         if (digit < 0) {
             addErrorWithCode(kUnicode, "Missing hex digit in quad");
             return false;

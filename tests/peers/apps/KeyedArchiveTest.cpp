@@ -27,7 +27,7 @@ Value message() {
     Value list = Value::array({1, Value(), "二", Value(Date(k2001 + 0.75))});
     Value made = Value::dictionary({
         {"__class", "RBSendMessageToRobinRequest"},
-        {"text", "分享 锦江之星 😀"},
+        {"text", "分享 青禾之舍 😀"},
         {"thumb", Value(Bytes{0x89, 'P', 'N', 'G'})},
         {"statusCode", -99},
         {"ratio", 0.125},

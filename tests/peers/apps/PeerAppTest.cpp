@@ -66,7 +66,7 @@ TEST_F(PeerAppTest, APeerReceivesRecordsAndAnswersAsScripted) {
         app.openURL("fn8a2c6e0b4d9f1357://platformId=finch");
     });
     Value request = Value::dictionary(
-        {{"fn8a2c6e0b4d9f1357", Value::dictionary({{"command", "1020"}, {"title", "锦江之星"}})}});
+        {{"fn8a2c6e0b4d9f1357", Value::dictionary({{"command", "1020"}, {"title", "青禾之舍"}})}});
     device::Pasteboard::generalPasteboard()->setData(*PropertyListCodec::writeBinary(request), "content");
     EXPECT_TRUE(client->openURL("finchapp://app/fn8a2c6e0b4d9f1357/sendreq/?"));
     // Two hops (the request to the peer, its answer back): wait for the second.
@@ -163,7 +163,7 @@ TEST_F(PeerAppTest, ChangingSchemesReinstalls) {
 TEST_F(PeerAppTest, PropertyListsReadBothWays) {
     Value entry = Value::dictionary({
         {"appID", "fn8a2c6e0b4d9f1357"},
-        {"appName", "艺龙 Lirvo"},
+        {"appName", "Lirvo"},
         {"appIcon", Value(Bytes{0x89, 'P', 'N', 'G', 0, 1})},
         {"firstLaunchTime", "1367370000"},
         {"count", -3},

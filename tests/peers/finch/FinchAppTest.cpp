@@ -72,14 +72,14 @@ std::shared_ptr<SendMessageToFNReq> text(const std::string& body) {
 TEST_F(FinchAppTest, TheMessengerAnswersASendAndTheClientReadsItOnce) {
     finch->answerWith(-2);
     ASSERT_TRUE(FNApi::registerApp(std::string("fn8a2c6e0b4d9f1357")));
-    ASSERT_TRUE(FNApi::sendReq(text("锦江之星").get()));
+    ASSERT_TRUE(FNApi::sendReq(text("青禾之舍").get()));
     ASSERT_TRUE(client->openURL("finchapp://app/fn8a2c6e0b4d9f1357/sendreq/?"));
     ui::test::settle();
 
     ASSERT_FALSE(finch->commands().empty());
     const Value& sent = finch->commands().back();
     EXPECT_EQ(sent["command"], Value("1020"));
-    EXPECT_EQ(sent["title"], Value("锦江之星"));
+    EXPECT_EQ(sent["title"], Value("青禾之舍"));
     ASSERT_FALSE(client->received().empty());
     EXPECT_EQ(client->received().back().url, "fn8a2c6e0b4d9f1357://platformId=finch");
 
@@ -125,7 +125,7 @@ TEST_F(FinchAppTest, TheMessengerAsksForContentAndReadsTheClientsAnswer) {
 
     GetMessageFromFNResp answer;
     answer.bText = true;
-    answer.text = "如家快捷酒店";
+    answer.text = "栖云快捷酒店";
     ASSERT_TRUE(FNApi::sendResp(&answer));
     ASSERT_TRUE(client->openURL("finchapp://app/fn8a2c6e0b4d9f1357/sendresp/?"));
     ui::test::settle();
@@ -133,7 +133,7 @@ TEST_F(FinchAppTest, TheMessengerAsksForContentAndReadsTheClientsAnswer) {
     const Value& taken = finch->commands().back();
     EXPECT_EQ(taken["command"], Value("1020"));
     EXPECT_EQ(taken["returnFromApp"], Value("1"));
-    EXPECT_EQ(taken["title"], Value("如家快捷酒店"));
+    EXPECT_EQ(taken["title"], Value("栖云快捷酒店"));
     EXPECT_EQ(client->received().size(), 1u);
     EXPECT_EQ(device::Pasteboard::generalPasteboard()->dataForPasteboardType("content"), core::Bytes());
 }

@@ -121,13 +121,13 @@ TEST_F(RobinAppTest, ARequestGoesToRobinAndItsAnswerComesBack) {
         ui::test::useSystemVersion(system);
         recorder->responses.clear();
         entry->arrived.clear();
-        auto request = send("锦江之星 (人民广场店)");
+        auto request = send("青禾之舍 (人民广场店)");
 
         ASSERT_FALSE(robin->requests().empty());
         EXPECT_EQ(robin->requests().back()["requestID"], Value(request->requestID()));
         EXPECT_TRUE(logHas("transferObject {\"__class\": \"RBSendMessageToRobinRequest\", \"requestID\": \"" +
                            request->requestID() +
-                           "\", \"message\": {\"text\": \"锦江之星 (人民广场店)\", \"__class\": "
+                           "\", \"message\": {\"text\": \"青禾之舍 (人民广场店)\", \"__class\": "
                            "\"RBMessageObject\"}}"));
         EXPECT_TRUE(logHas("userInfo {\"screen\": \"HotelDetail\"}"));
         ASSERT_EQ(recorder->responses.size(), 1u);

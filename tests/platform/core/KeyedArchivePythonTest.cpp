@@ -52,7 +52,7 @@ TEST(KeyedArchivePythonTest, PlistlibReadsOurArchives) {
     support::TempDir folder;
 
     Value values = Value::dictionary({
-        {"name", "上海浦东 锦江酒店"},
+        {"name", "上海浦东 青禾酒店"},
         {"when", Value(Date(k2001 + 86400.25))},
         {"list", Value::array({1, Value(), "二"})},
         {"bytes", Value(Bytes{0x00, 0x01, 0xFE})},

@@ -78,7 +78,7 @@ protected:
 
 TEST_F(KeyedArchiverTest, ValuesReadBackAsWritten) {
     Value nested = Value::dictionary({
-        {"name", "锦江之星 😀"},
+        {"name", "青禾之舍 😀"},
         {"when", Value(Date(kArchiverEpoch2001 + 86400.25))},
         {"before2001", Value(Date(kArchiverEpoch2001 - 0.5))},
         {"list", Value::array({1, Value(), "two", Value::array()})},

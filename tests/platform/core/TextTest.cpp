@@ -13,7 +13,7 @@ TEST(Text, Utf16LengthsAndSubstrings) {
     EXPECT_EQ(text::utf16Substring("a😀b", 1, 2), "😀");
     EXPECT_EQ(text::utf16Substring("abc", 2, 100), "c");
     EXPECT_EQ(text::utf16Substring("abc", 5, 1), "");
-    EXPECT_EQ(text::utf16Truncate("如家酒店上海店", 4), "如家酒店");
+    EXPECT_EQ(text::utf16Truncate("栖云酒店上海店", 4), "栖云酒店");
     EXPECT_EQ(text::fromUtf16(text::toUtf16("a😀上")), "a😀上");
 }
 

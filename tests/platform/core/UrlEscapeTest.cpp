@@ -35,9 +35,9 @@ TEST(UrlEscape, MatchesPythonsQuoteWithTheSameSafeSet) {
     const char* heronArgument = "!*’();:&=+$,/?%#[]";
     const char* finchArgumentOnlyKept = ";/?:@=&$-_.+!*'(),%";
     const char* analyticsEncode = "!*'\"();:@&=+$,/?%#[] ";
-    const std::string sample = "锦江之星 (上海) a&b+c=d%e’f/g?h#i[j]~k\"l'm@n$o,p;q:r!s*t";
+    const std::string sample = "青禾之舍 (上海) a&b+c=d%e’f/g?h#i[j]~k\"l'm@n$o,p;q:r!s*t";
     const Row rows[] = {
-        {"锦江之星", "", ""},
+        {"青禾之舍", "", ""},
         {"a b", "", ""},
         {"x&y=1+2", "", ""},
         {"100%", "", ""},
@@ -47,7 +47,7 @@ TEST(UrlEscape, MatchesPythonsQuoteWithTheSameSafeSet) {
         {sample.c_str(), heronArgument, ""},
         {sample.c_str(), "", finchArgumentOnlyKept},
         {sample.c_str(), analyticsEncode, ""},
-        {"http://h.example/p?q=锦江&r=a b#frag", "", ""},
+        {"http://h.example/p?q=青禾&r=a b#frag", "", ""},
         {"mkiteOpensdkSSoLogin://SSoLogin/heron100392817/unique-1?generalpastboard=0", "", ""},
         {"", robinArgument, ""},
         {"tab\tnew\nline<>{}|\\^`", "", "<>"},

@@ -192,7 +192,7 @@ TEST(Url, EscapingMatchesPythonQuote) {
     const Case cases[] = {
         {"a b&c=d/é", ""},
         {"A-z_0.9~", ""},
-        {"上海 锦江之星 (人民广场店)", ""},
+        {"上海 青禾之舍 (人民广场店)", ""},
         {"!*'();:@&=+$,/?%#[]", ""},
         {"/v20/search.php?city=北京&q=a+b", "/?=&"},
         {"100% sure\ttab\nline", "%"},

@@ -1,4 +1,5 @@
 #include "core/Value.h"
+#include "core/ValueText.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,24 @@ TEST(Value, DescriptionsAsThePlatformPrintsThem) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.value.description(), c.text) << c.value.typeName();
+}
+
+// What a screen shows for a value the reply may leave out: nothing for a
+// missing one (never "(null)", and never a unit standing alone).
+TEST(Value, TextOrEmptyShowsNothingForAMissingValue) {
+    struct Case {
+        Value value;
+        std::string text;
+        std::string scored;
+    };
+    const Case cases[] = {
+        {Value(), "", ""},     {Value("4.5"), "4.5", "4.5分"}, {Value(4.5), "4.5", "4.5分"},
+        {Value(""), "", "分"}, {Value(0), "0", "0分"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::textOrEmpty(c.value), c.text) << c.value.typeName();
+        EXPECT_EQ(core::textOrEmptyWithSuffix(c.value, "分"), c.scored) << c.value.typeName();
+    }
 }
 
 TEST(Value, PrefixNumberReaders) {

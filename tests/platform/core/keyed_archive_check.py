@@ -83,7 +83,7 @@ def read_root(path, top_key="root"):
 def check_values(path):
     root, _ = read_root(path)
     assert root == {
-        "name": "上海浦东 锦江酒店",
+        "name": "上海浦东 青禾酒店",
         "when": ("date", 86400.25),
         "list": [1, NULL, "二"],
         "bytes": b"\x00\x01\xfe",

@@ -26,7 +26,7 @@ TEST_F(DeviceFactsTest, DefaultsDescribeACommonPhone) {
     EXPECT_EQ(DeviceFacts::screenScale(), 2);
     auto provider = DeviceFacts::cellularProvider();
     ASSERT_TRUE(provider);
-    EXPECT_EQ(provider->carrierName, "中国移动");
+    EXPECT_EQ(provider->carrierName, "青鸾移动");
 }
 
 TEST_F(DeviceFactsTest, SettingsOverrideEachFact) {

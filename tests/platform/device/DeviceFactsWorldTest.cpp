@@ -65,7 +65,7 @@ TEST_F(DeviceFactsWorldTest, CarrierCodesAndMultitasking) {
     EXPECT_EQ(provider->mobileCountryCode + provider->mobileNetworkCode, "46000");
     EXPECT_EQ(provider->isoCountryCode, "cn");
     Settings::setOverride(DeviceFacts::kCarrierMobileNetworkCodeKey, "01");
-    Settings::setOverride(DeviceFacts::kCarrierNameKey, "中国联通");
+    Settings::setOverride(DeviceFacts::kCarrierNameKey, "白鹭通信");
     EXPECT_EQ(DeviceFacts::cellularProvider()->mobileNetworkCode, "01");
     Settings::setOverride(DeviceFacts::kHasCellularProviderKey, false);
     EXPECT_FALSE(DeviceFacts::cellularProvider());

@@ -70,8 +70,8 @@ TEST_F(InstalledAppsTest, TheSystemsAppsOpenTheirSchemes) {
         {"sms:10086", true, InstalledApps::kMessagesBundleIdentifier},
         {"mailto:a@b.example", true, InstalledApps::kMailBundleIdentifier},
         {"maps://?saddr=1,2&daddr=3,4", true, InstalledApps::kMapsBundleIdentifier},
-        {"itms-apps://itunes.example/app/id1", true, InstalledApps::kStoreBundleIdentifier},
-        {"itms://itunes.example/app/id1", true, InstalledApps::kStoreBundleIdentifier},
+        {"itms-apps://apps.example/app/id1", true, InstalledApps::kStoreBundleIdentifier},
+        {"itms://apps.example/app/id1", true, InstalledApps::kStoreBundleIdentifier},
         {"mkite://", false, ""},
         {"", false, ""},
         {"sms:你好 world", false, ""}, // text that is no URL

@@ -29,7 +29,7 @@ TEST(CharsetRegistry, IanaNamesAndBack) {
 
 TEST(CharsetRegistry, DecodesWhatPythonEncodes) {
     // A known answer from elsewhere: python's codecs make the bytes.
-    const std::string text = "北京饭店 Beijing Hotel ￥388 — 住宿";
+    const std::string text = "北京松涛饭店 Songtao Hotel ￥388 — 住宿";
     support::TempDir dir;
     struct Case {
         const char* pythonCodec;
@@ -38,7 +38,7 @@ TEST(CharsetRegistry, DecodesWhatPythonEncodes) {
     for (const Case& c : {Case{"gbk", Enc::kGBK}, Case{"gb18030", Enc::kGB18030}, Case{"utf-8", Enc::kUTF8},
                           Case{"big5", Enc::kBig5}}) {
         SCOPED_TRACE(c.pythonCodec);
-        std::string sample = std::string(c.pythonCodec) == "big5" ? "台北飯店" : text;
+        std::string sample = std::string(c.pythonCodec) == "big5" ? "台北晴川飯店" : text;
         std::string path = dir.file(c.pythonCodec);
         int status = -1;
         support::runCommand("python3 -c \"import sys; open(sys.argv[1],'wb').write(sys.argv[2].encode('" +

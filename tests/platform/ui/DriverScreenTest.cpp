@@ -41,7 +41,7 @@ TEST_F(DriverScreenTest, TextsReadTopToBottomThenLeftToRightAndOnlyWhatShows) {
     auto page = View::create({0, 0, 320, 480});
     window->addSubview(page);
     page->addSubview(label("价格", {200, 100, 100, 20}));
-    page->addSubview(label("如家酒店", {10, 102, 150, 16})); // the same line, further left
+    page->addSubview(label("栖云酒店", {10, 102, 150, 16})); // the same line, further left
     page->addSubview(label("全部（25）", {10, 40, 300, 20}));
     page->addSubview(label("屏幕外", {330, 40, 100, 20})); // right of the screen
 
@@ -66,7 +66,7 @@ TEST_F(DriverScreenTest, TextsReadTopToBottomThenLeftToRightAndOnlyWhatShows) {
     page->addSubview(glass);
 
     EXPECT_EQ(test::visibleTexts(*window),
-              (std::vector<std::string>{"全部（25）", "如家酒店", "价格", "第一行", "半透明下"}))
+              (std::vector<std::string>{"全部（25）", "栖云酒店", "价格", "第一行", "半透明下"}))
         << "not: off the screen, in a hidden box, scrolled out, under the opaque cover";
 
     list->setContentOffset({0, 200}); // the scroll position decides what shows
@@ -74,7 +74,7 @@ TEST_F(DriverScreenTest, TextsReadTopToBottomThenLeftToRightAndOnlyWhatShows) {
 
     cover->removeFromSuperview();
     EXPECT_EQ(test::visibleTexts(*window),
-              (std::vector<std::string>{"全部（25）", "如家酒店", "价格", "第十行", "被盖住", "半透明下"}));
+              (std::vector<std::string>{"全部（25）", "栖云酒店", "价格", "第十行", "被盖住", "半透明下"}));
     EXPECT_EQ(test::findVisibleViewWithText(*window, "藏起来的"), nullptr);
 }
 

@@ -78,7 +78,7 @@ TEST_F(DriverTest, VisibleTextsComeInReadingOrderWithoutHiddenOnes) {
     first->setText("全部（25）");
     auto row = View::create({0, 20, 320, 74});
     auto name = std::make_shared<Label>(Rect{0, 0, 200, 20});
-    name->setText("如家酒店");
+    name->setText("栖云酒店");
     auto more = Button::buttonWithType(ButtonType::Custom);
     more->setFrame({0, 94, 320, 40});
     more->setTitle("没有更多酒店了!", controlState::kNormal);
@@ -97,7 +97,7 @@ TEST_F(DriverTest, VisibleTextsComeInReadingOrderWithoutHiddenOnes) {
     window->addSubview(list);
 
     EXPECT_EQ(test::visibleTexts(*window),
-              (std::vector<std::string>{"全部（25）", "如家酒店", "没有更多酒店了!"}));
+              (std::vector<std::string>{"全部（25）", "栖云酒店", "没有更多酒店了!"}));
     faded->setAlpha(0.8);
     EXPECT_EQ(test::visibleTexts(*list).back(), "摇一摇");
     EXPECT_EQ(test::findVisibleViewWithText(*window, "没有更多酒店了!"), more);

@@ -89,7 +89,7 @@ TEST_F(USTUtilTest, FactTable) {
         EXPECT_EQ(USTUtil::accessStringFor(c.model, c.machine, c.interfaces), c.expected) << c.machine;
 
     EXPECT_EQ(USTUtil::md5Value("abc"), "900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(USTUtil::carrierString(), "中国移动");
+    EXPECT_EQ(USTUtil::carrierString(), "青鸾移动");
     EXPECT_EQ(USTUtil::usStringDecode(USTUtil::usStringEncode("/System/路径")), "/System/路径");
     EXPECT_EQ(USTUtil::usStringDecode(""), "");
 }

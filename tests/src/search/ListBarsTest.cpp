@@ -168,7 +168,7 @@ TEST_F(ListBarsTest, TheKeywordBoxPlacesItsIconFromItsOwnOrigin) {
     EXPECT_EQ(field.delegate().get(), box.get());
 
     ASSERT_TRUE(ui::test::tapInto(field));
-    EXPECT_EQ(ui::test::typeText(field, "如家"), 2u);
+    EXPECT_EQ(ui::test::typeText(field, "栖云"), 2u);
     ASSERT_TRUE(ui::test::pressReturn(field));
     EXPECT_FALSE(field.isFirstResponder()) << "the search key puts the keyboard away";
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());

@@ -35,7 +35,7 @@ std::shared_ptr<MyMKAnnotationView> hotelPin(const char* distance) {
     annotation->setIndex(7);
     annotation->setHandle_mb(1);
     auto pin = MyMKAnnotationView::initWithAnnotation(annotation, "MyAnnotation");
-    pin->hotelName()->setText("如家");
+    pin->hotelName()->setText("栖云");
     pin->jiage()->setText("199");
     pin->hotelComment()->setText("4.5分");
     pin->hotelXingji()->setText("经济");
@@ -104,8 +104,8 @@ TEST_F(MapPinTest, TheLabelsFollowTheZoom) {
     };
     const Case cases[] = {
         {"far: only the picture", "1.2km", 0, 14, ""},
-        {"near: every label and both dividers", "1.2km", 0, 15, "如家|¥|199|4.5分|-|经济|-|1.2km"},
-        {"near without distance: one divider", "", 0, 15, "如家|¥|199|4.5分|-|经济|"},
+        {"near: every label and both dividers", "1.2km", 0, 15, "栖云|¥|199|4.5分|-|经济|-|1.2km"},
+        {"near without distance: one divider", "", 0, 15, "栖云|¥|199|4.5分|-|经济|"},
         {"type 1 keeps its labels hidden when near", "1.2km", 1, 16, ""},
     };
     for (const Case& c : cases) {
@@ -120,12 +120,12 @@ TEST_F(MapPinTest, TheLabelsFollowTheZoom) {
     pin->mapViewZoomLave(15);
     pin->setType(1);
     pin->mapViewZoomLave(10);
-    EXPECT_EQ(seen(*pin), "如家|¥|199|4.5分|-|经济|-|300m");
+    EXPECT_EQ(seen(*pin), "栖云|¥|199|4.5分|-|经济|-|300m");
     // The owner may hide the sign again (cities whose prices carry none).
     pin->setType(0);
     pin->mapViewZoomLave(15);
     pin->fuhao()->setHidden(true);
-    EXPECT_EQ(seen(*pin), "如家|199|4.5分|-|经济|-|300m");
+    EXPECT_EQ(seen(*pin), "栖云|199|4.5分|-|经济|-|300m");
 }
 
 } // namespace

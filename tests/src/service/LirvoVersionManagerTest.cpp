@@ -67,7 +67,7 @@ protected:
         core::Settings::setOverride(DeviceFacts::kScreenWidthKey, Value(320));
         core::Settings::setOverride(DeviceFacts::kScreenHeightKey, Value(568));
         core::Settings::setOverride(DeviceFacts::kScreenScaleKey, Value(2));
-        core::Settings::setOverride(DeviceFacts::kCarrierNameKey, Value("中国联通"));
+        core::Settings::setOverride(DeviceFacts::kCarrierNameKey, Value("白鹭通信"));
     }
     void TearDown() override {
         // Every job has ended and its thread is gone before the next test.
@@ -139,7 +139,7 @@ TEST_F(LirvoVersionManagerTest, CheckRunsInTheBackgroundAfterTheStatisticsAndRep
         {"xitong", "ios"},
         {"banben", "6.1.4"},
         {"way", "WiFi"},
-        {"Operators", "中国联通"},
+        {"Operators", "白鹭通信"},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(report.form.value(name), value) << name;

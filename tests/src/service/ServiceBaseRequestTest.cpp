@@ -156,7 +156,7 @@ TEST_F(ServiceRequestTest, GetAddressTakesQuestionMarkThenAmpersandsAndNilValues
 }
 
 TEST_F(ServiceRequestTest, GetValuesArePercentEncodedAndWhatTheCallerEncodedGoesOutAsItIs) {
-    const std::string preEncoded = encoding::URLEncodedString("如家 快捷");
+    const std::string preEncoded = encoding::URLEncodedString("栖云 快捷");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"上海", "%E4%B8%8A%E6%B5%B7"},
         {preEncoded, preEncoded},
@@ -185,7 +185,7 @@ TEST_F(ServiceRequestTest, GetValuesArePercentEncodedAndWhatTheCallerEncodedGoes
     EXPECT_EQ(sent[0].rawQuery.substr(0, expectedQuery.size()), expectedQuery);
     // The service reads each value back as it was given (pre-encoded ones decoded once).
     EXPECT_EQ(sent[0].query.value("v0"), "上海");
-    EXPECT_EQ(sent[0].query.value("v1"), "如家 快捷");
+    EXPECT_EQ(sent[0].query.value("v1"), "栖云 快捷");
     EXPECT_EQ(sent[0].query.value("v2"), "a&b=c");
     EXPECT_EQ(sent[0].query.value("v3"), "1+1 x");
     EXPECT_EQ(sent[0].query.value("v5"), "%zz%4");

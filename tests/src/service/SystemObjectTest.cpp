@@ -155,14 +155,14 @@ TEST_F(SystemObjectTest, FactsOfThePhoneAndTheApplication) {
     EXPECT_EQ(facts.getSystemVersion(), "7.0");
     EXPECT_EQ(facts.getSystemModel(), "iPhone 5s (GSM)");
     EXPECT_EQ(facts.getSystemResolution(), "640x1136");
-    EXPECT_EQ(facts.getSystemOperators(), "中国移动");
+    EXPECT_EQ(facts.getSystemOperators(), "青鸾移动");
 
     Settings::setOverride(DeviceFacts::kSystemVersionKey, "6.1");
     Settings::setOverride(DeviceFacts::kScreenHeightKey, 480);
-    Settings::setOverride(DeviceFacts::kCarrierNameKey, "中国联通");
+    Settings::setOverride(DeviceFacts::kCarrierNameKey, "白鹭通信");
     EXPECT_EQ(facts.getSystemVersion(), "6.1");
     EXPECT_EQ(facts.getSystemResolution(), "640x960");
-    EXPECT_EQ(facts.getSystemOperators(), "中国联通");
+    EXPECT_EQ(facts.getSystemOperators(), "白鹭通信");
 
     Settings::setOverride(DeviceFacts::kScreenWidthKey, 768);
     Settings::setOverride(DeviceFacts::kScreenHeightKey, 1024);

@@ -44,7 +44,7 @@ TEST_F(FinchAnswerTest, URLsThatAreNoAnswerForThisAppLeaveTheBoardAlone) {
     auto delegate = std::make_shared<RecordingDelegate>();
     putAnswer(general(), Value::dictionary({{"command", "2020"}, {"result", "0"}}));
     const std::optional<Bytes> before = content(general());
-    for (const char* url : {"wx0123456789abcdef://platformId=finch", "FN8A2C6E0B4D9F1357://platformId=finch",
+    for (const char* url : {"fn0123456789abcdef://platformId=finch", "FN8A2C6E0B4D9F1357://platformId=finch",
                             "fn8a2c6e0b4d9f1357:/platformId=finch", "http://fn8a2c6e0b4d9f1357://"}) {
         EXPECT_FALSE(FNApi::handleOpenURL(url, delegate)) << url;
     }
@@ -52,7 +52,7 @@ TEST_F(FinchAnswerTest, URLsThatAreNoAnswerForThisAppLeaveTheBoardAlone) {
     EXPECT_TRUE(delegate->responses.empty());
 
     // An answer for another app is consumed, but yields nothing for this one.
-    putAnswer(general(), Value::dictionary({{"command", "2020"}, {"result", "0"}}), "wx0123456789abcdef");
+    putAnswer(general(), Value::dictionary({{"command", "2020"}, {"result", "0"}}), "fn0123456789abcdef");
     EXPECT_FALSE(FNApi::handleOpenURL(kAnswerUrl, delegate));
     EXPECT_TRUE(delegate->responses.empty());
 }

@@ -33,11 +33,11 @@ TEST_F(FinchRegisterTest, RegisteringAgainKeepsTheFirstLaunchTime) {
 // Other apps' entries stay; a description longer than 1024 is left out while
 // the registration still succeeds.
 TEST_F(FinchRegisterTest, EachAppKeepsItsOwnEntryAndOverlongDescriptionsAreLeftOut) {
-    ASSERT_TRUE(FNApiRegister::registerApp(std::string("wx0123456789abcdef"), std::string("其他")));
+    ASSERT_TRUE(FNApiRegister::registerApp(std::string("fn0123456789abcdef"), std::string("其他")));
     EXPECT_TRUE(FNApi::registerApp(std::string(kAppId), std::string(1025, 'd')));
     Value all = decoded(named("finch_register"));
     EXPECT_EQ(all.size(), 2u);
-    EXPECT_EQ(all["wx0123456789abcdef"]["appDescriptionSDK"], Value("其他"));
+    EXPECT_EQ(all["fn0123456789abcdef"]["appDescriptionSDK"], Value("其他"));
     EXPECT_FALSE(all[kAppId].contains("appDescriptionSDK"));
 
     EXPECT_TRUE(FNApi::registerApp(std::string(kAppId), std::string(1024, 'd')));

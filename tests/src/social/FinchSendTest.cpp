@@ -23,7 +23,7 @@ std::shared_ptr<SendMessageToFNReq> pageRequest(const std::string& url) {
     auto page = FNWebpageObject::object();
     page->webpageUrl = url;
     auto message = FNMediaMessage::message();
-    message->title = "锦江之星 (人民广场店)";
+    message->title = "青禾之舍 (人民广场店)";
     message->description = "经济型酒店";
     message->mediaObject = page;
     auto request = std::make_shared<SendMessageToFNReq>();
@@ -60,7 +60,7 @@ TEST_F(FinchSendTest, APageRequestWritesItsObjectTypeAndURLAndNoFileData) {
         plistlibJson(*content(general())),
         "{\"fn8a2c6e0b4d9f1357\": {\"command\": \"1010\", \"description\": \"经济型酒店\", "
         "\"mediaUrl\": \"http://m.lirvo.example/hotel/1024\", \"objectType\": \"5\", \"result\": \"1\", "
-        "\"returnFromApp\": \"0\", \"scene\": \"1\", \"sdkver\": \"1.4.2\", \"title\": \"锦江之星 "
+        "\"returnFromApp\": \"0\", \"scene\": \"1\", \"sdkver\": \"1.4.2\", \"title\": \"青禾之舍 "
         "(人民广场店)\"}}");
     const Value all = decoded(general());
     EXPECT_EQ(all.size(), 1u);
@@ -74,7 +74,7 @@ TEST_F(FinchSendTest, BeforeSystem7TheCommandsCollectOnTheFinchBoards) {
     ASSERT_TRUE(FNApi::sendReq(finchTextRequest("first").get()));
     AppCommunicateData other;
     ASSERT_TRUE(other.ReqToData(pageRequest("http://other.example/").get()));
-    ASSERT_TRUE(AppCommunicate::setAppCommunicateData(&other, std::string("wx0123456789abcdef")));
+    ASSERT_TRUE(AppCommunicate::setAppCommunicateData(&other, std::string("fn0123456789abcdef")));
 
     EXPECT_FALSE(content(general()));
     const Value all = decoded(named("finch_data"));
@@ -82,7 +82,7 @@ TEST_F(FinchSendTest, BeforeSystem7TheCommandsCollectOnTheFinchBoards) {
     EXPECT_EQ(all.size(), 2u);
     EXPECT_EQ(all[kAppId]["command"], Value("1020"));
     EXPECT_EQ(all[kAppId]["title"], Value("first"));
-    EXPECT_EQ(all["wx0123456789abcdef"]["command"], Value("1010"));
+    EXPECT_EQ(all["fn0123456789abcdef"]["command"], Value("1010"));
     EXPECT_EQ(content(named("finch_file")), Bytes());
     EXPECT_TRUE(named("finch_data")->isPersistent());
     EXPECT_TRUE(named("finch_file")->isPersistent());

@@ -23,7 +23,7 @@ TEST_F(FinchUtilTest, URLArgumentHelpersAgreeWithPython) {
         "",
         "plain",
         "a b+c",
-        "锦江之星 人民广场",
+        "青禾之舍 人民广场",
         "!*'();:@&=+$,/?%#[]",
         "\"<>\\^`{|}~-_.",
         "%20%2b%E9%85%92",

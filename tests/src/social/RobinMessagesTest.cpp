@@ -30,7 +30,7 @@ std::string repeat(const std::string& piece, std::size_t times) {
 std::shared_ptr<RBWebpageObject> webpage() {
     auto page = RBWebpageObject::object();
     page->objectID = "hotel-1024";
-    page->title = "锦江之星";
+    page->title = "青禾之舍";
     page->webpageUrl = "http://www.lirvo.example/hotel/1024";
     return page;
 }

@@ -47,7 +47,7 @@ using RobinTransferTest = RobinTest;
 } // namespace
 
 TEST_F(RobinTransferTest, ASendAtSystem7LeavesFourItemsOnTheGeneralBoard) {
-    auto request = robinTextRequest("锦江之星 & more");
+    auto request = robinTextRequest("青禾之舍 & more");
     request->setUserInfo(Value::dictionary({{"hotel", "1024"}}));
     ASSERT_TRUE(RobinSDK::sendRequest(request));
 
@@ -56,7 +56,7 @@ TEST_F(RobinTransferTest, ASendAtSystem7LeavesFourItemsOnTheGeneralBoard) {
     EXPECT_EQ(
         plistlibArchive(item(general(), "transferObject")),
         "{\"__class\": \"RBSendMessageToRobinRequest\", \"message\": {\"__class\": \"RBMessageObject\", "
-        "\"text\": \"锦江之星 & more\"}, \"requestID\": \"" +
+        "\"text\": \"青禾之舍 & more\"}, \"requestID\": \"" +
             request->requestID() + "\"}");
     EXPECT_EQ(plistlibArchive(item(general(), "userInfo")), "{\"hotel\": \"1024\"}");
     const std::string app = plistlibArchive(item(general(), "app"));
@@ -318,7 +318,7 @@ TEST_F(RobinTransferTest, QueryValueWithName) {
 
 // Values are escaped as python's quote(value, safe='') escapes them.
 TEST_F(RobinTransferTest, SerializeURLStringEscapesEachValue) {
-    const std::string value = "a b&c=d#e/f?g+h!*'();:@$,%[]~-_.锦江";
+    const std::string value = "a b&c=d#e/f?g+h!*'();:@$,%[]~-_.青禾";
     const Value params = Value::dictionary({{"text", value}, {"n", 5}});
     const std::string quoted = python("import sys, urllib.parse\nprint(urllib.parse.quote(open(sys.argv[1], "
                                       "encoding='utf-8').read(), safe=''))\n",

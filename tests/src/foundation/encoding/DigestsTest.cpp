@@ -54,7 +54,7 @@ TEST(Digests, StringFromMd5DiffersFromMd5HashOnlyAtTheEdges) {
 }
 
 TEST(Digests, UnicodeTextIsDigestedAsUtf8LikePython) {
-    const std::string text = "上海外滩华尔道夫酒店😀40101001";
+    const std::string text = "上海外滩霁月云庭酒店😀40101001";
     support::TempDir dir;
     std::ofstream(dir.file("t.txt"), std::ios::binary) << text;
     std::string reference =

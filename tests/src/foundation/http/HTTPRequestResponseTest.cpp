@@ -16,7 +16,7 @@ class HTTPRequestResponseTest : public RequestTest {};
 std::string repeated(std::size_t size) {
     std::string text;
     for (int i = 0; text.size() < size; ++i)
-        text += "{\"hotel\":\"湖滨饭店\",\"price\":" + std::to_string(300 + i % 97) + "},";
+        text += "{\"hotel\":\"听澜饭店\",\"price\":" + std::to_string(300 + i % 97) + "},";
     return text;
 }
 

@@ -26,13 +26,13 @@ Value parse(JsonParser& parser, const std::string& text) {
 // tree, and any part of it, lives on by itself.
 TEST(JsonDocument, TreesOutliveTheirParserAndEachOther) {
     JsonParser parser;
-    Value first = parse(parser, R"({"name":"锦江之星（外滩店）","rate":1.50,"rooms":[{"id":1},{"id":2}]})");
+    Value first = parse(parser, R"({"name":"青禾之舍（外滩店）","rate":1.50,"rooms":[{"id":1},{"id":2}]})");
     EXPECT_FALSE(parser.objectWithString(R"({"a":["b","c",{"d":"e")").has_value());
     Value second = parse(parser, R"(["x\ty","é",-9223372036854775808])");
     Value name = first["name"];
     Value room = first["rooms"].at(1);
     first = Value();
-    EXPECT_EQ(name.asString(), "锦江之星（外滩店）");
+    EXPECT_EQ(name.asString(), "青禾之舍（外滩店）");
     EXPECT_EQ(room["id"].asInteger(), 2);
     EXPECT_EQ(second, Value::array({"x\ty", "é", Value::decimal("-9223372036854775808")}));
     EXPECT_EQ(second.at(2).asString(), "-9223372036854775808");

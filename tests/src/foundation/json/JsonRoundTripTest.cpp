@@ -18,10 +18,10 @@ namespace {
 // text of a document is a fair reference for ours.
 const char* const kDocuments[] = {
     R"json({"isok":1,"msg":"","result":{"total":1234,"page":1,"pagesize":20,"hotels":[
-        {"hotelid":"40101001","name":"上海外滩华尔道夫酒店","address":"中山东一路2号",
+        {"hotelid":"40101001","name":"上海外滩霁月云庭酒店","address":"中山东一路2号",
          "lat":31.230416,"lng":121.473701,"price":2888,"star":5,"score":4.8,
          "tags":["商务","豪华"],"bonus":null,"facilities":{"wifi":true,"parking":false}},
-        {"hotelid":"40101002","name":"如家快捷酒店(人民广场店)","address":"西藏中路 \"268\" 号",
+        {"hotelid":"40101002","name":"栖云快捷酒店(人民广场店)","address":"西藏中路 \"268\" 号",
          "lat":31.2317,"lng":121.4762,"price":199,"star":2,"score":4.2,"tags":[],"bonus":15,
          "facilities":{}}]}})json",
     R"json(["quote \" backslash \\ slash \/ tab \t newline \n cr \r bs \b ff \f", "ctl \u0001 \u001f \u0000 end",
@@ -93,7 +93,7 @@ TEST(JsonRoundTrip, ParsedAndWrittenDocumentsMatchPython) {
 TEST(JsonRoundTrip, OurTextReadsBackInPython) {
     // A tree built by hand, written by us, read by python and written back.
     Value hotel = Value::dictionary({
-        {"name", "北京饭店 \"贵宾楼\""},
+        {"name", "北京松涛饭店 \"贵宾楼\""},
         {"rooms", Value::array({Value::dictionary({{"type", "大床房"}, {"price", 688}, {"breakfast", true}}),
                                 Value::dictionary(
                                     {{"type", "双床房\t(无窗)"}, {"price", 598}, {"breakfast", false}})})},

@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE(db.open());
         ASSERT_TRUE(
             db.executeUpdate("create table t (Id integer, Name text, Price real, Photo blob, Note text)"));
-        ASSERT_TRUE(db.executeUpdate("insert into t values (?, ?, ?, ?, ?)", 7, "Jinjiang 锦江", 288.5,
+        ASSERT_TRUE(db.executeUpdate("insert into t values (?, ?, ?, ?, ?)", 7, "Qinghe 青禾", 288.5,
                                      core::Bytes{0, 1, 2}, nullptr));
     }
 
@@ -70,8 +70,8 @@ TEST_F(SqlResultSetTest, GettersConvertEachColumn) {
     EXPECT_EQ(rs->columnCount(), 5);
     EXPECT_EQ(rs->intForColumn("ID"), 7);
     EXPECT_EQ(rs->stringForColumn("id"), "7");
-    EXPECT_EQ(rs->stringForColumn("NAME"), "Jinjiang 锦江");
-    EXPECT_STREQ(rs->UTF8StringForColumnName("name"), "Jinjiang 锦江");
+    EXPECT_EQ(rs->stringForColumn("NAME"), "Qinghe 青禾");
+    EXPECT_STREQ(rs->UTF8StringForColumnName("name"), "Qinghe 青禾");
     EXPECT_DOUBLE_EQ(rs->doubleForColumn("price"), 288.5);
     EXPECT_EQ(rs->intForColumn("price"), 288);
     EXPECT_EQ(rs->dateForColumn("price")->timeIntervalSince1970(), 288.5);
@@ -84,7 +84,7 @@ TEST_F(SqlResultSetTest, GettersConvertEachColumn) {
     EXPECT_TRUE(rs->objectForColumnName("id").isInteger());
     EXPECT_TRUE(rs->objectForColumnName("price").isDouble());
     EXPECT_EQ(rs->objectForColumnName("photo"), Value(core::Bytes{0, 1, 2}));
-    EXPECT_EQ((*rs)[1], Value("Jinjiang 锦江"));
+    EXPECT_EQ((*rs)[1], Value("Qinghe 青禾"));
     EXPECT_EQ(rs->columnNameForIndex(1), "Name");
 }
 
@@ -118,7 +118,7 @@ TEST_F(SqlResultSetTest, RowDictionariesAndNameMap) {
     Value object = Value::dictionary({{"Note", "unchanged"}});
     rs->kvcMagic(object);
     EXPECT_EQ(object["Id"], Value("7")); // every column as its text
-    EXPECT_EQ(object["Name"], Value("Jinjiang 锦江"));
+    EXPECT_EQ(object["Name"], Value("Qinghe 青禾"));
     EXPECT_EQ(object["Note"], Value("unchanged")); // NULL columns are left alone
 
     EXPECT_FALSE(rs->next());

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Bytes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Bytes as hexadecimal text and hexadecimal digits read back: the one writer
+// and the one digit reader of the platform and the app (digests, keys, file
+// names, MAC addresses, UUIDs, chunk sizes, percent escapes).
+class Hex final {
+public:
+    Hex() = delete;
+
+    enum class Case { Lower, Upper };
+
+    // The digit for `value` (0...15).
+    static char digit(unsigned value, Case letters = Case::Lower);
+
+    // Two digits per byte, high nibble first, with `separator` between bytes
+    // (":" for a MAC address; none by default).
+    static std::string text(const std::uint8_t* bytes, std::size_t length, Case letters = Case::Lower,
+                            std::string_view separator = {});
+    static std::string text(const Bytes& bytes, Case letters = Case::Lower, std::string_view separator = {}) {
+        return text(bytes.data(), bytes.size(), letters, separator);
+    }
+    static std::string text(std::string_view bytes, Case letters = Case::Lower,
+                            std::string_view separator = {}) {
+        return text(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), letters, separator);
+    }
+
+    // The value of a hexadecimal digit of either case, or -1 for any other
+    // character (whatever the locale).
+    static constexpr int digitValue(char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+    static constexpr int digitValue(unsigned char c) { return digitValue(static_cast<char>(c)); }
+    static constexpr int digitValue(char16_t c) { return c < 0x80 ? digitValue(static_cast<char>(c)) : -1; }
+};
+
+} // namespace core

@@ -1,0 +1,63 @@
+#include "core/Hex.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+using core::Hex;
+
+// Every byte value both ways, checked against python's own hex writer.
+TEST(Hex, WritesEveryByteAsPythonDoes) {
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(static_cast<char>(i));
+    const std::string lower = Hex::text(all);
+    EXPECT_EQ(lower.substr(0, 8), "00010203");
+    EXPECT_EQ(lower.substr(2 * 0x7e, 8), "7e7f8081");
+    EXPECT_EQ(lower.substr(2 * 0xfc), "fcfdfeff");
+    std::string upper = lower;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Hex::text(all, Hex::Case::Upper), upper);
+}
+
+TEST(Hex, CaseAndSeparatorAreOptions) {
+    struct Case {
+        const char* name;
+        core::Bytes bytes;
+        Hex::Case letters;
+        const char* separator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"nothing", {}, Hex::Case::Lower, "", ""},
+        {"one byte, no separator", {0xab}, Hex::Case::Upper, ":", "AB"},
+        {"a digest", {0xd4, 0x1d, 0x8c, 0xd9}, Hex::Case::Lower, "", "d41d8cd9"},
+        {"a MAC address", {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0xfe}, Hex::Case::Upper, ":", "00:1A:2B:3C:4D:FE"},
+        {"a longer separator", {0x01, 0x0f}, Hex::Case::Lower, " - ", "01 - 0f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hex::text(c.bytes, c.letters, c.separator), c.text) << c.name;
+    EXPECT_EQ(Hex::digit(0), '0');
+    EXPECT_EQ(Hex::digit(11), 'b');
+    EXPECT_EQ(Hex::digit(11, Hex::Case::Upper), 'B');
+    EXPECT_EQ(Hex::digit(0x1f), 'f'); // only the low four bits count
+}
+
+// The reader takes either case and nothing else, whatever the locale says a
+// digit is (full-width digits, letters past "f", bytes of UTF-8 text).
+TEST(Hex, ReadsDigitsOfEitherCaseOnly) {
+    for (char c = '0'; c <= '9'; ++c)
+        EXPECT_EQ(Hex::digitValue(c), c - '0');
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Hex::digitValue(static_cast<char>('a' + i)), 10 + i);
+        EXPECT_EQ(Hex::digitValue(static_cast<char>('A' + i)), 10 + i);
+    }
+    for (char c : std::string("gGzZ %/:@`\x7f\x80\xff"))
+        EXPECT_EQ(Hex::digitValue(c), -1) << static_cast<int>(static_cast<unsigned char>(c));
+    EXPECT_EQ(Hex::digitValue(static_cast<unsigned char>(0xC6)), -1);
+    EXPECT_EQ(Hex::digitValue(u'F'), 15);
+    EXPECT_EQ(Hex::digitValue(u'\uFF10'), -1); // a full-width zero
+    EXPECT_EQ(Hex::digitValue(static_cast<char16_t>(0x0100 + 'a')), -1);
+}
