@@ -1091,8 +1091,8 @@ const std::vector<Journey>& Journeys::all() {
          "given back by the recommended tab is asked again, a further page without hotels keeps the rows, a "
          "failed "
          "date change on a hotel empties its plans, a login reply without a user or without the user's id "
-         "is refused, a booking whose answer is lost is sent once and the order list then holds the one "
-         "order",
+         "is refused, a booking whose answer is lost is sent once, the form says the order may exist and "
+         "asks before a second booking, and the order list then holds the one order",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -1144,7 +1144,8 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "relaunch",
              // A booking whose answer is lost after the service made the order: sent once, the
-             // network alert; the member's order list, read again, holds the one order.
+             // form says the order may exist; a second tap asks first and 取消 sends nothing; the
+             // member's order list, read again, holds the one order.
              "tap-tab 4",
              "tap [login]",
              "tap \"请输入注册的手机号码\"",
@@ -1170,6 +1171,8 @@ const std::vector<Journey>& Journeys::all() {
              "service lose /v20/postBook.php 1",
              "tap \"提交订单\"",
              "press \"确定\"",
+             "tap \"提交订单\"",
+             "press \"取消\"",
              "back",
              "press \"离开\"",
              "back",
