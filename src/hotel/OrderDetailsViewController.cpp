@@ -503,6 +503,7 @@ void OrderDetailsViewController::serviceFinished(int handle) {
     switch (m_myLirvoService->myLirvoServiceState()) {
     case MyLirvoService::kGetOrderinfoById: {
         const core::Value& record = m_myLirvoService->getOrderinfoById();
+        const bool readAgain = std::exchange(m_readingAgain, false);
         if (!record.isDictionary())
             return;
         m_detailDic = record.mutableCopy();
@@ -512,7 +513,6 @@ void OrderDetailsViewController::serviceFinished(int handle) {
         if (isCancellable() && m_cancelButton && !m_cancelButton->superview() && m_navigationBar)
             m_navigationBar->addSubview(m_cancelButton);
         removeCancelButtonUnlessCancellable();
-        const bool readAgain = std::exchange(m_readingAgain, false);
         if (readAgain && m_tableView)
             m_tableView->reloadData();
         else
