@@ -130,7 +130,11 @@ TEST_F(HTTPRequestDeliveryTest, TheErrorSaysWhetherTheRequestWasSentWhole) {
     }
 }
 
-TEST_F(HTTPRequestDeliveryTest, ARefusedConnectionWasNotSentAndACutReplyWas) {
+TEST_F(HTTPRequestDeliveryTest, ARefusedConnectionOrCertificateWasNotSentAndACutReplyWas) {
+    // A server whose certificate nobody trusts: the handshake fails before the request goes.
+    support::TestHttpServer::Options untrusted;
+    untrusted.tls = true;
+    support::TestHttpServer tlsServer(untrusted);
     server.route("/v20/postBook.php", [](const TestHttpRequest&) {
         TestHttpReply reply = TestHttpReply::text("{\"isok\":1,\"result\":{\"order_id\":\"88001\"}}");
         reply.cutAfterBytes = 40; // part of the head
@@ -146,6 +150,7 @@ TEST_F(HTTPRequestDeliveryTest, ARefusedConnectionWasNotSentAndACutReplyWas) {
         {"refused",
          "http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort()) + "/v20/postBook.php",
          false, false},
+        {"certificate refused", tlsServer.url("/v20/postBook.php"), false, false},
         {"reply cut", server.url("/v20/postBook.php"), true, true},
     };
     for (const Case& c : cases) {
