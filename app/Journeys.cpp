@@ -1092,7 +1092,8 @@ const std::vector<Journey>& Journeys::all() {
          "failed "
          "date change on a hotel empties its plans, a login reply without a user or without the user's id "
          "is refused, a booking whose answer is lost is sent once, the form says the order may exist and "
-         "asks before a second booking, and the order list then holds the one order",
+         "asks before a second booking, and the order list then holds the one order; its cancel's answer "
+         "lost, the detail reads the order again and the list's row shows it cancelled",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -1180,6 +1181,13 @@ const std::vector<Journey>& Journeys::all() {
              "tap-tab 4",
              "tap \"酒店订单\"",
              "expect \"HotelOrderHistoryViewController\"",
+             // Its cancel's answer lost after the service cancelled it: sent once, the detail reads
+             // the order again (已取消, no cancel button), and the list's row shows that state.
+             "tap \"曦湾度假(北京松涛店)\"",
+             "expect \"OrderDetailsViewController\"",
+             "service lose /v20/CancelOrder.php 1",
+             "tap \"取消订单\"",
+             "back",
          }},
     });
     return journeys;

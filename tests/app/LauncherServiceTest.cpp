@@ -257,6 +257,27 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
                          "返现： ￥5"))
         << run.out;
 
+    // The cancel whose answer is lost: sent once, no network alert, the order read again and shown
+    // cancelled without its cancel button; back on the list, the row says 已取消.
+    const auto cancel = stepOf(run.out, "tap \"取消订单\"");
+    const auto cancels = requestsOn(cancel, "/v20/CancelOrder.php");
+    ASSERT_EQ(cancels.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(cancels[0], " -> no answer [answer lost]")) << cancels[0];
+    EXPECT_EQ(requestsOn(cancel, "/v20/getOrderinfoById.php").size(), 1u) << run.out;
+    for (const std::string& line : cancel) {
+        EXPECT_EQ(line.rfind("alert:", 0), std::string::npos) << line;
+        if (line.rfind("texts: ", 0) == 0) {
+            EXPECT_NE(line.find("| 已取消 |"), std::string::npos) << line;
+            EXPECT_EQ(line.find("取消订单"), std::string::npos) << line;
+        }
+    }
+    const auto listed = stepOf(run.out, "back", 7);
+    EXPECT_TRUE(contains(listed, "screen: HotelOrderHistoryViewController")) << run.out;
+    EXPECT_TRUE(contains(listed,
+                         "rows: 已取消 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
+                         "返现： ￥5"))
+        << run.out;
+
     const LauncherRun again = runLauncher("--journey failures");
     EXPECT_EQ(again.out, run.out);
 }
