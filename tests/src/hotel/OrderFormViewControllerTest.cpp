@@ -513,6 +513,29 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
     }
 }
 
+// A booking the service had whole and did not answer in time: the form says
+// the order may exist, and no second alert says the network timed out.
+TEST_F(OrderFormTest, ABookingThatTimesOutAfterSendingSaysOnlyThatTheOrderMayExist) {
+    server.holdReplies("/v20/postBook.php");
+    auto form = openForm(kPlainPlan);
+    fillIn(*form, "张三", kPassingMobile);
+    ASSERT_TRUE(ui::test::tapText("提交订单"));
+    ASSERT_TRUE(server.waitForRequests("/v20/postBook.php", 1, 10));
+    support::spinMainFor(0.2);
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            clock.advance(1); // the engine's time-out runs on the app's clock
+            return !ui::test::alerts().empty();
+        },
+        10));
+    idle();
+    const auto alerts = ui::test::alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, UncertainBooking::kMayHaveBookedMessage);
+    EXPECT_EQ(stack->topViewController(), form);
+    server.releaseReplies("/v20/postBook.php");
+}
+
 // A booking refused before it left (nothing listens on the service's port):
 // the service cannot have acted on it, so the network alert shows, as for
 // any failed call, and the form stays armed: the next tap books at once.
