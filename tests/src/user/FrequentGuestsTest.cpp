@@ -1,7 +1,6 @@
 #include "src/user/GuestTestSupport.h"
 
 #include "service/ServiceBase.h"
-#include "shell/LoadingAnimation.h"
 #include "ui/test/Environment.h"
 #include "ui/test/Screens.h"
 
@@ -143,10 +142,14 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
     fill(form->textField1(), "张伟");
     ASSERT_TRUE(tapAction(*form, "submit"));
     ASSERT_TRUE(server.waitForRequests(kAddGuestPath, 1, 10));
-    ASSERT_TRUE(support::spinMainUntil([] { return !loadingAnimation::isLoadingAnimationShown(); }, 10));
-    // The form goes back once the add has failed; the list reads the guests as it appears.
-    finishSlides();
-    ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+    // The form goes back once the add has failed (the slide back runs on the app's clock);
+    // the list reads the guests as it appears.
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            finishSlides();
+            return server.requestCount(kGuestListPath) >= 1;
+        },
+        10));
     settleApp();
 
     const auto added = sent(kAddGuestPath);
