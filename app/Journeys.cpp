@@ -1103,8 +1103,9 @@ const std::vector<Journey>& Journeys::all() {
          "the reload, a refused sort keeps the rows and their order, a "
          "failed "
          "date change on a hotel empties its plans, a login reply without a user or without the user's id "
-         "is refused, a booking whose answer is lost is sent once and the order list then holds the one "
-         "order",
+         "is refused, a booking whose answer is lost is sent once, the form says the order may exist and "
+         "asks before a second booking, and the order list then holds the one order; its cancel's answer "
+         "lost, the detail reads the order again and the list's row shows it cancelled",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -1161,7 +1162,8 @@ const std::vector<Journey>& Journeys::all() {
              "back",
              "relaunch",
              // A booking whose answer is lost after the service made the order: sent once, the
-             // network alert; the member's order list, read again, holds the one order.
+             // form says the order may exist; a second tap asks first and 取消 sends nothing; the
+             // member's order list, read again, holds the one order.
              "tap-tab 4",
              "tap [login]",
              "tap \"请输入注册的手机号码\"",
@@ -1187,6 +1189,8 @@ const std::vector<Journey>& Journeys::all() {
              "service lose /v20/postBook.php 1",
              "tap \"提交订单\"",
              "press \"确定\"",
+             "tap \"提交订单\"",
+             "press \"取消\"",
              "back",
              "press \"离开\"",
              "back",
@@ -1194,6 +1198,13 @@ const std::vector<Journey>& Journeys::all() {
              "tap-tab 4",
              "tap \"酒店订单\"",
              "expect \"HotelOrderHistoryViewController\"",
+             // Its cancel's answer lost after the service cancelled it: sent once, the detail reads
+             // the order again (已取消, no cancel button), and the list's row shows that state.
+             "tap \"曦湾度假(北京松涛店)\"",
+             "expect \"OrderDetailsViewController\"",
+             "service lose /v20/CancelOrder.php 1",
+             "tap \"取消订单\"",
+             "back",
          }},
     });
     return journeys;

@@ -844,6 +844,7 @@ HttpReadStream::Step HttpReadStream::stepSending() {
     m_bodyChunkOffset = 0;
     if (m_bodyStream)
         m_bodyStream->close();
+    m_requestSentWhole = true;
     m_state = State::Receiving;
     m_wantRead = true;
     m_wantWrite = false;

@@ -154,6 +154,12 @@ public:
     std::shared_ptr<HttpMessage> responseHeader() const { return m_response; }
     // Body bytes of the request written to the connection so far.
     std::uint64_t requestBytesWrittenCount() const { return m_requestBytesWritten; }
+    // Whether the whole request, head and body, was written to the
+    // connection (the kernel took every byte; a request without a body
+    // counts once its head went). From then on the server may have acted on
+    // it, whatever happens to the connection later; before, it cannot have.
+    // Kept after a failure, so it can be read until the stream is closed.
+    bool requestSentWhole() const { return m_requestSentWhole; }
     // Whether the exchange ran on a connection an earlier stream had opened.
     bool reusedConnection() const { return m_reusedConnection; }
     // Whether any byte of the response has arrived (the head may still be incomplete).
@@ -266,6 +272,7 @@ private:
     bool m_socketReadable{false};   // the socket was seen readable and not yet read dry
     bool m_bodyReadDirectly{false}; // some of the body came on demand, past the stream's buffer
     std::uint64_t m_requestBytesWritten{0};
+    bool m_requestSentWhole{false};
     HttpResponseParser m_parser;
     bool m_extraBytesAfterResponse{false};
     std::shared_ptr<HttpMessage> m_response;

@@ -65,6 +65,8 @@ void AssureForm1ViewController::registerScreen() {
                 form->setOrderDic(entry.value);
             else if (entry.name == "guaranteeContent" && !entry.value.isNull())
                 form->setGuaranteeContent(entry.value.stringValue());
+            else if (auto* record = std::any_cast<std::shared_ptr<UncertainBooking>>(&entry.object))
+                form->setUncertainBooking(*record);
         }
         return std::static_pointer_cast<ui::ViewController>(form);
     });
@@ -114,6 +116,7 @@ void AssureForm1ViewController::viewDidLoad() {
     m_tap->addTarget(weak,
                      "tapClicked:", controlActions::boundTo(weak)(&AssureForm1ViewController::tapClicked));
     m_orderDetailService = std::make_shared<OrderDetailService>();
+    m_orderDetailService->setScreenTellsUnknownOutcomes(true); // told through UncertainBooking
     m_orderDetailService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
 
@@ -366,6 +369,8 @@ std::string AssureForm1ViewController::valueText(const std::shared_ptr<DateStyle
 }
 
 void AssureForm1ViewController::orderButtonClicked() {
+    if (!m_uncertainBooking->allowsSubmission(std::weak_ptr<ui::AlertViewDelegate>(self())))
+        return;
     // The card keys, in the order they are checked; the first failure alerts and nothing is sent.
     core::Value card = core::Value::dictionary();
     if (valueText(m_bankCell).empty())
@@ -419,11 +424,17 @@ void AssureForm1ViewController::serviceStarted(int) {
 
 void AssureForm1ViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
-    GuaranteeFormParts::bookingFinished(*this, handle, m_orderDetailService);
+    GuaranteeFormParts::bookingFinished(*this, handle, m_orderDetailService, *m_uncertainBooking);
 }
 
-void AssureForm1ViewController::serviceFailed(int) {
+void AssureForm1ViewController::serviceFailed(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
+    GuaranteeFormParts::bookingFailed(handle, m_orderDetailService, *m_uncertainBooking);
+}
+
+void AssureForm1ViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (m_uncertainBooking->answered(alert, buttonIndex))
+        orderButtonClicked();
 }
 
 // ===================================================================

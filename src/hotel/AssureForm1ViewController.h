@@ -5,8 +5,10 @@
 #include "hotel/BankViewControllerDelegate.h"
 #include "hotel/ExpiryDateViewDelegate.h"
 #include "hotel/GuaranteeFormParts.h"
+#include "hotel/UncertainBooking.h"
 #include "service/ServiceDelegate.h"
 #include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
@@ -52,6 +54,7 @@ class AssureForm1ViewController final : public ui::ViewController,
                                         public BankViewControllerDelegate,
                                         public ExpiryDateViewDelegate,
                                         public ui::ActionSheetDelegate,
+                                        public ui::AlertViewDelegate,
                                         public ui::TextFieldDelegate,
                                         public ui::TableViewDataSource,
                                         public ui::TableViewDelegate {
@@ -106,6 +109,8 @@ public:
     void serviceFinished(int handle) override;
     void serviceFailed(int handle) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
+    // The question before booking again after a booking that may have gone through.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     void textFieldDidBeginEditing(ui::TextField& field) override;
     void textFieldDidEndEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
@@ -127,6 +132,12 @@ public:
     const std::shared_ptr<ExpiryDateView>& expiryDateView() const { return m_expiryDateView; }
     const std::shared_ptr<ui::Button>& maskView() const { return m_maskView; }
     const std::shared_ptr<OrderDetailService>& orderDetailService() const { return m_orderDetailService; }
+    // The booking's uncertain outcome, shared with the forms it came from and goes to.
+    const std::shared_ptr<UncertainBooking>& uncertainBooking() const { return m_uncertainBooking; }
+    void setUncertainBooking(std::shared_ptr<UncertainBooking> record) {
+        if (record)
+            m_uncertainBooking = std::move(record);
+    }
     // The input rows, made when first drawn (nullptr before).
     DateStyleViewCell* bankCell() const { return m_bankCell.get(); }
     DateStyleViewCell* cardDateCell() const { return m_cardDateCell.get(); }
@@ -154,6 +165,7 @@ private:
     double m_top{0};
 
     std::shared_ptr<OrderDetailService> m_orderDetailService;
+    std::shared_ptr<UncertainBooking> m_uncertainBooking{std::make_shared<UncertainBooking>()};
     std::shared_ptr<core::NotificationObserver> m_keyboardObserver;
     std::shared_ptr<MyNavigationBar> m_navigationBar;
     std::shared_ptr<ui::TableView> m_tableView;

@@ -59,6 +59,8 @@ void AssureForm2ViewController::registerScreen() {
             } else if (entry.name == "userCardsArray") {
                 if (auto* cards = std::any_cast<SharedItemList<UserCardsItem>>(&entry.object))
                     form->setUserCardsArray(*cards);
+            } else if (auto* record = std::any_cast<std::shared_ptr<UncertainBooking>>(&entry.object)) {
+                form->setUncertainBooking(*record);
             }
         }
         return std::static_pointer_cast<ui::ViewController>(form);
@@ -93,6 +95,7 @@ void AssureForm2ViewController::viewDidLoad() {
     m_tap->addTarget(weak,
                      "tapClicked:", controlActions::boundTo(weak)(&AssureForm2ViewController::tapClicked));
     m_orderDetailService = std::make_shared<OrderDetailService>();
+    m_orderDetailService->setScreenTellsUnknownOutcomes(true); // told through UncertainBooking
     m_orderDetailService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
 
@@ -226,8 +229,11 @@ void AssureForm2ViewController::openBankPicker() {
 
 void AssureForm2ViewController::openNewCardForm() {
     // The rule text is not handed on.
-    auto form = ScreenFactory::shared().create("AssureForm1ViewController",
-                                               ScreenValues().set("orderDic", m_orderDic));
+    auto form = ScreenFactory::shared().create(
+        "AssureForm1ViewController",
+        ScreenValues()
+            .set("orderDic", m_orderDic)
+            .setObject(UncertainBooking::kValueKey, m_uncertainBooking, "<UncertainBooking>"));
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->addNavCount(4);
     stackMoves::push(*this, form);
@@ -241,6 +247,8 @@ void AssureForm2ViewController::bankViewController(BankViewController&, const co
 }
 
 void AssureForm2ViewController::orderButtonClicked() {
+    if (!m_uncertainBooking->allowsSubmission(std::weak_ptr<ui::AlertViewDelegate>(self())))
+        return;
     core::Value card = core::Value::dictionary();
     if (!m_bankCell || m_bankCell->valueLabel().text().empty())
         return GuaranteeFormParts::alert("请选择银行");
@@ -258,11 +266,17 @@ void AssureForm2ViewController::serviceStarted(int) {
 
 void AssureForm2ViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
-    GuaranteeFormParts::bookingFinished(*this, handle, m_orderDetailService);
+    GuaranteeFormParts::bookingFinished(*this, handle, m_orderDetailService, *m_uncertainBooking);
 }
 
-void AssureForm2ViewController::serviceFailed(int) {
+void AssureForm2ViewController::serviceFailed(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
+    GuaranteeFormParts::bookingFailed(handle, m_orderDetailService, *m_uncertainBooking);
+}
+
+void AssureForm2ViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (m_uncertainBooking->answered(alert, buttonIndex))
+        orderButtonClicked();
 }
 
 void AssureForm2ViewController::navLeftItemClicked() {

@@ -4,10 +4,12 @@
 #include "core/Value.h"
 #include "hotel/BankViewControllerDelegate.h"
 #include "hotel/GuaranteeFormParts.h"
+#include "hotel/UncertainBooking.h"
 #include "service/ItemList.h"
 #include "service/ServiceDelegate.h"
 #include "service/UserCardsItem.h"
 #include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
@@ -42,6 +44,7 @@ class AssureForm2ViewController final : public ui::ViewController,
                                         public ServiceFailedDelegate,
                                         public BankViewControllerDelegate,
                                         public ui::ActionSheetDelegate,
+                                        public ui::AlertViewDelegate,
                                         public ui::TextFieldDelegate,
                                         public ui::TableViewDataSource,
                                         public ui::TableViewDelegate {
@@ -89,6 +92,8 @@ public:
     void serviceFinished(int handle) override;
     void serviceFailed(int handle) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
+    // The question before booking again after a booking that may have gone through.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     void textFieldDidBeginEditing(ui::TextField& field) override;
     void textFieldDidEndEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
@@ -105,6 +110,12 @@ public:
     DateStyleViewCell* bankCell() const { return m_bankCell.get(); }
     DateStyleViewCell* cardLastNub() const { return m_cardLastNub.get(); }
     const std::shared_ptr<OrderDetailService>& orderDetailService() const { return m_orderDetailService; }
+    // The booking's uncertain outcome, shared with the forms it came from and goes to.
+    const std::shared_ptr<UncertainBooking>& uncertainBooking() const { return m_uncertainBooking; }
+    void setUncertainBooking(std::shared_ptr<UncertainBooking> record) {
+        if (record)
+            m_uncertainBooking = std::move(record);
+    }
 
 private:
     std::shared_ptr<AssureForm2ViewController> self();
@@ -119,6 +130,7 @@ private:
     double m_top{0};
 
     std::shared_ptr<OrderDetailService> m_orderDetailService;
+    std::shared_ptr<UncertainBooking> m_uncertainBooking{std::make_shared<UncertainBooking>()};
     std::shared_ptr<core::NotificationObserver> m_keyboardObserver;
     std::shared_ptr<MyNavigationBar> m_navigationBar;
     std::shared_ptr<ui::TableView> m_tableView;

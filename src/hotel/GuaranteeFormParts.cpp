@@ -3,6 +3,7 @@
 #include "core/NotificationCenter.h"
 #include "core/ValueText.h"
 #include "hotel/BookingGuarantee.h"
+#include "hotel/UncertainBooking.h"
 #include "service/Constants.h"
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
@@ -105,11 +106,23 @@ std::shared_ptr<ui::ViewController> GuaranteeFormParts::resultScreen(const Order
 }
 
 void GuaranteeFormParts::bookingFinished(ui::ViewController& form, int handle,
-                                         const std::shared_ptr<OrderDetailService>& service) {
+                                         const std::shared_ptr<OrderDetailService>& service,
+                                         UncertainBooking& uncertain) {
     if (handle != ServiceBase::kOrderDetailServiceHandle || !service ||
         service->orderDetailState() != OrderDetailService::kBookingState)
         return;
+    if (UncertainBooking::answeredUncertain(*service)) {
+        uncertain.happened();
+        return;
+    }
     stackMoves::push(form, resultScreen(*service));
+}
+
+void GuaranteeFormParts::bookingFailed(int handle, const std::shared_ptr<OrderDetailService>& service,
+                                       UncertainBooking& uncertain) {
+    if (handle == ServiceBase::kOrderDetailServiceHandle && service &&
+        UncertainBooking::failedUncertain(*service))
+        uncertain.happened();
 }
 
 std::shared_ptr<core::NotificationObserver> GuaranteeFormParts::observeKeyboard(std::function<void()> shown) {

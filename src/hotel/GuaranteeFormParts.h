@@ -24,6 +24,7 @@ namespace lirvo {
 
 class MyNavigationBar;
 class OrderDetailService;
+class UncertainBooking;
 
 // What the two card guarantee forms share, and with the booking form before
 // them: the top bar, the bottom bar with the guarantee total and the submit
@@ -59,10 +60,16 @@ public:
     static core::Value merged(const core::Value& cardKeys, const core::Value& orderDic);
     // The order result screen for the service's booking reply (accepted or refused alike).
     static std::shared_ptr<ui::ViewController> resultScreen(const OrderDetailService& service);
-    // After a reply of `service`: the result screen pushed over `form` for a
-    // booking reply; nothing for any other.
+    // After a reply of `service`: for a booking reply, the result screen
+    // pushed over `form`, or, for a yes that names no order, `uncertain`
+    // told; nothing for any other.
     static void bookingFinished(ui::ViewController& form, int handle,
-                                const std::shared_ptr<OrderDetailService>& service);
+                                const std::shared_ptr<OrderDetailService>& service,
+                                UncertainBooking& uncertain);
+    // After a failure of `service`: `uncertain` told when the booking may
+    // have reached the service whole.
+    static void bookingFailed(int handle, const std::shared_ptr<OrderDetailService>& service,
+                              UncertainBooking& uncertain);
     // Runs `shown` each time the keyboard has shown (is about to, before
     // system 3.2) while the returned observer lives.
     static std::shared_ptr<core::NotificationObserver> observeKeyboard(std::function<void()> shown);

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <any>
 #include <cstdio>
+#include <utility>
 
 namespace lirvo {
 
@@ -109,6 +110,12 @@ void OrderDetailsViewController::registerScreen() {
             screen->setGotoType(static_cast<int>(values.value("gotoType").intValue()));
         if (!values.value("orderId").isNull())
             screen->setOrderId(values.value("orderId"));
+        for (const ScreenValues::Entry& entry : values.entries()) {
+            if (entry.name != kOrderStateReadKey)
+                continue;
+            if (auto* told = std::any_cast<OrderStateRead>(&entry.object))
+                screen->setOrderStateRead(*told);
+        }
         return std::static_pointer_cast<ui::ViewController>(screen);
     });
 }
@@ -499,15 +506,22 @@ void OrderDetailsViewController::serviceFinished(int handle) {
     switch (m_myLirvoService->myLirvoServiceState()) {
     case MyLirvoService::kGetOrderinfoById: {
         const core::Value& record = m_myLirvoService->getOrderinfoById();
+        const bool readAgain = std::exchange(m_readingAgain, false);
         if (!record.isDictionary())
             return;
         m_detailDic = record.mutableCopy();
         // The appearance before the record took the button away: an order
-        // that may still be cancelled gets it back.
+        // that may still be cancelled gets it back; one read again after a
+        // cancel that went through loses it.
         if (isCancellable() && m_cancelButton && !m_cancelButton->superview() && m_navigationBar)
             m_navigationBar->addSubview(m_cancelButton);
-        createTableView();
-        if (m_gotoType == 1)
+        removeCancelButtonUnlessCancellable();
+        if (readAgain && m_tableView)
+            m_tableView->reloadData();
+        else
+            createTableView();
+        tellOrderStateRead();
+        if (m_gotoType == 1 && !readAgain)
             requestPassState();
         break;
     }
@@ -519,8 +533,33 @@ void OrderDetailsViewController::serviceFinished(int handle) {
     }
 }
 
-void OrderDetailsViewController::serviceFailed(int) {
+void OrderDetailsViewController::serviceFailed(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService)
+        return;
+    const unsigned state = m_myLirvoService->myLirvoServiceState();
+    if (state == MyLirvoService::kGetOrderinfoById)
+        m_readingAgain = false;
+    // The service may have cancelled the order all the same: the state the
+    // screen shows (and its cancel button) would offer a cancel of a
+    // cancelled order, so the order is read again.
+    if (state == MyLirvoService::kCancelOrder && m_myLirvoService->failureOutcomeUnknown())
+        readOrderAgain();
+}
+
+void OrderDetailsViewController::readOrderAgain() {
+    if (!m_detailDic.isDictionary())
+        return;
+    const auto user = MyLirvoObject::sharedMyLirvoObject();
+    m_readingAgain = true;
+    m_myLirvoService->getOrderinfoById(core::Value::dictionary({{"userid", core::Value(user->userid())},
+                                                                {"key", core::Value(user->key())},
+                                                                {"orderid", m_detailDic["orderid"]}}));
+}
+
+void OrderDetailsViewController::tellOrderStateRead() {
+    if (m_orderStateRead && m_detailDic.isDictionary())
+        m_orderStateRead(m_detailDic);
 }
 
 // ===================================================================
@@ -562,6 +601,7 @@ void OrderDetailsViewController::cancelFinished() {
         m_detailDic = std::move(record);
         if (m_tableView)
             m_tableView->reloadData();
+        tellOrderStateRead();
     }
     DataFactory::shardDataFactory()->searchWhere(
         core::Value::dictionary({{"orderid", m_detailDic["orderid"]}}), {}, 0, 100, DataFactory::kHotelOrder,

@@ -12,6 +12,7 @@
 #include "ui/TableViewDelegate.h"
 #include "ui/ViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,12 @@ public:
     void setOrderId(core::Value orderId) { m_orderId = std::move(orderId); }
     const core::Value& detailDic() const { return m_detailDic; }
     void setDetailDic(core::Value record) { m_detailDic = std::move(record); }
+    // Told the record each time the screen learns the order's state anew
+    // (a cancel answered, the order read again), so the list the user came
+    // from can show it. Handed over under kOrderStateReadKey.
+    using OrderStateRead = std::function<void(const core::Value& record)>;
+    static constexpr const char* kOrderStateReadKey = "orderStateRead";
+    void setOrderStateRead(OrderStateRead told) { m_orderStateRead = std::move(told); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -169,6 +176,9 @@ private:
     // The record's status is one an order may still be cancelled in.
     bool isCancellable() const;
     void cancelFinished();
+    // A cancel whose outcome is unknown: the order is read again for its state.
+    void readOrderAgain();
+    void tellOrderStateRead();
     void addPassBookView(bool downloaded);
     void openPassWithName(const std::string& name);
     std::vector<std::string> storedPassNames() const;
@@ -179,6 +189,8 @@ private:
     int m_gotoType{0};
     core::Value m_orderId;
     core::Value m_detailDic;
+    OrderStateRead m_orderStateRead;
+    bool m_readingAgain{false}; // the order is being read again after a cancel
     location::Coordinate m_mapCoor;
     location::Coordinate m_mapUser;
 

@@ -179,6 +179,8 @@ void OrderFormViewController::viewDidLoad() {
     std::weak_ptr<ServiceDelegate> asDelegate = std::static_pointer_cast<ServiceDelegate>(me);
     m_orderDetailService = std::make_shared<OrderDetailService>();
     m_orderDetailService->setDelegate(asDelegate);
+    // A booking the service may have made is told by the form (UncertainBooking).
+    m_orderDetailService->setScreenTellsUnknownOutcomes(true);
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(asDelegate);
 
@@ -868,7 +870,10 @@ void OrderFormViewController::orderButtonClicked() {
     m_orderDic = order;
 
     if (!m_garanteeBool) {
-        m_orderDetailService->getOrderDetailList(m_orderDic);
+        // After a booking that may have gone through, the user first says
+        // whether to book again (a card form asks at its own submission).
+        if (m_uncertainBooking->allowsSubmission(std::weak_ptr<ui::AlertViewDelegate>(self())))
+            m_orderDetailService->getOrderDetailList(m_orderDic);
     } else if (!member) {
         pushGuaranteeForm(false);
     } else {
@@ -880,6 +885,7 @@ void OrderFormViewController::orderButtonClicked() {
 void OrderFormViewController::pushGuaranteeForm(bool savedCards) {
     ScreenValues values;
     values.set("orderDic", m_orderDic);
+    values.setObject(UncertainBooking::kValueKey, m_uncertainBooking, "<UncertainBooking>");
     if (savedCards) {
         const auto cards = m_orderDetailService->userCardsArray();
         values.setObject("userCardsArray", cards, "<" + std::to_string(cards->size()) + " cards>");
@@ -923,15 +929,21 @@ void OrderFormViewController::serviceFinished(int handle) {
         pushGuaranteeForm(!m_orderDetailService->userCardsArray()->empty());
         break;
     case OrderDetailService::kBookingState:
-        push(GuaranteeFormParts::resultScreen(*m_orderDetailService));
+        if (UncertainBooking::answeredUncertain(*m_orderDetailService))
+            m_uncertainBooking->happened();
+        else
+            push(GuaranteeFormParts::resultScreen(*m_orderDetailService));
         break;
     default:
         break;
     }
 }
 
-void OrderFormViewController::serviceFailed(int) {
+void OrderFormViewController::serviceFailed(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
+    if (handle == ServiceBase::kOrderDetailServiceHandle && m_orderDetailService &&
+        UncertainBooking::failedUncertain(*m_orderDetailService))
+        m_uncertainBooking->happened();
 }
 
 // ===================================================================
@@ -942,8 +954,11 @@ void OrderFormViewController::navLeftItemClicked() {
 }
 
 void OrderFormViewController::showLeaveAlert() {
+    // "Not submitted" is untrue once a booking may have gone through.
     auto alert =
-        ui::AlertView::create(std::string("温馨提示"), "您的订单尚未提交,是否确定离开当前页?",
+        ui::AlertView::create(std::string("温馨提示"),
+                              m_uncertainBooking->mayHaveBooked() ? UncertainBooking::kLeaveMessage
+                                                                  : "您的订单尚未提交,是否确定离开当前页?",
                               std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消"), {"离开"});
     alert->setTag(kLeaveAlertTag);
     alert->show();
@@ -969,6 +984,10 @@ void OrderFormViewController::handelPan2(ui::PanGestureRecognizer& recognizer) {
 }
 
 void OrderFormViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (m_uncertainBooking->answered(alert, buttonIndex)) {
+        orderButtonClicked();
+        return;
+    }
     if (alert.tag() != kLeaveAlertTag || buttonIndex != 1)
         return;
     auto* stack = dynamic_cast<AppNavigationController*>(navigationController());

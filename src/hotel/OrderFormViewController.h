@@ -5,6 +5,7 @@
 #include "hotel/AddressBookViewControllerDelegate.h"
 #include "hotel/ArrivalTimeViewDelegate.h"
 #include "hotel/RoomNumberViewDelegate.h"
+#include "hotel/UncertainBooking.h"
 #include "service/RoomItem.h"
 #include "service/ServiceDelegate.h"
 #include "shell/CustomerViewControllerDelegate.h"
@@ -260,6 +261,8 @@ private:
 
     // services, owned for the form's lifetime
     std::shared_ptr<OrderDetailService> m_orderDetailService;
+    // A booking of this form whose outcome is unknown; handed on to the guarantee forms.
+    std::shared_ptr<UncertainBooking> m_uncertainBooking{std::make_shared<UncertainBooking>()};
     std::shared_ptr<MyLirvoService> m_myLirvoService;
     std::shared_ptr<core::NotificationObserver> m_keyboardObserver;
 

@@ -1,5 +1,6 @@
 #include "service/OrderDetailService.h"
 
+#include "core/Text.h"
 #include "core/UserDefaults.h"
 #include "core/ValueText.h"
 #include "foundation/encoding/Digests.h"
@@ -70,6 +71,7 @@ OrderDetailService::OrderDetailService()
 
 void OrderDetailService::getOrderDetailList(const core::Value& dic) {
     setCallState(kBookingState);
+    m_bookingOutcomeUnknown = false;
     PostInitCommonParamsWithURL(m_constants.orderAPI());
     markChangesServiceState();
     postaddParam("hid", dic["hid"]);
@@ -235,14 +237,19 @@ void OrderDetailService::parseOrderJSON(const core::Value& reply) {
     // An absent "isok", or a reply that is no JSON, counts as a refusal.
     int isok = reply["isok"].intValue();
     const core::Value& result = reply["result"];
+    m_bookingOutcomeUnknown = false;
     if (isok == 1) {
         m_orderArray->clear();
-        // Only an order object makes an order: anything else would reach the
-        // result screen as a booking without an order number.
-        if (!result.isDictionary())
+        // The service says it booked, so the order most likely exists, but
+        // without its number the client can neither show it nor keep it: an
+        // outcome the form cannot know, not a result screen with a blank order.
+        const core::Value orderId = result.isDictionary() ? R::textOrNull(result, "order_id") : core::Value();
+        if (core::text::trimWhitespace(core::textOrEmpty(orderId)).empty()) {
+            m_bookingOutcomeUnknown = true;
             return;
+        }
         auto order = std::make_shared<OrderItem>();
-        order->orderId = R::textOrNull(result, "order_id");
+        order->orderId = orderId;
         order->hotelName = R::textOrNull(result, "hotelname");
         order->xinghao = R::textOrNull(result, "xinghao");
         order->rooms = R::textOrNull(result, "rooms");

@@ -70,6 +70,9 @@ public:
 
     // The booking's outcome: at most one item, the order or the refusal.
     const SharedItemList<OrderItem>& orderArray() const { return m_orderArray; }
+    // The last booking reply said yes but named no order (no "order_id", or
+    // an empty or blank one): the order may exist, orderArray() is empty.
+    bool bookingOutcomeUnknown() const { return m_bookingOutcomeUnknown; }
     const SharedItemList<UserCardsItem>& userCardsArray() const { return m_userCardsArray; }
     // The pass wallet status ("1" added, "0" not or unknown) and the reply's message.
     const core::Value& orderStatus_PK() const { return m_orderStatusPK; }
@@ -104,6 +107,7 @@ private:
     Constants m_constants;
     SharedItemList<OrderItem> m_orderArray{makeItemList<OrderItem>()};
     SharedItemList<UserCardsItem> m_userCardsArray{makeItemList<UserCardsItem>()};
+    bool m_bookingOutcomeUnknown{false};
     core::Value m_orderStatusPK;
     core::Value m_orderMeg;
     SharedItemList<MyOrderItem> m_hotelOrderArr{makeItemList<MyOrderItem>()};

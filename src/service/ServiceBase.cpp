@@ -151,6 +151,7 @@ void ServiceBase::sendGet() {
     std::shared_ptr<FormDataRequest> request = FormDataRequest::requestWithURL(m_urlStringGet.value_or(""));
     replaceCurrentCall(request);
     m_current->state = m_callState;
+    m_current->changesState = m_callChangesState;
 
     request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
     request->setDelegate(weak_from_this());
@@ -220,6 +221,7 @@ void ServiceBase::sendPost() {
     // The service's replies are UTF-8 JSON; a reply that names no charset is read as such.
     request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
     m_current->state = m_callState;
+    m_current->changesState = m_callChangesState;
     m_current->sent = true;
     request->startAsynchronous();
 }
@@ -360,7 +362,7 @@ std::optional<ServiceBase::AnsweredCall> ServiceBase::takeAnsweredCall(const HTT
     if (!call)
         return std::nullopt;
     call->answered = true;
-    AnsweredCall answered{call->request, call->state, isCurrent};
+    AnsweredCall answered{call->request, call->state, isCurrent, call->changesState};
     if (!isCurrent)
         forgetEarlierCall(request);
     return answered;
@@ -368,7 +370,7 @@ std::optional<ServiceBase::AnsweredCall> ServiceBase::takeAnsweredCall(const HTT
 
 void ServiceBase::failAnsweredCall(const AnsweredCall& call, const std::optional<core::Error>& error,
                                    bool mayAlert) {
-    reportFailure(call.state, error, mayAlert);
+    reportFailure(call.state, error, mayAlert, call.changesState);
     // Only the call that failed ends here; a newer call keeps running.
     if (call.isCurrent && m_current && m_current->request == call.request)
         clearRequest();
@@ -442,16 +444,26 @@ bool ServiceBase::tellFailed(int state, const std::optional<core::Error>& error,
     return told;
 }
 
-void ServiceBase::reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert) {
+void ServiceBase::reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert,
+                                bool changesState) {
+    const bool outcomeUnknown = error && HTTPRequestError::outcomeUnknown(*error);
     // The search and the detail services hear only the form with the error.
+    m_failureOutcomeUnknown = outcomeUnknown;
     const bool told =
         tellFailed(state, error, m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle);
+    m_failureOutcomeUnknown = false;
     if (m_handle == kHomeServiceHandle ||
         (m_handle == kHotelDetailServiceHandle && (m_handleState == kSilentFailuresState || !told)))
         return;
     if (!mayAlert || !error || error->domain != HTTPRequestError::kDomain)
         return;
-    if (error->code == HTTPRequestError::kConnectionFailure)
+    if (outcomeUnknown && m_screenTellsUnknownOutcomes)
+        return;
+    // The hotline text says the connection failed and invites a booking by
+    // telephone: untrue for a change the service may have made (it had the
+    // whole request), and an invitation to make it twice. A call that only
+    // reads keeps it.
+    if (error->code == HTTPRequestError::kConnectionFailure && !(outcomeUnknown && changesState))
         showAlert(std::string(kConnectionFailedMessageStart) + Constants::bookingHotline() +
                   kConnectionFailedMessageEnd);
     else if (error->code == HTTPRequestError::kRequestTimedOut)

@@ -119,6 +119,15 @@ public:
     // the state of the call that reply answers.
     int callState() const { return m_callState; }
 
+    // While the delegate hears of a failure: whether the service may have
+    // acted on the call all the same (the request went out whole, or a reply
+    // began, before the connection failed or the time ran out). False at
+    // any other time.
+    bool failureOutcomeUnknown() const { return m_failureOutcomeUnknown; }
+    // On: the screen itself says what is known after a failure whose outcome
+    // is unknown, so the service shows no alert of its own for it.
+    void setScreenTellsUnknownOutcomes(bool tells) { m_screenTellsUnknownOutcomes = tells; }
+
     // The request of the call in flight or of the last call; null before the
     // first call and after it was cleared.
     std::shared_ptr<FormDataRequest> request() const;
@@ -213,8 +222,9 @@ private:
     struct Call {
         std::shared_ptr<FormDataRequest> request;
         int state{0};
-        bool sent{false};     // handed to the engine
-        bool answered{false}; // the engine reported its outcome
+        bool sent{false};         // handed to the engine
+        bool answered{false};     // the engine reported its outcome
+        bool changesState{false}; // marked with markChangesServiceState
     };
 
     // A call the engine has reported the outcome of.
@@ -222,6 +232,7 @@ private:
         std::shared_ptr<FormDataRequest> request; // kept alive while the outcome is handled
         int state{0};
         bool isCurrent{false};
+        bool changesState{false};
     };
 
     std::shared_ptr<ServiceBase> keepAlive();
@@ -246,7 +257,9 @@ private:
     // serviceFailed(handle) when the delegate answers it (unless only the
     // error form will do), else the error form. False when nobody was told.
     bool tellFailed(int state, const std::optional<core::Error>& error, bool errorFormOnly);
-    void reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert);
+    // `changesState`: the call changes something on the service (its
+    // outcome matters once the service may have had it).
+    void reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert, bool changesState);
     void deliverReply(int state, const std::string& text);
     // Runs `report` with the state of the call it concerns in force, then
     // puts back the state of the call being made (unless the delegate made a
@@ -268,6 +281,8 @@ private:
     std::vector<Call> m_earlierCalls;
 
     bool m_callChangesState{false}; // the call being built; cleared by each Init...
+    bool m_failureOutcomeUnknown{false};
+    bool m_screenTellsUnknownOutcomes{false};
     std::optional<std::string> m_urlStringGet;
     std::optional<std::string> m_urlStringPost;
     bool m_fristAddParam{true};

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
@@ -451,8 +452,16 @@ void CustomerViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void CustomerViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void CustomerViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    if (!m_myLirvoService || !error || !HTTPRequestError::outcomeUnknown(*error))
+        return;
+    // A guest change the service may have made all the same: the guests are
+    // read again before the user can try again.
+    const unsigned state = m_myLirvoService->myLirvoServiceState();
+    if (state == MyLirvoService::kUserAddCommonGuest || state == MyLirvoService::kUserDelCommonGuest ||
+        state == MyLirvoService::kUserModifyCommonGuest)
+        requestServerList();
 }
 
 void CustomerViewController::serviceFinished(int handle) {

@@ -1,6 +1,7 @@
 #include "user/GuestFormViewController.h"
 
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
 #include "shell/LoadingAnimation.h"
@@ -102,8 +103,13 @@ void GuestFormViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void GuestFormViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void GuestFormViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service may have made the change all the same: back on the list,
+    // which reads the guests again, before the user can send it a second
+    // time (an add would then answer that the guest exists).
+    if (error && HTTPRequestError::outcomeUnknown(*error))
+        back();
 }
 
 void GuestFormViewController::serviceFinished(int handle) {

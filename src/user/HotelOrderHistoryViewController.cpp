@@ -18,6 +18,8 @@
 #include "user/LoginViewController.h"
 #include "user/PagingFooter.h"
 
+#include <functional>
+
 namespace lirvo {
 
 namespace {
@@ -25,6 +27,8 @@ namespace {
 using core::Value;
 
 constexpr const char* kOrderDetailScreen = "OrderDetailsViewController";
+// The detail screen's value for the callback it tells the order states it reads.
+constexpr const char* kOrderStateReadKey = "orderStateRead";
 constexpr const char* kStatusOf[2] = {"on", "off"};
 
 } // namespace
@@ -401,8 +405,18 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
     const Value detail = service.getOrderinfoById();
     if (detail.isNull())
         return;
-    stackMoves::push(
-        *this, ScreenFactory::shared().create(kOrderDetailScreen, ScreenValues().set("detailDic", detail)));
+    // The detail tells each state it learns (a cancel answered, the order read
+    // again): the row shows it when the user comes back.
+    std::weak_ptr<HotelOrderHistoryViewController> weak = self();
+    const std::function<void(const Value&)> stateRead = [weak](const Value& record) {
+        if (auto alive = weak.lock())
+            alive->showOrderState(record);
+    };
+    stackMoves::push(*this, ScreenFactory::shared().create(
+                                kOrderDetailScreen,
+                                ScreenValues()
+                                    .set("detailDic", detail)
+                                    .setObject(kOrderStateReadKey, stateRead, "<the list's order state>")));
     if (signedIn())
         return;
     // The order kept on the phone shows its current status next time.
@@ -419,6 +433,33 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
         return;
     stored.front()->orderstatus = core::textOrEmpty(detail["orderstatus"]);
     DataFactory::shardDataFactory()->updateToDB(*stored.front(), DataFactory::kHotelOrder);
+}
+
+void HotelOrderHistoryViewController::showOrderState(const Value& record) {
+    // The service's order record names the order "orderid", and also "orderId" in places.
+    std::string orderId = core::textOrEmpty(record["orderid"]);
+    if (orderId.empty())
+        orderId = core::textOrEmpty(record["orderId"]);
+    const Value state = record["orderstatus"];
+    if (orderId.empty() || core::textOrEmpty(state).empty())
+        return;
+    for (Tab& tab : m_tabs) {
+        for (std::size_t row = 0; row < tab.orders.size(); ++row) {
+            if (core::textOrEmpty(tab.orders.at(row)["orderid"]) != orderId)
+                continue;
+            // The page's record may be shared with whoever read it: the row gets its own.
+            Value order = tab.orders.at(row).mutableCopy();
+            order.set("orderstatus", state);
+            if (!record["status"].isNull())
+                order.set("status", record["status"]);
+            tab.orders.setAt(row, order);
+        }
+    }
+    for (const auto& stored : m_logoutArray)
+        if (stored && stored->orderId == orderId)
+            stored->orderstatus = core::textOrEmpty(state);
+    if (m_tableView)
+        m_tableView->reloadData();
 }
 
 } // namespace lirvo

@@ -101,6 +101,8 @@ public:
     bool footerShown() const;
 
 private:
+    // An order's state as its detail screen last read it, shown on its row.
+    void showOrderState(const core::Value& record);
     struct Tab {
         core::Value orders{core::Value::array()};
         int page{1};         // the last page asked for

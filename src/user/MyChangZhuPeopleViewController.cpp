@@ -1,6 +1,7 @@
 #include "user/MyChangZhuPeopleViewController.h"
 
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
@@ -282,8 +283,14 @@ void MyChangZhuPeopleViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // A delete the service may have made all the same: the guests are read
+    // again, so the row goes if the guest has, before a second delete would
+    // answer that the guest does not exist.
+    if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserDelCommonGuest &&
+        error && HTTPRequestError::outcomeUnknown(*error))
+        requestList();
 }
 
 void MyChangZhuPeopleViewController::serviceFinished(int handle) {

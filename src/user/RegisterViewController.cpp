@@ -1,6 +1,7 @@
 #include "user/RegisterViewController.h"
 
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoService.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
@@ -43,6 +44,8 @@ std::vector<std::shared_ptr<CustomUITextField>> RegisterViewController::fields()
 void RegisterViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
     buildPage("注册", true);
+    // A registration the service may have made is told by this screen.
+    myLirvoService()->setScreenTellsUnknownOutcomes(true);
 
     m_textField0 = makeField({kRegisterFieldX, 0, kRegisterFieldWidth, 44}, "请输入注册的手机号码");
     m_textField0->setKeyboardType(ui::KeyboardType::NumberPad);
@@ -100,6 +103,16 @@ void RegisterViewController::serviceFinished(int handle) {
         return;
     const Value& message = service.registernDictionary()["msg"];
     showAlert(core::textOrEmpty(message), true);
+}
+
+void RegisterViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
+    AccountFormViewController::serviceFailed(handle, error);
+    const MyLirvoService& service = *myLirvoService();
+    if (handle != service.handle() || service.myLirvoServiceState() != MyLirvoService::kUserRegister ||
+        !error || !HTTPRequestError::outcomeUnknown(*error))
+        return;
+    // Not "failed": registering again would answer that the number is taken.
+    showAlert(kMayBeRegisteredMessage, false);
 }
 
 void RegisterViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int /*buttonIndex*/) {

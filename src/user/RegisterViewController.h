@@ -15,6 +15,9 @@ class CustomUITextField;
 class RegisterViewController final : public AccountFormViewController {
 public:
     static constexpr const char* kClassName = "RegisterViewController";
+    // A registration whose answer never came after the service had it: the
+    // account may exist, and signing in with it tells.
+    static constexpr const char* kMayBeRegisteredMessage = "账号可能已注册成功，请用该手机号和密码登录";
     static constexpr const char* kHint =
         "请输入正确的手机号码，以确保预订成功后可接收到客服短信和点评奖金的发放通知！";
 
@@ -32,6 +35,7 @@ public:
     // ---- delegates ----
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
     // ---- for tests ----

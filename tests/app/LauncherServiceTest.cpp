@@ -273,20 +273,55 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(contains(relaunched, "screen: RootViewController")) << run.out;
     EXPECT_TRUE(requestsOn(relaunched, "/v20/userLogin.php").empty()) << run.out;
 
-    // A booking whose answer is lost after the service made the order: sent once, the network
-    // alert, the form stays; the order list read again holds the one order.
+    // A booking whose answer is lost after the service made the order: sent once, the form says
+    // the order may exist (not that the connection failed); the second tap asks first, and 取消
+    // sends nothing; the order list read again holds the one order.
     const auto booked = stepOf(run.out, "tap \"提交订单\"");
     const auto bookings = requestsOn(booked, "/v20/postBook.php");
     ASSERT_EQ(bookings.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(bookings[0], " -> no answer [answer lost]")) << bookings[0];
     EXPECT_TRUE(contains(booked, "screen: OrderFormViewController")) << run.out;
+    EXPECT_TRUE(contains(booked, "alert: 提示 / 订单可能已提交，请在我的订单中查看或留意确认短信 [确定]"))
+        << run.out;
+    for (const std::string& line : booked)
+        EXPECT_EQ(line.find("网络连接失败"), std::string::npos) << line;
+    const auto secondTap = stepOf(run.out, "tap \"提交订单\"", 2);
+    EXPECT_TRUE(requestsOn(secondTap, "/v20/postBook.php").empty()) << run.out;
+    EXPECT_TRUE(contains(secondTap, "alert: 提示 / 订单可能已提交，是否再次预订？ [取消] [再次预订]"))
+        << run.out;
+    const auto kept = stepOf(run.out, "press \"取消\"", 2);
+    EXPECT_TRUE(requestsOn(kept, "/v20/postBook.php").empty()) << run.out;
+    EXPECT_TRUE(contains(kept, "screen: OrderFormViewController")) << run.out;
     EXPECT_TRUE(
-        contains(booked, "alert: / 网络连接失败，您可以通过拨打400-000-0000进行预订，同样有奖金哦 [确定]"))
+        contains(stepOf(run.out, "back", 4),
+                 "alert: 温馨提示 / " +
+                     std::string("您的订单可能已提交,请在我的订单中查看,是否确定离开当前页? [取消] [离开]")))
         << run.out;
     const auto orders = stepOf(run.out, "tap \"酒店订单\"");
     EXPECT_EQ(requestsOn(orders, "/v20/userOrderList.php").size(), 1u) << run.out;
     EXPECT_TRUE(contains(orders,
                          "rows: 待确认 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
+                         "返现： ￥5"))
+        << run.out;
+
+    // The cancel whose answer is lost: sent once, no network alert, the order read again and shown
+    // cancelled without its cancel button; back on the list, the row says 已取消.
+    const auto cancel = stepOf(run.out, "tap \"取消订单\"");
+    const auto cancels = requestsOn(cancel, "/v20/CancelOrder.php");
+    ASSERT_EQ(cancels.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(cancels[0], " -> no answer [answer lost]")) << cancels[0];
+    EXPECT_EQ(requestsOn(cancel, "/v20/getOrderinfoById.php").size(), 1u) << run.out;
+    for (const std::string& line : cancel) {
+        EXPECT_EQ(line.rfind("alert:", 0), std::string::npos) << line;
+        if (line.rfind("texts: ", 0) == 0) {
+            EXPECT_NE(line.find("| 已取消 |"), std::string::npos) << line;
+            EXPECT_EQ(line.find("取消订单"), std::string::npos) << line;
+        }
+    }
+    const auto listed = stepOf(run.out, "back", 7);
+    EXPECT_TRUE(contains(listed, "screen: HotelOrderHistoryViewController")) << run.out;
+    EXPECT_TRUE(contains(listed,
+                         "rows: 已取消 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
                          "返现： ￥5"))
         << run.out;
 

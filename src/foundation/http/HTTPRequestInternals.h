@@ -81,6 +81,13 @@ inline core::Error makeError(std::int64_t code, const std::string& description) 
     return HTTPRequestError::make(code, description);
 }
 
+// `error` with what `stream` (the request's, read before it closes) knows
+// of the delivery; none known without a stream.
+inline core::Error withDeliveryOf(const net::HttpReadStream* stream, core::Error error) {
+    return HTTPRequestError::withDelivery(std::move(error), stream && stream->requestSentWhole(),
+                                          stream && stream->responseStarted());
+}
+
 inline std::string demangledName(const std::type_info& type) {
     int status = 0;
     char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);

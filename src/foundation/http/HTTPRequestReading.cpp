@@ -177,9 +177,12 @@ void HTTPRequest::readContentLength(HTTPRequest& target) {
         core::Error underlying = net::StreamError::make(net::StreamErrorKind::ConnectionFailure,
                                                         "Content-Length is not a number: " + *text,
                                                         net::StreamError::kCannotParseResponseCode);
+        // A reply came, so the service had the request: read before the stream goes.
+        core::Error failure = withDeliveryOf(
+            m_readStream.get(), HTTPRequestError::make(HTTPRequestError::kConnectionFailure,
+                                                       "A connection failure occurred", underlying));
         cancelLoad();
-        failWithError(HTTPRequestError::make(HTTPRequestError::kConnectionFailure,
-                                             "A connection failure occurred", underlying));
+        failWithError(failure);
         return;
     }
     // A gzip body of an empty reply is 20 bytes: the HEAD request cannot
@@ -598,8 +601,12 @@ void HTTPRequest::handleStreamError() {
         description +=
             ": SSL problem (Possible causes may include a bad/expired/self-signed certificate, clock set "
             "to wrong date)";
+    // What the stream knows of the delivery goes with it when it closes.
+    core::Error failure =
+        withDeliveryOf(m_readStream.get(),
+                       HTTPRequestError::make(HTTPRequestError::kConnectionFailure, description, underlying));
     cancelLoad();
-    failWithError(HTTPRequestError::make(HTTPRequestError::kConnectionFailure, description, underlying));
+    failWithError(failure);
     checkRequestStatus();
 }
 

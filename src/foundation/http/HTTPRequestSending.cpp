@@ -327,7 +327,8 @@ void HTTPRequest::checkRequestStatus() {
             retryAfterTimeOut(lock);
             return;
         }
-        failWithError(requestTimedOutError());
+        // failWithError closes the stream: what it knows of the delivery is read first.
+        failWithError(withDeliveryOf(m_readStream.get(), requestTimedOutError()));
         cancelLoad();
         m_complete = true;
         return;

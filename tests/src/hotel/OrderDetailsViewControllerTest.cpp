@@ -281,6 +281,10 @@ TEST_F(OrderDetailsTest, CancelSendsTheKeyAndUpdatesTheLocalOrder) {
     local.orderstatus = "已确认";
     ASSERT_TRUE(DataFactory::shardDataFactory()->insertToDB(local, DataFactory::kHotelOrder));
     openStoredOrder(kConfirmedOrder);
+    std::vector<std::string> told; // what the screen it came from hears
+    detail->setOrderStateRead([&told](const Value& record) {
+        told.push_back(record["orderid"].stringValue() + "|" + record["orderstatus"].stringValue());
+    });
     ASSERT_TRUE(cancelShown());
     ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
     ASSERT_TRUE(server.waitForRequests(kCancelPath, 1, 10));
@@ -305,41 +309,46 @@ TEST_F(OrderDetailsTest, CancelSendsTheKeyAndUpdatesTheLocalOrder) {
     const std::string stateRow = ui::test::rowTexts(*detail->tableView(), 0)[0];
     EXPECT_NE(stateRow.find("已取消"), std::string::npos) << stateRow;
     EXPECT_EQ(stateRow.find("已确认"), std::string::npos) << stateRow;
+    EXPECT_EQ(told, std::vector<std::string>{std::string(kConfirmedOrder) + "|已取消"});
 }
 
 // The cancel goes out on the connection the order's detail kept alive; the
 // service cancels and the answer is lost on the way back. The cancel is sent
-// once (a second one would answer that the order cannot be cancelled), the
-// network alert shows, and the detail read again says cancelled, with no
-// cancel button.
-TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsSentOnceAndTheDetailReadAgainSaysCancelled) {
+// once (a second one would answer that the order cannot be cancelled), no
+// alert says the connection failed, and the same detail reads the order
+// again: it says cancelled, with no cancel button, and tells the screen it
+// came from.
+TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsSentOnceAndTheDetailReadsTheOrderAgain) {
     openStoredOrder(kConfirmedOrder);
+    std::vector<std::string> told;
+    detail->setOrderStateRead([&told](const Value& record) {
+        told.push_back(record["orderid"].stringValue() + "|" + record["orderstatus"].stringValue());
+    });
     ASSERT_TRUE(cancelShown());
+    const std::size_t readsBefore = server.requestCount(kInfoPath);
     server.loseReply(kCancelPath, 1);
     ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
-    ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+    ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kInfoPath) > readsBefore; }, 10));
     waitForQuiet();
 
     const auto cancels = server.requests(kCancelPath);
     ASSERT_EQ(cancels.size(), 1u) << "the cancel is never sent a second time";
     EXPECT_EQ(cancels[0].scriptMarks, std::vector<std::string>{"answer lost"});
     const auto infos = server.requests(kInfoPath);
-    ASSERT_FALSE(infos.empty());
-    EXPECT_EQ(cancels[0].clientPort, infos.back().clientPort) << "on the connection the detail kept alive";
-    auto open = ui::test::alerts();
-    ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open[0].message.rfind(ServiceBase::kConnectionFailedMessageStart, 0), 0u) << open[0].message;
-    ui::Popup::resetForTesting();
+    ASSERT_EQ(infos.size(), readsBefore + 1) << "the order is read again once";
+    EXPECT_EQ(cancels[0].clientPort, infos[readsBefore - 1].clientPort)
+        << "on the connection the detail kept alive";
+    EXPECT_EQ(infos.back().query.value("orderid"), kConfirmedOrder);
+    EXPECT_TRUE(ui::test::alerts().empty());
     server.withState([](booking::ServiceState& state) {
         EXPECT_EQ(state.order(kConfirmedOrder)->status, booking::kOrderCancelled);
         return 0;
     });
-
-    openById(kConfirmedOrder);
     EXPECT_FALSE(cancelShown());
     EXPECT_FALSE(screenShows(OrderDetailsViewController::kCancelTitle));
     const std::string stateRow = ui::test::rowTexts(*detail->tableView(), 0)[0];
     EXPECT_NE(stateRow.find("已取消"), std::string::npos) << stateRow;
+    EXPECT_EQ(told, std::vector<std::string>{std::string(kConfirmedOrder) + "|已取消"});
 }
 
 TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {

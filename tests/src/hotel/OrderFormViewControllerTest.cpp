@@ -1,13 +1,17 @@
+#include "OrderTestSupport.h"
 #include "src/shell/ShellTestSupport.h"
 
 #include "booking/LoggedRequest.h"
 #include "contacts/AddressBook.h"
 #include "core/RunLoop.h"
+#include "core/Settings.h"
 #include "hotel/ArrivalTimeView.h"
 #include "hotel/HelpPopView.h"
 #include "hotel/OrderFormViewController.h"
 #include "hotel/OrderViewController.h"
 #include "hotel/RoomNumberView.h"
+#include "hotel/UncertainBooking.h"
+#include "service/Constants.h"
 #include "service/HotelDetailService.h"
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
@@ -19,6 +23,7 @@
 #include "shell/MyPriceView.h"
 #include "shell/MyWindow.h"
 #include "shell/PlaceholderScreen.h"
+#include "support/TestSockets.h"
 #include "ui/Keyboard.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/Popup.h"
@@ -33,6 +38,7 @@
 #include "uitest/ViewTree.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -418,32 +424,144 @@ TEST_F(OrderFormTest, TheSubmissionSendsTheFormInTheServicesOrder) {
     }
 }
 
-// The service makes the order and the answer is lost on the way back (the
-// connection closes with no byte of it): the booking goes out once, the form
-// stays with the network alert, and the member's order list read again holds
-// the one new order.
-TEST_F(OrderFormTest, ABookingWhoseAnswerIsLostIsSentOnceAndMakesOneOrder) {
+// A booking whose outcome the form cannot know: the service made the order
+// and the answer was lost on the way back (the connection closed after the
+// request went out whole), or the service said yes without naming the order.
+// The booking goes out once; the form says the order may exist, shows no
+// result screen and keeps nothing; the next tap on 提交订单 first asks, and
+// only 再次预订 books again. Leaving no longer says nothing was submitted.
+TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAgain) {
+    struct Case {
+        std::string name;
+        std::function<void()> script;
+        const char* answer; // to the question before the second booking
+        std::size_t bookingsSent;
+        long long ordersMade;
+        const char* mark;
+    };
+    const std::vector<Case> cases = {
+        {"answer lost, the user keeps the first order", [&] { server.loseReply("/v20/postBook.php", 1); },
+         "取消", 1, 1, "answer lost"},
+        {"answer lost, the user books again", [&] { server.loseReply("/v20/postBook.php", 1); },
+         UncertainBooking::kBookAgainTitle, 2, 2, "answer lost"},
+        {"yes without an order",
+         [&] { server.replaceReply("/v20/postBook.php", R"({"isok":1,"msg":"预订成功","result":{}})", 1); },
+         "取消", 1, 0, "scripted reply"},
+        {"yes with a blank order number",
+         [&] {
+             server.replaceReply("/v20/postBook.php",
+                                 R"({"isok":1,"msg":"预订成功","result":{"order_id":"  ","z_price":"868"}})",
+                                 1);
+         },
+         "取消", 1, 0, "scripted reply"},
+    };
     signIn();
-    const long long ordersBefore = memberOrderCount();
-    server.clearRequests();
-    server.loseReply("/v20/postBook.php", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long ordersBefore = memberOrderCount();
+        server.clearRequests();
+        c.script();
+        auto form = openForm(kPlainPlan);
+        fillIn(*form, "张三", kPassingMobile);
+        ASSERT_TRUE(ui::test::tapText("提交订单"));
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        idle();
+        auto alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, UncertainBooking::kMayHaveBookedMessage);
+        EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"确定"});
+        EXPECT_EQ(stack->topViewController(), form) << "no result screen for a booking not known";
+        EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+        EXPECT_EQ(OrderScreenTest::storedOrders(), "") << "nothing kept of an order the client cannot name";
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        idle();
+
+        // The second tap asks first.
+        ASSERT_TRUE(ui::test::tapText("提交订单"));
+        idle();
+        alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, UncertainBooking::kBookAgainQuestion);
+        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"取消", UncertainBooking::kBookAgainTitle}));
+        EXPECT_EQ(bookings().size(), 1u) << "nothing sent before the answer";
+        ASSERT_TRUE(ui::test::pressAlertButton(c.answer));
+        ASSERT_TRUE(support::spinMainUntil([&] { return bookings().size() == c.bookingsSent; }, 10));
+        idle();
+
+        const auto sent = bookings();
+        ASSERT_EQ(sent.size(), c.bookingsSent);
+        EXPECT_EQ(sent[0].scriptMarks, std::vector<std::string>{c.mark});
+        if (c.bookingsSent == 2) {
+            auto result = top();
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->className(), "OrderViewController") << "the second booking was answered";
+            stack->popViewControllerAnimated(false);
+            idle();
+        } else {
+            EXPECT_EQ(stack->topViewController(), form);
+            EXPECT_TRUE(ui::test::alerts().empty());
+            // Leaving says what is known.
+            form->navLeftItemClicked();
+            alerts = ui::test::alerts();
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0].message, UncertainBooking::kLeaveMessage);
+        }
+        ui::Popup::resetForTesting();
+        EXPECT_EQ(memberOrderCount(), ordersBefore + c.ordersMade);
+        stack->popToRootViewControllerAnimated(false);
+        idle();
+    }
+}
+
+// A booking the service had whole and did not answer in time: the form says
+// the order may exist, and no second alert says the network timed out.
+TEST_F(OrderFormTest, ABookingThatTimesOutAfterSendingSaysOnlyThatTheOrderMayExist) {
+    server.holdReplies("/v20/postBook.php");
     auto form = openForm(kPlainPlan);
     fillIn(*form, "张三", kPassingMobile);
-    form->orderButtonClicked();
-    ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+    ASSERT_TRUE(ui::test::tapText("提交订单"));
+    ASSERT_TRUE(server.waitForRequests("/v20/postBook.php", 1, 10));
+    support::spinMainFor(0.2);
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            clock.advance(1); // the engine's time-out runs on the app's clock
+            return !ui::test::alerts().empty();
+        },
+        10));
     idle();
-
-    const auto sent = bookings();
-    ASSERT_EQ(sent.size(), 1u) << "the booking is never sent a second time";
-    EXPECT_EQ(sent[0].scriptMarks, std::vector<std::string>{"answer lost"});
     const auto alerts = ui::test::alerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message.rfind(ServiceBase::kConnectionFailedMessageStart, 0), 0u)
-        << alerts[0].message;
-    EXPECT_EQ(stack->topViewController(), form) << "no result screen for a booking not answered";
-    EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
-    ui::Popup::resetForTesting();
-    EXPECT_EQ(memberOrderCount(), ordersBefore + 1);
+    EXPECT_EQ(alerts[0].message, UncertainBooking::kMayHaveBookedMessage);
+    EXPECT_EQ(stack->topViewController(), form);
+    server.releaseReplies("/v20/postBook.php");
+}
+
+// A booking refused before it left (nothing listens on the service's port):
+// the service cannot have acted on it, so the network alert shows, as for
+// any failed call, and the form stays armed: the next tap books at once.
+TEST_F(OrderFormTest, ABookingThatNeverReachedTheServiceLeavesTheFormArmed) {
+    core::Settings::setOverride(
+        Constants::kAPIHostKey,
+        Value("http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort())));
+    auto form = openForm(kPlainPlan);
+    fillIn(*form, "张三", kPassingMobile);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ASSERT_TRUE(ui::test::tapText("提交订单"));
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        idle();
+        const auto alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message.rfind(ServiceBase::kConnectionFailedMessageStart, 0), 0u)
+            << alerts[0].message;
+        EXPECT_EQ(stack->topViewController(), form);
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        idle();
+    }
+    form->navLeftItemClicked();
+    const auto alerts = ui::test::alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "您的订单尚未提交,是否确定离开当前页?");
 }
 
 TEST_F(OrderFormTest, MissingInputsAlertAndSendNothing) {

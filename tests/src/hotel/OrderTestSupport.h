@@ -79,12 +79,15 @@ protected:
         return false;
     }
 
-    // The local order table, one "orderId|orderstatus" line per row, read by sqlite3.
+public:
+    // The local order table, one "orderId|orderstatus" line per row, read by
+    // sqlite3 (the booking form's tests read it too).
     static std::string storedOrders() {
         return support::runCommand("sqlite3 '" + DataFactory::databasePath() +
                                    "' 'select orderId, orderstatus from HotelOrder order by rowid'");
     }
 
+protected:
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<AppNavigationController> stack;
 };

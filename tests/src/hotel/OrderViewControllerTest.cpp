@@ -111,12 +111,10 @@ TEST_F(OrderViewTest, AFieldTheReplyLeftOutShowsAsNothing) {
         const char* stillShown;
     };
     const Case cases[] = {
-        {"no order id",
-         R"({"isok":1,"msg":"预订成功","result":{"hotelname":"曦湾度假","orderstatus":"待确认","z_price":"602"}})",
-         "曦湾度假"},
-        {"nothing but an empty result", R"({"isok":1,"msg":"预订成功","result":{}})", "订单金额:"},
+        {"only the order id", R"({"isok":1,"msg":"预订成功","result":{"order_id":"13050100001"}})",
+         "订单金额:"},
         {"null fields",
-         R"({"isok":1,"result":{"order_id":null,"hotelname":null,"xinghao":null,"z_price":null}})",
+         R"({"isok":1,"result":{"order_id":"13050100002","hotelname":null,"xinghao":null,"z_price":null}})",
          "订单ID:"},
     };
     buildStack(3);
@@ -130,6 +128,28 @@ TEST_F(OrderViewTest, AFieldTheReplyLeftOutShowsAsNothing) {
         stack->popViewControllerAnimated(false);
         idle();
     }
+}
+
+// A yes that names no order: the order probably exists, but the client can
+// neither show it nor keep it. The service hands no order on and says the
+// outcome is unknown (the booking forms then say the order may exist).
+TEST_F(OrderViewTest, AYesWithoutAnOrderNumberIsNoOrder) {
+    const char* const replies[] = {
+        R"({"isok":1,"msg":"预订成功","result":{"hotelname":"曦湾度假","orderstatus":"待确认","z_price":"602"}})",
+        R"({"isok":1,"msg":"预订成功","result":{}})",
+        R"({"isok":1,"msg":"预订成功"})",
+        R"({"isok":1,"result":{"order_id":null,"hotelname":"曦湾度假"}})",
+        R"({"isok":1,"result":{"order_id":"","hotelname":"曦湾度假"}})",
+        R"({"isok":1,"result":{"order_id":" \t ","hotelname":"曦湾度假"}})",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        EXPECT_TRUE(submit(reply)->empty());
+        EXPECT_TRUE(service->bookingOutcomeUnknown());
+    }
+    EXPECT_FALSE(submit(success("13050100003", "0"))->empty());
+    EXPECT_FALSE(service->bookingOutcomeUnknown());
+    EXPECT_EQ(storedOrders(), "");
 }
 
 TEST_F(OrderViewTest, ARefusalShowsTheReasonAndStoresNothing) {

@@ -108,8 +108,10 @@ TEST_F(CrashRecordReportTest, ARecordTheServiceDidNotAcceptStaysForTheNextStart)
              server.replaceReply(kCrashPath, booking::ScriptedReply{500, "oops", "text/html", {}}, 1);
          },
          false},
-        // Every try: the engine may try a dropped kept-alive connection once more.
-        {"connection dropped", [&] { server.dropConnection(kCrashPath); }, true},
+        // Every try: the engine may try a dropped kept-alive connection once more. The
+        // connection closed after the whole record went out: the service may have it, so
+        // no alert says the connection failed; the record stays and goes again.
+        {"connection dropped", [&] { server.dropConnection(kCrashPath); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,7 +123,8 @@ TEST_F(CrashRecordReportTest, ARecordTheServiceDidNotAcceptStaysForTheNextStart)
         support::spinMainFor(0.05);
         EXPECT_NE(report->siftService()->errorFeedbackAccepted(), true);
         EXPECT_EQ(stored(), record());
-        EXPECT_EQ(!ui::test::alerts().empty(), c.alert) << "a lost connection shows the network alert";
+        EXPECT_EQ(!ui::test::alerts().empty(), c.alert)
+            << "only a refused connection shows the network alert";
         while (ui::test::pressAlertButton("确定")) {
         }
     }

@@ -90,6 +90,91 @@ TEST_F(ServiceFailureTest, AConnectionFailureIsReportedAndAlertedByHandle) {
     }
 }
 
+// Whether the service may have acted on a failed call: a connection refused
+// before the request left cannot have reached it; a request the service had
+// whole, whose answer never came back, may have. The screen hears which. The
+// service's hotline alert (which says the connection failed and invites a
+// booking by telephone) is not shown for a change the service may have made;
+// a call that only reads keeps it.
+TEST_F(ServiceFailureTest, ACallTheServiceHadWholeFailsAsAnUnknownOutcome) {
+    class OutcomeDelegate final : public ServiceFailedDelegate {
+    public:
+        explicit OutcomeDelegate(std::weak_ptr<ServiceBase> service)
+            : m_service(std::move(service)) {}
+        void serviceFailed(int) override {
+            if (auto service = m_service.lock())
+                unknown.push_back(service->failureOutcomeUnknown());
+        }
+        std::vector<bool> unknown;
+
+    private:
+        std::weak_ptr<ServiceBase> m_service;
+    };
+    struct Case {
+        std::string name;
+        bool refused;
+        bool changesState;
+        bool screenTells;
+        bool unknown;
+        std::vector<std::string> alerts;
+    };
+    const std::vector<Case> cases = {
+        {"a change refused before sending", true, true, false, false, {kHotline}},
+        {"a change refused, the screen tells unknown outcomes", true, true, true, false, {kHotline}},
+        {"a change whose answer is lost", false, true, false, true, {}},
+        {"a change whose answer is lost, the screen tells", false, true, true, true, {}},
+        {"a read whose answer is lost", false, false, false, true, {kHotline}},
+        {"a read whose answer is lost, the screen tells", false, false, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearScripts();
+        ui::Popup::resetForTesting();
+        core::Settings::setOverride(
+            Constants::kAPIHostKey,
+            Value(c.refused ? "http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort())
+                            : server.baseAddress()));
+        server.loseReply(kFailurePassPath, 1);
+        auto service = std::make_shared<ProbeService>(ServiceBase::kMyLirvoServiceHandle);
+        auto delegate = std::make_shared<OutcomeDelegate>(service);
+        service->setDelegate(delegate);
+        service->setScreenTellsUnknownOutcomes(c.screenTells);
+        service->setCallState(2);
+        service->PostInitCommonParamsWithURL(kFailurePassPath);
+        if (c.changesState)
+            service->markChangesServiceState();
+        service->postaddParam("orderid", "1");
+        service->sendPost();
+        ASSERT_TRUE(waitUntilCleared(*service));
+        EXPECT_EQ(delegate->unknown, std::vector<bool>{c.unknown});
+        EXPECT_FALSE(service->failureOutcomeUnknown()) << "known only while the failure is told";
+        EXPECT_EQ(alertMessages(), c.alerts);
+    }
+}
+
+// A time-out after the request went out whole keeps its alert, unless the
+// screen says itself what is known.
+TEST_F(ServiceFailureTest, ATimeOutAfterSendingAlertsUnlessTheScreenTellsUnknownOutcomes) {
+    support::ManualClock clock;
+    for (bool screenTells : {false, true}) {
+        SCOPED_TRACE(screenTells ? "the screen tells" : "the service tells");
+        ui::Popup::resetForTesting();
+        server.holdReplies(kPicturesPath);
+        auto service = serviceWith(ServiceBase::kMyLirvoServiceHandle, Listener::Full);
+        service->setScreenTellsUnknownOutcomes(screenTells);
+        const std::size_t before = server.requestCount(kPicturesPath);
+        service->get(1, kPicturesPath, {{"hid", "1001"}});
+        ASSERT_TRUE(server.waitForRequests(kPicturesPath, before + 1, 5));
+        ASSERT_TRUE(waitFor([&] { return service->request()->readStreamIsScheduled(); }));
+        support::spinMainFor(0.05);
+        clock.advance(10.5);
+        ASSERT_TRUE(waitUntilCleared(*service));
+        EXPECT_EQ(alertMessages(),
+                  screenTells ? std::vector<std::string>{} : std::vector<std::string>{"网络连接超时"});
+        server.releaseReplies(kPicturesPath);
+    }
+}
+
 TEST_F(ServiceFailureTest, ATimeOutShowsItsAlertExceptForTheSearchService) {
     support::ManualClock clock;
     server.holdReplies(kPicturesPath);

@@ -31,6 +31,7 @@ public:
     using ServiceBase::InitCommonParamsWithURL;
     using ServiceBase::InitCommonParamsWithURL3W;
     using ServiceBase::InitCommonParamsWithURLNew;
+    using ServiceBase::markChangesServiceState;
     using ServiceBase::postaddParam;
     using ServiceBase::postImageaddParam;
     using ServiceBase::PostInitCommonParamsWithURL;

@@ -292,6 +292,39 @@ TEST_F(CustomerPickerTest, SignedInARefusedDeleteBringsTheGuestBack) {
     EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
 }
 
+// A guest change the service made whose answer is lost on the way back: no
+// alert says the connection failed, and the guests are read again, so the
+// picker shows what the service holds before the user could try again.
+TEST_F(CustomerPickerTest, SignedInAChangeWhoseAnswerIsLostReadsTheGuestsAgain) {
+    signIn();
+    {
+        SCOPED_TRACE("add");
+        auto picker = openPicker();
+        server.loseReply(kAddGuestPath, 1);
+        fill(*picker->customerLabel(), "张伟");
+        ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(sent(kAddGuestPath).size(), 1u);
+        EXPECT_TRUE(alertMessages().empty());
+        EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳", "张伟"}));
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+    {
+        SCOPED_TRACE("delete");
+        server.clearRequests();
+        auto picker = openPicker();
+        server.loseReply(kDeleteGuestPath, 1);
+        ASSERT_TRUE(ui::test::tap(picker->cellForRow(1)->deleteButton()));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(sent(kDeleteGuestPath).size(), 1u);
+        EXPECT_TRUE(alertMessages().empty());
+        EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"王芳", "张伟"}));
+    }
+}
+
 TEST_F(CustomerPickerTest, LeavingWhileTheListIsHeldTouchesNothingLater) {
     signIn();
     server.holdReplies(kGuestListPath);

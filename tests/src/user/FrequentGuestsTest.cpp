@@ -130,31 +130,49 @@ TEST_F(FrequentGuestsTest, AddingChecksTheMobileFirstThenSendsBoth) {
 }
 
 // The service adds the guest and the answer is lost on the way back: the
-// request goes out once (a second one would answer "常用入住人已存在"), the
-// network alert shows, and the guests read again hold the one new guest.
-TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndAddsOneGuest) {
+// request goes out once, no alert says the connection failed, and the form
+// goes back to the list, which reads the guests again before the user could
+// add a second time (that would answer "常用入住人已存在"): the new guest
+// shows once.
+TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain) {
     auto list = openList();
     auto form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
     server.loseReply(kAddGuestPath, 1);
     fill(form->textField0(), "13800138000");
     fill(form->textField1(), "张伟");
     ASSERT_TRUE(tapAction(*form, "submit"));
-    ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+    ASSERT_TRUE(server.waitForRequests(kAddGuestPath, 1, 10));
+    // The form goes back once the add has failed (the slide back runs on the app's clock);
+    // the list reads the guests as it appears.
+    ASSERT_TRUE(support::spinMainUntil(
+        [&] {
+            finishSlides();
+            return server.requestCount(kGuestListPath) >= 1;
+        },
+        10));
     settleApp();
 
     const auto added = sent(kAddGuestPath);
     ASSERT_EQ(added.size(), 1u) << "the add is never sent a second time";
     EXPECT_EQ(added[0].scriptMarks, std::vector<std::string>{"answer lost"});
-    const std::vector<std::string> messages = alertMessages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind(ServiceBase::kConnectionFailedMessageStart, 0), 0u) << messages[0];
-    acknowledgeAlerts();
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(top(), list);
+    const std::vector<std::string> rows = guestRows(*list);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "张伟 13800138000"), 1) << rows.size();
+}
 
-    std::vector<std::string> names;
-    const Value guests = serverGuests();
-    for (const Value& guest : guests.items())
-        names.push_back(guest["name"].stringValue());
-    EXPECT_EQ(std::count(names.begin(), names.end(), "张伟"), 1);
+// A delete whose answer is lost after the service deleted the guest: the
+// guests are read again at once, so the row goes before a second delete
+// could answer "常用入住人不存在".
+TEST_F(FrequentGuestsTest, ADeleteWhoseAnswerIsLostReadsTheGuestsAgain) {
+    auto list = openList();
+    server.loseReply(kDeleteGuestPath, 1);
+    ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
+    ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+    settleApp();
+    EXPECT_EQ(sent(kDeleteGuestPath).size(), 1u);
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(guestRows(*list), std::vector<std::string>{"王芳 10098765401"});
 }
 
 TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsksAgain) {

@@ -6,6 +6,9 @@
 #include "uitest/TextInput.h"
 #include "user/HotelOrderCell.h"
 
+#include <any>
+#include <functional>
+
 namespace lirvo::testing {
 namespace {
 
@@ -109,6 +112,39 @@ TEST_F(HotelOrderHistoryViewControllerTest, SignedOutAStoredOrderWhoseTotalIsNoA
     EXPECT_EQ(rowsOf(table()),
               (std::vector<std::string>{"待确认 酒店 入住： 2013-04-10 离店： 2013-04-11 金额：",
                                         "待确认 酒店 入住： 2013-04-10 离店： 2013-04-11 金额："}));
+}
+
+// The detail opened from a row tells the states it reads (a cancel answered,
+// the order read again after a cancel whose answer was lost): back on the
+// list, the row shows the last of them, not the state the page came with.
+TEST_F(HotelOrderHistoryViewControllerTest, ARowShowsTheStateItsDetailLastRead) {
+    openHistory();
+    const std::vector<std::string> before = rowsOf(table());
+    ASSERT_FALSE(before.empty());
+    const std::string orderId = core::textOrEmpty(history->interArrayOn().at(0)["orderid"]);
+    const std::string shownState = core::textOrEmpty(history->interArrayOn().at(0)["orderstatus"]);
+    ASSERT_FALSE(shownState.empty());
+    ASSERT_NE(shownState, "已取消");
+    tapRow(table(), 0);
+    auto detail = topAs<PlaceholderScreen>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->className(), "OrderDetailsViewController");
+    const ScreenValues::Entry* entry = detail->values().find("orderStateRead");
+    ASSERT_NE(entry, nullptr);
+    const auto* told = std::any_cast<std::function<void(const Value&)>>(&entry->object);
+    ASSERT_NE(told, nullptr);
+    (*told)(
+        Value::dictionary({{"orderid", Value(orderId)}, {"orderstatus", "已取消"}, {"status", Value(4)}}));
+    (*told)(Value::dictionary({{"orderid", "another"}, {"orderstatus", "已确认"}}));
+    stack->popViewControllerAnimated(false);
+    settleApp();
+    const std::vector<std::string> after = rowsOf(table());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].rfind("已取消 ", 0), 0u) << after[0];
+    EXPECT_EQ(after[0].substr(after[0].find(' ')), before[0].substr(before[0].find(' ')));
+    for (std::size_t row = 1; row < after.size(); ++row)
+        EXPECT_EQ(after[row], before[row]);
+    EXPECT_EQ(history->interArrayOn().at(0)["status"], Value(4));
 }
 
 TEST_F(HotelOrderHistoryViewControllerTest, ScrollingAsksTheNextPageOfTheCurrentTabUntilItIsPastTheLast) {

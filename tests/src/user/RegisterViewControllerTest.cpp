@@ -69,6 +69,30 @@ TEST_F(RegisterViewControllerTest, ARegistrationShowsTheServiceMessageAndLeavesT
     EXPECT_EQ(MyLirvoObject::sharedMyLirvoObject()->userid(), "");
 }
 
+// The service registers the account and the answer is lost on the way back:
+// no alert says the connection failed (registering again would answer that
+// the number is taken); the alert says the account may exist, and signing
+// in with it would work.
+TEST_F(RegisterViewControllerTest, ARegistrationWhoseAnswerIsLostSaysTheAccountMayExist) {
+    auto screen = pushRegister();
+    fill(screen->textField0(), "10012345677");
+    fill(screen->textField1(), "secret12");
+    fill(screen->textField2(), "secret12");
+    server.loseReply(kRegisterPath, 1);
+    ASSERT_TRUE(tapAction(*screen, "register1")) << ui::test::lastRefusal();
+    ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+    settleApp();
+    EXPECT_EQ(server.requests(kRegisterPath).size(), 1u);
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{RegisterViewController::kMayBeRegisteredMessage});
+    acknowledgeAlerts();
+    EXPECT_EQ(top(), screen);
+
+    server.withState([](booking::ServiceState& state) {
+        EXPECT_NE(state.userByMobile("10012345677"), nullptr) << "the account exists";
+        return 0;
+    });
+}
+
 TEST_F(RegisterViewControllerTest, ARefusedRegistrationKeepsTheForm) {
     auto screen = pushRegister();
     screen->textField0().setText("10012345601"); // a member already
