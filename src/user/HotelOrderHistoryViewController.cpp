@@ -407,11 +407,9 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
         return;
     // The detail tells each state it learns (a cancel answered, the order read
     // again): the row shows it when the user comes back.
-    std::weak_ptr<HotelOrderHistoryViewController> weak = self();
-    const std::function<void(const Value&)> stateRead = [weak](const Value& record) {
-        if (auto alive = weak.lock())
-            alive->showOrderState(record);
-    };
+    const std::function<void(const Value&)> stateRead =
+        controlActions::boundTo(std::weak_ptr<HotelOrderHistoryViewController>(self()))(
+            &HotelOrderHistoryViewController::showOrderState);
     stackMoves::push(*this, ScreenFactory::shared().create(
                                 kOrderDetailScreen,
                                 ScreenValues()

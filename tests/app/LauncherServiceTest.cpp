@@ -289,9 +289,9 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(requestsOn(secondTap, "/v20/postBook.php").empty()) << run.out;
     EXPECT_TRUE(contains(secondTap, "alert: 提示 / 订单可能已提交，是否再次预订？ [取消] [再次预订]"))
         << run.out;
-    const auto kept = stepOf(run.out, "press \"取消\"", 2);
-    EXPECT_TRUE(requestsOn(kept, "/v20/postBook.php").empty()) << run.out;
-    EXPECT_TRUE(contains(kept, "screen: OrderFormViewController")) << run.out;
+    const auto notAgain = stepOf(run.out, "press \"取消\"", 3);
+    EXPECT_TRUE(requestsOn(notAgain, "/v20/postBook.php").empty()) << run.out;
+    EXPECT_TRUE(contains(screenInForce(run.out, notAgain), "screen: OrderFormViewController")) << run.out;
     EXPECT_TRUE(
         contains(stepOf(run.out, "back", 4),
                  "alert: 温馨提示 / " +
