@@ -267,6 +267,31 @@ void PasteboardServer::forget(const Board& board) {
         core::FileSystem::removeItem(folder);
 }
 
+// What Board.plist holds for a board whose items are in the generation's folder.
+core::Value PasteboardServer::recordOf(const Board& board, std::int64_t generation,
+                                       const core::Value& types) {
+    return core::Value::dictionary({
+        {"name", core::Value(board.name)},
+        {"persistent", core::Value(true)},
+        {"general", core::Value(board.general)},
+        {"owner", core::Value(board.owner)},
+        {"sequence", core::Value(static_cast<long long>(board.sequence))},
+        {"generation", core::Value(static_cast<long long>(generation))},
+        {"items", types},
+    });
+}
+
+core::Value PasteboardServer::typesOf(const Board& board) {
+    core::Value types = core::Value::array();
+    for (const PasteboardItem& item : board.items) {
+        core::Value itemTypes = core::Value::array();
+        for (const auto& entry : item)
+            itemTypes.append(core::Value(entry.first));
+        types.append(itemTypes);
+    }
+    return types;
+}
+
 void PasteboardServer::save(Board& board) {
     if (m_folder.empty())
         return;
@@ -297,16 +322,7 @@ void PasteboardServer::save(Board& board) {
         types.append(itemTypes);
     }
     if (written) {
-        core::Value info = core::Value::dictionary({
-            {"name", core::Value(board.name)},
-            {"persistent", core::Value(true)},
-            {"general", core::Value(board.general)},
-            {"owner", core::Value(board.owner)},
-            {"sequence", core::Value(static_cast<long long>(board.sequence))},
-            {"generation", core::Value(static_cast<long long>(generation))},
-            {"items", types},
-        });
-        written = core::PropertyList::writeFile(folder + "/" + kBoardFile, info,
+        written = core::PropertyList::writeFile(folder + "/" + kBoardFile, recordOf(board, generation, types),
                                                 core::PropertyList::Format::Xml, &error);
     }
     if (!written) {
@@ -365,8 +381,16 @@ void PasteboardServer::load() {
             }
             board->items.push_back(withoutRepeatedTypes(std::move(item)));
         }
+        // A record the next save could not write (a control character only
+        // the binary form carries, in the owner, the name or a type) would
+        // have every later change of the board refused: it is as damaged as
+        // one with an item missing.
+        if (whole && !core::PropertyList::isValid(recordOf(*board, board->generation, typesOf(*board)),
+                                                  core::PropertyList::Format::Xml)) {
+            whole = false;
+        }
         if (!whole) {
-            core::Log::line("the kept pasteboard " + board->name + " is damaged and is left out");
+            core::Log::line("the kept pasteboard " + entry + " is damaged and is left out");
             continue;
         }
         // Generations a write never finished are left over; they go now.

@@ -2,6 +2,7 @@
 
 #include "core/Bytes.h"
 #include "core/Error.h"
+#include "core/Value.h"
 
 #include <cstdint>
 #include <map>
@@ -113,6 +114,9 @@ private:
     void save(Board& board);
     void forget(const Board& board);
     void load();
+    // Board.plist's record for the board, its items in the generation's folder.
+    static core::Value recordOf(const Board& board, std::int64_t generation, const core::Value& types);
+    static core::Value typesOf(const Board& board);
     std::string boardFolder(const std::string& name) const;
 
     mutable std::mutex m_lock;

@@ -66,8 +66,9 @@ ImagePtr Image::imageWithData(const core::Bytes& data, double scale, std::int64_
         return nullptr;
     // Decoding in full (not just reading the header) is what tells damaged
     // bytes from a picture; one grey byte a pixel is enough for that. The
-    // decoder may hold 8 bytes a pixel of the budget (and a little for its
-    // tables): a picture that needs more is refused like damaged bytes.
+    // decoder may hold what the most demanding ordinary form needs a pixel of
+    // the budget (and a little for its tables): a picture that needs more is
+    // refused like damaged bytes.
     const std::size_t ceiling =
         static_cast<std::size_t>(maxPixels) * kMaxDecodingBytesPerPixel + PictureDecoder::kAllowanceBytes;
     const PictureDecoder::Outcome decoded = PictureDecoder::decodeWithin(data, ceiling);

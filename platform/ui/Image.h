@@ -44,19 +44,22 @@ public:
     // refused by its header, before anything is decoded.
     static constexpr std::int64_t kMaxPickedPhotoPixels = 3000 * 2000;
     static constexpr std::int64_t kMaxDownloadedPixels = 2048 * 2048;
-    // What decoding a picture may hold at once, per pixel of its budget.
-    static constexpr std::size_t kMaxDecodingBytesPerPixel = 8;
+    // What decoding a picture may hold at once, per pixel of its budget: the
+    // most an ordinary form needs (28 for an interlaced 16-bit RGBA PNG, whose
+    // inflated rows the decoder grows past their first guess; 14 for an
+    // interlaced 8-bit one, 10 for a GIF or a progressive JPEG without
+    // subsampling, 8 for a plain 8-bit RGBA PNG) and an eighth to spare.
+    static constexpr std::size_t kMaxDecodingBytesPerPixel = 32;
     // PNG, JPEG or GIF bytes (told by their signature); nullptr for any other
     // format, for bytes that do not decode, for a picture without area (no
     // width or no height), for pictures larger than kMaxPixelsPerSide either
     // way, and for more pixels in all than `maxPixels`. The bytes are checked
     // by decoding them to one grey byte a pixel and freeing it; the decoder
     // works in buffers of its own (the compressed data, the unfiltered rows,
-    // the pixels at their own depth: 16 to 27 bytes a pixel for a 16-bit
-    // interlaced PNG) and may hold at most kMaxDecodingBytesPerPixel bytes a
-    // pixel of `maxPixels` (32 MiB for 2048 x 2048) and a little for its
-    // tables; a picture that needs more is refused as undecodable. The image
-    // keeps no pixels.
+    // the pixels at their own depth) and may hold at most
+    // kMaxDecodingBytesPerPixel bytes a pixel of `maxPixels` (128 MiB for
+    // 2048 x 2048) and a little for its tables; a picture that needs more is
+    // refused as undecodable. The image keeps no pixels.
     static ImagePtr imageWithData(const core::Bytes& data, double scale = 1,
                                   std::int64_t maxPixels = kMaxPickedPhotoPixels);
     // The width and height in pixels that PNG, JPEG or GIF bytes claim, read

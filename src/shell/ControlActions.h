@@ -15,6 +15,24 @@ template <class First, class... Rest> First&& firstOf(First&& first, Rest&&...) 
     return std::forward<First>(first);
 }
 
+// Runs the member with what it takes of the arguments. A function template of
+// its own, not the body of the callback: every call here depends on Args, so
+// no compiler checks the branches a member does not take before it knows them.
+template <class Screen, class Method, class... Args>
+void callMember(Screen& screen, const Method& method, Args&&... args) {
+    if constexpr (std::is_invocable_v<const Method&, Screen&, Args&&...>) {
+        std::invoke(method, screen, std::forward<Args>(args)...);
+    } else if constexpr (sizeof...(Args) > 0) {
+        if constexpr (std::is_invocable_v<const Method&, Screen&,
+                                          decltype(firstOf(std::forward<Args>(args)...))>)
+            std::invoke(method, screen, firstOf(std::forward<Args>(args)...));
+        else
+            std::invoke(method, screen);
+    } else {
+        std::invoke(method, screen);
+    }
+}
+
 } // namespace detail
 
 // Callbacks held weakly by a screen (or any object owned by a shared_ptr):
@@ -31,17 +49,7 @@ template <class Screen> auto boundTo(std::weak_ptr<Screen> screen) {
             const std::shared_ptr<Screen> alive = screen.lock();
             if (!alive)
                 return;
-            if constexpr (std::is_invocable_v<Method, Screen&, Args&&...>) {
-                std::invoke(method, *alive, std::forward<Args>(args)...);
-            } else if constexpr (sizeof...(Args) > 0) {
-                if constexpr (std::is_invocable_v<Method, Screen&,
-                                                  decltype(detail::firstOf(std::forward<Args>(args)...))>)
-                    std::invoke(method, *alive, detail::firstOf(std::forward<Args>(args)...));
-                else
-                    std::invoke(method, *alive);
-            } else {
-                std::invoke(method, *alive);
-            }
+            detail::callMember(*alive, method, std::forward<Args>(args)...);
         };
     };
 }

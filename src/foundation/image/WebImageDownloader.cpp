@@ -51,6 +51,15 @@ core::Error tooLargeError() {
                             " bytes");
 }
 
+constexpr std::uint64_t kPieceBytes = 64 * 1024;
+
+// Whether the request has already failed for bytes past the picture's limit.
+bool passedTheLimit(const HTTPRequest& request) {
+    std::optional<core::Error> error = request.error();
+    return error && error->domain == HTTPRequestError::kDomain &&
+           error->code == HTTPRequestError::kResponseTooLarge;
+}
+
 } // namespace
 
 std::shared_ptr<WebImageDownloader>
@@ -104,6 +113,7 @@ void WebImageDownloader::start() {
     m_redirectPhase = RedirectPhase::None;
     m_fileSize = 0;
     m_imageData.emplace();
+    dropPieces();
     request->startAsynchronous();
     post(kStartNotification);
 }
@@ -173,16 +183,28 @@ void WebImageDownloader::requestDidReceiveData(HTTPRequest& request, const core:
     if (!isCurrent(request) || m_redirectPhase == RedirectPhase::InRedirectBody || !m_imageData)
         return;
     std::shared_ptr<WebImageDownloader> self = shared_from_this();
-    if (m_imageData->size() + data.size() > kMaxPictureBytes) {
+    // The network thread stops a picture past the limit, and may have done so
+    // while its pieces still wait for this thread: those are not copied at all.
+    if (m_receivedBytes + data.size() > kMaxPictureBytes || passedTheLimit(request)) {
         refuse(tooLargeError());
         return;
     }
-    m_imageData->insert(m_imageData->end(), data.begin(), data.end());
+    // Each piece waiting for this thread is freed as soon as it is copied here,
+    // into pieces of up to 64 KiB made at most once a piece: the picture and
+    // the pieces on their way hold the limit and one piece.
+    if (m_pieces.empty() || m_pieces.back().capacity() - m_pieces.back().size() < data.size()) {
+        core::Bytes piece;
+        piece.reserve(std::max<std::uint64_t>(
+            data.size(), std::min<std::uint64_t>(kPieceBytes, kMaxPictureBytes - m_receivedBytes)));
+        m_pieces.push_back(std::move(piece));
+    }
+    m_pieces.back().insert(m_pieces.back().end(), data.begin(), data.end());
+    m_receivedBytes += data.size();
     // "Content-Length" counts the bytes on the wire: a gzip reply's progress
     // is measured in those, not in the inflated picture's.
     std::uint64_t received = request.isResponseCompressed()
                                  ? std::min<std::uint64_t>(request.totalBytesRead(), m_fileSize)
-                                 : m_imageData->size();
+                                 : m_receivedBytes;
     std::optional<std::string> progress = progressText(received, m_fileSize);
     if (!progress)
         return;
@@ -196,6 +218,17 @@ void WebImageDownloader::requestFinished(HTTPRequest& request) {
     std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
     m_connection.reset();
     post(kStopNotification);
+    // One buffer for the picture, each piece freed as it joins it.
+    if (m_imageData && m_pieces.size() == 1) {
+        m_imageData = std::move(m_pieces.front());
+    } else if (m_imageData) {
+        m_imageData->reserve(m_receivedBytes);
+        for (core::Bytes& piece : m_pieces) {
+            m_imageData->insert(m_imageData->end(), piece.begin(), piece.end());
+            core::Bytes().swap(piece);
+        }
+    }
+    dropPieces();
     std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock();
     if (!delegate)
         return;
@@ -226,6 +259,7 @@ void WebImageDownloader::refuse(const core::Error& error) {
         m_connection->clearDelegatesAndCancel();
     m_connection.reset();
     m_imageData.reset();
+    dropPieces();
     post(kStopNotification);
     if (std::shared_ptr<WebImageDownloaderDelegate> delegate = m_delegate.lock())
         delegate->imageDownloaderDidFailWithError(*this, error);
@@ -245,6 +279,12 @@ void WebImageDownloader::requestFailed(HTTPRequest& request) {
         delegate->imageDownloaderDidFailWithError(*this, error);
     m_connection.reset();
     m_imageData.reset();
+    dropPieces();
+}
+
+void WebImageDownloader::dropPieces() {
+    std::vector<core::Bytes>().swap(m_pieces);
+    m_receivedBytes = 0;
 }
 
 } // namespace lirvo

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lirvo {
 
@@ -103,11 +104,17 @@ private:
     void failWithoutConnection();
     // Stops the request and reports the picture as refused.
     void refuse(const core::Error& error);
+    void dropPieces();
 
     core::Url m_url;
     std::weak_ptr<WebImageDownloaderDelegate> m_delegate; // not owned: the manager
     std::shared_ptr<HTTPRequest> m_connection;            // owned while running
-    std::optional<core::Bytes> m_imageData;
+    std::optional<core::Bytes> m_imageData;               // the whole picture, once it has arrived
+    // The pieces while the picture arrives, each as large as it came: grown
+    // as one buffer, its doubling would hold two or three times the limit
+    // beside the pieces still waiting for this thread.
+    std::vector<core::Bytes> m_pieces;
+    std::uint64_t m_receivedBytes{0};
     core::Value m_userInfo;
     bool m_lowPriority{false};
     std::uint64_t m_fileSize{0}; // bytes

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using core::Bytes;
@@ -282,6 +283,79 @@ TEST_F(PasteboardTest, ADamagedKeptBoardIsLeftOut) {
     EXPECT_EQ(Pasteboard::pasteboardWithName("bad", false), nullptr);
     EXPECT_TRUE(log.contains("the kept pasteboard bad is damaged"));
     EXPECT_TRUE(log.contains("the kept pasteboard junk is damaged"));
+}
+
+// A record holding what only a binary property list carries (a control
+// character in the owner, the name or a type) could never be written back as
+// the XML the folder keeps: it is left out like a damaged one, so the app's
+// next write is kept instead of being refused at every save.
+TEST_F(PasteboardTest, AKeptBoardItCannotWriteBackIsLeftOut) {
+    const std::string general = PasteboardServer::kGeneralPasteboardName;
+    const std::string textType = "public.utf8-plain-text";
+    struct Case {
+        const char* what;
+        std::string board;
+        // Edits the kept record (and its files) in the board's folder.
+        std::function<void(core::Value& info, const std::string& folder)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"owner of the general board", general,
+         [](core::Value& info, const std::string&) { info.set("owner", core::Value("lirvo\x13")); }},
+        {"owner of a named board", "kept",
+         [](core::Value& info, const std::string&) { info.set("owner", core::Value("\x13")); }},
+        {"type of an item", "kept",
+         [&](core::Value& info, const std::string& folder) {
+             core::Value types = core::Value::array();
+             types.append(core::Value("text\x01"));
+             core::Value items = core::Value::array();
+             items.append(types);
+             info.set("items", items);
+             const std::string item = folder + "/" + std::to_string(info["generation"].asInteger()) + "/0/";
+             ASSERT_TRUE(core::FileSystem::moveItem(item + textType, item + "text%01"));
+         }},
+        {"name of a board", "kept",
+         [](core::Value& info, const std::string& folder) {
+             info.set("name", core::Value("kept\x13"));
+             ASSERT_TRUE(core::FileSystem::moveItem(folder, folder + "%13"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir world;
+        ASSERT_TRUE(PasteboardServer::useFolder(world.path()));
+        auto open = [&](bool create) {
+            return c.board == general ? Pasteboard::generalPasteboard()
+                                      : Pasteboard::pasteboardWithName(c.board, create);
+        };
+        auto board = open(true);
+        board->setPersistent(true);
+        board->setString("before");
+
+        // Edited by hand, in the binary form that can carry the character.
+        const std::string folder = world.path() + "/Pasteboards/" + c.board;
+        core::Value info = core::PropertyList::readFile(folder + "/Board.plist");
+        ASSERT_TRUE(info.isDictionary());
+        c.edit(info, folder);
+        const std::string edited = core::FileSystem::exists(folder) ? folder : folder + "%13";
+        ASSERT_TRUE(
+            core::PropertyList::writeFile(edited + "/Board.plist", info, core::PropertyList::Format::Binary));
+
+        core::Log::Capture log;
+        ASSERT_TRUE(PasteboardServer::useFolder(world.path()));
+        EXPECT_TRUE(log.contains("is damaged and is left out"));
+        EXPECT_EQ(PasteboardServer::shared()->snapshot().size(), 0u);
+        auto again = open(true);
+        again->setPersistent(true);
+        EXPECT_FALSE(again->string().has_value());
+
+        // What the app writes now outlives the next restart.
+        again->setString("after");
+        EXPECT_FALSE(log.contains("cannot be kept"));
+        ASSERT_TRUE(PasteboardServer::useFolder(world.path()));
+        auto kept = open(false);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->string(), "after");
+    }
 }
 
 // Two threads use one board: every read sees one whole write (run under the

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace ui;
 
@@ -357,94 +359,172 @@ TEST_F(ImageTest, PicturesClaimingMorePixelsThanTheScreensUseAreRefusedByTheirHe
     }
 }
 
-TEST_F(ImageTest, DecodingHoldsAtMostEightBytesAPixelOfTheBudget) {
-    // python3 writes an interlaced 16-bit RGBA PNG of 2048x2048 (about 32 KB
-    // of zeros): within the downloaded-picture budget by its pixels, but
-    // decoding it asks for over 16 bytes a pixel. Beside it, ordinary
-    // pictures of the same size: 8-bit RGBA and RGB PNGs, and JPEGs.
-    support::TempDir dir;
-    std::ofstream(dir.file("make.py")) << R"py(import struct, sys, zlib
+// Writes the ordinary forms a picture of the budget's size may come in, as
+// the servers' tools write them: PNG plain and interlaced at 8 and 16 bits,
+// a palette PNG, GIF and progressive JPEG (flat grey: every coefficient 0),
+// each file named after its form and size.
+const char* const kPictureFormsScript = R"py(import struct, sys, zlib
 def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-def png(path, w, h, depth, colour, channels, interlaced, row):
+def png(path, w, h, depth, colour, interlaced):
+    size = depth // 8 * {0: 1, 2: 3, 3: 1, 6: 4}[colour]
+    ramp = bytes(range(256)) * (size * w // 256 + 2)
+    def rows(x0, y0, dx, dy):
+        return b"".join(b"\x00" + ramp[y % 256:y % 256 + size * ((w - x0 + dx - 1) // dx)] for y in range(y0, h, dy))
     if interlaced:
         passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
-        size = depth // 8 * channels
-        raw = b"".join(b"\x00" + bytes(size * ((w - x + dx - 1) // dx))
-                       for x, y, dx, dy in passes for _ in range((h - y + dy - 1) // dy) if x < w)
+        raw = b"".join(rows(x, y, dx, dy) for x, y, dx, dy in passes if x < w and y < h)
     else:
-        raw = b"".join(b"\x00" + row(i) for i in range(h))
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour, 0, 0, 1 if interlaced else 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    open(path, "wb").write(data)
+        raw = rows(0, 0, 1, 1)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour, 0, 0, int(interlaced)))
+    if colour == 3:
+        data += chunk(b"PLTE", bytes(range(256)) * 3)
+    open(path, "wb").write(data + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+def gif(path, w, h):
+    # 128 colours in 8-bit codes, a clear code every 120 pixels keeps them at 8 bits.
+    codes = bytearray([128])
+    ramp = bytes(range(128)) * (w // 128 + 2)
+    for y in range(h):
+        row = ramp[y % 128:y % 128 + w]
+        for start in range(0, w, 120):
+            codes += row[start:start + 120]
+            codes.append(128)
+    codes.append(129)
+    blocks = b"".join(bytes([len(codes[i:i + 255])]) + codes[i:i + 255] for i in range(0, len(codes), 255))
+    palette = b"".join(bytes([i * 2, 255 - i * 2, i]) for i in range(128))
+    data = b"GIF89a" + struct.pack("<HHBBB", w, h, 0xf6, 0, 0) + palette
+    open(path, "wb").write(data + b"\x2c" + struct.pack("<HHHHB", 0, 0, w, h, 0) + b"\x07" + blocks + b"\x00\x3b")
+def progressive_jpeg(path, w, h, subsampled):
+    # A scan of the DC values of all components, then a scan of the AC values
+    # of each, as runs of 16384 empty blocks.
+    def segment(marker, body):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(body) + 2) + body
+    def entropy(bits):
+        bits += "1" * (-len(bits) % 8)
+        return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8)).replace(b"\xff", b"\xff\x00")
+    s = 2 if subsampled else 1
+    out = b"\xff\xd8" + segment(0xdb, b"\x00" + b"\x01" * 64)
+    out += segment(0xc2, struct.pack(">BHHB", 8, h, w, 3) + bytes([1, s * 17, 0, 2, 17, 0, 3, 17, 0]))
+    out += segment(0xc4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    out += segment(0xc4, b"\x10" + bytes([1] + [0] * 15) + b"\xe0")
+    dc_bits = ((w + 8 * s - 1) // (8 * s)) * ((h + 8 * s - 1) // (8 * s)) * (s * s + 2)
+    out += segment(0xda, bytes([3, 1, 0, 2, 0, 3, 0, 0, 0, 0])) + bytes(dc_bits // 8) + entropy("0" * (dc_bits % 8))
+    for c in (1, 2, 3):
+        blocks = ((w + 7) // 8) * ((h + 7) // 8) if c == 1 or s == 1 else ((w + 15) // 16) * ((h + 15) // 16)
+        assert blocks % 16384 == 0
+        out += segment(0xda, bytes([1, c, 0, 1, 63, 0])) + entropy("0" * 15 * (blocks // 16384))
+    open(path, "wb").write(out + b"\xff\xd9")
 d = sys.argv[1]
-png(d + "/deep.png", 2048, 2048, 16, 6, 4, True, None)
-png(d + "/rgba.png", 2048, 2048, 8, 6, 4, False, lambda i: (bytes(range(256)) * 33)[i % 256:i % 256 + 2048 * 4])
-png(d + "/rgb.png", 2048, 2048, 8, 2, 3, False, lambda i: (bytes(range(0, 256, 3)) * 73)[i % 85:i % 85 + 2048 * 3])
+for w, h in ((2048, 2048), (2048, 2049)):
+    name = "%s/%%s %dx%d" % (d, w, h)
+    png(name % "rgba8.png", w, h, 8, 6, False)
+    gif(name % "picture.gif", w, h)
+    if h > 2048:
+        continue
+    png(name % "rgba8 interlaced.png", w, h, 8, 6, True)
+    png(name % "rgba16.png", w, h, 16, 6, False)
+    png(name % "rgba16 interlaced.png", w, h, 16, 6, True)
+    png(name % "rgb16 interlaced.png", w, h, 16, 2, True)
+    png(name % "palette interlaced.png", w, h, 8, 3, True)
+    progressive_jpeg(name % "progressive 420.jpg", w, h, True)
+    progressive_jpeg(name % "progressive 444.jpg", w, h, False)
 )py";
+
+// Every ordinary form of a downloaded picture at the budget's 2048 x 2048
+// decodes, and what each needs at most sets the ceiling: measured (the
+// decoder's counted peak, a block moved by realloc counting twice), in bytes
+// a pixel, 8 for a plain 8-bit RGBA PNG, 10 for a GIF or a progressive JPEG
+// without subsampling, 14 for an interlaced 8-bit RGBA PNG, 16 for a 16-bit
+// one and 28 for an interlaced 16-bit RGBA PNG. A picture one row past the
+// budget stays refused by its header.
+TEST_F(ImageTest, EveryOrdinaryFormWithinThePixelBudgetDecodes) {
+    support::TempDir dir;
+    std::ofstream(dir.file("make.py")) << kPictureFormsScript;
     int status = -1;
-    support::runCommand("python3 " + dir.file("make.py") + " " + dir.path(), &status);
-    ASSERT_EQ(status, 0);
-    std::optional<core::Bytes> deep = core::FileSystem::readFile(dir.file("deep.png"));
-    ASSERT_TRUE(deep);
-    EXPECT_EQ(Image::pixelSizeOfData(*deep), std::make_pair(2048, 2048));
+    const std::string out = support::runCommand("python3 " + dir.file("make.py") + " " + dir.path(), &status);
+    ASSERT_EQ(status, 0) << out;
 
     const std::size_t ceiling =
         static_cast<std::size_t>(Image::kMaxDownloadedPixels) * Image::kMaxDecodingBytesPerPixel;
-    EXPECT_EQ(ceiling, 32u << 20);
-    support::HeapPeak::reset();
-    const double started = threadSeconds();
-    ImagePtr refused = Image::imageWithData(*deep, 1, Image::kMaxDownloadedPixels);
-    const double spent = threadSeconds() - started;
-    const std::int64_t growth = support::HeapPeak::growth();
-    EXPECT_EQ(refused, nullptr);
-    const PictureDecoder::Outcome outcome =
-        PictureDecoder::decodeWithin(*deep, ceiling + PictureDecoder::kAllowanceBytes);
-    EXPECT_FALSE(outcome.decoded);
-    EXPECT_TRUE(outcome.overBudget);
-    EXPECT_LE(outcome.peakBytes, ceiling + PictureDecoder::kAllowanceBytes);
-    if (support::HeapPeak::available()) {
-        EXPECT_LE(growth, static_cast<std::int64_t>(ceiling + PictureDecoder::kAllowanceBytes + (64 << 10)));
-    }
-    EXPECT_LT(spent, 0.2);
-    std::printf("[ figures ] %zu-byte interlaced 16-bit PNG of 2048x2048: heap growth %.2f MiB, decoder peak "
-                "%.2f MiB, %.3f s on the main thread\n",
-                deep->size(), static_cast<double>(growth) / (1 << 20),
-                static_cast<double>(outcome.peakBytes) / (1 << 20), spent);
-    // Allowed all it asks for, the same picture needs far more.
-    const PictureDecoder::Outcome unbounded = PictureDecoder::decodeWithin(*deep, SIZE_MAX);
-    EXPECT_TRUE(unbounded.decoded);
-    EXPECT_GT(unbounded.peakBytes, 2 * ceiling);
-    std::printf("[ figures ] the same picture decoded without a ceiling: peak %.2f MiB\n",
-                static_cast<double>(unbounded.peakBytes) / (1 << 20));
-
     std::optional<imaging::Bitmap> bitmap = imaging::Bitmap::filled(2048, 2048, 90, 160, 220, 255);
     ASSERT_TRUE(bitmap);
     struct Case {
-        const char* name;
+        std::string form;
         std::optional<core::Bytes> bytes;
-    } cases[] = {
-        {"8-bit RGBA PNG", core::FileSystem::readFile(dir.file("rgba.png"))},
-        {"8-bit RGB PNG", core::FileSystem::readFile(dir.file("rgb.png"))},
-        {"JPEG", imaging::JpegEncoder::encode(*bitmap, 0.8)},
-        {"JPEG without subsampling", imaging::JpegEncoder::encode(*bitmap, 1.0)},
+        bool decodes;
     };
+    auto file = [&](const std::string& name) { return core::FileSystem::readFile(dir.file(name)); };
+    const std::vector<Case> cases = {
+        {"baseline JPEG 4:2:0", imaging::JpegEncoder::encode(*bitmap, 0.8), true},
+        {"baseline JPEG 4:4:4", imaging::JpegEncoder::encode(*bitmap, 1.0), true},
+        {"progressive JPEG 4:2:0", file("progressive 420.jpg 2048x2048"), true},
+        {"progressive JPEG 4:4:4", file("progressive 444.jpg 2048x2048"), true},
+        {"PNG 8-bit RGBA", file("rgba8.png 2048x2048"), true},
+        {"PNG 8-bit RGBA interlaced", file("rgba8 interlaced.png 2048x2048"), true},
+        {"PNG 16-bit RGBA", file("rgba16.png 2048x2048"), true},
+        {"PNG 16-bit RGBA interlaced", file("rgba16 interlaced.png 2048x2048"), true},
+        {"PNG 16-bit RGB interlaced", file("rgb16 interlaced.png 2048x2048"), true},
+        {"PNG palette interlaced", file("palette interlaced.png 2048x2048"), true},
+        {"GIF", file("picture.gif 2048x2048"), true},
+        {"PNG 8-bit RGBA, one row more", file("rgba8.png 2048x2049"), false},
+        {"GIF, one row more", file("picture.gif 2048x2049"), false},
+    };
+    std::printf("[ figures ] decoding at 2048x2048, ceiling %zu bytes a pixel:\n",
+                Image::kMaxDecodingBytesPerPixel);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.form);
         ASSERT_TRUE(c.bytes);
         ImagePtr image = Image::imageWithData(*c.bytes, 1, Image::kMaxDownloadedPixels);
-        ASSERT_TRUE(image);
+        if (!c.decodes) {
+            EXPECT_EQ(image, nullptr);
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->size(), (Size{2048, 2048}));
-        std::printf("[ figures ] %s of 2048x2048: decoder peak %.2f MiB\n", c.name,
-                    static_cast<double>(PictureDecoder::decodeWithin(*c.bytes, SIZE_MAX).peakBytes) /
-                        (1 << 20));
+        // What it needs, with an eighth to spare, stays under the ceiling.
+        const PictureDecoder::Outcome unbounded = PictureDecoder::decodeWithin(*c.bytes, SIZE_MAX);
+        ASSERT_TRUE(unbounded.decoded);
+        EXPECT_LE(unbounded.peakBytes + unbounded.peakBytes / 8, ceiling);
+        std::printf("[ figures ]   %-28s %8zu bytes: peak %6.2f MiB, %5.2f bytes a pixel\n", c.form.c_str(),
+                    c.bytes->size(), static_cast<double>(unbounded.peakBytes) / (1 << 20),
+                    static_cast<double>(unbounded.peakBytes) / Image::kMaxDownloadedPixels);
     }
-    // A JPEG's header tells nothing of what it needs: held to a fifth of
-    // that, its counted allocations stop the decoding where they pass it.
-    const PictureDecoder::Outcome held = PictureDecoder::decodeWithin(*cases[2].bytes, 2u << 20);
-    EXPECT_FALSE(held.decoded);
-    EXPECT_TRUE(held.overBudget);
-    EXPECT_LE(held.peakBytes, 2u << 20);
+}
+
+TEST_F(ImageTest, ADecoderHeldBelowWhatAPictureNeedsStopsAtItsCeiling) {
+    support::TempDir dir;
+    std::ofstream(dir.file("make.py")) << kPictureFormsScript;
+    int status = -1;
+    support::runCommand("python3 " + dir.file("make.py") + " " + dir.path(), &status);
+    ASSERT_EQ(status, 0);
+    std::optional<core::Bytes> deep = core::FileSystem::readFile(dir.file("rgba16 interlaced.png 2048x2048"));
+    ASSERT_TRUE(deep);
+    // Held to 8 bytes a pixel, a PNG whose header tells it needs more is
+    // refused before anything is decoded, within the ceiling.
+    const std::size_t eight = std::size_t{2048} * 2048 * 8 + PictureDecoder::kAllowanceBytes;
+    support::HeapPeak::reset();
+    const PictureDecoder::Outcome outcome = PictureDecoder::decodeWithin(*deep, eight);
+    const std::int64_t growth = support::HeapPeak::growth();
+    EXPECT_FALSE(outcome.decoded);
+    EXPECT_TRUE(outcome.overBudget);
+    EXPECT_LE(outcome.peakBytes, eight);
+    if (support::HeapPeak::available()) {
+        EXPECT_LE(growth, static_cast<std::int64_t>(eight + (64 << 10)));
+    }
+    // A GIF's or a JPEG's header tells nothing of what it needs: held to a
+    // fraction of that, their counted allocations stop the decoding where
+    // they pass it.
+    std::optional<imaging::Bitmap> bitmap = imaging::Bitmap::filled(2048, 2048, 90, 160, 220, 255);
+    ASSERT_TRUE(bitmap);
+    for (const std::optional<core::Bytes>& bytes :
+         {imaging::JpegEncoder::encode(*bitmap, 0.8),
+          core::FileSystem::readFile(dir.file("picture.gif 2048x2048"))}) {
+        ASSERT_TRUE(bytes);
+        const PictureDecoder::Outcome held = PictureDecoder::decodeWithin(*bytes, 2u << 20);
+        EXPECT_FALSE(held.decoded);
+        EXPECT_TRUE(held.overBudget);
+        EXPECT_LE(held.peakBytes, 2u << 20);
+    }
 }
 
 } // namespace

@@ -270,9 +270,11 @@ TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNe
             return reply;
         });
     }
-    // The heap's growth while the main thread is busy (runs nothing) until
-    // the network thread is done with the request (or ten seconds pass).
-    auto growthWhileBusy = [&](const std::string& path) -> std::int64_t {
+    // The heap's growth from the start of the download until the main thread
+    // has taken every piece and told the owner. While `busy`, the main thread
+    // runs nothing until the network thread is done with the request (or ten
+    // seconds pass), so the whole picture waits in the queue first.
+    auto growthOf = [&](const std::string& path, bool busy) -> std::int64_t {
         owner->outcomes = 0;
         auto downloader = download(server.url(path));
         if (!support::spinMainUntil([&] { return downloader->connection() != nullptr; }, 5))
@@ -280,39 +282,51 @@ TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNe
         std::shared_ptr<HTTPRequest> request = downloader->connection();
         support::HeapPeak::reset();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!request->isFinished() && std::chrono::steady_clock::now() < until)
+        while (busy && !request->isFinished() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const std::int64_t growth = support::HeapPeak::growth();
-        EXPECT_TRUE(request->isFinished()) << path;
+        EXPECT_TRUE(request->isFinished() || !busy) << path;
         EXPECT_TRUE(waitForOutcome()) << path;
-        return growth;
+        return support::HeapPeak::growth();
     };
     // What the request itself costs (its read buffer, the response's head,
     // the connection), the same for any picture: measured with one byte.
-    const std::int64_t request = growthWhileBusy("/one.png");
-    const std::int64_t growth = growthWhileBusy("/endless.png");
+    const std::int64_t request = growthOf("/one.png", true);
+    const std::int64_t growth = growthOf("/endless.png", true);
     ASSERT_TRUE(owner->lastError);
     EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
     EXPECT_EQ(owner->lastError->message, "The picture is larger than 8388608 bytes");
+    // With the main thread free it takes the pieces as they come.
+    const std::int64_t requestIdle = growthOf("/one.png", false);
+    const std::int64_t growthIdle = growthOf("/endless.png", false);
+    ASSERT_TRUE(owner->lastError);
+    EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
     // Past what the request costs anyway, the picture holds its limit and no
-    // more than one read (16 KiB) beside it: the bytes waiting for the main
-    // thread sit in pieces made at the size they are filled to, never past
-    // what the limit leaves, however small the reads of a loaded machine
-    // (one buffer and one task a read cost a hundred bytes or more each), and
-    // the read that passes the limit is one byte long. Unbounded, this grew
-    // by tens to hundreds of mebibytes.
+    // more than one read (16 KiB) beside it, until the main thread is done:
+    // the bytes waiting for the main thread sit in pieces made at the size
+    // they are filled to, never past what the limit leaves, however small the
+    // reads of a loaded machine (one buffer and one task a read cost a hundred
+    // bytes or more each), and the read that passes the limit is one byte
+    // long; the main thread copies none of them once the request has stopped.
+    // Unbounded, this grew by tens to hundreds of mebibytes; copied into one
+    // buffer grown by doubling, by two to three times the limit.
     if (support::HeapPeak::available()) {
         EXPECT_GT(request, 0);
         EXPECT_LE(request, 128 << 10);
         EXPECT_LE(growth - request,
                   static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (16 << 10)));
+        // Taken as they come, each piece is freed as it is copied: the limit,
+        // the room left in the downloader's last piece and in the piece the
+        // network thread fills (64 KiB each at most), and one read.
+        EXPECT_LE(growthIdle - requestIdle,
+                  static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (144 << 10)));
     }
     std::printf(
-        "[ figures ] plain endless picture, main thread busy: heap growth %.3f MiB (%.1f KiB over the "
-        "limit), a one-byte picture %.1f KiB\n",
+        "[ figures ] plain endless picture: heap growth %.3f MiB with the main thread busy (%.1f KiB "
+        "over the limit), %.3f MiB with it free; a one-byte picture %.1f KiB (%.1f KiB with it free)\n",
         static_cast<double>(growth) / (1 << 20),
         static_cast<double>(growth - static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes)) / 1024,
-        static_cast<double>(request) / 1024);
+        static_cast<double>(growthIdle) / (1 << 20), static_cast<double>(request) / 1024,
+        static_cast<double>(requestIdle) / 1024);
 }
 
 TEST_F(WebImageDownloaderTest, PicturesPastEightMebibytesOrFourThousandPixelsAreRefused) {
