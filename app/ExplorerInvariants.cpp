@@ -1,17 +1,20 @@
 #include "ExplorerInvariants.h"
 #include "BackControl.h"
+#include "Command.h"
 #include "ScreenTextScan.h"
 
 #include "KitDriver.h"
 #include "MapPage.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "hotel/DetailViewCell.h"
 #include "map/MapView.h"
 #include "photos/ImagePickerController.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
 #include "shell/HomeTabBarController.h"
+#include "shell/MyPriceView.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
@@ -67,8 +70,8 @@ bool isDigit(char c) {
 }
 
 // Why a text's currency mark shows no amount: "" when every mark in it is
-// followed by a number of at least 0, or follows one ("808 ￥", or the mark
-// alone beside the number's own text).
+// followed by a number (its sign is the number check's), or "--" (an amount the
+// app left out), or follows one ("808 ￥", or the mark alone beside the number's own text).
 std::string badAmount(const std::string& text, bool amountShown) {
     for (const char* mark : {"￥", "¥"}) {
         const std::string sign(mark);
@@ -76,10 +79,8 @@ std::string badAmount(const std::string& text, bool amountShown) {
             std::size_t next = at + sign.size();
             while (next < text.size() && text[next] == ' ')
                 ++next;
-            if (next < text.size() && isDigit(text[next]))
+            if (next < text.size() && (isDigit(text[next]) || text[next] == '-'))
                 continue;
-            if (next < text.size() && text[next] == '-')
-                return "a negative amount";
             std::size_t back = at;
             while (back > 0 && text[back - 1] == ' ')
                 --back;
@@ -103,6 +104,48 @@ bool asksAgain(const std::string& line) {
             return true;
     }
     return false;
+}
+
+// Where the step's touch lands, as the launcher's tap resolves its target: the back control for
+// `back`, the front-most control of an action, the N-th showing of a text, or the point itself.
+std::optional<ui::Point> touchPoint(const std::string& line) {
+    std::string error;
+    const std::optional<Command> command = Command::parse(line, &error);
+    if (!command)
+        return std::nullopt;
+    if (command->verb == "back") {
+        if (const std::shared_ptr<ui::View> control = backControl())
+            return ui::test::aimPoint(*control);
+        return std::nullopt;
+    }
+    if (command->verb == "tap-at") {
+        std::istringstream numbers(command->argument);
+        double x = 0;
+        double y = 0;
+        if (numbers >> x >> y)
+            return ui::Point{x, y};
+        return std::nullopt;
+    }
+    if (command->verb != "tap")
+        return std::nullopt;
+    if (command->kind == Command::ArgumentKind::Text) {
+        const auto views = ui::test::findVisibleViewsWithText(command->argument);
+        if (command->occurrence < 1 || command->occurrence > views.size())
+            return std::nullopt;
+        return ui::test::aimPoint(*views[command->occurrence - 1]);
+    }
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return std::nullopt;
+    const auto controls = ui::test::findViews<ui::Control>(*window);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        if (!(*it)->isEffectivelyVisible())
+            continue;
+        const auto names = (*it)->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (std::find(names.begin(), names.end(), command->argument) != names.end())
+            return ui::test::aimPoint(**it);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -146,8 +189,9 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
         m_chainBefore.push_back(controller);
     const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
     m_alertBefore = alerts.empty() ? std::string() : alerts.back().title + "\n" + alerts.back().message;
-    // A step that leaves: the back control pressed (by `back` or by its action), or a drag-back
-    // where the stack offers one.
+    // A step that leaves: the back control touched (by `back`, its action, its picture or a point on
+    // it), or a drag-back where the stack offers one. A back control that shows but does nothing
+    // leaves the user on the screen, whatever they touched it by.
     m_leaving = false;
     if (!alerts.empty())
         return;
@@ -164,12 +208,12 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
                         stack->panGestureRecognizer()->isEnabled();
             break;
         }
-    } else if (line.rfind("tap [", 0) == 0) {
-        if (std::shared_ptr<ui::View> control = backControl()) {
-            if (auto* button = dynamic_cast<ui::Control*>(control.get())) {
-                const auto names = button->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
-                m_leaving = !names.empty() && line == "tap [" + names.front() + "]";
-            }
+    } else if (const std::shared_ptr<ui::View> control = backControl()) {
+        // However the step names it (`back`, its action, its picture, a point), it leaves when
+        // its touch lands on the back control or inside it.
+        if (const std::optional<ui::Point> point = touchPoint(line)) {
+            const std::shared_ptr<ui::View> hit = ui::test::hitTestScreen(*point);
+            m_leaving = hit && (hit == control || hit->isDescendantOfView(control.get()));
         }
     }
     if (m_leaving)
@@ -432,19 +476,9 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
     // A mark alone may stand beside the amount's own text, wherever reading order puts it.
     const bool amountShown = std::any_of(
         texts.begin(), texts.end(), [](const std::string& text) { return ScreenTextScan::isAmount(text); });
-    // An amount below nothing beside a bare mark ("-808" | "￥") is a price a user cannot pay.
-    const auto bareMark = [](const std::string& text) { return text == "￥" || text == "¥"; };
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!bareMark(texts[i]))
-            continue;
-        for (std::size_t next : {i - 1, i + 1}) {
-            if (next < texts.size() && ScreenTextScan::isNegativeAmount(texts[next]))
-                return Broken{"text", "a negative amount beside a currency mark: \"" + texts[next] + "\""};
-        }
-    }
+    if (std::optional<Broken> broken = checkNumbers(texts))
+        return broken;
     for (const std::string& text : texts) {
-        if (ScreenTextScan::countsBelowNothing(text))
-            return Broken{"text", "the screen counts less than nothing: \"" + text + "\""};
         if (const std::string why = badAmount(text, amountShown); !why.empty())
             return Broken{"text", why + ": \"" + text + "\""};
     }
@@ -453,6 +487,48 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
             return Broken{"text", "the screen reads \"" + text + "\""};
         if (ScreenTextScan::looksLikeJson(text))
             return Broken{"text", "the screen shows a raw JSON text: \"" + text + "\""};
+    }
+    return std::nullopt;
+}
+
+std::optional<ExplorerInvariants::Broken>
+ExplorerInvariants::checkNumbers(const std::vector<std::string>& texts) const {
+    // A count or an amount below nothing: "-24个点评", "订单金额: -808", "费用约-20元", "-1" rooms
+    // left. A user reads a price they cannot pay or a count that cannot be; the app shows such a
+    // reply's number as left out ("" or "--"). Ranges and numbers with a dash inside ("￥150-300",
+    // "0000-35827866", "5-11层") are no signs (ScreenTextScan::signAt keeps that rule).
+    std::vector<std::string> codes;
+    if (const std::string code = m_price.currencyCode(); !code.empty())
+        codes.push_back(code);
+    const auto bareMark = [&codes](const std::string& text) {
+        return text == "￥" || text == "¥" || std::find(codes.begin(), codes.end(), text) != codes.end();
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        if (ScreenTextScan::countsBelowNothing(text))
+            return Broken{"text", "the screen counts less than nothing: \"" + text + "\""};
+        if (const std::string number = ScreenTextScan::negativeCountOrAmount(text, codes); !number.empty())
+            return Broken{"text", "a count or amount below nothing (" + number + "): \"" + text + "\""};
+        // The amount beside its label or its bare mark, a text of its own in reading order.
+        const bool afterLabel = i > 0 && ScreenTextScan::endsWithAmountLabel(texts[i - 1]);
+        const bool besideMark =
+            (i > 0 && bareMark(texts[i - 1])) || (i + 1 < texts.size() && bareMark(texts[i + 1]));
+        if ((afterLabel || besideMark) && ScreenTextScan::signAt(text, text.find_first_not_of(' ')))
+            return Broken{"text", "a negative amount beside its " +
+                                      std::string(afterLabel ? "label" : "currency mark") + ": \"" + text +
+                                      "\""};
+    }
+    // The detail's plan rows: the rooms left, and the price beside its mark or code (drawn apart).
+    if (std::shared_ptr<ui::Window> window = kit::keyWindow(); window && kit::webPageLines().empty()) {
+        for (const auto& cell : ui::test::findViews<DetailViewCell>(*window)) {
+            if (ui::test::visibleRectOnScreen(*cell).isEmpty())
+                continue;
+            for (const std::string& shown :
+                 std::array<std::string, 2>{cell->surplusLabel().text(), cell->priceLabel().text()}) {
+                if (ScreenTextScan::signAt(shown, 0))
+                    return Broken{"text", "a plan row shows a number below nothing: \"" + shown + "\""};
+            }
+        }
     }
     return std::nullopt;
 }

@@ -69,6 +69,7 @@ private:
     std::optional<Broken> checkTabBar();
     std::optional<Broken> checkRows(const StepFacts& facts);
     std::optional<Broken> checkTexts();
+    std::optional<Broken> checkNumbers(const std::vector<std::string>& texts) const;
     std::optional<Broken> checkSecrets(const StepFacts& facts);
     std::optional<Broken> checkSession();
     std::optional<Broken> checkSentOnce(const StepFacts& facts);

@@ -33,6 +33,8 @@ public:
     // After a step (its printed lines): why the amounts or the booking sent
     // do not follow, if they do not.
     std::optional<std::string> afterStep(const std::string& printed);
+    // The currency code of the plan last booked on a form ("" before any): its amounts may follow it.
+    std::string currencyCode() const { return m_form ? m_form->priceCode : std::string(); }
 
 private:
     struct FormShown {

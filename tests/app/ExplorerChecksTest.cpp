@@ -18,6 +18,7 @@
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
+#include "ui/test/Reach.h"
 #include "ui/test/ViewTree.h"
 
 #include <gtest/gtest.h>
@@ -238,21 +239,92 @@ TEST_F(ExplorerChecksTest, RowsStayAfterAFailedReload) {
     }
 }
 
-// A step that presses the back control changes something a user sees.
-TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeave) {
+// A step that touches the back control changes something a user sees, however it names the
+// control: `back`, its action, its picture, or a point on it.
+TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeaveWhateverTheStepCallsIt) {
+    const std::vector<std::string> toDetail = {"scroll-to-end", "tap [onStartButton:]",
+                                               "tap [MengZhaoAction:]", "tap [selSearchButton:]",
+                                               "open-hotel 1"};
+    walk(toDetail);
+    std::vector<std::string> spellings = {"back"};
+    {
+        const std::shared_ptr<ui::View> back = backControl();
+        auto* control = dynamic_cast<ui::Control*>(back.get());
+        ASSERT_NE(control, nullptr);
+        spellings.push_back("tap [" +
+                            control->actionsForControlEvent(ui::controlEvent::kTouchUpInside).front() + "]");
+        for (const std::string& text : ui::test::visibleTexts(*back))
+            if (text.rfind("[img: ", 0) == 0)
+                spellings.push_back("tap \"" + text + "\"");
+        const ui::Point at = ui::test::aimPoint(*back);
+        spellings.push_back("tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
+                            std::to_string(static_cast<int>(at.y)));
+    }
+    ASSERT_EQ(spellings.size(), 4u) << "the detail's back control shows no picture";
+    for (const std::string& spelling : spellings) {
+        for (const bool broken : {false, true}) {
+            SCOPED_TRACE(spelling + (broken ? " (its action does nothing)" : ""));
+            // From the list, a detail of its own each time (its back control as built).
+            if (kit::visibleScreenName() == "HotelDetailViewController")
+                walk({"drag-back"});
+            walk({"open-hotel 1"});
+            ASSERT_EQ(kit::visibleScreenName(), "HotelDetailViewController");
+            if (broken) {
+                const std::shared_ptr<ui::View> back = backControl();
+                auto* control = dynamic_cast<ui::Control*>(back.get());
+                const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+                control->removeTarget(nullptr, "", ui::controlEvent::kTouchUpInside);
+                control->addAction(
+                    names.front(), [](ui::Control&, const ui::Event*) {}, ui::controlEvent::kTouchUpInside);
+            }
+            const auto result = step(spelling);
+            EXPECT_EQ(result.has_value(), broken) << (result ? result->detail : "");
+            if (result) {
+                EXPECT_EQ(result->invariant, "leave") << result->detail;
+            }
+        }
+    }
+}
+
+// A count or an amount below nothing breaks "text"; ranges, telephone numbers and floors, whose
+// dash is no sign, and an amount left out pass.
+TEST_F(ExplorerChecksTest, ANumberBelowNothingBreaksTextButADashInsideANumberDoesNot) {
     walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]",
           "open-hotel 1"});
-    const std::shared_ptr<ui::View> back = backControl();
-    auto* control = dynamic_cast<ui::Control*>(back.get());
-    ASSERT_NE(control, nullptr);
-    const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
-    ASSERT_FALSE(names.empty());
-    control->removeTarget(nullptr, "", ui::controlEvent::kTouchUpInside);
-    control->addAction(
-        names.front(), [](ui::Control&, const ui::Event*) {}, ui::controlEvent::kTouchUpInside);
-    const auto broken = step("back");
-    ASSERT_TRUE(broken);
-    EXPECT_EQ(broken->invariant, "leave") << broken->detail;
+    std::shared_ptr<DetailViewCell> row;
+    for (const auto& cell : ui::test::findViews<DetailViewCell>(*kit::keyWindow()))
+        if (!row && !ui::test::visibleRectOnScreen(*cell).isEmpty() && !cell->surplusLabel().text().empty())
+            row = cell;
+    ASSERT_TRUE(row) << "no plan row shows the rooms left";
+    ui::Label& name = row->nameLabel();
+    const std::string nameShown = name.text();
+    const std::string leftShown = row->surplusLabel().text();
+    const struct {
+        const char* name;
+        const char* left;
+        bool breaks;
+    } cases[] = {
+        {"-24个点评", nullptr, true},   {"订单金额: -808", nullptr, true},
+        {"费用约-20元", nullptr, true}, {nullptr, "-1", true},
+        {"￥150-300", nullptr, false},  {"电话 0000-35827866", nullptr, false},
+        {"5-11层", nullptr, false},     {"订单金额: --", nullptr, false},
+        {nullptr, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : c.left);
+        const auto broken = step("wait 1", [&] {
+            if (c.name)
+                name.setText(c.name);
+            if (c.left)
+                row->surplusLabel().setText(c.left);
+        });
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "text") << broken->detail;
+        }
+        name.setText(nameShown);
+        row->surplusLabel().setText(leftShown);
+    }
 }
 
 // The same alert back after three dismissals in a row, with no fault of the service in force.
