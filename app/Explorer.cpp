@@ -156,6 +156,11 @@ bool Explorer::start() {
         return failed();
     if (!m_launcher->homeWritable() || !m_launcher->prepare())
         return failed();
+    // The replies the stand-in sent, as the checks compare the screen with them.
+    m_invariants.setRequests([this](const std::string& path) {
+        const booking::BookingServer* server = m_launcher ? m_launcher->bookingServer() : nullptr;
+        return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
+    });
     // The app's log lines are looked through for secrets.
     core::Log::setSink([log = m_invariants.log(), echo = m_options.log](const std::string& line) {
         log->append(line);

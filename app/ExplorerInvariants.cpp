@@ -167,6 +167,11 @@ void ExplorerInvariants::addSecret(const std::string& secret) {
         m_secrets.push_back(secret);
 }
 
+void ExplorerInvariants::setRequests(Requests requests) {
+    m_requests = std::move(requests);
+    m_price.setRequests(m_requests);
+}
+
 void ExplorerInvariants::beforeStep(const std::string& line) {
     m_textsBefore = kit::visibleTexts();
     m_price.beforeStep();
@@ -189,6 +194,17 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
         m_chainBefore.push_back(controller);
     const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
     m_alertBefore = alerts.empty() ? std::string() : alerts.back().title + "\n" + alerts.back().message;
+    // The logout item touched, however the step names it.
+    m_logsOut = false;
+    if (const std::optional<ui::Point> point = touchPoint(line); point && alerts.empty()) {
+        const std::shared_ptr<ui::View> touched = ui::test::hitTestScreen(*point);
+        for (ui::View* hit = touched.get(); hit != nullptr && !m_logsOut; hit = hit->superview()) {
+            if (auto* control = dynamic_cast<ui::Control*>(hit)) {
+                const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+                m_logsOut = std::find(names.begin(), names.end(), "rightLogout") != names.end();
+            }
+        }
+    }
     // A step that leaves: the back control touched (by `back`, its action, its picture or a point on
     // it), or a drag-back where the stack offers one. A back control that shows but does nothing
     // leaves the user on the screen, whatever they touched it by.
@@ -246,7 +262,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         if (std::optional<Broken> broken = (this->*check)())
             return broken;
     }
-    if (std::optional<Broken> broken = checkSession())
+    if (std::optional<Broken> broken = checkSession(facts))
         return broken;
     if (std::optional<Broken> broken = checkSentOnce(facts))
         return broken;
@@ -497,8 +513,10 @@ ExplorerInvariants::checkNumbers(const std::vector<std::string>& texts) const {
     // left. A user reads a price they cannot pay or a count that cannot be; the app shows such a
     // reply's number as left out ("" or "--"). Ranges and numbers with a dash inside ("￥150-300",
     // "0000-35827866", "5-11层") are no signs (ScreenTextScan::signAt keeps that rule).
+    // The plan's currency code is a mark on the forms that book it; elsewhere a code of digits (a
+    // rewritten reply's) would be found in any date or number.
     std::vector<std::string> codes;
-    if (const std::string code = m_price.currencyCode(); !code.empty())
+    if (const std::string code = m_price.currencyCode(); !code.empty() && PriceInvariant::bookingFormOnShow())
         codes.push_back(code);
     const auto bareMark = [&codes](const std::string& text) {
         return text == "￥" || text == "¥" || std::find(codes.begin(), codes.end(), text) != codes.end();
@@ -586,21 +604,74 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSecrets(const
 
 namespace lirvo::launcher {
 
-std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSession() {
+bool ExplorerInvariants::lastLoginFailed() const {
+    if (!m_requests)
+        return true;
+    const std::vector<booking::LoggedRequest> logins = m_requests("/v20/userLogin.php");
+    if (logins.empty())
+        return true;
+    const booking::LoggedRequest& last = logins.back();
+    if (last.status != 200 || !last.scriptMarks.empty())
+        return true;
+    return PriceInvariant::replyOf(last)["isok"].intValue() != 1;
+}
+
+std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSession(const StepFacts& facts) {
     // Signed in means signed in as someone: a reply naming no member is a failed login.
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     if (user.loginBool && user.userid.empty())
         return Broken{"session", "the app shows a member signed in whom no login reply named (no userid)"};
-    return std::nullopt;
+    // A signed-in member stays signed in until they log out or a login fails: a session dropped
+    // otherwise (after a failed member call, say) sends the user to the login screen at the next
+    // member's page, their booking's guarantee or their orders, for no reason they can see.
+    // After a relaunch the start-up login of a kept member decides, once its outcome is known.
+    bool login = false;
+    std::istringstream lines(facts.printed);
+    for (std::string line; std::getline(lines, line);) {
+        const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
+        login = login || (request && (request->path == "/v20/userLogin.php" ||
+                                      request->path == "/v20/userResetPassword.php"));
+    }
+    if (facts.line == "relaunch") {
+        m_sessionPending = m_signedIn;
+        m_loginTried = false;
+    }
+    m_loginTried = m_loginTried || login;
+    const bool was = m_signedIn;
+    m_signedIn = user.loginBool;
+    if (m_sessionPending) {
+        if (user.loginBool || m_logsOut) {
+            m_sessionPending = false;
+            return std::nullopt;
+        }
+        if (facts.requestsInFlight)
+            return std::nullopt; // the start-up login's outcome is not known yet
+        m_sessionPending = false;
+        // No start-up login: the member chose not to be kept.
+        if (!m_loginTried || lastLoginFailed())
+            return std::nullopt;
+        return Broken{"session",
+                      "the member signed in before the relaunch, the start-up login succeeded, and "
+                      "the app shows nobody signed in"};
+    }
+    if (!was || user.loginBool || m_logsOut || (login && lastLoginFailed()))
+        return std::nullopt;
+    return Broken{"session", "the member was signed in before the step and is signed out after it, with no "
+                             "logout and no failed login"};
 }
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(const StepFacts& facts) {
-    // The calls that change the service's state: one press, one call acted on.
+    // The calls that change the service's state: one press, one call acted on. A press's call is
+    // counted until its reply or failure has reached the app and an alert or another screen has
+    // followed; the same call again before that (a retry, a second tap the screen let through, in
+    // this step or a later one) books, cancels or posts twice where the user asked once.
     static const char* const changing[] = {
         "postBook",           "CancelOrder", "userAddCommonGuest",    "userModifyCommonGuest",
         "userDelCommonGuest", "feedBack",    "sendResetPasswordCode", "postUserComment",
         "postUserImage",      "uploadImage", "userRegister",          "userResetPassword"};
-    std::vector<std::string> acted;
+    // A relaunch ends what the app was waiting for: its user starts over.
+    if (facts.line == "relaunch")
+        m_pressed.clear();
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
         const std::optional<ScreenTextScan::Request> sent = ScreenTextScan::request(line);
@@ -613,12 +684,25 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
         // The same call, however the stand-in answered it.
         if (const std::size_t arrow = request.find(" -> "); arrow != std::string::npos)
             request.erase(arrow);
-        if (const std::size_t mark = request.rfind(" ["); mark != std::string::npos && request.back() == ']')
+        while (request.back() == ']') {
+            const std::size_t mark = request.rfind(" [");
+            if (mark == std::string::npos)
+                break;
             request.erase(mark);
-        if (std::find(acted.begin(), acted.end(), request) != acted.end())
-            return Broken{"sent-once", "the service acted twice on one press: " + request};
-        acted.push_back(request);
+        }
+        if (std::any_of(m_pressed.begin(), m_pressed.end(),
+                        [&](const Pressed& pressed) { return pressed.request == request; }))
+            return Broken{"sent-once", "the service was asked twice for one press: " + request};
+        m_pressed.push_back({request, m_screenBefore, false});
     }
+    // Every reply has reached the app once nothing is in flight; then an alert or another screen
+    // ends the press.
+    const bool alert = !kit::alerts().empty();
+    const void* screen = kit::visibleScreen().get();
+    std::erase_if(m_pressed, [&](Pressed& pressed) {
+        pressed.answered = pressed.answered || !facts.requestsInFlight;
+        return pressed.answered && (alert || screen != pressed.screen);
+    });
     return std::nullopt;
 }
 

@@ -244,6 +244,10 @@ bool Launcher::fail(int code, const std::string& line) {
     return false;
 }
 
+const booking::BookingServer* Launcher::bookingServer() const {
+    return m_service.server();
+}
+
 std::string Launcher::visibleScreenName() const {
     return kit::visibleScreenName();
 }

@@ -126,6 +126,9 @@ std::string ScreenTextScan::negativeCountOrAmount(const std::string& text,
     // After a mark the minus is a sign whatever the mark ends with (a code of digits, "3838-20").
     for (const std::string& mark : marks) {
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+            // A code glued to a number or a word is part of it ("HKD" in "XHKD", "38" in "1838").
+            if (at > 0 && (scanIsDigit(text[at - 1]) || scanIsLetter(text[at - 1])))
+                continue;
             const std::size_t next = scanSkipSpace(text, at + mark.size());
             if (next + 1 < text.size() && text[next] == '-' && scanIsDigit(text[next + 1]))
                 return text.substr(next, scanAmountEnd(text, next + 1) - next);

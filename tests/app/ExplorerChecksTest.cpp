@@ -49,6 +49,10 @@ protected:
         m_launcher = std::make_unique<Launcher>(options, m_out, m_err);
         ASSERT_TRUE(m_launcher->prepare());
         ASSERT_TRUE(m_launcher->launchApp());
+        m_checks.setRequests([this](const std::string& path) {
+            const booking::BookingServer* server = m_launcher->bookingServer();
+            return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
+        });
     }
 
     // A step as the walk runs it: the checks see the screen before and after it.
@@ -201,6 +205,77 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
         const std::optional<std::string> broken = check.afterStep(sent);
         EXPECT_EQ(broken.has_value(), !c.from.empty()) << c.what << ": " << broken.value_or("");
     }
+}
+
+// From the home screen to a filled-in booking form of the first plan, as a member without saved cards.
+constexpr const char* kToFilledForm[] = {"remember-login 10012345602 lirvo1235",
+                                         "relaunch",
+                                         "tap [MengZhaoAction:]",
+                                         "tap [selSearchButton:]",
+                                         "open-hotel 1",
+                                         "book-plan 1",
+                                         "tap \"姓名\"",
+                                         "type \"张三\"",
+                                         "tap \"10012345602\"",
+                                         "clear",
+                                         "type \"13800138000\"",
+                                         "tap \"完成\""};
+
+// A label on show, found by its text, given another.
+std::function<void()> relabel(const std::string& from, const std::string& to) {
+    return [from, to] {
+        const auto views = ui::test::findVisibleViewsWithText(from);
+        ASSERT_FALSE(views.empty()) << from;
+        auto* label = dynamic_cast<ui::Label*>(views.front().get());
+        ASSERT_NE(label, nullptr) << from;
+        label->setText(to);
+    };
+}
+
+// After submit the result screen shows the booking reply's amount and bonus, and the order detail
+// the order-detail reply's amount, stay, guest and mobile: changed on the way to the screen, they break.
+TEST_F(ExplorerChecksTest, TheScreensAfterSubmitShowWhatTheServiceReplied) {
+    walk(std::vector<std::string>(std::begin(kToFilledForm), std::end(kToFilledForm)));
+    walk({"tap \"提交订单\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
+    const std::vector<std::string> result = kit::visibleTexts();
+    const auto caption = std::find(result.begin(), result.end(), "订单金额:");
+    ASSERT_TRUE(caption != result.end() && caption + 1 != result.end()) << kit::dump();
+    const std::string amount = *(caption + 1);
+    {
+        const auto broken = step("wait 1", relabel(amount, amount + "5")); // a bonus added in, say
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "price") << broken->detail;
+        relabel(amount + "5", amount)();
+    }
+    walk({"tap \"订单详情\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController") << kit::dump();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"￥" + amount, "￥" + amount + "0"},
+                                   {"张三", "李四"},
+                                   {"13800138000", "13800138001"}}) {
+        SCOPED_TRACE(from + " -> " + to);
+        const auto broken = step("wait 1", relabel(from, to));
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "price") << broken->detail;
+        relabel(to, from)();
+    }
+}
+
+// A service may quote a total other than the form's: the result screen shows its own, and holds.
+TEST_F(ExplorerChecksTest, AReplyTotalThatDiffersFromTheFormHolds) {
+    walk(std::vector<std::string>(std::begin(kToFilledForm), std::end(kToFilledForm)));
+    walk({"service reply /v20/postBook.php "
+          "\"{\\\"isok\\\":1,\\\"msg\\\":\\\"ok\\\",\\\"result\\\":{\\\"order_id\\\":"
+          "\\\"13050199999\\\",\\\"orderstatus\\\":\\\"待确认\\\",\\\"z_price\\\":\\\"4321\\\","
+          "\\\"Jiangjin\\\":\\\"12\\\",\\\"tm1\\\":\\\"2013-05-01\\\",\\\"tm2\\\":"
+          "\\\"2013-05-02\\\",\\\"rooms\\\":\\\"1\\\"}}\" 1",
+          "tap \"提交订单\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
+    EXPECT_EQ(ui::test::findVisibleViewsWithText("4321").size(), 1u) << kit::dump();
+    EXPECT_EQ(ui::test::findVisibleViewsWithText("¥12").size(), 1u) << kit::dump();
+    const auto broken = step("wait 1", relabel("¥12", "¥13"));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "price") << broken->detail;
 }
 
 // Rows a user saw stay on show when the list is asked for again and that fails.
