@@ -7,9 +7,12 @@
 #include "MapPage.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "core/ValueText.h"
 #include "hotel/DetailViewCell.h"
 #include "map/MapView.h"
 #include "photos/ImagePickerController.h"
+#include "search/HotelListViewController.h"
+#include "service/HotelItem.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 namespace lirvo::launcher {
@@ -417,6 +421,45 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
             succeeded = true;
         if (!broke && !ScreenTextScan::marksUnreadable(line))
             m_lastQueries[call] = query;
+    }
+    // A further page continues the list on show: it asks with the query of the last page 1 that was
+    // answered (after a failed sort, filter or tab the bar and the paging are put back with the rows).
+    // A further page of another query appends hotels of another order (one hotel twice, others never).
+    std::istringstream again(facts.printed);
+    for (std::string line; std::getline(again, line);) {
+        const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
+        if (!request || request->path != "/v20/search.php")
+            continue;
+        std::string fields = request->rest;
+        if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
+            fields.erase(mark);
+        if (const std::size_t arrow = fields.find(" -> "); arrow != std::string::npos)
+            fields.erase(arrow);
+        std::string query;
+        std::istringstream words(fields);
+        for (std::string word; words >> word;) {
+            if (word.rfind("page=", 0) != 0 && word.rfind("code=", 0) != 0)
+                query += word + " ";
+        }
+        const bool answered = !ScreenTextScan::marksFailure(line) && !ScreenTextScan::marksUnreadable(line);
+        // (Per list screen: the map's list and the city's ask with queries of their own.)
+        std::string& first = m_firstPageQueries[kit::visibleScreen().get()];
+        if (!ScreenTextScan::asksFurtherPage(fields)) {
+            if (answered)
+                first = query;
+        } else if (!first.empty() && query != first) {
+            return Broken{"rows", "a further page asked for \"" + query +
+                                      "\" after the last page 1 answered \"" + first + "\""};
+        }
+    }
+    // No hotel twice in one list.
+    if (auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen())) {
+        std::set<std::string> seen;
+        for (const auto& hotel : list->hotelListArray()) {
+            const std::string id = hotel ? core::textOrEmpty(hotel->hotelId) : std::string();
+            if (!id.empty() && !seen.insert(id).second)
+                return Broken{"rows", "the hotel " + id + " shows twice in one list"};
+        }
     }
     // Only a step that asks again for what is on show (a pull, a further page, a reload, the map's
     // "more", a wait that times a request out or a hold let go), and whose list requests all

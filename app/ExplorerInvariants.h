@@ -105,6 +105,9 @@ private:
     PriceInvariant m_price;
     // The last query each list call answered ("GET /v20/search.php" -> its fields but the page).
     std::map<std::string, std::string> m_lastQueries;
+    // The query of the last page 1 of the hotel search that was answered (its page left out), by
+    // the screen on show when it was (compared only, never followed).
+    std::map<const void*, std::string> m_firstPageQueries;
     // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
     std::optional<double> m_spinnerSince;
     bool m_requestsInFlight{false}; // after the step being checked

@@ -341,8 +341,9 @@ std::optional<std::string> PriceInvariant::checkResult() const {
     // The result screen after 提交订单: "订单ID:" and its number, "订单金额:" and the amount, and
     // the bonus as "¥N" where the reply grants one. A user reads the amount they will pay there: one
     // the service did not quote (the bonus added in, another booking's) is a wrong bill.
+    // (Under a loading overlay its text stands between a caption and its value.)
     const auto screen = std::dynamic_pointer_cast<OrderViewController>(kit::visibleScreen());
-    if (!screen || !screen->isViewLoaded() || !m_requests)
+    if (!screen || !screen->isViewLoaded() || !m_requests || !kit::loadingOverlays().empty())
         return std::nullopt;
     const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
     const std::vector<std::string> captions = {"订单ID:", "订单金额:"};
@@ -406,7 +407,7 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
                 m_detailRequest = asked.back().sequence;
         }
     }
-    if (m_detailRequest == 0 || !screen->isViewLoaded())
+    if (m_detailRequest == 0 || !screen->isViewLoaded() || !kit::loadingOverlays().empty())
         return std::nullopt;
     std::optional<booking::LoggedRequest> reply;
     for (const booking::LoggedRequest& request : m_requests(path))
