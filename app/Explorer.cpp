@@ -363,6 +363,19 @@ std::string Explorer::nextLine() {
         fillForm();
     if (const std::string line = takePlanned(); !line.empty())
         return line;
+    // Now and then on the list, a sort that fails: the search's fault armed, a sort tapped, the
+    // failure's alert let go, then the list's further pages (which must go on with the list shown).
+    if (screen == "HotelListViewController" && m_planned.empty() && kit::alerts().empty() && draw(20) == 0) {
+        std::vector<std::string> sorts;
+        const std::vector<std::string> actions = screenActions();
+        for (const char* sort : {"tap \"评分\"", "tap \"价格 \"", "tap \"默认\""})
+            if (offers(actions, sort))
+                sorts.push_back(sort);
+        if (!sorts.empty()) {
+            m_planned = {sorts[draw(sorts.size())], "press \"取消\"", "scroll-to-end"};
+            return "service fail /v20/search.php 500 1";
+        }
+    }
     // Faults now and then; more often under a list, whose further pages may fail.
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
