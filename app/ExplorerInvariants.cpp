@@ -715,6 +715,10 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
     // A relaunch ends what the app was waiting for: its user starts over.
     if (facts.line == "relaunch")
         m_pressed.clear();
+    // What the screen showed before this step may have ended a press already answered.
+    std::erase_if(m_pressed, [&](const Pressed& pressed) {
+        return pressed.answered && (!m_alertBefore.empty() || m_screenBefore != pressed.screen);
+    });
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
         const std::optional<ScreenTextScan::Request> sent = ScreenTextScan::request(line);

@@ -12,6 +12,7 @@
 #include "hotel/DetailViewCell.h"
 #include "hotel/OrderFormViewController.h"
 #include "search/HotelListViewController.h"
+#include "service/MyLirvoObject.h"
 #include "shell/MyPriceView.h"
 #include "ui/AlertView.h"
 #include "ui/Control.h"
@@ -314,6 +315,59 @@ TEST_F(ExplorerChecksTest, RowsStayAfterAFailedReload) {
     }
 }
 
+// After a failed sort, filter or tab the next further page goes on with the last page 1 answered,
+// and no hotel shows twice in one list.
+TEST_F(ExplorerChecksTest, AFurtherPageOfAnotherQueryOrAHotelTwiceBreaksRows) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
+    auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    const std::string first = "request: GET /v20/search.php cityid=0101 page=1 px=1 os=ios\n";
+    const struct {
+        const char* what;
+        std::string printed;
+        bool breaks;
+    } cases[] = {
+        {"page 2 of the list answered", "request: GET /v20/search.php cityid=0101 page=2 px=1 os=ios\n",
+         false},
+        {"a failed sort, then page 2 of the list shown",
+         "request: GET /v20/search.php cityid=0101 page=1 px=3 os=ios -> 500 [failed 500]\n"
+         "request: GET /v20/search.php cityid=0101 page=2 px=1 os=ios\n",
+         false},
+        {"a failed sort, then page 2 of the failed sort",
+         "request: GET /v20/search.php cityid=0101 page=1 px=3 os=ios -> 500 [failed 500]\n"
+         "request: GET /v20/search.php cityid=0101 page=2 px=3 os=ios\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExplorerInvariants checks;
+        for (const std::string& printed : {first, c.printed}) {
+            checks.beforeStep("wait 1");
+            ExplorerInvariants::StepFacts facts;
+            facts.line = "wait 1";
+            facts.printed = printed;
+            const auto broken = checks.afterStep(facts);
+            if (printed == first) {
+                ASSERT_FALSE(broken) << broken->detail;
+                continue;
+            }
+            EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+            if (broken) {
+                EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+            }
+        }
+    }
+    // One hotel twice.
+    auto hotels = list->hotelListArray();
+    ASSERT_GE(hotels.size(), 2u);
+    const auto original = hotels;
+    hotels[1] = hotels[0];
+    const auto broken = step("wait 1", [&] { list->setHotelListArray(hotels); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+    list->setHotelListArray(original);
+}
+
 // A step that touches the back control changes something a user sees, however it names the
 // control: `back`, its action, its picture, or a point on it.
 TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeaveWhateverTheStepCallsIt) {
@@ -400,6 +454,70 @@ TEST_F(ExplorerChecksTest, ANumberBelowNothingBreaksTextButADashInsideANumberDoe
         name.setText(nameShown);
         row->surplusLabel().setText(leftShown);
     }
+}
+
+// One press, one call acted on, across steps: the same call again before the first one's reply
+// reached the app and an alert or another screen followed breaks "sent-once"; after that it is a
+// new press.
+TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
+    const std::string call = "request: POST /v20/feedBack.php content=abc mobile=13800138000";
+    struct Case {
+        const char* what;
+        bool inFlight;      // the first call's reply not in yet
+        bool alertAfter;    // an alert followed the reply
+        std::string second; // the next step's request
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"its reply still out", true, false, call, true},
+        {"answered, and the app said nothing", false, false, call + " [held]", true},
+        {"answered with an alert: a new press", false, true, call, false},
+        {"another call", true, false, "request: POST /v20/feedBack.php content=abd mobile=13800138000",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExplorerInvariants checks;
+        const auto run = [&](const std::string& line, const std::string& printed, bool inFlight) {
+            checks.beforeStep(line);
+            ExplorerInvariants::StepFacts facts;
+            facts.line = line;
+            facts.printed = printed;
+            facts.requestsInFlight = inFlight;
+            return checks.afterStep(facts);
+        };
+        EXPECT_FALSE(run("tap [surefeedback]", call + "\n", c.inFlight));
+        if (c.alertAfter)
+            ui::AlertView::create("提示", "提交成功", {}, "确定")->show();
+        walk({"wait 1"});
+        const auto broken = run("wait 1", c.second + "\n", false);
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "sent-once") << broken->detail;
+        }
+        dismissAlert();
+    }
+}
+
+// A signed-in member stays signed in unless they log out or a login fails.
+TEST_F(ExplorerChecksTest, AMemberSignedOutWithoutALogoutOrAFailedLoginBreaksSession) {
+    walk({"remember-login 10012345602 lirvo1235", "relaunch", "wait 1"});
+    ASSERT_TRUE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool);
+    // A start-up login that fails signs nobody in: that holds.
+    walk({"service fail /v20/userLogin.php 500 1", "relaunch", "wait 1"});
+    ASSERT_FALSE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool);
+    walk({"relaunch", "wait 1"});
+    ASSERT_TRUE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool);
+    // Dropped on a step that neither logs out nor logs in: broken.
+    const auto broken = step("wait 1", [] { MyLirvoObject::sharedMyLirvoObject()->setLoginBool(false); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "session") << broken->detail;
+    // The logout item: holds.
+    walk({"relaunch", "wait 1", "tap-tab 4"});
+    ASSERT_TRUE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool);
+    walk({"tap [MengZhaoAction:]"});
+    walk({"tap [rightLogout]"});
+    EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool) << kit::dump();
 }
 
 // The same alert back after three dismissals in a row, with no fault of the service in force.
