@@ -443,7 +443,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
         }
         const bool answered = !ScreenTextScan::marksFailure(line) && !ScreenTextScan::marksUnreadable(line);
         // (Per list screen: the map's list and the city's ask with queries of their own.)
-        std::string& first = m_firstPageQueries[kit::visibleScreen().get()];
+        const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+        auto& [list, first] = m_firstPageQueries[screen.get()];
+        if (list.lock() != screen) {
+            list = screen; // another screen where a gone one was
+            first.clear();
+        }
         if (!ScreenTextScan::asksFurtherPage(fields)) {
             if (answered)
                 first = query;

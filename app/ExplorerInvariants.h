@@ -11,11 +11,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
 class TableView;
-}
+class ViewController;
+} // namespace ui
 namespace map {
 class MapView;
 }
@@ -107,7 +109,7 @@ private:
     std::map<std::string, std::string> m_lastQueries;
     // The query of the last page 1 of the hotel search that was answered (its page left out), by
     // the screen on show when it was (compared only, never followed).
-    std::map<const void*, std::string> m_firstPageQueries;
+    std::map<const void*, std::pair<std::weak_ptr<ui::ViewController>, std::string>> m_firstPageQueries;
     // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
     std::optional<double> m_spinnerSince;
     bool m_requestsInFlight{false}; // after the step being checked
