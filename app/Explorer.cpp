@@ -26,6 +26,7 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/TextInput.h"
@@ -156,6 +157,11 @@ bool Explorer::start() {
         return failed();
     if (!m_launcher->homeWritable() || !m_launcher->prepare())
         return failed();
+    // The replies the stand-in sent, as the checks compare the screen with them.
+    m_invariants.setRequests([this](const std::string& path) {
+        const booking::BookingServer* server = m_launcher ? m_launcher->bookingServer() : nullptr;
+        return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
+    });
     // The app's log lines are looked through for secrets.
     core::Log::setSink([log = m_invariants.log(), echo = m_options.log](const std::string& line) {
         log->append(line);
@@ -358,6 +364,19 @@ std::string Explorer::nextLine() {
         fillForm();
     if (const std::string line = takePlanned(); !line.empty())
         return line;
+    // Now and then on the list, a sort that fails: the search's fault armed, a sort tapped, the
+    // failure's alert let go, then the list's further pages (which must go on with the list shown).
+    if (screen == "HotelListViewController" && m_planned.empty() && kit::alerts().empty() && draw(20) == 0) {
+        std::vector<std::string> sorts;
+        const std::vector<std::string> actions = screenActions();
+        for (const char* sort : {"tap \"评分\"", "tap \"价格 \"", "tap \"默认\""})
+            if (offers(actions, sort))
+                sorts.push_back(sort);
+        if (!sorts.empty()) {
+            m_planned = {sorts[draw(sorts.size())], "press \"取消\"", "scroll-to-end"};
+            return "service fail /v20/search.php 500 1";
+        }
+    }
     // Faults now and then; more often under a list, whose further pages may fail.
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
@@ -529,8 +548,12 @@ void Explorer::fillForm() {
     std::shared_ptr<ui::Window> window = kit::keyWindow();
     if (!window)
         return;
+    const bool feedback = kit::visibleScreenName() == "FeedBackViewController";
     for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
         if (!field->isEnabled() || !reachable(*field, false))
+            continue;
+        // The feedback's check code is read off its screen (type-code), below.
+        if (feedback && field->placeholder() == "请输入验证码")
             continue;
         const FieldKind::Kind kind = FieldKind::of(*field);
         // A member's own number the booking form filled in is not a phone's: it is typed again.
@@ -552,6 +575,25 @@ void Explorer::fillForm() {
         const std::vector<std::string>& values = FieldKind::good(kind);
         // The member's own login first: the one the stand-in signs in.
         m_planned.push_back("type " + commandQuoted(values[draw(4) == 0 ? draw(values.size()) : 0]));
+    }
+    // An empty text view (a feedback, a comment): a few words, long enough for a comment.
+    for (const auto& textView : ui::test::findViews<ui::TextView>(*window)) {
+        if (!textView->isEditable() || !textView->text().empty() || !reachable(*textView, false))
+            continue;
+        static const char* const sentences[] = {"房间干净整洁，服务周到，下次还来",
+                                                "早餐种类少了些，位置很方便",
+                                                "The room was quiet and clean."};
+        m_planned.push_back(tapAt(*textView));
+        m_planned.push_back("type " + commandQuoted(sentences[draw(std::size(sentences))]));
+    }
+    // The feedback's check code, read off its screen, and its button.
+    if (feedback && !m_planned.empty()) {
+        if (ui::test::findVisibleViewsWithText("请输入验证码").size() == 1) {
+            m_planned.push_back("tap \"请输入验证码\"");
+            m_planned.push_back("type-code");
+        }
+        m_planned.push_back("tap [surefeedback]");
+        return;
     }
     if (m_planned.empty())
         return;
@@ -580,6 +622,11 @@ std::vector<std::string> Explorer::phoneActions() {
             !reachable(*field, false))
             continue;
         actions.push_back(tapAt(*field));
+    }
+    // Text views (a feedback's, a comment's) likewise: a finger starts editing them.
+    for (const auto& textView : ui::test::findViews<ui::TextView>(*window)) {
+        if (textView->isEditable() && textView->text().empty() && reachable(*textView, false))
+            actions.push_back(tapAt(*textView));
     }
     // The map: a long press somewhere on it, one of its pins.
     if (std::shared_ptr<map::MapView> map = mapPage::visibleMap()) {
@@ -779,9 +826,37 @@ std::string Explorer::errandStep() {
         return offered("tap [imageButtonClicked:]") ? "tap [imageButtonClicked:]" : "";
     }
     if (screen == "MyCommentFormViewController") {
-        // Its check-out day (a picker of its own) first.
+        // Its check-out day (a picker of its own) first; then a face in each of the four rows, the
+        // words (a text view) and 发布: the comment goes out.
+        if (offered("tap \"[img: comment_checkout_btn]\"") &&
+            ui::test::findVisibleViewsWithText("离店：请选择离店时间").size() == 1)
+            return "tap \"[img: comment_checkout_btn]\"";
         m_errandSteps = 0;
-        return offered("tap \"[img: comment_checkout_btn]\"") ? "tap \"[img: comment_checkout_btn]\"" : "";
+        if (std::shared_ptr<ui::Window> window = kit::keyWindow()) {
+            std::map<const ui::View*, std::vector<std::shared_ptr<ui::Control>>> rows;
+            for (const auto& control : ui::test::findViews<ui::Control>(*window)) {
+                const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+                if (!names.empty() && names.front() == "faceButtonClicked:" && control->superview() &&
+                    reachable(*control, false))
+                    rows[control->superview()].push_back(control);
+            }
+            for (const auto& [row, faces] : rows)
+                m_planned.push_back(tapAt(*faces[draw(faces.size())]));
+        }
+        fillForm();
+        m_planned.push_back(offered("tap \"发布\"") ? "tap \"发布\"" : "tap [submitCommont]");
+        return takePlanned();
+    }
+    if (screen == "SingleDateViewController") {
+        // The check-out day: a day of the month after the check-in (the picker's own rows).
+        const std::vector<std::string> days = startingWith(actions, "tap \"");
+        std::vector<std::string> later;
+        for (const std::string& day : days)
+            if (day == "tap \"2\"" || day == "tap \"3\"" || day == "tap \"4\"")
+                later.push_back(day);
+        if (!later.empty())
+            return later[draw(later.size())];
+        return "back";
     }
     // Elsewhere: the member's tab, or back towards a screen that has one.
     if (offered("tap [MengZhaoAction:]"))
@@ -940,6 +1015,14 @@ std::string Explorer::bookingStep() {
             }
             if (const std::string line = takePlanned(); !line.empty())
                 return line;
+        }
+        // About one booking in five takes 2 to 4 rooms (the room rule "3间及以上需担保" and totals
+        // multiplied by the rooms are met only so): the room row, the count in its panel, done.
+        if (form && form->numberLabel().text() == "1间" && offered("tap \"1间\"") &&
+            !firstUntaken({"rooms"}).empty() && draw(5) == 0) {
+            m_planned.push_back("tap \"" + std::to_string(2 + draw(3)) + "间\"");
+            m_planned.push_back("tap \"[img: pop_window_done]\"");
+            return "tap \"1间\"";
         }
         if (form && form->guaranteeLabel().isHidden() && offered("tap \"到店时间\"") &&
             !firstUntaken({"arrival opened"}).empty() && draw(5) != 0)

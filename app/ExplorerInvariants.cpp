@@ -1,17 +1,23 @@
 #include "ExplorerInvariants.h"
 #include "BackControl.h"
+#include "Command.h"
 #include "ScreenTextScan.h"
 
 #include "KitDriver.h"
 #include "MapPage.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "core/ValueText.h"
+#include "hotel/DetailViewCell.h"
 #include "map/MapView.h"
 #include "photos/ImagePickerController.h"
+#include "search/HotelListViewController.h"
+#include "service/HotelItem.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppNavigationController.h"
 #include "shell/AppTabBarController.h"
 #include "shell/HomeTabBarController.h"
+#include "shell/MyPriceView.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
@@ -28,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 namespace lirvo::launcher {
@@ -67,8 +74,8 @@ bool isDigit(char c) {
 }
 
 // Why a text's currency mark shows no amount: "" when every mark in it is
-// followed by a number of at least 0, or follows one ("808 ￥", or the mark
-// alone beside the number's own text).
+// followed by a number (its sign is the number check's), or "--" (an amount the
+// app left out), or follows one ("808 ￥", or the mark alone beside the number's own text).
 std::string badAmount(const std::string& text, bool amountShown) {
     for (const char* mark : {"￥", "¥"}) {
         const std::string sign(mark);
@@ -76,10 +83,8 @@ std::string badAmount(const std::string& text, bool amountShown) {
             std::size_t next = at + sign.size();
             while (next < text.size() && text[next] == ' ')
                 ++next;
-            if (next < text.size() && isDigit(text[next]))
+            if (next < text.size() && (isDigit(text[next]) || text[next] == '-'))
                 continue;
-            if (next < text.size() && text[next] == '-')
-                return "a negative amount";
             std::size_t back = at;
             while (back > 0 && text[back - 1] == ' ')
                 --back;
@@ -105,6 +110,48 @@ bool asksAgain(const std::string& line) {
     return false;
 }
 
+// Where the step's touch lands, as the launcher's tap resolves its target: the back control for
+// `back`, the front-most control of an action, the N-th showing of a text, or the point itself.
+std::optional<ui::Point> touchPoint(const std::string& line) {
+    std::string error;
+    const std::optional<Command> command = Command::parse(line, &error);
+    if (!command)
+        return std::nullopt;
+    if (command->verb == "back") {
+        if (const std::shared_ptr<ui::View> control = backControl())
+            return ui::test::aimPoint(*control);
+        return std::nullopt;
+    }
+    if (command->verb == "tap-at") {
+        std::istringstream numbers(command->argument);
+        double x = 0;
+        double y = 0;
+        if (numbers >> x >> y)
+            return ui::Point{x, y};
+        return std::nullopt;
+    }
+    if (command->verb != "tap")
+        return std::nullopt;
+    if (command->kind == Command::ArgumentKind::Text) {
+        const auto views = ui::test::findVisibleViewsWithText(command->argument);
+        if (command->occurrence < 1 || command->occurrence > views.size())
+            return std::nullopt;
+        return ui::test::aimPoint(*views[command->occurrence - 1]);
+    }
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return std::nullopt;
+    const auto controls = ui::test::findViews<ui::Control>(*window);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        if (!(*it)->isEffectivelyVisible())
+            continue;
+        const auto names = (*it)->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (std::find(names.begin(), names.end(), command->argument) != names.end())
+            return ui::test::aimPoint(**it);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ExplorerInvariants::ExplorerInvariants()
@@ -122,6 +169,11 @@ void ExplorerInvariants::addSecret(const std::string& secret) {
     if (secret.size() >= kShortestSecret &&
         std::find(m_secrets.begin(), m_secrets.end(), secret) == m_secrets.end())
         m_secrets.push_back(secret);
+}
+
+void ExplorerInvariants::setRequests(Requests requests) {
+    m_requests = std::move(requests);
+    m_price.setRequests(m_requests);
 }
 
 void ExplorerInvariants::beforeStep(const std::string& line) {
@@ -146,8 +198,20 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
         m_chainBefore.push_back(controller);
     const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
     m_alertBefore = alerts.empty() ? std::string() : alerts.back().title + "\n" + alerts.back().message;
-    // A step that leaves: the back control pressed (by `back` or by its action), or a drag-back
-    // where the stack offers one.
+    // The logout item touched, however the step names it.
+    m_logsOut = false;
+    if (const std::optional<ui::Point> point = touchPoint(line); point && alerts.empty()) {
+        const std::shared_ptr<ui::View> touched = ui::test::hitTestScreen(*point);
+        for (ui::View* hit = touched.get(); hit != nullptr && !m_logsOut; hit = hit->superview()) {
+            if (auto* control = dynamic_cast<ui::Control*>(hit)) {
+                const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+                m_logsOut = std::find(names.begin(), names.end(), "rightLogout") != names.end();
+            }
+        }
+    }
+    // A step that leaves: the back control touched (by `back`, its action, its picture or a point on
+    // it), or a drag-back where the stack offers one. A back control that shows but does nothing
+    // leaves the user on the screen, whatever they touched it by.
     m_leaving = false;
     if (!alerts.empty())
         return;
@@ -164,12 +228,12 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
                         stack->panGestureRecognizer()->isEnabled();
             break;
         }
-    } else if (line.rfind("tap [", 0) == 0) {
-        if (std::shared_ptr<ui::View> control = backControl()) {
-            if (auto* button = dynamic_cast<ui::Control*>(control.get())) {
-                const auto names = button->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
-                m_leaving = !names.empty() && line == "tap [" + names.front() + "]";
-            }
+    } else if (const std::shared_ptr<ui::View> control = backControl()) {
+        // However the step names it (`back`, its action, its picture, a point), it leaves when
+        // its touch lands on the back control or inside it.
+        if (const std::optional<ui::Point> point = touchPoint(line)) {
+            const std::shared_ptr<ui::View> hit = ui::test::hitTestScreen(*point);
+            m_leaving = hit && (hit == control || hit->isDescendantOfView(control.get()));
         }
     }
     if (m_leaving)
@@ -202,7 +266,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         if (std::optional<Broken> broken = (this->*check)())
             return broken;
     }
-    if (std::optional<Broken> broken = checkSession())
+    if (std::optional<Broken> broken = checkSession(facts))
         return broken;
     if (std::optional<Broken> broken = checkSentOnce(facts))
         return broken;
@@ -358,6 +422,50 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
         if (!broke && !ScreenTextScan::marksUnreadable(line))
             m_lastQueries[call] = query;
     }
+    // A further page continues the list on show: it asks with the query of the last page 1 that was
+    // answered (after a failed sort, filter or tab the bar and the paging are put back with the rows).
+    // A further page of another query appends hotels of another order (one hotel twice, others never).
+    std::istringstream again(facts.printed);
+    for (std::string line; std::getline(again, line);) {
+        const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
+        if (!request || request->path != "/v20/search.php")
+            continue;
+        std::string fields = request->rest;
+        if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
+            fields.erase(mark);
+        if (const std::size_t arrow = fields.find(" -> "); arrow != std::string::npos)
+            fields.erase(arrow);
+        std::string query;
+        std::istringstream words(fields);
+        for (std::string word; words >> word;) {
+            if (word.rfind("page=", 0) != 0 && word.rfind("code=", 0) != 0)
+                query += word + " ";
+        }
+        const bool answered = !ScreenTextScan::marksFailure(line) && !ScreenTextScan::marksUnreadable(line);
+        // (Per list screen: the map's list and the city's ask with queries of their own.)
+        const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+        auto& [list, first] = m_firstPageQueries[screen.get()];
+        if (list.lock() != screen) {
+            list = screen; // another screen where a gone one was
+            first.clear();
+        }
+        if (!ScreenTextScan::asksFurtherPage(fields)) {
+            if (answered)
+                first = query;
+        } else if (!first.empty() && query != first) {
+            return Broken{"rows", "a further page asked for \"" + query +
+                                      "\" after the last page 1 answered \"" + first + "\""};
+        }
+    }
+    // No hotel twice in one list.
+    if (auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen())) {
+        std::set<std::string> seen;
+        for (const auto& hotel : list->hotelListArray()) {
+            const std::string id = hotel ? core::textOrEmpty(hotel->hotelId) : std::string();
+            if (!id.empty() && !seen.insert(id).second)
+                return Broken{"rows", "the hotel " + id + " shows twice in one list"};
+        }
+    }
     // Only a step that asks again for what is on show (a pull, a further page, a reload, the map's
     // "more", a wait that times a request out or a hold let go), and whose list requests all
     // failed: one that succeeded may replace the rows, another control may show another list.
@@ -432,19 +540,9 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
     // A mark alone may stand beside the amount's own text, wherever reading order puts it.
     const bool amountShown = std::any_of(
         texts.begin(), texts.end(), [](const std::string& text) { return ScreenTextScan::isAmount(text); });
-    // An amount below nothing beside a bare mark ("-808" | "￥") is a price a user cannot pay.
-    const auto bareMark = [](const std::string& text) { return text == "￥" || text == "¥"; };
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!bareMark(texts[i]))
-            continue;
-        for (std::size_t next : {i - 1, i + 1}) {
-            if (next < texts.size() && ScreenTextScan::isNegativeAmount(texts[next]))
-                return Broken{"text", "a negative amount beside a currency mark: \"" + texts[next] + "\""};
-        }
-    }
+    if (std::optional<Broken> broken = checkNumbers(texts))
+        return broken;
     for (const std::string& text : texts) {
-        if (ScreenTextScan::countsBelowNothing(text))
-            return Broken{"text", "the screen counts less than nothing: \"" + text + "\""};
         if (const std::string why = badAmount(text, amountShown); !why.empty())
             return Broken{"text", why + ": \"" + text + "\""};
     }
@@ -453,6 +551,50 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTexts() {
             return Broken{"text", "the screen reads \"" + text + "\""};
         if (ScreenTextScan::looksLikeJson(text))
             return Broken{"text", "the screen shows a raw JSON text: \"" + text + "\""};
+    }
+    return std::nullopt;
+}
+
+std::optional<ExplorerInvariants::Broken>
+ExplorerInvariants::checkNumbers(const std::vector<std::string>& texts) const {
+    // A count or an amount below nothing: "-24个点评", "订单金额: -808", "费用约-20元", "-1" rooms
+    // left. A user reads a price they cannot pay or a count that cannot be; the app shows such a
+    // reply's number as left out ("" or "--"). Ranges and numbers with a dash inside ("￥150-300",
+    // "0000-35827866", "5-11层") are no signs (ScreenTextScan::signAt keeps that rule).
+    // The plan's currency code is a mark on the forms that book it; elsewhere a code of digits (a
+    // rewritten reply's) would be found in any date or number.
+    std::vector<std::string> codes;
+    if (const std::string code = m_price.currencyCode(); !code.empty() && PriceInvariant::bookingFormOnShow())
+        codes.push_back(code);
+    const auto bareMark = [&codes](const std::string& text) {
+        return text == "￥" || text == "¥" || std::find(codes.begin(), codes.end(), text) != codes.end();
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        if (ScreenTextScan::countsBelowNothing(text))
+            return Broken{"text", "the screen counts less than nothing: \"" + text + "\""};
+        if (const std::string number = ScreenTextScan::negativeCountOrAmount(text, codes); !number.empty())
+            return Broken{"text", "a count or amount below nothing (" + number + "): \"" + text + "\""};
+        // The amount beside its label or its bare mark, a text of its own in reading order.
+        const bool afterLabel = i > 0 && ScreenTextScan::endsWithAmountLabel(texts[i - 1]);
+        const bool besideMark =
+            (i > 0 && bareMark(texts[i - 1])) || (i + 1 < texts.size() && bareMark(texts[i + 1]));
+        if ((afterLabel || besideMark) && ScreenTextScan::signAt(text, text.find_first_not_of(' ')))
+            return Broken{"text", "a negative amount beside its " +
+                                      std::string(afterLabel ? "label" : "currency mark") + ": \"" + text +
+                                      "\""};
+    }
+    // The detail's plan rows: the rooms left, and the price beside its mark or code (drawn apart).
+    if (std::shared_ptr<ui::Window> window = kit::keyWindow(); window && kit::webPageLines().empty()) {
+        for (const auto& cell : ui::test::findViews<DetailViewCell>(*window)) {
+            if (ui::test::visibleRectOnScreen(*cell).isEmpty())
+                continue;
+            for (const std::string& shown :
+                 std::array<std::string, 2>{cell->surplusLabel().text(), cell->priceLabel().text()}) {
+                if (ScreenTextScan::signAt(shown, 0))
+                    return Broken{"text", "a plan row shows a number below nothing: \"" + shown + "\""};
+            }
+        }
     }
     return std::nullopt;
 }
@@ -510,21 +652,78 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSecrets(const
 
 namespace lirvo::launcher {
 
-std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSession() {
+bool ExplorerInvariants::lastLoginFailed() const {
+    if (!m_requests)
+        return true;
+    const std::vector<booking::LoggedRequest> logins = m_requests("/v20/userLogin.php");
+    if (logins.empty())
+        return true;
+    const booking::LoggedRequest& last = logins.back();
+    if (last.status != 200 || !last.scriptMarks.empty())
+        return true;
+    return PriceInvariant::replyOf(last)["isok"].intValue() != 1;
+}
+
+std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSession(const StepFacts& facts) {
     // Signed in means signed in as someone: a reply naming no member is a failed login.
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     if (user.loginBool && user.userid.empty())
         return Broken{"session", "the app shows a member signed in whom no login reply named (no userid)"};
-    return std::nullopt;
+    // A signed-in member stays signed in until they log out or a login fails: a session dropped
+    // otherwise (after a failed member call, say) sends the user to the login screen at the next
+    // member's page, their booking's guarantee or their orders, for no reason they can see.
+    // After a relaunch the start-up login of a kept member decides, once its outcome is known.
+    bool login = false;
+    std::istringstream lines(facts.printed);
+    for (std::string line; std::getline(lines, line);) {
+        const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
+        login = login || (request && (request->path == "/v20/userLogin.php" ||
+                                      request->path == "/v20/userResetPassword.php"));
+    }
+    if (facts.line == "relaunch") {
+        m_sessionPending = m_signedIn;
+        m_loginTried = false;
+    }
+    m_loginTried = m_loginTried || login;
+    const bool was = m_signedIn;
+    m_signedIn = user.loginBool;
+    if (m_sessionPending) {
+        if (user.loginBool || m_logsOut) {
+            m_sessionPending = false;
+            return std::nullopt;
+        }
+        if (facts.requestsInFlight)
+            return std::nullopt; // the start-up login's outcome is not known yet
+        m_sessionPending = false;
+        // No start-up login: the member chose not to be kept.
+        if (!m_loginTried || lastLoginFailed())
+            return std::nullopt;
+        return Broken{"session",
+                      "the member signed in before the relaunch, the start-up login succeeded, and "
+                      "the app shows nobody signed in"};
+    }
+    if (!was || user.loginBool || m_logsOut || (login && lastLoginFailed()))
+        return std::nullopt;
+    return Broken{"session", "the member was signed in before the step and is signed out after it, with no "
+                             "logout and no failed login"};
 }
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(const StepFacts& facts) {
-    // The calls that change the service's state: one press, one call acted on.
+    // The calls that change the service's state: one press, one call acted on. A press's call is
+    // counted until its reply or failure has reached the app and an alert or another screen has
+    // followed; the same call again before that (a retry, a second tap the screen let through, in
+    // this step or a later one) books, cancels or posts twice where the user asked once.
     static const char* const changing[] = {
         "postBook",           "CancelOrder", "userAddCommonGuest",    "userModifyCommonGuest",
         "userDelCommonGuest", "feedBack",    "sendResetPasswordCode", "postUserComment",
         "postUserImage",      "uploadImage", "userRegister",          "userResetPassword"};
-    std::vector<std::string> acted;
+    // A relaunch ends what the app was waiting for: its user starts over.
+    if (facts.line == "relaunch")
+        m_pressed.clear();
+    // What the screen showed before this step may have ended a press already answered.
+    std::erase_if(m_pressed, [&](const Pressed& pressed) {
+        return pressed.answered && (!m_alertBefore.empty() || m_screenBefore != pressed.screen);
+    });
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
         const std::optional<ScreenTextScan::Request> sent = ScreenTextScan::request(line);
@@ -537,12 +736,25 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
         // The same call, however the stand-in answered it.
         if (const std::size_t arrow = request.find(" -> "); arrow != std::string::npos)
             request.erase(arrow);
-        if (const std::size_t mark = request.rfind(" ["); mark != std::string::npos && request.back() == ']')
+        while (request.back() == ']') {
+            const std::size_t mark = request.rfind(" [");
+            if (mark == std::string::npos)
+                break;
             request.erase(mark);
-        if (std::find(acted.begin(), acted.end(), request) != acted.end())
-            return Broken{"sent-once", "the service acted twice on one press: " + request};
-        acted.push_back(request);
+        }
+        if (std::any_of(m_pressed.begin(), m_pressed.end(),
+                        [&](const Pressed& pressed) { return pressed.request == request; }))
+            return Broken{"sent-once", "the service was asked twice for one press: " + request};
+        m_pressed.push_back({request, m_screenBefore, false});
     }
+    // Every reply has reached the app once nothing is in flight; then an alert or another screen
+    // ends the press.
+    const bool alert = !kit::alerts().empty();
+    const void* screen = kit::visibleScreen().get();
+    std::erase_if(m_pressed, [&](Pressed& pressed) {
+        pressed.answered = pressed.answered || !facts.requestsInFlight;
+        return pressed.answered && (alert || screen != pressed.screen);
+    });
     return std::nullopt;
 }
 

@@ -2,17 +2,22 @@
 
 #include "PriceInvariant.h"
 
+#include "booking/LoggedRequest.h"
+
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
 class TableView;
-}
+class ViewController;
+} // namespace ui
 namespace map {
 class MapView;
 }
@@ -46,6 +51,11 @@ public:
 
     ExplorerInvariants();
 
+    // The requests of a path the booking stand-in logged, its replies as they left (after any
+    // rewrite): the checks compare what the screen shows with what the service actually said.
+    using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
+    void setRequests(Requests requests);
+
     // Before a step runs: the rows of the list on show (a further page may follow).
     void beforeStep(const std::string& line);
     // After a step: the first invariant it broke, if any.
@@ -69,9 +79,12 @@ private:
     std::optional<Broken> checkTabBar();
     std::optional<Broken> checkRows(const StepFacts& facts);
     std::optional<Broken> checkTexts();
+    std::optional<Broken> checkNumbers(const std::vector<std::string>& texts) const;
     std::optional<Broken> checkSecrets(const StepFacts& facts);
-    std::optional<Broken> checkSession();
+    std::optional<Broken> checkSession(const StepFacts& facts);
     std::optional<Broken> checkSentOnce(const StepFacts& facts);
+    // Whether the last login the service was asked for failed (refused, a fault, no answer).
+    bool lastLoginFailed() const;
     std::optional<Broken> checkBooking(const StepFacts& facts);
     std::optional<Broken> checkWayOut(const StepFacts& facts);
     std::optional<Broken> checkAlertRepeat(const StepFacts& facts);
@@ -94,6 +107,9 @@ private:
     PriceInvariant m_price;
     // The last query each list call answered ("GET /v20/search.php" -> its fields but the page).
     std::map<std::string, std::string> m_lastQueries;
+    // The query of the last page 1 of the hotel search that was answered (its page left out), by
+    // the screen on show when it was (compared only, never followed).
+    std::map<const void*, std::pair<std::weak_ptr<ui::ViewController>, std::string>> m_firstPageQueries;
     // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
     std::optional<double> m_spinnerSince;
     bool m_requestsInFlight{false}; // after the step being checked
@@ -102,6 +118,21 @@ private:
     std::vector<std::string> m_secrets;
     // What the screen showed before the step (the form a booking was sent from).
     std::vector<std::string> m_textsBefore;
+    Requests m_requests;
+    // The member signed in after the last step checked; the step touches the logout item; after a
+    // relaunch, the session's fate waits for the start-up login's outcome (a login tried meanwhile).
+    bool m_signedIn{false};
+    bool m_logsOut{false};
+    bool m_sessionPending{false};
+    bool m_loginTried{false};
+    // The calls a press sent that changes the service's state, each until its reply (or failure)
+    // has reached the app and an alert or another screen has followed (the screen it was sent from).
+    struct Pressed {
+        std::string request;
+        const void* screen{nullptr};
+        bool answered{false};
+    };
+    std::vector<Pressed> m_pressed;
 
 public:
     // The app's log lines, filled by the log's sink (any thread; it may outlive the walk).

@@ -266,6 +266,10 @@ bool Launcher::runLine(const std::string& line, const std::string& place) {
     return ok;
 }
 
+const booking::BookingServer* Launcher::bookingServer() const {
+    return m_service.server();
+}
+
 std::string Launcher::visibleScreenName() const {
     return kit::visibleScreenName();
 }

@@ -74,6 +74,9 @@ public:
     bool runLine(const std::string& line, const std::string& place = {});
     int exitCode() const { return m_exitCode; }
     std::string visibleScreenName() const;
+    // The embedded booking stand-in (none when the run talks to a service elsewhere): its log holds
+    // what the app sent and the replies as they left.
+    const booking::BookingServer* bookingServer() const;
 
 private:
     // The walker drives the steps and reads the run's state between them.

@@ -3,13 +3,17 @@
 #include "KitDriver.h"
 #include "core/Value.h"
 #include "core/ValueText.h"
+#include "foundation/json/JsonParser.h"
 #include "hotel/AssureForm1ViewController.h"
 #include "hotel/AssureForm2ViewController.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/HotelDetailViewController.h"
+#include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderFormViewController.h"
+#include "hotel/OrderViewController.h"
 #include "service/RoomItem.h"
 #include "shell/MyPriceView.h"
+#include "shell/ReadableAmount.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
 #include "uitest/ViewTree.h"
@@ -81,6 +85,22 @@ std::string fieldOf(const std::string& fields, const std::string& name) {
     return fields.substr(start, fields.find(' ', start) - start);
 }
 
+// The text after `caption` in reading order, "" when the next is another caption or none follows;
+// nullopt when the caption does not show.
+std::optional<std::string> shownAfter(const std::vector<std::string>& texts, const std::string& caption,
+                                      const std::vector<std::string>& captions) {
+    const auto at = std::find(texts.begin(), texts.end(), caption);
+    if (at == texts.end())
+        return std::nullopt;
+    if (at + 1 == texts.end() || std::find(captions.begin(), captions.end(), *(at + 1)) != captions.end())
+        return std::string();
+    return *(at + 1);
+}
+
+std::string replyText(const core::Value& record, const char* key) {
+    return core::textOrEmpty(record[key]);
+}
+
 } // namespace
 
 std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
@@ -99,6 +119,18 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
         amount.find_first_not_of("-0123456789") == std::string::npos && amount != "-")
         shown.amount = std::stoll(amount);
     return shown;
+}
+
+core::Value PriceInvariant::replyOf(const booking::LoggedRequest& request) {
+    JsonParser parser;
+    return parser.objectWithString(request.replyBody).value_or(core::Value());
+}
+
+bool PriceInvariant::bookingFormOnShow() {
+    const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+    return std::dynamic_pointer_cast<OrderFormViewController>(screen) ||
+           std::dynamic_pointer_cast<AssureForm1ViewController>(screen) ||
+           std::dynamic_pointer_cast<AssureForm2ViewController>(screen);
 }
 
 std::optional<PriceInvariant::FormShown> PriceInvariant::guaranteeFormsOrigin() {
@@ -128,6 +160,10 @@ std::optional<std::string> PriceInvariant::afterStep(const std::string& printed)
         return broken;
     if (std::optional<FormShown> shown = formOnShow())
         m_form = shown;
+    if (std::optional<std::string> broken = checkResult())
+        return broken;
+    if (std::optional<std::string> broken = checkOrderDetail(printed))
+        return broken;
     if (std::optional<std::string> broken = checkDetail())
         return broken;
     if (std::optional<std::string> broken = checkForm())
@@ -284,6 +320,151 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
             const std::string value = fieldOf(fields, name);
             if (value != shown)
                 return std::string("the booking sent ") + name + "=" + value + " and the form had " + shown;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<booking::LoggedRequest> PriceInvariant::bookedInThisWalk(const std::string& orderid) const {
+    if (!m_requests || orderid.empty())
+        return std::nullopt;
+    const std::vector<booking::LoggedRequest> bookings = m_requests("/v20/postBook.php");
+    for (auto it = bookings.rbegin(); it != bookings.rend(); ++it) {
+        if (it->status == 200 && it->scriptMarks.empty() &&
+            replyText(replyOf(*it)["result"], "order_id") == orderid)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PriceInvariant::checkResult() const {
+    // The result screen after 提交订单: "订单ID:" and its number, "订单金额:" and the amount, and
+    // the bonus as "¥N" where the reply grants one. A user reads the amount they will pay there: one
+    // the service did not quote (the bonus added in, another booking's) is a wrong bill.
+    // (Under a loading overlay its text stands between a caption and its value.)
+    const auto screen = std::dynamic_pointer_cast<OrderViewController>(kit::visibleScreen());
+    if (!screen || !screen->isViewLoaded() || !m_requests || !kit::loadingOverlays().empty())
+        return std::nullopt;
+    const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
+    const std::vector<std::string> captions = {"订单ID:", "订单金额:"};
+    const std::optional<std::string> orderid = shownAfter(texts, "订单ID:", captions);
+    const std::optional<std::string> amount = shownAfter(texts, "订单金额:", captions);
+    if (!orderid || orderid->empty() || !amount)
+        return std::nullopt;
+    // The booking reply that named this order (the last one: a second booking's reply names its own).
+    const std::vector<booking::LoggedRequest> bookings = m_requests("/v20/postBook.php");
+    for (auto it = bookings.rbegin(); it != bookings.rend(); ++it) {
+        const core::Value result = replyOf(*it)["result"];
+        if (it->status != 200 || replyText(result, "order_id") != *orderid)
+            continue;
+        const std::string quoted = readableAmount::ofText(replyText(result, "z_price"));
+        if (!quoted.empty() && *amount != quoted)
+            return "the result screen shows the amount " + *amount + " for the order " + *orderid +
+                   " and the booking reply quoted z_price " + quoted;
+        const std::string bonus = readableAmount::ofText(replyText(result, "Jiangjin"));
+        const bool bonusShown = std::any_of(texts.begin(), texts.end(),
+                                            [](const std::string& text) { return text.rfind("¥", 0) == 0; });
+        if (!bonus.empty() && result["Jiangjin"].intValue() >= 1 &&
+            std::find(texts.begin(), texts.end(), "¥" + bonus) == texts.end())
+            return "the result screen does not show the bonus ¥" + bonus +
+                   " the booking reply granted (Jiangjin)";
+        if (!bonus.empty() && result["Jiangjin"].intValue() < 1 && bonusShown)
+            return "the result screen shows a bonus the booking reply did not grant (Jiangjin " + bonus + ")";
+        // The service's own reply repeats the booking: its stay and rooms are those sent.
+        if (it->scriptMarks.empty()) {
+            const std::pair<const char*, const char*> same[] = {
+                {"tm1", "tm1"}, {"tm2", "tm2"}, {"rooms", "roomNum"}};
+            for (const auto& [replied, sent] : same) {
+                if (replyText(result, replied) != it->param(sent))
+                    return std::string("the booking reply's ") + replied + " " + replyText(result, replied) +
+                           " is not the booking's " + sent + " " + it->param(sent);
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& printed) {
+    // The order detail the result screen opens asks the service for the order (getOrderinfoById)
+    // and shows its reply: the amount a user pays, their stay, rooms, name, number and arrival time.
+    static const std::string path = "/v20/getOrderinfoById.php";
+    const auto screen = std::dynamic_pointer_cast<OrderDetailsViewController>(kit::visibleScreen());
+    if (!screen || !m_requests) {
+        if (!screen)
+            m_detailScreen.reset();
+        return std::nullopt;
+    }
+    if (m_detailScreen.lock() != screen) {
+        // A detail new on show: the order-detail request its step sent, if any (else it shows a
+        // record the order list handed it).
+        m_detailScreen = screen;
+        m_detailRequest = 0;
+        if (printed.find("request: GET " + path) != std::string::npos ||
+            printed.find("request: POST " + path) != std::string::npos) {
+            const std::vector<booking::LoggedRequest> asked = m_requests(path);
+            if (!asked.empty())
+                m_detailRequest = asked.back().sequence;
+        }
+    }
+    if (m_detailRequest == 0 || !screen->isViewLoaded() || !kit::loadingOverlays().empty())
+        return std::nullopt;
+    std::optional<booking::LoggedRequest> reply;
+    for (const booking::LoggedRequest& request : m_requests(path))
+        if (request.sequence == m_detailRequest)
+            reply = request;
+    if (!reply || reply->status != 200)
+        return std::nullopt;
+    const core::Value record = replyOf(*reply)["result"];
+    if (!record.isDictionary() || screen->detailDic() != record)
+        return std::nullopt; // the screen kept what it had (a refusal, an unreadable reply)
+    const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
+    const std::vector<std::string> captions = {"订单金额：", "预订日期：", "入住日期：", "离店日期：",
+                                               "入住姓名：", "手机号码：", "到店时间：", "返："};
+    const std::string orderid = replyText(record, "orderid");
+    if (orderid.empty() || std::find(texts.begin(), texts.end(), "订单ID：" + orderid) == texts.end())
+        return std::nullopt; // its rows not built yet, or scrolled away
+    std::vector<std::string> wrong;
+    if (const std::optional<std::string> amount = shownAfter(texts, "订单金额：", captions)) {
+        const std::string quoted = readableAmount::of(record["z_price"]);
+        // An amount the reply gave no readable number for is left out (nothing, or "--").
+        const bool shownAsAmount = amount->rfind("￥", 0) == 0 && *amount != "￥--";
+        if (quoted.empty() ? shownAsAmount : *amount != "￥" + quoted)
+            wrong.push_back("the amount " + *amount + " (the reply's z_price " +
+                            replyText(record, "z_price") + ")");
+    }
+    const std::pair<const char*, const char*> pairs[] = {{"入住日期：", "rzTm1"},
+                                                         {"离店日期：", "rzTm2"},
+                                                         {"入住姓名：", "rzname"},
+                                                         {"手机号码：", "rzmobile"},
+                                                         {"到店时间：", "arrivelatetime"}};
+    for (const auto& [caption, key] : pairs) {
+        // (An empty value's label shows no text: only a value the reply gave is looked for.)
+        const std::optional<std::string> shown = shownAfter(texts, caption, captions);
+        if (shown && !replyText(record, key).empty() && *shown != replyText(record, key))
+            wrong.push_back(std::string(caption) + *shown + " (the reply's " + key + " " +
+                            replyText(record, key) + ")");
+    }
+    const std::string rooms = replyText(record, "rooms");
+    if (!rooms.empty() && readableAmount::ofText(rooms) == rooms &&
+        std::none_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.size() >= rooms.size() + 5 &&
+                   text.compare(text.size() - rooms.size() - 5, std::string::npos, "  " + rooms + "间") == 0;
+        }))
+        wrong.push_back("no row reads " + rooms + " rooms (the reply's rooms)");
+    if (!wrong.empty())
+        return "the order detail of " + orderid + " shows " + wrong.front() + ", not what the service sent";
+    // An order booked in this walk, both replies the service's own: the order is the booking sent.
+    if (const std::optional<booking::LoggedRequest> booked = bookedInThisWalk(orderid);
+        booked && reply->scriptMarks.empty()) {
+        const std::pair<const char*, const char*> same[] = {
+            {"rzTm1", "tm1"},        {"rzTm2", "tm2"},       {"rooms", "roomNum"},
+            {"rzname", "guestname"}, {"rzmobile", "mobile"}, {"arrivelatetime", "latetime"}};
+        for (const auto& [replied, sent] : same) {
+            if (replyText(record, replied) != booked->param(sent))
+                return std::string("the order detail reply's ") + replied + " " + replyText(record, replied) +
+                       " is not the booking's " + sent + " " + booked->param(sent) + " (order " + orderid +
+                       ")";
         }
     }
     return std::nullopt;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "booking/LoggedRequest.h"
+#include "core/Value.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,16 +28,33 @@ namespace lirvo::launcher {
 //   the amounts in the room and arrival rows likewise;
 // - the guarantee forms: the total to guarantee is the one the booking form
 //   showed when its order button was pressed;
-// - the booking request: its plan, dates and rooms are those of the form.
+// - the booking request: its plan, dates and rooms are those of the form;
+// - the result screen: its amount is the booking reply's z_price and its bonus the reply's Jiangjin;
+// - the order detail: its amount, dates, rooms, guest, mobile and arrival time are those of the
+//   order-detail reply it asked for.
+// The screens after submit are compared with the replies the stand-in actually sent (after any
+// rewrite: a service may quote another total than the form). For an order booked in this walk whose
+// replies were not rewritten, the replies' dates, rooms, guest, mobile and arrival time are also the
+// booking's, which are the form's.
 // Each check reads the plan as the screen received it, and reads the rooms
 // and the arrival option the user chose off the screen.
 class PriceInvariant final {
 public:
+    using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
+    // Where the replies the stand-in sent are read (none: the checks after submit are skipped).
+    void setRequests(Requests requests) { m_requests = std::move(requests); }
+    // A logged reply read as the app reads it; null when it is no JSON.
+    static core::Value replyOf(const booking::LoggedRequest& request);
+
     // Before a step: what the booking form shows, if it is on show.
     void beforeStep();
     // After a step (its printed lines): why the amounts or the booking sent
     // do not follow, if they do not.
     std::optional<std::string> afterStep(const std::string& printed);
+    // The currency code of the plan last booked on a form ("" before any): its amounts may follow it.
+    std::string currencyCode() const { return m_form ? m_form->priceCode : std::string(); }
+    // The booking form or a guarantee form is on show (where that code stands before amounts).
+    static bool bookingFormOnShow();
 
 private:
     struct FormShown {
@@ -49,6 +71,10 @@ private:
     std::optional<std::string> checkForm() const;
     std::optional<std::string> checkGuaranteeForm();
     std::optional<std::string> checkBooking(const std::string& printed) const;
+    std::optional<std::string> checkResult() const;
+    std::optional<std::string> checkOrderDetail(const std::string& printed);
+    // The booking request of this walk whose reply named `orderid`, if its reply was the service's own.
+    std::optional<booking::LoggedRequest> bookedInThisWalk(const std::string& orderid) const;
     static std::optional<FormShown> formOnShow();
     // The booking form a guarantee form on show was opened from, if one is on show.
     std::optional<FormShown> guaranteeFormsOrigin();
@@ -61,6 +87,10 @@ private:
     std::vector<std::pair<std::weak_ptr<ui::ViewController>, FormShown>> m_guaranteeForms;
     // The form on show before the step: a booking it sends is compared with it.
     std::optional<FormShown> m_sending;
+    Requests m_requests;
+    // The order detail on show and the sequence of the order-detail request it made (0: none).
+    std::weak_ptr<ui::ViewController> m_detailScreen;
+    std::size_t m_detailRequest{0};
 };
 
 } // namespace lirvo::launcher

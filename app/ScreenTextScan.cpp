@@ -63,6 +63,30 @@ bool scanHasMark(const std::string& line, std::initializer_list<const char*> wor
     return false;
 }
 
+// The labels an amount follows on the app's screens.
+const char* const kAmountLabels[] = {"订单金额", "担保总额", "费用约"};
+
+// The units a count or an amount is read before.
+const char* const kCountUnits[] = {"个", "间", "元", "晚", "分"};
+
+// Where `text` ends once the white space and colons before `end` are left out.
+std::size_t scanBackOverSpaceAndColons(const std::string& text, std::size_t end) {
+    while (end > 0) {
+        if (scanIsSpace(text[end - 1]) || text[end - 1] == ':') {
+            --end;
+        } else if (end >= 3 && text.compare(end - 3, 3, "：") == 0) {
+            end -= 3;
+        } else {
+            break;
+        }
+    }
+    return end;
+}
+
+bool scanEndsWith(const std::string& text, std::size_t end, const std::string& part) {
+    return !part.empty() && end >= part.size() && text.compare(end - part.size(), part.size(), part) == 0;
+}
+
 } // namespace
 
 bool ScreenTextScan::isAmount(const std::string& text) {
@@ -80,6 +104,58 @@ bool ScreenTextScan::countsBelowNothing(const std::string& text) {
         if (next < text.size() && scanIsDigit(text[next]))
             return true;
     }
+    return false;
+}
+
+bool ScreenTextScan::signAt(const std::string& text, std::size_t at) {
+    if (at >= text.size() || text[at] != '-' || at + 1 >= text.size() || !scanIsDigit(text[at + 1]))
+        return false;
+    if (at == 0)
+        return true;
+    const auto before = static_cast<unsigned char>(text[at - 1]);
+    return before >= 0x80 || scanIsSpace(text[at - 1]) || before == '(' || before == '[' || before == '{' ||
+           before == ':';
+}
+
+std::string ScreenTextScan::negativeCountOrAmount(const std::string& text,
+                                                  const std::vector<std::string>& codes) {
+    std::vector<std::string> marks = {"¥", "￥"};
+    for (const std::string& code : codes)
+        if (!code.empty())
+            marks.push_back(code);
+    // After a mark the minus is a sign whatever the mark ends with (a code of digits, "3838-20").
+    for (const std::string& mark : marks) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+            // A code glued to a number or a word is part of it ("HKD" in "XHKD", "38" in "1838").
+            if (at > 0 && (scanIsDigit(text[at - 1]) || scanIsLetter(text[at - 1])))
+                continue;
+            const std::size_t next = scanSkipSpace(text, at + mark.size());
+            if (next + 1 < text.size() && text[next] == '-' && scanIsDigit(text[next + 1]))
+                return text.substr(next, scanAmountEnd(text, next + 1) - next);
+        }
+    }
+    for (std::size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 1)) {
+        if (!signAt(text, at))
+            continue;
+        const std::size_t end = scanAmountEnd(text, at + 1);
+        const std::string number = text.substr(at, end - at);
+        const std::size_t unit = scanSkipSpace(text, end);
+        for (const char* word : kCountUnits)
+            if (scanStartsWith(text, unit, word))
+                return number;
+        const std::size_t before = scanBackOverSpaceAndColons(text, at);
+        for (const char* label : kAmountLabels)
+            if (scanEndsWith(text, before, label))
+                return number;
+    }
+    return {};
+}
+
+bool ScreenTextScan::endsWithAmountLabel(const std::string& text) {
+    const std::size_t end = scanBackOverSpaceAndColons(text, text.size());
+    for (const char* label : kAmountLabels)
+        if (scanEndsWith(text, end, label))
+            return true;
     return false;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lirvo::launcher {
 
@@ -21,6 +23,18 @@ public:
     static bool isNegativeAmount(const std::string& text);
     // "（-3" anywhere: a count below nothing.
     static bool countsBelowNothing(const std::string& text);
+    // Whether the '-' at `at` is a minus sign: a digit follows it, and it stands at the start of
+    // the text or after white space, an opening bracket, a colon, or a label's or a mark's own
+    // character (any past ASCII: "费用约-20元", "￥-5"). After a digit or a letter it joins a range
+    // or a number and is no sign: "￥150-300", "0000-35827866", "5-11层".
+    static bool signAt(const std::string& text, std::size_t at);
+    // The first count or amount a text shows below nothing, "" when none: a signed number before
+    // 个, 间, 元, 晚 or 分, after a currency mark (¥, ￥ or one of `codes`, a plan's currency code,
+    // which may itself be digits) or after an amount label (订单金额, 担保总额, 费用约, a colon
+    // between). An amount left out, or "--", is no number and passes.
+    static std::string negativeCountOrAmount(const std::string& text, const std::vector<std::string>& codes);
+    // A text that is an amount label alone ("订单金额:"): the next text in reading order is its amount.
+    static bool endsWithAmountLabel(const std::string& text);
     // "nil" as a word of its own.
     static bool readsNil(const std::string& text);
     // A piece of raw JSON: `{"`, `"key": value`, `[{`, or a \uXXXX escape.

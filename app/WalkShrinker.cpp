@@ -103,7 +103,8 @@ pid_t WalkShrinker::spawn(const std::vector<std::string>& arguments, const std::
     return child;
 }
 
-WalkShrinker::Run WalkShrinker::collect(pid_t child, const std::string& errFile, const std::string& error) {
+WalkShrinker::Run WalkShrinker::collect(pid_t child, const std::string& errFile, const std::string& error,
+                                        bool limited) {
     Run run;
     if (child < 0) {
         run.broken = "no-run";
@@ -111,7 +112,21 @@ WalkShrinker::Run WalkShrinker::collect(pid_t child, const std::string& errFile,
         return run;
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    // Past the time limit a replay is ended and counts as timed out.
+    const auto limit = std::chrono::steady_clock::now() + kReplayTimeLimit;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR))
+            break;
+        if (limited && std::chrono::steady_clock::now() >= limit) {
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            run.broken = "timed-out";
+            run.line = "the replay ran past its time limit";
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (WIFSIGNALED(status)) {
         run.broken = "crash";
@@ -132,7 +147,7 @@ WalkShrinker::Run WalkShrinker::launch(const std::vector<std::string>& arguments
     const std::string errFile = m_folder + "/err";
     std::string error;
     const pid_t child = spawn(arguments, outFile, errFile, &error);
-    return collect(child, errFile, error);
+    return collect(child, errFile, error, false);
 }
 
 std::vector<WalkShrinker::Run> WalkShrinker::replayAll(const std::vector<std::vector<std::string>>& scripts) {
@@ -153,12 +168,34 @@ std::vector<WalkShrinker::Run> WalkShrinker::replayAll(const std::vector<std::ve
     }
     std::vector<Run> runs;
     for (std::size_t i = 0; i < scripts.size(); ++i)
-        runs.push_back(collect(children[i], bases[i] + ".err", errors[i]));
+        runs.push_back(collect(children[i], bases[i] + ".err", errors[i], true));
     return runs;
 }
 
+std::vector<WalkShrinker::Run>
+WalkShrinker::replayUntilAnswered(const std::vector<std::vector<std::string>>& scripts,
+                                  const std::string& broken) {
+    // A replay that timed out neither breaks nor holds: it is run again (alone), a few times at most.
+    std::vector<Run> runs = replayAll(scripts);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        for (int again = 0; timedOut(runs[i], broken); ++again) {
+            if (again == kTimedOutRetries) {
+                m_timedOut = true;
+                runs.resize(i); // the ones before it still count, in order
+                return runs;
+            }
+            runs[i] = replayAll({scripts[i]}).front();
+        }
+    }
+    return runs;
+}
+
+bool WalkShrinker::timedOut(const Run& run, const std::string& broken) {
+    return run.broken == "timed-out" || (run.broken == "settles" && broken != "settles");
+}
+
 bool WalkShrinker::outOfTime() const {
-    return std::chrono::steady_clock::now() - m_started >= kTimeBudget;
+    return m_replays >= kReplayBudget || m_timedOut;
 }
 
 std::vector<std::string>
@@ -204,7 +241,7 @@ std::optional<std::size_t> WalkShrinker::firstBreaking(
             batch.push_back(std::move(lines));
             picked.push_back(i);
         }
-        const std::vector<Run> runs = replayAll(batch);
+        const std::vector<Run> runs = replayUntilAnswered(batch, broken);
         for (std::size_t j = 0; j < runs.size(); ++j)
             if (runs[j].broken == broken)
                 return picked[j];
@@ -294,7 +331,8 @@ int WalkShrinker::run() {
     m_out << "the walk of seed " << seed << " broke " << walk.broken << " after " << lines.size()
           << " steps: " << walk.line << "\n";
     m_out.flush();
-    if (replayAll({lines}).front().broken != walk.broken) {
+    const std::vector<Run> again = replayUntilAnswered({lines}, walk.broken);
+    if (again.empty() || again.front().broken != walk.broken) {
         m_err << "lirvo: the walk's script does not break " << walk.broken << " again; nothing to shrink\n";
         return Explorer::kInvariantBroken;
     }
@@ -316,6 +354,12 @@ int WalkShrinker::run() {
             .count();
     m_out << "shrunk to " << lines.size() << " steps in " << m_replays << " replays, " << seconds
           << " s: " << path << "\n";
+    if (m_timedOut)
+        m_out << "the shrinking stopped early: a replay timed out " << kTimedOutRetries + 1
+              << " times in a row; a shorter script may still break\n";
+    else if (m_replays >= kReplayBudget)
+        m_out << "the budget of " << kReplayBudget
+              << " replays was spent before the shrinking ended; a shorter script may still break\n";
     return Explorer::kInvariantBroken;
 }
 

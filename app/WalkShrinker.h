@@ -19,13 +19,19 @@ namespace lirvo::launcher {
 // each replay a process of its own) with steps left out, keeping the shortest
 // script that still breaks the same invariant: first the walk's last steps alone (1, 2, 4, ...), then whole
 // kinds of step (all the waits, all the service rules of one kind, ...), then chunks of steps, each by delta
-// debugging (a few replays side by side), until the time given runs out. That script is written to
-// lirvo-explore-SEED.lirvo in the current folder.
+// debugging (a few replays side by side), until the replays given are spent. That script is written to
+// lirvo-explore-SEED.lirvo in the current folder. The budget is a count of replays, not a time: the
+// same walk shrinks to the same script however loaded the machine is.
 class WalkShrinker final {
 public:
-    // How long one shrinking may run, the walk included: once it is spent,
-    // the shortest script found so far is the answer.
-    static constexpr std::chrono::seconds kTimeBudget{100};
+    // How many replays one shrinking may run: once they are spent, the shortest
+    // script found so far is the answer, and the output says the budget ran out.
+    static constexpr int kReplayBudget = 400;
+    // A replay that timed out (a step's requests unanswered past the launcher's limit while the
+    // walk broke something else, or the replay past kReplayTimeLimit) tells nothing: it is run
+    // again, at most this many times, and then the shrinking stops where it is.
+    static constexpr int kTimedOutRetries = 3;
+    static constexpr std::chrono::seconds kReplayTimeLimit{600};
     // At most this many replays run side by side (half the machine's cores, at least one).
     static constexpr std::size_t kMostReplaysTogether = 4;
     // The most neighbouring steps left out together after the delta debugging.
@@ -44,11 +50,17 @@ private:
     // A run of the launcher started (its process id, or -1 with `error` set), and waited for.
     pid_t spawn(const std::vector<std::string>& arguments, const std::string& outFile,
                 const std::string& errFile, std::string* error);
-    Run collect(pid_t child, const std::string& errFile, const std::string& error);
+    // `limited`: a replay, ended once past kReplayTimeLimit ("timed-out").
+    Run collect(pid_t child, const std::string& errFile, const std::string& error, bool limited);
     Run launch(const std::vector<std::string>& arguments, const std::string& outFile);
     // Scripts replayed side by side (`--script FILE --check`), their runs in the same order.
     std::vector<Run> replayAll(const std::vector<std::vector<std::string>>& scripts);
-    // Whether the time given to the shrinking is spent.
+    // As replayAll, with a replay that timed out run again (`broken`: what the walk broke); the runs
+    // end at one that kept timing out.
+    std::vector<Run> replayUntilAnswered(const std::vector<std::vector<std::string>>& scripts,
+                                         const std::string& broken);
+    static bool timedOut(const Run& run, const std::string& broken);
+    // Whether the replays given to the shrinking are spent (or a replay kept timing out).
     bool outOfTime() const;
     // The smallest part of `items` found, in the time left, whose `script` (the
     // lines a set of items stands for; none to skip it) still breaks `broken`.
@@ -72,6 +84,7 @@ private:
     std::string m_program;
     std::string m_folder;
     int m_replays{0};
+    bool m_timedOut{false}; // a replay timed out kTimedOutRetries times over
     std::chrono::steady_clock::time_point m_started;
 };
 

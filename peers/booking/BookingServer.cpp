@@ -343,7 +343,10 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
     const bool loses = decision.final && decision.final->action == ScriptAction::Lose;
     const bool rewrites = decision.final && decision.final->action == ScriptAction::Rewrite;
     if (decision.final && decision.final->action != ScriptAction::Delay && !loses && !rewrites) {
-        finishRequest(sequence, incoming, answerFromScript(*decision.final, request, response));
+        const int status = answerFromScript(*decision.final, request, response);
+        if (status != 0)
+            m_log.setReplyBody(sequence, SecretMask::maskReply(response.body));
+        finishRequest(sequence, incoming, status);
         return;
     }
     Reply reply =
@@ -358,6 +361,7 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
         if (std::optional<std::string> body = ReplyRewrite::apply(decision.final->rewrite, reply.body))
             reply.body = std::move(*body);
     }
+    m_log.setReplyBody(sequence, SecretMask::maskReply(reply.body));
     writeReply(reply, response);
     finishRequest(sequence, incoming, reply.status);
 }

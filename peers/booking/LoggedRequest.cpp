@@ -2,6 +2,8 @@
 
 #include "core/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 
@@ -40,6 +42,31 @@ constexpr std::array<std::string_view, 3> kKeywordPaths{"/v20/search.php", "/v20
                                                         "/v20/getSuggestKeyOrHotel.php"};
 
 } // namespace
+
+std::string SecretMask::maskReply(std::string_view body) {
+    nlohmann::ordered_json reply = nlohmann::ordered_json::parse(body, nullptr, false);
+    // A body that is no JSON (a picture, a page, a broken reply) is kept only when short and keyless.
+    if (reply.is_discarded())
+        return body.size() <= 4096 && body.find("key") == std::string_view::npos ? std::string(body)
+                                                                                 : std::string();
+    std::vector<nlohmann::ordered_json*> open{&reply};
+    while (!open.empty()) {
+        nlohmann::ordered_json* value = open.back();
+        open.pop_back();
+        if (value->is_object()) {
+            for (auto& [name, member] : value->items()) {
+                if (name == "key" && member.is_string())
+                    member = "***";
+                else
+                    open.push_back(&member);
+            }
+        } else if (value->is_array()) {
+            for (auto& member : *value)
+                open.push_back(&member);
+        }
+    }
+    return reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
 
 bool SecretMask::isSecret(std::string_view path, std::string_view name) {
     for (auto secret : kSecretFields) {

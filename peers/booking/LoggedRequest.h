@@ -42,6 +42,10 @@ struct LoggedRequest {
     // What the test script did to it, in order: "held", "delayed 2 s",
     // "failed 500", "dropped", "answer lost", "scripted reply"; none when the service answered alone.
     std::vector<std::string> scriptMarks;
+    // The reply's body as it left, after any rewrite or scripted reply (a JSON reply's login and
+    // cancel keys masked; a body that is no JSON is kept only when short and naming no key); empty while
+    // pending, or when no answer left.
+    std::string replyBody;
 
     // The parameters the call carried: the query of a GET, the form of anything else.
     const FormFields& params() const { return method == "GET" ? query : form; }
@@ -62,6 +66,8 @@ public:
     static std::string mask(std::string_view name, std::string_view value);
     // The masked copy of URL-encoded text (secret values replaced, the rest byte-identical).
     static std::string maskEncoded(std::string_view path, std::string_view encoded);
+    // The logged form of a reply's body: the values of its "key" members masked at any depth.
+    static std::string maskReply(std::string_view body);
 };
 
 // The requests of one run, in arrival order (a window of the latest); any thread.

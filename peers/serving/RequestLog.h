@@ -53,6 +53,12 @@ public:
             entry->status = status;
         m_changed.notify_all();
     }
+    // Records the reply's body as it left (an entry type with a replyBody).
+    void setReplyBody(std::size_t sequence, std::string body) {
+        std::lock_guard lock(m_mutex);
+        if (Entry* entry = findLocked(sequence))
+            entry->replyBody = std::move(body);
+    }
     // Notes what the script did to the entry (its scriptMarks).
     void addScriptMark(std::size_t sequence, std::string mark) {
         std::lock_guard lock(m_mutex);

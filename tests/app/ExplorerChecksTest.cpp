@@ -12,12 +12,14 @@
 #include "hotel/DetailViewCell.h"
 #include "hotel/OrderFormViewController.h"
 #include "search/HotelListViewController.h"
+#include "service/MyLirvoObject.h"
 #include "shell/MyPriceView.h"
 #include "ui/AlertView.h"
 #include "ui/Control.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
+#include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,10 @@ protected:
         m_launcher = std::make_unique<Launcher>(options, m_out, m_err);
         ASSERT_TRUE(m_launcher->prepare());
         ASSERT_TRUE(m_launcher->launchApp());
+        m_checks.setRequests([this](const std::string& path) {
+            const booking::BookingServer* server = m_launcher->bookingServer();
+            return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
+        });
     }
 
     // A step as the walk runs it: the checks see the screen before and after it.
@@ -202,6 +208,77 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
     }
 }
 
+// From the home screen to a filled-in booking form of the first plan, as a member without saved cards.
+constexpr const char* kToFilledForm[] = {"remember-login 10012345602 lirvo1235",
+                                         "relaunch",
+                                         "tap [MengZhaoAction:]",
+                                         "tap [selSearchButton:]",
+                                         "open-hotel 1",
+                                         "book-plan 1",
+                                         "tap \"姓名\"",
+                                         "type \"张三\"",
+                                         "tap \"10012345602\"",
+                                         "clear",
+                                         "type \"13800138000\"",
+                                         "tap \"完成\""};
+
+// A label on show, found by its text, given another.
+std::function<void()> relabel(const std::string& from, const std::string& to) {
+    return [from, to] {
+        const auto views = ui::test::findVisibleViewsWithText(from);
+        ASSERT_FALSE(views.empty()) << from;
+        auto* label = dynamic_cast<ui::Label*>(views.front().get());
+        ASSERT_NE(label, nullptr) << from;
+        label->setText(to);
+    };
+}
+
+// After submit the result screen shows the booking reply's amount and bonus, and the order detail
+// the order-detail reply's amount, stay, guest and mobile: changed on the way to the screen, they break.
+TEST_F(ExplorerChecksTest, TheScreensAfterSubmitShowWhatTheServiceReplied) {
+    walk(std::vector<std::string>(std::begin(kToFilledForm), std::end(kToFilledForm)));
+    walk({"tap \"提交订单\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
+    const std::vector<std::string> result = kit::visibleTexts();
+    const auto caption = std::find(result.begin(), result.end(), "订单金额:");
+    ASSERT_TRUE(caption != result.end() && caption + 1 != result.end()) << kit::dump();
+    const std::string amount = *(caption + 1);
+    {
+        const auto broken = step("wait 1", relabel(amount, amount + "5")); // a bonus added in, say
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "price") << broken->detail;
+        relabel(amount + "5", amount)();
+    }
+    walk({"tap \"订单详情\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController") << kit::dump();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"￥" + amount, "￥" + amount + "0"},
+                                   {"张三", "李四"},
+                                   {"13800138000", "13800138001"}}) {
+        SCOPED_TRACE(from + " -> " + to);
+        const auto broken = step("wait 1", relabel(from, to));
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "price") << broken->detail;
+        relabel(to, from)();
+    }
+}
+
+// A service may quote a total other than the form's: the result screen shows its own, and holds.
+TEST_F(ExplorerChecksTest, AReplyTotalThatDiffersFromTheFormHolds) {
+    walk(std::vector<std::string>(std::begin(kToFilledForm), std::end(kToFilledForm)));
+    walk({"service reply /v20/postBook.php "
+          "\"{\\\"isok\\\":1,\\\"msg\\\":\\\"ok\\\",\\\"result\\\":{\\\"order_id\\\":"
+          "\\\"13050199999\\\",\\\"orderstatus\\\":\\\"待确认\\\",\\\"z_price\\\":\\\"4321\\\","
+          "\\\"Jiangjin\\\":\\\"12\\\",\\\"tm1\\\":\\\"2013-05-01\\\",\\\"tm2\\\":"
+          "\\\"2013-05-02\\\",\\\"rooms\\\":\\\"1\\\"}}\" 1",
+          "tap \"提交订单\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
+    EXPECT_EQ(ui::test::findVisibleViewsWithText("4321").size(), 1u) << kit::dump();
+    EXPECT_EQ(ui::test::findVisibleViewsWithText("¥12").size(), 1u) << kit::dump();
+    const auto broken = step("wait 1", relabel("¥12", "¥13"));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "price") << broken->detail;
+}
+
 // Rows a user saw stay on show when the list is asked for again and that fails.
 TEST_F(ExplorerChecksTest, RowsStayAfterAFailedReload) {
     walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
@@ -238,21 +315,209 @@ TEST_F(ExplorerChecksTest, RowsStayAfterAFailedReload) {
     }
 }
 
-// A step that presses the back control changes something a user sees.
-TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeave) {
+// After a failed sort, filter or tab the next further page goes on with the last page 1 answered,
+// and no hotel shows twice in one list.
+TEST_F(ExplorerChecksTest, AFurtherPageOfAnotherQueryOrAHotelTwiceBreaksRows) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
+    auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    const std::string first = "request: GET /v20/search.php cityid=0101 page=1 px=1 os=ios\n";
+    const struct {
+        const char* what;
+        std::string printed;
+        bool breaks;
+    } cases[] = {
+        {"page 2 of the list answered", "request: GET /v20/search.php cityid=0101 page=2 px=1 os=ios\n",
+         false},
+        {"a failed sort, then page 2 of the list shown",
+         "request: GET /v20/search.php cityid=0101 page=1 px=3 os=ios -> 500 [failed 500]\n"
+         "request: GET /v20/search.php cityid=0101 page=2 px=1 os=ios\n",
+         false},
+        {"a failed sort, then page 2 of the failed sort",
+         "request: GET /v20/search.php cityid=0101 page=1 px=3 os=ios -> 500 [failed 500]\n"
+         "request: GET /v20/search.php cityid=0101 page=2 px=3 os=ios\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExplorerInvariants checks;
+        for (const std::string& printed : {first, c.printed}) {
+            checks.beforeStep("wait 1");
+            ExplorerInvariants::StepFacts facts;
+            facts.line = "wait 1";
+            facts.printed = printed;
+            const auto broken = checks.afterStep(facts);
+            if (printed == first) {
+                ASSERT_FALSE(broken) << broken->detail;
+                continue;
+            }
+            EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+            if (broken) {
+                EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+            }
+        }
+    }
+    // One hotel twice.
+    auto hotels = list->hotelListArray();
+    ASSERT_GE(hotels.size(), 2u);
+    const auto original = hotels;
+    hotels[1] = hotels[0];
+    const auto broken = step("wait 1", [&] { list->setHotelListArray(hotels); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+    list->setHotelListArray(original);
+}
+
+// A step that touches the back control changes something a user sees, however it names the
+// control: `back`, its action, its picture, or a point on it.
+TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeaveWhateverTheStepCallsIt) {
+    const std::vector<std::string> toDetail = {"scroll-to-end", "tap [onStartButton:]",
+                                               "tap [MengZhaoAction:]", "tap [selSearchButton:]",
+                                               "open-hotel 1"};
+    walk(toDetail);
+    std::vector<std::string> spellings = {"back"};
+    {
+        const std::shared_ptr<ui::View> back = backControl();
+        auto* control = dynamic_cast<ui::Control*>(back.get());
+        ASSERT_NE(control, nullptr);
+        spellings.push_back("tap [" +
+                            control->actionsForControlEvent(ui::controlEvent::kTouchUpInside).front() + "]");
+        for (const std::string& text : ui::test::visibleTexts(*back))
+            if (text.rfind("[img: ", 0) == 0)
+                spellings.push_back("tap \"" + text + "\"");
+        const ui::Point at = ui::test::aimPoint(*back);
+        spellings.push_back("tap-at " + std::to_string(static_cast<int>(at.x)) + " " +
+                            std::to_string(static_cast<int>(at.y)));
+    }
+    ASSERT_EQ(spellings.size(), 4u) << "the detail's back control shows no picture";
+    for (const std::string& spelling : spellings) {
+        for (const bool broken : {false, true}) {
+            SCOPED_TRACE(spelling + (broken ? " (its action does nothing)" : ""));
+            // From the list, a detail of its own each time (its back control as built).
+            if (kit::visibleScreenName() == "HotelDetailViewController")
+                walk({"drag-back"});
+            walk({"open-hotel 1"});
+            ASSERT_EQ(kit::visibleScreenName(), "HotelDetailViewController");
+            if (broken) {
+                const std::shared_ptr<ui::View> back = backControl();
+                auto* control = dynamic_cast<ui::Control*>(back.get());
+                const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+                control->removeTarget(nullptr, "", ui::controlEvent::kTouchUpInside);
+                control->addAction(
+                    names.front(), [](ui::Control&, const ui::Event*) {}, ui::controlEvent::kTouchUpInside);
+            }
+            const auto result = step(spelling);
+            EXPECT_EQ(result.has_value(), broken) << (result ? result->detail : "");
+            if (result) {
+                EXPECT_EQ(result->invariant, "leave") << result->detail;
+            }
+        }
+    }
+}
+
+// A count or an amount below nothing breaks "text"; ranges, telephone numbers and floors, whose
+// dash is no sign, and an amount left out pass.
+TEST_F(ExplorerChecksTest, ANumberBelowNothingBreaksTextButADashInsideANumberDoesNot) {
     walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]",
           "open-hotel 1"});
-    const std::shared_ptr<ui::View> back = backControl();
-    auto* control = dynamic_cast<ui::Control*>(back.get());
-    ASSERT_NE(control, nullptr);
-    const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
-    ASSERT_FALSE(names.empty());
-    control->removeTarget(nullptr, "", ui::controlEvent::kTouchUpInside);
-    control->addAction(
-        names.front(), [](ui::Control&, const ui::Event*) {}, ui::controlEvent::kTouchUpInside);
-    const auto broken = step("back");
+    std::shared_ptr<DetailViewCell> row;
+    for (const auto& cell : ui::test::findViews<DetailViewCell>(*kit::keyWindow()))
+        if (!row && !ui::test::visibleRectOnScreen(*cell).isEmpty() && !cell->surplusLabel().text().empty())
+            row = cell;
+    ASSERT_TRUE(row) << "no plan row shows the rooms left";
+    ui::Label& name = row->nameLabel();
+    const std::string nameShown = name.text();
+    const std::string leftShown = row->surplusLabel().text();
+    const struct {
+        const char* name;
+        const char* left;
+        bool breaks;
+    } cases[] = {
+        {"-24个点评", nullptr, true},   {"订单金额: -808", nullptr, true},
+        {"费用约-20元", nullptr, true}, {nullptr, "-1", true},
+        {"￥150-300", nullptr, false},  {"电话 0000-35827866", nullptr, false},
+        {"5-11层", nullptr, false},     {"订单金额: --", nullptr, false},
+        {nullptr, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : c.left);
+        const auto broken = step("wait 1", [&] {
+            if (c.name)
+                name.setText(c.name);
+            if (c.left)
+                row->surplusLabel().setText(c.left);
+        });
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "text") << broken->detail;
+        }
+        name.setText(nameShown);
+        row->surplusLabel().setText(leftShown);
+    }
+}
+
+// One press, one call acted on, across steps: the same call again before the first one's reply
+// reached the app and an alert or another screen followed breaks "sent-once"; after that it is a
+// new press.
+TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
+    const std::string call = "request: POST /v20/feedBack.php content=abc mobile=13800138000";
+    struct Case {
+        const char* what;
+        bool inFlight;      // the first call's reply not in yet
+        bool alertAfter;    // an alert followed the reply
+        std::string second; // the next step's request
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"its reply still out", true, false, call, true},
+        {"answered, and the app said nothing", false, false, call + " [held]", true},
+        {"answered with an alert: a new press", false, true, call, false},
+        {"another call", true, false, "request: POST /v20/feedBack.php content=abd mobile=13800138000",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExplorerInvariants checks;
+        const auto run = [&](const std::string& line, const std::string& printed, bool inFlight) {
+            checks.beforeStep(line);
+            ExplorerInvariants::StepFacts facts;
+            facts.line = line;
+            facts.printed = printed;
+            facts.requestsInFlight = inFlight;
+            return checks.afterStep(facts);
+        };
+        EXPECT_FALSE(run("tap [surefeedback]", call + "\n", c.inFlight));
+        if (c.alertAfter)
+            ui::AlertView::create("提示", "提交成功", {}, "确定")->show();
+        walk({"wait 1"});
+        const auto broken = run("wait 1", c.second + "\n", false);
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "sent-once") << broken->detail;
+        }
+        dismissAlert();
+    }
+}
+
+// A signed-in member stays signed in unless they log out or a login fails.
+TEST_F(ExplorerChecksTest, AMemberSignedOutWithoutALogoutOrAFailedLoginBreaksSession) {
+    walk({"remember-login 10012345602 lirvo1235", "relaunch", "wait 1"});
+    ASSERT_TRUE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool);
+    // A start-up login that fails signs nobody in: that holds.
+    walk({"service fail /v20/userLogin.php 500 1", "relaunch", "wait 1"});
+    ASSERT_FALSE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool);
+    walk({"relaunch", "wait 1"});
+    ASSERT_TRUE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool);
+    // Dropped on a step that neither logs out nor logs in: broken.
+    const auto broken = step("wait 1", [] { MyLirvoObject::sharedMyLirvoObject()->setLoginBool(false); });
     ASSERT_TRUE(broken);
-    EXPECT_EQ(broken->invariant, "leave") << broken->detail;
+    EXPECT_EQ(broken->invariant, "session") << broken->detail;
+    // The logout item: holds.
+    walk({"relaunch", "wait 1", "tap-tab 4"});
+    ASSERT_TRUE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool);
+    walk({"tap [MengZhaoAction:]"});
+    walk({"tap [rightLogout]"});
+    EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->snapshot().loginBool) << kit::dump();
 }
 
 // The same alert back after three dismissals in a row, with no fault of the service in force.

@@ -42,6 +42,46 @@ TEST(ScreenTextScan, ReadsAmountsCountsNilAndJsonAsTheScreenShowsThem) {
     }
 }
 
+// A count or amount shown below nothing, and the dashes a correct screen shows that are no signs.
+TEST(ScreenTextScan, FindsCountsAndAmountsBelowNothingButNotRangesOrNumbersWithADash) {
+    const struct {
+        const char* text;
+        const char* negative; // what is found, "" for a text that must pass
+    } cases[] = {
+        {"-24个点评", "-24"},
+        {"费用约-20元", "-20"},
+        {"订单金额: -808", "-808"},
+        {"订单金额：-808.5", "-808.5"},
+        {"担保总额 ¥-600", "-600"},
+        {"担保总额 HKD-600", "-600"},
+        {"2间担保3838-600", "-600"}, // a code of digits (the plan's) before the amount
+        {"共 -3 晚", "-3"},
+        {"(-2间)", "-2"},
+        {"￥150-300", ""},
+        {"电话：0000-35827866", ""},
+        {"5-11层", ""},
+        {"订单金额:", ""},
+        {"订单金额: --", ""},
+        {"¥--", ""},
+        {"-", ""},
+        {"2013-05-01 入住", ""},
+        {"房型A-2间", ""},
+        {"搭乘出租车约15分钟可到达，费用约30元", ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.text);
+        EXPECT_EQ(ScreenTextScan::negativeCountOrAmount(each.text, {"HKD", "3838"}), each.negative);
+    }
+    // A minus is a sign at the start, after white space, a bracket, a colon or a label's character.
+    EXPECT_TRUE(ScreenTextScan::signAt("-1", 0));
+    EXPECT_TRUE(ScreenTextScan::signAt("剩-1", 3));
+    EXPECT_FALSE(ScreenTextScan::signAt("a-1", 1));
+    EXPECT_FALSE(ScreenTextScan::signAt("--", 0));
+    EXPECT_TRUE(ScreenTextScan::endsWithAmountLabel("订单金额:"));
+    EXPECT_TRUE(ScreenTextScan::endsWithAmountLabel("订单金额： "));
+    EXPECT_FALSE(ScreenTextScan::endsWithAmountLabel("订单金额说明"));
+}
+
 TEST(ScreenTextScan, ReadsRequestLinesAndTheirMarks) {
     const auto list = ScreenTextScan::request(
         "request: GET /v20/search.php city=北京 page=2 code=ab -> 404 [delayed 0.2 s] [failed 404]");
