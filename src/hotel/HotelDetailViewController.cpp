@@ -451,7 +451,11 @@ HotelDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
     cell->sizeLabel().setText(size.empty() ? core::textOrEmpty(plan.planname)
                                            : size + "平米 " + core::textOrEmpty(plan.planname));
     cell->surplusLabel().setText(readableAmount::of(room.availableAmount));
-    cell->priceLabel().setText(std::to_string(planPrice::nightlyRoundedUp(plan.totalprice, m_days)));
+    // A plan whose price does not read as an amount (negative, a word) shows none: it is full, and
+    // its row keeps no number that a reused row or a reader of the row could show.
+    cell->priceLabel().setText(plan.hasPrice()
+                                   ? std::to_string(planPrice::nightlyRoundedUp(plan.totalprice, m_days))
+                                   : std::string());
     cell->priceLabel().setMark(planPrice::currencyMark(plan.priceCode));
     if (plan.jiangjin.intValue() < 1) {
         cell->backView().setHidden(true);
@@ -469,7 +473,6 @@ HotelDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView, const
         ui::controlState::kNormal);
     cell->orderButton().setUserInteractionEnabled(bookable);
     cell->orderButton().setTag(indexPath.row);
-    // A plan whose price does not read as an amount (negative, a word) shows none: it is full.
     cell->priceLabel().setAlpha(plan.hasPrice() ? 1 : 0);
     cell->backView().setAlpha(1);
     cell->orderButton().setAlpha(1);

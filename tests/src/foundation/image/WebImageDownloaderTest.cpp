@@ -316,9 +316,12 @@ TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNe
                   static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (16 << 10)));
         // Taken as they come, each piece is freed as it is copied: the limit,
         // the room left in the downloader's last piece and in the piece the
-        // network thread fills (64 KiB each at most), and one read.
+        // network thread fills (64 KiB each at most), one read, and the tasks
+        // of the reads still on their way to the main thread (a loaded machine
+        // reads in many small pieces; 8 KiB past 144 KiB was seen beside a
+        // full test run). A buffer grown by doubling would be 8 MiB past it.
         EXPECT_LE(growthIdle - requestIdle,
-                  static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (144 << 10)));
+                  static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (256 << 10)));
     }
     std::printf(
         "[ figures ] plain endless picture: heap growth %.3f MiB with the main thread busy (%.1f KiB "
