@@ -152,6 +152,27 @@ std::optional<ui::Point> touchPoint(const std::string& line) {
     return std::nullopt;
 }
 
+// A request line's fields without what the stand-in did to it (its mark, its answer).
+std::string sentFields(std::string fields) {
+    if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
+        fields.erase(mark);
+    if (const std::size_t arrow = fields.find(" -> "); arrow != std::string::npos)
+        fields.erase(arrow);
+    return fields;
+}
+
+// The query of a list request without its page and its request code: what a further page of the
+// same list repeats.
+std::string queryWithoutPage(const std::string& fields) {
+    std::string query;
+    std::istringstream words(fields);
+    for (std::string word; words >> word;) {
+        if (word.rfind("page=", 0) != 0 && word.rfind("code=", 0) != 0)
+            query += word + " ";
+    }
+    return query;
+}
+
 } // namespace
 
 ExplorerInvariants::ExplorerInvariants()
@@ -399,18 +420,8 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
             contains(call, "/v20/AppCheckUpdate.php") || contains(call, "/v20/getAddressByLatLng.php") ||
             contains(call, "/v20/AppActivity.php"))
             continue;
-        // The query without its page, its request code and what the stand-in did to it.
-        std::string fields = request->rest;
-        if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
-            fields.erase(mark);
-        if (const std::size_t arrow = fields.find(" -> "); arrow != std::string::npos)
-            fields.erase(arrow);
-        std::string query;
-        std::istringstream words(fields);
-        for (std::string word; words >> word;) {
-            if (word.rfind("page=", 0) != 0 && word.rfind("code=", 0) != 0)
-                query += word + " ";
-        }
+        const std::string fields = sentFields(request->rest);
+        const std::string query = queryWithoutPage(fields);
         const bool further = ScreenTextScan::asksFurtherPage(fields);
         const bool broke = ScreenTextScan::marksFailure(line);
         const auto last = m_lastQueries.find(call);
@@ -430,17 +441,8 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
         const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
         if (!request || request->path != "/v20/search.php")
             continue;
-        std::string fields = request->rest;
-        if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
-            fields.erase(mark);
-        if (const std::size_t arrow = fields.find(" -> "); arrow != std::string::npos)
-            fields.erase(arrow);
-        std::string query;
-        std::istringstream words(fields);
-        for (std::string word; words >> word;) {
-            if (word.rfind("page=", 0) != 0 && word.rfind("code=", 0) != 0)
-                query += word + " ";
-        }
+        const std::string fields = sentFields(request->rest);
+        const std::string query = queryWithoutPage(fields);
         const bool answered = !ScreenTextScan::marksFailure(line) && !ScreenTextScan::marksUnreadable(line);
         // (Per list screen: the map's list and the city's ask with queries of their own.)
         const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
