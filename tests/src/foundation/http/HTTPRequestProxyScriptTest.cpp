@@ -207,8 +207,11 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
         {"String includes", searching("!a.includes(q)"), true, ""},
         {"String indexOf at the top level", "found === -1", true,
          std::string(kSearchStrings) + " var found = a.indexOf(q);"},
-        {"toUpperCase of 8 MiB, twice", "s.toUpperCase().length === s.toUpperCase().length", true,
-         "var s = 'a'.repeat(1 << 23);"},
+        // Twice took 1.96 s under the sanitizers but can end within the budget on a quick machine:
+        // thirty-two times passes it on any.
+        {"toUpperCase of 8 MiB, thirty-two times", "upper(s, 32) > 0", true,
+         "var s = 'a'.repeat(1 << 23); function upper(t, n) { var m = 0; "
+         "for (var i = 0; i < n; i++) m += t.toUpperCase().length; return m; }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
