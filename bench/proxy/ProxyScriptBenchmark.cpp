@@ -38,6 +38,15 @@ void countChildCpu(benchmark::State& state, double before) {
         benchmark::Counter((childrenCpuMilliseconds() - before) / static_cast<double>(state.iterations()));
 }
 
+// One run through the client's child; a run without an answer ends the benchmark with its error.
+void runInChild(benchmark::State& state) {
+    core::Error error;
+    auto answer = net::ProxyScriptProcess::proxiesForUrl(kScript, kUrl, &error);
+    if (!answer)
+        state.SkipWithError(error.message.c_str());
+    benchmark::DoNotOptimize(answer);
+}
+
 void BM_ProxyScriptInProcess(benchmark::State& state) {
     for (auto _ : state) {
         core::Error error;
@@ -52,11 +61,7 @@ void BM_ProxyScriptInProcess(benchmark::State& state) {
 void BM_ProxyScriptInKeptChild(benchmark::State& state) {
     const double before = childrenCpuMilliseconds();
     for (auto _ : state) {
-        core::Error error;
-        auto answer = net::ProxyScriptProcess::proxiesForUrl(kScript, kUrl, &error);
-        if (!answer)
-            state.SkipWithError(error.message.c_str());
-        benchmark::DoNotOptimize(answer);
+        runInChild(state);
     }
     net::ProxyScriptProcess::endIdleChild();
     countChildCpu(state, before);
@@ -66,11 +71,7 @@ void BM_ProxyScriptInKeptChild(benchmark::State& state) {
 void BM_ProxyScriptInNewChild(benchmark::State& state) {
     const double before = childrenCpuMilliseconds();
     for (auto _ : state) {
-        core::Error error;
-        auto answer = net::ProxyScriptProcess::proxiesForUrl(kScript, kUrl, &error);
-        if (!answer)
-            state.SkipWithError(error.message.c_str());
-        benchmark::DoNotOptimize(answer);
+        runInChild(state);
         net::ProxyScriptProcess::endIdleChild();
     }
     countChildCpu(state, before);
