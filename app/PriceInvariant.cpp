@@ -19,6 +19,8 @@
 #include "uitest/ViewTree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -361,14 +363,18 @@ std::optional<std::string> PriceInvariant::checkResult() const {
         if (!quoted.empty() && *amount != quoted)
             return "the result screen shows the amount " + *amount + " for the order " + *orderid +
                    " and the booking reply quoted z_price " + quoted;
+        // A bonus is granted when it reads as a whole amount of at least 1. One too long to read as an
+        // amount (more digits than any sum of money has) is left out, as every amount that does not
+        // read is: neither shown nor missing.
         const std::string bonus = readableAmount::ofText(replyText(result, "Jiangjin"));
+        const std::optional<std::int64_t> granted = readableAmount::wholeOf(result["Jiangjin"]);
         const bool bonusShown = std::any_of(texts.begin(), texts.end(),
                                             [](const std::string& text) { return text.rfind("¥", 0) == 0; });
-        if (!bonus.empty() && result["Jiangjin"].intValue() >= 1 &&
+        if (!bonus.empty() && granted.value_or(0) >= 1 &&
             std::find(texts.begin(), texts.end(), "¥" + bonus) == texts.end())
             return "the result screen does not show the bonus ¥" + bonus +
                    " the booking reply granted (Jiangjin)";
-        if (!bonus.empty() && result["Jiangjin"].intValue() < 1 && bonusShown)
+        if (!bonus.empty() && granted && *granted < 1 && bonusShown)
             return "the result screen shows a bonus the booking reply did not grant (Jiangjin " + bonus + ")";
         // The service's own reply repeats the booking: its stay and rooms are those sent.
         if (it->scriptMarks.empty()) {

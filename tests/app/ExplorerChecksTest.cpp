@@ -279,6 +279,28 @@ TEST_F(ExplorerChecksTest, AReplyTotalThatDiffersFromTheFormHolds) {
     EXPECT_EQ(broken->invariant, "price") << broken->detail;
 }
 
+// A bonus too long to read as an amount (a reply rewritten to repeat its digits) is left out of the
+// result screen, as the app leaves out any amount it cannot read: that holds.
+TEST_F(ExplorerChecksTest, ABonusTooLongToReadLeftOutHolds) {
+    walk(std::vector<std::string>(std::begin(kToFilledForm), std::end(kToFilledForm)));
+    std::string bonus;
+    for (int i = 0; i < 40; ++i)
+        bonus += "20";
+    walk({"service reply /v20/postBook.php "
+          "\"{\\\"isok\\\":1,\\\"msg\\\":\\\"ok\\\",\\\"result\\\":{\\\"order_id\\\":"
+          "\\\"13050199998\\\",\\\"orderstatus\\\":\\\"待确认\\\",\\\"z_price\\\":\\\"808\\\","
+          "\\\"Jiangjin\\\":\\\"" +
+              bonus +
+              "\\\",\\\"tm1\\\":\\\"2013-05-01\\\",\\\"tm2\\\":"
+              "\\\"2013-05-02\\\",\\\"rooms\\\":\\\"1\\\"}}\" 1",
+          "tap \"提交订单\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
+    EXPECT_EQ(ui::test::findVisibleViewsWithText("808").size(), 1u) << kit::dump();
+    EXPECT_TRUE(ui::test::findVisibleViewsWithText("¥" + bonus).empty()) << kit::dump();
+    const auto broken = step("wait 1", [] {});
+    EXPECT_FALSE(broken) << broken->detail;
+}
+
 // Rows a user saw stay on show when the list is asked for again and that fails.
 TEST_F(ExplorerChecksTest, RowsStayAfterAFailedReload) {
     walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
