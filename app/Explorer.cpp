@@ -37,6 +37,7 @@
 #include <ostream>
 #include <regex>
 #include <set>
+#include <utility>
 
 namespace lirvo::launcher {
 
@@ -299,6 +300,10 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
             std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end())
             m_racing.push_back(path);
     }
+    const bool unanswered = command && command->verb == "tap" && !stepPaths.empty() &&
+                            m_launcher->m_running && kit::visibleScreenName() == screen &&
+                            kit::alerts().empty();
+    m_pressAgain = unanswered ? line : std::string();
     if (!stepPaths.empty() && !(command && command->verb == "service")) {
         m_recentPaths = stepPaths;
         // What this control asks for, for a hold that lands just before it is pressed again.
@@ -350,6 +355,10 @@ std::string Explorer::nextLine() {
         return "relaunch";
     if (m_inBackground)
         return "foreground";
+    // A press the screen did not answer, pressed again before anything else happens: the app must not
+    // send the same request twice for it while the first is still unanswered.
+    if (!m_pressAgain.empty() && draw(3) == 0)
+        return std::exchange(m_pressAgain, std::string());
     // A loading indicator with nothing under way: the user waits and sees whether it goes.
     if (m_idleSpinner && draw(2) == 0)
         return "wait 70";

@@ -108,6 +108,9 @@ private:
     // Steps planned ahead (a form filled in), taken before any other.
     std::vector<std::string> m_planned;
     std::string m_lastScreen;
+    // A tap that sent a request and left the screen as it was, with no alert: an impatient user
+    // taps it again now and then (cleared by any other step).
+    std::string m_pressAgain;
     // Whether the walk is out to book (most walks, again now and then after
     // an order's detail was reached), and the steps taken on this booking.
     bool m_booking{false};
