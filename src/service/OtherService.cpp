@@ -1,5 +1,6 @@
 #include "service/OtherService.h"
 
+#include "core/ValueText.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 
@@ -81,6 +82,8 @@ void OtherService::parseJSON(const std::string& text) {
 
 void OtherService::parsefeedBack(const core::Value& reply) {
     m_feedBack = failed(reply) ? core::Value() : reply;
+    m_feedBackRefusal =
+        reply.isDictionary() && m_feedBack.isNull() ? core::textOrEmpty(reply["msg"]) : std::string();
 }
 
 void OtherService::parseAppListActivity(const core::Value& reply) {

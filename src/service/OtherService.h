@@ -44,6 +44,8 @@ public:
     // ---- results (null for nil) ----
     // The whole reply of the last feedback post; null when it failed.
     const core::Value& feedBack() const { return m_feedBack; }
+    // The message of the last feedback reply that refused it ("isok" 0), empty when it gave none.
+    const std::string& feedBackRefusal() const { return m_feedBackRefusal; }
     void setFeedBack(core::Value value) { m_feedBack = std::move(value); }
     // The recommended apps: the reply's "result" as it stands.
     const core::Value& AppList() const { return m_AppList; }
@@ -73,6 +75,7 @@ private:
 
     Constants m_constants;
     core::Value m_feedBack;
+    std::string m_feedBackRefusal;
     core::Value m_AppList;
     core::Value m_AppAppos;
     core::Value m_AppActivity;

@@ -4,6 +4,7 @@
 #include "core/RandomSource.h"
 #include "core/Text.h"
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/OtherService.h"
 #include "service/SystemObject.h"
 #include "shell/CustomUITextField.h"
@@ -80,6 +81,8 @@ void FeedBackViewController::viewDidLoad() {
     m_otherService = std::make_shared<OtherService>();
     m_otherService->setDelegate(std::dynamic_pointer_cast<ServiceDelegate>(
         std::static_pointer_cast<ui::Responder>(shared_from_this())));
+    // A lost answer is said here, in the screen's words, not as the service's hotline or time-out.
+    m_otherService->setScreenTellsUnknownOutcomes(true);
     buildPage("意见反馈", true);
     createSubViews();
     refreshYanZhengMa();
@@ -335,13 +338,31 @@ void FeedBackViewController::serviceFinished(int handle) {
         m_otherService->otherServiceState() != OtherService::kFeedBackState)
         return;
     const core::Value& reply = m_otherService->feedBack();
-    if (reply.isNull())
+    if (reply.isNull()) {
+        // Refused: the screen keeps the text, and says why rather than nothing (a user seeing
+        // nothing would send it again).
+        const std::string& refusal = m_otherService->feedBackRefusal();
+        showAlert(refusal.empty() ? kNotSentMessage : refusal, kCheckAlertTag);
         return;
+    }
     showAlert(core::textOrEmpty(reply["msg"]), kReplyAlertTag);
 }
 
-void FeedBackViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {
+void FeedBackViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != m_otherService->handle() ||
+        m_otherService->otherServiceState() != OtherService::kFeedBackState)
+        return;
+    if (m_otherService->failureOutcomeUnknown()) {
+        showAlert(kMayHaveArrivedMessage, kCheckAlertTag);
+        return;
+    }
+    // A connection that failed or timed out is told by the service itself.
+    const bool told = error && error->domain == HTTPRequestError::kDomain &&
+                      (error->code == HTTPRequestError::kConnectionFailure ||
+                       error->code == HTTPRequestError::kRequestTimedOut);
+    if (!told)
+        showAlert(kNotSentMessage, kCheckAlertTag);
 }
 
 } // namespace lirvo

@@ -6,6 +6,8 @@
 #include "ui/ScrollView.h"
 #include "user/FeedBackViewController.h"
 
+#include <functional>
+
 namespace lirvo::testing {
 namespace {
 
@@ -129,17 +131,46 @@ TEST_F(FeedBackViewControllerTest, TwoHundredCharactersAreSentWithTheDeviceFacts
     EXPECT_EQ(top(), root) << "the reply's alert closes the screen";
 }
 
-TEST_F(FeedBackViewControllerTest, ARefusedFeedbackKeepsTheScreenAndItsText) {
-    server.replaceReply(kFeedBackPath, R"({"isok":0,"msg":"提交失败"})", 1);
-    auto screen = pushFeedBack();
-    screen->contentText().setText("很好用");
-    screen->textField0().setText("10012345601");
-    screen->textField1().setText(screen->YanZhengMa());
-    send(*screen);
-    EXPECT_EQ(server.requests(kFeedBackPath).at(0).form.value("mobile"), "10012345601");
-    EXPECT_TRUE(alertMessages().empty());
-    EXPECT_EQ(top(), screen);
-    EXPECT_EQ(screen->contentText().text(), "很好用");
+// A feedback that did not go through keeps the screen and its text, and says so: a refusal in the
+// service's words (else ours), a failure the service told nothing of in ours, and an answer lost
+// after the whole post went out as a post that may have arrived. Without it a user would see
+// nothing happen and send the same text again. Its button leaves the screen where it is.
+TEST_F(FeedBackViewControllerTest, AFeedbackThatDidNotGoThroughSaysSoAndKeepsTheText) {
+    const struct {
+        const char* what;
+        std::function<void(booking::BookingServer&)> script;
+        const char* message;
+    } cases[] = {
+        {"refused with a message",
+         [](booking::BookingServer& s) {
+             s.replaceReply(kFeedBackPath, R"({"isok":0,"msg":"内容过短"})", 1);
+         },
+         "内容过短"},
+        {"refused without one",
+         [](booking::BookingServer& s) { s.replaceReply(kFeedBackPath, R"({"isok":0})", 1); },
+         FeedBackViewController::kNotSentMessage},
+        {"a server error", [](booking::BookingServer& s) { s.failWithStatus(kFeedBackPath, 500, 1); },
+         FeedBackViewController::kNotSentMessage},
+        {"an answer lost after the post", [](booking::BookingServer& s) { s.loseReply(kFeedBackPath, 1); },
+         FeedBackViewController::kMayHaveArrivedMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script(server);
+        auto screen = pushFeedBack();
+        screen->contentText().setText("很好用");
+        screen->textField0().setText("10012345601");
+        screen->textField1().setText(screen->YanZhengMa());
+        send(*screen);
+        EXPECT_EQ(server.requests(kFeedBackPath).back().form.value("mobile"), "10012345601");
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message});
+        pressOk();
+        EXPECT_EQ(top(), screen);
+        EXPECT_EQ(screen->contentText().text(), "很好用");
+        ASSERT_TRUE(tapAction(*screen, "back"));
+        finishSlides();
+        ASSERT_EQ(top(), root);
+    }
 }
 
 TEST_F(FeedBackViewControllerTest, AScreenPoppedWhileItsPostIsHeldHearsNothing) {
