@@ -202,6 +202,7 @@ void MyCommentFormViewController::viewDidLoad() {
         part->setUserInteractionEnabled(!isReadMode());
     if (isReadMode()) {
         ensureService();
+        m_myCommentService->setScreenTellsUnknownOutcomes(false);
         m_myCommentService->getMyCommentByOrderId(core::Value::dictionary({
             {"userid", core::Value(m_SO->userid())},
             {"key", core::Value(m_SO->key())},
@@ -360,6 +361,9 @@ void MyCommentFormViewController::submitCommont() {
         return;
     }
     dic.set("content", core::Value(content));
+    // A lost answer to the review is said here, in the form's words (reading the stored review keeps
+    // the service's own alerts).
+    m_myCommentService->setScreenTellsUnknownOutcomes(true);
     m_myCommentService->submitMyComment(dic);
 }
 
@@ -367,8 +371,16 @@ void MyCommentFormViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void MyCommentFormViewController::serviceFailed(int) {
+void MyCommentFormViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyCommentServiceHandle || !m_myCommentService ||
+        m_myCommentService->myCommentServiceState() != MyCommentService::kSubmitComment)
+        return;
+    // Silence would have the user publish the same review again.
+    if (m_myCommentService->failureOutcomeUnknown())
+        showCheck(kMayHaveBeenPublishedMessage);
+    else if (!ServiceBase::showsKnownFailure(error))
+        showCheck(kNotPublishedMessage);
 }
 
 void MyCommentFormViewController::serviceFinished(int handle) {
@@ -383,6 +395,9 @@ void MyCommentFormViewController::serviceFinished(int handle) {
                                                std::string("知道了"));
             alert->setTag(kPublishedAlertTag);
             alert->show();
+        } else {
+            const std::string& refusal = m_myCommentService->myCommentFormRefusal();
+            showCheck(refusal.empty() ? kNotPublishedMessage : refusal);
         }
     } else if (state == MyCommentService::kCommentOfOrder) {
         if (!m_myCommentService->myCommentArray().empty()) {

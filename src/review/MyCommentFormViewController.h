@@ -40,7 +40,7 @@ class ScreenValues;
 // check-in, yyyy-MM-dd) and, for a written review, "type" 1, then pushes it.
 // The service, the date picker, the alerts and the text view reach it weakly.
 class MyCommentFormViewController final : public ui::ViewController,
-                                          public ServiceFailedDelegate,
+                                          public ServiceFailedWithErrorDelegate,
                                           public SingleDateViewControllerDelegate,
                                           public ui::TextViewDelegate,
                                           public ui::AlertViewDelegate {
@@ -51,6 +51,10 @@ public:
     static constexpr const char* kHint = "说点什么吧 点评奖金等着您呢";
     static constexpr int kLeaveAlertTag = 100;
     static constexpr int kPublishedAlertTag = 200;
+    // A review that did not go through: refused without words, or failed where the service told
+    // nothing; and one whose answer was lost after the whole post went out.
+    static constexpr const char* kNotPublishedMessage = "发布失败，请稍后重试";
+    static constexpr const char* kMayHaveBeenPublishedMessage = "点评可能已发布，请勿重复提交";
     static constexpr int kShortestText = 8; // UTF-16 units
     static constexpr double kScrollSeconds = 0.2;
     static constexpr double kEditingOffset = 220; // points
@@ -102,7 +106,7 @@ public:
                                  const std::string& text) override;
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
-    void serviceFailed(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
 
     // ---- views, for tests and the launcher ----
     ui::ScrollView& formScrollView() { return *m_formScrollView; }

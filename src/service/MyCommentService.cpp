@@ -1,5 +1,6 @@
 #include "service/MyCommentService.h"
 
+#include "core/ValueText.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 
@@ -102,8 +103,12 @@ void MyCommentService::parseComment(const Value& reply) {
 }
 
 void MyCommentService::parseCommentForm(const Value& reply) {
-    if (!ReplyFields::isSuccess(reply) || !reply.isDictionary())
+    m_myCommentFormRefusal.clear();
+    if (!ReplyFields::isSuccess(reply) || !reply.isDictionary()) {
+        if (reply.isDictionary())
+            m_myCommentFormRefusal = core::textOrEmpty(reply["msg"]);
         return;
+    }
     m_myCommentFormResult.clear();
     for (const auto& [key, value] : reply.entries())
         m_myCommentFormResult.setEntry(key, value);

@@ -47,6 +47,8 @@ public:
     // The whole reply to the last successful submission ("isok", "msg", ...):
     // never null, empty until a submission succeeds, filled in place.
     const core::Value& myCommentFormResult() const { return m_myCommentFormResult; }
+    // The message of the last publishing reply that refused it ("isok" 0), empty when it gave none.
+    const std::string& myCommentFormRefusal() const { return m_myCommentFormRefusal; }
 
     const Constants& constants() const { return m_constants; }
 
@@ -62,6 +64,7 @@ private:
     std::vector<MyCommentItem> m_myCommentArray;
     std::optional<std::string> m_totalPage;
     core::Value m_myCommentFormResult{core::Value::dictionary()};
+    std::string m_myCommentFormRefusal;
 };
 
 } // namespace lirvo

@@ -470,6 +470,12 @@ void ServiceBase::reportFailure(int state, const std::optional<core::Error>& err
         showAlert(kTimedOutMessage);
 }
 
+bool ServiceBase::showsKnownFailure(const std::optional<core::Error>& error) {
+    return error && error->domain == HTTPRequestError::kDomain &&
+           (error->code == HTTPRequestError::kConnectionFailure ||
+            error->code == HTTPRequestError::kRequestTimedOut);
+}
+
 void ServiceBase::showAlert(const std::string& message) {
     ui::AlertView::create("", message, {}, std::string(kAlertButtonTitle))->show();
 }

@@ -127,6 +127,10 @@ public:
     // On: the screen itself says what is known after a failure whose outcome
     // is unknown, so the service shows no alert of its own for it.
     void setScreenTellsUnknownOutcomes(bool tells) { m_screenTellsUnknownOutcomes = tells; }
+    // For such a screen, a failure whose outcome is known: whether the service showed it (a
+    // connection that failed, a time-out). Any other (a server error, an unreadable reply) the
+    // service leaves to the screen.
+    static bool showsKnownFailure(const std::optional<core::Error>& error);
 
     // The request of the call in flight or of the last call; null before the
     // first call and after it was cleared.

@@ -4,7 +4,6 @@
 #include "core/RandomSource.h"
 #include "core/Text.h"
 #include "core/ValueText.h"
-#include "foundation/http/HTTPRequestError.h"
 #include "service/OtherService.h"
 #include "service/SystemObject.h"
 #include "shell/CustomUITextField.h"
@@ -357,11 +356,7 @@ void FeedBackViewController::serviceFailed(int handle, const std::optional<core:
         showAlert(kMayHaveArrivedMessage, kCheckAlertTag);
         return;
     }
-    // A connection that failed or timed out is told by the service itself.
-    const bool told = error && error->domain == HTTPRequestError::kDomain &&
-                      (error->code == HTTPRequestError::kConnectionFailure ||
-                       error->code == HTTPRequestError::kRequestTimedOut);
-    if (!told)
+    if (!ServiceBase::showsKnownFailure(error))
         showAlert(kNotSentMessage, kCheckAlertTag);
 }
 

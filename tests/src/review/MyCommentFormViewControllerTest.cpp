@@ -16,6 +16,7 @@
 #include "uitest/Touches.h"
 
 #include <any>
+#include <functional>
 
 namespace lirvo::testing {
 namespace {
@@ -188,11 +189,49 @@ TEST_F(MyCommentFormViewControllerTest, AGradeAndARefusedReplyAreSentAndKept) {
     EXPECT_EQ(form->commontView().arrowsView().frame().origin.x, 101);
     write("一般般吧，还算可以住");
     server.replaceReply(kPostPath, R"({"isok":0,"msg":"该订单已点评"})", 1);
-    EXPECT_EQ(publish(), "sent");
+    EXPECT_EQ(publish(), "sent, then 提示");
     EXPECT_EQ(paramsOf(server.requests(kPostPath).back())["haoping"], "0");
-    // Not accepted: nothing shown, the form stays for another try.
+    // Not accepted: said in the service's words, the form stays for another try.
+    EXPECT_EQ(ui::test::alerts().back().message, "该订单已点评");
+    ASSERT_TRUE(ui::test::pressAlertButton("OK"));
     EXPECT_EQ(stack->topViewController(), form);
     EXPECT_EQ(form->commentTextView().text(), "一般般吧，还算可以住");
+}
+
+// A review that did not go through says so and keeps the form as it was: a refusal without words and
+// a failure the service told nothing of in the form's words, an answer lost after the whole post
+// went out as a review that may have been published. Silence would have the user publish it again.
+TEST_F(MyCommentFormViewControllerTest, AReviewThatDidNotGoThroughSaysSo) {
+    const struct {
+        const char* what;
+        std::function<void(booking::BookingServer&)> script;
+        const char* message;
+    } cases[] = {
+        {"refused without words",
+         [](booking::BookingServer& s) { s.replaceReply(kPostPath, R"({"isok":0})", 1); },
+         MyCommentFormViewController::kNotPublishedMessage},
+        {"a server error", [](booking::BookingServer& s) { s.failWithStatus(kPostPath, 500, 1); },
+         MyCommentFormViewController::kNotPublishedMessage},
+        {"an answer lost after the post", [](booking::BookingServer& s) { s.loseReply(kPostPath, 1); },
+         MyCommentFormViewController::kMayHaveBeenPublishedMessage},
+    };
+    open();
+    chooseCheckout(2013, 2, 6);
+    setFaces(5, 4, 3, 2);
+    write("房间干净，早餐不错，下次再来");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script(server);
+        EXPECT_EQ(publish(), "sent, then 提示");
+        ASSERT_FALSE(ui::test::alerts().empty());
+        EXPECT_EQ(ui::test::alerts().back().message, c.message);
+        ASSERT_TRUE(ui::test::pressAlertButton("OK"));
+        settleApp();
+        EXPECT_TRUE(ui::test::alerts().empty());
+        EXPECT_EQ(stack->topViewController(), form);
+        EXPECT_EQ(form->commentTextView().text(), "房间干净，早餐不错，下次再来");
+        EXPECT_EQ(form->faceView(0).value(), 5);
+    }
 }
 
 TEST_F(MyCommentFormViewControllerTest, TheTextHintAndTheReturnKey) {
