@@ -60,6 +60,8 @@ std::vector<std::shared_ptr<CustomUITextField>> ChoosePassViewController::fields
 void ChoosePassViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
     buildPage("设置新密码", true);
+    // A code or a reset the service may have acted on is told by this screen.
+    myLirvoService()->setScreenTellsUnknownOutcomes(true);
 
     m_textField0 = makeField({kFieldX, 0, kFieldWidth, 44}, "请输入注册的手机号码");
     m_textField0->setKeyboardType(ui::KeyboardType::NumberPad);
@@ -188,8 +190,13 @@ void ChoosePassViewController::serviceFinished(int handle) {
         return;
     if (service.myLirvoServiceState() == MyLirvoService::kSendResetPasswordCode) {
         const Value reply = service.sendResetPasswordCode();
-        if (reply.isNull())
+        if (reply.isNull()) {
+            // A refusal was told by the service; a reply that is no answer would otherwise show
+            // nothing, and the user would ask again.
+            if (service.replyUnreadable())
+                showAlert(kCodeNotSentMessage, false);
             return;
+        }
         if (reply["isok"].intValue() == 1) {
             stopTimer();
             std::weak_ptr<ui::Responder> weak = weak_from_this();
@@ -208,10 +215,26 @@ void ChoosePassViewController::serviceFinished(int handle) {
     }
     if (service.myLirvoServiceState() == MyLirvoService::kUserResetPassword) {
         const Value reply = service.userResetPassword();
+        if (reply.isNull() && service.replyUnreadable())
+            showAlert(kResetFailedMessage, false);
         if (reply.isNull() || reply["isok"].intValue() != 1)
             return;
         showAlert(core::textOrEmpty(reply["msg"]), true);
     }
+}
+
+void ChoosePassViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
+    AccountFormViewController::serviceFailed(handle, error);
+    const MyLirvoService& service = *myLirvoService();
+    if (handle != service.handle())
+        return;
+    const bool code = service.myLirvoServiceState() == MyLirvoService::kSendResetPasswordCode;
+    if (!code && service.myLirvoServiceState() != MyLirvoService::kUserResetPassword)
+        return;
+    if (service.failureOutcomeUnknown())
+        showAlert(code ? kCodeMayHaveBeenSentMessage : kResetMayHaveHappenedMessage, false);
+    else if (!ServiceBase::showsKnownFailure(error))
+        showAlert(code ? kCodeNotSentMessage : kResetFailedMessage, false);
 }
 
 void ChoosePassViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int /*buttonIndex*/) {

@@ -2,6 +2,8 @@
 
 #include "ui/Button.h"
 
+#include <functional>
+
 namespace lirvo::testing {
 namespace {
 
@@ -179,6 +181,56 @@ TEST_F(ChoosePassViewControllerTest, AWrongCodeKeepsTheScreen) {
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"验证码错误"});
     acknowledgeAlerts();
     EXPECT_EQ(top(), screen);
+}
+
+// A code or a reset that did not go through says so and keeps the screen: a reply that is no answer
+// as a failure, an answer lost after the whole request went out as a text or a reset that may have
+// happened. Silence would have the user ask again and again.
+TEST_F(ChoosePassViewControllerTest, ACodeOrAResetThatDidNotGoThroughSaysSo) {
+    const booking::ScriptedReply notFound{404, "<html>Not Found</html>", "text/html", {}};
+    const struct {
+        const char* what;
+        const char* path;
+        std::function<void(booking::BookingServer&)> script;
+        const char* message;
+    } cases[] = {
+        {"a code answered by a page", kCodePath,
+         [&](booking::BookingServer& s) { s.replaceReply(kCodePath, notFound, 1); },
+         ChoosePassViewController::kCodeNotSentMessage},
+        {"a code whose answer is lost", kCodePath,
+         [](booking::BookingServer& s) { s.loseReply(kCodePath, 1); },
+         ChoosePassViewController::kCodeMayHaveBeenSentMessage},
+        {"a reset answered by a page", kResetPath,
+         [&](booking::BookingServer& s) { s.replaceReply(kResetPath, notFound, 1); },
+         ChoosePassViewController::kResetFailedMessage},
+        {"a reset whose answer is lost", kResetPath,
+         [](booking::BookingServer& s) { s.loseReply(kResetPath, 1); },
+         ChoosePassViewController::kResetMayHaveHappenedMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = pushReset();
+        fill(screen->textField0(), kPassMember);
+        if (std::string(c.path) == kResetPath) {
+            askCode(*screen);
+            fill(screen->textField1(), "newpass1");
+            fill(screen->textField2(), "newpass1");
+            fill(screen->textField3(), sentCode(kPassMember));
+        }
+        const std::size_t before = server.requestCount(c.path);
+        c.script(server);
+        if (std::string(c.path) == kResetPath)
+            ASSERT_TRUE(tapAction(*screen, "choosePass"));
+        else
+            ASSERT_TRUE(tapAction(*screen, "yanZhengMa"));
+        settleApp();
+        EXPECT_EQ(server.requestCount(c.path), before + 1);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message});
+        acknowledgeAlerts();
+        EXPECT_EQ(top(), screen);
+        stack->popViewControllerAnimated(false);
+        settleApp();
+    }
 }
 
 TEST_F(ChoosePassViewControllerTest, ASignedInUsersNumberIsFilledAndFixed) {
