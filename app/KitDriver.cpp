@@ -102,11 +102,11 @@ int settle() {
     return ui::test::settle();
 }
 
-bool finishNextAnimation() {
+bool finishNextAnimation(const std::function<bool()>& atEachStop) {
     std::optional<double> seconds = ui::test::secondsUntilNextAnimationEnd();
     if (!seconds)
         return false;
-    ui::test::advance(*seconds);
+    ui::test::advance(*seconds, atEachStop);
     return true;
 }
 

@@ -42,8 +42,10 @@ void becomeActive();
 int settle();
 // Moves the clock to the end of the next animation still running (a view
 // animation, a slide of a stack or a modal screen, a layer animation) and
-// runs what is due on the way, each at its own time; false when none runs.
-bool finishNextAnimation();
+// runs what is due on the way, each at its own time, asking `atEachStop` after
+// each timer or animation end (see ui::test::advance; false ends the move
+// there); false when no animation runs.
+bool finishNextAnimation(const std::function<bool()>& atEachStop);
 // Moves the clock forward by `seconds`; every timer and animation end on the
 // way runs at its own time.
 void advance(double seconds);

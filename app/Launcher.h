@@ -173,6 +173,17 @@ private:
     // every animation under way completed (the clock moved to its end).
     // Without finishAnimations the clock stays where it is.
     bool settle(bool finishAnimations = true);
+    // Whether the app has work under way a step waits for: a request, a page or a connection in
+    // flight, a picture loading, a job on a thread of its own (the address book's answers, the
+    // version check, a push-token report, the usage statistics' saving).
+    bool busy() const;
+    // Called at each stop of a clock move through several timers and animation ends (a wait, an
+    // animation's slide): what that stop started is answered before the clock moves to the next
+    // one, as those seconds pass for the network too. Otherwise a call a later timer or a
+    // screen's appearance makes would find the network in use, or not, as the machine's load
+    // had it, and be held back by the app, or not. False once the service kept it waiting too
+    // long.
+    bool settleAtStop();
     // Whether the Kite layer's analytics have nothing more in hand (they run them first).
     bool kiteAnalyticsQuiet();
     bool fail(int code, const std::string& line);

@@ -256,11 +256,7 @@ bool Launcher::waitStep(const Command& command) {
     // network too: a call a timer retries then finds the network as the one
     // before it left it, whatever the machine's load.
     bool settled = true;
-    kit::advance(seconds, [&] {
-        if (requestsInFlight() || picturesLoading() || loadsInFlight())
-            settled = settle(false);
-        return settled;
-    });
+    kit::advance(seconds, [&] { return settled = settleAtStop(); });
     return stepDone(command, settled && settle());
 }
 

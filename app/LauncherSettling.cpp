@@ -90,13 +90,18 @@ std::string Launcher::unansweredMessage() const {
     return "no answer within " + limit.str() + " to " + join(waiting, ", ");
 }
 
+bool Launcher::busy() const {
+    return contacts::AddressBook::answersInFlight() > 0 || requestsInFlight() ||
+           LirvoVersionManager::runningJobs() > 0 || picturesLoading() ||
+           AppDelegate::runningTokenReports() > 0 || UsageStats::busy() || loadsInFlight();
+}
+
+bool Launcher::settleAtStop() {
+    return !busy() || settle(false);
+}
+
 bool Launcher::settle(bool finishAnimations) {
     const auto start = Clock::now();
-    const auto busy = [this] {
-        return contacts::AddressBook::answersInFlight() > 0 || requestsInFlight() ||
-               LirvoVersionManager::runningJobs() > 0 || picturesLoading() ||
-               AppDelegate::runningTokenReports() > 0 || UsageStats::busy() || loadsInFlight();
-    };
     int animationSteps = 0;
     int lateRounds = 0;
     for (;;) {
@@ -124,9 +129,20 @@ bool Launcher::settle(bool finishAnimations) {
             continue;
         }
         // One animation end at a time: a completion may start a request,
-        // whose answer comes before the next slide ends.
-        if (finishAnimations && animationSteps++ < kMaxAnimationSteps && kit::finishNextAnimation())
-            continue;
+        // whose answer comes before the next slide ends. A timer due before
+        // the slide's end runs on the way, and what it sent is answered before
+        // the slide ends too: a screen appearing then finds the network as that
+        // timer left it (the app holds a call back while another is on the
+        // network), on any machine's load.
+        if (finishAnimations && animationSteps < kMaxAnimationSteps) {
+            ++animationSteps;
+            bool answered = true;
+            if (kit::finishNextAnimation([&] { return answered = settleAtStop(); })) {
+                if (!answered)
+                    return false;
+                continue;
+            }
+        }
         // The Kite layer's analytics (started with the Kite bridge) record,
         // store, ask their reachability thread and post on threads of their
         // own: the step ends once what they were handed has been posted and

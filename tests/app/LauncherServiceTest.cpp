@@ -131,6 +131,31 @@ TEST(LauncherServiceTest, AWaitPastAHeldRequestsTimeOutShowsTheTimeOut) {
     EXPECT_TRUE(contains(waited, "alert: / 网络连接超时 [确定]")) << run.out;
 }
 
+// The app holds a call back for 3 s while another request is on the network. The start-up's
+// banner call, held back behind the start-up login, comes due while the photo screen slides in
+// (1.8 s after the side menu's close), and its answer takes a second: it is answered before the
+// slide ends, so the photo screen, appearing then, sends its list at once. Two walks of one seed
+// parted here: in one the list went out, in the other the banner call was still on the network
+// and the list was held back, as the machine's load had it.
+TEST(LauncherServiceTest, ATimerDueDuringASlideIsAnsweredBeforeTheNextScreenAppears) {
+    const LauncherRun run = runScript("remember-login 10012345602 lirvo1235\n"
+                                      "relaunch\n"
+                                      "service delay /v20/AppActivity.php 1\n"
+                                      "tap [MengZhaoAction:]\n"
+                                      "wait 1.8\n"
+                                      "tap-tab camera\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_TRUE(requestsOn(stepOf(run.out, "wait 1.8"), "/v20/AppActivity.php").empty())
+        << "the banner call comes due after the wait, during the slide\n"
+        << run.out;
+    const auto opened = stepOf(run.out, "tap-tab camera");
+    EXPECT_TRUE(contains(opened, "screen: CameraHotelListViewController")) << run.out;
+    EXPECT_EQ(requestsOn(opened, "/v20/AppActivity.php").size(), 1u) << run.out;
+    EXPECT_EQ(requestsOn(opened, "/v20/userUpableHotelList.php").size(), 1u)
+        << "the list is asked for as the screen appears, the banner call answered by then\n"
+        << run.out;
+}
+
 // A bad service line is refused before the app launches.
 TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
     struct Row {
