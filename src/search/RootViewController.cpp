@@ -752,7 +752,10 @@ void RootViewController::pushHotelList() {
         values.set("keyName", service.keyName());
     } else if (m_searchType == 2) {
         values.set("listType", core::Value(2)).set("searchType", core::Value(2));
-        values.set("startTime", m_dateButton->checkinDate()).set("endTime", m_dateButton->checkoutDate());
+        // The stay its first page was searched for (tonight, whatever the date button shows): its
+        // further pages, its map and the hotels opened from it go on with the same nights.
+        values.set("startTime", m_seachHotelDic["startTime"].stringValue())
+            .set("endTime", m_seachHotelDic["endTime"].stringValue());
         values.set("totalPage", core::Value(service.totalPage()));
         values.setObject("hotelListArray", service.hotelsArray(), listDescription);
         // The fix itself, for the list's map and its searches around the phone.
