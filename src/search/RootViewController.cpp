@@ -210,8 +210,12 @@ void RootViewController::viewDidLoad() {
 
 void RootViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    post(AppTabBarController::kShowTabBarNotification);
-    m_isRoot = true;
+    // Back on top with the price picker still open (a notification led away from it): the tab bar
+    // stays away from the picker's buttons until it closes.
+    const bool pickerOpen = m_maskView && m_maskView->superview() != nullptr;
+    post(pickerOpen ? AppTabBarController::kHiddenTabBarNotification
+                    : AppTabBarController::kShowTabBarNotification);
+    m_isRoot = !pickerOpen;
     std::weak_ptr<RootViewController> weak = self();
     // A new registration replaces the earlier one: one vibration per shake.
     motionRecognizer::addMotionRecognizerWithAction(
