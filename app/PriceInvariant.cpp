@@ -19,6 +19,8 @@
 #include "uitest/ViewTree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -361,14 +363,16 @@ std::optional<std::string> PriceInvariant::checkResult() const {
         if (!quoted.empty() && *amount != quoted)
             return "the result screen shows the amount " + *amount + " for the order " + *orderid +
                    " and the booking reply quoted z_price " + quoted;
+        // A bonus is granted when it reads as a whole amount of at least 1; one past the whole numbers
+        // the app reads is no amount, and is left out as unreadable.
         const std::string bonus = readableAmount::ofText(replyText(result, "Jiangjin"));
+        const std::optional<std::int64_t> granted = readableAmount::wholeOf(core::Value(bonus));
         const bool bonusShown = std::any_of(texts.begin(), texts.end(),
                                             [](const std::string& text) { return text.rfind("¥", 0) == 0; });
-        if (!bonus.empty() && result["Jiangjin"].intValue() >= 1 &&
-            std::find(texts.begin(), texts.end(), "¥" + bonus) == texts.end())
+        if (granted.value_or(0) >= 1 && std::find(texts.begin(), texts.end(), "¥" + bonus) == texts.end())
             return "the result screen does not show the bonus ¥" + bonus +
                    " the booking reply granted (Jiangjin)";
-        if (!bonus.empty() && result["Jiangjin"].intValue() < 1 && bonusShown)
+        if (granted && *granted < 1 && bonusShown)
             return "the result screen shows a bonus the booking reply did not grant (Jiangjin " + bonus + ")";
         // The service's own reply repeats the booking: its stay and rooms are those sent.
         if (it->scriptMarks.empty()) {

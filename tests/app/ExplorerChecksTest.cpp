@@ -281,6 +281,44 @@ TEST_F(ExplorerChecksTest, AReplyTotalThatDiffersFromTheFormHolds) {
     EXPECT_EQ(broken->invariant, "price") << broken->detail;
 }
 
+// A bonus the reply grants shows on the result screen; one too large to be an amount (past the whole
+// numbers the app reads) is left out as unreadable, and that holds.
+TEST_F(ExplorerChecksTest, TheResultShowsTheBonusGrantedUnlessItIsNoAmount) {
+    const struct {
+        const char* bonus;
+        bool shown;
+    } cases[] = {{"12", true}, {"99999999999999999999", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bonus);
+        // From the launch, or home again from the last result, to the filled-in form.
+        if (kit::visibleScreenName() == "OrderViewController")
+            walk({"back"});
+        walk(
+            std::vector<std::string>(std::begin(kToFilledForm) + (c.shown ? 0 : 3), std::end(kToFilledForm)));
+        walk({std::string(
+                  "service reply /v20/postBook.php "
+                  "\"{\\\"isok\\\":1,\\\"msg\\\":\\\"ok\\\",\\\"result\\\":{\\\"order_id\\\":"
+                  "\\\"13050199999\\\",\\\"orderstatus\\\":\\\"待确认\\\",\\\"z_price\\\":\\\"4321\\\","
+                  "\\\"Jiangjin\\\":\\\"") +
+                  c.bonus +
+                  "\\\",\\\"tm1\\\":\\\"2013-05-01\\\",\\\"tm2\\\":\\\"2013-05-02\\\",\\\"rooms\\\":"
+                  "\\\"1\\\"}}\" 1",
+              "tap \"提交订单\""});
+        ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
+        EXPECT_EQ(ui::test::findVisibleViewsWithText("¥" + std::string(c.bonus)).size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            // Left out although it reads: the granted bonus goes missing.
+            const auto views = ui::test::findVisibleViewsWithText("¥12");
+            auto* label = views.empty() ? nullptr : dynamic_cast<ui::Label*>(views.front().get());
+            ASSERT_NE(label, nullptr);
+            const auto broken = step("wait 1", [label] { label->setText(""); });
+            ASSERT_TRUE(broken);
+            EXPECT_EQ(broken->invariant, "price") << broken->detail;
+            label->setText("¥12");
+        }
+    }
+}
+
 // Rows a user saw stay on show when the list is asked for again and that fails.
 TEST_F(ExplorerChecksTest, RowsStayAfterAFailedReload) {
     walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
