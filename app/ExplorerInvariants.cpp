@@ -449,7 +449,10 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkLeaving() {
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTabBar() {
     // Checked on arrival at a root screen (back from a pushed one, another
-    // tab): a screen may hide the bar under a panel of its own meanwhile.
+    // tab): a screen may hide the bar under a panel of its own meanwhile, and
+    // arrives with it hidden while such a panel, with its own way out, is still
+    // open (the price picker a notification led away from): the bar would lie
+    // over the panel's buttons. Otherwise a user finds no tab to go elsewhere.
     const std::shared_ptr<ui::ViewController> visible = kit::visibleScreen();
     const bool arrived = visible.get() != m_lastScreen;
     m_lastScreen = visible.get();
@@ -465,7 +468,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTabBar() {
             return std::nullopt;
         // A web page may ask for the whole screen (its own link leads back).
         const std::optional<kit::TabInfo> tab = kit::selectedTab();
-        if (tab && tab->barHidden && kit::webPageLines().empty())
+        if (tab && tab->barHidden && kit::webPageLines().empty() && !backControlShows())
             return Broken{"tab-bar", "the root screen " + kit::visibleScreenName() + " of tab " +
                                          std::to_string(tab->index) + " shows without the tab bar"};
         return std::nullopt;

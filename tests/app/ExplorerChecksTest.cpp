@@ -9,12 +9,14 @@
 #include "Launcher.h"
 #include "LauncherTestSupport.h"
 #include "PriceInvariant.h"
+#include "core/NotificationCenter.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/OrderFormViewController.h"
 #include "search/HotelListViewController.h"
 #include "search/PriceViewController.h"
 #include "search/RootViewController.h"
 #include "service/MyLirvoObject.h"
+#include "shell/AppTabBarController.h"
 #include "shell/MyPriceView.h"
 #include "ui/AlertView.h"
 #include "ui/Control.h"
@@ -613,6 +615,25 @@ TEST_F(ExplorerChecksTest, AControlOfItsOwnOnTheWayOutIsNoWayOut) {
             EXPECT_EQ(out->invariant, "leave") << out->detail;
         }
     }
+}
+
+// Back on a tab's root screen the tab bar shows, unless a panel of the screen's own with its way out
+// (the price picker left open when a notification led away) covers it: its buttons stay in reach.
+TEST_F(ExplorerChecksTest, ARootScreenShowsTheTabBarOnArrivalUnlessAPanelOfItsOwnIsOpen) {
+    const std::string push = R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001",)"
+                             R"("title":"入住提醒","timer1":"2013-05-01 09:05"}})";
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]",
+          "tap [loadPriceViewControllerHandler:]", push, "press \"查看\"", "tap [back]"});
+    ASSERT_EQ(kit::visibleScreenName(), "RootViewController");
+    ASSERT_TRUE(backControlShows()) << "the picker's own way out";
+    walk({"tap [cancelButtonClick:]", push, "press \"查看\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController");
+    // Without the picker the bar left hidden on arrival breaks.
+    const auto broken = step("tap [back]", [] {
+        core::NotificationCenter::defaultCenter().post(AppTabBarController::kHiddenTabBarNotification);
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "tab-bar") << broken->detail;
 }
 
 // A count or an amount below nothing breaks "text"; ranges, telephone numbers and floors, whose
