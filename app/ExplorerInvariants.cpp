@@ -173,7 +173,73 @@ std::string queryWithoutPage(const std::string& fields) {
     return query;
 }
 
+// The hotel search, whose page 1 a list takes and whose further pages continue it.
+const std::string kSearchPath = "/v20/search.php";
+
+// What became of a logged hotel search. A list takes the answer as its own when the service accepted
+// it as it left the stand-in (after any rewrite or scripted reply): "isok" 1 and a result object. A
+// refused or unreadable answer, an error status, a dropped or lost one fails it; a held one waits.
+ExplorerInvariants::Search outcomeOf(const booking::LoggedRequest& logged) {
+    const auto marked = [&logged](const char* word) {
+        return std::any_of(logged.scriptMarks.begin(), logged.scriptMarks.end(),
+                           [word](const std::string& mark) { return mark.rfind(word, 0) == 0; });
+    };
+    if (marked("failed") || marked("dropped") || marked("answer lost"))
+        return ExplorerInvariants::Search::kFailed;
+    if (logged.status == 0)
+        return marked("held") ? ExplorerInvariants::Search::kHeld : ExplorerInvariants::Search::kFailed;
+    const core::Value reply = PriceInvariant::replyOf(logged);
+    const bool accepted = logged.status == 200 && !reply["isok"].isNull() &&
+                          reply["isok"].integerValue() == 1 && reply["result"].isDictionary();
+    return accepted ? ExplorerInvariants::Search::kTaken : ExplorerInvariants::Search::kFailed;
+}
+
 } // namespace
+
+ExplorerInvariants::Search
+ExplorerInvariants::searchOutcome(const std::string& line, const std::string& fields, std::size_t* sequence) {
+    // The logged request the line stands for: the next one of the search with its fields (the
+    // lines print in the order the stand-in logged them).
+    if (m_requests) {
+        for (const booking::LoggedRequest& logged : m_requests(kSearchPath)) {
+            if (logged.sequence <= m_searchesSeen)
+                continue;
+            std::string words;
+            for (const booking::Field& field : logged.params().items())
+                words += field.name + "=" + field.value + " ";
+            if (queryWithoutPage(words) != queryWithoutPage(fields) ||
+                ScreenTextScan::asksFurtherPage(words) != ScreenTextScan::asksFurtherPage(fields))
+                continue;
+            m_searchesSeen = logged.sequence;
+            *sequence = logged.sequence;
+            return outcomeOf(logged);
+        }
+    }
+    // Without the log, by the line's marks: a rewritten or scripted answer may be no answer at all.
+    return ScreenTextScan::marksFailure(line) || ScreenTextScan::marksUnreadable(line) ? Search::kFailed
+                                                                                       : Search::kTaken;
+}
+
+void ExplorerInvariants::takeReleasedFirstPages() {
+    if (m_heldFirstPages.empty() || !m_requests)
+        return;
+    const std::vector<booking::LoggedRequest> searches = m_requests(kSearchPath);
+    std::erase_if(m_heldFirstPages, [&](const HeldFirstPage& held) {
+        const auto logged =
+            std::find_if(searches.begin(), searches.end(), [&](const booking::LoggedRequest& request) {
+                return request.sequence == held.sequence;
+            });
+        if (logged == searches.end())
+            return true;
+        const Search outcome = outcomeOf(*logged);
+        if (outcome == Search::kHeld)
+            return false;
+        const auto list = m_firstPageQueries.find(held.screen);
+        if (outcome == Search::kTaken && list != m_firstPageQueries.end() && !list->second.first.expired())
+            list->second.second = held.query;
+        return true;
+    });
+}
 
 ExplorerInvariants::ExplorerInvariants()
     : m_log(std::make_shared<Log>()) {}
@@ -251,10 +317,15 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
         }
     } else if (const std::shared_ptr<ui::View> control = backControl()) {
         // However the step names it (`back`, its action, its picture, a point), it leaves when
-        // its touch lands on the back control or inside it.
+        // its touch lands on the back control or inside it, unless a control of its own inside it
+        // takes the touch (a tab of the price picker on the mask that closes the picker).
         if (const std::optional<ui::Point> point = touchPoint(line)) {
             const std::shared_ptr<ui::View> hit = ui::test::hitTestScreen(*point);
-            m_leaving = hit && (hit == control || hit->isDescendantOfView(control.get()));
+            ui::View* taker = hit.get();
+            while (taker != nullptr && taker != control.get() && dynamic_cast<ui::Control*>(taker) == nullptr)
+                taker = taker->superview();
+            m_leaving =
+                hit && (hit == control || hit->isDescendantOfView(control.get())) && taker == control.get();
         }
     }
     if (m_leaving)
@@ -378,7 +449,10 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkLeaving() {
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTabBar() {
     // Checked on arrival at a root screen (back from a pushed one, another
-    // tab): a screen may hide the bar under a panel of its own meanwhile.
+    // tab): a screen may hide the bar under a panel of its own meanwhile, and
+    // arrives with it hidden while such a panel, with its own way out, is still
+    // open (the price picker a notification led away from): the bar would lie
+    // over the panel's buttons. Otherwise a user finds no tab to go elsewhere.
     const std::shared_ptr<ui::ViewController> visible = kit::visibleScreen();
     const bool arrived = visible.get() != m_lastScreen;
     m_lastScreen = visible.get();
@@ -394,7 +468,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkTabBar() {
             return std::nullopt;
         // A web page may ask for the whole screen (its own link leads back).
         const std::optional<kit::TabInfo> tab = kit::selectedTab();
-        if (tab && tab->barHidden && kit::webPageLines().empty())
+        if (tab && tab->barHidden && kit::webPageLines().empty() && !backControlShows())
             return Broken{"tab-bar", "the root screen " + kit::visibleScreenName() + " of tab " +
                                          std::to_string(tab->index) + " shows without the tab bar"};
         return std::nullopt;
@@ -433,17 +507,21 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
         if (!broke && !ScreenTextScan::marksUnreadable(line))
             m_lastQueries[call] = query;
     }
-    // A further page continues the list on show: it asks with the query of the last page 1 that was
-    // answered (after a failed sort, filter or tab the bar and the paging are put back with the rows).
+    // A further page continues the list on show: it asks with the query of the last page 1 the list
+    // took (after a failed sort, filter or tab the bar and the paging are put back with the rows).
     // A further page of another query appends hotels of another order (one hotel twice, others never).
+    // The list takes a page 1 the service accepted, however it was answered (a rewritten or scripted
+    // reply, one let go after a hold); a refused or unreadable one is a failed search.
+    takeReleasedFirstPages();
     std::istringstream again(facts.printed);
     for (std::string line; std::getline(again, line);) {
         const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
-        if (!request || request->path != "/v20/search.php")
+        if (!request || request->path != kSearchPath)
             continue;
         const std::string fields = sentFields(request->rest);
         const std::string query = queryWithoutPage(fields);
-        const bool answered = !ScreenTextScan::marksFailure(line) && !ScreenTextScan::marksUnreadable(line);
+        std::size_t sequence = 0;
+        const Search outcome = searchOutcome(line, fields, &sequence);
         // (Per list screen: the map's list and the city's ask with queries of their own.)
         const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
         auto& [list, first] = m_firstPageQueries[screen.get()];
@@ -452,13 +530,22 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
             first.clear();
         }
         if (!ScreenTextScan::asksFurtherPage(fields)) {
-            if (answered)
+            // The newest page 1 is the one the list waits for.
+            std::erase_if(m_heldFirstPages,
+                          [&](const HeldFirstPage& held) { return held.screen == screen.get(); });
+            if (outcome == Search::kTaken)
                 first = query;
+            else if (outcome == Search::kHeld)
+                m_heldFirstPages.push_back({sequence, query, screen.get()});
         } else if (!first.empty() && query != first) {
             return Broken{"rows", "a further page asked for \"" + query +
                                       "\" after the last page 1 answered \"" + first + "\""};
         }
     }
+    // With nothing in flight the app waits for no held page 1 any more (it timed out): its answer,
+    // whenever it comes, is no list's.
+    if (!facts.requestsInFlight)
+        m_heldFirstPages.clear();
     // No hotel twice in one list.
     if (auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen())) {
         std::set<std::string> seen;

@@ -38,6 +38,10 @@ public:
         std::string detail;
     };
 
+    // What became of a request of the hotel search: the list took it as its own, it failed, or it
+    // waits at the service, held, for an answer still to come.
+    enum class Search { kTaken, kFailed, kHeld };
+
     // What one step left behind, as the walker saw it.
     struct StepFacts {
         std::string line;    // the command
@@ -78,6 +82,10 @@ private:
     std::optional<Broken> checkLeaving();
     std::optional<Broken> checkTabBar();
     std::optional<Broken> checkRows(const StepFacts& facts);
+    // What became of a request of the hotel search (its line as printed, its fields).
+    Search searchOutcome(const std::string& line, const std::string& fields, std::size_t* sequence);
+    // Held page 1s whose answer came meanwhile (a release): a list takes the newest it asked for.
+    void takeReleasedFirstPages();
     std::optional<Broken> checkTexts();
     std::optional<Broken> checkNumbers(const std::vector<std::string>& texts) const;
     std::optional<Broken> checkSecrets(const StepFacts& facts);
@@ -110,6 +118,15 @@ private:
     // The query of the last page 1 of the hotel search that was answered (its page left out), by
     // the screen on show when it was (compared only, never followed).
     std::map<const void*, std::pair<std::weak_ptr<ui::ViewController>, std::string>> m_firstPageQueries;
+    // The page 1s of the hotel search held at the service, by the log's sequence, with their query and
+    // the screen that asked; and the log's sequence of the last search matched to a printed line.
+    struct HeldFirstPage {
+        std::size_t sequence{0};
+        std::string query;
+        const void* screen{nullptr};
+    };
+    std::vector<HeldFirstPage> m_heldFirstPages;
+    std::size_t m_searchesSeen{0};
     // Since when (the app's clock) a loading indicator has been on show with nothing in flight.
     std::optional<double> m_spinnerSince;
     bool m_requestsInFlight{false}; // after the step being checked

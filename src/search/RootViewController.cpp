@@ -210,8 +210,12 @@ void RootViewController::viewDidLoad() {
 
 void RootViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    post(AppTabBarController::kShowTabBarNotification);
-    m_isRoot = true;
+    // Back on top with the price picker still open (a notification led away from it): the tab bar
+    // stays away from the picker's buttons until it closes.
+    const bool pickerOpen = m_maskView && m_maskView->superview() != nullptr;
+    post(pickerOpen ? AppTabBarController::kHiddenTabBarNotification
+                    : AppTabBarController::kShowTabBarNotification);
+    m_isRoot = !pickerOpen;
     std::weak_ptr<RootViewController> weak = self();
     // A new registration replaces the earlier one: one vibration per shake.
     motionRecognizer::addMotionRecognizerWithAction(
@@ -752,7 +756,10 @@ void RootViewController::pushHotelList() {
         values.set("keyName", service.keyName());
     } else if (m_searchType == 2) {
         values.set("listType", core::Value(2)).set("searchType", core::Value(2));
-        values.set("startTime", m_dateButton->checkinDate()).set("endTime", m_dateButton->checkoutDate());
+        // The stay its first page was searched for (tonight, whatever the date button shows): its
+        // further pages, its map and the hotels opened from it go on with the same nights.
+        values.set("startTime", m_seachHotelDic["startTime"].stringValue())
+            .set("endTime", m_seachHotelDic["endTime"].stringValue());
         values.set("totalPage", core::Value(service.totalPage()));
         values.setObject("hotelListArray", service.hotelsArray(), listDescription);
         // The fix itself, for the list's map and its searches around the phone.

@@ -9,10 +9,14 @@
 #include "Launcher.h"
 #include "LauncherTestSupport.h"
 #include "PriceInvariant.h"
+#include "core/NotificationCenter.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/OrderFormViewController.h"
 #include "search/HotelListViewController.h"
+#include "search/PriceViewController.h"
+#include "search/RootViewController.h"
 #include "service/MyLirvoObject.h"
+#include "shell/AppTabBarController.h"
 #include "shell/MyPriceView.h"
 #include "ui/AlertView.h"
 #include "ui/Control.h"
@@ -279,26 +283,42 @@ TEST_F(ExplorerChecksTest, AReplyTotalThatDiffersFromTheFormHolds) {
     EXPECT_EQ(broken->invariant, "price") << broken->detail;
 }
 
-// A bonus too long to read as an amount (a reply rewritten to repeat its digits) is left out of the
-// result screen, as the app leaves out any amount it cannot read: that holds.
-TEST_F(ExplorerChecksTest, ABonusTooLongToReadLeftOutHolds) {
-    walk(std::vector<std::string>(std::begin(kToFilledForm), std::end(kToFilledForm)));
-    std::string bonus;
-    for (int i = 0; i < 40; ++i)
-        bonus += "20";
-    walk({"service reply /v20/postBook.php "
-          "\"{\\\"isok\\\":1,\\\"msg\\\":\\\"ok\\\",\\\"result\\\":{\\\"order_id\\\":"
-          "\\\"13050199998\\\",\\\"orderstatus\\\":\\\"待确认\\\",\\\"z_price\\\":\\\"808\\\","
-          "\\\"Jiangjin\\\":\\\"" +
-              bonus +
-              "\\\",\\\"tm1\\\":\\\"2013-05-01\\\",\\\"tm2\\\":"
-              "\\\"2013-05-02\\\",\\\"rooms\\\":\\\"1\\\"}}\" 1",
-          "tap \"提交订单\""});
-    ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
-    EXPECT_EQ(ui::test::findVisibleViewsWithText("808").size(), 1u) << kit::dump();
-    EXPECT_TRUE(ui::test::findVisibleViewsWithText("¥" + bonus).empty()) << kit::dump();
-    const auto broken = step("wait 1", [] {});
-    EXPECT_FALSE(broken) << broken->detail;
+// A bonus the reply grants shows on the result screen; one too large to be an amount (past the whole
+// numbers the app reads) is left out as unreadable, and that holds.
+TEST_F(ExplorerChecksTest, TheResultShowsTheBonusGrantedUnlessItIsNoAmount) {
+    const struct {
+        const char* bonus;
+        bool shown;
+    } cases[] = {{"12", true}, {"99999999999999999999", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bonus);
+        // From the launch, or home again from the last result, to the filled-in form.
+        if (kit::visibleScreenName() == "OrderViewController")
+            walk({"back"});
+        walk(
+            std::vector<std::string>(std::begin(kToFilledForm) + (c.shown ? 0 : 3), std::end(kToFilledForm)));
+        walk({std::string(
+                  "service reply /v20/postBook.php "
+                  "\"{\\\"isok\\\":1,\\\"msg\\\":\\\"ok\\\",\\\"result\\\":{\\\"order_id\\\":"
+                  "\\\"13050199999\\\",\\\"orderstatus\\\":\\\"待确认\\\",\\\"z_price\\\":\\\"4321\\\","
+                  "\\\"Jiangjin\\\":\\\"") +
+                  c.bonus +
+                  "\\\",\\\"tm1\\\":\\\"2013-05-01\\\",\\\"tm2\\\":\\\"2013-05-02\\\",\\\"rooms\\\":"
+                  "\\\"1\\\"}}\" 1",
+              "tap \"提交订单\""});
+        ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
+        EXPECT_EQ(ui::test::findVisibleViewsWithText("¥" + std::string(c.bonus)).size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            // Left out although it reads: the granted bonus goes missing.
+            const auto views = ui::test::findVisibleViewsWithText("¥12");
+            auto* label = views.empty() ? nullptr : dynamic_cast<ui::Label*>(views.front().get());
+            ASSERT_NE(label, nullptr);
+            const auto broken = step("wait 1", [label] { label->setText(""); });
+            ASSERT_TRUE(broken);
+            EXPECT_EQ(broken->invariant, "price") << broken->detail;
+            label->setText("¥12");
+        }
+    }
 }
 
 // Rows a user saw stay on show when the list is asked for again and that fails.
@@ -390,6 +410,130 @@ TEST_F(ExplorerChecksTest, AFurtherPageOfAnotherQueryOrAHotelTwiceBreaksRows) {
     list->setHotelListArray(original);
 }
 
+// The further pages follow the page 1 the list took, however the stand-in answered it: a rewritten or
+// scripted answer the list accepted, or one let go after a hold while the list still waited. One it
+// refused, or one let go after the list gave up waiting (or asked anew), leads nothing.
+TEST_F(ExplorerChecksTest, AFurtherPageFollowsThePageOneTheListTookHoweverItWasAnswered) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
+    ASSERT_EQ(kit::visibleScreenName(), "HotelListViewController");
+    const std::string accepted = R"({"isok":1,"result":{"total":20,"pages":2,"hotels":[]}})";
+    // One step: a search it sends (its query, the stand-in's marks, status and answer; none when it
+    // sends nothing), the held search let go before it ends (with that answer), and whether the app
+    // still waits for anything after it.
+    struct Step {
+        std::string query; // "px=3&page=1"
+        std::string marks; // as printed: " [rewritten types]"
+        int status{200};
+        std::string reply;
+        std::optional<std::string> release;
+        bool inFlight{false};
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps; // after page 1 of the plain list, answered
+        std::string further;     // the further page asked then
+        bool breaks;
+    };
+    const std::vector<Case> cases = {
+        {"a sort answered by a rewritten reply it accepted",
+         {{"px=3&page=1", " [rewritten types]", 200, R"({"isok":"1","result":{"hotels":[]}})", std::nullopt,
+           false}},
+         "px=3&page=2",
+         false},
+        {"a sort answered by a scripted refusal",
+         {{"px=3&page=1", " [scripted reply]", 200, R"({"isok":0})", std::nullopt, false}},
+         "px=3&page=2",
+         true},
+        {"a sort answered by a scripted page that is no JSON",
+         {{"px=3&page=1", " [scripted reply]", 200, "<html>busy</html>", std::nullopt, false}},
+         "px=3&page=2",
+         true},
+        {"a sort held, then let go with an answer it accepted",
+         {{"px=3&page=1", " [held]", 0, "", std::nullopt, true}, {"", "", 0, "", accepted, false}},
+         "px=3&page=2",
+         false},
+        {"a sort held until the list gave up, let go later",
+         {{"px=3&page=1", " [held]", 0, "", std::nullopt, true},
+          {"", "", 0, "", std::nullopt, false},
+          {"", "", 0, "", accepted, false}},
+         "px=3&page=2",
+         true},
+        {"a sort held, another sort answered, then the first let go",
+         {{"px=3&page=1", " [held]", 0, "", std::nullopt, true},
+          {"px=1&page=1", "", 200, accepted, std::nullopt, true},
+          {"", "", 0, "", accepted, false}},
+         "px=1&page=2",
+         false},
+        {"a sort held, another sort answered, then the first let go; page 2 of the first",
+         {{"px=3&page=1", " [held]", 0, "", std::nullopt, true},
+          {"px=1&page=1", "", 200, accepted, std::nullopt, true},
+          {"", "", 0, "", accepted, false}},
+         "px=3&page=2",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<booking::LoggedRequest> logged;
+        ExplorerInvariants checks;
+        checks.setRequests([&logged](const std::string& path) {
+            std::vector<booking::LoggedRequest> found;
+            for (const auto& request : logged)
+                if (request.path == path)
+                    found.push_back(request);
+            return found;
+        });
+        // The request the stand-in logged, and its line as the step prints it.
+        const auto send = [&logged](const std::string& query, const std::string& marks, int status,
+                                    const std::string& reply) {
+            booking::LoggedRequest request;
+            request.sequence = logged.size() + 1;
+            request.method = "GET";
+            request.path = "/v20/search.php";
+            request.rawQuery = "cityid=0101&" + query + "&os=ios";
+            request.query = booking::FormFields::parse(request.rawQuery);
+            request.status = status;
+            request.replyBody = reply;
+            if (marks.find("[held]") != std::string::npos)
+                request.scriptMarks.push_back("held");
+            else if (!marks.empty())
+                request.scriptMarks.push_back(marks.substr(2, marks.size() - 3));
+            logged.push_back(request);
+            std::string line = "request: GET /v20/search.php";
+            for (const auto& field : request.query.items())
+                line += " " + field.name + "=" + field.value;
+            return line + marks + "\n";
+        };
+        const auto run = [&](const std::string& printed, bool inFlight) {
+            checks.beforeStep("wait 1");
+            ExplorerInvariants::StepFacts facts;
+            facts.line = "wait 1";
+            facts.printed = printed;
+            facts.requestsInFlight = inFlight;
+            return checks.afterStep(facts);
+        };
+        auto broken = run(send("page=1", "", 200, accepted), false);
+        ASSERT_FALSE(broken) << broken->detail;
+        for (const Step& s : c.steps) {
+            if (s.release) {
+                for (auto& request : logged) {
+                    if (request.status == 0 && request.scriptMarks == std::vector<std::string>{"held"}) {
+                        request.status = 200;
+                        request.replyBody = *s.release;
+                    }
+                }
+            }
+            broken =
+                run(s.query.empty() ? std::string() : send(s.query, s.marks, s.status, s.reply), s.inFlight);
+            ASSERT_FALSE(broken) << broken->detail;
+        }
+        broken = run(send(c.further, "", 200, accepted), false);
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+        }
+    }
+}
+
 // A step that touches the back control changes something a user sees, however it names the
 // control: `back`, its action, its picture, or a point on it.
 TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeaveWhateverTheStepCallsIt) {
@@ -435,6 +579,61 @@ TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeaveWhateverTheStep
             }
         }
     }
+}
+
+// The price picker lies on a mask whose touch closes it. With the picker's own cancel button out of
+// reach, the mask is the way out: a touch on the mask leaves, one on the picker's tab (a control of
+// its own, which may rightly do nothing when its page shows already) does not.
+TEST_F(ExplorerChecksTest, AControlOfItsOwnOnTheWayOutIsNoWayOut) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]",
+          "tap [loadPriceViewControllerHandler:]"});
+    auto root = std::dynamic_pointer_cast<RootViewController>(kit::visibleScreen());
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->maskView() && root->priceViewController());
+    const ui::Rect picker = root->priceViewController()->frame();
+    for (const bool maskDoesNothing : {false, true}) {
+        SCOPED_TRACE(maskDoesNothing ? "the mask's action does nothing" : "as built");
+        if (!root->maskView() || !root->maskView()->window())
+            walk({"tap [loadPriceViewControllerHandler:]"});
+        auto& mask = *root->maskView();
+        // The picker's cancel button out of reach: the mask is the way out.
+        for (const auto& control : ui::test::findViews<ui::Control>(*root->priceViewController()))
+            if (control->actionsForControlEvent(ui::controlEvent::kTouchUpInside) ==
+                std::vector<std::string>{"cancelButtonClick:"})
+                control->setHidden(true);
+        ASSERT_EQ(backControl().get(), &mask);
+        if (maskDoesNothing) {
+            mask.removeTarget(nullptr, "", ui::controlEvent::kTouchUpInside);
+            mask.addAction(
+                "closeMaskView:", [](ui::Control&, const ui::Event*) {}, ui::controlEvent::kTouchUpInside);
+        }
+        const auto tab = step("tap \"价格\"");
+        EXPECT_FALSE(tab) << tab->detail;
+        const auto out = step("tap-at 160 " + std::to_string(static_cast<int>(picker.origin.y / 2)));
+        EXPECT_EQ(out.has_value(), maskDoesNothing) << (out ? out->detail : "");
+        if (out) {
+            EXPECT_EQ(out->invariant, "leave") << out->detail;
+        }
+    }
+}
+
+// Back on a tab's root screen the tab bar shows, unless a panel of the screen's own with its way out
+// (the price picker left open when a notification led away) covers it: its buttons stay in reach.
+TEST_F(ExplorerChecksTest, ARootScreenShowsTheTabBarOnArrivalUnlessAPanelOfItsOwnIsOpen) {
+    const std::string push = R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001",)"
+                             R"("title":"入住提醒","timer1":"2013-05-01 09:05"}})";
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]",
+          "tap [loadPriceViewControllerHandler:]", push, "press \"查看\"", "tap [back]"});
+    ASSERT_EQ(kit::visibleScreenName(), "RootViewController");
+    ASSERT_TRUE(backControlShows()) << "the picker's own way out";
+    walk({"tap [cancelButtonClick:]", push, "press \"查看\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController");
+    // Without the picker the bar left hidden on arrival breaks.
+    const auto broken = step("tap [back]", [] {
+        core::NotificationCenter::defaultCenter().post(AppTabBarController::kHiddenTabBarNotification);
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "tab-bar") << broken->detail;
 }
 
 // A count or an amount below nothing breaks "text"; ranges, telephone numbers and floors, whose

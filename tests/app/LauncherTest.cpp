@@ -873,6 +873,31 @@ TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
     EXPECT_NE(last.find("\nrows: 订单ID：13030100001 已离店 |"), std::string::npos) << last;
 }
 
+// The home screen's price picker open when a notification leads to its order: back on the home
+// screen the picker is as it was, its buttons in reach (the tab bar stays away while it shows), and
+// its choice is made as before.
+TEST(LauncherTest, ThePricePickerLeftOpenForANotificationIsInReachOnReturn) {
+    const LauncherRun run = runScript(
+        "scroll-to-end\ntap [onStartButton:]\ntap [MengZhaoAction:]\ntap [loadPriceViewControllerHandler:]\n"
+        "tap [starButtonClicked:]\n"
+        R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001","title":"入住提醒",)"
+        R"("timer1":"2013-05-01 09:05"}})"
+        "\npress \"查看\"\nexpect \"OrderDetailsViewController\"\ntap [back]\n"
+        "expect \"RootViewController\"\ntap [doneButtonClick:]\nexpect \"[img: menu_search_selected]\"\n"
+        "tap [loadPriceViewControllerHandler:]\ntap [cancelButtonClick:]\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto stepLines = [&run](const std::string& header) {
+        const std::size_t at = run.out.find(header);
+        return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find("\n== ", at) - at);
+    };
+    const std::string back = stepLines(". tap [back] ==");
+    EXPECT_TRUE(hasLine(back, "tab: 1 menu_search.png (bar hidden)")) << back;
+    EXPECT_NE(back.find("| [img: price_cancel] | [img: price_done]"), std::string::npos) << back;
+    const std::string done = stepLines(". tap [doneButtonClick:] ==");
+    EXPECT_TRUE(hasLine(done, "tab: 1 menu_search.png")) << done;
+    EXPECT_NE(done.find("| 酒店星级 | 不限 |"), std::string::npos) << "the star page's choice: " << done;
+}
+
 TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     const LauncherRun run = runLauncher("--journey booking");
     ASSERT_EQ(run.status, 0) << run.err;

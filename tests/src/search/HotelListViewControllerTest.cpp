@@ -282,6 +282,42 @@ TEST_F(HotelListViewControllerTest, TheNearbyListPagesAroundThePhoneWithoutCityO
               "lng=120.155200&lat=30.274100&page=2&tm1=2013-05-01&tm2=2013-05-02&os=ios&agent_id=182");
 }
 
+// The search around the phone asks for tonight whatever stay the form shows; its list goes on with
+// that stay. A further page of the form's stay would add hotels priced for other nights, some of
+// them a second time, and a hotel opened from the list would show nights its row was not priced for.
+TEST_F(HotelListViewControllerTest, ThePositionSearchsListGoesOnWithTheStayItsFirstPageAskedFor) {
+    location::LocationSimulator::shared().reset();
+    root->controller(*root, core::dates::Components{2013, 5, 13}, core::dates::Components{2013, 5, 16});
+    root->shakeViewClicked();
+    location::LocationSimulator::shared().setPosition({31.2301, 121.4702});
+    settleApp();
+    ui::test::advance(4); // past the service's hold while the banner's reply is read
+    settleApp();
+    list = std::dynamic_pointer_cast<HotelListViewController>(stack->topViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(searches().size(), 1u);
+    auto first = listQueryOf(searches()[0]);
+    EXPECT_EQ(first["tm1"], "2013-05-01") << "tonight, as the search around the phone asks";
+    EXPECT_EQ(first["tm2"], "2013-05-02");
+
+    scrollToEnd();
+    settleApp();
+    ASSERT_EQ(searches().size(), 2u);
+    auto further = listQueryOf(searches()[1]);
+    EXPECT_EQ(further["page"], "2");
+    further.erase("page");
+    EXPECT_EQ(further, first) << "page 2 of the same search";
+    EXPECT_EQ(hotelIds().size(), list->hotelListArray().size()) << "no hotel twice";
+
+    ASSERT_TRUE(ui::test::tapRow(table(), {0, 0}));
+    settleApp();
+    auto detail = std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->values().value("startTime").stringValue(), "2013-05-01");
+    EXPECT_EQ(detail->values().value("endTime").stringValue(), "2013-05-02");
+    location::LocationSimulator::shared().reset();
+}
+
 TEST_F(HotelListViewControllerTest, TheMapButtonFlipsToTheMapPageAndTheCategoryButtonBack) {
     openList();
     const auto& pages = list->containerView()->subviews();

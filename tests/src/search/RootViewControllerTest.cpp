@@ -643,7 +643,9 @@ TEST_F(RootViewControllerTest, LocationFailuresAfterAShakeAlertAndALaterFixStart
     EXPECT_FALSE(root->lactionBool());
 }
 
-TEST_F(RootViewControllerTest, APositionSearchAsksForTodayButTheListGetsTheButtonsDates) {
+// The search around the phone asks for tonight whatever the date button shows, and its list gets
+// that stay: its further pages go on with the nights of its first.
+TEST_F(RootViewControllerTest, APositionSearchAsksForTodayAndItsListGetsTheSameStay) {
     root->controller(*root, core::dates::Components{2014, 3, 1}, core::dates::Components{2014, 3, 4});
     ui::test::shake();
     EXPECT_EQ(ui::Application::shared().vibrationCount(), 1u);
@@ -664,8 +666,8 @@ TEST_F(RootViewControllerTest, APositionSearchAsksForTodayButTheListGetsTheButto
     EXPECT_EQ(values.at("listType"), "2");
     EXPECT_EQ(values.at("searchType"), "2");
     EXPECT_EQ(values.at("areaHotelKeyType"), "5");
-    EXPECT_EQ(values.at("startTime"), "2014-03-01");
-    EXPECT_EQ(values.at("endTime"), "2014-03-04");
+    EXPECT_EQ(values.at("startTime"), "2013-05-01");
+    EXPECT_EQ(values.at("endTime"), "2013-05-02");
     EXPECT_EQ(values.at("userLocation"), "<31.230100,121.470200>");
     const auto* fix = std::any_cast<location::Location>(&list->values().find("userLocation")->object);
     ASSERT_NE(fix, nullptr) << "the list gets the fix itself";
