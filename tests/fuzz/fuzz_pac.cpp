@@ -29,8 +29,10 @@ constexpr const char* kUrls[] = {
 };
 
 // What a run may take past its budget on a loaded machine: starting the
-// child, killing and reaping it.
-constexpr double kReapSeconds = 0.8;
+// child, killing and reaping it. With eight cores asked for by thirty
+// processes, 0.8 s was seen passed; a script that escaped its budget runs
+// for tens of seconds, far past this.
+constexpr double kReapSeconds = 1.3;
 
 void entries(const std::vector<net::ProxyEntry>& list) {
     for (const net::ProxyEntry& entry : list) {
