@@ -2,8 +2,10 @@
 
 #include "core/Timer.h"
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
+#include "service/ReplyFields.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
@@ -60,6 +62,8 @@ std::vector<std::shared_ptr<CustomUITextField>> ChoosePassViewController::fields
 void ChoosePassViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
     buildPage("设置新密码", true);
+    // A reset the service may have made is told by this screen.
+    myLirvoService()->setScreenTellsUnknownOutcomes(true);
 
     m_textField0 = makeField({kFieldX, 0, kFieldWidth, 44}, "请输入注册的手机号码");
     m_textField0->setKeyboardType(ui::KeyboardType::NumberPad);
@@ -208,10 +212,28 @@ void ChoosePassViewController::serviceFinished(int handle) {
     }
     if (service.myLirvoServiceState() == MyLirvoService::kUserResetPassword) {
         const Value reply = service.userResetPassword();
-        if (reply.isNull() || reply["isok"].intValue() != 1)
+        // A refusal was told by the service (its result is null). A reply that is neither yes nor
+        // no (no JSON object, no "isok") came from a service that had the whole reset: said as
+        // nothing, the user would reset again without knowing the password may have changed.
+        if (service.replyUnreadable() ||
+            (!reply.isNull() && !ReplyFields::isSuccess(reply) && !ReplyFields::isFailure(reply))) {
+            showAlert(kMayHaveResetMessage, false);
+            return;
+        }
+        if (reply["isok"].intValue() != 1)
             return;
         showAlert(core::textOrEmpty(reply["msg"]), true);
     }
+}
+
+void ChoosePassViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
+    AccountFormViewController::serviceFailed(handle, error);
+    const MyLirvoService& service = *myLirvoService();
+    if (handle != service.handle() || service.myLirvoServiceState() != MyLirvoService::kUserResetPassword ||
+        !error || !HTTPRequestError::outcomeUnknown(*error))
+        return;
+    // The service had the whole reset: "failed" would be untrue, and the password may be the new one.
+    showAlert(kMayHaveResetMessage, false);
 }
 
 void ChoosePassViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int /*buttonIndex*/) {

@@ -26,6 +26,8 @@ public:
     static constexpr const char* kClassName = "ChoosePassViewController";
     static constexpr const char* kCodeTitle = "获取验证码";
     static constexpr const char* kRefusedTitle = "没机会了";
+    // A reset the service had whole and did not answer readably: it may have set the password.
+    static constexpr const char* kMayHaveResetMessage = "密码可能已重置，请先尝试用新密码登录";
     static constexpr const char* kReadyBackground = "yanZhengMaOrange_83_44.png";
     static constexpr const char* kWaitingBackground = "yanZhengMaGray_83_44.png";
     static constexpr int kCountdownSeconds = 60;
@@ -49,6 +51,7 @@ public:
     // ---- delegates ----
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
     // ---- for tests ----
