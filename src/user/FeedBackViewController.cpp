@@ -4,6 +4,7 @@
 #include "core/RandomSource.h"
 #include "core/Text.h"
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/OtherService.h"
 #include "service/SystemObject.h"
 #include "shell/CustomUITextField.h"
@@ -80,6 +81,8 @@ void FeedBackViewController::viewDidLoad() {
     m_otherService = std::make_shared<OtherService>();
     m_otherService->setDelegate(std::dynamic_pointer_cast<ServiceDelegate>(
         std::static_pointer_cast<ui::Responder>(shared_from_this())));
+    // A feedback the service may have kept is told by this screen.
+    m_otherService->setScreenTellsUnknownOutcomes(true);
     buildPage("意见反馈", true);
     createSubViews();
     refreshYanZhengMa();
@@ -340,8 +343,14 @@ void FeedBackViewController::serviceFinished(int handle) {
     showAlert(core::textOrEmpty(reply["msg"]), kReplyAlertTag);
 }
 
-void FeedBackViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {
+void FeedBackViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service had the whole feedback and may have kept it: said as nothing, the screen would
+    // invite sending it again. Its alert closes the screen, as the service's answer does.
+    if (handle == m_otherService->handle() &&
+        m_otherService->otherServiceState() == OtherService::kFeedBackState && error &&
+        HTTPRequestError::outcomeUnknown(*error))
+        showAlert(kMayHaveArrivedMessage, kReplyAlertTag);
 }
 
 } // namespace lirvo

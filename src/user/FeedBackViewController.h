@@ -46,6 +46,8 @@ public:
     static constexpr int kNumberPadTag = 111;
     static constexpr int kReplyAlertTag = 1000;
     static constexpr int kCheckAlertTag = 1001;
+    // A feedback the service had whole and did not answer: it may have kept it.
+    static constexpr const char* kMayHaveArrivedMessage = "反馈可能已提交，感谢您的反馈";
     static constexpr double kFormScrollOffset = 130; // points
 
     static std::shared_ptr<FeedBackViewController> create();

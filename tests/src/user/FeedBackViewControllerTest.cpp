@@ -6,6 +6,10 @@
 #include "ui/ScrollView.h"
 #include "user/FeedBackViewController.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace lirvo::testing {
 namespace {
 
@@ -140,6 +144,40 @@ TEST_F(FeedBackViewControllerTest, ARefusedFeedbackKeepsTheScreenAndItsText) {
     EXPECT_TRUE(alertMessages().empty());
     EXPECT_EQ(top(), screen);
     EXPECT_EQ(screen->contentText().text(), "很好用");
+}
+
+// A feedback the service had whole and whose answer never came back readable
+// (lost after the service kept it, or a reply without a body): sent once, the
+// screen says it may have arrived, and its alert closes the screen as the
+// service's own answer does, so nothing invites sending it again.
+TEST_F(FeedBackViewControllerTest, AFeedbackWhoseAnswerIsLostSaysItMayHaveArrived) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        std::size_t kept; // feedback the service kept
+    };
+    const std::vector<Case> cases = {
+        {"answer lost", [&] { server.loseReply(kFeedBackPath, 1); }, 1},
+        {"a 200 without a body", [&] { server.replaceReply(kFeedBackPath, "", 1); }, 0},
+        {"a 500 without a body", [&] { server.failWithStatus(kFeedBackPath, 500, 1); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        const std::size_t keptBefore = storedFeedback().size();
+        c.script();
+        auto screen = pushFeedBack();
+        screen->contentText().setText("很好用");
+        screen->textField1().setText(screen->YanZhengMa());
+        ASSERT_TRUE(tapAction(*screen, "surefeedback")) << ui::test::lastRefusal();
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        settleApp();
+        EXPECT_EQ(server.requests(kFeedBackPath).size(), 1u);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{FeedBackViewController::kMayHaveArrivedMessage});
+        pressOk();
+        EXPECT_EQ(top(), root);
+        EXPECT_EQ(storedFeedback().size(), keptBefore + c.kept);
+    }
 }
 
 TEST_F(FeedBackViewControllerTest, AScreenPoppedWhileItsPostIsHeldHearsNothing) {
