@@ -214,6 +214,8 @@ void MyCommentFormViewController::ensureService() {
     if (!m_myCommentService)
         m_myCommentService = std::make_shared<MyCommentService>();
     m_myCommentService->setDelegate(std::static_pointer_cast<ServiceDelegate>(self()));
+    // A review the service may have kept is told by this screen.
+    m_myCommentService->setScreenTellsUnknownOutcomes(true);
 }
 
 void MyCommentFormViewController::pop() {
@@ -369,6 +371,17 @@ void MyCommentFormViewController::serviceStarted(int) {
 
 void MyCommentFormViewController::serviceFailed(int) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service had the whole review and may have published it: said as nothing, the form would
+    // invite publishing it again. The alert leaves the form, as after a published review.
+    if (m_myCommentService &&
+        m_myCommentService->myCommentServiceState() == MyCommentService::kSubmitComment &&
+        m_myCommentService->failureOutcomeUnknown()) {
+        auto alert = ui::AlertView::create(std::string("提示"), kMayBePublishedMessage,
+                                           std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                           std::string("知道了"));
+        alert->setTag(kPublishedAlertTag);
+        alert->show();
+    }
 }
 
 void MyCommentFormViewController::serviceFinished(int handle) {

@@ -51,6 +51,8 @@ public:
     static constexpr const char* kHint = "说点什么吧 点评奖金等着您呢";
     static constexpr int kLeaveAlertTag = 100;
     static constexpr int kPublishedAlertTag = 200;
+    // A review the service had whole and did not answer: it may have kept it.
+    static constexpr const char* kMayBePublishedMessage = "点评可能已发布，请在我的点评中查看";
     static constexpr int kShortestText = 8; // UTF-16 units
     static constexpr double kScrollSeconds = 0.2;
     static constexpr double kEditingOffset = 220; // points

@@ -16,6 +16,8 @@
 #include "uitest/Touches.h"
 
 #include <any>
+#include <functional>
+#include <vector>
 
 namespace lirvo::testing {
 namespace {
@@ -193,6 +195,48 @@ TEST_F(MyCommentFormViewControllerTest, AGradeAndARefusedReplyAreSentAndKept) {
     // Not accepted: nothing shown, the form stays for another try.
     EXPECT_EQ(stack->topViewController(), form);
     EXPECT_EQ(form->commentTextView().text(), "一般般吧，还算可以住");
+}
+
+// A review the service had whole and whose answer never came back readable
+// (lost after the service kept it, or a reply without a body): sent once, the
+// form says it may have been published and leaves on the alert, as after a
+// published one, so nothing invites publishing it again.
+TEST_F(MyCommentFormViewControllerTest, AReviewWhoseAnswerIsLostSaysItMayBePublishedAndLeaves) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        bool kept; // the service kept the review
+    };
+    const std::vector<Case> cases = {
+        {"a 200 without a body", [&] { server.replaceReply(kPostPath, "", 1); }, false},
+        {"a 500 without a body", [&] { server.failWithStatus(kPostPath, 500, 1); }, false},
+        {"answer lost", [&] { server.loseReply(kPostPath, 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        chooseCheckout(2013, 2, 6);
+        setFaces(5, 4, 3, 2);
+        write("房间干净，早餐不错，下次再来");
+        c.script();
+        form->submitCommont();
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        settleApp();
+        EXPECT_EQ(server.requests(kPostPath).size(), 1u);
+        const auto shown = ui::test::alerts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].message, MyCommentFormViewController::kMayBePublishedMessage);
+        ASSERT_TRUE(ui::test::pressAlertButton("知道了"));
+        ui::test::advance(1);
+        settleApp();
+        EXPECT_NE(stack->topViewController(), form);
+        EXPECT_EQ(server.withState([](booking::ServiceState& state) {
+            return state.order(kWaitingOrder)->comment.has_value();
+        }),
+                  c.kept);
+        stack->popToRootViewControllerAnimated(false);
+        settleApp();
+    }
 }
 
 TEST_F(MyCommentFormViewControllerTest, TheTextHintAndTheReturnKey) {
