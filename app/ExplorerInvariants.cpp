@@ -799,13 +799,26 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSession(const
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(const StepFacts& facts) {
     // The calls that change the service's state: one press, one call acted on. A press's call is
-    // counted until its reply or failure has reached the app and an alert or another screen has
-    // followed; the same call again before that (a retry, a second tap the screen let through, in
-    // this step or a later one) books, cancels or posts twice where the user asked once.
-    static const char* const changing[] = {
-        "postBook",           "CancelOrder", "userAddCommonGuest",    "userModifyCommonGuest",
-        "userDelCommonGuest", "feedBack",    "sendResetPasswordCode", "postUserComment",
-        "postUserImage",      "uploadImage", "userRegister",          "userResetPassword"};
+    // counted until its reply or failure has reached the app and then an alert, another screen, or
+    // an answered read of what the call changes (the guests after a guest's add, change or delete,
+    // the order after a cancel; the screen then shows the service's own state) has followed. The
+    // same call again before that (a retry, a second tap the screen let through, in this step or a
+    // later one) books, cancels or posts twice where the user asked once: the user saw nothing
+    // that told them what became of the first, and got two orders, or "已存在" for their guest.
+    static const std::pair<const char*, const char*> changing[] = {
+        {"postBook", nullptr},
+        {"CancelOrder", "getOrderinfoById"},
+        {"userAddCommonGuest", "userGetCommonGuest"},
+        {"userModifyCommonGuest", "userGetCommonGuest"},
+        {"userDelCommonGuest", "userGetCommonGuest"},
+        {"feedBack", nullptr},
+        {"sendResetPasswordCode", nullptr},
+        {"postUserComment", nullptr},
+        {"postUserImage", nullptr},
+        {"uploadImage", nullptr},
+        {"userRegister", nullptr},
+        {"userResetPassword", nullptr}};
+    const auto endpoint = [](const char* name) { return std::string("/v20/") + name + ".php"; };
     // A relaunch ends what the app was waiting for: its user starts over.
     if (facts.line == "relaunch")
         m_pressed.clear();
@@ -816,10 +829,19 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
         const std::optional<ScreenTextScan::Request> sent = ScreenTextScan::request(line);
-        if (!sent || contains(line, "[dropped]") ||
-            std::none_of(std::begin(changing), std::end(changing), [&](const char* name) {
-                return sent->path == std::string("/v20/") + name + ".php";
-            }))
+        if (!sent)
+            continue;
+        // A read of what an earlier press changed, answered, sent after that press's reply reached
+        // the app: in a later step, or in the same one unless the stand-in held the press's call.
+        for (Pressed& pressed : m_pressed) {
+            if (pressed.readAgain && sent->path == endpoint(pressed.readAgain) &&
+                (pressed.answered || !pressed.held) && !ScreenTextScan::marksFailure(line))
+                pressed.stateRead = true;
+        }
+        const auto* call = std::find_if(std::begin(changing), std::end(changing), [&](const auto& entry) {
+            return sent->path == endpoint(entry.first);
+        });
+        if (call == std::end(changing) || contains(line, "[dropped]"))
             continue;
         std::string request = line.substr(std::string("request: ").size());
         // The same call, however the stand-in answered it.
@@ -834,15 +856,15 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
         if (std::any_of(m_pressed.begin(), m_pressed.end(),
                         [&](const Pressed& pressed) { return pressed.request == request; }))
             return Broken{"sent-once", "the service was asked twice for one press: " + request};
-        m_pressed.push_back({request, m_screenBefore, false});
+        m_pressed.push_back({request, m_screenBefore, false, call->second, contains(line, "[held]"), false});
     }
-    // Every reply has reached the app once nothing is in flight; then an alert or another screen
-    // ends the press.
+    // Every reply has reached the app once nothing is in flight; then an alert, another screen or
+    // the changed state read again ends the press.
     const bool alert = !kit::alerts().empty();
     const void* screen = kit::visibleScreen().get();
     std::erase_if(m_pressed, [&](Pressed& pressed) {
         pressed.answered = pressed.answered || !facts.requestsInFlight;
-        return pressed.answered && (alert || screen != pressed.screen);
+        return pressed.answered && (alert || screen != pressed.screen || pressed.stateRead);
     });
     return std::nullopt;
 }

@@ -143,11 +143,15 @@ private:
     bool m_sessionPending{false};
     bool m_loginTried{false};
     // The calls a press sent that changes the service's state, each until its reply (or failure)
-    // has reached the app and an alert or another screen has followed (the screen it was sent from).
+    // has reached the app and an alert, another screen or a read of what it changes has followed
+    // (the screen it was sent from; the call that reads its state again, if any).
     struct Pressed {
         std::string request;
         const void* screen{nullptr};
         bool answered{false};
+        const char* readAgain{nullptr};
+        bool held{false};      // the stand-in held it when it came
+        bool stateRead{false}; // what it changes was read again after its reply
     };
     std::vector<Pressed> m_pressed;
 

@@ -376,11 +376,17 @@ void MyCommentFormViewController::serviceFailed(int handle, const std::optional<
     if (handle != ServiceBase::kMyCommentServiceHandle || !m_myCommentService ||
         m_myCommentService->myCommentServiceState() != MyCommentService::kSubmitComment)
         return;
-    // Silence would have the user publish the same review again.
-    if (m_myCommentService->failureOutcomeUnknown())
-        showCheck(kMayHaveBeenPublishedMessage);
-    else if (!ServiceBase::showsKnownFailure(error))
+    // Silence would have the user publish the same review again. One the service had whole and may
+    // have published is said so, and the alert leaves the form, as after a published review.
+    if (m_myCommentService->failureOutcomeUnknown()) {
+        auto alert = ui::AlertView::create(std::string("提示"), kMayBePublishedMessage,
+                                           std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                           std::string("知道了"));
+        alert->setTag(kPublishedAlertTag);
+        alert->show();
+    } else if (!ServiceBase::showsKnownFailure(error)) {
         showCheck(kNotPublishedMessage);
+    }
 }
 
 void MyCommentFormViewController::serviceFinished(int handle) {

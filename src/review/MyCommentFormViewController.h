@@ -52,9 +52,9 @@ public:
     static constexpr int kLeaveAlertTag = 100;
     static constexpr int kPublishedAlertTag = 200;
     // A review that did not go through: refused without words, or failed where the service told
-    // nothing; and one whose answer was lost after the whole post went out.
+    // nothing. And one the service had whole and did not answer: it may have kept it.
     static constexpr const char* kNotPublishedMessage = "发布失败，请稍后重试";
-    static constexpr const char* kMayHaveBeenPublishedMessage = "点评可能已发布，请勿重复提交";
+    static constexpr const char* kMayBePublishedMessage = "点评可能已发布，请在我的点评中查看";
     static constexpr int kShortestText = 8; // UTF-16 units
     static constexpr double kScrollSeconds = 0.2;
     static constexpr double kEditingOffset = 220; // points

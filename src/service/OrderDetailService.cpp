@@ -234,10 +234,19 @@ void OrderDetailService::parseJSON(const std::string& text) {
 }
 
 void OrderDetailService::parseOrderJSON(const core::Value& reply) {
-    // An absent "isok", or a reply that is no JSON, counts as a refusal.
+    m_bookingOutcomeUnknown = false;
+    // A reply that is no JSON object (a gateway's page, a cut or garbled
+    // text) came from a service that had the whole booking: read as a
+    // refusal, the result screen would say it failed and offer 重新预订, a
+    // second order where the first may exist. Its outcome is unknown.
+    if (!reply.isDictionary()) {
+        m_orderArray->clear();
+        m_bookingOutcomeUnknown = true;
+        return;
+    }
+    // An absent "isok" counts as a refusal.
     int isok = reply["isok"].intValue();
     const core::Value& result = reply["result"];
-    m_bookingOutcomeUnknown = false;
     if (isok == 1) {
         m_orderArray->clear();
         // The service says it booked, so the order most likely exists, but

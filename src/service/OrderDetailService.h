@@ -71,7 +71,8 @@ public:
     // The booking's outcome: at most one item, the order or the refusal.
     const SharedItemList<OrderItem>& orderArray() const { return m_orderArray; }
     // The last booking reply said yes but named no order (no "order_id", or
-    // an empty or blank one): the order may exist, orderArray() is empty.
+    // an empty or blank one), or was no JSON object: the order may exist,
+    // orderArray() is empty.
     bool bookingOutcomeUnknown() const { return m_bookingOutcomeUnknown; }
     const SharedItemList<UserCardsItem>& userCardsArray() const { return m_userCardsArray; }
     // The pass wallet status ("1" added, "0" not or unknown) and the reply's message.

@@ -386,13 +386,16 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
     std::optional<std::string> text = request.responseString();
     if (!body || body->empty() || !text) {
         // Nothing to parse: the screen hears that the call failed, so no
-        // loading overlay waits for a result that never comes.
+        // loading overlay waits for a result that never comes. A reply came,
+        // whatever its status, so the service had the whole request: what it
+        // did is unknown, and a screen that changes something must not offer
+        // the change again as if nothing had happened.
         core::Error error =
             body && !body->empty()
                 ? core::Error{kReplyErrorDomain, kReplyNotText, "The reply could not be read as text",
                               core::Value()}
                 : core::Error{kReplyErrorDomain, kReplyWithoutBody, "The reply has no body", core::Value()};
-        failAnsweredCall(*call, error, false);
+        failAnsweredCall(*call, HTTPRequestError::withDelivery(std::move(error), true, true), false);
         return;
     }
     deliverReply(call->state, *text);

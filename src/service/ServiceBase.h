@@ -97,7 +97,8 @@ public:
     // A reply that reached the client but carries nothing to parse. The
     // codes lie outside the HTTP engine's (1 to 11), so a screen that reads
     // 1 as "connection failed" and 2 as "time-out" by the code alone never
-    // mistakes such a reply for either.
+    // mistakes such a reply for either. The error carries the delivery facts
+    // (HTTPRequestError::outcomeUnknown): the service had the whole request.
     static constexpr const char* kReplyErrorDomain = "ServiceReplyErrorDomain";
     static constexpr std::int64_t kReplyWithoutBody = 1001;
     static constexpr std::int64_t kReplyNotText = 1002;
@@ -121,8 +122,9 @@ public:
 
     // While the delegate hears of a failure: whether the service may have
     // acted on the call all the same (the request went out whole, or a reply
-    // began, before the connection failed or the time ran out). False at
-    // any other time.
+    // began, before the connection failed or the time ran out; or a reply
+    // came without a body, or with one that is no text). False at any other
+    // time.
     bool failureOutcomeUnknown() const { return m_failureOutcomeUnknown; }
     // On: the screen itself says what is known after a failure whose outcome
     // is unknown, so the service shows no alert of its own for it.

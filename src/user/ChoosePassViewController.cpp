@@ -2,8 +2,10 @@
 
 #include "core/Timer.h"
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
+#include "service/ReplyFields.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
@@ -215,9 +217,15 @@ void ChoosePassViewController::serviceFinished(int handle) {
     }
     if (service.myLirvoServiceState() == MyLirvoService::kUserResetPassword) {
         const Value reply = service.userResetPassword();
-        if (reply.isNull() && service.replyUnreadable())
-            showAlert(kResetFailedMessage, false);
-        if (reply.isNull() || reply["isok"].intValue() != 1)
+        // A refusal was told by the service (its result is null). A reply that is neither yes nor
+        // no (no JSON object, no "isok") came from a service that had the whole reset: said as
+        // nothing, the user would reset again without knowing the password may have changed.
+        if (service.replyUnreadable() ||
+            (!reply.isNull() && !ReplyFields::isSuccess(reply) && !ReplyFields::isFailure(reply))) {
+            showAlert(kMayHaveResetMessage, false);
+            return;
+        }
+        if (reply["isok"].intValue() != 1)
             return;
         showAlert(core::textOrEmpty(reply["msg"]), true);
     }
@@ -232,7 +240,7 @@ void ChoosePassViewController::serviceFailed(int handle, const std::optional<cor
     if (!code && service.myLirvoServiceState() != MyLirvoService::kUserResetPassword)
         return;
     if (service.failureOutcomeUnknown())
-        showAlert(code ? kCodeMayHaveBeenSentMessage : kResetMayHaveHappenedMessage, false);
+        showAlert(code ? kCodeMayHaveBeenSentMessage : kMayHaveResetMessage, false);
     else if (!ServiceBase::showsKnownFailure(error))
         showAlert(code ? kCodeNotSentMessage : kResetFailedMessage, false);
 }

@@ -27,11 +27,12 @@ public:
     static constexpr const char* kCodeTitle = "获取验证码";
     static constexpr const char* kRefusedTitle = "没机会了";
     // A code or a reset that did not go through (a reply that is no answer, a failure the service
-    // told nothing of), and one whose answer was lost after the whole request went out.
+    // told nothing of), and one the service had whole and did not answer readably: the text may have
+    // gone out, the password may be the new one.
     static constexpr const char* kCodeNotSentMessage = "验证码发送失败，请稍后重试";
     static constexpr const char* kCodeMayHaveBeenSentMessage = "验证码可能已发送，请留意短信";
     static constexpr const char* kResetFailedMessage = "密码重置失败，请稍后重试";
-    static constexpr const char* kResetMayHaveHappenedMessage = "密码可能已重置，请尝试用新密码登录";
+    static constexpr const char* kMayHaveResetMessage = "密码可能已重置，请先尝试用新密码登录";
     static constexpr const char* kReadyBackground = "yanZhengMaOrange_83_44.png";
     static constexpr const char* kWaitingBackground = "yanZhengMaGray_83_44.png";
     static constexpr int kCountdownSeconds = 60;

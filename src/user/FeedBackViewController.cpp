@@ -4,6 +4,7 @@
 #include "core/RandomSource.h"
 #include "core/Text.h"
 #include "core/ValueText.h"
+#include "foundation/http/HTTPRequestError.h"
 #include "service/OtherService.h"
 #include "service/SystemObject.h"
 #include "shell/CustomUITextField.h"
@@ -352,8 +353,10 @@ void FeedBackViewController::serviceFailed(int handle, const std::optional<core:
     if (handle != m_otherService->handle() ||
         m_otherService->otherServiceState() != OtherService::kFeedBackState)
         return;
+    // The service had the whole feedback and may have kept it: said as nothing, the screen would
+    // invite sending it again. Its alert closes the screen, as the service's answer does.
     if (m_otherService->failureOutcomeUnknown()) {
-        showAlert(kMayHaveArrivedMessage, kCheckAlertTag);
+        showAlert(kMayHaveArrivedMessage, kReplyAlertTag);
         return;
     }
     if (!ServiceBase::showsKnownFailure(error))

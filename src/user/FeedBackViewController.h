@@ -47,9 +47,9 @@ public:
     static constexpr int kReplyAlertTag = 1000;
     static constexpr int kCheckAlertTag = 1001;
     // A feedback that did not go through: refused without words, or failed where the service told
-    // nothing; and one whose answer was lost after the whole post went out.
+    // nothing. And one the service had whole and did not answer: it may have kept it.
     static constexpr const char* kNotSentMessage = "提交失败，请稍后重试";
-    static constexpr const char* kMayHaveArrivedMessage = "反馈可能已提交，请勿重复提交";
+    static constexpr const char* kMayHaveArrivedMessage = "反馈可能已提交，感谢您的反馈";
     static constexpr double kFormScrollOffset = 130; // points
 
     static std::shared_ptr<FeedBackViewController> create();

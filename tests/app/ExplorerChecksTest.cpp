@@ -678,23 +678,37 @@ TEST_F(ExplorerChecksTest, ANumberBelowNothingBreaksTextButADashInsideANumberDoe
 }
 
 // One press, one call acted on, across steps: the same call again before the first one's reply
-// reached the app and an alert or another screen followed breaks "sent-once"; after that it is a
-// new press.
+// reached the app and an alert, another screen or an answered read of what it changes followed
+// breaks "sent-once"; after that it is a new press.
 TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
     const std::string call = "request: POST /v20/feedBack.php content=abc mobile=13800138000";
+    const std::string remove = "request: POST /v20/userDelCommonGuest.php userid=5001 key=*** gid=901 os=ios";
+    const std::string guests = "request: GET /v20/userGetCommonGuest.php userid=5001 key=*** os=ios";
     struct Case {
         const char* what;
+        std::string first;  // the press's step's requests
         bool inFlight;      // the first call's reply not in yet
         bool alertAfter;    // an alert followed the reply
         std::string second; // the next step's request
         bool breaks;
+        bool replyBetween{false}; // a step between the two in which the first one's reply came
     };
     const Case cases[] = {
-        {"its reply still out", true, false, call, true},
-        {"answered, and the app said nothing", false, false, call + " [held]", true},
-        {"answered with an alert: a new press", false, true, call, false},
-        {"another call", true, false, "request: POST /v20/feedBack.php content=abd mobile=13800138000",
+        {"its reply still out", call, true, false, call, true},
+        {"answered, and the app said nothing", call, false, false, call + " [held]", true},
+        {"answered with an alert: a new press", call, false, true, call, false},
+        {"another call", call, true, false, "request: POST /v20/feedBack.php content=abd mobile=13800138000",
          false},
+        {"a delete failed and the guests were read again: a new press",
+         remove + " -> 500 [failed 500]\n" + guests, false, false, remove, false},
+        {"a delete answered and the guests read again: a new press", remove + "\n" + guests, false, false,
+         remove, false},
+        {"a delete held while the guests were read", remove + " [held]\n" + guests, true, false, remove, true,
+         true},
+        {"a delete failed and so did the read of the guests",
+         remove + " -> 500 [failed 500]\n" + guests + " -> 500 [failed 500]", false, false, remove, true},
+        {"a delete failed and the orders were read",
+         remove + " -> 500 [failed 500]\nrequest: GET /v20/userOrderList.php", false, false, remove, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -707,10 +721,13 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
             facts.requestsInFlight = inFlight;
             return checks.afterStep(facts);
         };
-        EXPECT_FALSE(run("tap [surefeedback]", call + "\n", c.inFlight));
+        EXPECT_FALSE(run("tap [surefeedback]", c.first + "\n", c.inFlight));
         if (c.alertAfter)
             ui::AlertView::create("提示", "提交成功", {}, "确定")->show();
         walk({"wait 1"});
+        if (c.replyBetween) {
+            EXPECT_FALSE(run("wait 1", "", false));
+        }
         const auto broken = run("wait 1", c.second + "\n", false);
         EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
         if (broken) {

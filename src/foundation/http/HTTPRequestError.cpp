@@ -26,11 +26,11 @@ core::Error withDelivery(core::Error error, bool sentWhole, bool replyStarted) {
 }
 
 bool requestSentWhole(const core::Error& error) {
-    return error.domain == kDomain && error.userInfo[kRequestSentWholeKey].boolValue();
+    return error.userInfo.isDictionary() && error.userInfo[kRequestSentWholeKey].boolValue();
 }
 
 bool replyStarted(const core::Error& error) {
-    return error.domain == kDomain && error.userInfo[kReplyStartedKey].boolValue();
+    return error.userInfo.isDictionary() && error.userInfo[kReplyStartedKey].boolValue();
 }
 
 bool outcomeUnknown(const core::Error& error) {

@@ -34,7 +34,9 @@ core::Error make(std::int64_t code, std::string description, const core::Error& 
 // its connection: whether the whole request (head and body) was written to
 // the connection, and whether any byte of a reply came back. A request not
 // sent whole never reached the service whole, so the service cannot have
-// acted on it; once it was, its outcome is unknown.
+// acted on it; once it was, its outcome is unknown. The facts are read from
+// an error of any domain: a layer above may fail a request that was answered
+// (a reply it cannot read) and say so with them.
 inline constexpr const char* kRequestSentWholeKey = "HTTPRequestSentWhole";
 inline constexpr const char* kReplyStartedKey = "HTTPRequestReplyStarted";
 // `error` with both facts set.

@@ -27,6 +27,11 @@
 #include "uitest/Touches.h"
 #include "uitest/ViewTree.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -514,66 +519,73 @@ TEST_F(GuaranteeFormTest, TheSavedCardFormSendsBankAndLastFour) {
 }
 
 // On both card forms a booking whose answer is lost after the service made
-// the order: sent once, the form says the order may exist and shows no
-// result; the next 提交订单 asks first, and 取消 sends nothing. The new-card
-// form opened from the saved-card form shares what the latter knows.
+// the order, or that the service answered with no body (a 200 or a 500): sent
+// once, the form says the order may exist and shows no result; the next
+// 提交订单 asks first, and 取消 sends nothing. The new-card form opened from
+// the saved-card form shares what the latter knows.
 TEST_F(GuaranteeFormTest, ABookingWhoseAnswerIsLostSaysSoAndAsksBeforeBookingAgain) {
     signIn(kTwoCardMember, kTwoCardPassword);
-    for (bool savedCard : {true, false}) {
-        SCOPED_TRACE(savedCard ? "saved card" : "new card");
-        server.clearRequests();
-        server.loseReply("/v20/postBook.php", 1);
-        std::shared_ptr<ui::ViewController> form;
-        if (savedCard) {
-            auto saved = openSavedCard(order(), savedCards({"CMB", "ICBC"}));
-            chooseBank(*saved, 0);
-            type(saved->cardLastNub(), "0019");
-            form = saved;
-        } else {
-            auto fresh = openNewCard(order());
-            fillCard(*fresh, kAcceptedCard);
-            form = fresh;
-        }
-        ASSERT_TRUE(ui::test::tapText("提交订单"));
-        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
-        idle();
-        EXPECT_EQ(alertMessages(),
-                  std::vector<std::string>{std::string("提示|") + UncertainBooking::kMayHaveBookedMessage});
-        EXPECT_EQ(stack->topViewController(), form) << "no result screen for a booking not known";
-        ASSERT_TRUE(ui::test::tapText("提交订单"));
-        idle();
-        const auto question = ui::test::alerts();
-        ASSERT_EQ(question.size(), 1u);
-        EXPECT_EQ(question[0].message, UncertainBooking::kBookAgainQuestion);
-        ASSERT_TRUE(ui::test::pressAlertButton("取消"));
-        idle();
-        EXPECT_EQ(bookings().size(), 1u);
-        EXPECT_EQ(stack->topViewController(), form);
-        if (savedCard) {
-            // Another card for the same booking: the new-card form asks as well.
-            auto saved = std::dynamic_pointer_cast<AssureForm2ViewController>(form);
-            ASSERT_TRUE(ui::test::tapRow(saved->tableView(), {0, 2})) << ui::test::lastRefusal();
+    const std::vector<std::pair<const char*, std::function<void()>>> answers = {
+        {"answer lost", [&] { server.loseReply("/v20/postBook.php", 1); }},
+        {"a 200 without a body", [&] { server.replaceReply("/v20/postBook.php", "", 1); }},
+        {"a 500 without a body", [&] { server.failWithStatus("/v20/postBook.php", 500, 1); }},
+    };
+    for (const auto& [answer, script] : answers)
+        for (bool savedCard : {true, false}) {
+            SCOPED_TRACE(std::string(answer) + (savedCard ? ", saved card" : ", new card"));
+            server.clearRequests();
+            script();
+            std::shared_ptr<ui::ViewController> form;
+            if (savedCard) {
+                auto saved = openSavedCard(order(), savedCards({"CMB", "ICBC"}));
+                chooseBank(*saved, 0);
+                type(saved->cardLastNub(), "0019");
+                form = saved;
+            } else {
+                auto fresh = openNewCard(order());
+                fillCard(*fresh, kAcceptedCard);
+                form = fresh;
+            }
+            ASSERT_TRUE(ui::test::tapText("提交订单"));
+            ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
             idle();
-            auto fresh = std::dynamic_pointer_cast<AssureForm1ViewController>(stack->topViewController());
-            ASSERT_NE(fresh, nullptr);
-            fillCard(*fresh, kAcceptedCard);
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{std::string("提示|") +
+                                                                UncertainBooking::kMayHaveBookedMessage});
+            EXPECT_EQ(stack->topViewController(), form) << "no result screen for a booking not known";
             ASSERT_TRUE(ui::test::tapText("提交订单"));
             idle();
-            const auto asked = ui::test::alerts();
-            ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(asked[0].message, UncertainBooking::kBookAgainQuestion);
-            ASSERT_TRUE(ui::test::pressAlertButton(UncertainBooking::kBookAgainTitle));
-            ASSERT_TRUE(support::spinMainUntil([&] { return bookings().size() == 2; }, 10));
+            const auto question = ui::test::alerts();
+            ASSERT_EQ(question.size(), 1u);
+            EXPECT_EQ(question[0].message, UncertainBooking::kBookAgainQuestion);
+            ASSERT_TRUE(ui::test::pressAlertButton("取消"));
             idle();
-            auto result = top();
-            ASSERT_NE(result, nullptr);
-            EXPECT_EQ(result->className(), "OrderViewController");
+            EXPECT_EQ(bookings().size(), 1u);
+            EXPECT_EQ(stack->topViewController(), form);
+            if (savedCard) {
+                // Another card for the same booking: the new-card form asks as well.
+                auto saved = std::dynamic_pointer_cast<AssureForm2ViewController>(form);
+                ASSERT_TRUE(ui::test::tapRow(saved->tableView(), {0, 2})) << ui::test::lastRefusal();
+                idle();
+                auto fresh = std::dynamic_pointer_cast<AssureForm1ViewController>(stack->topViewController());
+                ASSERT_NE(fresh, nullptr);
+                fillCard(*fresh, kAcceptedCard);
+                ASSERT_TRUE(ui::test::tapText("提交订单"));
+                idle();
+                const auto asked = ui::test::alerts();
+                ASSERT_EQ(asked.size(), 1u);
+                EXPECT_EQ(asked[0].message, UncertainBooking::kBookAgainQuestion);
+                ASSERT_TRUE(ui::test::pressAlertButton(UncertainBooking::kBookAgainTitle));
+                ASSERT_TRUE(support::spinMainUntil([&] { return bookings().size() == 2; }, 10));
+                idle();
+                auto result = top();
+                ASSERT_NE(result, nullptr);
+                EXPECT_EQ(result->className(), "OrderViewController");
+            }
+            ui::Popup::resetForTesting();
+            stack->popToRootViewControllerAnimated(false);
+            stack->subNavCount(stack->getIndexCount());
+            idle();
         }
-        ui::Popup::resetForTesting();
-        stack->popToRootViewControllerAnimated(false);
-        stack->subNavCount(stack->getIndexCount());
-        idle();
-    }
 }
 
 TEST_F(GuaranteeFormTest, WithoutABankTheSavedCardFormOnlyAsksForIt) {

@@ -426,7 +426,10 @@ TEST_F(OrderFormTest, TheSubmissionSendsTheFormInTheServicesOrder) {
 
 // A booking whose outcome the form cannot know: the service made the order
 // and the answer was lost on the way back (the connection closed after the
-// request went out whole), or the service said yes without naming the order.
+// request went out whole), the service said yes without naming the order, or
+// it answered with nothing the form can read (no body, whatever the status,
+// or a text that is no JSON object): it had the whole request, so it may have
+// booked.
 // The booking goes out once; the form says the order may exist, shows no
 // result screen and keeps nothing; the next tap on 提交订单 first asks, and
 // only 再次预订 books again. Leaving no longer says nothing was submitted.
@@ -454,6 +457,18 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
                                  1);
          },
          "取消", 1, 0, "scripted reply"},
+        {"a 200 without a body", [&] { server.replaceReply("/v20/postBook.php", "", 1); }, "取消", 1, 0,
+         "scripted reply"},
+        {"a 500 without a body", [&] { server.failWithStatus("/v20/postBook.php", 500, 1); }, "取消", 1, 0,
+         "failed 500"},
+        {"a 404 without a body, the user books again",
+         [&] { server.failWithStatus("/v20/postBook.php", 404, 1); }, UncertainBooking::kBookAgainTitle, 2, 1,
+         "failed 404"},
+        {"a text that is no JSON",
+         [&] { server.replaceReply("/v20/postBook.php", "<html>502 Bad Gateway</html>", 1); }, "取消", 1, 0,
+         "scripted reply"},
+        {"JSON that is no object", [&] { server.replaceReply("/v20/postBook.php", "[1]", 1); }, "取消", 1, 0,
+         "scripted reply"},
     };
     signIn();
     for (const Case& c : cases) {

@@ -275,16 +275,15 @@ TEST_F(OrderDetailServiceTest, ABookingReplyIsReadByItsIsok) {
          OrderDetailService::kBookingRefusedMessage,
          Value()},
         {"no isok at all", R"({"msg":"维护中"})", true, {}, "维护中", Value()},
-        {"a reply that is no JSON",
-         "<html>502 Bad Gateway</html>",
-         true,
-         {},
-         OrderDetailService::kBookingRefusedMessage,
-         Value()},
+        // The service had the whole booking and said nothing the client can read: it may have booked.
+        {"a reply that is no JSON", "<html>502 Bad Gateway</html>", false, {}, {}, {}},
+        {"JSON that is no object", R"(["isok",0])", false, {}, {}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bookReplying(c.reply), "finished 4 state 0") << c.what;
         EXPECT_EQ(service->orderArray(), orders) << c.what;
+        // No order and no refusal: the outcome is not known.
+        EXPECT_EQ(service->bookingOutcomeUnknown(), !c.item) << c.what;
         ASSERT_EQ(orders->size(), c.item ? 1u : 0u) << c.what;
         if (!c.item)
             continue;

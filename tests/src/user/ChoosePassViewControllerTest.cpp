@@ -3,6 +3,8 @@
 #include "ui/Button.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace lirvo::testing {
 namespace {
@@ -169,6 +171,53 @@ TEST_F(ChoosePassViewControllerTest, TheSentCodeSetsTheNewPasswordAndTheAlertLea
     EXPECT_FALSE(MyLirvoObject::sharedMyLirvoObject()->loginBool()) << "the reset signs nobody in";
 }
 
+// A reset the service had whole and whose answer says nothing: lost on the way
+// back after the service set the password, or a reply without a body or that
+// is no answer (no JSON object, no "isok"). Sent once, the screen says the
+// password may have been reset and the user should try it before resetting
+// again, and stays.
+TEST_F(ChoosePassViewControllerTest, AResetWhoseAnswerIsLostSaysThePasswordMayHaveChanged) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        bool changed;       // the service set the password
+        const char* mobile; // a member each: a number may ask for three codes only
+    };
+    const std::vector<Case> cases = {
+        {"answer lost", [&] { server.loseReply(kResetPath, 1); }, true, "10012345601"},
+        {"a 200 without a body", [&] { server.replaceReply(kResetPath, "", 1); }, false, "10012345602"},
+        {"a 500 without a body", [&] { server.failWithStatus(kResetPath, 500, 1); }, false, "10012345603"},
+        {"a text that is no JSON",
+         [&] { server.replaceReply(kResetPath, "<html>502 Bad Gateway</html>", 1); }, false, "10012345604"},
+        {"JSON without isok", [&] { server.replaceReply(kResetPath, "{}", 1); }, false, "10012345605"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto screen = pushReset();
+        fill(screen->textField0(), c.mobile);
+        askCode(*screen);
+        const std::string password = "newpass9";
+        fill(screen->textField1(), password);
+        fill(screen->textField2(), password);
+        fill(screen->textField3(), sentCode(c.mobile));
+        c.script();
+        ASSERT_TRUE(tapAction(*screen, "choosePass"));
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        settleApp();
+        EXPECT_EQ(server.requests(kResetPath).size(), 1u);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{ChoosePassViewController::kMayHaveResetMessage});
+        acknowledgeAlerts();
+        EXPECT_EQ(top(), screen);
+        EXPECT_EQ(server.withState([&](booking::ServiceState& state) {
+            return state.userByMobile(c.mobile)->password == password;
+        }),
+                  c.changed);
+        stack->popToRootViewControllerAnimated(false);
+        settleApp();
+    }
+}
+
 TEST_F(ChoosePassViewControllerTest, AWrongCodeKeepsTheScreen) {
     auto screen = pushReset();
     screen->textField0().setText(kPassMember);
@@ -183,10 +232,10 @@ TEST_F(ChoosePassViewControllerTest, AWrongCodeKeepsTheScreen) {
     EXPECT_EQ(top(), screen);
 }
 
-// A code or a reset that did not go through says so and keeps the screen: a reply that is no answer
-// as a failure, an answer lost after the whole request went out as a text or a reset that may have
-// happened. Silence would have the user ask again and again.
-TEST_F(ChoosePassViewControllerTest, ACodeOrAResetThatDidNotGoThroughSaysSo) {
+// A code that did not go through says so and keeps the screen: a reply that is no answer as a
+// failure, an answer lost after the whole request went out as a text that may have gone out.
+// Silence would have the user ask again and again. (A reset's own table is above.)
+TEST_F(ChoosePassViewControllerTest, ACodeThatDidNotGoThroughSaysSo) {
     const booking::ScriptedReply notFound{404, "<html>Not Found</html>", "text/html", {}};
     const struct {
         const char* what;
@@ -200,12 +249,6 @@ TEST_F(ChoosePassViewControllerTest, ACodeOrAResetThatDidNotGoThroughSaysSo) {
         {"a code whose answer is lost", kCodePath,
          [](booking::BookingServer& s) { s.loseReply(kCodePath, 1); },
          ChoosePassViewController::kCodeMayHaveBeenSentMessage},
-        {"a reset answered by a page", kResetPath,
-         [&](booking::BookingServer& s) { s.replaceReply(kResetPath, notFound, 1); },
-         ChoosePassViewController::kResetFailedMessage},
-        {"a reset whose answer is lost", kResetPath,
-         [](booking::BookingServer& s) { s.loseReply(kResetPath, 1); },
-         ChoosePassViewController::kResetMayHaveHappenedMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,8 @@
 #include "user/FeedBackViewController.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace lirvo::testing {
 namespace {
@@ -132,8 +134,7 @@ TEST_F(FeedBackViewControllerTest, TwoHundredCharactersAreSentWithTheDeviceFacts
 }
 
 // A feedback that did not go through keeps the screen and its text, and says so: a refusal in the
-// service's words (else ours), a failure the service told nothing of in ours, and an answer lost
-// after the whole post went out as a post that may have arrived. Without it a user would see
+// service's words (else ours), and a reply that is no answer in ours. Without it a user would see
 // nothing happen and send the same text again. Its button leaves the screen where it is.
 TEST_F(FeedBackViewControllerTest, AFeedbackThatDidNotGoThroughSaysSoAndKeepsTheText) {
     const struct {
@@ -149,10 +150,12 @@ TEST_F(FeedBackViewControllerTest, AFeedbackThatDidNotGoThroughSaysSoAndKeepsThe
         {"refused without one",
          [](booking::BookingServer& s) { s.replaceReply(kFeedBackPath, R"({"isok":0})", 1); },
          FeedBackViewController::kNotSentMessage},
-        {"a server error", [](booking::BookingServer& s) { s.failWithStatus(kFeedBackPath, 500, 1); },
+        {"a server error's page",
+         [](booking::BookingServer& s) {
+             s.replaceReply(kFeedBackPath,
+                            booking::ScriptedReply{500, "<html>Server Error</html>", "text/html", {}}, 1);
+         },
          FeedBackViewController::kNotSentMessage},
-        {"an answer lost after the post", [](booking::BookingServer& s) { s.loseReply(kFeedBackPath, 1); },
-         FeedBackViewController::kMayHaveArrivedMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,6 +173,40 @@ TEST_F(FeedBackViewControllerTest, AFeedbackThatDidNotGoThroughSaysSoAndKeepsThe
         ASSERT_TRUE(tapAction(*screen, "back"));
         finishSlides();
         ASSERT_EQ(top(), root);
+    }
+}
+
+// A feedback the service had whole and whose answer never came back readable
+// (lost after the service kept it, or a reply without a body): sent once, the
+// screen says it may have arrived, and its alert closes the screen as the
+// service's own answer does, so nothing invites sending it again.
+TEST_F(FeedBackViewControllerTest, AFeedbackWhoseAnswerIsLostSaysItMayHaveArrived) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        std::size_t kept; // feedback the service kept
+    };
+    const std::vector<Case> cases = {
+        {"answer lost", [&] { server.loseReply(kFeedBackPath, 1); }, 1},
+        {"a 200 without a body", [&] { server.replaceReply(kFeedBackPath, "", 1); }, 0},
+        {"a 500 without a body", [&] { server.failWithStatus(kFeedBackPath, 500, 1); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        const std::size_t keptBefore = storedFeedback().size();
+        c.script();
+        auto screen = pushFeedBack();
+        screen->contentText().setText("很好用");
+        screen->textField1().setText(screen->YanZhengMa());
+        ASSERT_TRUE(tapAction(*screen, "surefeedback")) << ui::test::lastRefusal();
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        settleApp();
+        EXPECT_EQ(server.requests(kFeedBackPath).size(), 1u);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{FeedBackViewController::kMayHaveArrivedMessage});
+        pressOk();
+        EXPECT_EQ(top(), root);
+        EXPECT_EQ(storedFeedback().size(), keptBefore + c.kept);
     }
 }
 

@@ -5,6 +5,9 @@
 #include "uitest/Screens.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace lirvo::testing {
 namespace {
@@ -129,50 +132,91 @@ TEST_F(FrequentGuestsTest, AddingChecksTheMobileFirstThenSendsBoth) {
     EXPECT_EQ(guestRows(*list).back(), "张伟 abc");
 }
 
-// The service adds the guest and the answer is lost on the way back: the
-// request goes out once, no alert says the connection failed, and the form
-// goes back to the list, which reads the guests again before the user could
-// add a second time (that would answer "常用入住人已存在"): the new guest
-// shows once.
+// An add whose outcome the form cannot know: the service added the guest and
+// the answer was lost on the way back, or it answered with no body (a 200, a
+// 404 or a 500: it had the whole request). The request goes out once, no
+// alert says the connection failed, and the form goes back to the list, which
+// reads the guests again before the user could add a second time (that would
+// answer "常用入住人已存在"): the guest shows once if the service added it.
 TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        const char* name;
+        const char* mark;
+        long added; // rows of the guest afterwards
+    };
+    const std::vector<Case> cases = {
+        {"answer lost", [&] { server.loseReply(kAddGuestPath, 1); }, "张伟", "answer lost", 1},
+        {"a 200 without a body", [&] { server.replaceReply(kAddGuestPath, "", 1); }, "李娜", "scripted reply",
+         0},
+        {"a 404 without a body", [&] { server.failWithStatus(kAddGuestPath, 404, 1); }, "王强", "failed 404",
+         0},
+        {"a 500 without a body", [&] { server.failWithStatus(kAddGuestPath, 500, 1); }, "赵敏", "failed 500",
+         0},
+    };
     auto list = openList();
-    auto form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
-    server.loseReply(kAddGuestPath, 1);
-    fill(form->textField0(), "13800138000");
-    fill(form->textField1(), "张伟");
-    ASSERT_TRUE(tapAction(*form, "submit"));
-    ASSERT_TRUE(server.waitForRequests(kAddGuestPath, 1, 10));
-    // The form goes back once the add has failed (the slide back runs on the app's clock);
-    // the list reads the guests as it appears.
-    ASSERT_TRUE(support::spinMainUntil(
-        [&] {
-            finishSlides();
-            return server.requestCount(kGuestListPath) >= 1;
-        },
-        10));
-    settleApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
+        c.script();
+        fill(form->textField0(), "13800138000");
+        fill(form->textField1(), c.name);
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        ASSERT_TRUE(server.waitForRequests(kAddGuestPath, 1, 10));
+        // The form goes back once the add has failed (the slide back runs on the app's clock);
+        // the list reads the guests as it appears.
+        ASSERT_TRUE(support::spinMainUntil(
+            [&] {
+                finishSlides();
+                return server.requestCount(kGuestListPath) >= 1;
+            },
+            10));
+        settleApp();
 
-    const auto added = sent(kAddGuestPath);
-    ASSERT_EQ(added.size(), 1u) << "the add is never sent a second time";
-    EXPECT_EQ(added[0].scriptMarks, std::vector<std::string>{"answer lost"});
-    EXPECT_TRUE(alertMessages().empty());
-    EXPECT_EQ(top(), list);
-    const std::vector<std::string> rows = guestRows(*list);
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), "张伟 13800138000"), 1) << rows.size();
+        const auto added = sent(kAddGuestPath);
+        ASSERT_EQ(added.size(), 1u) << "the add is never sent a second time";
+        EXPECT_EQ(added[0].scriptMarks, std::vector<std::string>{c.mark});
+        EXPECT_TRUE(alertMessages().empty());
+        EXPECT_EQ(top(), list);
+        const std::vector<std::string> rows = guestRows(*list);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(c.name) + " 13800138000"), c.added)
+            << rows.size();
+    }
 }
 
-// A delete whose answer is lost after the service deleted the guest: the
-// guests are read again at once, so the row goes before a second delete
-// could answer "常用入住人不存在".
+// A delete whose answer is lost after the service deleted the guest, or that
+// the service answered with no body: the guests are read again at once, so the
+// row goes if the guest has before a second delete could answer
+// "常用入住人不存在", and stays if it has not.
 TEST_F(FrequentGuestsTest, ADeleteWhoseAnswerIsLostReadsTheGuestsAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        std::vector<std::string> rowsAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a 500 without a body",
+         [&] { server.failWithStatus(kDeleteGuestPath, 500, 1); },
+         {"李明 10098765400", "王芳 10098765401"}},
+        {"a 200 without a body",
+         [&] { server.replaceReply(kDeleteGuestPath, "", 1); },
+         {"李明 10098765400", "王芳 10098765401"}},
+        {"answer lost", [&] { server.loseReply(kDeleteGuestPath, 1); }, {"王芳 10098765401"}},
+    };
     auto list = openList();
-    server.loseReply(kDeleteGuestPath, 1);
-    ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
-    ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
-    settleApp();
-    EXPECT_EQ(sent(kDeleteGuestPath).size(), 1u);
-    EXPECT_TRUE(alertMessages().empty());
-    EXPECT_EQ(guestRows(*list), std::vector<std::string>{"王芳 10098765401"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        c.script();
+        ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+        settleApp();
+        EXPECT_EQ(sent(kDeleteGuestPath).size(), 1u);
+        EXPECT_TRUE(alertMessages().empty());
+        EXPECT_EQ(guestRows(*list), c.rowsAfter);
+    }
 }
 
 TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsksAgain) {
