@@ -233,163 +233,165 @@ TEST_F(MyCommentFormViewControllerTest, AReviewThatDidNotGoThroughSaysSo) {
         EXPECT_EQ(stack->topViewController(), form);
         EXPECT_EQ(form->commentTextView().text(), "房间干净，早餐不错，下次再来");
         EXPECT_EQ(form->faceView(0).value(), 5);
-        // A review the service had whole and whose answer never came back readable
-        // (lost after the service kept it, or a reply without a body): sent once, the
-        // form says it may have been published and leaves on the alert, as after a
-        // published one, so nothing invites publishing it again.
-        TEST_F(MyCommentFormViewControllerTest, AReviewWhoseAnswerIsLostSaysItMayBePublishedAndLeaves) {
-            struct Case {
-                const char* what;
-                std::function<void()> script;
-                bool kept; // the service kept the review
-            };
-            const std::vector<Case> cases = {
-                {"a 200 without a body", [&] { server.replaceReply(kPostPath, "", 1); }, false},
-                {"a 500 without a body", [&] { server.failWithStatus(kPostPath, 500, 1); }, false},
-                {"answer lost", [&] { server.loseReply(kPostPath, 1); }, true},
-            };
-            for (const Case& c : cases) {
-                SCOPED_TRACE(c.what);
-                open();
-                chooseCheckout(2013, 2, 6);
-                setFaces(5, 4, 3, 2);
-                write("房间干净，早餐不错，下次再来");
-                c.script();
-                form->submitCommont();
-                ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
-                settleApp();
-                EXPECT_EQ(server.requests(kPostPath).size(), 1u);
-                const auto shown = ui::test::alerts();
-                ASSERT_EQ(shown.size(), 1u);
-                EXPECT_EQ(shown[0].message, MyCommentFormViewController::kMayBePublishedMessage);
-                ASSERT_TRUE(ui::test::pressAlertButton("知道了"));
-                ui::test::advance(1);
-                settleApp();
-                EXPECT_NE(stack->topViewController(), form);
-                EXPECT_EQ(server.withState([](booking::ServiceState& state) {
-                    return state.order(kWaitingOrder)->comment.has_value();
-                }),
-                          c.kept);
-                stack->popToRootViewControllerAnimated(false);
-                settleApp();
-            }
-        }
+    }
+}
 
-        TEST_F(MyCommentFormViewControllerTest, TheTextHintAndTheReturnKey) {
-            open();
-            EXPECT_EQ(form->textField().text(), "说点什么吧 点评奖金等着您呢");
-            ASSERT_TRUE(ui::test::tapInto(form->commentTextView()));
-            EXPECT_EQ(form->textField().text(), "");
-            EXPECT_EQ(form->formScrollView().contentOffset().y, 220);
-            ui::test::typeText(form->commentTextView(), "好");
-            ui::test::pressDelete(form->commentTextView());
-            EXPECT_EQ(form->textField().text(), "说点什么吧 点评奖金等着您呢") << "empty again";
-            // A line break ends the editing and is not typed.
-            EXPECT_EQ(ui::test::typeText(form->commentTextView(), "好的\n不"), 2u);
-            EXPECT_EQ(form->commentTextView().text(), "好的");
-            EXPECT_FALSE(form->commentTextView().isEditing());
-            EXPECT_EQ(form->formScrollView().contentOffset().y, 0);
-            EXPECT_EQ(form->textField().text(), "");
-        }
+// A review the service had whole and whose answer never came back readable
+// (lost after the service kept it, or a reply without a body): sent once, the
+// form says it may have been published and leaves on the alert, as after a
+// published one, so nothing invites publishing it again.
+TEST_F(MyCommentFormViewControllerTest, AReviewWhoseAnswerIsLostSaysItMayBePublishedAndLeaves) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        bool kept; // the service kept the review
+    };
+    const std::vector<Case> cases = {
+        {"a 200 without a body", [&] { server.replaceReply(kPostPath, "", 1); }, false},
+        {"a 500 without a body", [&] { server.failWithStatus(kPostPath, 500, 1); }, false},
+        {"answer lost", [&] { server.loseReply(kPostPath, 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        chooseCheckout(2013, 2, 6);
+        setFaces(5, 4, 3, 2);
+        write("房间干净，早餐不错，下次再来");
+        c.script();
+        form->submitCommont();
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        settleApp();
+        EXPECT_EQ(server.requests(kPostPath).size(), 1u);
+        const auto shown = ui::test::alerts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].message, MyCommentFormViewController::kMayBePublishedMessage);
+        ASSERT_TRUE(ui::test::pressAlertButton("知道了"));
+        ui::test::advance(1);
+        settleApp();
+        EXPECT_NE(stack->topViewController(), form);
+        EXPECT_EQ(server.withState([](booking::ServiceState& state) {
+            return state.order(kWaitingOrder)->comment.has_value();
+        }),
+                  c.kept);
+        stack->popToRootViewControllerAnimated(false);
+        settleApp();
+    }
+}
 
-        TEST_F(MyCommentFormViewControllerTest, FacesPaintByTheirScore) {
-            open();
-            FaceGradeView& row = form->faceView(0);
-            const struct {
-                int value;
-                const char* first;
-            } cases[] = {{1, "face_btn_1.png"},
-                         {2, "face_btn_1.png"},
-                         {3, "face_btn_2.png"},
-                         {4, "face_btn_3.png"},
-                         {5, "face_btn_3.png"}};
-            for (const auto& c : cases) {
-                ASSERT_TRUE(ui::test::tap(row.faceButton(c.value)));
-                EXPECT_EQ(row.value(), c.value);
-                for (int i = 1; i <= 5; ++i)
-                    EXPECT_EQ(row.faceButton(i).imageForState(ui::controlState::kNormal)->name(),
-                              i <= c.value ? c.first : "face_btn_4.png")
-                        << "value " << c.value << " face " << i;
-            }
-            // Other values are kept and paint nothing.
-            row.setValue(9);
-            EXPECT_EQ(row.value(), 9);
-            EXPECT_EQ(row.faceButton(5).imageForState(ui::controlState::kNormal)->name(), "face_btn_3.png");
-        }
+TEST_F(MyCommentFormViewControllerTest, TheTextHintAndTheReturnKey) {
+    open();
+    EXPECT_EQ(form->textField().text(), "说点什么吧 点评奖金等着您呢");
+    ASSERT_TRUE(ui::test::tapInto(form->commentTextView()));
+    EXPECT_EQ(form->textField().text(), "");
+    EXPECT_EQ(form->formScrollView().contentOffset().y, 220);
+    ui::test::typeText(form->commentTextView(), "好");
+    ui::test::pressDelete(form->commentTextView());
+    EXPECT_EQ(form->textField().text(), "说点什么吧 点评奖金等着您呢") << "empty again";
+    // A line break ends the editing and is not typed.
+    EXPECT_EQ(ui::test::typeText(form->commentTextView(), "好的\n不"), 2u);
+    EXPECT_EQ(form->commentTextView().text(), "好的");
+    EXPECT_FALSE(form->commentTextView().isEditing());
+    EXPECT_EQ(form->formScrollView().contentOffset().y, 0);
+    EXPECT_EQ(form->textField().text(), "");
+}
 
-        TEST_F(MyCommentFormViewControllerTest, LeavingAsksFirstInWriteMode) {
-            open();
-            form->back();
-            ui::test::settle();
-            auto alert = ui::test::alerts().back();
-            EXPECT_EQ(alert.title, "温馨提示");
-            EXPECT_EQ(alert.message, "点评未发布，是否确定离开当前页面？");
-            EXPECT_EQ(alert.buttons, (std::vector<std::string>{"取消", "确定"}));
-            ASSERT_TRUE(ui::test::pressAlertButton("取消"));
-            ui::test::advance(1);
-            EXPECT_EQ(stack->topViewController(), form);
+TEST_F(MyCommentFormViewControllerTest, FacesPaintByTheirScore) {
+    open();
+    FaceGradeView& row = form->faceView(0);
+    const struct {
+        int value;
+        const char* first;
+    } cases[] = {{1, "face_btn_1.png"},
+                 {2, "face_btn_1.png"},
+                 {3, "face_btn_2.png"},
+                 {4, "face_btn_3.png"},
+                 {5, "face_btn_3.png"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ui::test::tap(row.faceButton(c.value)));
+        EXPECT_EQ(row.value(), c.value);
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(row.faceButton(i).imageForState(ui::controlState::kNormal)->name(),
+                      i <= c.value ? c.first : "face_btn_4.png")
+                << "value " << c.value << " face " << i;
+    }
+    // Other values are kept and paint nothing.
+    row.setValue(9);
+    EXPECT_EQ(row.value(), 9);
+    EXPECT_EQ(row.faceButton(5).imageForState(ui::controlState::kNormal)->name(), "face_btn_3.png");
+}
 
-            // A swipe to the right asks too.
-            ASSERT_TRUE(ui::test::panAt({100, 300}, {40, 0}, 2));
-            ui::test::settle();
-            ASSERT_FALSE(ui::test::alerts().empty());
-            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
-            ui::test::advance(1);
-            settleApp();
-            EXPECT_EQ(stack->topViewController()->className(), "UserCenterViewController");
-        }
+TEST_F(MyCommentFormViewControllerTest, LeavingAsksFirstInWriteMode) {
+    open();
+    form->back();
+    ui::test::settle();
+    auto alert = ui::test::alerts().back();
+    EXPECT_EQ(alert.title, "温馨提示");
+    EXPECT_EQ(alert.message, "点评未发布，是否确定离开当前页面？");
+    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"取消", "确定"}));
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    ui::test::advance(1);
+    EXPECT_EQ(stack->topViewController(), form);
 
-        TEST_F(MyCommentFormViewControllerTest, ReadModeShowsTheStoredReview) {
-            measureEveryTextAs(130);
-            open(1, "13030100005");
-            auto sent = server.requests(kOrderPath);
-            ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0].paramNames(),
-                      (std::vector<std::string>{"userid", "key", "code", "orderid", "os"}));
-            EXPECT_EQ(paramsOf(sent[0])["orderid"], "13030100005");
+    // A swipe to the right asks too.
+    ASSERT_TRUE(ui::test::panAt({100, 300}, {40, 0}, 2));
+    ui::test::settle();
+    ASSERT_FALSE(ui::test::alerts().empty());
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    ui::test::advance(1);
+    settleApp();
+    EXPECT_EQ(stack->topViewController()->className(), "UserCenterViewController");
+}
 
-            ASSERT_TRUE(form->myCommentByOrderIdItem());
-            const MyCommentItem& item = *form->myCommentByOrderIdItem();
-            EXPECT_EQ(form->titleLabel().text(), item.hotelName.value_or("-"));
-            EXPECT_EQ(form->checkinDateLabel().text(), "入住：2013-01-13");
-            EXPECT_EQ(form->checkoutDateLabel().text(), "离店：2013-01-15");
-            EXPECT_EQ(form->faceView(0).value(), 4); // facilities
-            EXPECT_EQ(form->faceView(1).value(), 5); // health
-            EXPECT_EQ(form->faceView(2).value(), 3); // price
-            EXPECT_EQ(form->faceView(3).value(), 4); // location
-            EXPECT_EQ(form->commontView().value(), 0);
-            EXPECT_EQ(form->commontView().arrowsView().frame().origin.x, 101);
-            EXPECT_EQ(form->commentTextView().text(), "隔音一般，晚上能听到走廊的声音。");
-            EXPECT_EQ(form->textField().text(), "");
-            // A text of 130 points: the panel and the content grow.
-            EXPECT_EQ(form->bg3().frame().height(), 190);
-            EXPECT_EQ(form->commentTextView().frame().height(), 130);
-            EXPECT_EQ(form->formScrollView().contentSize().height, 415 + 32);
+TEST_F(MyCommentFormViewControllerTest, ReadModeShowsTheStoredReview) {
+    measureEveryTextAs(130);
+    open(1, "13030100005");
+    auto sent = server.requests(kOrderPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].paramNames(), (std::vector<std::string>{"userid", "key", "code", "orderid", "os"}));
+    EXPECT_EQ(paramsOf(sent[0])["orderid"], "13030100005");
 
-            // Inert: no publish button, panels take no touches; back leaves at once.
-            EXPECT_FALSE(screenShows("发布"));
-            EXPECT_FALSE(form->bg3().isUserInteractionEnabled());
-            form->back();
-            ui::test::advance(1);
-            settleApp();
-            EXPECT_TRUE(ui::test::alerts().empty());
-            EXPECT_EQ(stack->topViewController()->className(), "UserCenterViewController");
-        }
+    ASSERT_TRUE(form->myCommentByOrderIdItem());
+    const MyCommentItem& item = *form->myCommentByOrderIdItem();
+    EXPECT_EQ(form->titleLabel().text(), item.hotelName.value_or("-"));
+    EXPECT_EQ(form->checkinDateLabel().text(), "入住：2013-01-13");
+    EXPECT_EQ(form->checkoutDateLabel().text(), "离店：2013-01-15");
+    EXPECT_EQ(form->faceView(0).value(), 4); // facilities
+    EXPECT_EQ(form->faceView(1).value(), 5); // health
+    EXPECT_EQ(form->faceView(2).value(), 3); // price
+    EXPECT_EQ(form->faceView(3).value(), 4); // location
+    EXPECT_EQ(form->commontView().value(), 0);
+    EXPECT_EQ(form->commontView().arrowsView().frame().origin.x, 101);
+    EXPECT_EQ(form->commentTextView().text(), "隔音一般，晚上能听到走廊的声音。");
+    EXPECT_EQ(form->textField().text(), "");
+    // A text of 130 points: the panel and the content grow.
+    EXPECT_EQ(form->bg3().frame().height(), 190);
+    EXPECT_EQ(form->commentTextView().frame().height(), 130);
+    EXPECT_EQ(form->formScrollView().contentSize().height, 415 + 32);
 
-        TEST_F(MyCommentFormViewControllerTest, LeavingWhileTheStoredReviewIsHeldHearsNothing) {
-            hold(kOrderPath);
-            open(1, "13030100005", false);
-            ASSERT_TRUE(server.waitForRequests(kOrderPath, 1, 5));
-            std::weak_ptr<MyCommentFormViewController> gone = form;
-            form.reset();
-            stack->popViewControllerAnimated(false);
-            ui::test::settle();
-            ui::test::advance(1);
-            EXPECT_TRUE(gone.expired());
-            server.releaseReplies(kOrderPath);
-            settleApp();
-            EXPECT_TRUE(ui::test::alerts().empty());
-        }
+    // Inert: no publish button, panels take no touches; back leaves at once.
+    EXPECT_FALSE(screenShows("发布"));
+    EXPECT_FALSE(form->bg3().isUserInteractionEnabled());
+    form->back();
+    ui::test::advance(1);
+    settleApp();
+    EXPECT_TRUE(ui::test::alerts().empty());
+    EXPECT_EQ(stack->topViewController()->className(), "UserCenterViewController");
+}
 
-    } // namespace
+TEST_F(MyCommentFormViewControllerTest, LeavingWhileTheStoredReviewIsHeldHearsNothing) {
+    hold(kOrderPath);
+    open(1, "13030100005", false);
+    ASSERT_TRUE(server.waitForRequests(kOrderPath, 1, 5));
+    std::weak_ptr<MyCommentFormViewController> gone = form;
+    form.reset();
+    stack->popViewControllerAnimated(false);
+    ui::test::settle();
+    ui::test::advance(1);
+    EXPECT_TRUE(gone.expired());
+    server.releaseReplies(kOrderPath);
+    settleApp();
+    EXPECT_TRUE(ui::test::alerts().empty());
+}
+
+} // namespace
 } // namespace lirvo::testing
