@@ -310,6 +310,14 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
                             m_launcher->m_running && kit::visibleScreenName() == screen &&
                             kit::alerts().empty();
     m_pressAgain = unanswered ? line : std::string();
+    // An errand whose request went out is done.
+    static const std::map<Errand, std::string> goals = {{Errand::Comment, "/v20/postUserComment.php"},
+                                                        {Errand::Feedback, "/v20/feedBack.php"},
+                                                        {Errand::StayPhoto, "/v20/postUserImage.php"}};
+    if (const auto goal = goals.find(m_errand);
+        m_errandSteps > 0 && goal != goals.end() &&
+        std::find(stepPaths.begin(), stepPaths.end(), goal->second) != stepPaths.end())
+        m_errandSteps = 0;
     if (!stepPaths.empty() && !(command && command->verb == "service")) {
         m_recentPaths = stepPaths;
         // What this control asks for, for a hold that lands just before it is pressed again.
@@ -400,17 +408,19 @@ std::string Explorer::nextLine() {
         m_booking = true;
         m_bookingTaken.clear();
     }
+    // Now and then an errand (see Errand): often off the booking, seldom on the way to one, which
+    // then waits until the errand is done (never from an order's detail: its cancel comes first).
+    if (m_errandSteps == 0 && !arrivalPanelUp() && screen != "OrderDetailsViewController" &&
+        draw(m_booking ? 300 : 80) == 0) {
+        m_errandSteps = kErrandSteps;
+        m_errand = static_cast<Errand>(draw(5));
+    }
     // (The arrival panel, once opened on the way, is chosen in before anything else.)
-    if (m_booking && kit::alerts().empty() && kit::composerLines().empty() &&
+    if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
         (draw(5) != 0 || arrivalPanelUp())) {
         const std::string line = bookingStep();
         if (!line.empty())
             return line;
-    }
-    // Off the booking now and then, an errand in the member's account.
-    if (!m_booking && m_errandSteps == 0 && draw(150) == 0) {
-        m_errandSteps = kErrandSteps;
-        m_errand = static_cast<Errand>(draw(5));
     }
     if (m_errandSteps > 0 && kit::alerts().empty() && kit::composerLines().empty() && draw(5) != 0) {
         --m_errandSteps;
