@@ -383,7 +383,12 @@ std::string Explorer::nextLine() {
         m_lastScreen = screen;
         m_planned.clear();
     }
-    if (m_planned.empty() && kit::alerts().empty() && draw(arrived ? 3 : 15) < (arrived ? 2 : 1))
+    // (The feedback, on the side menu every walk passes by, mostly only on its errand: else it
+    // would take the walk's time from the rest.)
+    const bool aside =
+        screen == "FeedBackViewController" && !(m_errand == Errand::Feedback && m_errandSteps > 0);
+    if (m_planned.empty() && kit::alerts().empty() && draw(arrived ? 3 : 15) < (arrived ? 2 : 1) &&
+        (!aside || draw(4) == 0))
         fillForm();
     if (const std::string line = takePlanned(); !line.empty())
         return line;
@@ -409,11 +414,15 @@ std::string Explorer::nextLine() {
         m_bookingTaken.clear();
     }
     // Now and then an errand (see Errand): often off the booking, seldom on the way to one, which
-    // then waits until the errand is done (never from an order's detail: its cancel comes first).
-    if (m_errandSteps == 0 && !arrivalPanelUp() && screen != "OrderDetailsViewController" &&
-        draw(m_booking ? 300 : 80) == 0) {
+    // then waits until the errand is done (not soon after an order's detail: its cancel comes first).
+    if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
+        draw(m_booking ? 600 : 100) == 0) {
+        // Mostly a comment or a stay photo (the walk meets the other screens on its own).
+        static const Errand kinds[] = {Errand::Guests,    Errand::Comment,   Errand::Comment,
+                                       Errand::Comment,   Errand::PhotoWall, Errand::Feedback,
+                                       Errand::StayPhoto, Errand::StayPhoto, Errand::StayPhoto};
         m_errandSteps = kErrandSteps;
-        m_errand = static_cast<Errand>(draw(5));
+        m_errand = kinds[draw(std::size(kinds))];
     }
     // (The arrival panel, once opened on the way, is chosen in before anything else.)
     if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
@@ -1234,6 +1243,7 @@ std::string Explorer::bookingStep() {
     if (screen == "OrderDetailsViewController") {
         // There: the walk goes its own way until it sets out again.
         m_booking = false;
+        m_orderShownAt = m_steps;
         return {};
     }
     // Elsewhere: back to the search now and then.

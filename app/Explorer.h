@@ -128,6 +128,8 @@ private:
     // photo uploaded.
     enum class Errand { Guests, Comment, PhotoWall, Feedback, StayPhoto };
     Errand m_errand{Errand::Guests};
+    // The step at which the booking last reached its order's detail.
+    int m_orderShownAt{-1000};
     // Steps left of the errand under way (none: no errand).
     static constexpr int kErrandSteps = 40;
     int m_errandSteps{0};
