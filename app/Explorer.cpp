@@ -2,6 +2,7 @@
 
 #include "CameraPicture.h"
 #include "Command.h"
+#include "ErrandMoves.h"
 #include "FieldKind.h"
 #include "KitDriver.h"
 #include "Launcher.h"
@@ -20,6 +21,8 @@
 #include "map/MapView.h"
 #include "net/URLConnection.h"
 #include "photos/ImagePickerController.h"
+#include "review/PhotoSecondViewController.h"
+#include "review/PhotoTitleViewController.h"
 #include "ui/Control.h"
 #include "ui/Responder.h"
 #include "ui/SearchBar.h"
@@ -71,11 +74,14 @@ std::optional<FieldKind::Kind> editingKind() {
     return std::nullopt;
 }
 
-// A tap where a finger would touch the view.
-std::string tapAt(const ui::View& view) {
-    const ui::Point at = ui::test::aimPoint(view);
-    return "tap-at " + std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y));
-}
+using errandMoves::tapAt;
+
+// Planned steps aimed only when they are taken (a keyboard coming up moves the
+// form under it): a tap into the empty text view, whatever puts the keyboard
+// away, a face of the comment form's row N ("\tface N"; no command holds a tab).
+const std::string kTextViewMark = "\ttext view";
+const std::string kKeyboardAwayMark = "\tkeyboard away";
+const std::string kFaceMark = "\tface ";
 
 // Whether the screen's actions offer `line`.
 bool offers(const std::vector<std::string>& actions, const std::string& line) {
@@ -304,6 +310,14 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
                             m_launcher->m_running && kit::visibleScreenName() == screen &&
                             kit::alerts().empty();
     m_pressAgain = unanswered ? line : std::string();
+    // An errand whose request went out is done.
+    static const std::map<Errand, std::string> goals = {{Errand::Comment, "/v20/postUserComment.php"},
+                                                        {Errand::Feedback, "/v20/feedBack.php"},
+                                                        {Errand::StayPhoto, "/v20/postUserImage.php"}};
+    if (const auto goal = goals.find(m_errand);
+        m_errandSteps > 0 && goal != goals.end() &&
+        std::find(stepPaths.begin(), stepPaths.end(), goal->second) != stepPaths.end())
+        m_errandSteps = 0;
     if (!stepPaths.empty() && !(command && command->verb == "service")) {
         m_recentPaths = stepPaths;
         // What this control asks for, for a hold that lands just before it is pressed again.
@@ -369,7 +383,12 @@ std::string Explorer::nextLine() {
         m_lastScreen = screen;
         m_planned.clear();
     }
-    if (m_planned.empty() && kit::alerts().empty() && draw(arrived ? 3 : 15) < (arrived ? 2 : 1))
+    // (The feedback, on the side menu every walk passes by, mostly only on its errand: else it
+    // would take the walk's time from the rest.)
+    const bool aside =
+        screen == "FeedBackViewController" && !(m_errand == Errand::Feedback && m_errandSteps > 0);
+    if (m_planned.empty() && kit::alerts().empty() && draw(arrived ? 3 : 15) < (arrived ? 2 : 1) &&
+        (!aside || draw(4) == 0))
         fillForm();
     if (const std::string line = takePlanned(); !line.empty())
         return line;
@@ -394,16 +413,24 @@ std::string Explorer::nextLine() {
         m_booking = true;
         m_bookingTaken.clear();
     }
+    // Now and then an errand (see Errand): often off the booking, seldom on the way to one, which
+    // then waits until the errand is done (not soon after an order's detail: its cancel comes first).
+    if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
+        draw(m_booking ? 600 : 100) == 0) {
+        // Mostly a comment or a stay photo (the walk meets the other screens on its own).
+        static const Errand kinds[] = {Errand::Guests,    Errand::Comment,   Errand::Comment,
+                                       Errand::Comment,   Errand::PhotoWall, Errand::Feedback,
+                                       Errand::StayPhoto, Errand::StayPhoto, Errand::StayPhoto};
+        m_errandSteps = kErrandSteps;
+        m_errand = kinds[draw(std::size(kinds))];
+    }
     // (The arrival panel, once opened on the way, is chosen in before anything else.)
-    if (m_booking && kit::alerts().empty() && kit::composerLines().empty() &&
+    if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
         (draw(5) != 0 || arrivalPanelUp())) {
         const std::string line = bookingStep();
         if (!line.empty())
             return line;
     }
-    // Off the booking now and then, an errand in the member's account.
-    if (!m_booking && m_errandSteps == 0 && draw(150) == 0)
-        m_errandSteps = kErrandSteps;
     if (m_errandSteps > 0 && kit::alerts().empty() && kit::composerLines().empty() && draw(5) != 0) {
         --m_errandSteps;
         const std::string line = errandStep();
@@ -433,15 +460,18 @@ std::string Explorer::nextLine() {
         (kind < 600 && ui::Responder::currentFirstResponder() != nullptr && draw(3) != 0)) {
         if (ui::Responder::currentFirstResponder() != nullptr) {
             const ui::TextField* field = ui::test::editingField();
-            if (field && draw(6) == 0) {
-                static const std::pair<ui::ReturnKeyType, const char*> keys[] = {
-                    {ui::ReturnKeyType::Default, "return"},
-                    {ui::ReturnKeyType::Search, "search"},
-                    {ui::ReturnKeyType::Done, "done"},
-                    {ui::ReturnKeyType::Go, "go"}};
-                for (const auto& [key, name] : keys)
-                    if (key == field->returnKeyType())
-                        return std::string("press-key ") + name;
+            const ui::TextView* textView = field ? nullptr : ui::test::editingTextView();
+            if ((field || textView) && draw(6) == 0) {
+                const std::string key = errandMoves::returnKey(
+                    static_cast<int>(field ? field->returnKeyType() : textView->returnKeyType()));
+                if (!key.empty())
+                    return key;
+            }
+            // A text view (a feedback, a comment) takes words, now and then something it must bear.
+            if (textView) {
+                const std::vector<std::string>& words =
+                    draw(3) != 0 ? errandMoves::sentences() : FieldKind::bad(FieldKind::Place);
+                return "type " + commandQuoted(words[draw(words.size())]);
             }
             if (editingKind() == FieldKind::Code && draw(2) == 0)
                 return "type-sms 10012345601";
@@ -558,6 +588,17 @@ void Explorer::fillForm() {
     if (!window)
         return;
     const bool feedback = kit::visibleScreenName() == "FeedBackViewController";
+    // An empty text view (a feedback, a comment) first: a few words, long enough for a comment,
+    // then its return key, which puts the keyboard away.
+    for (const auto& textView : ui::test::findViews<ui::TextView>(*window)) {
+        if (!textView->isEditable() || !textView->text().empty() || !reachable(*textView, false))
+            continue;
+        const std::vector<std::string>& words = errandMoves::sentences();
+        m_planned.push_back(kTextViewMark);
+        m_planned.push_back("type " + commandQuoted(words[draw(words.size())]));
+        m_planned.push_back(kKeyboardAwayMark);
+        break;
+    }
     for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
         if (!field->isEnabled() || !reachable(*field, false))
             continue;
@@ -585,22 +626,14 @@ void Explorer::fillForm() {
         // The member's own login first: the one the stand-in signs in.
         m_planned.push_back("type " + commandQuoted(values[draw(4) == 0 ? draw(values.size()) : 0]));
     }
-    // An empty text view (a feedback, a comment): a few words, long enough for a comment.
-    for (const auto& textView : ui::test::findViews<ui::TextView>(*window)) {
-        if (!textView->isEditable() || !textView->text().empty() || !reachable(*textView, false))
-            continue;
-        static const char* const sentences[] = {"房间干净整洁，服务周到，下次还来",
-                                                "早餐种类少了些，位置很方便",
-                                                "The room was quiet and clean."};
-        m_planned.push_back(tapAt(*textView));
-        m_planned.push_back("type " + commandQuoted(sentences[draw(std::size(sentences))]));
-    }
-    // The feedback's check code, read off its screen, and its button.
+    // The feedback's check code, read off its screen, and its button (under the keyboard
+    // while one shows).
     if (feedback && !m_planned.empty()) {
         if (ui::test::findVisibleViewsWithText("请输入验证码").size() == 1) {
             m_planned.push_back("tap \"请输入验证码\"");
             m_planned.push_back("type-code");
         }
+        m_planned.push_back(kKeyboardAwayMark);
         m_planned.push_back("tap [surefeedback]");
         return;
     }
@@ -762,11 +795,24 @@ std::string Explorer::holdBeforeAction() {
 }
 
 std::string Explorer::takePlanned() {
-    if (m_planned.empty())
-        return {};
-    std::string line = std::move(m_planned.front());
-    m_planned.erase(m_planned.begin());
-    return line;
+    while (!m_planned.empty()) {
+        std::string line = std::move(m_planned.front());
+        m_planned.erase(m_planned.begin());
+        // A mark is aimed now; one with nothing to aim at is passed over.
+        if (line == kTextViewMark) {
+            line = errandMoves::tapIntoEmptyTextView();
+        } else if (line == kKeyboardAwayMark) {
+            line = errandMoves::keyboardAway();
+        } else if (line.rfind(kFaceMark, 0) == 0) {
+            const std::size_t row = std::stoul(line.substr(kFaceMark.size()));
+            const std::vector<std::vector<std::string>> rows = errandMoves::faceRows();
+            line =
+                row < rows.size() && !rows[row].empty() ? rows[row][draw(rows[row].size())] : std::string();
+        }
+        if (!line.empty())
+            return line;
+    }
+    return {};
 }
 
 std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {
@@ -778,6 +824,10 @@ std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {
 }
 
 std::string Explorer::errandStep() {
+    if (m_errand == Errand::Feedback)
+        return feedbackStep();
+    if (m_errand == Errand::StayPhoto)
+        return stayPhotoStep();
     const std::string screen = kit::visibleScreenName();
     const std::vector<std::string> actions = screenActions();
     const auto offered = [&](const std::string& line) { return offers(actions, line); };
@@ -790,10 +840,9 @@ std::string Explorer::errandStep() {
             return "tap [MengZhaoAction:]";
         // A member's page: the frequent guests, the stays to comment on, or the stay photos.
         if (offered("tap \"常用入住人\"")) {
-            const std::size_t pick = draw(3);
-            if (pick == 1 && offered("tap [btn00Action]"))
+            if (m_errand == Errand::Comment && offered("tap [btn00Action]"))
                 return "tap [btn00Action]";
-            if (pick == 2 && offered("tap \"[img: l_photo_wall]\""))
+            if (m_errand == Errand::PhotoWall && offered("tap \"[img: l_photo_wall]\""))
                 return "tap \"[img: l_photo_wall]\"";
             return "tap \"常用入住人\"";
         }
@@ -835,34 +884,31 @@ std::string Explorer::errandStep() {
         return offered("tap [imageButtonClicked:]") ? "tap [imageButtonClicked:]" : "";
     }
     if (screen == "MyCommentFormViewController") {
-        // Its check-out day (a picker of its own) first; then a face in each of the four rows, the
-        // words (a text view) and 发布: the comment goes out.
+        // A stay commented on already shows its comment only: nothing to send.
+        if (!offered("tap \"发布\"")) {
+            m_errandSteps = 0;
+            return "back";
+        }
+        // Its check-out day (a picker of its own) first; then, the keyboard away, a face in each
+        // of the four rows (aimed as each is tapped), the words (a text view) and 发布: the comment
+        // goes out.
         if (offered("tap \"[img: comment_checkout_btn]\"") &&
             ui::test::findVisibleViewsWithText("离店：请选择离店时间").size() == 1)
             return "tap \"[img: comment_checkout_btn]\"";
         m_errandSteps = 0;
-        if (std::shared_ptr<ui::Window> window = kit::keyWindow()) {
-            std::map<const ui::View*, std::vector<std::shared_ptr<ui::Control>>> rows;
-            for (const auto& control : ui::test::findViews<ui::Control>(*window)) {
-                const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
-                if (!names.empty() && names.front() == "faceButtonClicked:" && control->superview() &&
-                    reachable(*control, false))
-                    rows[control->superview()].push_back(control);
-            }
-            for (const auto& [row, faces] : rows)
-                m_planned.push_back(tapAt(*faces[draw(faces.size())]));
-        }
+        m_planned.push_back(kKeyboardAwayMark);
+        const std::size_t rows = errandMoves::faceRows().size();
+        for (std::size_t row = 0; row < rows; ++row)
+            m_planned.push_back(kFaceMark + std::to_string(row));
         fillForm();
-        m_planned.push_back(offered("tap \"发布\"") ? "tap \"发布\"" : "tap [submitCommont]");
+        m_planned.push_back(kKeyboardAwayMark);
+        m_planned.push_back("tap \"发布\"");
         return takePlanned();
     }
     if (screen == "SingleDateViewController") {
-        // The check-out day: a day of the month after the check-in (the picker's own rows).
-        const std::vector<std::string> days = startingWith(actions, "tap \"");
-        std::vector<std::string> later;
-        for (const std::string& day : days)
-            if (day == "tap \"2\"" || day == "tap \"3\"" || day == "tap \"4\"")
-                later.push_back(day);
+        // The check-out day: one of the first days after the check-in (the days before it take
+        // no touch).
+        const std::vector<std::string> later = errandMoves::checkoutDays(3);
         if (!later.empty())
             return later[draw(later.size())];
         return "back";
@@ -873,33 +919,119 @@ std::string Explorer::errandStep() {
     return draw(2) == 0 ? "back" : "tap-tab 4";
 }
 
+std::string Explorer::tapRow(bool notFirst) {
+    const std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return {};
+    const auto tables = ui::test::findViews<ui::TableView>(*window);
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        if (ui::test::visibleRectOnScreen(**it).isEmpty())
+            continue;
+        std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+        for (const auto& cell : (*it)->visibleCells())
+            if (reachable(*cell, false))
+                cells.push_back(cell);
+        if (cells.empty())
+            continue;
+        std::size_t row = draw(2) == 0 && !notFirst ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
+        if (notFirst && row == 0 && cells.size() > 1)
+            row = 1;
+        return tapAt(*cells[row]);
+    }
+    return {};
+}
+
+std::string Explorer::feedbackStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    if (screen == "FeedBackViewController") {
+        // Its words, a phone number, the check code read off the screen, then 提交: the errand is
+        // done. A form filled in already is sent as it stands.
+        m_errandSteps = 0;
+        fillForm();
+        if (m_planned.empty()) {
+            m_planned.push_back(kKeyboardAwayMark);
+            m_planned.push_back("tap [surefeedback]");
+        }
+        return takePlanned();
+    }
+    // The side menu open: its 意见反馈; else the menu's button, past the guide's pages.
+    for (const char* line :
+         {"tap \"意见反馈\"", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [menuItemClicked:]"})
+        if (offered(line))
+            return line;
+    if (screen == "RootViewController")
+        return "scroll-to-end"; // the guide's last page has the start button
+    return draw(2) == 0 ? "back" : "tap-tab 1";
+}
+
+std::string Explorer::stayPhotoStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    // The camera's picture, when the camera is up.
+    if (photos::ImagePickerController::current())
+        return "camera";
+    if (screen == "LoginViewController") {
+        // The camera tab asks a member to sign in first.
+        fillForm();
+        return takePlanned();
+    }
+    if (screen == "CameraHotelListViewController") {
+        // A stay of the member's to add photos to; none: the errand ends.
+        if (std::string row = tapRow(); !row.empty())
+            return row;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "PUFirstViewController") {
+        // The sheet up: the camera or the library. Then each new photo's category, then 发布: the
+        // photos go out, and the errand is done.
+        if (offered("tap [openCermaAction]") && offered("tap [addPhotoAction]"))
+            return draw(2) == 0 ? "tap [openCermaAction]" : "tap [addPhotoAction]";
+        if (const std::vector<std::string> untitled = errandMoves::photosWithoutCategory(); !untitled.empty())
+            return untitled[draw(untitled.size())];
+        if (errandMoves::photosWaitingToBeSent() && offered("tap \" 发布 \"")) {
+            m_errandSteps = 0;
+            return "tap \" 发布 \"";
+        }
+        if (offered("tap [addPhotoAction:]"))
+            return "tap [addPhotoAction:]";
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "PhotoFirstViewController")
+        return tapRow(); // an album
+    if (screen == "PhotoSecondViewController") {
+        // One picture, now and then two, then 完成 (back to the upload screen with them).
+        auto album = std::dynamic_pointer_cast<PhotoSecondViewController>(kit::visibleScreen());
+        const std::size_t chosen = album ? album->arr().size() : 0;
+        const std::vector<std::string> thumbnails = errandMoves::albumThumbnails();
+        if (!thumbnails.empty() && (chosen == 0 || (chosen == 1 && draw(3) == 0)))
+            return thumbnails[draw(thumbnails.size())];
+        return offered("tap \" 完成 \"") ? "tap \" 完成 \"" : "back";
+    }
+    if (screen == "PhotoTitleViewController") {
+        // A category, then its sure button.
+        std::vector<std::string> categories;
+        for (const char* label : PhotoTitleViewController::labels())
+            if (offered("tap " + commandQuoted(label)))
+                categories.push_back("tap " + commandQuoted(label));
+        if (categories.empty())
+            return "back";
+        m_planned.push_back("tap [SureAction:]");
+        return categories[draw(categories.size())];
+    }
+    // Elsewhere: the tab bar's camera button, or back towards a screen that shows it.
+    return draw(3) == 0 ? "back" : "tap-tab camera";
+}
+
 std::string Explorer::bookingStep() {
     const std::string screen = kit::visibleScreenName();
     const std::vector<std::string> actions = screenActions();
     const auto offered = [&](const std::string& line) { return offers(actions, line); };
     std::shared_ptr<ui::Window> window = kit::keyWindow();
-    // A row of the list in view, tapped where it shows.
-    const auto tapRow = [&](bool notFirst = false) -> std::string {
-        if (!window)
-            return {};
-        const auto tables = ui::test::findViews<ui::TableView>(*window);
-        for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-            if (ui::test::visibleRectOnScreen(**it).isEmpty())
-                continue;
-            std::vector<std::shared_ptr<ui::TableViewCell>> cells;
-            for (const auto& cell : (*it)->visibleCells())
-                if (reachable(*cell, false))
-                    cells.push_back(cell);
-            if (cells.empty())
-                continue;
-            // The first row half the time, else one of the next few.
-            std::size_t row = draw(2) == 0 && !notFirst ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
-            if (notFirst && row == 0 && cells.size() > 1)
-                row = 1;
-            return tapAt(*cells[row]);
-        }
-        return {};
-    };
     // A field being edited: its keyboard's "完成" bar ends it first.
     if (ui::test::editingField() != nullptr && offered("tap \"完成\""))
         return "tap \"完成\"";
@@ -1111,6 +1243,7 @@ std::string Explorer::bookingStep() {
     if (screen == "OrderDetailsViewController") {
         // There: the walk goes its own way until it sets out again.
         m_booking = false;
+        m_orderShownAt = m_steps;
         return {};
     }
     // Elsewhere: back to the search now and then.

@@ -63,10 +63,17 @@ private:
     // hotel, a plan, the form, a guarantee, the result, the order's detail);
     // empty off that way or when nothing on it applies.
     std::string bookingStep();
-    // A step of a member's errand in the account (the frequent guests: a new
-    // one, or one edited; a stay's comment with its check-out day; a stay's
-    // photos), empty when nothing on the way applies.
+    // A step of an errand off the booking (see Errand), empty when nothing on
+    // the way applies.
     std::string errandStep();
+    // The feedback errand's step: the side menu's 意见反馈, its form filled in and sent.
+    std::string feedbackStep();
+    // The stay-photo errand's step: the camera tab's stays, one chosen, a picture
+    // taken or picked from the library, its category, 发布.
+    std::string stayPhotoStep();
+    // A row of the list in view, tapped where it shows: the first half the
+    // time, else one of the next few (with `notFirst`, not the first).
+    std::string tapRow(bool notFirst = false);
     // The next planned line, taken off the plan; empty when nothing is planned.
     std::string takePlanned();
     // The first of the lines not taken yet on this booking (each once).
@@ -115,8 +122,16 @@ private:
     // an order's detail was reached), and the steps taken on this booking.
     bool m_booking{false};
     std::set<std::string> m_bookingTaken;
+    // The errands off the booking: in the member's account the frequent
+    // guests (a new one, or one edited), a stay's comment (its check-out day,
+    // the faces, the words, 发布) or the stays' photo wall; a feedback; a stay's
+    // photo uploaded.
+    enum class Errand { Guests, Comment, PhotoWall, Feedback, StayPhoto };
+    Errand m_errand{Errand::Guests};
+    // The step at which the booking last reached its order's detail.
+    int m_orderShownAt{-1000};
     // Steps left of the errand under way (none: no errand).
-    static constexpr int kErrandSteps = 30;
+    static constexpr int kErrandSteps = 40;
     int m_errandSteps{0};
 };
 

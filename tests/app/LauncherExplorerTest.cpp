@@ -120,6 +120,26 @@ TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     EXPECT_EQ(commandLines(replay.out), commands);
 }
 
+TEST(Explorer, ErrandsSendAFeedbackAStaysCommentAndAStayPhoto) {
+    // The forms at the end of the errands are filled in and sent: the feedback's words (a text
+    // view) and code, a comment's check-out day, faces and words, a photo from the camera or the
+    // library with its category. Each seed sends its form within the sanitizers' walk too.
+    const struct {
+        int seed;
+        const char* request;
+    } cases[] = {
+        {7039, "# request: POST /v20/feedBack.php content="},
+        {7033, "# request: POST /v20/postUserComment.php "},
+        {7085, "# request: POST /v20/postUserImage.php?"},
+    };
+    for (const auto& c : cases) {
+        const ExploreRun run =
+            runLauncher("--explore " + std::to_string(c.seed) + " --steps " + std::to_string(kSteps));
+        EXPECT_EQ(run.status, 0) << c.seed << ": " << run.err;
+        EXPECT_NE(run.out.find(c.request), std::string::npos) << c.seed << " sends no " << c.request;
+    }
+}
+
 TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
     // A refused login whose message is a raw JSON text: the screen must never show one.
     support::TempDir dir;
