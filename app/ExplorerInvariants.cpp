@@ -801,23 +801,28 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
     // The calls that change the service's state: one press, one call acted on. A press's call is
     // counted until its reply or failure has reached the app and then an alert, another screen, or
     // an answered read of what the call changes (the guests after a guest's add, change or delete,
-    // the order after a cancel; the screen then shows the service's own state) has followed. The
+    // the order after a cancel; the screen then shows the service's own state), or a text that
+    // tells its outcome on the same screen (the code button's countdown) has followed. The
     // same call again before that (a retry, a second tap the screen let through, in this step or a
     // later one) books, cancels or posts twice where the user asked once: the user saw nothing
     // that told them what became of the first, and got two orders, or "已存在" for their guest.
-    static const std::pair<const char*, const char*> changing[] = {
-        {"postBook", nullptr},
-        {"CancelOrder", "getOrderinfoById"},
-        {"userAddCommonGuest", "userGetCommonGuest"},
-        {"userModifyCommonGuest", "userGetCommonGuest"},
-        {"userDelCommonGuest", "userGetCommonGuest"},
-        {"feedBack", nullptr},
-        {"sendResetPasswordCode", nullptr},
-        {"postUserComment", nullptr},
-        {"postUserImage", nullptr},
-        {"uploadImage", nullptr},
-        {"userRegister", nullptr},
-        {"userResetPassword", nullptr}};
+    struct Changing {
+        const char* name;
+        const char* readAgain; // the read that shows what it changed
+        const char* told;      // a text on the same screen that tells its outcome
+    };
+    static const Changing changing[] = {{"postBook", nullptr, nullptr},
+                                        {"CancelOrder", "getOrderinfoById", nullptr},
+                                        {"userAddCommonGuest", "userGetCommonGuest", nullptr},
+                                        {"userModifyCommonGuest", "userGetCommonGuest", nullptr},
+                                        {"userDelCommonGuest", "userGetCommonGuest", nullptr},
+                                        {"feedBack", nullptr, nullptr},
+                                        {"sendResetPasswordCode", nullptr, "秒后"},
+                                        {"postUserComment", nullptr, nullptr},
+                                        {"postUserImage", nullptr, nullptr},
+                                        {"uploadImage", nullptr, nullptr},
+                                        {"userRegister", nullptr, nullptr},
+                                        {"userResetPassword", nullptr, nullptr}};
     const auto endpoint = [](const char* name) { return std::string("/v20/") + name + ".php"; };
     // A relaunch ends what the app was waiting for: its user starts over.
     if (facts.line == "relaunch")
@@ -839,7 +844,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
                 pressed.stateRead = true;
         }
         const auto* call = std::find_if(std::begin(changing), std::end(changing), [&](const auto& entry) {
-            return sent->path == endpoint(entry.first);
+            return sent->path == endpoint(entry.name);
         });
         if (call == std::end(changing) || contains(line, "[dropped]"))
             continue;
@@ -856,15 +861,20 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
         if (std::any_of(m_pressed.begin(), m_pressed.end(),
                         [&](const Pressed& pressed) { return pressed.request == request; }))
             return Broken{"sent-once", "the service was asked twice for one press: " + request};
-        m_pressed.push_back({request, m_screenBefore, false, call->second, contains(line, "[held]"), false});
+        m_pressed.push_back(
+            {request, m_screenBefore, false, call->readAgain, contains(line, "[held]"), false, call->told});
     }
     // Every reply has reached the app once nothing is in flight; then an alert, another screen or
     // the changed state read again ends the press.
     const bool alert = !kit::alerts().empty();
     const void* screen = kit::visibleScreen().get();
+    const std::vector<std::string> texts = kit::visibleTexts();
     std::erase_if(m_pressed, [&](Pressed& pressed) {
         pressed.answered = pressed.answered || !facts.requestsInFlight;
-        return pressed.answered && (alert || screen != pressed.screen || pressed.stateRead);
+        const bool told = pressed.told && screen == pressed.screen &&
+                          std::any_of(texts.begin(), texts.end(),
+                                      [&](const std::string& text) { return contains(text, pressed.told); });
+        return pressed.answered && (alert || screen != pressed.screen || pressed.stateRead || told);
     });
     return std::nullopt;
 }

@@ -150,8 +150,9 @@ private:
         const void* screen{nullptr};
         bool answered{false};
         const char* readAgain{nullptr};
-        bool held{false};      // the stand-in held it when it came
-        bool stateRead{false}; // what it changes was read again after its reply
+        bool held{false};          // the stand-in held it when it came
+        bool stateRead{false};     // what it changes was read again after its reply
+        const char* told{nullptr}; // a text on its screen that tells its outcome
     };
     std::vector<Pressed> m_pressed;
 

@@ -691,8 +691,10 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
         bool alertAfter;    // an alert followed the reply
         std::string second; // the next step's request
         bool breaks;
-        bool replyBetween{false}; // a step between the two in which the first one's reply came
+        bool replyBetween{false};  // a step between the two in which the first one's reply came
+        const char* told{nullptr}; // a text the press's screen shows after its reply
     };
+    const std::string code = "request: GET /v20/sendResetPasswordCode.php mobile=10012345601 os=ios";
     const Case cases[] = {
         {"its reply still out", call, true, false, call, true},
         {"answered, and the app said nothing", call, false, false, call + " [held]", true},
@@ -709,6 +711,9 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
          remove + " -> 500 [failed 500]\n" + guests + " -> 500 [failed 500]", false, false, remove, true},
         {"a delete failed and the orders were read",
          remove + " -> 500 [failed 500]\nrequest: GET /v20/userOrderList.php", false, false, remove, true},
+        {"a code answered with its countdown: a new press once it ran out", code, false, false, code, false,
+         false, "59秒后\n重新获取"},
+        {"a code answered, its button as before", code, false, false, code, true, false, "获取验证码"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -721,7 +726,15 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
             facts.requestsInFlight = inFlight;
             return checks.afterStep(facts);
         };
+        std::shared_ptr<ui::Label> told;
+        if (c.told) {
+            told = std::make_shared<ui::Label>(ui::Rect{10, 200, 200, 40});
+            told->setText(c.told);
+            kit::keyWindow()->addSubview(told);
+        }
         EXPECT_FALSE(run("tap [surefeedback]", c.first + "\n", c.inFlight));
+        if (told)
+            told->removeFromSuperview();
         if (c.alertAfter)
             ui::AlertView::create("提示", "提交成功", {}, "确定")->show();
         walk({"wait 1"});
