@@ -24,6 +24,8 @@
 #include "ui/ViewAnimation.h"
 #include "user/CustomerCell.h"
 
+#include <utility>
+
 namespace lirvo {
 
 namespace {
@@ -145,7 +147,8 @@ void CustomerViewController::ensureService() {
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(self())));
 }
 
-void CustomerViewController::requestServerList() {
+void CustomerViewController::requestServerList(const std::string& whenUnread) {
+    m_whenUnread = whenUnread;
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     ensureService();
     m_myLirvoService->userGetCommonGuest(
@@ -454,13 +457,23 @@ void CustomerViewController::serviceStarted(int) {
 
 void CustomerViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (!m_myLirvoService || !error || !HTTPRequestError::outcomeUnknown(*error))
+    if (!m_myLirvoService)
+        return;
+    const unsigned state = m_myLirvoService->myLirvoServiceState();
+    if (state == MyLirvoService::kUserGetCommonGuest) {
+        // The service's own alert (a lost connection, a time-out) already says the list is old.
+        const std::string message = std::exchange(m_whenUnread, std::string());
+        if (!message.empty() && !ServiceBase::showsKnownFailure(error))
+            alert(message);
+        return;
+    }
+    if (!error || !HTTPRequestError::outcomeUnknown(*error))
         return;
     // A guest change the service may have made all the same: the guests are
     // read again before the user can try again.
-    const unsigned state = m_myLirvoService->myLirvoServiceState();
-    if (state == MyLirvoService::kUserAddCommonGuest || state == MyLirvoService::kUserDelCommonGuest ||
-        state == MyLirvoService::kUserModifyCommonGuest)
+    if (state == MyLirvoService::kUserAddCommonGuest)
+        requestServerList(kMaybeAddedUnreadMessage);
+    else if (state == MyLirvoService::kUserDelCommonGuest || state == MyLirvoService::kUserModifyCommonGuest)
         requestServerList();
 }
 
@@ -471,8 +484,12 @@ void CustomerViewController::serviceFinished(int handle) {
     switch (m_myLirvoService->myLirvoServiceState()) {
     case MyLirvoService::kUserGetCommonGuest: {
         const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
-        if (guests.isNull())
+        const std::string whenUnread = std::exchange(m_whenUnread, std::string());
+        if (guests.isNull()) {
+            if (!whenUnread.empty())
+                alert(whenUnread);
             return;
+        }
         std::vector<std::shared_ptr<HotelContactModel>> list;
         for (std::size_t i = 0; i < guests.size(); ++i) {
             const core::Value entry = guests.at(i);
@@ -491,7 +508,9 @@ void CustomerViewController::serviceFinished(int handle) {
             return;
         if (m_index != 0)
             ++m_index;
-        requestServerList();
+        // The name was taken: a fresh add row empties the field at once, whatever the read brings.
+        m_customerTableView->reloadData();
+        requestServerList(kAddedUnreadMessage);
         break;
     case MyLirvoService::kUserDelCommonGuest: {
         const core::Value reply = m_myLirvoService->userDelCommonGuest();

@@ -55,6 +55,9 @@ public:
     static constexpr int kLocalGuestLimit = 100;
     static constexpr const char* kNoNameMessage = "请输入入住人姓名";
     static constexpr const char* kExistsMessage = "该入住人已存在";
+    // An add whose read of the guests afterwards failed: the list on show lacks the guest.
+    static constexpr const char* kAddedUnreadMessage = "入住人已添加，列表刷新失败，请稍后重试";
+    static constexpr const char* kMaybeAddedUnreadMessage = "入住人可能已添加，列表刷新失败，请稍后重试";
 
     static std::shared_ptr<CustomerViewController> create();
     static void registerScreen();
@@ -112,7 +115,8 @@ private:
     bool signedIn() const;
     void loadList();
     void ensureService();
-    void requestServerList();
+    // whenUnread: what to tell the user when this read fails (empty: nothing).
+    void requestServerList(const std::string& whenUnread = {});
     void searchLocalList();
     void pick(int row);
     // The table row of the cell holding the view; -1 when none.
@@ -129,6 +133,7 @@ private:
     ui::Rect m_rect;
     std::shared_ptr<MyLirvoService> m_myLirvoService;
     std::int32_t m_index{0};
+    std::string m_whenUnread;
 };
 
 } // namespace lirvo

@@ -325,6 +325,41 @@ TEST_F(CustomerPickerTest, SignedInAChangeWhoseAnswerIsLostReadsTheGuestsAgain) 
     }
 }
 
+// An add whose read of the guests afterwards fails: the screen still tells what became of the
+// name, so the user does not add the same guest twice. An accepted add takes the name from the
+// field; a lost answer says the guest may be there.
+TEST_F(CustomerPickerTest, SignedInAnAddWhoseGuestsCannotBeReadAgainSaysWhatIsKnown) {
+    signIn();
+    struct Case {
+        const char* what;
+        bool answerLost;
+        const char* fieldAfter;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"accepted", false, "", "入住人已添加，列表刷新失败，请稍后重试"},
+        {"answer lost", true, "张伟", "入住人可能已添加，列表刷新失败，请稍后重试"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto picker = openPicker();
+        if (c.answerLost)
+            server.loseReply(kAddGuestPath, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        fill(*picker->customerLabel(), "张伟");
+        ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(sent(kAddGuestPath).size(), 1u);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message});
+        acknowledgeAlerts();
+        EXPECT_EQ(picker->customerLabel()->text(), c.fieldAfter);
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+}
+
 TEST_F(CustomerPickerTest, LeavingWhileTheListIsHeldTouchesNothingLater) {
     signIn();
     server.holdReplies(kGuestListPath);
