@@ -311,6 +311,10 @@ private:
         bool hotelBool{false};
         std::string areaHotelStr, hotelServices, roomType;
         std::optional<std::string> banjing;
+        // A long press's search point.
+        bool pressBool{false};
+        location::Coordinate locationCenter{};
+        std::int32_t areaHotelKeyType{0};
         core::Value seachHotelDic;
         bool selected[4]{};
         std::int32_t priceTag{0};
@@ -318,6 +322,9 @@ private:
     };
     SearchState searchState() const;
     void applySearchState(const SearchState& state);
+    // The map's mark of the search point and its button follow the point the list is searched
+    // around (none without a long press).
+    void showSearchPoint();
     // Called first by every handler that starts the list again at page 1:
     // the page in flight goes back and the list's state is kept, so that a
     // search that fails leaves the list, its order and its paging as they were.

@@ -232,6 +232,8 @@ core::Value HotelListViewController::nextPageDictionary() const {
 void HotelListViewController::pressMapView(ui::GestureRecognizer& recognizer) {
     if (recognizer.state() != ui::GestureRecognizerState::Began)
         return;
+    // A press whose search fails gives the list back its query (and the pins their hotels).
+    SearchState before = beginNewSearch();
     m_mapTopImg->setHidden(false);
     const location::Coordinate point = m_mapView->convertPointToCoordinateFromView(
         recognizer.locationInView(m_mapView.get()), m_mapView.get());
@@ -256,6 +258,28 @@ void HotelListViewController::pressMapView(ui::GestureRecognizer& recognizer) {
     m_page = 1;
     m_seachHotelDic = coordinateDictionary(m_locationCenter);
     m_homeService->searchHotelList(m_seachHotelDic);
+    m_stateBeforeSearch = std::move(before);
+    m_sentSearch = m_seachHotelDic;
+}
+
+void HotelListViewController::showSearchPoint() {
+    if (!m_mapView)
+        return;
+    if (m_pressButton)
+        m_pressButton->setHidden(!m_pressBool);
+    if (!ui::SystemLook::isAtLeast(5.0))
+        return;
+    if (m_pointAnnotation &&
+        (!m_pressBool || m_pointAnnotation->coordinate().latitude != m_locationCenter.latitude ||
+         m_pointAnnotation->coordinate().longitude != m_locationCenter.longitude)) {
+        m_mapView->removeAnnotation(m_pointAnnotation);
+        m_pointAnnotation.reset();
+    }
+    if (m_pressBool && !m_pointAnnotation) {
+        m_pointAnnotation = map::PointAnnotation::create();
+        m_pointAnnotation->setCoordinate(m_locationCenter);
+        m_mapView->addAnnotation(m_pointAnnotation);
+    }
 }
 
 void HotelListViewController::searchHotelByLocation() {

@@ -128,6 +128,7 @@ void HotelListViewController::reloadData() {
         m_stateBeforeSearch = searchState();
         applySearchState(*failed);
         m_sentSearch = m_seachHotelDic;
+        showSearchPoint();
     }
     if (m_seachHotelDic.isNull())
         return;
@@ -377,6 +378,10 @@ void HotelListViewController::searchFailed(const std::optional<core::Error>& err
         m_failedSearch = searchState();
         applySearchState(*m_stateBeforeSearch);
         m_stateBeforeSearch.reset();
+        showSearchPoint();
+        // A long press took the pins with it: the hotels on show get theirs back.
+        if (m_addMapView && m_selButton)
+            getMoreMap(1);
     } else if (m_page >= 2) {
         setFooterShown(false);
         m_activityView->stopAnimating();

@@ -48,6 +48,9 @@ HotelListViewController::SearchState HotelListViewController::searchState() cons
     state.hotelServices = m_hotelServices;
     state.roomType = m_roomType;
     state.banjing = m_banjing;
+    state.pressBool = m_pressBool;
+    state.locationCenter = m_locationCenter;
+    state.areaHotelKeyType = m_areaHotelKeyType;
     state.seachHotelDic = m_seachHotelDic;
     state.selected[0] = m_tabBarView->button0()->isSelected();
     state.selected[1] = m_tabBarView->button1()->isSelected();
@@ -82,6 +85,9 @@ void HotelListViewController::applySearchState(const SearchState& state) {
     m_hotelServices = state.hotelServices;
     m_roomType = state.roomType;
     m_banjing = state.banjing;
+    m_pressBool = state.pressBool;
+    m_locationCenter = state.locationCenter;
+    m_areaHotelKeyType = state.areaHotelKeyType;
     m_seachHotelDic = state.seachHotelDic;
     // On the nearby list the distance tab stands for the radius panel, which
     // stays as the user left it.

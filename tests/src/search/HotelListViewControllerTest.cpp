@@ -1152,6 +1152,38 @@ TEST_F(HotelListMapTest, ARefusedSearchOfTheMapPageKeepsTheHotelsAndOffersTheRel
     }
 }
 
+// A long press whose search fails, its alert closed: the hotels on show are still the list's, so
+// their pins come back and the map's next page continues the list's query, not the press's.
+TEST_F(HotelListMapTest, ALongPressWhoseSearchFailsLeavesTheListsQueryForTheNextPage) {
+    for (const FailedSearchAnswer& answer : failedSearchAnswers()) {
+        SCOPED_TRACE(answer.what);
+        openList();
+        showMap();
+        const std::size_t hotels = list->hotelListArray().size();
+        ASSERT_EQ(hotelPins().size(), hotels);
+        answer.script(server);
+        ASSERT_TRUE(longPress());
+        settleApp();
+        server.clearScript(kListSearchPath);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        ASSERT_TRUE(ui::test::pressAlertButton(answer.closingButton));
+        EXPECT_EQ(list->searchType(), 1);
+        EXPECT_EQ(hotelPins().size(), hotels) << "the list's pins are back";
+
+        list->mapButtons_Sel(*list->mapMoreButton());
+        settleApp();
+        auto next = listQueryOf(searches().back());
+        EXPECT_EQ(next["page"], "2");
+        EXPECT_FALSE(next["cityid"].empty());
+        EXPECT_EQ(next.count("lat"), 0u);
+        EXPECT_EQ(pinIndexes().size(), list->hotelListArray().size());
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+        server.clearRequests();
+    }
+}
+
 TEST_F(HotelListMapTest, TheCityListsNextMapPageKeepsItsFacilities) {
     openList();
     list->setHotelServices("wifi");
