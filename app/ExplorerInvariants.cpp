@@ -153,6 +153,14 @@ std::optional<ui::Point> touchPoint(const std::string& line) {
 }
 
 // A request line's fields without what the stand-in did to it (its mark, its answer).
+// The calls the app makes on its own, whatever the user does: pictures, the usage report, the update
+// check, the place it asks the address of, the home's activity. None of them changes a screen.
+bool backgroundCall(const std::string& call) {
+    return contains(call, "/interface/hotelpic.php") || contains(call, "/v20/app_Tongji.php") ||
+           contains(call, "/v20/AppCheckUpdate.php") || contains(call, "/v20/getAddressByLatLng.php") ||
+           contains(call, "/v20/AppActivity.php");
+}
+
 std::string sentFields(std::string fields) {
     if (const std::size_t mark = fields.find(" ["); mark != std::string::npos)
         fields.erase(mark);
@@ -490,9 +498,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
         if (!request)
             continue;
         const std::string& call = request->call;
-        if (contains(call, "/interface/hotelpic.php") || contains(call, "/v20/app_Tongji.php") ||
-            contains(call, "/v20/AppCheckUpdate.php") || contains(call, "/v20/getAddressByLatLng.php") ||
-            contains(call, "/v20/AppActivity.php"))
+        if (backgroundCall(call))
             continue;
         const std::string fields = sentFields(request->rest);
         const std::string query = queryWithoutPage(fields);
@@ -588,6 +594,14 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkWayOut(const 
         return std::nullopt;
     if (kit::visibleScreen().get() != m_screenBefore)
         return std::nullopt;
+    // A call of the app's own answered in the step may have brought a page that the touch then
+    // closed (a menu page whose call waited on the busy network): the user saw it come and go.
+    std::istringstream lines(facts.printed);
+    for (std::string line; std::getline(lines, line);) {
+        const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
+        if (request && !backgroundCall(request->call))
+            return std::nullopt;
+    }
     std::vector<const void*> chain;
     for (ui::ViewController* controller : kit::visibleChain())
         chain.push_back(controller);

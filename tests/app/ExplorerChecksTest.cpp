@@ -581,6 +581,42 @@ TEST_F(ExplorerChecksTest, ABackControlThatDoesNothingBreaksLeaveWhateverTheStep
     }
 }
 
+// A back step in which the app called the service (a page that call brought may have come and been
+// closed by the touch) is no broken way out; one with only pictures or the usage report is.
+TEST_F(ExplorerChecksTest, ABackStepWithACallOfTheAppsOwnMayHaveClosedWhatItBrought) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]",
+          "open-hotel 1"});
+    ASSERT_EQ(kit::visibleScreenName(), "HotelDetailViewController");
+    auto* control = dynamic_cast<ui::Control*>(backControl().get());
+    ASSERT_NE(control, nullptr);
+    const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+    control->removeTarget(nullptr, "", ui::controlEvent::kTouchUpInside);
+    control->addAction(
+        names.front(), [](ui::Control&, const ui::Event*) {}, ui::controlEvent::kTouchUpInside);
+    const struct {
+        const char* request;
+        bool breaks;
+    } cases[] = {
+        {"request: GET /v20/AppList.php os=ios code=abc", false},
+        {"request: GET /interface/hotelpic.php id=app_tuji s=57", true},
+        {"request: POST /v20/app_Tongji.php os=ios", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        m_checks.beforeStep("back");
+        const std::size_t mark = m_out.str().size();
+        ASSERT_TRUE(m_launcher->step("back")) << m_err.str();
+        ExplorerInvariants::StepFacts facts;
+        facts.line = "back";
+        facts.printed = m_out.str().substr(mark) + c.request + "\n";
+        const auto broken = m_checks.afterStep(facts);
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "leave") << broken->detail;
+        }
+    }
+}
+
 // The price picker lies on a mask whose touch closes it. With the picker's own cancel button out of
 // reach, the mask is the way out: a touch on the mask leaves, one on the picker's tab (a control of
 // its own, which may rightly do nothing when its page shows already) does not.
