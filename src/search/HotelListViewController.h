@@ -341,6 +341,9 @@ private:
     void openHotelDetail(const std::shared_ptr<HotelItem>& hotel);
     // What every tab but the filter tab does to the bar first.
     void resetTabIcons();
+    // The default or distance tab's effects: the other tabs deselected, their icons reset, the
+    // default order.
+    void takeDefaultOrder();
     void openPricePanel();
     void closePricePanel();
     // The map mode moves the map to the first hotel of a filtered list.

@@ -149,14 +149,10 @@ void HotelListViewController::closePricePanel() {
 }
 
 void HotelListViewController::tabBarViewNormalButtonClicked() {
-    SearchState before = beginNewSearch();
-    m_tabBarView->button1()->setSelected(false);
-    m_tabBarView->button2()->setSelected(false);
-    m_tabBarView->button3()->setSelected(false);
-    resetTabIcons();
-    m_sequence = 0;
     if (m_listType == 2) {
-        // The distance tab opens the radius panel, and closes it again.
+        // The distance tab opens the radius panel, and closes it again. It sends nothing, so the
+        // rows on show keep their order, and with them the sort bar and the next page: the order
+        // by distance comes with the radius chosen (priceSelectResult).
         if (!m_tabBarView->button0()->isSelected()) {
             m_tabBarView->button0()->setSelected(true);
             openPricePanel();
@@ -165,6 +161,8 @@ void HotelListViewController::tabBarViewNormalButtonClicked() {
         }
         return;
     }
+    SearchState before = beginNewSearch();
+    takeDefaultOrder();
     m_tabBarView->button0()->setSelected(true);
     makeHomeServiceIfNeeded();
     m_page = 1;
@@ -388,8 +386,18 @@ void HotelListViewController::SearchClick(const core::Value& d, std::int32_t kin
         sendNewSearch(std::move(before));
 }
 
+void HotelListViewController::takeDefaultOrder() {
+    m_tabBarView->button1()->setSelected(false);
+    m_tabBarView->button2()->setSelected(false);
+    m_tabBarView->button3()->setSelected(false);
+    resetTabIcons();
+    m_sequence = 0;
+}
+
 void HotelListViewController::priceSelectResult(const std::string& value) {
     SearchState before = beginNewSearch();
+    // The radius panel is the distance tab's: its search goes by distance.
+    takeDefaultOrder();
     m_tabBarView->button0()->setSelected(false);
     closePricePanel();
     m_banjing = value;

@@ -449,6 +449,40 @@ TEST_F(FilterScreensTest, AKeywordIsSentUnderTheKeyOfItsKind) {
     }
 }
 
+// On the nearby list the distance tab only opens the radius panel: until a radius is chosen the rows
+// on show keep the rating order, and so do the sort bar and the next page (a page of another order
+// under them would show one hotel twice and leave others out). The radius search goes by distance.
+TEST_F(FilterScreensTest, TheNearbyDistanceTabKeepsTheListsOrderUntilARadiusIsChosen) {
+    openListWith({{"areaHotelType", Value(1)}}, 2);
+    MyTabBarView& bar = *list->tabBarView();
+    auto panel = list->pricePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(tapTab(bar.button1()));
+    ASSERT_EQ(lastSearch().at("px"), "3");
+    const std::size_t sent = searches().size();
+    for (int tap = 0; tap < 2; ++tap) { // opened, then closed with no radius chosen
+        ASSERT_TRUE(tapTab(bar.button0()));
+        ui::test::finishAnimations();
+    }
+    EXPECT_EQ(searches().size(), sent);
+    EXPECT_TRUE(bar.button1()->isSelected()) << "the rows are still in rating order";
+    ASSERT_TRUE(ui::test::dragTo(*list->tableview_(), list->tableview_()->maximumContentOffset()));
+    settle();
+    ASSERT_EQ(searches().size(), sent + 1);
+    EXPECT_EQ(lastSearch().at("page"), "2");
+    EXPECT_EQ(lastSearch().at("px"), "3");
+
+    ASSERT_TRUE(tapTab(bar.button0()));
+    ui::test::finishAnimations();
+    ASSERT_TRUE(ui::test::tap(*panel->sliderView().dotArray().at(2))); // "3公里内"
+    settle();
+    ui::test::finishAnimations();
+    EXPECT_EQ(lastSearch().at("page"), "1");
+    EXPECT_EQ(lastSearch().at("juli"), "3000");
+    EXPECT_EQ(lastSearch().count("px"), 0u) << "by distance";
+    EXPECT_FALSE(bar.button1()->isSelected());
+}
+
 TEST_F(FilterScreensTest, TheDistanceTabOpensAndClosesTheRadiusPanelAndARadiusSearchesAroundThePhone) {
     openListWith({{"areaHotelType", Value(1)}}, 2);
     MyTabBarView& bar = *list->tabBarView();
