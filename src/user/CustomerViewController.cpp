@@ -504,8 +504,13 @@ void CustomerViewController::serviceFinished(int handle) {
         break;
     }
     case MyLirvoService::kUserAddCommonGuest:
-        if (m_myLirvoService->userAddCommonGuest().isNull())
+        if (m_myLirvoService->userAddCommonGuest().isNull()) {
+            // A reply that could not be read came from a service that had the whole add: the
+            // guest may be there. A refusal said so in its alert.
+            if (m_myLirvoService->replyUnreadable())
+                requestServerList(kMaybeAddedUnreadMessage);
             return;
+        }
         if (m_index != 0)
             ++m_index;
         // The name was taken: a fresh add row empties the field at once, whatever the read brings.

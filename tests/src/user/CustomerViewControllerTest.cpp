@@ -2,6 +2,7 @@
 
 #include "user/CustomerCell.h"
 
+#include <functional>
 #include <tuple>
 
 namespace lirvo::testing {
@@ -332,20 +333,22 @@ TEST_F(CustomerPickerTest, SignedInAnAddWhoseGuestsCannotBeReadAgainSaysWhatIsKn
     signIn();
     struct Case {
         const char* what;
-        bool answerLost;
+        std::function<void()> script; // what becomes of the add
         const char* fieldAfter;
         const char* message;
     };
     const Case cases[] = {
-        {"accepted", false, "", "入住人已添加，列表刷新失败，请稍后重试"},
-        {"answer lost", true, "张伟", "入住人可能已添加，列表刷新失败，请稍后重试"},
+        {"accepted", [] {}, "", "入住人已添加，列表刷新失败，请稍后重试"},
+        {"answer lost", [&] { server.loseReply(kAddGuestPath, 1); }, "张伟",
+         "入住人可能已添加，列表刷新失败，请稍后重试"},
+        {"an answer cut short", [&] { server.replaceReply(kAddGuestPath, R"({"isok":1,"result":{"li)", 1); },
+         "张伟", "入住人可能已添加，列表刷新失败，请稍后重试"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server.clearRequests();
         auto picker = openPicker();
-        if (c.answerLost)
-            server.loseReply(kAddGuestPath, 1);
+        c.script();
         server.failWithStatus(kGuestListPath, 500, 1);
         fill(*picker->customerLabel(), "张伟");
         ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
