@@ -283,6 +283,8 @@ void HotelListViewController::showSearchPoint() {
 }
 
 void HotelListViewController::searchHotelByLocation() {
+    // A refresh whose search fails leaves the rows their paging and their query.
+    SearchState before = beginNewSearch();
     m_searchType = 2;
     makeHomeServiceIfNeeded();
     m_page = 1;
@@ -290,6 +292,8 @@ void HotelListViewController::searchHotelByLocation() {
         m_userLocation ? m_userLocation->coordinate() : location::Coordinate{};
     m_seachHotelDic = coordinateDictionary(around);
     m_homeService->searchHotelList(m_seachHotelDic);
+    m_stateBeforeSearch = std::move(before);
+    m_sentSearch = m_seachHotelDic;
 }
 
 void HotelListViewController::mapButtons_Sel(ui::Button& button) {

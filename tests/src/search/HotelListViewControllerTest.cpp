@@ -318,6 +318,45 @@ TEST_F(HotelListViewControllerTest, ThePositionSearchsListGoesOnWithTheStayItsFi
     location::LocationSimulator::shared().reset();
 }
 
+// The location strip's refresh searches around the phone again; when that search fails, the rows on
+// show keep their paging: the next page is the one after them, not page 2 under four pages.
+TEST_F(HotelListViewControllerTest, AFailedRefreshOfThePositionSearchKeepsTheListsPaging) {
+    for (const FailedSearchAnswer& answer : failedSearchAnswers()) {
+        SCOPED_TRACE(answer.what);
+        server.clearRequests();
+        location::LocationSimulator::shared().reset();
+        root->shakeViewClicked();
+        location::LocationSimulator::shared().setPosition({31.2301, 121.4702});
+        settleApp();
+        ui::test::advance(4); // past the service's hold while the banner's reply is read
+        settleApp();
+        list = std::dynamic_pointer_cast<HotelListViewController>(stack->topViewController());
+        ASSERT_NE(list, nullptr);
+        scrollToEnd();
+        settleApp();
+        ASSERT_EQ(list->page(), 2);
+        const std::size_t rows = list->hotelListArray().size();
+
+        answer.script(server);
+        list->refreshButtonClicked();
+        settleApp();
+        server.clearScript(kListSearchPath);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        ASSERT_TRUE(ui::test::pressAlertButton(answer.closingButton));
+        EXPECT_EQ(list->hotelListArray().size(), rows);
+        EXPECT_EQ(list->page(), 2);
+
+        scrollToEnd();
+        settleApp();
+        EXPECT_EQ(listQueryOf(searches().back())["page"], "3");
+        EXPECT_EQ(hotelIds().size(), list->hotelListArray().size()) << "no hotel twice";
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+    }
+    location::LocationSimulator::shared().reset();
+}
+
 TEST_F(HotelListViewControllerTest, TheMapButtonFlipsToTheMapPageAndTheCategoryButtonBack) {
     openList();
     const auto& pages = list->containerView()->subviews();
