@@ -820,10 +820,13 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
     // same call again before that (a retry, a second tap the screen let through, in this step or a
     // later one) books, cancels or posts twice where the user asked once: the user saw nothing
     // that told them what became of the first, and got two orders, or "已存在" for their guest.
+    // A stay photo's upload sends one call for each picture the screen holds: two of the same
+    // picture in one press are two calls asked for.
     struct Changing {
         const char* name;
         const char* readAgain; // the read that shows what it changed
         const char* told;      // a text on the same screen that tells its outcome
+        bool perItem{false};   // one press sends one call per item, alike when the items are
     };
     static const Changing changing[] = {{"postBook", nullptr, nullptr},
                                         {"CancelOrder", "getOrderinfoById", nullptr},
@@ -833,11 +836,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
                                         {"feedBack", nullptr, nullptr},
                                         {"sendResetPasswordCode", nullptr, "秒后"},
                                         {"postUserComment", nullptr, nullptr},
-                                        {"postUserImage", nullptr, nullptr},
+                                        {"postUserImage", nullptr, nullptr, true},
                                         {"uploadImage", nullptr, nullptr},
                                         {"userRegister", nullptr, nullptr},
                                         {"userResetPassword", nullptr, nullptr}};
     const auto endpoint = [](const char* name) { return std::string("/v20/") + name + ".php"; };
+    ++m_sentOnceSteps;
     // A relaunch ends what the app was waiting for: its user starts over.
     if (facts.line == "relaunch")
         m_pressed.clear();
@@ -872,11 +876,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
                 break;
             request.erase(mark);
         }
-        if (std::any_of(m_pressed.begin(), m_pressed.end(),
-                        [&](const Pressed& pressed) { return pressed.request == request; }))
+        if (std::any_of(m_pressed.begin(), m_pressed.end(), [&](const Pressed& pressed) {
+                return pressed.request == request && !(call->perItem && pressed.step == m_sentOnceSteps);
+            }))
             return Broken{"sent-once", "the service was asked twice for one press: " + request};
-        m_pressed.push_back(
-            {request, m_screenBefore, false, call->readAgain, contains(line, "[held]"), false, call->told});
+        m_pressed.push_back({request, m_screenBefore, false, call->readAgain, contains(line, "[held]"), false,
+                             call->told, m_sentOnceSteps});
     }
     // Every reply has reached the app once nothing is in flight; then an alert, another screen or
     // the changed state read again ends the press.

@@ -153,8 +153,10 @@ private:
         bool held{false};          // the stand-in held it when it came
         bool stateRead{false};     // what it changes was read again after its reply
         const char* told{nullptr}; // a text on its screen that tells its outcome
+        std::size_t step{0};       // the step that sent it
     };
     std::vector<Pressed> m_pressed;
+    std::size_t m_sentOnceSteps{0};
 
 public:
     // The app's log lines, filled by the log's sink (any thread; it may outlive the walk).

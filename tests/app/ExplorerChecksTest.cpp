@@ -731,6 +731,8 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
         const char* told{nullptr}; // a text the press's screen shows after its reply
     };
     const std::string code = "request: GET /v20/sendResetPasswordCode.php mobile=10012345601 os=ios";
+    const std::string photo =
+        "request: POST /v20/postUserImage.php userid=5001 sid=183 photos=<a.png 2794 bytes>";
     const Case cases[] = {
         {"its reply still out", call, true, false, call, true},
         {"answered, and the app said nothing", call, false, false, call + " [held]", true},
@@ -750,6 +752,8 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
         {"a code answered with its countdown: a new press once it ran out", code, false, false, code, false,
          false, "59秒后\n重新获取"},
         {"a code answered, its button as before", code, false, false, code, true, false, "获取验证码"},
+        {"two alike pictures of one upload, then the upload again before its answer", photo + "\n" + photo,
+         true, false, photo, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
