@@ -132,6 +132,18 @@ protected:
         ASSERT_NE(list, nullptr);
     }
 
+    // The home screen's search around the phone (its shake), the phone at the stand-in's first city.
+    void openPositionList() {
+        location::LocationSimulator::shared().reset();
+        root->shakeViewClicked();
+        location::LocationSimulator::shared().setPosition({31.2301, 121.4702});
+        settleApp();
+        ui::test::advance(4); // past the service's hold while the banner's reply is read
+        settleApp();
+        list = std::dynamic_pointer_cast<HotelListViewController>(stack->topViewController());
+        ASSERT_NE(list, nullptr);
+    }
+
     ui::TableView& table() { return *list->tableview_(); }
 
     // A finger drags the table to its end, then the loop runs.
@@ -286,15 +298,8 @@ TEST_F(HotelListViewControllerTest, TheNearbyListPagesAroundThePhoneWithoutCityO
 // that stay. A further page of the form's stay would add hotels priced for other nights, some of
 // them a second time, and a hotel opened from the list would show nights its row was not priced for.
 TEST_F(HotelListViewControllerTest, ThePositionSearchsListGoesOnWithTheStayItsFirstPageAskedFor) {
-    location::LocationSimulator::shared().reset();
     root->controller(*root, core::dates::Components{2013, 5, 13}, core::dates::Components{2013, 5, 16});
-    root->shakeViewClicked();
-    location::LocationSimulator::shared().setPosition({31.2301, 121.4702});
-    settleApp();
-    ui::test::advance(4); // past the service's hold while the banner's reply is read
-    settleApp();
-    list = std::dynamic_pointer_cast<HotelListViewController>(stack->topViewController());
-    ASSERT_NE(list, nullptr);
+    openPositionList();
     ASSERT_EQ(searches().size(), 1u);
     auto first = listQueryOf(searches()[0]);
     EXPECT_EQ(first["tm1"], "2013-05-01") << "tonight, as the search around the phone asks";
@@ -324,14 +329,7 @@ TEST_F(HotelListViewControllerTest, AFailedRefreshOfThePositionSearchKeepsTheLis
     for (const FailedSearchAnswer& answer : failedSearchAnswers()) {
         SCOPED_TRACE(answer.what);
         server.clearRequests();
-        location::LocationSimulator::shared().reset();
-        root->shakeViewClicked();
-        location::LocationSimulator::shared().setPosition({31.2301, 121.4702});
-        settleApp();
-        ui::test::advance(4); // past the service's hold while the banner's reply is read
-        settleApp();
-        list = std::dynamic_pointer_cast<HotelListViewController>(stack->topViewController());
-        ASSERT_NE(list, nullptr);
+        openPositionList();
         scrollToEnd();
         settleApp();
         ASSERT_EQ(list->page(), 2);
