@@ -507,8 +507,12 @@ void OrderDetailsViewController::serviceFinished(int handle) {
     case MyLirvoService::kGetOrderinfoById: {
         const core::Value& record = m_myLirvoService->getOrderinfoById();
         const bool readAgain = std::exchange(m_readingAgain, false);
-        if (!record.isDictionary())
+        if (!record.isDictionary()) {
+            // The cancel before it may have gone through: the order on show may be cancelled.
+            if (readAgain)
+                alert("提示", kMaybeCancelledMessage, "确定");
             return;
+        }
         m_detailDic = record.mutableCopy();
         // The appearance before the record took the button away: an order
         // that may still be cancelled gets it back; one read again after a
@@ -538,8 +542,11 @@ void OrderDetailsViewController::serviceFailed(int handle) {
     if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService)
         return;
     const unsigned state = m_myLirvoService->myLirvoServiceState();
-    if (state == MyLirvoService::kGetOrderinfoById)
-        m_readingAgain = false;
+    if (state == MyLirvoService::kGetOrderinfoById && std::exchange(m_readingAgain, false)) {
+        // The cancel before it may have gone through: the order on show may be cancelled.
+        alert("提示", kMaybeCancelledMessage, "确定");
+        return;
+    }
     // The service may have cancelled the order all the same: the state the
     // screen shows (and its cancel button) would offer a cancel of a
     // cancelled order, so the order is read again.

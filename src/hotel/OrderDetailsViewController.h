@@ -61,6 +61,8 @@ public:
     // Said when the service's answer to a cancel names nothing.
     static constexpr const char* kCancelFailedMessage = "取消订单失败，请稍后重试";
     static constexpr const char* kCancelledMessage = "订单已取消";
+    // A cancel whose outcome is unknown and whose order could not be read again.
+    static constexpr const char* kMaybeCancelledMessage = "订单可能已取消，请稍后在订单列表中查看";
     static constexpr int kCancelButtonTag = 1000;
     static constexpr const char* kCellIdentifier = "Identifier";
     static constexpr const char* kPassFileName = "pk.pkpass";

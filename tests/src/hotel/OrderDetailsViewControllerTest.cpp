@@ -351,6 +351,37 @@ TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsSentOnceAndTheDetailReadsTheO
     EXPECT_EQ(told, std::vector<std::string>{std::string(kConfirmedOrder) + "|已取消"});
 }
 
+// A cancel whose answer is lost and whose order cannot be read again either: the screen says the
+// order may be cancelled, so the user does not cancel it a second time unawares.
+TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostAndWhoseOrderCannotBeReadAgainSaysItMayBeCancelled) {
+    const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+        {"refused", [&] { server.replaceReply(kInfoPath, R"({"isok":0})", 1); }},
+        {"a 500 without a body", [&] { server.failWithStatus(kInfoPath, 500, 1); }},
+    };
+    for (const auto& [what, failRead] : reads) {
+        SCOPED_TRACE(what);
+        server.withState([](booking::ServiceState& state) { // the lost cancel before went through
+            state.order(kConfirmedOrder)->status = booking::kOrderConfirmed;
+            return 0;
+        });
+        openStoredOrder(kConfirmedOrder);
+        ASSERT_TRUE(cancelShown());
+        const std::size_t readsBefore = server.requestCount(kInfoPath);
+        server.loseReply(kCancelPath, 1);
+        failRead();
+        ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kInfoPath) > readsBefore; }, 10));
+        waitForQuiet();
+        EXPECT_EQ(server.requests(kCancelPath).size(), 1u);
+        const auto open = ui::test::alerts();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].message, OrderDetailsViewController::kMaybeCancelledMessage);
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        server.clearRequests();
+        server.clearScript(kInfoPath);
+    }
+}
+
 TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
     core::Settings::setOverride(Constants::kCancelKeyPrefixKey, Value("XX#"));
     HotelOrderModel local;
