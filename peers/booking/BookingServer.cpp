@@ -43,6 +43,12 @@ constexpr std::size_t kMaxWorkerThreads = 512;
 // A kept connection is closed after this many requests (the library's own
 // default, 5, sends a busy client back to connecting every few requests).
 constexpr std::size_t kRequestsPerConnection = 100000;
+// A kept connection idle this long is closed. The library's own 5 seconds are real time: on a
+// loaded machine a client's next call found its connection closed or open as the load had it, and
+// a call the service's script drops is sent again only over a kept connection, so a walk of the
+// app printed one thing or the other. The client closes a connection it keeps idle on its own
+// clock long before this.
+constexpr time_t kIdleConnectionSeconds = 600;
 
 std::string queryOf(const std::string& target) {
     std::size_t question = target.find('?');
@@ -219,6 +225,7 @@ bool BookingServer::start(std::string* error) {
     // would wait tens of milliseconds. Accepted connections inherit the flag.
     impl->http.set_tcp_nodelay(true);
     impl->http.set_keep_alive_max_count(kRequestsPerConnection);
+    impl->http.set_keep_alive_timeout(kIdleConnectionSeconds);
     impl->http.set_socket_options([raw](socket_t socket) {
         serving::ExclusivePort::setSocketOptions(socket);
         raw->listeningSocket = socket;
