@@ -1,6 +1,7 @@
 #include "ErrandMoves.h"
 
 #include "KitDriver.h"
+#include "ReturnKeys.h"
 #include "review/CustomUploadView.h"
 #include "review/FaceGradeView.h"
 #include "review/LibraryAssetCell.h"
@@ -43,18 +44,8 @@ std::string tapAt(const ui::View& view) {
 }
 
 std::string returnKey(int returnKeyType) {
-    switch (static_cast<ui::ReturnKeyType>(returnKeyType)) {
-    case ui::ReturnKeyType::Default:
-        return "press-key return";
-    case ui::ReturnKeyType::Search:
-        return "press-key search";
-    case ui::ReturnKeyType::Done:
-        return "press-key done";
-    case ui::ReturnKeyType::Go:
-        return "press-key go";
-    default:
-        return {};
-    }
+    const char* name = returnKeyName(static_cast<ui::ReturnKeyType>(returnKeyType));
+    return name ? std::string("press-key ") + name : std::string();
 }
 
 std::string tapIntoEmptyTextView() {

@@ -2,6 +2,7 @@
 // reaches: the keyboard's return key, the push service's device token and
 // the analytics' update check.
 #include "Launcher.h"
+#include "ReturnKeys.h"
 
 #include "analytics/UsageStats.h"
 #include "foundation/encoding/BinaryText.h"
@@ -18,18 +19,9 @@ namespace lirvo::launcher {
 
 namespace {
 
-// The return keys a script names, as the keyboard labels them.
-constexpr std::pair<const char*, ui::ReturnKeyType> kReturnKeys[] = {
-    {"return", ui::ReturnKeyType::Default},
-    {"search", ui::ReturnKeyType::Search},
-    {"done", ui::ReturnKeyType::Done},
-    {"go", ui::ReturnKeyType::Go},
-};
-
 std::string keyName(ui::ReturnKeyType type) {
-    for (const auto& [name, key] : kReturnKeys)
-        if (key == type)
-            return name;
+    if (const char* name = returnKeyName(type))
+        return name;
     return "key " + std::to_string(static_cast<int>(type));
 }
 

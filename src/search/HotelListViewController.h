@@ -331,6 +331,8 @@ private:
     SearchState beginNewSearch();
     // Sends the new search; its failure returns the list to `before`.
     void sendNewSearch(SearchState before);
+    // The search just sent (m_seachHotelDic) returns the list to `before` if it fails.
+    void keepForFailure(SearchState before);
     core::Value searchDictionary() const;
     void setFooterShown(bool shown);
     void showLocationPanelTitle();

@@ -258,8 +258,7 @@ void HotelListViewController::pressMapView(ui::GestureRecognizer& recognizer) {
     m_page = 1;
     m_seachHotelDic = coordinateDictionary(m_locationCenter);
     m_homeService->searchHotelList(m_seachHotelDic);
-    m_stateBeforeSearch = std::move(before);
-    m_sentSearch = m_seachHotelDic;
+    keepForFailure(std::move(before));
 }
 
 void HotelListViewController::showSearchPoint() {
@@ -292,8 +291,7 @@ void HotelListViewController::searchHotelByLocation() {
         m_userLocation ? m_userLocation->coordinate() : location::Coordinate{};
     m_seachHotelDic = coordinateDictionary(around);
     m_homeService->searchHotelList(m_seachHotelDic);
-    m_stateBeforeSearch = std::move(before);
-    m_sentSearch = m_seachHotelDic;
+    keepForFailure(std::move(before));
 }
 
 void HotelListViewController::mapButtons_Sel(ui::Button& button) {

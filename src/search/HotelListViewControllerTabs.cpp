@@ -111,6 +111,10 @@ HotelListViewController::SearchState HotelListViewController::beginNewSearch() {
 void HotelListViewController::sendNewSearch(SearchState before) {
     if (!sendSearch())
         return;
+    keepForFailure(std::move(before));
+}
+
+void HotelListViewController::keepForFailure(SearchState before) {
     m_stateBeforeSearch = std::move(before);
     m_sentSearch = m_seachHotelDic;
 }
