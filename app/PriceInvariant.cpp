@@ -16,6 +16,7 @@
 #include "shell/ReadableAmount.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
+#include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "ServiceStandIn.h"
 
+#include "ClientAtRest.h"
 #include "ClientRequests.h"
 
 #include "core/Clock.h"
@@ -63,6 +64,14 @@ bool ServiceStandIn::startEmbedded(std::string* error) {
     options.clock = [] {
         return static_cast<std::int64_t>(std::floor(core::Clock::now().timeIntervalSince1970()));
     };
+    // Every call on a connection of its own. Over a kept connection, a call whose answer the
+    // service's script drops goes again unasked (the client takes the connection for one the
+    // service had closed while idle); whether a call found a kept connection idle, or the one
+    // before it still busy, follows the threads' timing. A walk of the app would print the second
+    // call or the failure as the machine's load had it.
+    options.keepsConnections = false;
+    // No answer overtakes what the client was about to do on its own.
+    options.beforeAnswer = [] { ClientAtRest::waitFor(); };
     m_server = std::make_unique<booking::BookingServer>(std::move(options));
     if (!m_server->start(error)) {
         m_server.reset();

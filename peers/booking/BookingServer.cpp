@@ -224,7 +224,7 @@ bool BookingServer::start(std::string* error) {
     // client's delayed acknowledgement, the body of a kept-alive request
     // would wait tens of milliseconds. Accepted connections inherit the flag.
     impl->http.set_tcp_nodelay(true);
-    impl->http.set_keep_alive_max_count(kRequestsPerConnection);
+    impl->http.set_keep_alive_max_count(m_options.keepsConnections ? kRequestsPerConnection : 1);
     impl->http.set_keep_alive_timeout(kIdleConnectionSeconds);
     impl->http.set_socket_options([raw](socket_t socket) {
         serving::ExclusivePort::setSocketOptions(socket);
@@ -347,6 +347,8 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
         return serving::AcceptedSockets::peerLeft(request.local_port, request.remote_port);
     });
     m_script.sleep(decision.delaySeconds);
+    if (m_options.beforeAnswer)
+        m_options.beforeAnswer();
     const bool loses = decision.final && decision.final->action == ScriptAction::Lose;
     const bool rewrites = decision.final && decision.final->action == ScriptAction::Rewrite;
     if (decision.final && decision.final->action != ScriptAction::Delay && !loses && !rewrites) {

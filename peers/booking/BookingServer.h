@@ -65,6 +65,13 @@ public:
         bool printRequests{false};
         // A request body longer than this is answered 413 unread.
         std::size_t maxRequestBodyBytes{16 * 1024 * 1024};
+        // False: every answer ends its connection ("Connection: close"), so a
+        // client never sends a call over a connection an earlier call opened.
+        bool keepsConnections{true};
+        // Runs on the server's thread once a call's turn has come (after any
+        // hold or delay), before its answer, scripted or not, goes out: a tool
+        // driving a client waits there until the client is at rest.
+        std::function<void()> beforeAnswer;
     };
 
     BookingServer();

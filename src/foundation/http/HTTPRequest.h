@@ -216,6 +216,8 @@ public:
 
     // ---- state ----
     bool complete() const { return m_complete.load(); }
+    // Whether the request has gone out once (its head handed to the stream). Any thread.
+    bool hasGoneOut() const { return m_goneOut.load(); }
     bool inProgress() const { return m_inProgress.load(); }
     bool downloadComplete() const { return m_downloadComplete.load(); }
     bool needsRedirect() const { return m_needsRedirect.load(); }
@@ -856,6 +858,7 @@ private:
     std::atomic<bool> m_complete{false};
     std::atomic<bool> m_inProgress{false};
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_goneOut{false};
     std::atomic<bool> m_downloadComplete{false};
     std::atomic<bool> m_needsRedirect{false};
     std::atomic<bool> m_updatedProgress{false};

@@ -199,6 +199,7 @@ void HTTPRequest::main() {
         if (!configureProxies())
             return;
         recordSent(*requestURL);
+        m_goneOut = true;
         startRequest();
     } catch (const std::exception& exception) {
         failWithError(exceptionError(exception));

@@ -10,6 +10,7 @@
 #include "foundation/image/ImageCacheDelegate.h"
 #include "ui/Application.h"
 
+#include <atomic>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -17,6 +18,9 @@
 namespace lirvo {
 
 namespace {
+
+// Lookups sent to a disk queue whose answer has not yet run on the main thread.
+std::atomic<std::size_t> g_lookupsUnanswered{0};
 
 // When the entry at `path` itself (a link, not what it points to) last changed.
 std::optional<core::Date> entryModificationDate(const std::string& path) {
@@ -143,14 +147,20 @@ void ImageCache::queryDiskCacheForKey(const std::string& key,
     }
     std::weak_ptr<ImageCache> weakSelf = weak_from_this();
     std::weak_ptr<ImageCacheDelegate> weakDelegate = delegate;
+    g_lookupsUnanswered.fetch_add(1);
     m_cacheOutQueue->addOperationWithBlock(
         [weakSelf, weakDelegate, key, path = cachePathForKey(key), userInfo = std::move(userInfo)] {
             ui::ImagePtr image = decodeFile(path);
             core::RunLoop::main().perform([weakSelf, weakDelegate, key, image, userInfo] {
                 if (auto cache = weakSelf.lock())
                     cache->answerLookup(key, image, weakDelegate, userInfo);
+                g_lookupsUnanswered.fetch_sub(1);
             });
         });
+}
+
+std::size_t ImageCache::lookupsUnanswered() {
+    return g_lookupsUnanswered.load();
 }
 
 void ImageCache::answerLookup(const std::string& key, ui::ImagePtr image,

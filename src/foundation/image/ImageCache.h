@@ -73,6 +73,11 @@ public:
     void queryDiskCacheForKey(const std::string& key, const std::shared_ptr<ImageCacheDelegate>& delegate,
                               core::Value userInfo = {});
 
+    // How many lookups of any instance have gone to the disk queue and not yet
+    // been answered on the main thread (the answer's delegate call included).
+    // Any thread.
+    static std::size_t lookupsUnanswered();
+
     // Forgets the memory image and deletes the key's file.
     void removeImageForKey(const std::string& key);
     // Drops queued disk writes and every memory image.

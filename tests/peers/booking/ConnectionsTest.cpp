@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -87,6 +89,59 @@ TEST_F(ConnectionsTest, AHeldRequestItsClientLeftNoLongerCountsAsWaiting) {
     EXPECT_EQ(support::sockets::readResponseStatus(waiting, 3), 200);
     ::close(waiting);
     EXPECT_EQ(waitFor(0), 0u);
+}
+
+// A service that keeps no connection ends each after its answer, and one
+// given a hook runs it before every answer goes out, a scripted one too: the
+// client hears nothing while the hook waits, and the call is already logged.
+TEST(ConnectionsOneAtATime, EachAnswerEndsItsConnectionAndWaitsForTheHook) {
+    std::mutex lock;
+    std::condition_variable changed;
+    int entered = 0;
+    bool open = false;
+    BookingServer::Options options;
+    options.keepsConnections = false;
+    options.beforeAnswer = [&] {
+        std::unique_lock guard(lock);
+        ++entered;
+        changed.notify_all();
+        changed.wait(guard, [&] { return open; });
+    };
+    BookingServer server(std::move(options));
+    ASSERT_TRUE(server.start());
+    const auto port = static_cast<std::uint16_t>(server.port());
+    server.failWithStatus("/v20/AppList.php", 500, 1);
+
+    struct Call {
+        const char* target;
+        int status;
+    };
+    for (const Call& call : {Call{kVersionCheck, 200}, Call{"/v20/AppList.php?os=ios", 500}}) {
+        SCOPED_TRACE(call.target);
+        {
+            std::lock_guard guard(lock);
+            entered = 0;
+            open = false;
+        }
+        const std::string sent = std::string("GET ") + call.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const int fd = support::sockets::connectToLoopback(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(support::sockets::sendAll(fd, sent.data(), sent.size()));
+        {
+            std::unique_lock guard(lock);
+            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return entered == 1; }));
+        }
+        EXPECT_EQ(support::sockets::readResponseStatus(fd, 0.2), 0) << "answered before the hook returned";
+        {
+            std::lock_guard guard(lock);
+            open = true;
+        }
+        changed.notify_all();
+        EXPECT_EQ(support::sockets::readResponseStatus(fd, 5), call.status);
+        EXPECT_TRUE(support::sockets::waitForPeerClose(fd, 3)) << "the connection outlived its answer";
+        ::close(fd);
+    }
+    server.stop();
 }
 
 // A stop ends what its clients keep open, whoever the client is: a connection

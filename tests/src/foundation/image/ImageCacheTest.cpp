@@ -127,9 +127,12 @@ TEST_F(ImageCacheTest, DiskLookupAnswersOnALaterTurnAndKeepsTheImageInMemory) {
     cache()->queryDiskCacheForKey("absent", lookup, tag("3"));
     cache()->queryDiskCacheForKey("", lookup, tag("4"));
     cache()->queryDiskCacheForKey(key, nullptr, tag("5")); // no delegate: nothing at all
-    // Only the lookup without a key is answered at once.
+    // Only the lookup without a key is answered at once; the three that went to the disk count
+    // as unanswered until their answers have run on the main thread.
     EXPECT_EQ(lookup->answers, (std::vector<std::string>{"not found  4"}));
+    EXPECT_EQ(ImageCache::lookupsUnanswered(), 3u);
     ASSERT_TRUE(support::spinMainUntil([&] { return lookup->answers.size() == 4; }, 5));
+    EXPECT_EQ(ImageCache::lookupsUnanswered(), 0u);
     EXPECT_EQ(lookup->answers, (std::vector<std::string>{"not found  4", "found http://img/b.png 40x30 1",
                                                          "not found damaged 2", "not found absent 3"}));
 

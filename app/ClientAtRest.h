@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+
+namespace lirvo::launcher {
+
+// Whether the client in this process is at rest towards the service: it does
+// nothing more until the service answers. The embedded booking stand-in asks
+// before each answer, so that an answer never overtakes what the client was
+// about to do on its own. Without that, a list's next page could come back
+// before the client had read its disk cache for a picture of the list, or
+// before a picture's download it had started went out: the page's reload then
+// withdrew the picture, and a walk of the app printed the picture's request or
+// not as the machine's load had it.
+class ClientAtRest final {
+public:
+    // At rest: no picture lookup waits for the disk cache or for the main
+    // thread to take its answer, and every request of the shared queue that
+    // can run has gone out (one waiting for a place while the queue is full
+    // waits for an answer, and does not count).
+    static bool now();
+    // Returns once the client is at rest, or after `limit` (a client blocked
+    // on something else must not hold the service up for ever). Any thread.
+    static void waitFor(std::chrono::milliseconds limit = kLimit);
+
+    static constexpr std::chrono::milliseconds kLimit{2000};
+};
+
+} // namespace lirvo::launcher
