@@ -26,7 +26,7 @@ class WalkShrinker final {
 public:
     // How many replays one shrinking may run: once they are spent, the shortest
     // script found so far is the answer, and the output says the budget ran out.
-    static constexpr int kReplayBudget = 400;
+    static constexpr int kReplayBudget = 1000;
     // A replay that timed out (a step's requests unanswered past the launcher's limit while the
     // walk broke something else, or the replay past kReplayTimeLimit) tells nothing: it is run
     // again, at most this many times, and then the shrinking stops where it is.

@@ -71,8 +71,9 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // (21 finds a footer spinner left on after a dropped further page; between them they catch every
 // fault planted as a mutant: 1214 a list wiped by a failed further page and an overlay left up,
 // 1087 the overlay too, 2 and 6 a modal login that cannot be closed; 1322 a cancel whose reply goes
-// unshown and is sent again; 1370 a room count shown below nothing; 1323 a back control on the login
-// screen that does nothing).
+// unshown and is sent again, as does 1456, whose walk keeps a login for the next launch and so shrinks
+// to fewer steps than one that types it; 1370 a room count shown below nothing; 1323 a back control
+// on the login screen that does nothing).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -85,7 +86,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
-                         testing::Values(1, 2, 4, 5, 6, 8, 21, 1043, 1087, 1114, 1214, 1322, 1323, 1370));
+                         testing::Values(1, 2, 4, 5, 6, 8, 21, 1043, 1087, 1114, 1214, 1322, 1323, 1370,
+                                         1456));
 
 TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     const ExploreRun first = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
