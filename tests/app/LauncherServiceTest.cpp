@@ -156,6 +156,24 @@ TEST(LauncherServiceTest, ATimerDueDuringASlideIsAnsweredBeforeTheNextScreenAppe
         << run.out;
 }
 
+// A search whose answer the service loses fails before the user, whatever connection it found: the
+// launch's calls leave connections that a kept-alive service would hold open, and over one of those
+// the client took the hang-up for a connection closed while idle and sent the search again unasked.
+// Two walks of one seed parted there, as the threads' timing left a connection free or busy.
+TEST(LauncherServiceTest, ASearchWhoseAnswerIsLostAfterTheLaunchsCallsFailsOnce) {
+    const LauncherRun run = runScript("scroll-to-end\n"
+                                      "tap [onStartButton:]\n"
+                                      "tap [MengZhaoAction:]\n"
+                                      "service lose /v20/search.php 1\n"
+                                      "tap [selSearchButton:]\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const auto searched = stepOf(run.out, "tap [selSearchButton:]");
+    EXPECT_TRUE(
+        contains(searched, "alert: / 网络连接失败，您可以通过拨打400-000-0000进行预订，同样有奖金哦 [确定]"))
+        << run.out;
+    EXPECT_EQ(requestsOn(searched, "/v20/search.php").size(), 1u) << run.out;
+}
+
 // A bad service line is refused before the app launches.
 TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
     struct Row {
