@@ -599,17 +599,20 @@ void OrderFormViewController::closeMaskView() {
     });
 }
 
+bool OrderFormViewController::showRoomRuleGuarantee() {
+    if (!BookingGuarantee::roomRuleHolds(BookingGuarantee::amountOf(m_romms), m_rooms))
+        return false;
+    m_garanteePrice = BookingGuarantee::times(
+        m_rooms, BookingGuarantee::amountOf(m_moneyRule == "2" ? m_totalPrice : m_fristDayPrice));
+    m_numberLabel->setText(BookingGuarantee::roomRowText(m_rooms, m_garanteePrice, m_priceCode));
+    return true;
+}
+
 void OrderFormViewController::selRoomNumber(int count) {
     m_rooms = count;
     closeMaskView();
-    const std::int64_t romms = BookingGuarantee::amountOf(m_romms);
-    if (BookingGuarantee::roomRuleHolds(romms, m_rooms)) {
-        m_garanteePrice = BookingGuarantee::times(
-            m_rooms, BookingGuarantee::amountOf(m_moneyRule == "2" ? m_totalPrice : m_fristDayPrice));
-        m_numberLabel->setText(BookingGuarantee::roomRowText(m_rooms, m_garanteePrice, m_priceCode));
-    } else {
+    if (!showRoomRuleGuarantee())
         m_numberLabel->setText(core::text::format("%d间", m_rooms));
-    }
     if (m_garantee == "1") {
         if (auto amount =
                 BookingGuarantee::amountForRule(m_moneyRule, m_rooms, m_totalPrice, m_fristDayPrice))
@@ -626,6 +629,9 @@ void OrderFormViewController::timeViewBack(int index) {
     m_indexGarantee = index;
     closeMaskView();
     readArrivalOption();
+    // The room row's guarantee is computed by the money rule of the arrival now chosen, as the
+    // arrival row's and the bar's are: left as it was, it showed another amount than theirs.
+    showRoomRuleGuarantee();
     if (m_garantee == "1") {
         if (auto amount =
                 BookingGuarantee::amountForRule(m_moneyRule, m_rooms, m_totalPrice, m_fristDayPrice))

@@ -203,6 +203,9 @@ public:
     const std::shared_ptr<ui::PanGestureRecognizer>& panRecognizer() const { return m_pan; }
 
 private:
+    // Row 0 with the plan's room rule: when it holds, the guarantee for the rooms by the money rule
+    // of the arrival chosen, kept as the guarantee's amount; false (nothing shown) when it does not.
+    bool showRoomRuleGuarantee();
     std::shared_ptr<OrderFormViewController> self();
     // The chosen plan dictionary (null when the index is outside the plans).
     core::Value plan() const;

@@ -275,6 +275,57 @@ TEST_F(OrderFormTest, RoomAndArrivalChoicesDecideTheGuaranteeAndTheBar) {
     EXPECT_EQ(rowText(*form, 1), "到店时间 18:00前");
 }
 
+// The room row's guarantee follows the arrival chosen after the room count: with the rooms the
+// plan's rule guarantees, the row kept the first nights' amount while the arrival row and the bar
+// asked for the whole stay, two amounts for one guarantee on one screen.
+TEST_F(OrderFormTest, TheRoomRowsGuaranteeFollowsTheArrivalChosenAfterIt) {
+    auto form = openForm(kTwoRoomsPlan);
+    const Value chosen = plan(kTwoRoomsPlan);
+    const std::int64_t total = chosen["totalprice"].integerValue();
+    const std::int64_t first = chosen["date"].at(0)["price"].integerValue();
+    ASSERT_NE(total, first);
+    int firstNightOption = -1;
+    int wholeStayOption = -1;
+    const Value options = chosen["Garantee_Details"];
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options.at(i)["garantee"].stringValue() != "1")
+            continue;
+        if (options.at(i)["money_rule"].stringValue() == "1")
+            firstNightOption = static_cast<int>(i);
+        if (options.at(i)["money_rule"].stringValue() == "2")
+            wholeStayOption = static_cast<int>(i);
+    }
+    ASSERT_GE(firstNightOption, 0);
+    ASSERT_GE(wholeStayOption, 0);
+    const auto chooseArrival = [&](int index) {
+        ASSERT_TRUE(ui::test::tapRow(form->tableView(), ui::IndexPath::indexPathForRow(1, 0)));
+        idle();
+        ASSERT_TRUE(
+            ui::test::tapRow(form->arrivalTimeView()->tableView(), ui::IndexPath::indexPathForRow(index, 0)));
+        ASSERT_TRUE(ui::test::tap(form->arrivalTimeView()->doneButton()));
+        idle();
+    };
+
+    chooseArrival(firstNightOption);
+    form->selRoomNumber(2);
+    idle();
+    EXPECT_EQ(rowText(*form, 0), "大床房 2间担保¥" + std::to_string(2 * first));
+
+    chooseArrival(wholeStayOption);
+    EXPECT_EQ(form->priceView().text(), std::to_string(2 * total));
+    EXPECT_EQ(rowText(*form, 0), "大床房 2间担保¥" + std::to_string(2 * total));
+
+    chooseArrival(firstNightOption);
+    EXPECT_EQ(form->priceView().text(), std::to_string(2 * first));
+    EXPECT_EQ(rowText(*form, 0), "大床房 2间担保¥" + std::to_string(2 * first));
+
+    // Below the plan's room rule the row stays a bare count whatever the arrival.
+    form->selRoomNumber(1);
+    idle();
+    chooseArrival(wholeStayOption);
+    EXPECT_EQ(rowText(*form, 0), "大床房 1间");
+}
+
 TEST_F(OrderFormTest, AnotherCurrencyAndAMoneyRuleThatComputesNothing) {
     // A plan as the service could send it: in another currency, with a late option whose money
     // rule is neither "1" nor "2".
