@@ -184,7 +184,13 @@ TEST_F(StandaloneUploadTest, NetworkFailuresShowTheirAlerts) {
         button->setImageName("x.png");
         button->setImages_(true);
         button->uploadImageStart();
-        ASSERT_TRUE(waitForUploads(2));
+        // The start is told only while the request has not failed: a failure that comes first
+        // (the hang-up can, on a loaded machine) leaves the failure alone.
+        ASSERT_TRUE(
+            support::spinMainUntil(
+                [&] { return !recorder->calls.empty() && recorder->calls.back() == "failed 0"; }, 10) &&
+            settleApp());
+        EXPECT_LE(recorder->calls.size(), 2u);
         EXPECT_EQ(recorder->calls.back(), "failed 0");
         EXPECT_FALSE(button->imageFailed());
         EXPECT_FALSE(button->failedImage().isHidden());
