@@ -11,9 +11,15 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 namespace lirvo::launcher {
 namespace {
+
+// From the first launch's guide to the home screen.
+const std::string kToTheHome = "scroll-to-end\n"
+                               "tap [onStartButton:]\n"
+                               "tap [MengZhaoAction:]\n";
 
 // The lines of the step whose header starts with "== N. <command> ==".
 std::vector<std::string> stepOf(const std::string& transcript, const std::string& command,
@@ -115,14 +121,11 @@ TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
 // that wait, every run, so the screen that waited on it shows the time-out and
 // not its loading overlay (a walk found the overlay left up after a wait 70).
 TEST(LauncherServiceTest, AWaitPastAHeldRequestsTimeOutShowsTheTimeOut) {
-    const LauncherRun run = runScript("scroll-to-end\n"
-                                      "tap [onStartButton:]\n"
-                                      "tap [MengZhaoAction:]\n"
-                                      "tap [menuItemClicked:]\n"
-                                      "tap \"消息中心\"\n"
-                                      "service hold /v20/AppListActivity.php\n"
-                                      "tap [segmentedSEL:]\n"
-                                      "wait 70\n");
+    const LauncherRun run = runScript(kToTheHome + "tap [menuItemClicked:]\n"
+                                                   "tap \"消息中心\"\n"
+                                                   "service hold /v20/AppListActivity.php\n"
+                                                   "tap [segmentedSEL:]\n"
+                                                   "wait 70\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const auto held = stepOf(run.out, "tap [segmentedSEL:]");
     EXPECT_TRUE(contains(held, "loading: 加载中")) << run.out;
@@ -161,11 +164,8 @@ TEST(LauncherServiceTest, ATimerDueDuringASlideIsAnsweredBeforeTheNextScreenAppe
 // the client took the hang-up for a connection closed while idle and sent the search again unasked.
 // Two walks of one seed parted there, as the threads' timing left a connection free or busy.
 TEST(LauncherServiceTest, ASearchWhoseAnswerIsLostAfterTheLaunchsCallsFailsOnce) {
-    const LauncherRun run = runScript("scroll-to-end\n"
-                                      "tap [onStartButton:]\n"
-                                      "tap [MengZhaoAction:]\n"
-                                      "service lose /v20/search.php 1\n"
-                                      "tap [selSearchButton:]\n");
+    const LauncherRun run = runScript(kToTheHome + "service lose /v20/search.php 1\n"
+                                                   "tap [selSearchButton:]\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const auto searched = stepOf(run.out, "tap [selSearchButton:]");
     EXPECT_TRUE(
