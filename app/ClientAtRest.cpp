@@ -28,8 +28,12 @@ bool ClientAtRest::now() {
             return false;
     }
     // With a place free, a waiting request is about to start and go out.
-    const int most = queue.maxConcurrentOperationCount();
-    return !waiting || (most >= 0 && running >= static_cast<std::size_t>(most));
+    return !waiting || !queueHasRoom(running);
+}
+
+bool ClientAtRest::queueHasRoom(std::size_t running) {
+    const int most = HTTPRequest::sharedQueue().maxConcurrentOperationCount();
+    return most < 0 || running < static_cast<std::size_t>(most);
 }
 
 void ClientAtRest::waitFor(std::chrono::milliseconds limit) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 namespace lirvo::launcher {
 
@@ -22,6 +23,9 @@ public:
     // Returns once the client is at rest, or after `limit` (a client blocked
     // on something else must not hold the service up for ever). Any thread.
     static void waitFor(std::chrono::milliseconds limit = kLimit);
+    // Whether the shared request queue gives a waiting request a place while
+    // `running` requests hold theirs.
+    static bool queueHasRoom(std::size_t running);
 
     static constexpr std::chrono::milliseconds kLimit{2000};
 };

@@ -3,6 +3,7 @@
 // (or "*", every path) for N requests or all; a held path answers nothing
 // until it is released or the run ends. Each step's request lines then say
 // what a rule did to each request ([held], [failed 500], ...).
+#include "ClientAtRest.h"
 #include "Launcher.h"
 
 #include "ServiceRuleLine.h"
@@ -163,8 +164,7 @@ bool Launcher::requestsInFlight() const {
     }
     // Every running request waits at the service: those behind them start only if the queue has
     // room (pictures held fill it, and the rest wait with them).
-    const int most = queue.maxConcurrentOperationCount();
-    return waitingForARun && (most < 0 || running < static_cast<std::size_t>(most));
+    return waitingForARun && ClientAtRest::queueHasRoom(running);
 }
 
 std::size_t Launcher::heldOutsideRequestQueue() const {
