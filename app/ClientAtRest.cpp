@@ -1,5 +1,6 @@
 #include "ClientAtRest.h"
 
+#include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/image/ImageCache.h"
@@ -10,8 +11,12 @@
 namespace lirvo::launcher {
 
 bool ClientAtRest::now() {
-    if (ImageCache::lookupsUnanswered() > 0)
-        return false;
+    return !busyWith().has_value();
+}
+
+std::optional<std::string> ClientAtRest::busyWith() {
+    if (const std::size_t lookups = ImageCache::lookupsUnanswered(); lookups > 0)
+        return std::to_string(lookups) + " picture lookup(s) unanswered";
     const core::OperationQueue& queue = HTTPRequest::sharedQueue();
     std::size_t running = 0;
     bool waiting = false;
@@ -24,11 +29,16 @@ bool ClientAtRest::now() {
         }
         ++running;
         auto request = std::dynamic_pointer_cast<HTTPRequest>(operation);
-        if (request && !request->hasGoneOut())
-            return false;
+        if (request && !request->hasGoneOut()) {
+            const std::optional<core::Url> url = request->url();
+            return request->requestMethod() + " " + (url ? url->absoluteString() : std::string()) +
+                   " has not gone out";
+        }
     }
     // With a place free, a waiting request is about to start and go out.
-    return !waiting || !queueHasRoom(running);
+    if (waiting && queueHasRoom(running))
+        return std::string("a request waits for its place in the queue");
+    return std::nullopt;
 }
 
 bool ClientAtRest::queueHasRoom(std::size_t running) {
@@ -38,8 +48,17 @@ bool ClientAtRest::queueHasRoom(std::size_t running) {
 
 void ClientAtRest::waitFor(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (!now() && std::chrono::steady_clock::now() < until)
+    while (!now()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            // Each answer held this long slows a run down by as much: whatever
+            // keeps the client from its rest should not.
+            if (std::optional<std::string> busy = busyWith())
+                core::Log::line("the booking stand-in answers without the client at rest after " +
+                                std::to_string(limit.count()) + " ms: " + *busy);
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 } // namespace lirvo::launcher

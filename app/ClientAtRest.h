@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 namespace lirvo::launcher {
 
@@ -20,8 +22,12 @@ public:
     // can run has gone out (one waiting for a place while the queue is full
     // waits for an answer, and does not count).
     static bool now();
+    // What keeps it from its rest (a picture lookup, a request that has not
+    // gone out, one about to take its place), none when at rest.
+    static std::optional<std::string> busyWith();
     // Returns once the client is at rest, or after `limit` (a client blocked
-    // on something else must not hold the service up for ever). Any thread.
+    // on something else must not hold the service up for ever; the app's log
+    // then says what kept it). Any thread.
     static void waitFor(std::chrono::milliseconds limit = kLimit);
     // Whether the shared request queue gives a waiting request a place while
     // `running` requests hold theirs.

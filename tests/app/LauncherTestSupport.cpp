@@ -19,11 +19,12 @@ KeptHome::~KeptHome() {
     std::filesystem::remove_all(PhoneWorld::folderFor(m_dir.path()), ignored);
 }
 
-LauncherRun runLauncher(const std::string& arguments) {
+LauncherRun runLauncher(const std::string& arguments, const std::string& environment) {
     support::TempDir dir;
     LauncherRun run;
-    run.out = support::runCommand(
-        std::string(LIRVO_LAUNCHER) + " " + arguments + " 2>'" + dir.file("err") + "'", &run.status);
+    run.out = support::runCommand((environment.empty() ? std::string() : environment + " ") + LIRVO_LAUNCHER +
+                                      " " + arguments + " 2>'" + dir.file("err") + "'",
+                                  &run.status);
     std::ifstream err(dir.file("err"));
     std::stringstream text;
     text << err.rdbuf();

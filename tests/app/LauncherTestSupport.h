@@ -23,8 +23,9 @@ struct LauncherRun {
 };
 
 // Runs the launcher program with the arguments (already quoted for the
-// shell); its standard error goes through a file of a temporary folder.
-LauncherRun runLauncher(const std::string& arguments);
+// shell), and the environment's variables set ("NAME='value' ..."); its
+// standard error goes through a file of a temporary folder.
+LauncherRun runLauncher(const std::string& arguments, const std::string& environment = "");
 
 // Runs the commands as the launcher's script (a file of a temporary folder),
 // after the other options. The "FILE:LINE: step N: " a failure names is taken

@@ -695,6 +695,9 @@ private:
     // Sends through this proxy (an HTTP, HTTPS or SOCKS one; nothing for a
     // direct connection or a script's address).
     void useProxy(const net::ProxyEntry& proxy);
+    // Logs the request as sent, marks it gone out and starts it: the one way
+    // on once its proxy is decided (main(), or the proxy script's end).
+    void sendOnceProxyDecided();
     // `onNewConnection`: no idle connection of the pool is taken over (a
     // retry after a dropped one, whose neighbours may be dropped as well).
     void startRequest(bool onNewConnection = false);

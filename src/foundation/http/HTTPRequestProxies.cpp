@@ -54,6 +54,18 @@ bool HTTPRequest::configureProxies() {
     return true;
 }
 
+void HTTPRequest::sendOnceProxyDecided() {
+    // Every way to the wire passes here once, whether the proxy was known at
+    // once or its script ran, failed, could not be read or was given up: the
+    // request is logged as sent and counts as gone out only now, so whoever
+    // waits for the client to be at rest waits while the script runs, and
+    // not a moment after.
+    if (std::optional<core::Url> requestURL = url())
+        recordSent(*requestURL);
+    m_goneOut = true;
+    startRequest();
+}
+
 void HTTPRequest::useProxy(const net::ProxyEntry& proxy) {
     const char* type = nullptr;
     switch (proxy.type) {
@@ -90,14 +102,14 @@ void HTTPRequest::fetchPACFile() {
         std::optional<std::string> path = core::Url::percentUnescape(script->path());
         if (!path || path->empty()) {
             core::Log::line("HTTPRequest: the proxy script could not be read; going on without it");
-            startRequest();
+            sendOnceProxyDecided();
             return;
         }
         runProxyScript(std::nullopt, *path);
         return;
     }
     if (scheme != "http" && scheme != "https") {
-        startRequest();
+        sendOnceProxyDecided();
         return;
     }
     std::shared_ptr<HTTPRequest> download = requestWithURL(*script);
@@ -110,7 +122,7 @@ void HTTPRequest::fetchPACFile() {
             if (std::optional<std::string> text = download->responseString())
                 runPACScript(*text);
         }
-        startRequest();
+        sendOnceProxyDecided();
         return;
     }
     download->setQueuePriority(core::Operation::kPriorityHigh);
@@ -154,7 +166,7 @@ void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>&
     if (isCancelled() || hasError())
         return;
     if (!text) {
-        startRequest();
+        sendOnceProxyDecided();
         return;
     }
     runProxyScript(std::move(text), std::string());
@@ -165,7 +177,7 @@ void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::s
     const std::string address = requestURL ? requestURL->absoluteString() : std::string();
     if (m_isSynchronous) {
         applyProxyScriptOutcome(ProxyScriptRunner::run(script, localPath, timeOutSeconds(), address));
-        startRequest();
+        sendOnceProxyDecided();
         return;
     }
     // The script runs elsewhere; this request waits (keeping its place in
@@ -210,7 +222,7 @@ void HTTPRequest::proxyScriptSettled(const std::shared_ptr<ProxyScriptRunner::Wa
     if (isCancelled() || hasError())
         return;
     applyProxyScriptOutcome(outcome);
-    startRequest();
+    sendOnceProxyDecided();
 }
 
 void HTTPRequest::applyProxyScriptOutcome(const ProxyScriptRunner::Outcome& outcome) {

@@ -196,11 +196,11 @@ void HTTPRequest::main() {
             }
         }
 
+        // A request waiting for its proxy script goes on from where the
+        // script's outcome arrives.
         if (!configureProxies())
             return;
-        recordSent(*requestURL);
-        m_goneOut = true;
-        startRequest();
+        sendOnceProxyDecided();
     } catch (const std::exception& exception) {
         failWithError(exceptionError(exception));
     }
