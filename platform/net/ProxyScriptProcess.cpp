@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -161,13 +163,25 @@ std::optional<double> numberOf(std::optional<std::string_view> line) {
     return value;
 }
 
+// What tells one script from another without keeping its text (every run
+// sends the text whole, and a kept copy would stay as long as the child).
+struct ScriptFingerprint {
+    std::size_t length{0};
+    std::size_t hash{0};
+
+    static ScriptFingerprint of(std::string_view script) {
+        return {script.size(), std::hash<std::string_view>{}(script)};
+    }
+    bool operator==(const ScriptFingerprint&) const = default;
+};
+
 // One helper process and its end of the channel; `program` and `script` say
 // which runs it may serve again.
 struct ScriptChild {
     pid_t pid{0};
     int fd{-1};
     std::string program;
-    std::string script;
+    ScriptFingerprint script;
 };
 
 // Ends a child at once (an idle one has nothing to lose, a runaway nothing to
@@ -229,7 +243,7 @@ std::optional<ScriptChild> takeScriptChild(const std::string& program, std::stri
     if (!child)
         return std::nullopt;
     int status = 0;
-    if (child->program != program || child->script != script ||
+    if (child->program != program || child->script != ScriptFingerprint::of(script) ||
         ::waitpid(child->pid, &status, WNOHANG) != 0) {
         endScriptChild(*child);
         return std::nullopt;
@@ -290,7 +304,7 @@ std::optional<ScriptChild> spawnScriptChild(const std::string& program, std::str
         return std::nullopt;
     }
     ::fcntl(channel[0], F_SETFL, ::fcntl(channel[0], F_GETFL) | O_NONBLOCK);
-    return ScriptChild{pid, channel[0], program, std::string(script)};
+    return ScriptChild{pid, channel[0], program, ScriptFingerprint::of(script)};
 }
 
 enum class ScriptExchange { Answered, TimedOut, Ended, Malformed };

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::string> script = ProxyScriptRunner::readLocalScript(path, 5.0, abandoned, &why);
     if (script) {
         check(core::text::isValidUtf8(*script));
-        check(script->size() <= 2 * ProxyScriptRunner::kMaxLocalScriptBytes);
+        check(script->size() <= 2 * ProxyScriptRunner::kMaxScriptBytes);
         if (data[0] % 3 == 0 &&
             core::text::isValidUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)))
             check(*script == std::string(reinterpret_cast<const char*>(data + 1), size - 1));

@@ -770,6 +770,9 @@ private:
     void applyProxyScriptOutcome(const ProxyScriptRunner::Outcome& outcome);
     void applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies);
     void finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download);
+    // The downloaded script's text; none (and a log line) when the download
+    // failed, the script past its size among the failures.
+    static std::optional<std::string> downloadedScriptText(const HTTPRequest& download);
     // Drops what challenges of another server left, when a redirect leaves it.
     void forgetAuthenticationForNewOrigin();
     static std::recursive_mutex& authenticationLock();

@@ -116,12 +116,15 @@ void HTTPRequest::fetchPACFile() {
     download->m_isPACFileRequest = true;
     download->setTimeOutSeconds(timeOutSeconds());
     download->setDownloadCache({});
+    // A larger script is one that cannot be read, as a local one is: its
+    // download stops there (code 12) and the request goes direct.
+    download->setMaxResponseBytesInMemory(ProxyScriptRunner::kMaxScriptBytes);
     if (m_isSynchronous) {
         download->startSynchronous();
-        if (!download->error()) {
-            if (std::optional<std::string> text = download->responseString())
-                runPACScript(*text);
-        }
+        std::optional<std::string> text = downloadedScriptText(*download);
+        download.reset(); // its body goes: the text is the copy that runs
+        if (text)
+            runPACScript(*text);
         sendOnceProxyDecided();
         return;
     }
@@ -159,9 +162,7 @@ void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>&
     std::unique_lock lock(m_requestLock);
     if (m_PACFileRequest != download)
         return;
-    std::optional<std::string> text;
-    if (!download->error())
-        text = download->responseString();
+    std::optional<std::string> text = downloadedScriptText(*download);
     m_PACFileRequest.reset();
     if (isCancelled() || hasError())
         return;
@@ -170,6 +171,15 @@ void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>&
         return;
     }
     runProxyScript(std::move(text), std::string());
+}
+
+std::optional<std::string> HTTPRequest::downloadedScriptText(const HTTPRequest& download) {
+    if (std::optional<core::Error> error = download.error()) {
+        core::Log::line("HTTPRequest: the proxy script could not be downloaded (" + error->message +
+                        "); going direct");
+        return std::nullopt;
+    }
+    return download.responseString();
 }
 
 void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::string& localPath) {

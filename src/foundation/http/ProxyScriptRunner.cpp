@@ -63,7 +63,7 @@ std::optional<std::string> ProxyScriptRunner::readLocalScript(const std::string&
     // Room for the largest script and one read past it, made once: growing
     // by doubling would hold up to three times the limit for a moment.
     std::string bytes;
-    bytes.reserve(kMaxLocalScriptBytes + kReadBytes);
+    bytes.reserve(kMaxScriptBytes + kReadBytes);
     char buffer[kReadBytes];
     for (;;) {
         if (abandoned.load())
@@ -71,8 +71,8 @@ std::optional<std::string> ProxyScriptRunner::readLocalScript(const std::string&
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             bytes.append(buffer, static_cast<std::size_t>(n));
-            if (bytes.size() > kMaxLocalScriptBytes)
-                return fail("it is larger than " + std::to_string(kMaxLocalScriptBytes) + " bytes");
+            if (bytes.size() > kMaxScriptBytes)
+                return fail("it is larger than " + std::to_string(kMaxScriptBytes) + " bytes");
             continue;
         }
         if (n == 0)
@@ -119,9 +119,11 @@ void ProxyScriptRunner::runElsewhere(std::optional<std::string> script, std::str
                                      double readSeconds, std::string url, std::shared_ptr<Wait> wait,
                                      std::function<void(Outcome)> done) {
     scriptQueue().async([script = std::move(script), localPath = std::move(localPath), readSeconds,
-                         url = std::move(url), wait = std::move(wait), done = std::move(done)] {
+                         url = std::move(url), wait = std::move(wait), done = std::move(done)]() mutable {
+        // The one copy of the script this request holds here, gone once it has run.
         Outcome outcome;
-        std::optional<std::string> text = script;
+        std::optional<std::string> text = std::move(script);
+        script.reset();
         if (!localPath.empty()) {
             text = readLocalScript(localPath, readSeconds, wait->settled, &outcome.why);
             if (!text)
@@ -131,6 +133,7 @@ void ProxyScriptRunner::runElsewhere(std::optional<std::string> script, std::str
             return; // the request went on without it
         if (text)
             outcome = run(text, std::string(), 0, url);
+        text.reset();
         done(std::move(outcome));
     });
 }

@@ -26,8 +26,10 @@ namespace lirvo {
 // Any thread.
 class ProxyScriptRunner final {
 public:
-    // A local script larger than this is refused (bytes).
-    static constexpr std::size_t kMaxLocalScriptBytes = 1024 * 1024;
+    // A script larger than this, read from a file or downloaded, is one that
+    // cannot be read: the request goes direct (bytes). Every request reads
+    // or downloads its own copy, and a screen's requests come together.
+    static constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
 
     // One request's wait for its script: settled once, by the answer or by
     // the read time-out, whichever comes first (the other is then ignored).
@@ -45,13 +47,14 @@ public:
 
     // Reads the script at `path` without blocking on it: opened without
     // waiting for a writer, read as bytes come, for at most `seconds` of real
-    // time and until `abandoned`; none (and *why) past kMaxLocalScriptBytes,
+    // time and until `abandoned`; none (and *why) past kMaxScriptBytes,
     // on a read error, or when time ran out. UTF-8, else ISO Latin-1.
     static std::optional<std::string> readLocalScript(const std::string& path, double seconds,
                                                       const std::atomic<bool>& abandoned, std::string* why);
 
     // Runs the script (read first from `localPath` when it is not empty) for
-    // `url` on the runner's thread, then hands the outcome to `done` there.
+    // `url` on the runner's thread, then hands the outcome to `done` there;
+    // nothing of the script is kept once it has run.
     static void runElsewhere(std::optional<std::string> script, std::string localPath, double readSeconds,
                              std::string url, std::shared_ptr<Wait> wait, std::function<void(Outcome)> done);
 

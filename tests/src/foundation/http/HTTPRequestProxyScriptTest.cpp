@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace lirvo::testing {
@@ -416,10 +417,91 @@ TEST_F(HTTPRequestProxyScriptTest, ALocalScriptIsReadAsAStreamWithinItsTimeOutAn
 
     // A script of exactly the limit is still read (and this one answers).
     std::string big = "function FindProxyForURL(url, host) { return 'DIRECT'; }\n";
-    big += std::string(ProxyScriptRunner::kMaxLocalScriptBytes - big.size(), ' ');
+    big += std::string(ProxyScriptRunner::kMaxScriptBytes - big.size(), ' ');
     auto atLimit = runWithScript(server.url("/a"), writeScript(big));
     EXPECT_EQ(text(atLimit->responseData()), "direct");
     EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// Every request downloads its own copy of the script, and a screen's
+// requests come together: a script past the size of a local one is one that
+// cannot be read, each download stops there and its request goes direct
+// (four requests and a script of 16 MiB held a hundred mebibytes and more:
+// each copy in the response, its text, the runner and the wire). A script
+// within the size runs, and no copy of it stays once it has: not with the
+// child kept for its next run either.
+TEST_F(HTTPRequestProxyScriptTest, ADownloadedScriptIsHeldToTheSizeOfALocalOneAndNotKeptOnceRun) {
+    constexpr int kRequests = 4; // as a screen's calls come
+    support::TestHttpServer proxy;
+    proxy.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("from the proxy"); });
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    // Scripts that send every request to the proxy, padded to their size (made once, before counting).
+    auto padded = [&](std::size_t size) {
+        std::string script = "function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:" +
+                             std::to_string(proxy.port()) + "'; }\n";
+        script += std::string(size - script.size(), ' ');
+        return std::make_shared<const std::string>(std::move(script));
+    };
+    const auto large = padded(16u << 20);
+    const auto atLimit = padded(ProxyScriptRunner::kMaxScriptBytes);
+    for (auto [path, body, announced] : {std::tuple{"/announced.pac", large, true},
+                                         std::tuple{"/endless.pac", large, false},
+                                         std::tuple{"/at-limit.pac", atLimit, true}}) {
+        server.route(path, [body = body, announced = announced](const TestHttpRequest&) {
+            TestHttpReply reply = TestHttpReply::prepared(body, "application/x-ns-proxy-autoconfig");
+            reply.omitContentLength = !announced;
+            return reply;
+        });
+    }
+    // The requests of one screen behind the script at `path`: what each answered.
+    auto screen = [&](const std::string& path) {
+        std::vector<std::string> answers;
+        std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+        std::vector<std::shared_ptr<HTTPRequest>> requests;
+        for (int i = 0; i < kRequests; ++i) {
+            delegates.push_back(std::make_shared<RecordingDelegate>());
+            requests.push_back(HTTPRequest::requestWithURL("http://localhost:" + std::to_string(server.port()) + "/a"));
+            requests.back()->setPACurl(core::Url::parse(server.url(path)));
+            requests.back()->setDelegate(delegates.back());
+            requests.back()->startAsynchronous();
+        }
+        for (int i = 0; i < kRequests; ++i) {
+            EXPECT_TRUE(waitForOutcome(*delegates[i]));
+            answers.push_back(text(requests[i]->responseData()));
+        }
+        return answers;
+    };
+    const std::vector<std::string> direct(kRequests, "direct");
+    const std::vector<std::string> proxied(kRequests, "from the proxy");
+
+    core::Log::Capture log;
+    for (const char* path : {"/announced.pac", "/endless.pac"}) {
+        SCOPED_TRACE(path);
+        support::HeapPeak::reset();
+        EXPECT_EQ(screen(path), direct);
+        const std::int64_t growth = support::HeapPeak::growth();
+        if (support::HeapPeak::available()) {
+            EXPECT_LT(growth, kRequests * (static_cast<std::int64_t>(ProxyScriptRunner::kMaxScriptBytes) + (512 << 10)));
+        }
+        std::printf("[ figures ] %d requests behind a 16 MiB script (%s): heap growth %.2f MiB\n", kRequests,
+                    path, static_cast<double>(growth) / (1 << 20));
+    }
+    EXPECT_TRUE(log.contains("the proxy script could not be downloaded"));
+
+    // Within the size it runs; once the requests have ended nothing of it is
+    // held, though its child waits for a next run (two seconds).
+    const std::int64_t before = support::HeapPeak::current();
+    EXPECT_EQ(screen("/at-limit.pac"), proxied);
+    std::int64_t held = support::HeapPeak::current() - before;
+    const auto ended = std::chrono::steady_clock::now();
+    while (held >= static_cast<std::int64_t>(ProxyScriptRunner::kMaxScriptBytes) / 2 && secondsSince(ended) < 1)
+        held = support::HeapPeak::current() - before; // the runner lets go of its copy just after the answer
+    EXPECT_EQ(support::ProcessWatch::children().size(), 1u) << "the child kept for the script's next run";
+    if (support::HeapPeak::available()) {
+        EXPECT_LT(held, static_cast<std::int64_t>(ProxyScriptRunner::kMaxScriptBytes) / 2);
+    }
+    std::printf("[ figures ] after %d requests behind a 1 MiB script: %.1f KiB still held\n", kRequests,
+                static_cast<double>(held) / 1024);
 }
 
 } // namespace
