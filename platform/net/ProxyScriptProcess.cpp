@@ -185,9 +185,10 @@ struct ScriptChild {
 };
 
 // Ends a child at once (an idle one has nothing to lose, a runaway nothing to
-// give) and reaps it.
+// give), with whatever it started in its process group, and reaps it.
 void endScriptChild(ScriptChild& child) {
     ::close(child.fd);
+    ::kill(-child.pid, SIGKILL);
     ::kill(child.pid, SIGKILL);
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
@@ -290,7 +291,11 @@ std::optional<ScriptChild> spawnScriptChild(const std::string& program, std::str
     sigset_t all;
     sigfillset(&all);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: what it starts is ended with it, and the
+    // terminal's signals to the app's group go to the app alone (the child
+    // ends when the app does, see serve()).
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     std::string path = program;
     char* arguments[] = {path.data(), nullptr};
     pid_t pid = 0;
@@ -523,12 +528,38 @@ double cpuSecondsUsed() {
            static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
 }
 
+// Ends this helper and what it started: its whole process group when it
+// leads one of its own (as the client starts it), else itself alone (a
+// helper started by hand shares the group of whoever started it).
+[[noreturn]] void endHelperAndItsGroup(int status) {
+    if (::getpgrp() == ::getpid())
+        ::kill(0, SIGKILL);
+    ::_exit(status);
+}
+
+// Watches the client's end of the channel while runs go on: once the client
+// is gone (ended, killed), the helper ends at once with its group, whatever
+// a script is doing, instead of running on until its CPU limit.
+void watchForTheClientsEnd(int channel) {
+    std::thread([channel] {
+        for (;;) {
+            pollfd wanted{channel, POLLRDHUP, 0};
+            const int ready = ::poll(&wanted, 1, -1);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0 || (wanted.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+                endHelperAndItsGroup(0);
+        }
+    }).detach();
+}
+
 } // namespace
 
 int ProxyScriptProcess::serve(int in, int out) {
     // Runs come one after another until the client closes its end (it has
     // let this child idle long enough, or ended); a child it gave up on is
     // killed instead.
+    watchForTheClientsEnd(in);
     std::string buffer;
     char bytes[65536];
     for (;;) {
@@ -539,7 +570,7 @@ int ProxyScriptProcess::serve(int in, int out) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n == 0 && buffer.empty())
-                return 0;
+                endHelperAndItsGroup(0);
             if (n <= 0)
                 return 2;
             buffer.append(bytes, static_cast<std::size_t>(n));

@@ -9,10 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using net::ProxyAutoConfiguration;
 using net::ProxyEntry;
@@ -23,6 +28,59 @@ namespace {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The process id a helper wrote to a file, once it has (0 after `seconds`).
+pid_t pidWrittenTo(const std::string& path, double seconds) {
+    const auto started = std::chrono::steady_clock::now();
+    while (secondsSince(started) < seconds) {
+        std::ifstream file(path);
+        long pid = 0;
+        if (file >> pid && pid > 0)
+            return static_cast<pid_t>(pid);
+        ::poll(nullptr, 0, 10);
+    }
+    return 0;
+}
+
+// A process's state as /proc says ('R', 'S', 'Z'...), '\0' once it is gone.
+char stateOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return '\0';
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '\0' : line[close + 2];
+}
+
+// The CPU time a process has used so far (0 once it is gone).
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    // After the name: state (3), then fields 4 to 13, then user (14) and system (15) time.
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index >= 14)
+            ticks += std::strtod(field.c_str(), nullptr);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether the process has ended (gone, or ended and waiting to be reaped by
+// whoever took it over) within `seconds`.
+bool endsWithin(pid_t pid, double seconds) {
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        const char state = stateOf(pid);
+        if (state == '\0' || state == 'Z' || state == 'X')
+            return true;
+        if (secondsSince(started) >= seconds)
+            return false;
+        ::poll(nullptr, 0, 10);
+    }
 }
 
 class ProxyScriptProcessTest : public ::testing::Test {
@@ -204,6 +262,59 @@ TEST_F(ProxyScriptProcessTest, AHelperMissingBrokenOrSilentGivesNoAnswerAndIsNot
     auto answer = ProxyScriptProcess::proxiesForUrl(script, "http://www.example.test/", &error, ample());
     ASSERT_TRUE(answer) << error.message;
     EXPECT_EQ(answer->front().host, "p.test");
+}
+
+// A helper that starts a program of its own leaves nothing behind: at the
+// budget its whole process group is killed (the program it started lived on
+// for half a minute).
+TEST_F(ProxyScriptProcessTest, AtItsBudgetAHelperIsEndedWithWhatItStarted) {
+    useHelper(shellHelper("sleep 30 & echo $! > '" + dir.file("started") + "'\nexec sleep 30"));
+    core::Error error;
+    EXPECT_FALSE(
+        ProxyScriptProcess::proxiesForUrl("function FindProxyForURL() { return 'DIRECT'; }", "http://a.test/", &error));
+    EXPECT_EQ(error.code, ProxyAutoConfiguration::kErrorBudget) << error.message;
+    EXPECT_TRUE(support::ProcessWatch::children().empty());
+    const pid_t started = pidWrittenTo(dir.file("started"), 5);
+    ASSERT_NE(started, 0);
+    EXPECT_TRUE(endsWithin(started, 5)) << "the helper's own program is left, state " << stateOf(started);
+}
+
+// The app ends (killed here) while its script searches without end: the
+// helper sees its channel close and ends at once with its process group,
+// instead of searching on until its CPU limit (the budget's 30 s here) with
+// the program it started beside it.
+TEST_F(ProxyScriptProcessTest, AHelperEndsWithItsGroupWhenTheAppEnds) {
+    const std::string helper = ProxyScriptProcess::helperPath();
+    ASSERT_FALSE(helper.empty());
+    // The helper this build made, started through a script that first starts a program of its own.
+    const std::string wrapper = shellHelper("sleep 30 & echo $! > '" + dir.file("started") + "'\necho $$ > '" +
+                                            dir.file("helper") + "'\nexec '" + helper + "'");
+    const std::string search = "function FindProxyForURL(u, h) { var a = 'a'.repeat(1 << 21), "
+                               "q = 'a'.repeat(1 << 20) + 'b'; a.indexOf(q); return 'DIRECT'; }";
+    ProxyScriptProcess::endIdleChild();
+    const pid_t app = ::fork();
+    ASSERT_GE(app, 0);
+    if (app == 0) {
+        ::setenv(ProxyScriptProcess::kHelperVariable, wrapper.c_str(), 1);
+        ProxyAutoConfiguration::Budget budget;
+        budget.seconds = 30;
+        ProxyScriptProcess::proxiesForUrl(search, "http://a.test/", nullptr, budget);
+        ::_exit(0);
+    }
+    const pid_t running = pidWrittenTo(dir.file("helper"), 10);
+    const pid_t started = pidWrittenTo(dir.file("started"), 10);
+    // Killed once the helper is at the script (it has used some CPU time on it).
+    const auto since = std::chrono::steady_clock::now();
+    while (running != 0 && cpuSecondsOf(running) < 0.1 && secondsSince(since) < 10)
+        ::poll(nullptr, 0, 5);
+    EXPECT_GE(cpuSecondsOf(running), 0.1) << "the helper never got to the script";
+    ::kill(app, SIGKILL);
+    int status = 0;
+    ::waitpid(app, &status, 0);
+    ASSERT_NE(running, 0);
+    ASSERT_NE(started, 0);
+    EXPECT_TRUE(endsWithin(running, 5)) << "the helper is left, state " << stateOf(running);
+    EXPECT_TRUE(endsWithin(started, 5)) << "the helper's own program is left, state " << stateOf(started);
 }
 
 } // namespace
