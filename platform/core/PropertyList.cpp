@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <plist/plist.h>
 
 namespace core {
@@ -23,6 +24,9 @@ constexpr double kSecondsFrom1970To2001 = 978307200.0;
 constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr const char* kUidKey = "CF$UID";
 constexpr std::size_t kBinaryMagicBytes = 8;
+constexpr std::string_view kNonCharacterFFFE = "\xEF\xBF\xBE"; // U+FFFE in UTF-8
+constexpr std::string_view kNonCharacterFFFF = "\xEF\xBF\xBF"; // U+FFFF
+constexpr std::string_view kCarriageReturnReference = "&#13;";
 
 struct NodeDeleter {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
@@ -70,6 +74,11 @@ private:
                                     path + ": " + what +
                                         " holds a control character that an XML property list cannot carry");
             }
+            // U+FFFE and U+FFFF are no characters of XML: a reader refuses the whole file.
+            if (text.find(kNonCharacterFFFE) != std::string::npos ||
+                text.find(kNonCharacterFFFF) != std::string::npos)
+                return setError(error, PropertyList::kWriteInvalidError,
+                                path + ": " + what + " holds U+FFFE or U+FFFF, which an XML property list cannot carry");
         }
         return true;
     }
@@ -311,7 +320,21 @@ std::optional<Bytes> PropertyList::serialize(const Value& value, Format format, 
         setError(error, kWriteInvalidError, "the property list could not be written");
         return std::nullopt;
     }
-    Bytes bytes(buffer, buffer + length);
+    Bytes bytes;
+    if (format == Format::Xml) {
+        // The library writes a carriage return as it is, which XML readers
+        // turn into a line feed; the markup itself has none, so every one
+        // found is text and goes as a character reference.
+        bytes.reserve(length);
+        for (std::uint32_t i = 0; i < length; ++i) {
+            if (buffer[i] == '\r')
+                bytes.insert(bytes.end(), kCarriageReturnReference.begin(), kCarriageReturnReference.end());
+            else
+                bytes.push_back(static_cast<std::uint8_t>(buffer[i]));
+        }
+    } else {
+        bytes.assign(buffer, buffer + length);
+    }
     if (format == Format::Xml)
         plist_to_xml_free(buffer);
     else

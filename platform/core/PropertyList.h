@@ -38,7 +38,10 @@ public:
     // text that is not UTF-8 or holds a NUL character, on a date the format
     // cannot carry (before 1933 or after 2069), on nesting deeper than 512
     // containers (a container that holds itself is such), and in XML on
-    // control characters that XML cannot carry.
+    // what XML 1.0 cannot carry: control characters other than tab, line
+    // feed and carriage return, and the noncharacters U+FFFE and U+FFFF. A
+    // carriage return in XML is written as "&#13;", which any XML reader
+    // gives back as it was (a raw one reads as a line feed).
     static std::optional<Bytes> serialize(const Value& value, Format format, Error* error = nullptr);
     // True when serialize would succeed.
     static bool isValid(const Value& value, Format format, Error* error = nullptr);

@@ -186,6 +186,8 @@ TEST(PropertyList, ValuesWithoutAFormFailWithTheirPlace) {
         {"NUL in text", Value::array({std::string("a\0b", 3)}), true, true, "root[0]"},
         {"NUL in key", Value::dictionary({{std::string("k\0", 2), 1}}), true, true, "root"},
         {"control character", Value::array({"bell\x07"}), true, false, "root[0]"},
+        {"U+FFFE", Value::array({"\xEF\xBF\xBE"}), true, false, "root[0]"},
+        {"U+FFFF in a key", Value::dictionary({{"k\xEF\xBF\xBF", 1}}), true, false, "root"},
         {"date after 2069", Value::array({Value(Date(4000000000.0))}), true, true, "root[0]"},
         {"date before 1932", Value::array({Value(Date(-1300000000.0))}), true, true, "root[0]"},
         {"holds itself", selfHolding, true, true, "root[0][0]"},
@@ -205,6 +207,22 @@ TEST(PropertyList, ValuesWithoutAFormFailWithTheirPlace) {
         }
     }
     selfHolding.clear(); // break the cycle so the array can be freed
+}
+
+// XML readers take a raw carriage return for a line feed (python's among
+// them): in XML one travels as a character reference, and both readers give
+// it back, in texts and in keys.
+TEST(PropertyList, ACarriageReturnReadsBackInAnyXmlReader) {
+    support::TempDir dir;
+    const Value value = Value::dictionary({{"key\rwith CR", Value::array({"line\rend\r\n", "\r"})}});
+    const std::string path = dir.file("returns.plist");
+    ASSERT_TRUE(PropertyList::writeFile(path, value, Format::Xml));
+    EXPECT_TRUE(datatest::identical(PropertyList::readFile(path), value));
+    int status = -1;
+    const std::string output = datatest::runPython(
+        dir, "import plistlib, sys\nprint(ascii(plistlib.load(open(sys.argv[1], 'rb'))))\n", path, &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "{'key\\rwith CR': ['line\\rend\\r\\n', '\\r']}\n");
 }
 
 TEST(PropertyList, FailedWriteKeepsTheExistingFile) {

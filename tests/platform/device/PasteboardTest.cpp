@@ -318,6 +318,19 @@ TEST_F(PasteboardTest, AKeptBoardItCannotWriteBackIsLeftOut) {
              info.set("name", core::Value("kept\x13"));
              ASSERT_TRUE(core::FileSystem::moveItem(folder, folder + "%13"));
          }},
+        // No character of XML either: a reader refuses the whole file.
+        {"U+FFFE in an owner", "kept",
+         [](core::Value& info, const std::string&) { info.set("owner", core::Value("app\xEF\xBF\xBE")); }},
+        {"U+FFFF in a type", "kept",
+         [&](core::Value& info, const std::string& folder) {
+             core::Value types = core::Value::array();
+             types.append(core::Value("text\xEF\xBF\xBF"));
+             core::Value items = core::Value::array();
+             items.append(types);
+             info.set("items", items);
+             const std::string item = folder + "/" + std::to_string(info["generation"].asInteger()) + "/0/";
+             ASSERT_TRUE(core::FileSystem::moveItem(item + textType, item + "text%EF%BF%BF"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,6 +369,47 @@ TEST_F(PasteboardTest, AKeptBoardItCannotWriteBackIsLeftOut) {
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(kept->string(), "after");
     }
+}
+
+// The folder is for any reader: python's reads each kept record as the app
+// wrote it, a carriage return in an owner, a name or a type included (it read
+// back as a line feed), and a board the XML cannot carry (U+FFFF in a type)
+// is not kept rather than written as a record python refuses whole.
+TEST_F(PasteboardTest, AnyXmlReaderReadsTheKeptRecordsAsWritten) {
+    support::TempDir world;
+    ASSERT_TRUE(PasteboardServer::useFolder(world.path()));
+    core::Log::Capture log;
+    {
+        ActingApplication::Scope acting("com.example.notes\r");
+        auto board = Pasteboard::pasteboardWithName("notes\rboard", true);
+        board->setPersistent(true);
+        board->setItems({PasteboardItem{{"text\r\ntype", bytes("with returns")}}});
+        auto odd = Pasteboard::pasteboardWithName("odd", true);
+        odd->setItems({PasteboardItem{{"text\xEF\xBF\xBF", bytes("not kept")}}});
+        odd->setPersistent(true);
+    }
+    EXPECT_TRUE(log.contains("the pasteboard odd cannot be kept"));
+
+    support::TempDir dir;
+    std::ofstream(dir.file("read.py")) << R"(import os, plistlib, sys
+root = os.path.join(sys.argv[1], 'Pasteboards')
+for entry in sorted(os.listdir(root)):
+    path = os.path.join(root, entry, 'Board.plist')
+    if os.path.exists(path):
+        info = plistlib.load(open(path, 'rb'))
+        print(ascii(info['name']), ascii(info['owner']), ascii(info['items']))
+)";
+    int status = -1;
+    const std::string out =
+        support::runCommand("python3 '" + dir.file("read.py") + "' '" + world.path() + "'", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "'notes\\rboard' 'com.example.notes\\r' [['text\\r\\ntype']]\n");
+
+    ASSERT_TRUE(PasteboardServer::useFolder(world.path()));
+    auto kept = Pasteboard::pasteboardWithName("notes\rboard", false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->dataForPasteboardType("text\r\ntype"), bytes("with returns"));
+    EXPECT_EQ(Pasteboard::pasteboardWithName("odd", false), nullptr);
 }
 
 // Two threads use one board: every read sees one whole write (run under the
