@@ -3,7 +3,9 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "imaging/Bitmap.h"
+#include "imaging/PictureDataCheck.h"
 #include "imaging/JpegEncoder.h"
+#include "support/CostlyPictures.h"
 #include "support/HeapPeak.h"
 #include "support/TempDir.h"
 #include "ui/GraphicsContext.h"
@@ -524,6 +526,63 @@ TEST_F(ImageTest, ADecoderHeldBelowWhatAPictureNeedsStopsAtItsCeiling) {
         EXPECT_FALSE(held.decoded);
         EXPECT_TRUE(held.overBudget);
         EXPECT_LE(held.peakBytes, 2u << 20);
+    }
+}
+
+// Pictures within the byte and pixel limits whose decoding would cost far
+// more than their pixels are refused before the decoder sees them (by
+// imaging::PictureDataCheck): the picture downloader decodes on the main
+// thread, where a progressive JPEG of 100,000 scans held it for half a
+// minute and a one-pixel GIF of 8 MiB for a minute and more. What decoding
+// costs is counted from the picture's structure (scans, blocks,
+// coefficients, tables, the strings a GIF's codes spell), never by a clock:
+// the same bytes are refused on any machine. The ordinary forms decode (and
+// those at the pixel budget's size, EveryOrdinaryFormWithinThePixelBudgetDecodes);
+// so does a progressive JPEG with a few scans more than any encoder writes.
+// What each costs in time is measured by bench_picture.
+TEST_F(ImageTest, PicturesCostlierThanTheirPixelsAreRefusedBeforeDecoding) {
+    using support::CostlyPictures;
+    using Scan = CostlyPictures::ExtraScan;
+    struct Case {
+        const char* form;
+        core::Bytes bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"progressive JPEG, 100,000 more AC scans (1.8 MB)", CostlyPictures::greyJpeg(2048, 2048, Scan::AcBand, 100000),
+         false},
+        {"progressive JPEG, 1,000 more AC scans", CostlyPictures::greyJpeg(2048, 2048, Scan::AcBand, 1000), false},
+        {"progressive JPEG, 100 more AC refinements", CostlyPictures::greyJpeg(2048, 2048, Scan::AcRefinement, 100),
+         false},
+        {"progressive JPEG, 500 more DC refinements", CostlyPictures::greyJpeg(2048, 2048, Scan::DcRefinement, 500),
+         false},
+        {"baseline JPEG, scanned 100 times more", CostlyPictures::greyJpeg(2048, 2048, Scan::Baseline, 100), false},
+        {"JPEG of 8 x 8, 400,000 more scans", CostlyPictures::greyJpeg(8, 8, Scan::AcBand, 400000), false},
+        {"JPEG of 8 x 8, 350,000 more Huffman tables", CostlyPictures::jpegWithTables(350000), false},
+        {"GIF of one pixel spelling long strings", CostlyPictures::gifSpellingLongStrings(10), false},
+        {"progressive JPEG, 6 more AC scans", CostlyPictures::greyJpeg(2048, 2048, Scan::AcBand, 6), true},
+        {"progressive JPEG, 6 more AC refinements", CostlyPictures::greyJpeg(2048, 2048, Scan::AcRefinement, 6), true},
+        {"baseline JPEG, scanned 6 times more", CostlyPictures::greyJpeg(2048, 2048, Scan::Baseline, 6), true},
+        {"JPEG of 8 x 8, 1,000 more Huffman tables", CostlyPictures::jpegWithTables(1000), true},
+        {"progressive JPEG 4:2:0, the encoders' ten scans", CostlyPictures::progressiveColourJpeg(2048, 2048, true),
+         true},
+        {"progressive JPEG 4:4:4, the encoders' ten scans", CostlyPictures::progressiveColourJpeg(2048, 2048, false),
+         true},
+        {"GIF spelling its pixels in long strings", CostlyPictures::flatGif(2048, 2048), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(imaging::PictureDataCheck::mayBeDecoded(c.bytes), c.decodes);
+        const double started = threadSeconds();
+        ImagePtr image = Image::imageWithData(c.bytes, 1, Image::kMaxDownloadedPixels);
+        const double spent = threadSeconds() - started;
+        EXPECT_EQ(image != nullptr, c.decodes);
+        if (image) {
+            const std::pair<int, int> claimed = Image::pixelSizeOfData(c.bytes).value_or(std::pair{0, 0});
+            EXPECT_EQ(image->size(), (Size{static_cast<double>(claimed.first), static_cast<double>(claimed.second)}));
+        }
+        std::printf("[ figures ] %-52s %8zu bytes: %s in %.3f s\n", c.form, c.bytes.size(),
+                    image ? "decoded" : "refused", spent);
     }
 }
 
