@@ -2,11 +2,11 @@
 
 #include "Launcher.h"
 #include "LauncherText.h"
-#include "PhoneWorld.h"
 #include "ServiceRuleLine.h"
 #include "foundation/encoding/BinaryText.h"
 #include "foundation/json/Json.h"
 #include "shell/AppTabBar.h"
+#include "world/PhoneWorld.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,5 @@
 #include "Explorer.h"
 
-#include "CameraPicture.h"
 #include "Command.h"
 #include "ErrandMoves.h"
 #include "FieldKind.h"
@@ -34,6 +33,7 @@
 #include "uitest/Reach.h"
 #include "uitest/TextInput.h"
 #include "uitest/ViewTree.h"
+#include "world/CameraPicture.h"
 
 #include <algorithm>
 #include <cstdio>

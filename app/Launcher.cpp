@@ -1,14 +1,11 @@
 #include "Launcher.h"
 
-#include "CameraPicture.h"
 #include "HotelSteps.h"
-#include "InterruptCleanup.h"
 #include "Journeys.h"
 #include "KitDriver.h"
 #include "LauncherHelp.h"
 #include "LauncherText.h"
 #include "MapPage.h"
-#include "PhotoLibrary.h"
 #include "PromptReader.h"
 #include "ReviewSteps.h"
 #include "analytics/UsageStats.h"
@@ -69,6 +66,9 @@
 #include "user/FeedBackViewController.h"
 #include "user/InPageLink.h"
 #include "web/WebView.h"
+#include "world/CameraPicture.h"
+#include "world/InterruptCleanup.h"
+#include "world/PhotoLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -455,7 +455,7 @@ bool Launcher::setUpPhone(std::string* error) {
     photos::ImagePickerController::resetForTesting();
     photos::ImagePickerController::setSourceTypeAvailable(photos::ImagePickerController::SourceType::Camera,
                                                           true);
-    // Its photo library: the albums of app/photo_library.json.
+    // Its photo library: the albums of app/world/photo_library.json.
     if (!PhotoLibrary::install(error))
         return false;
     kit::resetPhone({{320, static_cast<double>(m_options.screenHeight)}, m_options.system});

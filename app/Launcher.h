@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AnalyticsStandIn.h"
 #include "Command.h"
 #include "Journeys.h"
 #include "KiteApiSteps.h"
-#include "KiteStandIn.h"
 #include "LauncherOptions.h"
-#include "PhoneWorld.h"
-#include "ServiceStandIn.h"
 #include "robin/RobinApiServer.h"
+#include "world/AnalyticsStandIn.h"
+#include "world/KiteStandIn.h"
+#include "world/PhoneWorld.h"
+#include "world/ServiceStandIn.h"
 
 #include <chrono>
 #include <cstddef>

@@ -4,7 +4,6 @@
 // ServiceSteps, KiteSteps, ReachSteps, WorldSteps).
 #include "Launcher.h"
 
-#include "CameraPicture.h"
 #include "CommandTable.h"
 #include "KitDriver.h"
 #include "LauncherText.h"
@@ -18,6 +17,7 @@
 #include "uitest/TextInput.h"
 #include "uitest/ViewTree.h"
 #include "user/FeedBackViewController.h"
+#include "world/CameraPicture.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "LauncherOptions.h"
 
-#include "PhoneWorld.h"
+#include "world/PhoneWorld.h"
 
 #include <algorithm>
 #include <cerrno>

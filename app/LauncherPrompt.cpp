@@ -3,11 +3,11 @@
 #include "Launcher.h"
 
 #include "CommandTable.h"
-#include "InterruptCleanup.h"
 #include "LauncherHelp.h"
 #include "PromptReader.h"
 #include "ui/TextField.h"
 #include "uitest/TextInput.h"
+#include "world/InterruptCleanup.h"
 
 namespace lirvo::launcher {
 

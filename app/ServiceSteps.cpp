@@ -3,8 +3,8 @@
 // (or "*", every path) for N requests or all; a held path answers nothing
 // until it is released or the run ends. Each step's request lines then say
 // what a rule did to each request ([held], [failed 500], ...).
-#include "ClientAtRest.h"
 #include "Launcher.h"
+#include "world/ClientAtRest.h"
 
 #include "ServiceRuleLine.h"
 

@@ -239,7 +239,20 @@ function(lirvo_layer_includes dir out)
   elseif(_layer STREQUAL "peers")
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/peers")
   elseif(_layer STREQUAL "app")
+    # The launcher's folders likewise among themselves: app/launcher is seen as
+    # <build>/layers/app_launcher/launcher, so a folder sees the app folders it links and no
+    # other (the program in app/ itself sees them through its links). The client, the platform
+    # and the stand-ins it wires are seen whole.
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/peers")
+    file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}/app" "${dir}")
+    if(_rel)
+      string(REPLACE "/" "_" _name "${_rel}")
+      set(_base "${CMAKE_BINARY_DIR}/layers/app_${_name}")
+      get_filename_component(_parent "${_base}/${_rel}" DIRECTORY)
+      file(MAKE_DIRECTORY "${_parent}")
+      file(CREATE_LINK "${dir}" "${_base}/${_rel}" SYMBOLIC)
+      list(PREPEND _roots "${_base}")
+    endif()
   else()
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/peers" "${CMAKE_SOURCE_DIR}/tests")
   endif()

@@ -2,7 +2,6 @@
 // a walk reached (a label changed, a back button that does nothing, rows wiped
 // after a failed reload, an alert that keeps coming back), and to hold on the
 // same screen without it.
-#include "AppScreens.h"
 #include "BackControl.h"
 #include "ExplorerInvariants.h"
 #include "KitDriver.h"
@@ -25,6 +24,7 @@
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
+#include "world/AppScreens.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "Journeys.h"
-#include "PhoneWorld.h"
 #include "search/RootViewController.h"
 #include "support/TempDir.h"
+#include "world/PhoneWorld.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "InterruptCleanup.h"
+#include "world/InterruptCleanup.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "PhoneWorld.h"
+#include "world/PhoneWorld.h"
 
 #include "apps/KeyedArchive.h"
 #include "apps/PeerApp.h"

@@ -1,4 +1,4 @@
-#include "CameraPicture.h"
+#include "world/CameraPicture.h"
 
 #include "imaging/Bitmap.h"
 #include "photos/ImagePickerController.h"

@@ -4,7 +4,7 @@
 
 namespace lirvo::launcher {
 
-// The launcher phone's photo library, from app/photo_library.json: albums
+// The launcher phone's photo library, from app/world/photo_library.json: albums
 // with their pictures' sizes and metadata; the pixels are generated (one
 // colour per picture), so every run holds the same library.
 class PhotoLibrary final {

@@ -1,7 +1,7 @@
-#include "ServiceStandIn.h"
+#include "world/ServiceStandIn.h"
 
-#include "ClientAtRest.h"
-#include "ClientRequests.h"
+#include "world/ClientAtRest.h"
+#include "world/ClientRequests.h"
 
 #include "core/Clock.h"
 #include "core/Url.h"

@@ -1,4 +1,4 @@
-#include "AnalyticsStandIn.h"
+#include "world/AnalyticsStandIn.h"
 
 #include "analytics/USTUtil.h"
 #include "analytics/UsageStats.h"

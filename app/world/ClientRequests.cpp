@@ -1,4 +1,4 @@
-#include "ClientRequests.h"
+#include "world/ClientRequests.h"
 
 #include "booking/MultipartBody.h"
 

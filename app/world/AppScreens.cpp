@@ -1,4 +1,4 @@
-#include "AppScreens.h"
+#include "world/AppScreens.h"
 
 #include "foundation/http/AuthenticationDialog.h"
 #include "hotel/AddressBookViewController.h"

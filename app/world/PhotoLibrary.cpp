@@ -1,4 +1,4 @@
-#include "PhotoLibrary.h"
+#include "world/PhotoLibrary.h"
 
 #include "imaging/Bitmap.h"
 #include "photos/AssetsLibrary.h"
@@ -40,7 +40,7 @@ core::Value metadataOf(const nlohmann::json& photo) {
 
 bool PhotoLibrary::install(std::string* error) {
     photos::AssetsLibrary::resetForTesting();
-    std::ifstream in(std::string(LIRVO_APP_DIR) + "/photo_library.json");
+    std::ifstream in(std::string(LIRVO_WORLD_DIR) + "/photo_library.json");
     const auto manifest = nlohmann::json::parse(in, nullptr, false);
     if (manifest.is_discarded() || !manifest.contains("albums") || !manifest["albums"].is_array()) {
         if (error)

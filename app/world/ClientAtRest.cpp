@@ -1,4 +1,4 @@
-#include "ClientAtRest.h"
+#include "world/ClientAtRest.h"
 
 #include "core/OperationQueue.h"
 #include "foundation/http/HTTPRequest.h"
