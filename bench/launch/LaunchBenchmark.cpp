@@ -19,9 +19,9 @@
 // With --loaded (or --loaded=N) the run is a loaded sitting: a busy process
 // on every core but one (or N of them) for the whole run (LoadedSitting.h).
 #include "BenchmarkRun.h"
-#include "Launcher.h"
-#include "LauncherOptions.h"
 #include "LoadedSitting.h"
+#include "launcher/Launcher.h"
+#include "launcher/LauncherOptions.h"
 #include "shell/ScreenFactory.h"
 #include "world/AppScreens.h"
 

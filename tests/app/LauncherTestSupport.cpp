@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "Journeys.h"
+#include "launcher/Journeys.h"
 #include "search/RootViewController.h"
 #include "support/TempDir.h"
 #include "world/PhoneWorld.h"
