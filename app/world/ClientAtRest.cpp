@@ -1,0 +1,64 @@
+#include "world/ClientAtRest.h"
+
+#include "core/Log.h"
+#include "core/OperationQueue.h"
+#include "foundation/http/HTTPRequest.h"
+#include "foundation/image/ImageCache.h"
+
+#include <memory>
+#include <thread>
+
+namespace lirvo::launcher {
+
+bool ClientAtRest::now() {
+    return !busyWith().has_value();
+}
+
+std::optional<std::string> ClientAtRest::busyWith() {
+    if (const std::size_t lookups = ImageCache::lookupsUnanswered(); lookups > 0)
+        return std::to_string(lookups) + " picture lookup(s) unanswered";
+    const core::OperationQueue& queue = HTTPRequest::sharedQueue();
+    std::size_t running = 0;
+    bool waiting = false;
+    for (const auto& operation : queue.operations()) {
+        if (operation->isFinished())
+            continue;
+        if (!operation->isExecuting()) {
+            waiting = waiting || operation->isReady();
+            continue;
+        }
+        ++running;
+        auto request = std::dynamic_pointer_cast<HTTPRequest>(operation);
+        if (request && !request->hasGoneOut()) {
+            const std::optional<core::Url> url = request->url();
+            return request->requestMethod() + " " + (url ? url->absoluteString() : std::string()) +
+                   " has not gone out";
+        }
+    }
+    // With a place free, a waiting request is about to start and go out.
+    if (waiting && queueHasRoom(running))
+        return std::string("a request waits for its place in the queue");
+    return std::nullopt;
+}
+
+bool ClientAtRest::queueHasRoom(std::size_t running) {
+    const int most = HTTPRequest::sharedQueue().maxConcurrentOperationCount();
+    return most < 0 || running < static_cast<std::size_t>(most);
+}
+
+void ClientAtRest::waitFor(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!now()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            // Each answer held this long slows a run down by as much: whatever
+            // keeps the client from its rest should not.
+            if (std::optional<std::string> busy = busyWith())
+                core::Log::line("the booking stand-in answers without the client at rest after " +
+                                std::to_string(limit.count()) + " ms: " + *busy);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+} // namespace lirvo::launcher
