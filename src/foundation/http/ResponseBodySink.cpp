@@ -192,6 +192,12 @@ ResponseBodySink::Chunk ResponseBodySink::keepRead(const Reader& read, std::size
             const std::uint64_t wanted = std::min<std::uint64_t>(expectedLength, maxBytesInMemory);
             if (wanted > body.capacity())
                 body.reserve(static_cast<std::size_t>(wanted));
+        } else if (held + length > body.capacity()) {
+            // One of no announced length grows by doubling, but never past
+            // its limit and the byte that tells it is over: doubled once
+            // more, it would hold up to twice what it may keep.
+            const std::uint64_t doubled = std::max<std::uint64_t>(2 * body.capacity(), held + length);
+            body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(doubled, maxBytesInMemory + 1)));
         }
         *count = read(body, length);
         kept = body.size();
