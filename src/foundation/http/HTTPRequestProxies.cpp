@@ -12,6 +12,8 @@
 #include "net/HttpUrl.h"
 #include "net/ProxySettings.h"
 
+#include <utility>
+
 namespace lirvo {
 
 using namespace httprequest_internal;
@@ -116,6 +118,9 @@ void HTTPRequest::fetchPACFile() {
     download->m_isPACFileRequest = true;
     download->setTimeOutSeconds(timeOutSeconds());
     download->setDownloadCache({});
+    // Traffic of whoever the request's is: an outside library's report does
+    // not make the app's network busy through its script either.
+    download->setCountsAsNetworkActivity(m_countsAsNetworkActivity.load());
     // A larger script is one that cannot be read, as a local one is: its
     // download stops there (code 12) and the request goes direct.
     download->setMaxResponseBytesInMemory(ProxyScriptRunner::kMaxScriptBytes);
@@ -133,16 +138,21 @@ void HTTPRequest::fetchPACFile() {
     std::weak_ptr<HTTPRequest> weakDownload = download;
     // The waiting request keeps its place in the shared queue: the queue
     // grows by one while the script downloads, and shrinks again once the
-    // download ends, whether or not the waiting request is still there.
-    auto widened = std::make_shared<std::atomic<bool>>(true);
-    {
-        std::lock_guard connection(HTTPConnectionPool::shared().lock());
-        sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() + 1);
-    }
-    auto finished = [weak, weakDownload, widened] {
-        if (widened->exchange(false)) {
+    // download ends, whether or not the waiting request is still there. The
+    // place is made once the download is queued, so that it is the
+    // download's (made before, it went to the next request in the queue).
+    // Both happen under the connection lock, the growth only before the end.
+    struct Widening {
+        bool widened{false};
+        bool ended{false};
+    };
+    auto widening = std::make_shared<Widening>();
+    auto finished = [weak, weakDownload, widening] {
+        {
             std::lock_guard connection(HTTPConnectionPool::shared().lock());
-            sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() - 1);
+            widening->ended = true;
+            if (std::exchange(widening->widened, false))
+                sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() - 1);
         }
         std::shared_ptr<HTTPRequest> request = weak.lock();
         std::shared_ptr<HTTPRequest> done = weakDownload.lock();
@@ -156,6 +166,11 @@ void HTTPRequest::fetchPACFile() {
         m_PACFileRequest = download;
     }
     download->startAsynchronous();
+    std::lock_guard connection(HTTPConnectionPool::shared().lock());
+    if (!widening->ended) {
+        widening->widened = true;
+        sharedQueue().setMaxConcurrentOperationCount(sharedQueue().maxConcurrentOperationCount() + 1);
+    }
 }
 
 void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download) {

@@ -123,6 +123,77 @@ TEST_F(HTTPRequestProxyScriptTest, ADownloadedScriptIsFetchedOnceWhileTheQueueRu
     EXPECT_EQ(req->PACurl()->absoluteString(), server.url("/proxy.pac"));
 }
 
+// The place the queue makes while a request waits for its script's download
+// is the download's: requests queued behind go on waiting. (Made before the
+// download was queued, the place went to the next request in the queue, and
+// with the queue's other places held by slow answers the download, and the
+// request behind it, waited for one of them to end.)
+TEST_F(HTTPRequestProxyScriptTest, ThePlaceMadeForAScriptsDownloadIsTheDownloads) {
+    server.route("/held", [](const TestHttpRequest&) { return TestHttpReply::text("held"); });
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    server.route("/proxy.pac", [](const TestHttpRequest&) {
+        return TestHttpReply::text("function FindProxyForURL(url, host) { return 'DIRECT'; }",
+                                   "application/x-ns-proxy-autoconfig");
+    });
+    server.holdReplies("/held");
+    ASSERT_EQ(HTTPRequest::sharedQueue().maxConcurrentOperationCount(), 4);
+    std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+    auto start = [&](std::shared_ptr<HTTPRequest> request) {
+        delegates.push_back(std::make_shared<RecordingDelegate>());
+        request->setDelegate(delegates.back());
+        request->startAsynchronous();
+        return request;
+    };
+    // Three places taken by answers that do not come.
+    for (int i = 0; i < 3; ++i)
+        start(request("/held"));
+    ASSERT_TRUE(server.waitForRequests(3, 5));
+    // The fourth goes to a request behind a script; a fifth waits behind it.
+    HTTPRequest::sharedQueue().setSuspended(true);
+    auto scripted = request("/a");
+    scripted->setPACurl(core::Url::parse(server.url("/proxy.pac")));
+    start(scripted);
+    start(request("/held"));
+    HTTPRequest::sharedQueue().setSuspended(false);
+
+    // It ends while the three answers are still held (it waited for one).
+    EXPECT_TRUE(waitForOutcome(*delegates[3])) << "the request behind took the download's place";
+    EXPECT_EQ(text(scripted->responseData()), "direct");
+    server.releaseReplies("/held");
+    for (const auto& delegate : delegates)
+        EXPECT_TRUE(waitForOutcome(*delegate));
+    EXPECT_EQ(HTTPRequest::sharedQueue().maxConcurrentOperationCount(), 4);
+}
+
+// A request that is not the app's own traffic (an outside library's report)
+// does not make the network busy through its script's download either: the
+// version check, which sends nothing while the network is in use, was skipped
+// now and then at launch behind a script, the analytics' download in flight.
+TEST_F(HTTPRequestProxyScriptTest, AScriptsDownloadCountsAsTheRequestItServes) {
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    server.route("/proxy.pac", [](const TestHttpRequest&) {
+        return TestHttpReply::text("function FindProxyForURL(url, host) { return 'DIRECT'; }");
+    });
+    server.holdReplies("/proxy.pac");
+    for (bool counts : {false, true}) {
+        SCOPED_TRACE(counts ? "the app's own" : "not the app's own");
+        auto delegate = std::make_shared<RecordingDelegate>();
+        auto req = request("/a");
+        req->setCountsAsNetworkActivity(counts);
+        req->setPACurl(core::Url::parse(server.url("/proxy.pac")));
+        req->setDelegate(delegate);
+        const std::size_t seen = server.requests().size();
+        req->startAsynchronous();
+        ASSERT_TRUE(server.waitForRequests(seen + 1, 5));
+        EXPECT_EQ(HTTPRequest::isNetworkInUse(), counts);
+        server.releaseReplies("/proxy.pac");
+        ASSERT_TRUE(waitForOutcome(*delegate));
+        EXPECT_EQ(text(req->responseData()), "direct");
+        server.holdReplies("/proxy.pac");
+    }
+    server.releaseReplies("/proxy.pac");
+}
+
 TEST_F(HTTPRequestProxyScriptTest, ASynchronousRequestDownloadsItsScriptFirst) {
     support::TestHttpServer proxy;
     proxy.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("from the proxy"); });
@@ -437,16 +508,17 @@ TEST_F(HTTPRequestProxyScriptTest, ADownloadedScriptIsHeldToTheSizeOfALocalOneAn
     server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
     // Scripts that send every request to the proxy, padded to their size (made once, before counting).
     auto padded = [&](std::size_t size) {
-        std::string script = "function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:" +
-                             std::to_string(proxy.port()) + "'; }\n";
+        std::string script =
+            "function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:" + std::to_string(proxy.port()) +
+            "'; }\n";
         script += std::string(size - script.size(), ' ');
         return std::make_shared<const std::string>(std::move(script));
     };
     const auto large = padded(16u << 20);
     const auto atLimit = padded(ProxyScriptRunner::kMaxScriptBytes);
-    for (auto [path, body, announced] : {std::tuple{"/announced.pac", large, true},
-                                         std::tuple{"/endless.pac", large, false},
-                                         std::tuple{"/at-limit.pac", atLimit, true}}) {
+    for (auto [path, body, announced] :
+         {std::tuple{"/announced.pac", large, true}, std::tuple{"/endless.pac", large, false},
+          std::tuple{"/at-limit.pac", atLimit, true}}) {
         server.route(path, [body = body, announced = announced](const TestHttpRequest&) {
             TestHttpReply reply = TestHttpReply::prepared(body, "application/x-ns-proxy-autoconfig");
             reply.omitContentLength = !announced;
@@ -460,7 +532,8 @@ TEST_F(HTTPRequestProxyScriptTest, ADownloadedScriptIsHeldToTheSizeOfALocalOneAn
         std::vector<std::shared_ptr<HTTPRequest>> requests;
         for (int i = 0; i < kRequests; ++i) {
             delegates.push_back(std::make_shared<RecordingDelegate>());
-            requests.push_back(HTTPRequest::requestWithURL("http://localhost:" + std::to_string(server.port()) + "/a"));
+            requests.push_back(
+                HTTPRequest::requestWithURL("http://localhost:" + std::to_string(server.port()) + "/a"));
             requests.back()->setPACurl(core::Url::parse(server.url(path)));
             requests.back()->setDelegate(delegates.back());
             requests.back()->startAsynchronous();
@@ -495,7 +568,8 @@ TEST_F(HTTPRequestProxyScriptTest, ADownloadedScriptIsHeldToTheSizeOfALocalOneAn
     EXPECT_EQ(screen("/at-limit.pac"), proxied);
     std::int64_t held = support::HeapPeak::current() - before;
     const auto ended = std::chrono::steady_clock::now();
-    while (held >= static_cast<std::int64_t>(ProxyScriptRunner::kMaxScriptBytes) / 2 && secondsSince(ended) < 1)
+    while (held >= static_cast<std::int64_t>(ProxyScriptRunner::kMaxScriptBytes) / 2 &&
+           secondsSince(ended) < 1)
         held = support::HeapPeak::current() - before; // the runner lets go of its copy just after the answer
     EXPECT_EQ(support::ProcessWatch::children().size(), 1u) << "the child kept for the script's next run";
     if (support::HeapPeak::available()) {
