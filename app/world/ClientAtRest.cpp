@@ -30,6 +30,13 @@ std::optional<std::string> ClientAtRest::busyWith() {
         ++running;
         auto request = std::dynamic_pointer_cast<HTTPRequest>(operation);
         if (request && !request->hasGoneOut()) {
+            // One whose proxy script's download has no place yet waits as
+            // that download does, among the waiting below: in a full queue,
+            // for an answer (the places are held by requests whose answers
+            // this wait would hold, until it ran out).
+            if (std::shared_ptr<HTTPRequest> download = request->PACFileRequest();
+                download && !download->isExecuting() && !download->isFinished())
+                continue;
             const std::optional<core::Url> url = request->url();
             return request->requestMethod() + " " + (url ? url->absoluteString() : std::string()) +
                    " has not gone out";

@@ -20,7 +20,9 @@ public:
     // At rest: no picture lookup waits for the disk cache or for the main
     // thread to take its answer, and every request of the shared queue that
     // can run has gone out (one waiting for a place while the queue is full
-    // waits for an answer, and does not count).
+    // waits for an answer, and does not count; nor does one whose proxy
+    // script's download waits so). A request waiting for its proxy script
+    // to be read, downloaded or run counts as not gone out.
     static bool now();
     // What keeps it from its rest (a picture lookup, a request that has not
     // gone out, one about to take its place), none when at rest.

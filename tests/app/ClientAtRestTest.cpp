@@ -1,0 +1,113 @@
+// Whether the client is at rest towards the service (what the embedded
+// stand-in waits for before each answer), with requests behind a proxy script.
+#include "world/ClientAtRest.h"
+
+#include "core/OperationQueue.h"
+#include "foundation/http/HTTPRequest.h"
+#include "foundation/http/HTTPRequestDelegate.h"
+#include "foundation/http/NetworkThread.h"
+#include "support/MainLoop.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace lirvo::launcher {
+namespace {
+
+using support::TestHttpReply;
+using support::TestHttpRequest;
+
+class Outcomes final : public HTTPRequestDelegate {
+public:
+    void requestFinished(HTTPRequest&) override { ++ended; }
+    void requestFailed(HTTPRequest&) override { ++ended; }
+    int ended{0};
+};
+
+// Holds the network thread until let go (what a busy one does to the queue's
+// requests: started, they have not run yet).
+class HeldNetworkThread final {
+public:
+    HeldNetworkThread() {
+        NetworkThread::perform([this] {
+            std::unique_lock guard(m_lock);
+            m_changed.wait(guard, [this] { return m_letGo; });
+        });
+    }
+    ~HeldNetworkThread() { letGo(); }
+    void letGo() {
+        std::lock_guard guard(m_lock);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_letGo{false};
+};
+
+// A request waiting for its proxy script's download, which waits for a place
+// in the queue, waits for an answer as the download does: the client is at
+// rest. (The places were held by requests whose answers the stand-in held
+// until the client was at rest, and it took the request for one about to go
+// out: each answer waited its two seconds.) While the download runs, the
+// request is not at rest.
+TEST(ClientAtRestTest, ARequestWhoseScriptsDownloadWaitsForAPlaceWaitsForAnAnswer) {
+    support::TestHttpServer server;
+    server.route("/held", [](const TestHttpRequest&) { return TestHttpReply::text("held"); });
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    server.route("/proxy.pac", [](const TestHttpRequest&) {
+        return TestHttpReply::text("function FindProxyForURL(url, host) { return 'DIRECT'; }");
+    });
+    server.holdReplies("/held");
+    server.holdReplies("/proxy.pac");
+    core::OperationQueue& queue = HTTPRequest::sharedQueue();
+    const int places = queue.maxConcurrentOperationCount();
+    auto outcomes = std::make_shared<Outcomes>();
+    std::vector<std::shared_ptr<HTTPRequest>> requests;
+    auto start = [&](const std::string& path, bool scripted) {
+        auto request = HTTPRequest::requestWithURL(server.url(path));
+        if (scripted)
+            request->setPACurl(core::Url::parse(server.url("/proxy.pac")));
+        request->setDelegate(outcomes);
+        request->startAsynchronous();
+        requests.push_back(request);
+        return request;
+    };
+
+    std::shared_ptr<HTTPRequest> scripted;
+    {
+        // Three requests and the scripted one start, and before they run the
+        // queue loses its places (as when other scripts' downloads end).
+        HeldNetworkThread held;
+        for (int i = 0; i < 3; ++i)
+            start("/held", false);
+        scripted = start("/a", true);
+        queue.setMaxConcurrentOperationCount(1);
+    }
+    ASSERT_TRUE(server.waitForRequests(3, 5));
+    ASSERT_TRUE(support::spinMainUntil([&] { return scripted->PACFileRequest() != nullptr; }, 5));
+    EXPECT_FALSE(scripted->hasGoneOut());
+    EXPECT_FALSE(scripted->PACFileRequest()->isExecuting());
+    EXPECT_EQ(ClientAtRest::busyWith(), std::nullopt);
+
+    // Its download gets a place (the places back, and the one made for it
+    // still there): the client waits for it and the script.
+    queue.setMaxConcurrentOperationCount(queue.maxConcurrentOperationCount() - 1 + places);
+    ASSERT_TRUE(server.waitForRequests(4, 5));
+    EXPECT_NE(ClientAtRest::busyWith(), std::nullopt);
+    server.releaseReplies("/proxy.pac");
+    server.releaseReplies("/held");
+    EXPECT_TRUE(support::spinMainUntil([&] { return outcomes->ended == 4; }, 10));
+    EXPECT_TRUE(scripted->hasGoneOut());
+    EXPECT_EQ(queue.maxConcurrentOperationCount(), places);
+}
+
+} // namespace
+} // namespace lirvo::launcher
