@@ -152,9 +152,9 @@ void HttpReadStream::updateWatch() {
         return;
     // Paused while the client is behind, and while bytes to be read on
     // demand wait for it (the socket would report them again and again).
-    bool paused =
-        m_state == State::Receiving && (m_body.size() - m_bodyOffset >= kMaxBufferedBodyBytes ||
-                                        (holdsBodyForDemand() && (hasBufferedBody() || bodyIsReadable())));
+    bool paused = m_state == State::Receiving &&
+                  (m_body.size() - m_bodyOffset >= kMaxBufferedBodyBytes ||
+                   ((holdsBodyForDemand() || pacesChunkedBody()) && (hasBufferedBody() || bodyIsReadable())));
     m_fdSource->setWatch(m_wantRead && !paused, m_wantWrite);
     // TLS may hold decrypted bytes the socket will never announce.
     if (!paused && m_wantRead && m_connection && m_connection->hasBufferedBytes())
@@ -302,7 +302,7 @@ StreamStatus HttpReadStream::streamStatus() const {
 // ---- reading ----
 
 bool HttpReadStream::hasBytesAvailable() const {
-    return hasBufferedBody() || (readsBodyOnDemandNow() && bodyIsReadable());
+    return hasBufferedBody() || ((readsBodyOnDemandNow() || pacesChunkedBody()) && bodyIsReadable());
 }
 
 bool HttpReadStream::holdsBodyForDemand() const {
@@ -313,17 +313,44 @@ bool HttpReadStream::readsBodyOnDemandNow() const {
     return holdsBodyForDemand() && !hasBufferedBody();
 }
 
+bool HttpReadStream::pacesChunkedBody() const {
+    return m_bodyOnDemand && m_state == State::Receiving && m_parser.isHeadComplete() &&
+           m_parser.isChunked() && !m_parser.isComplete();
+}
+
+void HttpReadStream::pullChunkedBody(std::size_t length, core::Bytes& body) {
+    const std::size_t before = body.size();
+    while (body.size() == before && pacesChunkedBody() && bodyIsReadable()) {
+        receiveInto(true, std::min(length, kReadChunkBytes), &body);
+        if (m_state == State::Receiving && m_parser.isComplete())
+            finishResponse();
+    }
+    if (m_state == State::Receiving)
+        updateWatch();
+}
+
 bool HttpReadStream::bodyIsReadable() const {
     return m_socketReadable || (m_connection && m_connection->hasBufferedBytes());
 }
 
-template <typename Copy, typename Direct>
-ssize_t HttpReadStream::take(std::size_t length, Copy&& copy, Direct&& direct) {
+template <typename Copy, typename Direct, typename Pull>
+ssize_t HttpReadStream::take(std::size_t length, Copy&& copy, Direct&& direct, Pull&& pull) {
     m_threadCheck.assertCurrent();
     if (m_state == State::NotOpen || m_state == State::Closed)
         return -1;
     if (!hasBytesAvailable() && m_state != State::Complete && m_state != State::Failed)
         blockUntilProgress();
+    while (length > 0 && pacesChunkedBody() && !hasBufferedBody()) {
+        const std::size_t pulled = pull(length);
+        m_bodyBytesTaken += pulled;
+        if (pulled > 0)
+            return static_cast<ssize_t>(pulled);
+        // Only framing came: a scheduled stream hears of more, a blocking
+        // read waits for it.
+        if (hasBufferedBody() || !pacesChunkedBody() || isScheduled())
+            break;
+        blockUntilProgress();
+    }
     if (hasBufferedBody()) {
         std::size_t n = std::min(length, m_body.size() - m_bodyOffset);
         copy(n);
@@ -359,7 +386,8 @@ ssize_t HttpReadStream::take(std::size_t length, Copy&& copy, Direct&& direct) {
             return got;
         blockUntilProgress();
     }
-    if (m_state == State::Complete)
+    // Complete, or a paced chunked body found dry (only framing came).
+    if (m_state == State::Complete || pacesChunkedBody())
         return 0;
     return -1;
 }
@@ -367,7 +395,11 @@ ssize_t HttpReadStream::take(std::size_t length, Copy&& copy, Direct&& direct) {
 ssize_t HttpReadStream::read(std::uint8_t* buffer, std::size_t length) {
     return take(
         length, [&](std::size_t n) { std::memcpy(buffer, m_body.data() + m_bodyOffset, n); },
-        [&](std::size_t n) { return readBodyDirectly(buffer, n); });
+        [&](std::size_t n) { return readBodyDirectly(buffer, n); },
+        [&](std::size_t n) {
+            pullChunkedBody(n, m_body); // copied out of the buffer as any waiting bytes
+            return std::size_t{0};
+        });
 }
 
 ssize_t HttpReadStream::readAppending(core::Bytes& into, std::size_t length) {
@@ -408,6 +440,12 @@ ssize_t HttpReadStream::readAppending(core::Bytes& into, std::size_t length) {
                     break; // dry, or the body ended
             }
             return static_cast<ssize_t>(total);
+        },
+        [&](std::size_t n) {
+            // Decoded straight onto the end of `into`: nothing is staged.
+            const std::size_t before = into.size();
+            pullChunkedBody(n, into);
+            return into.size() - before;
         });
 }
 
@@ -884,7 +922,7 @@ void reserveForAnnouncedBody(const HttpResponseParser& parser, core::Bytes& body
 
 } // namespace
 
-HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t limit) {
+HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t limit, core::Bytes* body) {
     std::uint8_t buffer[kReadChunkBytes];
     std::size_t count = 0;
     const std::size_t asked = std::min(limit, sizeof buffer);
@@ -900,7 +938,7 @@ HttpReadStream::Step HttpReadStream::receiveInto(bool forParser, std::size_t lim
             return Step::Continue;
         }
         {
-            std::size_t used = m_parser.feed(buffer, count, m_body);
+            std::size_t used = m_parser.feed(buffer, count, body ? *body : m_body);
             if (m_parser.hasFailed()) {
                 fail(StreamError::make(StreamErrorKind::ConnectionFailure,
                                        "cannot parse response: " + m_parser.failureReason(),
@@ -964,7 +1002,7 @@ void HttpReadStream::failAsConnectionLost() {
 }
 
 HttpReadStream::Step HttpReadStream::stepReceiving() {
-    if (holdsBodyForDemand()) {
+    if (holdsBodyForDemand() || pacesChunkedBody()) {
         // The client reads the body itself, once it has taken what came with
         // the head; the socket is only watched.
         m_wantRead = true;

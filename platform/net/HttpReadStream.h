@@ -117,10 +117,12 @@ public:
     void setChecksIdleConnection(bool checks) { m_checksIdleConnection = checks; }
     // On: a body framed by its length (of kMinBodyBytesOnDemand or more) or
     // by the close is not read ahead; read() and readAppending() take it from
-    // the connection straight into the caller's buffer. Event 2 then means
-    // the socket has bytes, and a read may find none after all and return 0
-    // before the end: the end is event 16 or streamStatus(), never a read of
-    // 0 alone. Off by default.
+    // the connection straight into the caller's buffer. A chunked body is not
+    // read ahead either: a read takes no more from the connection than it
+    // asks for, framing included, and hands on the body bytes among them.
+    // Event 2 then means the socket has bytes, and a read may find none after
+    // all and return 0 before the end: the end is event 16 or streamStatus(),
+    // never a read of 0 alone. Off by default.
     void setReadsBodyOnDemand(bool onDemand) { m_readsBodyOnDemand = onDemand; }
 
     // ---- client and run loop ----
@@ -195,7 +197,9 @@ private:
     // Sends what is left in m_out; Continue when all of it went.
     Step flushOut();
     // Reads what the connection has into the parser (or m_in for SOCKS).
-    Step receiveInto(bool forParser, std::size_t limit);
+    // Reads up to `limit` bytes; for the parser, its body bytes go onto `body`
+    // (the stream's own buffer when null).
+    Step receiveInto(bool forParser, std::size_t limit, core::Bytes* body = nullptr);
     void afterConnected();
     bool prepareBody();
     void startRequest();
@@ -207,13 +211,23 @@ private:
     void signalPump();
     void blockUntilProgress();
     // Takes up to `length` body bytes: waiting ones moved out by `copy(n)`,
-    // else, reading on demand, up to n read by `direct(n)`.
-    template <typename Copy, typename Direct> ssize_t take(std::size_t length, Copy&& copy, Direct&& direct);
+    // else, reading on demand, up to n read by `direct(n)`, or of a paced
+    // chunked body decoded by `pull(n)` (which returns how many it gave, or 0
+    // having left them in the stream's buffer).
+    template <typename Copy, typename Direct, typename Pull>
+    ssize_t take(std::size_t length, Copy&& copy, Direct&& direct, Pull&& pull);
     bool hasBufferedBody() const { return m_bodyOffset < m_body.size(); }
     // Reading on demand and the next bytes are plain body: nothing is read ahead.
     bool holdsBodyForDemand() const;
     // The same with nothing buffered: a read goes to the connection.
     bool readsBodyOnDemandNow() const;
+    // Reading on demand and the body is chunked: each read takes its bytes
+    // from the connection through the parser, none are read ahead.
+    bool pacesChunkedBody() const;
+    // With nothing buffered, reads up to `length` bytes of a paced chunked
+    // body from the connection (again while only framing came and more
+    // waits), its body bytes onto `body`.
+    void pullChunkedBody(std::size_t length, core::Bytes& body);
     // Whether a read on demand would find bytes (or the end) now.
     bool bodyIsReadable() const;
     // Reads up to `length` body bytes from the connection into `buffer`.

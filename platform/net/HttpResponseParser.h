@@ -60,6 +60,8 @@ public:
     std::uint64_t bodyBytesRead() const { return m_bodyBytes; }
     // The body runs until the server closes the connection.
     bool isCloseDelimited() const { return m_framing == Framing::UntilClose; }
+    // The body comes in chunks (framing that only feed() reads).
+    bool isChunked() const { return m_framing == Framing::Chunked; }
     // The connection may carry another request after this response: the
     // version and "Connection" allow it and the body had its own framing.
     bool allowsConnectionReuse() const;

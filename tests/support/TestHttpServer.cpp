@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
@@ -580,26 +582,6 @@ bool TestHttpServer::sendReply(Connection& connection, const TestHttpRequest& re
         head += "Connection: close\r\n";
     head += "\r\n";
 
-    std::string chunkedPayload;
-    std::string_view payload;
-    if (!headOnly && !bodyless) {
-        if (reply.chunked) {
-            std::size_t size = std::max<std::size_t>(1, reply.chunkSize);
-            for (std::size_t offset = 0; offset < body.size(); offset += size) {
-                std::size_t n = std::min(size, body.size() - offset);
-                char sizeLine[32];
-                std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", n);
-                chunkedPayload += sizeLine;
-                chunkedPayload += body.substr(offset, n);
-                chunkedPayload += "\r\n";
-            }
-            chunkedPayload += "0\r\n\r\n";
-            payload = chunkedPayload;
-        } else {
-            payload = body;
-        }
-    }
-
     std::size_t limit = reply.cutAfterBytes.value_or(std::string::npos);
     auto sendLimited = [&](std::string_view bytes, std::size_t& sent) {
         if (sent >= limit)
@@ -609,12 +591,43 @@ bool TestHttpServer::sendReply(Connection& connection, const TestHttpRequest& re
         sent += n;
         return ok && n == bytes.size();
     };
+    // A chunked body is framed from where it lies through a buffer on this
+    // thread's stack, sent each time it fills: a large prepared body is never
+    // copied onto the heap (tests count the heap), and a small one still
+    // goes in one piece.
+    auto sendChunked = [&](std::size_t& sent) {
+        char out[65536];
+        std::size_t used = 0;
+        auto put = [&](std::string_view piece) {
+            while (!piece.empty()) {
+                const std::size_t n = std::min(piece.size(), sizeof out - used);
+                std::memcpy(out + used, piece.data(), n);
+                used += n;
+                piece.remove_prefix(n);
+                if (used == sizeof out) {
+                    if (!sendLimited(std::string_view(out, used), sent))
+                        return false;
+                    used = 0;
+                }
+            }
+            return true;
+        };
+        const std::size_t size = std::max<std::size_t>(1, reply.chunkSize);
+        for (std::size_t offset = 0; offset < body.size(); offset += size) {
+            const std::size_t n = std::min(size, body.size() - offset);
+            char sizeLine[32];
+            std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", n);
+            if (!put(sizeLine) || !put(body.substr(offset, n)) || !put("\r\n"))
+                return false;
+        }
+        return put("0\r\n\r\n") && sendLimited(std::string_view(out, used), sent);
+    };
     std::size_t sent = 0;
     bool complete = sendLimited(head, sent);
     if (complete && reply.pauseAfterHeadSeconds > 0 && !waitOrStop(reply.pauseAfterHeadSeconds))
         return false;
-    if (complete)
-        complete = sendLimited(payload, sent);
+    if (complete && !headOnly && !bodyless)
+        complete = reply.chunked ? sendChunked(sent) : sendLimited(body, sent);
     if (!complete) {
         connection.shutdownBothWays();
         return false;

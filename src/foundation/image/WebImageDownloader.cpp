@@ -190,15 +190,24 @@ void WebImageDownloader::requestDidReceiveData(HTTPRequest& request, const core:
         return;
     }
     // Each piece waiting for this thread is freed as soon as it is copied here,
-    // into pieces of up to 64 KiB made at most once a piece: the picture and
-    // the pieces on their way hold the limit and one piece.
-    if (m_pieces.empty() || m_pieces.back().capacity() - m_pieces.back().size() < data.size()) {
+    // into pieces of up to 64 KiB (or the bytes of one delivery) made at most
+    // once a piece, each filled before the next is made, whatever size the
+    // deliveries come in: the picture and the pieces on their way hold the
+    // limit and the room left in one piece.
+    std::size_t copied = 0;
+    if (!m_pieces.empty()) {
+        core::Bytes& last = m_pieces.back();
+        copied = std::min(data.size(), last.capacity() - last.size());
+        last.insert(last.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(copied));
+    }
+    if (copied < data.size()) {
+        const std::size_t rest = data.size() - copied;
         core::Bytes piece;
         piece.reserve(std::max<std::uint64_t>(
-            data.size(), std::min<std::uint64_t>(kPieceBytes, kMaxPictureBytes - m_receivedBytes)));
+            rest, std::min<std::uint64_t>(kPieceBytes, kMaxPictureBytes - m_receivedBytes - copied)));
+        piece.insert(piece.end(), data.begin() + static_cast<std::ptrdiff_t>(copied), data.end());
         m_pieces.push_back(std::move(piece));
     }
-    m_pieces.back().insert(m_pieces.back().end(), data.begin(), data.end());
     m_receivedBytes += data.size();
     // "Content-Length" counts the bytes on the wire: a gzip reply's progress
     // is measured in those, not in the inflated picture's.

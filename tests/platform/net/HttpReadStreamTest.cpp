@@ -627,13 +627,19 @@ TEST_F(HttpReadStreamTest, BodiesReadOnDemandArriveWholeInReadsOfAnySize) {
 }
 
 TEST_F(HttpReadStreamTest, ABodyReadOnDemandLeavesTheConnectionAtTheNextResponse) {
-    // Reading no further than the announced length is what keeps the next
-    // response on the connection intact.
+    // Reading no further than the announced length (or the last chunk) is
+    // what keeps the next response on the connection intact.
     const std::string text = bigText(300 * 1000 + 3);
     server.route("/big", [&](const TestHttpRequest&) { return TestHttpReply::text(text); });
+    server.route("/chunked", [&](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(text);
+        reply.chunked = true;
+        reply.chunkSize = 30000;
+        return reply;
+    });
     server.route("/next", [](const TestHttpRequest&) { return TestHttpReply::text("the next response"); });
     std::vector<std::unique_ptr<StreamRun>> runs;
-    for (const char* path : {"/big", "/next", "/big", "/next"}) {
+    for (const char* path : {"/big", "/next", "/chunked", "/next", "/big", "/next"}) {
         SCOPED_TRACE(path);
         auto stream = makeStream("GET", server.url(path));
         stream->setAttemptPersistentConnection(true);
@@ -649,7 +655,7 @@ TEST_F(HttpReadStreamTest, ABodyReadOnDemandLeavesTheConnectionAtTheNextResponse
             runs[runs.size() - 2]->stream->close(); // as the engine does once the new one took over
         ASSERT_TRUE(run.finish());
         ASSERT_TRUE(run.ended) << run.error.message;
-        EXPECT_EQ(run.body, std::string(path) == "/big" ? text : "the next response");
+        EXPECT_EQ(run.body, std::string(path) == "/next" ? "the next response" : text);
         EXPECT_EQ(stream->reusedConnection(), runs.size() > 1);
     }
     EXPECT_EQ(server.acceptedConnections(), 1);
@@ -657,40 +663,45 @@ TEST_F(HttpReadStreamTest, ABodyReadOnDemandLeavesTheConnectionAtTheNextResponse
 
 TEST_F(HttpReadStreamTest, ABodyCutShortOnDemandFailsAfterTheBytesThatCame) {
     const std::string text = bigText(100 * 1000);
-    server.route("/cut", [&](const TestHttpRequest&) {
-        TestHttpReply reply = TestHttpReply::text(text);
-        reply.pauseAfterHeadSeconds = 0.02; // so the body is read on demand, not with the head
-        reply.cutAfterBytes = 60000;        // the head and the first part of the body
-        return reply;
-    });
-    for (bool appending : {false, true}) {
-        SCOPED_TRACE(appending ? "appending" : "into a buffer");
-        StreamRun run(makeStream("GET", server.url("/cut")));
-        run.onDemand = true;
-        run.appending = appending;
-        run.readChunk = 7000;
-        ASSERT_TRUE(run.run());
-        ASSERT_TRUE(run.failed);
-        EXPECT_FALSE(run.ended);
-        EXPECT_EQ(net::StreamError::kindOf(run.error), net::StreamErrorKind::ConnectionLost)
-            << run.error.description();
-        EXPECT_EQ(run.stream->streamStatus(), net::StreamStatus::Error);
-        EXPECT_LT(run.body.size(), 60000u);
-        EXPECT_TRUE(run.body == text.substr(0, run.body.size()));
-    }
+    for (bool chunked : {false, true}) {
+        server.route("/cut", [&](const TestHttpRequest&) {
+            TestHttpReply reply = TestHttpReply::text(text);
+            reply.pauseAfterHeadSeconds = 0.02; // so the body is read on demand, not with the head
+            reply.cutAfterBytes = 60000;        // the head and the first part of the body
+            reply.chunked = chunked;
+            reply.chunkSize = 9000;
+            return reply;
+        });
+        SCOPED_TRACE(chunked ? "chunked" : "of a length");
+        for (bool appending : {false, true}) {
+            SCOPED_TRACE(appending ? "appending" : "into a buffer");
+            StreamRun run(makeStream("GET", server.url("/cut")));
+            run.onDemand = true;
+            run.appending = appending;
+            run.readChunk = 7000;
+            ASSERT_TRUE(run.run());
+            ASSERT_TRUE(run.failed);
+            EXPECT_FALSE(run.ended);
+            EXPECT_EQ(net::StreamError::kindOf(run.error), net::StreamErrorKind::ConnectionLost)
+                << run.error.description();
+            EXPECT_EQ(run.stream->streamStatus(), net::StreamStatus::Error);
+            EXPECT_LT(run.body.size(), 60000u);
+            EXPECT_TRUE(run.body == text.substr(0, run.body.size()));
+        }
 
-    auto stream = makeStream("GET", server.url("/cut"));
-    stream->setReadsBodyOnDemand(true);
-    ASSERT_TRUE(stream->open());
-    std::uint8_t buffer[7000];
-    std::string body;
-    ssize_t n = 0;
-    while ((n = stream->read(buffer, sizeof buffer)) > 0)
-        body.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-    EXPECT_LT(n, 0);
-    EXPECT_EQ(net::StreamError::kindOf(stream->streamError()), net::StreamErrorKind::ConnectionLost);
-    EXPECT_LT(body.size(), 60000u);
-    EXPECT_TRUE(body == text.substr(0, body.size()));
+        auto stream = makeStream("GET", server.url("/cut"));
+        stream->setReadsBodyOnDemand(true);
+        ASSERT_TRUE(stream->open());
+        std::uint8_t buffer[7000];
+        std::string body;
+        ssize_t n = 0;
+        while ((n = stream->read(buffer, sizeof buffer)) > 0)
+            body.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        EXPECT_LT(n, 0);
+        EXPECT_EQ(net::StreamError::kindOf(stream->streamError()), net::StreamErrorKind::ConnectionLost);
+        EXPECT_LT(body.size(), 60000u);
+        EXPECT_TRUE(body == text.substr(0, body.size()));
+    }
 }
 
 TEST_F(HttpReadStreamTest, BytesAfterABodyReadOnDemandKeepTheConnectionFromTheNextStream) {

@@ -255,81 +255,137 @@ TEST_F(WebImageDownloaderTest, AGzipBombStopsAtThePictureLimitWhereItIsInflated)
     std::printf("[ figures ] picture bomb: heap growth %.2f MiB\n", static_cast<double>(growth) / (1 << 20));
 }
 
-TEST_F(WebImageDownloaderTest, APlainEndlessPictureStopsAtThePictureLimitOnTheNetworkThread) {
+TEST_F(WebImageDownloaderTest, AnEndlessPictureStopsAtThePictureLimitOnTheNetworkThread) {
     // 64 MiB of picture, not gzip, of no announced length, while the main
     // thread is busy and counts nothing: the network thread stops handing
-    // chunks on at the picture's 8 MiB, instead of queueing all of it for
-    // the main thread. (Sent from one prepared buffer, so the server's side
-    // costs nothing the count would see.)
+    // pieces on at the picture's 8 MiB, instead of queueing all of it for
+    // the main thread. Plain (its end the connection's) and chunked alike:
+    // the chunked one, which the read stream stages before handing it on,
+    // went two to three mebibytes past the plain one's bound. (Sent from one
+    // prepared buffer, so the server's side costs nothing the count would see.)
     auto endless = std::make_shared<const std::string>(64u << 20, 'x');
     auto oneByte = std::make_shared<const std::string>(1, 'x');
-    for (const auto& [path, body] : {std::pair{"/endless.png", endless}, std::pair{"/one.png", oneByte}}) {
-        server.route(path, [body = body](const TestHttpRequest&) {
-            TestHttpReply reply = TestHttpReply::prepared(body, "image/png");
-            reply.omitContentLength = true;
-            return reply;
-        });
-    }
-    // The heap's growth from the start of the download until the main thread
-    // has taken every piece and told the owner. While `busy`, the main thread
-    // runs nothing until the network thread is done with the request (or ten
-    // seconds pass), so the whole picture waits in the queue first.
-    auto growthOf = [&](const std::string& path, bool busy) -> std::int64_t {
-        owner->outcomes = 0;
-        auto downloader = download(server.url(path));
-        if (!support::spinMainUntil([&] { return downloader->connection() != nullptr; }, 5))
-            return -1;
-        std::shared_ptr<HTTPRequest> request = downloader->connection();
-        support::HeapPeak::reset();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (busy && !request->isFinished() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(request->isFinished() || !busy) << path;
-        EXPECT_TRUE(waitForOutcome()) << path;
-        return support::HeapPeak::growth();
+    struct Form {
+        const char* name;
+        bool chunked;
     };
-    // What the request itself costs (its read buffer, the response's head,
-    // the connection), the same for any picture: measured with one byte.
-    const std::int64_t request = growthOf("/one.png", true);
-    const std::int64_t growth = growthOf("/endless.png", true);
-    ASSERT_TRUE(owner->lastError);
-    EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
-    EXPECT_EQ(owner->lastError->message, "The picture is larger than 8388608 bytes");
-    // With the main thread free it takes the pieces as they come.
-    const std::int64_t requestIdle = growthOf("/one.png", false);
-    const std::int64_t growthIdle = growthOf("/endless.png", false);
-    ASSERT_TRUE(owner->lastError);
-    EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
-    // Past what the request costs anyway, the picture holds its limit and no
-    // more than one read (16 KiB) beside it, until the main thread is done:
-    // the bytes waiting for the main thread sit in pieces made at the size
-    // they are filled to, never past what the limit leaves, however small the
-    // reads of a loaded machine (one buffer and one task a read cost a hundred
-    // bytes or more each), and the read that passes the limit is one byte
-    // long; the main thread copies none of them once the request has stopped.
-    // Unbounded, this grew by tens to hundreds of mebibytes; copied into one
-    // buffer grown by doubling, by two to three times the limit.
-    if (support::HeapPeak::available()) {
-        EXPECT_GT(request, 0);
-        EXPECT_LE(request, 128 << 10);
-        EXPECT_LE(growth - request,
-                  static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (16 << 10)));
-        // Taken as they come, each piece is freed as it is copied: the limit,
-        // the room left in the downloader's last piece and in the piece the
-        // network thread fills (64 KiB each at most), one read, and the tasks
-        // of the reads still on their way to the main thread (a loaded machine
-        // reads in many small pieces; 8 KiB past 144 KiB was seen beside a
-        // full test run). A buffer grown by doubling would be 8 MiB past it.
-        EXPECT_LE(growthIdle - requestIdle,
-                  static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (256 << 10)));
+    for (const Form& form : {Form{"plain", false}, Form{"chunked", true}}) {
+        SCOPED_TRACE(form.name);
+        for (const auto& [path, body] :
+             {std::pair{"/endless.png", endless}, std::pair{"/one.png", oneByte}}) {
+            server.route(path, [body = body, chunked = form.chunked](const TestHttpRequest&) {
+                TestHttpReply reply = TestHttpReply::prepared(body, "image/png");
+                reply.omitContentLength = true;
+                reply.chunked = chunked;
+                reply.chunkSize = 16 << 10;
+                return reply;
+            });
+        }
+        // The heap's growth from the start of the download until the main
+        // thread has taken every piece and told the owner. While `busy`, the
+        // main thread runs nothing until the network thread is done with the
+        // request (or ten seconds pass), so the whole picture waits in the
+        // queue first.
+        auto growthOf = [&](const std::string& path, bool busy) -> std::int64_t {
+            owner->outcomes = 0;
+            auto downloader = download(server.url(path));
+            if (!support::spinMainUntil([&] { return downloader->connection() != nullptr; }, 5))
+                return -1;
+            std::shared_ptr<HTTPRequest> request = downloader->connection();
+            support::HeapPeak::reset();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (busy && !request->isFinished() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(request->isFinished() || !busy) << path;
+            EXPECT_TRUE(waitForOutcome()) << path;
+            return support::HeapPeak::growth();
+        };
+        // What the request itself costs (its read buffer, the response's
+        // head, the connection), the same for any picture: measured with one byte.
+        const std::int64_t request = growthOf("/one.png", true);
+        const std::int64_t growth = growthOf("/endless.png", true);
+        ASSERT_TRUE(owner->lastError);
+        EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
+        EXPECT_EQ(owner->lastError->message, "The picture is larger than 8388608 bytes");
+        // With the main thread free it takes the pieces as they come.
+        const std::int64_t requestIdle = growthOf("/one.png", false);
+        const std::int64_t growthIdle = growthOf("/endless.png", false);
+        ASSERT_TRUE(owner->lastError);
+        EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
+        // Past what the request costs anyway, the picture holds its limit and
+        // no more than one read (16 KiB) beside it, until the main thread is
+        // done: the bytes waiting for the main thread sit in pieces made at
+        // the size they are filled to, never past what the limit leaves,
+        // however small the reads of a loaded machine (one buffer and one
+        // task a read cost a hundred bytes or more each), and the read that
+        // passes the limit is one byte long; the main thread copies none of
+        // them once the request has stopped. Unbounded, this grew by tens to
+        // hundreds of mebibytes; copied into one buffer grown by doubling, by
+        // two to three times the limit.
+        if (support::HeapPeak::available()) {
+            EXPECT_GT(request, 0);
+            EXPECT_LE(request, 128 << 10);
+            EXPECT_LE(growth - request,
+                      static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (16 << 10)));
+            // Taken as they come, each piece is freed as it is copied: the
+            // limit, the room left in the downloader's last piece and in the
+            // piece the network thread fills (64 KiB each at most), one read,
+            // and the tasks of the reads still on their way to the main thread
+            // (a loaded machine reads in many small pieces; 8 KiB past 144 KiB
+            // was seen beside a full test run). A buffer grown by doubling
+            // would be 8 MiB past it.
+            EXPECT_LE(growthIdle - requestIdle,
+                      static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (256 << 10)));
+        }
+        std::printf(
+            "[ figures ] %s endless picture: heap growth %.3f MiB with the main thread busy (%.1f KiB "
+            "over the limit), %.3f MiB with it free; a one-byte picture %.1f KiB (%.1f KiB with it free)\n",
+            form.name, static_cast<double>(growth) / (1 << 20),
+            static_cast<double>(growth - static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes)) /
+                1024,
+            static_cast<double>(growthIdle) / (1 << 20), static_cast<double>(request) / 1024,
+            static_cast<double>(requestIdle) / 1024);
     }
-    std::printf(
-        "[ figures ] plain endless picture: heap growth %.3f MiB with the main thread busy (%.1f KiB "
-        "over the limit), %.3f MiB with it free; a one-byte picture %.1f KiB (%.1f KiB with it free)\n",
-        static_cast<double>(growth) / (1 << 20),
-        static_cast<double>(growth - static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes)) / 1024,
-        static_cast<double>(growthIdle) / (1 << 20), static_cast<double>(request) / 1024,
-        static_cast<double>(requestIdle) / 1024);
+}
+
+// However its bytes reach the main thread (the pieces' sizes follow the
+// machine's load: how much each read found, how many reads one task took),
+// a picture keeps them in pieces filled before the next is made: it holds its
+// bytes and the room left in one piece. (A piece that did not hold the next
+// bytes whole was left part empty: pieces of 33 KiB each filled one of 64
+// KiB, and an endless picture held 8 MiB in nearly 16, half a mebibyte past
+// its bound on a loaded machine.)
+TEST_F(WebImageDownloaderTest, APictureArrivingInPiecesOfAnySizeHoldsItsBytesAndRoomInOnePiece) {
+    server.route("/slow.png", [](const TestHttpRequest&) {
+        TestHttpReply reply;
+        reply.neverAnswer = true;
+        return reply;
+    });
+    for (std::size_t size : {std::size_t{33} << 10, std::size_t{20} << 10, std::size_t{65} << 10,
+                             std::size_t{100} << 10, std::size_t{1000}}) {
+        SCOPED_TRACE(size);
+        owner->outcomes = 0;
+        auto downloader = download(server.url("/slow.png"));
+        ASSERT_TRUE(support::spinMainUntil([&] { return downloader->connection() != nullptr; }, 5));
+        std::shared_ptr<HTTPRequest> request = downloader->connection();
+        const core::Bytes piece(size, 'x');
+        support::HeapPeak::reset();
+        // As the request hands them on, until the picture passes its limit.
+        std::uint64_t handed = 0;
+        while (owner->outcomes == 0 && handed <= WebImageDownloader::kMaxPictureBytes) {
+            downloader->requestDidReceiveData(*request, piece);
+            handed += piece.size();
+        }
+        const std::int64_t growth = support::HeapPeak::growth();
+        ASSERT_TRUE(owner->lastError);
+        EXPECT_EQ(owner->lastError->code, WebImageDownloader::kPictureTooLargeError);
+        if (support::HeapPeak::available()) {
+            EXPECT_LE(growth,
+                      static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (64 << 10) + size));
+        }
+        std::printf("[ figures ] a picture arriving in pieces of %zu bytes: heap growth %.3f MiB\n", size,
+                    static_cast<double>(growth) / (1 << 20));
+    }
 }
 
 TEST_F(WebImageDownloaderTest, PicturesPastEightMebibytesOrFourThousandPixelsAreRefused) {
