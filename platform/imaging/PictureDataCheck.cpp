@@ -74,7 +74,8 @@ template <typename Visit> bool walkJpegSegments(const core::Bytes& data, Visit&&
 }
 
 // Calls `table(kind, id)` for each Huffman table a DHT segment defines.
-template <typename Table> void eachHuffmanTable(const core::Bytes& data, const JpegSegment& segment, Table&& table) {
+template <typename Table>
+void eachHuffmanTable(const core::Bytes& data, const JpegSegment& segment, Table&& table) {
     std::size_t at = segment.body;
     while (at + 17 <= segment.end) {
         std::size_t codes = 0;
@@ -139,7 +140,8 @@ JpegFrame readJpegFrame(const core::Bytes& data, const JpegSegment& segment) {
         frame.id[c] = data[component];
         frame.horizontal[c] = data[component + 1] >> 4;
         frame.vertical[c] = data[component + 1] & 0x0f;
-        if (frame.horizontal[c] < 1 || frame.horizontal[c] > 4 || frame.vertical[c] < 1 || frame.vertical[c] > 4)
+        if (frame.horizontal[c] < 1 || frame.horizontal[c] > 4 || frame.vertical[c] < 1 ||
+            frame.vertical[c] > 4)
             return frame;
         frame.mostHorizontal = std::max(frame.mostHorizontal, frame.horizontal[c]);
         frame.mostVertical = std::max(frame.mostVertical, frame.vertical[c]);
@@ -228,7 +230,8 @@ bool PictureDataCheck::jpegWorkIsBounded(const core::Bytes& data) {
     std::uint64_t budget = 0;
     return walkJpegSegments(data, [&](const JpegSegment& segment) {
         const std::uint8_t marker = segment.marker;
-        if (!frame.known && (marker == kBaselineFrame || marker == kExtendedFrame || marker == kProgressiveFrame)) {
+        if (!frame.known &&
+            (marker == kBaselineFrame || marker == kExtendedFrame || marker == kProgressiveFrame)) {
             frame = readJpegFrame(data, segment);
             budget = kMostPasses * (kCoefficientsOfABlock + kBlockVisitUnits) *
                      (frame.blocks() + kSmallPictureBlocks);
@@ -239,7 +242,8 @@ bool PictureDataCheck::jpegWorkIsBounded(const core::Bytes& data) {
         }
         // Tables before the frame count against a small picture's room.
         const std::uint64_t room =
-            frame.known ? budget : kMostPasses * (kCoefficientsOfABlock + kBlockVisitUnits) * kSmallPictureBlocks;
+            frame.known ? budget
+                        : kMostPasses * (kCoefficientsOfABlock + kBlockVisitUnits) * kSmallPictureBlocks;
         return spent <= room;
     });
 }
@@ -248,7 +252,9 @@ bool PictureDataCheck::gifCodesFitThePicture(const core::Bytes& data) {
     const std::size_t size = data.size();
     if (size < 13 || std::memcmp(data.data(), "GIF8", 4) != 0)
         return true;
-    auto word = [&data](std::size_t at) { return std::uint64_t{data[at]} | (std::uint64_t{data[at + 1]} << 8); };
+    auto word = [&data](std::size_t at) {
+        return std::uint64_t{data[at]} | (std::uint64_t{data[at + 1]} << 8);
+    };
     // The screen's header and its colour table, then blocks up to the first picture.
     std::size_t at = 13;
     if (data[10] & 0x80)
@@ -260,7 +266,7 @@ bool PictureDataCheck::gifCodesFitThePicture(const core::Bytes& data) {
             break;
         if (data[at] != 0x21)
             return true; // the end, or what the decoder refuses
-        at += 2; // the extension's introducer and label, then its sub-blocks
+        at += 2;         // the extension's introducer and label, then its sub-blocks
         while (at < size && data[at] != 0)
             at += 1 + std::size_t{data[at]};
         ++at;

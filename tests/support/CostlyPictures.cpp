@@ -30,7 +30,9 @@ public:
             m_bytes.push_back(static_cast<std::uint8_t>(0xff >> (count % 8)));
     }
     // The bits of end-of-band runs over `blocks` blocks: the code and its 14 bits, all 0.
-    void endRuns(std::size_t blocks) { zeroBits(15 * ((blocks + kBlocksAnEndRunCovers - 1) / kBlocksAnEndRunCovers)); }
+    void endRuns(std::size_t blocks) {
+        zeroBits(15 * ((blocks + kBlocksAnEndRunCovers - 1) / kBlocksAnEndRunCovers));
+    }
 
     void quantisation() {
         core::Bytes body(65, 1);
@@ -127,11 +129,13 @@ public:
         m_count = 0;
         core::Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
         auto size = [&gif, width, height] {
-            gif.insert(gif.end(), {static_cast<std::uint8_t>(width & 0xff), static_cast<std::uint8_t>(width >> 8),
-                                   static_cast<std::uint8_t>(height & 0xff), static_cast<std::uint8_t>(height >> 8)});
+            gif.insert(gif.end(),
+                       {static_cast<std::uint8_t>(width & 0xff), static_cast<std::uint8_t>(width >> 8),
+                        static_cast<std::uint8_t>(height & 0xff), static_cast<std::uint8_t>(height >> 8)});
         };
         size();
-        gif.insert(gif.end(), {0x81, 0, 0, 0, 0, 0, 255, 255, 255, 90, 160, 220, 30, 30, 30, 0x2c, 0, 0, 0, 0});
+        gif.insert(gif.end(),
+                   {0x81, 0, 0, 0, 0, 0, 255, 255, 255, 90, 160, 220, 30, 30, 30, 0x2c, 0, 0, 0, 0});
         size();
         gif.insert(gif.end(), {0, static_cast<std::uint8_t>(m_minimum)});
         for (std::size_t at = 0; at < m_data.size(); at += 255) {

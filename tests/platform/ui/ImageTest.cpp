@@ -3,8 +3,8 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "imaging/Bitmap.h"
-#include "imaging/PictureDataCheck.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/PictureDataCheck.h"
 #include "support/CostlyPictures.h"
 #include "support/HeapPeak.h"
 #include "support/TempDir.h"
@@ -549,25 +549,29 @@ TEST_F(ImageTest, PicturesCostlierThanTheirPixelsAreRefusedBeforeDecoding) {
         bool decodes;
     };
     const Case cases[] = {
-        {"progressive JPEG, 100,000 more AC scans (1.8 MB)", CostlyPictures::greyJpeg(2048, 2048, Scan::AcBand, 100000),
+        {"progressive JPEG, 100,000 more AC scans (1.8 MB)",
+         CostlyPictures::greyJpeg(2048, 2048, Scan::AcBand, 100000), false},
+        {"progressive JPEG, 1,000 more AC scans", CostlyPictures::greyJpeg(2048, 2048, Scan::AcBand, 1000),
          false},
-        {"progressive JPEG, 1,000 more AC scans", CostlyPictures::greyJpeg(2048, 2048, Scan::AcBand, 1000), false},
-        {"progressive JPEG, 100 more AC refinements", CostlyPictures::greyJpeg(2048, 2048, Scan::AcRefinement, 100),
+        {"progressive JPEG, 100 more AC refinements",
+         CostlyPictures::greyJpeg(2048, 2048, Scan::AcRefinement, 100), false},
+        {"progressive JPEG, 500 more DC refinements",
+         CostlyPictures::greyJpeg(2048, 2048, Scan::DcRefinement, 500), false},
+        {"baseline JPEG, scanned 100 times more", CostlyPictures::greyJpeg(2048, 2048, Scan::Baseline, 100),
          false},
-        {"progressive JPEG, 500 more DC refinements", CostlyPictures::greyJpeg(2048, 2048, Scan::DcRefinement, 500),
-         false},
-        {"baseline JPEG, scanned 100 times more", CostlyPictures::greyJpeg(2048, 2048, Scan::Baseline, 100), false},
         {"JPEG of 8 x 8, 400,000 more scans", CostlyPictures::greyJpeg(8, 8, Scan::AcBand, 400000), false},
         {"JPEG of 8 x 8, 350,000 more Huffman tables", CostlyPictures::jpegWithTables(350000), false},
         {"GIF of one pixel spelling long strings", CostlyPictures::gifSpellingLongStrings(10), false},
         {"progressive JPEG, 6 more AC scans", CostlyPictures::greyJpeg(2048, 2048, Scan::AcBand, 6), true},
-        {"progressive JPEG, 6 more AC refinements", CostlyPictures::greyJpeg(2048, 2048, Scan::AcRefinement, 6), true},
-        {"baseline JPEG, scanned 6 times more", CostlyPictures::greyJpeg(2048, 2048, Scan::Baseline, 6), true},
+        {"progressive JPEG, 6 more AC refinements",
+         CostlyPictures::greyJpeg(2048, 2048, Scan::AcRefinement, 6), true},
+        {"baseline JPEG, scanned 6 times more", CostlyPictures::greyJpeg(2048, 2048, Scan::Baseline, 6),
+         true},
         {"JPEG of 8 x 8, 1,000 more Huffman tables", CostlyPictures::jpegWithTables(1000), true},
-        {"progressive JPEG 4:2:0, the encoders' ten scans", CostlyPictures::progressiveColourJpeg(2048, 2048, true),
-         true},
-        {"progressive JPEG 4:4:4, the encoders' ten scans", CostlyPictures::progressiveColourJpeg(2048, 2048, false),
-         true},
+        {"progressive JPEG 4:2:0, the encoders' ten scans",
+         CostlyPictures::progressiveColourJpeg(2048, 2048, true), true},
+        {"progressive JPEG 4:4:4, the encoders' ten scans",
+         CostlyPictures::progressiveColourJpeg(2048, 2048, false), true},
         {"GIF spelling its pixels in long strings", CostlyPictures::flatGif(2048, 2048), true},
     };
     for (const Case& c : cases) {
@@ -579,7 +583,8 @@ TEST_F(ImageTest, PicturesCostlierThanTheirPixelsAreRefusedBeforeDecoding) {
         EXPECT_EQ(image != nullptr, c.decodes);
         if (image) {
             const std::pair<int, int> claimed = Image::pixelSizeOfData(c.bytes).value_or(std::pair{0, 0});
-            EXPECT_EQ(image->size(), (Size{static_cast<double>(claimed.first), static_cast<double>(claimed.second)}));
+            EXPECT_EQ(image->size(),
+                      (Size{static_cast<double>(claimed.first), static_cast<double>(claimed.second)}));
         }
         std::printf("[ figures ] %-52s %8zu bytes: %s in %.3f s\n", c.form, c.bytes.size(),
                     image ? "decoded" : "refused", spent);
