@@ -11,8 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <string_view>
 #include <plist/plist.h>
+#include <string_view>
 
 namespace core {
 
@@ -78,7 +78,8 @@ private:
             if (text.find(kNonCharacterFFFE) != std::string::npos ||
                 text.find(kNonCharacterFFFF) != std::string::npos)
                 return setError(error, PropertyList::kWriteInvalidError,
-                                path + ": " + what + " holds U+FFFE or U+FFFF, which an XML property list cannot carry");
+                                path + ": " + what +
+                                    " holds U+FFFE or U+FFFF, which an XML property list cannot carry");
         }
         return true;
     }

@@ -18,9 +18,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <string_view>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -295,7 +295,8 @@ std::optional<ScriptChild> spawnScriptChild(const std::string& program, std::str
     // terminal's signals to the app's group go to the app alone (the child
     // ends when the app does, see serve()).
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     std::string path = program;
     char* arguments[] = {path.data(), nullptr};
     pid_t pid = 0;

@@ -270,8 +270,8 @@ TEST_F(ProxyScriptProcessTest, AHelperMissingBrokenOrSilentGivesNoAnswerAndIsNot
 TEST_F(ProxyScriptProcessTest, AtItsBudgetAHelperIsEndedWithWhatItStarted) {
     useHelper(shellHelper("sleep 30 & echo $! > '" + dir.file("started") + "'\nexec sleep 30"));
     core::Error error;
-    EXPECT_FALSE(
-        ProxyScriptProcess::proxiesForUrl("function FindProxyForURL() { return 'DIRECT'; }", "http://a.test/", &error));
+    EXPECT_FALSE(ProxyScriptProcess::proxiesForUrl("function FindProxyForURL() { return 'DIRECT'; }",
+                                                   "http://a.test/", &error));
     EXPECT_EQ(error.code, ProxyAutoConfiguration::kErrorBudget) << error.message;
     EXPECT_TRUE(support::ProcessWatch::children().empty());
     const pid_t started = pidWrittenTo(dir.file("started"), 5);
@@ -287,8 +287,9 @@ TEST_F(ProxyScriptProcessTest, AHelperEndsWithItsGroupWhenTheAppEnds) {
     const std::string helper = ProxyScriptProcess::helperPath();
     ASSERT_FALSE(helper.empty());
     // The helper this build made, started through a script that first starts a program of its own.
-    const std::string wrapper = shellHelper("sleep 30 & echo $! > '" + dir.file("started") + "'\necho $$ > '" +
-                                            dir.file("helper") + "'\nexec '" + helper + "'");
+    const std::string wrapper =
+        shellHelper("sleep 30 & echo $! > '" + dir.file("started") + "'\necho $$ > '" + dir.file("helper") +
+                    "'\nexec '" + helper + "'");
     const std::string search = "function FindProxyForURL(u, h) { var a = 'a'.repeat(1 << 21), "
                                "q = 'a'.repeat(1 << 20) + 'b'; a.indexOf(q); return 'DIRECT'; }";
     ProxyScriptProcess::endIdleChild();
