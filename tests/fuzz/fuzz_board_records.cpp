@@ -2,17 +2,25 @@
 // record classes the way the app reads them: the Kite share board (a
 // message with its object, the array board and the registration store),
 // the Kite app-to-app records through the parser and its unarchiver
-// delegate, the Robin transfer objects and the Finch command dictionaries.
-// The first byte picks the reader; the rest is the board's item. No crash,
+// delegate, the Robin transfer objects and the Finch command dictionaries,
+// and the other keyed records the layers read (the Open API's answer to a
+// story, Kite's ad items, the Finch app's registered apps and their
+// settings). The first byte picks the reader; the rest is the board's item. No crash,
 // no leak, no runaway memory; a record that reads writes back to bytes that
 // read as a record of the same class.
+#include "connect/APIResponse.h"
 #include "connect/HeronApiReq.h"
+#include "connect/HeronApiResp.h"
+#include "connect/HeronAudioMessageObjV1.h"
 #include "connect/HeronBaseMessageObj.h"
+#include "connect/HeronImageAndVideoMessageObjV1.h"
 #include "connect/HeronImageMessageObjV1.h"
 #include "connect/HeronMessagePack.h"
 #include "connect/HeronMessageParse.h"
 #include "connect/HeronTextMessageObjV1.h"
 #include "connect/HeronUrlDecoder.h"
+#include "connect/HeronVideoMessageV1.h"
+#include "connect/KiteApiAdItem.h"
 #include "connect/KiteApiDatastore.h"
 #include "connect/KiteApiMessage.h"
 #include "connect/KiteApiNewsObject.h"
@@ -32,15 +40,26 @@
 #include "fuzz/FuzzCheck.h"
 #include "social/AppCommunicate.h"
 #include "social/AppCommunicateData.h"
+#include "social/AppRegisterInfo.h"
+#include "social/AppSettingItem.h"
 #include "social/FinchApiUtil.h"
+#include "social/RBAuthorizeRequest.h"
+#include "social/RBAuthorizeResponse.h"
 #include "social/RBBaseRequest.h"
 #include "social/RBBaseResponse.h"
+#include "social/RBImageObject.h"
 #include "social/RBMessageObject.h"
+#include "social/RBMusicObject.h"
+#include "social/RBProvideMessageForRobinResponse.h"
 #include "social/RBSendMessageToRobinRequest.h"
 #include "social/RBSendMessageToRobinResponse.h"
+#include "social/RBVideoObject.h"
+#include "social/RBWebpageObject.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include <cstdint>
 #include <cstdio>
@@ -147,6 +166,24 @@ void robin(const core::Bytes& item, bool response) {
     (void)lirvo::RBDataTransferObject::archive(dictionary);
 }
 
+// The records read as a class of their own: the Open API's answer to a
+// story (the Kite app's board), an ad item (Kite's registration store), the
+// Finch app's registered apps and their settings.
+const std::vector<std::string>& otherRecordClasses() {
+    static const std::vector<std::string> classes{
+        lirvo::APIResponse::kClassName, lirvo::KiteApiAdItem::kClassName, lirvo::AppRegisterInfo::kClassName,
+        lirvo::AppSettingItem::kClassName};
+    return classes;
+}
+
+void otherRecords(const core::Bytes& item) {
+    core::ArchiveObject record = core::KeyedUnarchiver::unarchivedObjectOfClasses(otherRecordClasses(), item);
+    if (record.isObject())
+        rearchives(record.object(), otherRecordClasses());
+    if (auto info = record.objectAs<lirvo::AppRegisterInfo>())
+        (void)info->description();
+}
+
 void finch(const core::Bytes& item) {
     device::Pasteboard::generalPasteboard()->setData(item, lirvo::AppCommunicate::kContentType);
     if (auto board = lirvo::AppCommunicate::getDataPasteboard())
@@ -161,6 +198,12 @@ void finch(const core::Bytes& item) {
     (void)answer->mediaInternalMessage();
     (void)answer->textMessage();
     (void)answer->authRequest();
+}
+
+void registerOtherRecordClasses() {
+    lirvo::APIResponse::registerClass();
+    lirvo::AppRegisterInfo::registerClass();
+    lirvo::AppSettingItem::registerClass();
 }
 
 // ---- seeds ----
@@ -221,15 +264,111 @@ void writeSeeds(const std::string& folder) {
     seed(folder, "finch_text", 6,
          *lirvo::FinchApiUtil::dataFromPropertyList(
              core::Value::dictionary({{kFinchAppId, command.propertList()}})));
+
+    // Every kind of message a hand-over carries, and the answer to one.
+    auto video = lirvo::HeronVideoMessageV1::initWithVideoUrl("http://m.lirvo.example/v/90101.mp4", 1);
+    auto both = lirvo::HeronImageAndVideoMessageObjV1::initWithMessage(core::Bytes{0xff, 0xd8, 0xff},
+                                                                       "http://m.lirvo.example/v/90101.mp4");
+    auto every = std::make_shared<lirvo::HeronApiReq>();
+    every->setArrMessage(
+        {lirvo::HeronTextMessageObjV1::initWithText("外滩酒店"), video,
+         lirvo::HeronAudioMessageObjV1::initWithAudioUrl("http://m.lirvo.example/a/90101.mp3"), both});
+    core::KeyedArchiver everyKind;
+    everyKind.encodeObject(core::ArchiveObject(every), lirvo::HeronMessagePack::kRootKey);
+    if (everyKind.finishEncoding())
+        seed(folder, "hand_over_every_kind", 3, everyKind.encodedData());
+    auto answer = lirvo::HeronApiResp::respFromReq(every);
+    answer->setSRetMsg(std::string("ok"));
+    core::KeyedArchiver answered;
+    answered.encodeObject(core::ArchiveObject(answer), lirvo::HeronMessagePack::kRootKey);
+    if (answered.finishEncoding())
+        seed(folder, "hand_over_answer", 3, answered.encodedData());
+
+    // Robin's other requests and answers, its media kinds among them.
+    auto authorize = std::make_shared<lirvo::RBAuthorizeRequest>();
+    authorize->redirectURI = "http://m.lirvo.example/robin/back";
+    authorize->scope = "all";
+    authorize->setObjectID(kRobinId);
+    seed(folder, "robin_authorize_request", 4,
+         *lirvo::RBDataTransferObject::archive(authorize->dictionary()));
+    auto authorized = std::make_shared<lirvo::RBAuthorizeResponse>();
+    authorized->setObjectID(kRobinId);
+    authorized->userID = "1888";
+    authorized->accessToken = "token";
+    authorized->expirationDate = core::Date(1400000000);
+    seed(folder, "robin_authorize_response", 5,
+         *lirvo::RBDataTransferObject::archive(authorized->dictionary()));
+    for (const auto& [name, media] :
+         std::initializer_list<std::pair<const char*, std::shared_ptr<lirvo::RBBaseMediaObject>>>{
+             {"robin_webpage",
+              [] {
+                  auto page = lirvo::RBWebpageObject::object();
+                  page->webpageUrl = "http://m.lirvo.example/hotel/90101";
+                  return std::shared_ptr<lirvo::RBBaseMediaObject>(page);
+              }()},
+             {"robin_music",
+              [] {
+                  auto music = lirvo::RBMusicObject::object();
+                  music->musicUrl = "http://m.lirvo.example/a/90101.mp3";
+                  return std::shared_ptr<lirvo::RBBaseMediaObject>(music);
+              }()},
+             {"robin_video", [] {
+                  auto video = lirvo::RBVideoObject::object();
+                  video->videoUrl = "http://m.lirvo.example/v/90101.mp4";
+                  return std::shared_ptr<lirvo::RBBaseMediaObject>(video);
+              }()}}) {
+        media->objectID = "90101";
+        media->title = "外滩酒店";
+        media->description = "¥398 起";
+        media->thumbnailData = core::Bytes{0xff, 0xd8, 0xff};
+        auto provided = lirvo::RBMessageObject::message();
+        provided->mediaObject = media;
+        provided->imageObject = lirvo::RBImageObject::object();
+        provided->imageObject->imageData = core::Bytes{0xff, 0xd8, 0xff};
+        auto response = lirvo::RBProvideMessageForRobinResponse::responseWithMessage(provided);
+        response->setObjectID(kRobinId);
+        seed(folder, name, 5, *lirvo::RBDataTransferObject::archive(response->dictionary()));
+    }
+
+    // The records read as a class of their own.
+    auto story = lirvo::APIResponse::create();
+    story->setDetailRetCode(0);
+    story->setSeq(7);
+    story->setMessage(std::string("{\"ret\":0}"));
+    story->setJsonResponse(core::Value::dictionary({{"ret", core::Value(0)}}));
+    seed(folder, "story_answer", 7,
+         *core::KeyedArchiver::archivedDataWithRootObject(core::ArchiveObject(story)));
+    auto ad = std::make_shared<lirvo::KiteApiAdItem>();
+    ad->title = "外滩酒店";
+    ad->description = "¥398 起";
+    ad->imageData = core::Bytes{0x89, 'P', 'N', 'G'};
+    ad->target = "http://m.lirvo.example/hotel/90101";
+    seed(folder, "ad_item", 7, *core::KeyedArchiver::archivedDataWithRootObject(core::ArchiveObject(ad)));
+    auto app = std::make_shared<lirvo::AppRegisterInfo>();
+    app->appID = kFinchAppId;
+    app->appName = "Lirvo";
+    app->appName4EnUs = "Lirvo";
+    app->appDescription = "酒店预订";
+    app->appInstallUrl = "http://m.lirvo.example/app";
+    app->appInfoVer = 3;
+    seed(folder, "registered_app", 7,
+         *core::KeyedArchiver::archivedDataWithRootObject(core::ArchiveObject(app)));
+    auto setting = std::make_shared<lirvo::AppSettingItem>();
+    setting->appID = kFinchAppId;
+    setting->openID = "o8Kq2";
+    setting->flag = 1;
+    seed(folder, "app_setting", 7,
+         *core::KeyedArchiver::archivedDataWithRootObject(core::ArchiveObject(setting)));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (const char* folder = std::getenv("LIRVO_FUZZ_WRITE_SEEDS")) {
+    if (const char* folder = std::getenv("LIRVO_FUZZ_WRITE_SEEDS"); folder && *folder) {
         device::PasteboardServer::useMemory();
         lirvo::KiteApiObjectCoderImpl::registerClasses();
         lirvo::HeronBaseMessageObj::registerClasses();
+        registerOtherRecordClasses();
         writeSeeds(folder);
         std::exit(0);
     }
@@ -242,13 +381,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         core::Settings::setOverride(device::DeviceFacts::kSystemVersionKey, core::Value("7.0"));
         lirvo::KiteApiObjectCoderImpl::registerClasses();
         lirvo::HeronBaseMessageObj::registerClasses();
+        registerOtherRecordClasses();
         return true;
     }();
     (void)ready;
     if (size == 0)
         return 0;
     core::Bytes item(data + 1, data + size);
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0:
         shareBoards(item, false);
         break;
@@ -267,8 +407,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5:
         robin(item, true);
         break;
-    default:
+    case 6:
         finch(item);
+        break;
+    default:
+        otherRecords(item);
         break;
     }
     return 0;

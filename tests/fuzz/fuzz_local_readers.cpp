@@ -8,8 +8,12 @@
 //      left it: its events, user record and configuration read back;
 //   3  the address book as the phone holds it (a person a line; composite,
 //      first and last name, phones and e-mails split at tabs, the phones and
-//      e-mails at commas), read into the picker's sections.
-// No crash, no leak; the picker's sections hold every person once.
+//      e-mails at commas), read into the picker's sections;
+//   4  the Kite layer's policy file as an earlier run kept it, read by its
+//      configuration when it is made.
+// No crash, no leak; the picker's sections hold every person once, and the
+// policy read is a dictionary the configuration answers from.
+#include "connect/ConfigManager.h"
 #include "connect/MHAStore.h"
 #include "contacts/AddressBook.h"
 #include "core/FileSystem.h"
@@ -98,6 +102,18 @@ void readAddressBook(std::string_view text) {
     check(read == count);
 }
 
+void readKitePolicy(const std::string& bytes) {
+    lirvo::ConfigManager::resetForTesting();
+    const std::string path = core::FileSystem::documentsDirectory() + "/" + lirvo::ConfigManager::kFileName;
+    check(core::FileSystem::writeAtomically(path, core::Bytes(bytes.begin(), bytes.end())));
+    lirvo::ConfigManager& config = lirvo::ConfigManager::GetInstance();
+    check(config.config().isDictionary());
+    (void)config.isDataReportEnable();
+    (void)config.config()[lirvo::ConfigManager::kCommonSSoKitezoneVersion].stringValue();
+    lirvo::ConfigManager::resetForTesting();
+    core::FileSystem::removeItem(path);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         readPage(rest);
         break;
@@ -115,8 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
         readAnalyticsDatabase(rest);
         break;
-    default:
+    case 3:
         readAddressBook(rest);
+        break;
+    default:
+        readKitePolicy(rest);
         break;
     }
     return 0;

@@ -6,6 +6,7 @@
 // texts, at most one per row of the table.
 #include "core/FileSystem.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzRows.h"
 #include "storage/Database.h"
 #include "support/TempHome.h"
 
@@ -19,37 +20,7 @@ namespace {
 using fuzzing::check;
 using lirvo::Database;
 
-// One value of the input: a kind byte, a length byte, then that many bytes.
-struct Reader {
-    const std::uint8_t* data;
-    std::size_t size;
-    bool more() const { return size >= 2; }
-    void bind(sqlite3_stmt* statement, int column) {
-        const std::uint8_t kind = data[0] % 5;
-        std::size_t length = std::min<std::size_t>(data[1], size - 2);
-        const void* bytes = data + 2;
-        data += 2 + length;
-        size -= 2 + length;
-        switch (kind) {
-        case 0:
-            sqlite3_bind_text(statement, column, static_cast<const char*>(bytes), static_cast<int>(length),
-                              SQLITE_TRANSIENT);
-            break;
-        case 1:
-            sqlite3_bind_blob(statement, column, bytes, static_cast<int>(length), SQLITE_TRANSIENT);
-            break;
-        case 2:
-            sqlite3_bind_int64(statement, column, static_cast<sqlite3_int64>(length) - 128);
-            break;
-        case 3:
-            sqlite3_bind_double(statement, column, static_cast<double>(length) / 7.0);
-            break;
-        default:
-            sqlite3_bind_null(statement, column);
-            break;
-        }
-    }
-};
+using Reader = fuzzing::RowValues;
 
 void fillTables(const std::string& path, Reader values) {
     Database writer;

@@ -30,27 +30,6 @@ constexpr const char* kTargets[] = {
     "https://secure.example.test:8443/pay",
 };
 
-// Accepts one connection, sends the reply, ends its side and drains the
-// client until it closes. Gives up waiting for a connection once `done` is set.
-void playProxy(int listener, const std::string& reply, const std::atomic<bool>& done) {
-    int fd = -1;
-    while (!done.load()) {
-        pollfd waiting{listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 20) > 0) {
-            fd = ::accept(listener, nullptr, nullptr);
-            break;
-        }
-    }
-    if (fd < 0)
-        return;
-    support::sockets::sendAll(fd, reply.data(), reply.size());
-    ::shutdown(fd, SHUT_WR);
-    char sink[4096];
-    while (::read(fd, sink, sizeof sink) > 0) {
-    }
-    ::close(fd);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string reply(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::atomic<bool> done{false};
-    std::thread proxy(playProxy, listener, std::cref(reply), std::cref(done));
+    std::thread proxy(support::sockets::answerOnce, listener, std::cref(reply), std::cref(done));
 
     auto request = net::HttpMessage::createRequest("GET", target, "HTTP/1.1");
     check(request != nullptr);

@@ -2,14 +2,24 @@
 // "Content-Type", the body length of "Content-Length" and whether the
 // connection may carry another request ("Connection", "Keep-Alive"), on any
 // text. The input is split at its first two 0x00 bytes into the three
-// header values. No crash, and every answer is one the engine can act on.
+// header values. Then a loopback server sends them in a response's head
+// (without their line breaks; the first as both "Content-Type" and
+// "Content-Length", the others when the first byte's bits ask), a few body
+// bytes and its close, and a request reads it as any reply. No crash, every
+// answer is one the engine can act on, and the request ends in a response
+// or an error.
+#include "foundation/http/HTTPRequest.h"
 #include "foundation/http/ResponseHeaderRules.h"
 #include "fuzz/FuzzCheck.h"
+#include "support/TestSockets.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -21,6 +31,42 @@ std::string_view nextPart(std::string_view& rest) {
     std::string_view part = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     return part;
+}
+
+// The value as a header line carries it: line breaks and NULs left out.
+std::string onOneLine(std::string_view value) {
+    std::string line;
+    for (char c : value)
+        if (c != '\r' && c != '\n' && c != '\0')
+            line += c;
+    return line;
+}
+
+// A request of the engine reads the head, its length and its keep-alive from a server that sends them.
+void readByARequest(const char* version, std::string_view first, std::optional<std::string_view> connection,
+                    std::optional<std::string_view> keepAlive) {
+    static std::uint16_t port = 0;
+    static const int listener = support::sockets::listenOnLoopback(port);
+    check(listener >= 0);
+    std::string reply = std::string(*version ? version : "HTTP/1.1") + " 200 OK\r\n";
+    reply += "Content-Type: " + onOneLine(first) + "\r\n";
+    reply += "Content-Length: " + onOneLine(first) + "\r\n";
+    if (connection)
+        reply += "Connection: " + onOneLine(*connection) + "\r\n";
+    if (keepAlive)
+        reply += "Keep-Alive: " + onOneLine(*keepAlive) + "\r\n";
+    reply += "\r\n0123456789";
+    std::atomic<bool> done{false};
+    std::thread server(support::sockets::answerOnce, listener, std::cref(reply), std::cref(done));
+    auto request = lirvo::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(port) + "/head");
+    request->setTimeOutSeconds(5);
+    request->setShouldAttemptPersistentConnection(false);
+    request->startSynchronous();
+    check(request->error().has_value() || request->responseStatusCode() == 200);
+    if (!request->error())
+        check(request->totalBytesRead() <= 10);
+    done = true;
+    server.join();
 }
 
 } // namespace
@@ -56,5 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(keepAlive.reusable);
         check(!std::isnan(*keepAlive.timeoutSeconds));
     }
+    readByARequest(kVersions[(mode >> 2) % 4], first, connection, keepAliveHeader);
     return 0;
 }

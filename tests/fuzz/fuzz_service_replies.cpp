@@ -4,10 +4,13 @@
 // input (FuzzReplies.h), so the service parses it as the server's reply. No
 // crash, no leak, no hang; the screen hears once that the call finished or
 // failed; any alert it raises can be closed.
+#include "booking/BookingServer.h"
+#include "core/Settings.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzReplies.h"
 #include "service/ActivityService.h"
 #include "service/AreaService.h"
+#include "service/Constants.h"
 #include "service/FeedBackService.h"
 #include "service/HomeService.h"
 #include "service/HotelDetailService.h"
@@ -29,8 +32,14 @@
 #include "uitest/Environment.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,18 +60,33 @@ public:
 // A dictionary with every key the calls read, so each call is sent.
 Value callArguments() {
     return Value::dictionary({
-        {"hotelId", Value("90100001")},   {"hid", Value("90100001")},
-        {"cityId", Value("0101")},        {"cityid", Value("0101")},
-        {"city", Value("北京")},          {"page", Value("1")},
-        {"pageSize", Value("10")},        {"uid", Value("1001")},
-        {"userId", Value("1001")},        {"key", Value("k")},
-        {"name", Value("张三")},          {"tel", Value("13800000000")},
-        {"mobile", Value("13800000000")}, {"password", Value("secret")},
-        {"orderId", Value("A1")},         {"orderid", Value("A1")},
-        {"lat", Value("39.9")},           {"lng", Value("116.4")},
-        {"keyword", Value("王府井")},     {"imageClass", Value("1")},
-        {"code", Value("123456")},        {"start", Value("北京")},
-        {"end", Value("上海")},           {"content", Value("好")},
+        {"hotelId", Value("90100001")},
+        {"hid", Value("90100001")},
+        {"cityId", Value("0101")},
+        {"cityid", Value("0101")},
+        {"city", Value("北京")},
+        {"page", Value("1")},
+        {"pageSize", Value("10")},
+        {"uid", Value("1001")},
+        {"userId", Value("1001")},
+        {"key", Value("k")},
+        {"name", Value("张三")},
+        {"tel", Value("13800000000")},
+        {"mobile", Value("13800000000")},
+        {"password", Value("secret")},
+        {"orderId", Value("A1")},
+        {"orderid", Value("A1")},
+        {"lat", Value("39.9")},
+        {"lng", Value("116.4")},
+        {"keyword", Value("王府井")},
+        {"imageClass", Value("1")},
+        {"code", Value("123456")},
+        {"start", Value("北京")},
+        {"end", Value("上海")},
+        {"content", Value("好")},
+        {"mail", Value("me@lirvo.example")},
+        {"months", Value("3")},
+        {"trainName", Value("G101")},
     });
 }
 
@@ -81,7 +105,6 @@ template <class S> Entry entry(Call<S> call) {
 }
 
 std::vector<Entry> calls() {
-    const Value v("1");
     return {
         entry<ActivityService>([](auto& s, auto& a) { s.getActivity(a); }),
         entry<AreaService>([](auto& s, auto& a) { s.getCbdList(a); }),
@@ -92,7 +115,7 @@ std::vector<Entry> calls() {
         entry<AreaService>([](auto& s, auto& a) { s.getBrandList(a); }),
         entry<AreaService>([](auto& s, auto& a) { s.getAreaList(a); }),
         entry<AreaService>([](auto& s, auto& a) { s.getSearchAuto(a); }),
-        entry<FeedBackService>([v](auto& s, auto&) { s.sendFeedBack(v, v, v); }),
+        entry<FeedBackService>([](auto& s, auto& a) { s.sendFeedBack(a["content"], a["tel"], a["mail"]); }),
         entry<HomeService>([](auto& s, auto& a) { s.searchHotelList(a); }),
         entry<HomeService>([](auto& s, auto& a) { s.searchCommendHotelList(a); }),
         entry<HotelDetailService>([](auto& s, auto& a) { s.getHotelRoomDetail(a); }),
@@ -105,7 +128,7 @@ std::vector<Entry> calls() {
         entry<HotelDetailService>([](auto& s, auto& a) { s.getHotelImageClass(a); }),
         entry<HotelDetailService>([](auto& s, auto& a) { s.getHotelClassImage(a); }),
         entry<HotelDetailService>([](auto& s, auto& a) { s.hotelUserImageByDic(a); }),
-        entry<HotelService>([v](auto& s, auto&) { s.getHotelDetails(v); }),
+        entry<HotelService>([](auto& s, auto& a) { s.getHotelDetails(a["hotelId"]); }),
         entry<LactionService>([](auto& s, auto&) { s.getCityList(); }),
         entry<LactionService>([](auto& s, auto& a) { s.getJianChe(a); }),
         entry<LactionService>([](auto& s, auto& a) { s.getAddressByLatLng(a); }),
@@ -117,7 +140,8 @@ std::vector<Entry> calls() {
         entry<LogonService>([](auto& s, auto& a) { s.deleteMyHotelByuserid(a); }),
         entry<LogonService>([](auto& s, auto& a) { s.getMyHotelByUserId(a); }),
         entry<LogonService>([](auto& s, auto& a) { s.getCommonGuestByUserId(a); }),
-        entry<LogonService>([v](auto& s, auto&) { s.deteleCommonGuestByUserId(v, v, v, v); }),
+        entry<LogonService>(
+            [](auto& s, auto& a) { s.deteleCommonGuestByUserId(a["uid"], a["name"], a["tel"], a["key"]); }),
         entry<LogonService>([](auto& s, auto& a) { s.addCommonGuestBydic(a); }),
         entry<LogonService>([](auto& s, auto& a) { s.getCodeByphone(a); }),
         entry<LogonService>([](auto& s, auto& a) { s.sendmobile(a); }),
@@ -142,13 +166,17 @@ std::vector<Entry> calls() {
         entry<MyPhotoService>([](auto& s, auto& a) { s.getMyPhotoWallList(a); }),
         entry<OrderDetailService>([](auto& s, auto& a) { s.getOrderDetailList(a); }),
         entry<OrderDetailService>([](auto& s, auto& a) { s.getUserCards(a); }),
-        entry<OrderDetailService>([v](auto& s, auto&) { s.getHotelOrderPassBookStatus(v); }),
-        entry<OrderDetailService>([v](auto& s, auto&) { s.getHotelOrderById(v, v); }),
-        entry<OrderDetailService>([v](auto& s, auto&) { s.getMyHotelOrderByUser(v, v, v, v); }),
-        entry<OrderDetailService>([v](auto& s, auto&) { s.getDataBaseOrderByids(v, v); }),
-        entry<OrderDetailService>([v](auto& s, auto&) { s.getCommentHotelList(v, v, v, v); }),
+        entry<OrderDetailService>([](auto& s, auto& a) { s.getHotelOrderPassBookStatus(a["orderId"]); }),
+        entry<OrderDetailService>([](auto& s, auto& a) { s.getHotelOrderById(a["orderId"], a["key"]); }),
+        entry<OrderDetailService>([](auto& s, auto& a) {
+            s.getMyHotelOrderByUser(a["uid"], a["key"], a["months"], a["pageSize"]);
+        }),
+        entry<OrderDetailService>([](auto& s, auto& a) { s.getDataBaseOrderByids(a["orderId"], a["key"]); }),
+        entry<OrderDetailService>(
+            [](auto& s, auto& a) { s.getCommentHotelList(a["uid"], a["key"], a["pageSize"], a["page"]); }),
         entry<OrderDetailService>([](auto& s, auto& a) { s.postComment(a); }),
-        entry<OrderDetailService>([v](auto& s, auto&) { s.getUploadImageNamesByUid(v, v); }),
+        entry<OrderDetailService>(
+            [](auto& s, auto& a) { s.getUploadImageNamesByUid(a["uid"], a["orderId"]); }),
         entry<OtherService>([](auto& s, auto& a) { s.feedBack(a); }),
         entry<OtherService>([](auto& s, auto& a) { s.AppList(a); }),
         entry<OtherService>([](auto& s, auto& a) { s.AppAppos(a); }),
@@ -163,8 +191,9 @@ std::vector<Entry> calls() {
         entry<TrainService>([](auto& s, auto&) { s.getTrainList(); }),
         entry<TrainService>([](auto& s, auto& a) { s.getTrainByStraion(a); }),
         entry<TrainService>([](auto& s, auto& a) { s.getTrainBYStraionName(a); }),
-        entry<TrainService>([v](auto& s, auto&) { s.gettrainsBYTrainKey(v); }),
-        entry<TrainService>([v](auto& s, auto&) { s.getTrainDetailByName(v); }),
+        entry<TrainService>([](auto& s, auto& a) { s.gettrainsBYTrainKey(a["trainName"]); }),
+        entry<TrainService>([](auto& s, auto& a) { s.getTrainDetailByName(a["trainName"]); }),
+        entry<LogonService>([](auto& s, auto& a) { s.getLivedHotelByUserId(a["uid"], a["key"]); }),
     };
 }
 
@@ -173,7 +202,156 @@ void closeAlerts() {
         ui::test::pressAlertButtonAtIndex(0);
 }
 
+// ---- seeds ----
+// LIRVO_FUZZ_WRITE_SEEDS=<folder> makes the target write its seed corpus
+// there and stop: each call made against the booking stand-in with values it
+// knows (a member signed in, a hotel, a city, an order of hers), its reply as
+// the stand-in gave it. The seeds follow the service's replies when they change.
+
+// The values the stand-in's data holds, where callArguments() has invented
+// ones (and no "code": the services work it out), with the member's login key.
+Value knownArguments(const std::string& key) {
+    Value arguments = callArguments();
+    arguments.set("code", Value());
+    for (const auto& [name, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"hotelId", "1001"},
+                                                                    {"hid", "1001"},
+                                                                    {"hotelid", "1001"},
+                                                                    {"uid", "5001"},
+                                                                    {"userId", "5001"},
+                                                                    {"userid", "5001"},
+                                                                    {"mobile", "10012345601"},
+                                                                    {"tel", "10012345601"},
+                                                                    {"user", "10012345601"},
+                                                                    {"password", "lirvo1234"},
+                                                                    {"pass", "lirvo1234"},
+                                                                    {"repassword", "lirvo1234"},
+                                                                    {"newpwd", "lirvo1234"},
+                                                                    {"verifyCode", "123456"},
+                                                                    {"vcode", "123456"},
+                                                                    {"orderId", "13030100001"},
+                                                                    {"orderid", "13030100001"},
+                                                                    {"fid", "13030100001"},
+                                                                    {"ecityid", "0101"},
+                                                                    {"cityOldId", "0101"},
+                                                                    {"subWayId", "010101"},
+                                                                    {"type", "1"},
+                                                                    {"row", "10"},
+                                                                    {"lat", "39.904200"},
+                                                                    {"lng", "116.407400"},
+                                                                    {"x", "116.407400"},
+                                                                    {"y", "39.904200"},
+                                                                    {"tm1", "2013-05-01"},
+                                                                    {"tm2", "2013-05-02"},
+                                                                    {"startTime", "2013-05-01"},
+                                                                    {"endTime", "2013-05-02"},
+                                                                    {"starttime", "2013-05-01"},
+                                                                    {"endtime", "2013-05-02"},
+                                                                    {"rid", "100101"},
+                                                                    {"pid", "1001011"},
+                                                                    {"rm", "1"},
+                                                                    {"guest", "李明"},
+                                                                    {"gid", "300"},
+                                                                    {"newname", "李明"},
+                                                                    {"startstation", "北京"},
+                                                                    {"endstation", "上海"},
+                                                                    {"straionName", "北京"},
+                                                                    {"traintype", "G"},
+                                                                    {"status", "0"}})
+        arguments.set(name, Value(value));
+    if (!key.empty())
+        arguments.set("key", Value(key));
+    return arguments;
+}
+
+// A reply the service took as a success goes further into its reader.
+int worth(const std::string& body) {
+    for (const char* success :
+         {"\"isok\":1", "\"isok\":\"1\"", "\"retcode\":\"0\"", "\"status\":\"1\"", "\"IsError\":\"0\""})
+        if (body.find(success) != std::string::npos)
+            return 2;
+    return body.empty() ? 0 : 1;
+}
+
+// The reply of one call made with the arguments, and the request's file name.
+std::pair<std::string, std::string> replyTo(const Entry& call, const Value& arguments) {
+    auto listener = std::make_shared<Listener>();
+    std::shared_ptr<ServiceBase> service = call.start(arguments);
+    service->setDelegate(listener);
+    std::shared_ptr<HTTPRequest> request = service->request();
+    if (!request)
+        return {};
+    support::spinMainUntil([&] { return listener->heard > 0; }, 10);
+    closeAlerts();
+    const std::optional<SharedBytes> body = request->responseData();
+    const std::optional<core::Url> url = request->url();
+    service->clearRequest();
+    if (!body || !url)
+        return {};
+    const std::string path = url->path();
+    return {std::string(reinterpret_cast<const char*>(body->data()), body->size()),
+            path.substr(path.rfind('/') + 1)};
+}
+
+// The login key a reply holds ("key":"..."), as both interfaces write it.
+std::string keyIn(const std::string& reply) {
+    const std::size_t at = reply.find("\"key\":\"");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + 7;
+    return reply.substr(start, reply.find('"', start) - start);
+}
+
+void writeSeeds(const std::string& folder) {
+    support::TempHome home;
+    ui::test::resetKit();
+    booking::BookingServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "the booking stand-in did not start\n");
+        std::exit(1);
+    }
+    for (const char* key : {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,
+                            Constants::kUnionAPIHostKey, Constants::kImageHostKey})
+        core::Settings::setOverride(key, Value(server.baseAddress()));
+    const std::vector<Entry> table = calls();
+    // The member signs in through each interface in turn (a sign-in ends the
+    // one before): each interface's calls take its own key.
+    const std::vector<Entry> signIns = {
+        entry<MyLirvoService>([](auto& s, auto& a) { s.userLogin(a); }),
+        entry<LogonService>([](auto& s, auto& a) { s.loginByuser(a); }),
+    };
+    std::vector<std::pair<std::string, std::string>> best(table.size());
+    for (const Entry& signIn : signIns) {
+        const std::pair<std::string, std::string> signedIn = replyTo(signIn, knownArguments(""));
+        Value arguments = knownArguments(keyIn(signedIn.first));
+        for (std::size_t index = 0; index < table.size(); ++index) {
+            std::pair<std::string, std::string> reply = replyTo(table[index], arguments);
+            // The same sign-in among the calls gives the key the next calls take.
+            if (const std::string key = keyIn(reply.first); !key.empty() && reply.second == signedIn.second)
+                arguments.set("key", Value(key));
+            if (worth(reply.first) > worth(best[index].first))
+                best[index] = std::move(reply);
+        }
+    }
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        if (best[index].first.empty())
+            continue;
+        std::ofstream out(folder + "/call_" + std::to_string(index) + "_" + best[index].second,
+                          std::ios::binary);
+        out.put(static_cast<char>(index));
+        out << best[index].first;
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* folder = std::getenv("LIRVO_FUZZ_WRITE_SEEDS"); folder && *folder) {
+        writeSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static support::TempHome home;

@@ -166,4 +166,23 @@ bool waitForPeerClose(int fd, double seconds) {
     return false;
 }
 
+void answerOnce(int listener, const std::string& reply, const std::atomic<bool>& done) {
+    int fd = -1;
+    while (!done.load()) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) > 0) {
+            fd = ::accept(listener, nullptr, nullptr);
+            break;
+        }
+    }
+    if (fd < 0)
+        return;
+    sendAll(fd, reply.data(), reply.size());
+    ::shutdown(fd, SHUT_WR);
+    char sink[4096];
+    while (::read(fd, sink, sizeof sink) > 0) {
+    }
+    ::close(fd);
+}
+
 } // namespace support::sockets

@@ -25,5 +25,9 @@ int readResponseStatus(int fd, double seconds);
 // Waits until the peer ends the connection (end of stream or reset),
 // discarding what arrives before; false when `seconds` pass first.
 bool waitForPeerClose(int fd, double seconds);
+// Plays a peer that says one thing: accepts one connection on `listener`,
+// sends `reply`, ends its side and drains the client until it closes. Gives
+// up waiting for a connection once `done` is set.
+void answerOnce(int listener, const std::string& reply, const std::atomic<bool>& done);
 
 } // namespace support::sockets

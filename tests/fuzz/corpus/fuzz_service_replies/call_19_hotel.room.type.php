@@ -1,0 +1,1 @@
+{"status":"1","data":[{"imageRoomType":"卫生间"},{"imageRoomType":"前台"},{"imageRoomType":"会议室"}],"imageClassArr":[{"id":"1","name":"卫生间"},{"id":"2","name":"前台"},{"id":"3","name":"会议室"}]}

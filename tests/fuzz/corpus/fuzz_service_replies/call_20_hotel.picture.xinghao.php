@@ -1,0 +1,1 @@
+{"retHeader":{"retcode":"0","retmsg":"成功","totalput":"0","totalpg":"0","pagesize":"1","page":"1"},"retcode":"0","retmsg":"成功","error":"","reqdata":[]}

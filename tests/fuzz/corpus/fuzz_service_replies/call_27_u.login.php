@@ -1,0 +1,1 @@
+{"userinfo":{"uid":"5001","username":"10012345601","RealName":"旅行的猫","RegTime":"2012-12-01 10:00:00","Money":"120","txMoney":"120","key":"e26b34b351bbe889e9543c0a896b4489","checked":"1","MemberLevel":"1","Email":"","sex":"0"}}

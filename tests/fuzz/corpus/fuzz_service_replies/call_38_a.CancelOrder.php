@@ -1,0 +1,1 @@
+&{"ResultCode":"1","ResultMessage":"该订单当前状态不能取消"}

@@ -1,0 +1,1 @@
+{"retHeader":{"retcode":"1","retmsg":"城市不存在"},"retcode":"1","retmsg":"城市不存在","error":"城市不存在","reqdata":null}

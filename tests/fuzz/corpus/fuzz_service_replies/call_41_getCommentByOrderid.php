@@ -1,0 +1,1 @@
+){"isok":1,"msg":"成功","result":{"hotelname":"曦湾度假(北京松涛店)","facilities":"3","price":"5","location":"4","health":"5","haoping":"1","content":"装修有点旧了，不过设施都能用。","tm1":"2013-01-01","tm2":"2013-01-02"}}

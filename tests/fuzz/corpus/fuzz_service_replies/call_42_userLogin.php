@@ -1,0 +1,1 @@
+*{"isok":1,"msg":"登录成功","result":{"userid":"5001","username":"10012345601","key":"fe5a890d8f4ff4ee0d71a3be346a4b69","money":"120","nickname":"旅行的猫"}}

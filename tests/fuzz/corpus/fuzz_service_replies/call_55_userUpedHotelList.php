@@ -1,0 +1,1 @@
+7{"isok":1,"msg":"成功","result":{"curpage":1,"pages":3,"total":3,"hotels":[{"hid":"1034","hotelname":"北京青萝客栈","nums":"5","picture":"/interface/hotelpic.php?id=h1034&s=153","uptime":"2013-03-20 21:00:00"}]}}

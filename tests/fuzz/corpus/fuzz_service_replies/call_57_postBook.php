@@ -1,0 +1,1 @@
+9{"isok":1,"msg":"预订成功","result":{"order_id":"13050100001","hotelname":"曦湾度假(北京松涛店)","xinghao":"标准间","rooms":"1","formtime":"2026-12-16 17:42:33","orderstatus":"待确认","z_price":"808","Jiangjin":"15","key":"60f4de0b96799adf8339ead9f7fd4332","tm1":"2013-05-01","tm2":"2013-05-02"}}

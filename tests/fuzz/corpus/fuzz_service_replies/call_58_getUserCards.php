@@ -1,0 +1,1 @@
+:{"isok":1,"msg":"成功","result":[{"bank":"ICBC","last_four":"2131"},{"bank":"CCB","last_four":"7626"}]}

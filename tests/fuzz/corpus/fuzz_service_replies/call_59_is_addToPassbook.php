@@ -1,0 +1,1 @@
+;{"isok":1,"msg":"尚未添加到Passbook","result":{"status":"0"}}

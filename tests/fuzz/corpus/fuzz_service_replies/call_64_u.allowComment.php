@@ -1,0 +1,1 @@
+@{"isok":0,"msg":"缺少参数orderid"}

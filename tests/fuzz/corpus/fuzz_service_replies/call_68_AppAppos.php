@@ -1,0 +1,1 @@
+D{"isok":1,"msg":"成功","result":{"version":"2.1.1","company":"Lirvo旅行","hotline":"4000-000-000","email":"service@lirvo.example","website":"http://127.0.0.1:32929/"}}

@@ -1,0 +1,1 @@
+E{"isok":1,"msg":"成功","result":{"name":"春季住店返现活动","pic":"/interface/hotelpic.php?id=banner_spring&s=640","url":"http://127.0.0.1:32929/topic/spring.php"}}

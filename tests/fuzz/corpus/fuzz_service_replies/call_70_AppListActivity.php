@@ -1,0 +1,1 @@
+F{"isok":1,"msg":"成功","result":[{"activity_name":"周末特惠","activity_url":"http://127.0.0.1:32929/topic/weekend.php","activity_starttime":"2013-04-01","activity_endtime":"2013-06-30"},{"activity_name":"点评送奖金","activity_url":"http://127.0.0.1:32929/topic/comment.php","activity_starttime":"2013-03-01","activity_endtime":"2013-12-31"}]}

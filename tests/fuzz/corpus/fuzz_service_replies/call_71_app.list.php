@@ -1,0 +1,1 @@
+G{"status":"1","message":"","data":[{"id":"1","app_name":"途记","app_desc":"记录每一段旅程","app_icon":"/interface/hotelpic.php?id=app_tuji&s=57","app_downurl":"http://127.0.0.1:32929/store/tuji"}]}

@@ -1,0 +1,1 @@
+J{"isok":1,"msg":"成功","result":[{"name":"商业区","key":"shangyequ"},{"name":"行政区","key":"xingzhengqu"},{"name":"景点周边","key":"jingdianzhoubian"},{"name":"火车站/机场","key":"huochejichang"}]}

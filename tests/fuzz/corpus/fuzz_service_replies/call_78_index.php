@@ -1,0 +1,1 @@
+N{"IsError":"0","ErrorMessage":"未找到车次","CurPageIndex":"1","AllPageCount":"1","TrainListCnt":"0","TrainBacicInfoList":[]}

@@ -1,0 +1,1 @@
+	{"retmsg":"提交成功","error":"","reqdata":{"id":"1"}}
