@@ -717,7 +717,7 @@ TEST_F(ExplorerChecksTest, ANumberBelowNothingBreaksTextButADashInsideANumberDoe
 // reached the app and an alert, another screen or an answered read of what it changes followed
 // breaks "sent-once"; after that it is a new press.
 TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
-    const std::string call = "request: POST /v20/feedBack.php content=abc mobile=010020138000";
+    const std::string call = "request: POST /v20/feedBack.php content=abc mobile=10020138000";
     const std::string remove = "request: POST /v20/userDelCommonGuest.php userid=5001 key=*** gid=901 os=ios";
     const std::string guests = "request: GET /v20/userGetCommonGuest.php userid=5001 key=*** os=ios";
     struct Case {
@@ -737,7 +737,7 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
         {"its reply still out", call, true, false, call, true},
         {"answered, and the app said nothing", call, false, false, call + " [held]", true},
         {"answered with an alert: a new press", call, false, true, call, false},
-        {"another call", call, true, false, "request: POST /v20/feedBack.php content=abd mobile=010020138000",
+        {"another call", call, true, false, "request: POST /v20/feedBack.php content=abd mobile=10020138000",
          false},
         {"a delete failed and the guests were read again: a new press",
          remove + " -> 500 [failed 500]\n" + guests, false, false, remove, false},

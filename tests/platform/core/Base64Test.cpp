@@ -40,7 +40,7 @@ TEST(Base64, EncodesAsTheStandardDoes) {
     const std::string text = Base64::encode(all);
     EXPECT_EQ(text.size(), 4u * 86u);
     EXPECT_EQ(text.substr(0, 8), "AAECAwQF");
-    EXPECT_EQ(text.substr(text.size() - 4), "/P3+/w==");
+    EXPECT_EQ(text.substr(text.size() - 8), "/P3+/w==");
     for (Reading reading : {Reading::OptionalPadding, Reading::WholeGroups})
         EXPECT_EQ(Base64::decode(text, reading), all);
 }

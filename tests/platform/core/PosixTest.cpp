@@ -1,4 +1,5 @@
 #include "core/Posix.h"
+#include "support/TestPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,6 @@ ssize_t takesThreeThenNothing(int, const void* bytes, std::size_t size) {
     return static_cast<ssize_t>(taken);
 }
 
-struct Pipe {
-    int fds[2]{-1, -1};
-    Pipe() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0); }
-    ~Pipe() {
-        for (int fd : fds)
-            if (fd >= 0)
-                ::close(fd);
-    }
-    void closeWriteEnd() {
-        ::close(fds[1]);
-        fds[1] = -1;
-    }
-};
-
 int exitStatusOf(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -55,15 +42,15 @@ int exitStatusOf(pid_t pid) {
 // Everything written, over as many calls as the descriptor needs; a write that takes nothing of
 // what is left is a failure (EIO), not a loop for ever; a write that fails says why.
 TEST(Posix, WritesAllOrSaysWhyNot) {
-    Pipe pipe;
+    support::TestPipe pipe;
     const std::string text(100'000, 'x'); // more than the pipe holds at once: read as it is written
     std::string read;
     std::thread reader([&] {
-        if (std::optional<core::Bytes> bytes = Posix::readAll(pipe.fds[0]))
+        if (std::optional<core::Bytes> bytes = Posix::readAll(pipe.readEnd))
             read.assign(bytes->begin(), bytes->end());
     });
-    EXPECT_TRUE(Posix::writeAll(pipe.fds[1], text));
-    pipe.closeWriteEnd();
+    EXPECT_TRUE(Posix::writeAll(pipe.writeEnd, text));
+    pipe.closeWrite();
     reader.join();
     EXPECT_EQ(read, text);
 
@@ -78,7 +65,7 @@ TEST(Posix, WritesAllOrSaysWhyNot) {
     EXPECT_EQ(gWriteCalls, 3);
 
     errno = 0;
-    EXPECT_FALSE(Posix::writeAll(pipe.fds[0], std::string_view("x"))); // the read end
+    EXPECT_FALSE(Posix::writeAll(pipe.readEnd, std::string_view("x"))); // the read end
     EXPECT_EQ(errno, EBADF);
 }
 
@@ -86,18 +73,18 @@ TEST(Posix, WritesAllOrSaysWhyNot) {
 // be made (a descriptor that cannot be one) is a failed start with that call's error number, and
 // no child.
 TEST(Posix, SpawnChecksEachCallOfTheStart) {
-    Pipe pipe;
+    support::TestPipe pipe;
     Posix::Spawn request;
     request.program = "/bin/sh";
     request.arguments = {"-c", "printf started; exit 3"};
-    request.dupes = {{pipe.fds[1], STDOUT_FILENO}};
+    request.dupes = {{pipe.writeEnd, STDOUT_FILENO}};
     request.closeFrom = STDERR_FILENO + 1;
     request.resetsSignals = true;
     int error = 0;
     const std::optional<pid_t> pid = Posix::spawn(request, &error);
     ASSERT_TRUE(pid) << error;
-    pipe.closeWriteEnd();
-    const std::optional<core::Bytes> said = Posix::readAll(pipe.fds[0]);
+    pipe.closeWrite();
+    const std::optional<core::Bytes> said = Posix::readAll(pipe.readEnd);
     ASSERT_TRUE(said);
     EXPECT_EQ(std::string(said->begin(), said->end()), "started");
     EXPECT_EQ(exitStatusOf(*pid), 3);

@@ -145,7 +145,7 @@ TEST_F(FormFieldsTest, TextStartsSixPointsInWhileShownAndWhileEdited) {
     EXPECT_EQ(mobile->textRectForBounds(bounds), (ui::Rect{6, 0, 288, 40}));
     EXPECT_EQ(mobile->editingRectForBounds(bounds), (ui::Rect{6, 0, 288, 40}));
 
-    mobile->setText("010020138000");
+    mobile->setText("10020138000");
     ui::test::settle();
     auto drawnAt = [&] {
         for (const auto& op : mobile->drawnOperations()) {

@@ -102,7 +102,7 @@ TEST_F(FrequentGuestsTest, AddingChecksTheMobileFirstThenSendsBoth) {
     } checks[] = {
         {"", "", "请输入入住人手机号!"},
         {"", "张伟", "请输入入住人手机号!"},
-        {"010020138000", "", "请输入入住人姓名!"},
+        {"10020138000", "", "请输入入住人姓名!"},
     };
     for (const auto& c : checks) {
         form->textField0().setText(c.mobile);
@@ -161,7 +161,7 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
         server.clearRequests();
         auto form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
         c.script();
-        fill(form->textField0(), "010020138000");
+        fill(form->textField0(), "10020138000");
         fill(form->textField1(), c.name);
         ASSERT_TRUE(tapAction(*form, "submit"));
         ASSERT_TRUE(server.waitForRequests(kAddGuestPath, 1, 10));
@@ -181,7 +181,7 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
         EXPECT_TRUE(alertMessages().empty());
         EXPECT_EQ(top(), list);
         const std::vector<std::string> rows = guestRows(*list);
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(c.name) + " 010020138000"), c.added)
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(c.name) + " 10020138000"), c.added)
             << rows.size();
     }
 }
@@ -359,7 +359,7 @@ TEST_F(FrequentGuestsTest, FormsThatLeaveWhileTheirRequestIsHeldHearNothingLater
              auto form = AddPeopleViewController::create();
              stack->pushViewController(form);
              ui::test::advance(1);
-             form->textField0().setText("010020138000");
+             form->textField0().setText("10020138000");
              form->textField1().setText("张伟");
              return std::static_pointer_cast<ui::ViewController>(form);
          }},

@@ -23,7 +23,7 @@ TEST(StringTools, VersionStringCompare) {
 TEST(StringTools, TelephoneWithReformat) {
     const std::pair<const char*, const char*> cases[] = {
         {"(021) 555-0100", "0215550100"},
-        {"010020138000", "010020138000"},
+        {"10020138000", "10020138000"},
         {"+86 100-2013-8000", "+8610020138000"},
         {"  ", ""},
         {"", ""},
