@@ -153,6 +153,34 @@ TEST(ExecutableTest, BadArgumentsAndDataAreClearErrors) {
     EXPECT_NE(badPort.output().find("bad port"), std::string::npos) << badPort.output();
 }
 
+// The options are read as the launcher reads its own: each once, none with an empty value. A
+// second --port once won silently ("--port 1 --port 2" listened on 2).
+TEST(ExecutableTest, ARepeatedOrEmptyOptionIsRefusedBeforeListening) {
+    struct Row {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Row rows[] = {
+        {{"--port", "0", "--port", "0"}, "lirvo-booking-service: --port is given twice\n"},
+        {{"--port=0", "--port=0"}, "lirvo-booking-service: --port is given twice\n"},
+        {{"--quiet", "--port", "0", "--quiet"}, "lirvo-booking-service: --quiet is given twice\n"},
+        {{"--data="}, "lirvo-booking-service: --data is given an empty value\n"},
+        {{"--port", ""}, "lirvo-booking-service: --port is given an empty value\n"},
+        {{"--quiet=yes"}, "lirvo-booking-service: --quiet takes no value\n"},
+        {{"--port"}, "lirvo-booking-service: --port needs a value\n"},
+        {{"--colour"}, "lirvo-booking-service: unknown option --colour\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.says);
+        ServiceProcess service(row.arguments);
+        // Either it ends at once, or it says it listens (and is ended here).
+        service.waitForOutput("lirvo-booking-service", 10000);
+        EXPECT_EQ(service.terminate(), 2);
+        EXPECT_EQ(service.output().rfind(row.says, 0), 0u) << service.output();
+        EXPECT_EQ(service.output().find("listening"), std::string::npos) << service.output();
+    }
+}
+
 // A second service on a port the first listens on is refused at once: two
 // listeners would share the connections, each with a state of its own.
 TEST(ExecutableTest, ASecondServiceOnATakenPortIsRefusedAndTheFirstKeepsAnswering) {
