@@ -175,8 +175,49 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
         refused.find("lirvo: step 4: tap-tab takes a number, 1 the first (or camera): tap-tab x");
     ASSERT_NE(refusedLine, std::string::npos) << refused;
     EXPECT_LT(refusedHeader, refusedLine) << "the failed step gets its header, before its failure";
+    // Told once: the transcript's "failed:" line would say it again on the same terminal.
+    EXPECT_EQ(refused.find("tap-tab takes a number"), refusedLine + 15) << refused;
+    EXPECT_EQ(refused.find("tap-tab takes a number", refusedLine + 16), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("failed:"), std::string::npos) << refused;
     run.type("quit\r");
     EXPECT_EQ(run.exitStatus(), 1);
+}
+
+// A mistyped verb at the prompt is no step: refused without a number, with the command it most
+// likely meant, and the next step keeps its number. (It once became a numbered step whose failure
+// named no better word.)
+TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
+    support::TempDir dir;
+    const std::string script = dir.file("script.txt");
+    std::ofstream(script) << "expect \"GuideView\"\n";
+    TerminalRun run(dir.path(), script);
+    ASSERT_TRUE(run.started());
+    EXPECT_NE(run.untilPrompt().find("== 2. expect \"GuideView\""), std::string::npos);
+
+    struct Row {
+        const char* typed;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"tapp \"价格\"", "lirvo: unknown command: tapp (did you mean tap? lirvo --help lists the commands)"},
+        {"exepct \"GuideView\"",
+         "lirvo: unknown command: exepct (did you mean expect? lirvo --help lists the commands)"},
+        {"scroll", "lirvo: unknown command: scroll (did you mean scroll-to-end? lirvo --help lists the commands)"},
+        {"frobnicate", "lirvo: unknown command: frobnicate (lirvo --help lists the commands)"},
+        {"tap \"价格", "lirvo: a quoted text must end with \" at the end of the line: tap \"价格"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        run.type(std::string(row.typed) + "\r");
+        const std::string shown = run.untilPrompt();
+        EXPECT_NE(shown.find(row.says), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("== "), std::string::npos) << "no step: " << shown;
+        EXPECT_EQ(shown.find("step 3"), std::string::npos) << shown;
+    }
+    run.type("expect \"GuideView\"\r");
+    EXPECT_NE(run.untilPrompt().find("== 3. expect \"GuideView\""), std::string::npos);
+    run.type("quit\r");
+    EXPECT_EQ(run.exitStatus(), 0) << "a refused line is no failed step";
 }
 
 // Ctrl-C at the prompt cancels the line being typed, as a shell's does: the run and the app's state

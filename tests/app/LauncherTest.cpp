@@ -673,6 +673,8 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
          "lirvo: the script @/missing.txt does not exist"},
         {"an unknown command, by file and line", "", "expect \"GuideView\"\n\nfrobnicate\n", Launcher::kUsage,
          "lirvo: @/script.txt:3: unknown command: frobnicate (lirvo --help lists the commands)"},
+        {"a mistyped command, with the one it most likely means", "", "tapp \"价格\"\n", Launcher::kUsage,
+         "lirvo: @/script.txt:1: unknown command: tapp (did you mean tap? lirvo --help lists the commands)"},
         {"an unclosed text", "", "# first\ntap \"unclosed\n", Launcher::kUsage,
          "lirvo: @/script.txt:2: a quoted text must end with \" at the end of the line: tap \"unclosed"},
         {"a showing of 0", "", "tap \"4\" 0\n", Launcher::kUsage,
@@ -731,8 +733,7 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
 TEST(LauncherTest, AJourneyRefusesARunItDoesNotSuit) {
     const LauncherRun screen = runLauncher("--screen 320x480");
     EXPECT_EQ(screen.status, Launcher::kUsage);
-    EXPECT_EQ(screen.err, "lirvo: road needs a fresh home and the default screen (320x568); this run has "
-                          "--screen 320x480\n");
+    EXPECT_EQ(screen.err, "lirvo: road needs the default screen (320x568); this run has --screen 320x480\n");
     EXPECT_EQ(screen.out, "");
 
     support::TempDir home;
@@ -741,10 +742,8 @@ TEST(LauncherTest, AJourneyRefusesARunItDoesNotSuit) {
     const LauncherRun kept = runLauncher("--home '" + home.path() + "/home' --now '2014-02-01 20:30'");
     EXPECT_EQ(kept.status, Launcher::kUsage);
     // The road suits another clock, not a kept home.
-    EXPECT_EQ(kept.err, "lirvo: road needs a fresh home, the default screen (320x568) and a clock on the "
-                        "first day of a month "
-                        "(--now yyyy-MM-01 HH:mm); this run has a home (--home " +
-                            home.path() + "/home) that holds an earlier run\n");
+    EXPECT_EQ(kept.err, "lirvo: road needs a fresh home; this run has a home (--home " + home.path() +
+                            "/home) that holds an earlier run\n");
     EXPECT_EQ(kept.out, "");
 }
 
@@ -775,7 +774,8 @@ TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
     };
     const Row rows[] = {
         {"--frobnicate", nullptr, Launcher::kUsage, "an unknown option"},
-        {"--now tomorrow", nullptr, Launcher::kUsage, "a bad value of one"},
+        {"--now tomorrow", nullptr, Launcher::kUsage, "a bad or empty value of one"},
+        {"--journey=", nullptr, Launcher::kUsage, "a bad or empty value of one"},
         {"", "frobnicate\n", Launcher::kUsage, "line is not a command"},
         {"", "tap-tab x\n", Launcher::kUsage, "has a bad argument"},
         {"--script '@/missing.txt'", nullptr, Launcher::kUsage, "a script that cannot be read"},
@@ -1236,6 +1236,49 @@ TEST(LauncherTest, AServiceThatNeverAnswersIsNamedWithTheRequests) {
     EXPECT_EQ(err.str().rfind("lirvo: no answer within 0.2 s to ", 0), 0u) << err.str();
     EXPECT_NE(err.str().find(" <service>/v20/"), std::string::npos) << err.str();
     EXPECT_EQ(err.str().find('?'), std::string::npos) << err.str();
+}
+
+// The limit is per request, from when it is sent: every request delayed a little under it makes a
+// step of several rounds (a search, then its pictures four at a time) longer than the limit, which
+// runs on; one delayed past it ends the run, naming it. (The limit once counted for the whole step.)
+TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
+    struct Row {
+        const char* delay;
+        int exitCode;
+        const char* says; // the start of standard error
+    };
+    const Row rows[] = {
+        {"service delay * 0.6", Launcher::kSuccess, ""},
+        {"service delay /v20/search.php 2", Launcher::kServiceFailed,
+         "lirvo: step 6: no answer within 1 s to GET <service>/v20/search.php"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.delay);
+        const KeptHome home;
+        LauncherOptions options;
+        options.home = home.path();
+        options.requestLimitSeconds = 1;
+        std::ostringstream out;
+        std::ostringstream err;
+        Launcher launcher(options, out, err);
+        ASSERT_TRUE(launcher.prepare());
+        ASSERT_TRUE(launcher.launchApp());
+        for (const char* line : {"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", row.delay})
+            ASSERT_TRUE(launcher.runLine(line)) << err.str();
+        const bool searched = launcher.runLine("tap [selSearchButton:]");
+        EXPECT_EQ(searched, row.exitCode == Launcher::kSuccess) << err.str();
+        EXPECT_EQ(launcher.exitCode(), row.exitCode) << err.str();
+        EXPECT_EQ(err.str().rfind(row.says, 0), 0u) << err.str();
+        if (row.exitCode == Launcher::kSuccess) {
+            // The pictures went out after the search's answer, in rounds of four, each delayed.
+            std::size_t delayedPictures = 0;
+            for (const std::string& line : lines(out.str()))
+                if (line.rfind("request: GET /interface/hotelpic.php", 0) == 0 &&
+                    line.find("[delayed 0.6 s]") != std::string::npos)
+                    ++delayedPictures;
+            EXPECT_GT(delayedPictures, 4u) << out.str();
+        }
+    }
 }
 
 TEST(LauncherTest, AKeptHomeRemembersTheGuideAndTheScreenAndSystemAreSet) {
