@@ -2,7 +2,7 @@
 // names are the stand-in's sample data, and a journey that signs in as one of them, or taps one,
 // fails part-way. The failure names what the step owed to the sample data (a refused login with
 // its alert, a text of it), not a restart of the service.
-#include "Launcher.h"
+#include "launcher/Launcher.h"
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
 #include "booking/Catalog.h"
