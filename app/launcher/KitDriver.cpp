@@ -420,10 +420,7 @@ std::vector<std::string> webPageLines() {
     std::shared_ptr<web::WebView> page = visibleWebView();
     if (!page || page->requestURL().empty())
         return {};
-    // A page without a title (a load that failed) has no page line; its load line says what became of it.
-    std::vector<std::string> lines;
-    if (!page->page().title.empty())
-        lines.push_back("page: " + page->page().title);
+    std::vector<std::string> lines{"page: " + page->page().title};
     std::string links;
     for (const web::WebLink& link : page->page().links)
         links += (links.empty() ? "" : " | ") + link.text;

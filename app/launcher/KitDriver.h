@@ -116,8 +116,8 @@ bool remotePicturesLoading();
 std::string dump();
 
 // ---- web pages ----
-// The page of the front-most visible web view: "page: TITLE" (none for a page
-// without a title, as after a failed load) and "links: A | B"; nothing without one.
+// The page of the front-most visible web view: "page: TITLE" and
+// "links: A | B"; nothing without one.
 std::vector<std::string> webPageLines();
 // The texts of the links of the front-most visible web view's page, in its order.
 std::vector<std::string> webPageLinks();

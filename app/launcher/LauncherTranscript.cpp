@@ -196,8 +196,11 @@ std::vector<std::string> Launcher::screenLines() {
         out.push_back(stable("bar: " + join(items, " | ")));
     if (const std::vector<std::string> pictures = kit::remotePictures(); !pictures.empty())
         out.push_back(stable("pictures: " + join(pictures, " | ")));
+    // A page without a title (a load that failed, one still loading) has no page line: its load
+    // line says what became of it.
     for (const std::string& page : kit::webPageLines())
-        out.push_back(stable(oneLine(page)));
+        if (page != "page: ")
+            out.push_back(stable(oneLine(page)));
     std::vector<std::string> texts;
     // A text padded with blanks shows them, in quotes.
     for (const auto& text : kit::visibleTexts())

@@ -52,15 +52,17 @@ TEST(LauncherOtherDataTest, AFailureNamesWhatItOwesToTheSampleData) {
         std::vector<std::string> says; // standard error, line by line
     };
     const Row rows[] = {
-        // The launch signs in as the kept member and is refused; the booking that follows finds
-        // nobody signed in and the login screen instead of the form.
+        // The launch (step 2, after the kept login) signs in as the kept member and is refused: its
+        // alert is in the way of the first step. (That failure once named the alert's title alone,
+        // and ended in a hint to start the service again.)
         {"booking",
          "users.json",
          &withoutTheSampleMembers,
-         {"lirvo: step 15: expected \"共2晚\" is not on the screen",
-          "lirvo: the service refused the login of 10012345602 at step 1: nobody is signed in since; "
-          "10012345602 is a member of the booking stand-in's sample data, which a service with other "
-          "data does not have"}},
+         {"lirvo: step 3: an alert is in the way of scroll-to-end: 提示 / 手机号或密码错误 (press one of its "
+          "buttons first)",
+          "lirvo: the service refused the login of 10012345602 at step 2 (提示 / 手机号或密码错误): nobody is "
+          "signed in since; 10012345602 is a member of the booking stand-in's sample data, which a service "
+          "with other data does not have"}},
         {"account",
          "users.json",
          &withoutTheSampleMembers,
