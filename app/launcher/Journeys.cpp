@@ -69,10 +69,10 @@ const char* const kChangeTheService[] = {
 // members, tap its hotels' names, rooms, plans or telephone numbers, or open its orders (found by
 // running each against the stand-in with its members and names changed).
 const char* const kOnTheSampleData[] = {
-    "road",           "account",         "photos",          "albums",    "hotel",
-    "my-comments",    "surroundings",    "booking",         "booking-guests",
-    "frequent-guests", "guarantee",      "saved-card",      "booking-refused",
-    "extras",         "share",           "failures",
+    "road",        "account",      "photos",          "albums",         "hotel",
+    "my-comments", "surroundings", "booking",         "booking-guests", "frequent-guests",
+    "guarantee",   "saved-card",   "booking-refused", "extras",         "share",
+    "failures",
 };
 
 std::vector<Journey> withNeeds(std::vector<Journey> journeys) {

@@ -201,7 +201,8 @@ std::vector<Cover> uncontrolledViews() {
             continue;
         }
         // The microblog's authorisation page lies on a plain background of its own.
-        const std::vector<std::shared_ptr<RBAuthorizeWebView>> page = ui::test::findViews<RBAuthorizeWebView>(*view);
+        const std::vector<std::shared_ptr<RBAuthorizeWebView>> page =
+            ui::test::findViews<RBAuthorizeWebView>(*view);
         covers.push_back(coverNamed(page.empty() ? *view : *page.front()));
     }
     // The share panel lies in the screen's own view, yet covers it as the others do.
@@ -267,7 +268,8 @@ std::string editingLine() {
         return line + " (no keyboard)";
     const char* key = returnKeyName(keyboard.returnKeyType());
     return line + " (keyboard up, its return key: " +
-           (key ? std::string(key) : "key " + std::to_string(static_cast<int>(keyboard.returnKeyType()))) + ")";
+           (key ? std::string(key) : "key " + std::to_string(static_cast<int>(keyboard.returnKeyType()))) +
+           ")";
 }
 
 std::vector<std::vector<std::string>> tableRowsInView() {

@@ -32,7 +32,8 @@ bool Launcher::runJourney() {
             // What an earlier run of it left on a stand-in kept running may be the cause; this
             // launcher cannot tell that, nor whether the service is the stand-in at all. A login
             // the service refused (told with the failure) is a cause no earlier run leaves.
-            if (journey->needs.freshService && !m_options.service.empty() && !m_sampleDataHints.loginRefused())
+            if (journey->needs.freshService && !m_options.service.empty() &&
+                !m_sampleDataHints.loginRefused())
                 m_err << "lirvo: " << name
                       << " changes the service (it books, uploads or adds a guest): if the service at "
                       << m_options.service
@@ -162,7 +163,8 @@ bool Launcher::journeyFits(const Journey& journey) {
     }
     if (unmet.empty())
         return true;
-    return fail(kUsage, journey.name + " needs " + join(unmet, " and ") + "; this run has " + join(given, " and "));
+    return fail(kUsage,
+                journey.name + " needs " + join(unmet, " and ") + "; this run has " + join(given, " and "));
 }
 
 bool Launcher::homeWritable() {

@@ -262,7 +262,8 @@ void Launcher::printRequests() {
     if (m_running) {
         const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
         const std::string alert = alerts.empty() ? std::string() : kit::alertWords(alerts.front());
-        m_sampleDataHints.stepEnded(m_step, requests, MyLirvoObject::sharedMyLirvoObject()->loginBool(), alert);
+        m_sampleDataHints.stepEnded(m_step, requests, MyLirvoObject::sharedMyLirvoObject()->loginBool(),
+                                    alert);
     }
     const std::vector<std::string> robinWeb = m_robinWeb.log();
     for (; m_robinWebSeen < robinWeb.size(); ++m_robinWebSeen)

@@ -1,8 +1,8 @@
 #include "launcher/SampleData.h"
 
-#include "launcher/LauncherText.h"
 #include "booking/BookingServer.h"
 #include "booking/Catalog.h"
+#include "launcher/LauncherText.h"
 
 namespace lirvo::launcher {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "launcher/Command.h"
 #include "booking/LoggedRequest.h"
+#include "launcher/Command.h"
 
 #include <optional>
 #include <string>

@@ -23,9 +23,8 @@ public:
     // The options given, by name, each with its value ("" for one that takes
     // none); nullopt with the reason in `error` (an unknown option, one given
     // twice, a value missing, empty or given to an option that takes none).
-    static std::optional<std::map<std::string, std::string>> parse(int argc, const char* const* argv,
-                                                                   const std::vector<Option>& options,
-                                                                   std::string* error);
+    static std::optional<std::map<std::string, std::string>>
+    parse(int argc, const char* const* argv, const std::vector<Option>& options, std::string* error);
 };
 
 } // namespace serving

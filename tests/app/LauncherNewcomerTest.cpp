@@ -41,7 +41,7 @@ constexpr const char* kToTheList = "scroll-to-end\ntap [onStartButton:]\ntap [Me
 // differing only by the blanks around it finds them; the transcript shows the blanks.
 TEST(LauncherNewcomerTest, PaddedTextsAreFoundAsTheyReadAndShowTheirBlanks) {
     LauncherRun run = runScript(std::string(kToTheList) + "tap \"价格\"\nexpect \"筛选\"\nopen-hotel 1\n"
-                                                         "expect \"收藏\"\ntap \"收藏\"\n");
+                                                          "expect \"收藏\"\ntap \"收藏\"\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     run.out = unwrapped(run.out);
     const std::vector<std::string> sorted = lastStepOf(run.out, "tap \"价格\"");
@@ -173,8 +173,9 @@ TEST(LauncherNewcomerTest, JourneysThatNeedTheStandInOfThisProcessRefuseARunning
     const Row rows[] = {
         {"--journey failures", "lirvo: failures needs the booking stand-in of this process (for its service "
                                "steps); this run has --service http://127.0.0.1:9\n"},
-        {"--journey account-new", "lirvo: account-new needs the booking stand-in of this process (for its sms "
-                                  "and type-sms steps); this run has --service http://127.0.0.1:9\n"},
+        {"--journey account-new",
+         "lirvo: account-new needs the booking stand-in of this process (for its sms "
+         "and type-sms steps); this run has --service http://127.0.0.1:9\n"},
         {"--journey failures --screen 320x480",
          "lirvo: failures needs the default screen (320x568) and the booking stand-in of this process (for "
          "its service steps); this run has --screen 320x480 and --service http://127.0.0.1:9\n"},
@@ -361,7 +362,8 @@ TEST(LauncherNewcomerTest, NamesAUserKnowsAndTextsAsWideAsATerminal) {
     EXPECT_TRUE(hasLine(run.out, "over it: the first-use hint (FisrtMengZhao)")) << run.out;
     const std::vector<std::string> list = lastStepOf(run.out, "tap [selSearchButton:]");
     EXPECT_EQ(lineStarting(list, "tab: "), "tab: 1 menu_search (bar hidden)");
-    EXPECT_EQ(lineStarting(list, "texts: ").rfind("texts: [img: nav_back_btn] | 全部 | 推荐 | ", 0), 0u) << run.out;
+    EXPECT_EQ(lineStarting(list, "texts: ").rfind("texts: [img: nav_back_btn] | 全部 | 推荐 | ", 0), 0u)
+        << run.out;
     for (const std::string& line : list) {
         if (line.rfind("texts: ", 0) == 0 || line.rfind("     | ", 0) == 0 || line.rfind("tab: ", 0) == 0) {
             EXPECT_EQ(line.find("@2x"), std::string::npos) << line;
@@ -369,7 +371,8 @@ TEST(LauncherNewcomerTest, NamesAUserKnowsAndTextsAsWideAsATerminal) {
         }
     }
     EXPECT_NE(lastStepOf(run.out, "dump").size(), 0u);
-    EXPECT_NE(run.out.find("image=nav_back_btn@2x.png"), std::string::npos) << "the dump keeps the file's name";
+    EXPECT_NE(run.out.find("image=nav_back_btn@2x.png"), std::string::npos)
+        << "the dump keeps the file's name";
     EXPECT_EQ(lineStarting(lastStepOf(run.out, "tap \"[img: nav_back_btn]\""), "screen: "),
               "screen: RootViewController");
     // The help page's load failed: its load line says so, and no "page: " line without a title.

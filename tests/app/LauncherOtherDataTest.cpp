@@ -2,10 +2,10 @@
 // names are the stand-in's sample data, and a journey that signs in as one of them, or taps one,
 // fails part-way. The failure names what the step owed to the sample data (a refused login with
 // its alert, a text of it), not a restart of the service.
-#include "launcher/Launcher.h"
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
 #include "booking/Catalog.h"
+#include "launcher/Launcher.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ TEST(LauncherOtherDataTest, AFailureNamesWhatItOwesToTheSampleData) {
          &withoutTheSampleMembers,
          {"lirvo: step 3: an alert is in the way of scroll-to-end: 提示 / 手机号或密码错误 (press one of its "
           "buttons first)",
-          "lirvo: the service refused the login of 10012345602 at step 2 (提示 / 手机号或密码错误): nobody is "
+          "lirvo: the service refused the login of 10012345602 at step 2 (提示 / 手机号或密码错误): nobody "
+          "is "
           "signed in since; 10012345602 is a member of the booking stand-in's sample data, which a service "
           "with other data does not have"}},
         {"account",
@@ -105,14 +106,16 @@ TEST(LauncherOtherDataTest, AFailureNamesWhatItOwesToTheSampleData) {
 // A refused login's alert is quoted whole by a failure it is in the way of: its title alone
 // ("提示") said nothing of why.
 TEST(LauncherOtherDataTest, AnAlertInTheWayIsQuotedWithItsMessage) {
-    const LauncherRun run = runScript("scroll-to-end\ntap [onStartButton:]\ntap-tab camera\n"
-                                      "tap \"请输入注册的手机号码\"\ntype \"10012345601\"\n"
-                                      "tap \"请输入登录密码\"\ntype \"not-the-one\"\ntap [login]\nscroll-to-end\n");
+    const LauncherRun run =
+        runScript("scroll-to-end\ntap [onStartButton:]\ntap-tab camera\n"
+                  "tap \"请输入注册的手机号码\"\ntype \"10012345601\"\n"
+                  "tap \"请输入登录密码\"\ntype \"not-the-one\"\ntap [login]\nscroll-to-end\n");
     EXPECT_EQ(run.status, Launcher::kStepFailed);
     // Against the stand-in of this process the member is there: only the refusal is told.
-    EXPECT_EQ(run.err, "lirvo: an alert is in the way of scroll-to-end: 提示 / 手机号或密码错误 (press one of "
-                       "its buttons first)\nlirvo: the service refused the login of 10012345601 at step 9 (提示 "
-                       "/ 手机号或密码错误): nobody is signed in since\n");
+    EXPECT_EQ(run.err,
+              "lirvo: an alert is in the way of scroll-to-end: 提示 / 手机号或密码错误 (press one of "
+              "its buttons first)\nlirvo: the service refused the login of 10012345601 at step 9 (提示 "
+              "/ 手机号或密码错误): nobody is signed in since\n");
 }
 
 } // namespace

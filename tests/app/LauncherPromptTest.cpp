@@ -202,7 +202,8 @@ TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
         {"tapp \"价格\"", "lirvo: unknown command: tapp (did you mean tap? lirvo --help lists the commands)"},
         {"exepct \"GuideView\"",
          "lirvo: unknown command: exepct (did you mean expect? lirvo --help lists the commands)"},
-        {"scroll", "lirvo: unknown command: scroll (did you mean scroll-to-end? lirvo --help lists the commands)"},
+        {"scroll",
+         "lirvo: unknown command: scroll (did you mean scroll-to-end? lirvo --help lists the commands)"},
         {"frobnicate", "lirvo: unknown command: frobnicate (lirvo --help lists the commands)"},
         {"tap \"价格", "lirvo: a quoted text must end with \" at the end of the line: tap \"价格"},
     };

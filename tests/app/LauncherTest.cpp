@@ -1,5 +1,4 @@
 #include "launcher/Launcher.h"
-#include "world/AppScreens.h"
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
 #include "core/UserDefaults.h"
@@ -16,6 +15,7 @@
 #include "support/TempDir.h"
 #include "ui/Button.h"
 #include "ui/ViewController.h"
+#include "world/AppScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -955,8 +955,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 订单已取消 [确定]"));
     const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
-    EXPECT_NE(last.find("\ntexts: [img: nav_back_btn] | 订单详情 | 订单ID：13050100001 |"),
-              std::string::npos)
+    EXPECT_NE(last.find("\ntexts: [img: nav_back_btn] | 订单详情 | 订单ID：13050100001 |"), std::string::npos)
         << last;
 }
 

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     // "--plain-port 8081" or "--plain-port=8081", each once.
     std::string error;
     const auto given = serving::ToolArguments::parse(
-        argc, argv, {{"--open-api-port", true}, {"--plain-port", true}, {"--certificate", true}, {"--quiet", false}},
+        argc, argv,
+        {{"--open-api-port", true}, {"--plain-port", true}, {"--certificate", true}, {"--quiet", false}},
         &error);
     if (!given) {
         std::fprintf(stderr, "lirvo-kiteweb: %s\n", error.c_str());

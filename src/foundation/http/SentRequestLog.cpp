@@ -104,17 +104,6 @@ void SentRequestLog::reset() {
     s.waiting.clear();
 }
 
-std::vector<std::string> SentRequestLog::unfinished() {
-    LogState& s = logState();
-    std::lock_guard guard(s.lock);
-    std::vector<std::string> lines;
-    for (const std::uint64_t order : s.waiting) {
-        const Entry& entry = s.entries[order];
-        lines.push_back(entry.method + " " + entry.url);
-    }
-    return lines;
-}
-
 std::vector<SentRequestLog::Waiting> SentRequestLog::waiting() {
     LogState& s = logState();
     std::lock_guard guard(s.lock);

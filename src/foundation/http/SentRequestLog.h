@@ -53,11 +53,9 @@ public:
     // Forgets everything (the order starts again at 1).
     static void reset();
 
-    // The started requests the log knows of that have not ended, in order:
-    // their method and address (for a message about a request that hangs).
-    static std::vector<std::string> unfinished();
     // The requests sent that have not ended, in order, with when each went
-    // out: what a tool waiting for their answers times, each on its own.
+    // out: what a tool waiting for their answers times, each on its own, and
+    // names when one hangs.
     static std::vector<Waiting> waiting();
 };
 

@@ -357,9 +357,10 @@ TEST(KiteWebProgram, ARepeatedOrEmptyOptionIsRefused) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments);
         int status = -1;
-        const std::string out = support::runCommand(
-            "timeout --preserve-status -s INT 5 '" LIRVO_KITEWEB_PROGRAM "' " + std::string(row.arguments) + " 2>&1",
-            &status);
+        const std::string out =
+            support::runCommand("timeout --preserve-status -s INT 5 '" LIRVO_KITEWEB_PROGRAM "' " +
+                                    std::string(row.arguments) + " 2>&1",
+                                &status);
         EXPECT_EQ(status, 2) << out;
         EXPECT_EQ(out.rfind(row.says, 0), 0u) << out;
         EXPECT_EQ(out.find(" on https://"), std::string::npos) << out;
