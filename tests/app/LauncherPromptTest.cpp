@@ -106,15 +106,37 @@ private:
     std::string m_seen;
 };
 
-TEST(LauncherPromptTest, HelpListsTheCommandsAndTheUpKeyRecallsTheLastLine) {
-    support::TempDir dir;
-    const std::string script = dir.file("script.txt");
-    std::ofstream(script) << "expect \"GuideView\"\n";
-    TerminalRun run(dir.path(), script);
-    ASSERT_TRUE(run.started());
+// The launcher on a terminal whose script looks for the guide (its step 2), in a home of its own
+// (the prompt's history goes there).
+class AfterTheGuide final {
+public:
+    AfterTheGuide()
+        : m_script(written(m_dir))
+        , m_run(m_dir.path(), m_script) {}
 
-    const std::string launched = run.untilPrompt();
-    EXPECT_NE(launched.find("== 2. expect \"GuideView\""), std::string::npos) << launched;
+    TerminalRun& run() { return m_run; }
+    const support::TempDir& home() const { return m_dir; }
+    // Whether the launcher started and showed the script's step before its first prompt.
+    bool atThePrompt() {
+        return m_run.started() && m_run.untilPrompt().find("== 2. expect \"GuideView\"") != std::string::npos;
+    }
+
+private:
+    static std::string written(const support::TempDir& dir) {
+        std::ofstream(dir.file("script.txt")) << "expect \"GuideView\"\n";
+        return dir.file("script.txt");
+    }
+
+    support::TempDir m_dir;
+    std::string m_script;
+    TerminalRun m_run;
+};
+
+TEST(LauncherPromptTest, HelpListsTheCommandsAndTheUpKeyRecallsTheLastLine) {
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
+    const support::TempDir& dir = launcher.home();
 
     run.type("help\r");
     const std::string help = run.untilPrompt();
@@ -187,12 +209,9 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
 // likely meant, and the next step keeps its number. (It once became a numbered step whose failure
 // named no better word.)
 TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
-    support::TempDir dir;
-    const std::string script = dir.file("script.txt");
-    std::ofstream(script) << "expect \"GuideView\"\n";
-    TerminalRun run(dir.path(), script);
-    ASSERT_TRUE(run.started());
-    EXPECT_NE(run.untilPrompt().find("== 2. expect \"GuideView\""), std::string::npos);
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
 
     struct Row {
         const char* typed;
@@ -226,12 +245,10 @@ TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
 // prompt's reading, the cancel is seen all the same (the terminal once dropped those keys under the
 // prompt's read, which then waited for another key).
 TEST(LauncherPromptTest, CtrlCCancelsTheLineBeingTypedAndCtrlDEnds) {
-    support::TempDir dir;
-    const std::string script = dir.file("script.txt");
-    std::ofstream(script) << "expect \"GuideView\"\n";
-    TerminalRun run(dir.path(), script);
-    ASSERT_TRUE(run.started());
-    EXPECT_NE(run.untilPrompt().find("== 2. expect \"GuideView\""), std::string::npos);
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
+    const support::TempDir& dir = launcher.home();
 
     // Half a line, then Ctrl-C: it never runs.
     run.type("expect \"nothing like");
