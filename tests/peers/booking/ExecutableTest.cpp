@@ -70,6 +70,21 @@ public:
         kill(m_pid, SIGTERM);
         return wait();
     }
+    // The exit status once the program ends by itself within `timeoutMs`; else it is stopped
+    // (and its status then returned).
+    int endsWithin(int timeoutMs) {
+        for (int waited = 0; m_pid > 0 && waited < timeoutMs; waited += 10) {
+            int raw = 0;
+            if (waitpid(m_pid, &raw, WNOHANG) == m_pid) {
+                m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                m_pid = -1;
+                waitForOutput("\x01never", 100);
+                return m_status;
+            }
+            usleep(10000);
+        }
+        return terminate();
+    }
     int wait() {
         if (m_pid > 0) {
             int raw = 0;
@@ -173,9 +188,8 @@ TEST(ExecutableTest, ARepeatedOrEmptyOptionIsRefusedBeforeListening) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);
         ServiceProcess service(row.arguments);
-        // Either it ends at once, or it says it listens (and is ended here).
-        service.waitForOutput("lirvo-booking-service", 10000);
-        EXPECT_EQ(service.terminate(), 2);
+        // It ends at once; one that listens instead is stopped.
+        EXPECT_EQ(service.endsWithin(10000), 2);
         EXPECT_EQ(service.output().rfind(row.says, 0), 0u) << service.output();
         EXPECT_EQ(service.output().find("listening"), std::string::npos) << service.output();
     }
