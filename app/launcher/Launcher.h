@@ -71,7 +71,8 @@ public:
     bool step(const std::string& line);
     // The same for a line of a journey, a script or the prompt: a failure prints after the step's
     // header (printed for it when the step printed none), as "lirvo: PLACE step N: ..." (PLACE
-    // "FILE:LINE: " for a script's line).
+    // "FILE:LINE: " for a script's line), then what it owes to a login the service refused or to the
+    // stand-in's sample data (SampleDataHints). At the prompt the header carries no "failed:" note.
     bool runLine(const std::string& line, const std::string& place = {});
     int exitCode() const { return m_exitCode; }
     std::string visibleScreenName() const;
