@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kOfTheSampleData = " of the booking stand-in's sample data";
 
-std::string trimmed(const std::string& text) {
+std::string withoutPadding(const std::string& text) {
     const std::size_t begin = text.find_first_not_of(' ');
     if (begin == std::string::npos)
         return {};
@@ -39,14 +39,14 @@ std::vector<std::string> SampleDataHints::linesFor(const Command& command, bool 
     const bool looks = command.kind == Command::ArgumentKind::Text &&
                        (command.verb == "tap" || command.verb == "press" || command.verb == "expect");
     if (data && looks) {
-        const std::string text = trimmed(command.argument);
+        const std::string text = withoutPadding(command.argument);
         if (const std::string kind = data->kindOf(text); !kind.empty())
             lines.push_back("\"" + text + "\" is " + kind + kOfTheSampleData +
                             ": a service with other data does not show it");
     }
     // `act hotel ID`: a hotel of the sample data by its id.
     if (data && command.verb == "act" && command.argument.rfind("hotel ", 0) == 0) {
-        const std::string id = trimmed(command.argument.substr(6));
+        const std::string id = withoutPadding(command.argument.substr(6));
         if (data->isHotel(id))
             lines.push_back("hotel " + id + " is a hotel" + kOfTheSampleData +
                             ": a service with other data does not list it");
