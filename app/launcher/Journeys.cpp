@@ -65,6 +65,16 @@ const char* const kChangeTheService[] = {
     "saved-card", "photos",          "my-comments",    "failures",
 };
 
+// The journeys that assume the booking stand-in's sample data, one a line: they sign in as its
+// members, tap its hotels' names, rooms, plans or telephone numbers, or open its orders (found by
+// running each against the stand-in with its members and names changed).
+const char* const kOnTheSampleData[] = {
+    "road",        "account",      "photos",          "albums",         "hotel",
+    "my-comments", "surroundings", "booking",         "booking-guests", "frequent-guests",
+    "guarantee",   "saved-card",   "booking-refused", "extras",         "share",
+    "failures",
+};
+
 std::vector<Journey> withNeeds(std::vector<Journey> journeys) {
     for (Journey& journey : journeys) {
         for (const auto& [name, needs] : kNeeds)
@@ -73,6 +83,9 @@ std::vector<Journey> withNeeds(std::vector<Journey> journeys) {
         for (const char* name : kChangeTheService)
             if (journey.name == name)
                 journey.needs.freshService = true;
+        for (const char* name : kOnTheSampleData)
+            if (journey.name == name)
+                journey.needs.sampleData = true;
     }
     return journeys;
 }
@@ -262,7 +275,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"新增入住人\"",
              "expect \"AddPeopleViewController\"",
              "tap \"手机号\"",
-             "type \"13800138000\"",
+             "type \"010020138000\"",
              "tap \"姓名\"",
              "type \"张伟\"",
              "tap [submit]",
@@ -588,7 +601,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"10012345602\"",
              "clear",
              // The member's invented number fails the mobile rule; an invented one that passes.
-             "type \"13800138000\"",
+             "type \"010020138000\"",
              "tap \"完成\"",
              "tap \"提交订单\"",
              "expect \"OrderViewController\"",
@@ -656,7 +669,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"新增入住人\"",
              "expect \"AddPeopleViewController\"",
              "tap \"手机号\"",
-             "type \"13800138000\"",
+             "type \"010020138000\"",
              "tap \"姓名\"",
              "type \"张伟\"",
              "tap [submit]",
@@ -717,7 +730,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张三\"",
              "tap \"10012345602\"",
              "clear",
-             "type \"13800138000\"",
+             "type \"010020138000\"",
              "tap \"完成\"",
              "tap \"担保\"",
              "expect \"AssureForm1ViewController\"",
@@ -765,7 +778,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"李四\"",
              "tap \"10012345605\"",
              "clear",
-             "type \"13800138000\"",
+             "type \"010020138000\"",
              "tap \"完成\"",
              "tap \"担保\"",
              "expect \"AssureForm2ViewController\"",
@@ -802,7 +815,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张三\"",
              "tap \"10012345602\"",
              "clear",
-             "type \"13800138000\"",
+             "type \"010020138000\"",
              "tap \"完成\"",
              "tap \"担保\"",
              "expect \"AssureForm1ViewController\"",
@@ -1184,7 +1197,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张三\"",
              "tap \"10012345602\"",
              "clear",
-             "type \"13800138000\"",
+             "type \"010020138000\"",
              "tap \"完成\"",
              "service lose /v20/postBook.php 1",
              "tap \"提交订单\"",

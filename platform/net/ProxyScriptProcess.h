@@ -16,16 +16,15 @@ namespace net {
 // only in some of its loops; its native ones (string search, case mapping)
 // run for minutes on a few megabytes without asking. The child is the small
 // helper program "lirvo-proxy-script", started with exec (never a copy of
-// this threaded process), fed the request's clock, zone, URL and script over
-// its standard input and answering over its standard output (one socket
-// pair). Once the budget has passed since the run began it is killed
-// (SIGKILL) and reaped before the call returns, so nothing of a runaway run
-// outlives it. Memory stays the engine's counted heap inside the child
-// (ProxyAutoConfiguration's budget). The child runs in a process group of
-// its own, which the kill ends whole (a helper that starts programs leaves
-// none behind); it ends itself and its group as soon as its channel closes,
-// the client gone, whatever a script is doing, and still limits each run's
-// CPU time.
+// this threaded process, each call of the start checked: core::Posix::spawn),
+// fed the request's clock, zone, URL and script over its standard input and
+// answering over its standard output (one socket pair; the wire is
+// ProxyScriptWire, the child's loop ProxyScriptChild). Once the budget has passed since the run began it is
+// killed (SIGKILL) and reaped before the call returns, so nothing of a runaway run outlives it. Memory stays
+// the engine's counted heap inside the child (ProxyAutoConfiguration's budget). The child runs in a process
+// group of its own, which the kill ends whole (a helper that starts programs leaves none behind); it ends
+// itself and its group as soon as its channel closes, the client gone, whatever a script is doing, and
+// still limits each run's CPU time.
 //
 // A child serves the runs of one script (each run in a fresh engine) until
 // it is killed at a budget, another script is run, or it has idled two
@@ -60,14 +59,6 @@ public:
 
     // The helper program's path as found above ("" when none is there).
     static std::string helperPath();
-
-    // The helper's side: reads runs from `in`, runs each in this process and
-    // writes its outcome to `out`. The helper program's main: once the
-    // client's end of `in` closes (the client let it idle, ended or was
-    // killed), even while a script runs, it ends the process and, when the
-    // helper leads a process group of its own (as the client starts it),
-    // everything in that group. Returns the exit status of a failed exchange.
-    static int serve(int in, int out);
 };
 
 } // namespace net

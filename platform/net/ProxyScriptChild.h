@@ -1,0 +1,21 @@
+#pragma once
+
+namespace net {
+
+// The proxy-script helper's side (the program "lirvo-proxy-script" that ProxyScriptProcess
+// starts): reads runs from its channel one after another (ProxyScriptWire), runs each in a
+// fresh engine in this process at the caller's moment and zone, and writes each outcome back,
+// until the client closes its end. Once it has (the client let it idle, ended or was killed),
+// even while a script runs, the helper ends, and with it, when it leads a process group of its
+// own (as the client starts it), everything in that group. Each run's CPU time is limited too.
+class ProxyScriptChild final {
+public:
+    ProxyScriptChild() = delete;
+
+    // Serves the runs that come on `in`, answering on `out`; the process ends (status 0) once the
+    // client's end closes. Returns the program's exit status otherwise: 1 when an answer could not
+    // be written, 2 for a request that is not the wire's or a channel that broke within one.
+    static int serve(int in, int out);
+};
+
+} // namespace net
