@@ -357,8 +357,10 @@ ssize_t HttpReadStream::take(std::size_t length, Copy&& copy, Direct&& direct, P
         m_bodyBytesTaken += n;
         if (m_bodyOffset >= m_body.size()) { // all taken (or handed over whole)
             // A body read on demand from now on needs the buffer no more: what
-            // came ahead with the head does not stay held beside the body.
-            if (holdsBodyForDemand())
+            // came ahead with the head does not stay held beside the body,
+            // chunked or not (a chunked one kept up to 64 KiB of room for
+            // the rest of its response).
+            if (holdsBodyForDemand() || pacesChunkedBody())
                 core::Bytes().swap(m_body);
             else
                 m_body.clear();

@@ -13,6 +13,14 @@ std::uint64_t ReceivedDataQueue::append(const std::uint8_t* bytes, std::size_t l
     if (m_openBatch == 0 || m_openBatchQueuedAt != queuedNow) {
         started = m_openBatch = m_nextBatch++;
         m_openBatchQueuedAt = kNotQueued;
+        // The last piece of the batch before takes no more bytes: it keeps
+        // only those it holds, or batches changing often (any request's
+        // report queued between two reads) would leave a piece of room behind
+        // each time.
+        if (!m_pieces.empty() && m_pieces.back().bytes.size() < m_pieces.back().bytes.capacity()) {
+            core::Bytes& last = m_pieces.back().bytes;
+            core::Bytes(last.begin(), last.end()).swap(last);
+        }
     }
     while (length > 0) {
         if (m_pieces.empty() || m_pieces.back().batch != m_openBatch ||

@@ -103,5 +103,46 @@ TEST(ReceivedDataQueueTest, AReportQueuedBetweenReadsOrATakingStartsANewBatch) {
     EXPECT_EQ(queue.heldBytes(), 0u);
 }
 
+TEST(ReceivedDataQueueTest, ReportsQueuedBetweenReadsLeaveNoPieceHalfEmpty) {
+    // While the main thread is busy, any request's report queued between two
+    // reads (a progress report, another download's bytes) starts a new batch,
+    // and so a new piece. The piece left behind keeps only its bytes: however
+    // often the batches change, the room held stays the bytes waiting and the
+    // room left in one piece (a 64 KiB piece left a quarter full at each
+    // change held up to four times the bytes, and an endless picture went a
+    // piece past its bound now and then on a loaded machine).
+    struct Case {
+        std::size_t read;     // bytes a read brings
+        std::size_t reportAt; // a report is queued before every reportAt-th read
+    };
+    const std::size_t limit = 8u << 20;
+    const core::Bytes body = numbered(limit);
+    for (const Case& c : std::vector<Case>{{16384, 1}, {16384, 3}, {1000, 5}, {50000, 2}, {100000, 1}}) {
+        SCOPED_TRACE("read " + std::to_string(c.read) + " report every " + std::to_string(c.reportAt));
+        ReceivedDataQueue queue;
+        std::uint64_t queuedCount = 0;
+        std::vector<std::uint64_t> batches;
+        std::size_t mostOver = 0;
+        std::size_t reads = 0;
+        for (std::size_t at = 0; at < body.size(); at += c.read, ++reads) {
+            if (reads % c.reportAt == 0)
+                ++queuedCount;
+            const std::size_t n = std::min(c.read, body.size() - at);
+            if (std::uint64_t batch = queue.append(body.data() + at, n, limit - at, queuedCount)) {
+                batches.push_back(batch);
+                queue.queued(batch, ++queuedCount);
+            }
+            mostOver = std::max(mostOver, queue.heldBytes() - queue.waitingBytes());
+        }
+        EXPECT_LE(mostOver, ReceivedDataQueue::kPieceBytes);
+        EXPECT_LE(queue.heldBytes(), limit);
+        core::Bytes out;
+        for (std::uint64_t batch : batches)
+            takeInto(queue, batch, out);
+        EXPECT_TRUE(out == body);
+        EXPECT_EQ(queue.heldBytes(), 0u);
+    }
+}
+
 } // namespace
 } // namespace lirvo
