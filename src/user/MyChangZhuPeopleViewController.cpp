@@ -8,6 +8,7 @@
 #include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Button.h"
@@ -285,6 +286,10 @@ void MyChangZhuPeopleViewController::serviceStarted(int) {
 
 void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // A guest list that did not arrive: the service tells a connection that
+    // failed and a time-out itself, the screen anything else.
+    if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest)
+        ReadFailure::tellFailure(error);
     // A delete the service may have made all the same: the guests are read
     // again, so the row goes if the guest has, before a second delete would
     // answer that the guest does not exist.
@@ -309,6 +314,11 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
     }
     if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserGetCommonGuest)
         return;
+    // Guests that did not arrive are told; the rows shown stay.
+    if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     // An empty list counts too: after the last guest is deleted none is left to show.
     const core::Value guests = m_myLirvoService->userGetCommonGuestArray();
     if (guests.isNull())
