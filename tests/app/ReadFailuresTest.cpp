@@ -3,15 +3,15 @@
 // 确定 alone, else the screen's failure text with its retry where it has one),
 // what the screen showed stays, and only a readable empty answer reads as
 // "nothing there".
-#include "AppScreens.h"
-#include "KitDriver.h"
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
 #include "booking/ReplyScript.h"
+#include "launcher/KitDriver.h"
+#include "launcher/Launcher.h"
 #include "search/HotelListViewController.h"
 #include "src/shell/ReadFaults.h"
 #include "user/HotelOrderHistoryViewController.h"
+#include "world/AppScreens.h"
 
 #include <gtest/gtest.h>
 
