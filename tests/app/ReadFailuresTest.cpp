@@ -26,9 +26,9 @@
 namespace lirvo::launcher {
 namespace {
 
-constexpr const char* kReload = "数据加载失败，是否重新加载";
-constexpr const char* kLoadFailed = "数据加载失败，请稍后重试";
-constexpr const char* kHotline = "网络连接失败，您可以通过拨打";
+constexpr const char* kReloadForReads = "数据加载失败，是否重新加载";
+constexpr const char* kLoadFailedForReads = "数据加载失败，请稍后重试";
+constexpr const char* kHotlineForReads = "网络连接失败，您可以通过拨打";
 
 using testing::kRefusalReason;
 using testing::ReadFault;
@@ -36,7 +36,7 @@ using testing::readFaults;
 
 // A screen's read: the steps from the launch to just before it, the step that
 // sends it, and what the screen says.
-struct Read {
+struct ScreenRead {
     const char* screen;
     std::vector<std::string> reach;
     std::string path;
@@ -50,189 +50,193 @@ struct Read {
     std::function<int()> shown;
 };
 
-const std::vector<std::string> kHome = {"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]"};
+const std::vector<std::string> kToHomeForReads = {"scroll-to-end", "tap [onStartButton:]",
+                                                  "tap [MengZhaoAction:]"};
 
-std::vector<std::string> steps(std::vector<std::string> first, const std::vector<std::string>& then) {
+std::vector<std::string> stepsThen(std::vector<std::string> first, const std::vector<std::string>& then) {
     first.insert(first.end(), then.begin(), then.end());
     return first;
 }
 
-const std::vector<std::string> kList = steps(kHome, {"tap [selSearchButton:]"});
-const std::vector<std::string> kDetail = steps(kList, {"act hotel 1001", "wait 2"});
-const std::vector<std::string> kCentre = {"remember-login 10012345601 lirvo1234", "relaunch",
-                                          "tap [MengZhaoAction:]", "tap-tab 4", "tap [MengZhaoAction:]"};
+const std::vector<std::string> kToListForReads = stepsThen(kToHomeForReads, {"tap [selSearchButton:]"});
+const std::vector<std::string> kToDetailForReads = stepsThen(kToListForReads, {"act hotel 1001", "wait 2"});
+const std::vector<std::string> kToCentreForReads = {"remember-login 10012345601 lirvo1234", "relaunch",
+                                                    "tap [MengZhaoAction:]", "tap-tab 4",
+                                                    "tap [MengZhaoAction:]"};
 
-int listRows() {
+int listRowsOnShow() {
     auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
     return list ? static_cast<int>(list->hotelListArray().size()) : -1;
 }
 
-int runningOrders() {
+int runningOrdersOnShow() {
     auto history = std::dynamic_pointer_cast<HotelOrderHistoryViewController>(kit::visibleScreen());
     return history ? static_cast<int>(history->interArrayOn().size()) : -1;
 }
 
-const std::vector<Read>& reads() {
-    static const std::vector<Read> all = {
+const std::vector<ScreenRead>& screenReads() {
+    static const std::vector<ScreenRead> all = {
         {"the home screen's search",
-         kHome,
+         kToHomeForReads,
          "/v20/search.php",
          "tap [selSearchButton:]",
          R"({"total":0,"pages":0,"hotels":[]})",
          HotelListViewController::kNoHotelText,
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
-        {"the list's sort", kList, "/v20/search.php", "tap \"价格\"", R"({"total":0,"pages":0,"hotels":[]})",
-         HotelListViewController::kNoHotelText, kReload, true, kHotline, listRows},
-        {"the list's next page", kList, "/v20/search.php", "scroll-to-end",
-         R"({"total":64,"pages":7,"hotels":[]})", HotelListViewController::kNoMoreText, kReload, true,
-         kHotline, listRows},
+        {"the list's sort", kToListForReads, "/v20/search.php", "tap \"价格\"",
+         R"({"total":0,"pages":0,"hotels":[]})", HotelListViewController::kNoHotelText, kReloadForReads, true,
+         kHotlineForReads, listRowsOnShow},
+        {"the list's next page", kToListForReads, "/v20/search.php", "scroll-to-end",
+         R"({"total":64,"pages":7,"hotels":[]})", HotelListViewController::kNoMoreText, kReloadForReads, true,
+         kHotlineForReads, listRowsOnShow},
         {"the list's recommended tab",
-         kList,
+         kToListForReads,
          "/v20/getRecommendHotelByCityId.php",
          "tap \"推荐\"",
          "[]",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kLoadFailed,
+         kLoadFailedForReads,
          {}},
         {"the hotel's rooms",
-         kList,
+         kToListForReads,
          "/e/json_app.php",
          "act hotel 1001",
          R"({"rooms":[]})",
          "没有可预订的房型",
-         kReload,
+         kReloadForReads,
          true,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the hotel's introduction",
-         kDetail,
+         kToDetailForReads,
          "/v20/getHotelInfo.php",
          "tap [detailButtonClicked:]",
          "{}",
          "",
-         kReload,
+         kReloadForReads,
          true,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the hotel's photos",
-         kDetail,
+         kToDetailForReads,
          "/v20/getHotelPic.php",
          "tap [detailImageButtonClicked:]",
          "[]",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the hotel's comments",
-         kDetail,
+         kToDetailForReads,
          "/v20/getCommentByHotelId.php",
          "tap [commentButtonClicked:]",
          R"({"totalPage":0,"list":[]})",
          "",
-         kReload,
+         kReloadForReads,
          true,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the surroundings' places",
-         steps(kDetail, {"tap [areaButtonClicked:]"}),
+         stepsThen(kToDetailForReads, {"tap [areaButtonClicked:]"}),
          "/v20/getAround.php",
          "tap-at 290 101",
          "[]",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the user centre's orders",
-         kCentre,
+         kToCentreForReads,
          "/v20/userOrderList.php",
          "tap \"酒店订单\"",
          R"({"curpage":1,"pages":0,"total":0,"orders":[]})",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
-        {"the order history's finished tab", steps(kCentre, {"tap \"酒店订单\""}), "/v20/userOrderList.php",
-         "tap \"已结束\"", R"({"curpage":1,"pages":0,"total":0,"orders":[]})", "", kReload, true, kHotline,
-         runningOrders},
-        {"an order of the history", steps(kCentre, {"tap \"酒店订单\""}), "/v20/getOrderinfoById.php",
-         "tap-at 160 160", R"({"orderid":"1"})", "", kLoadFailed, false, kHotline, runningOrders},
+        {"the order history's finished tab", stepsThen(kToCentreForReads, {"tap \"酒店订单\""}),
+         "/v20/userOrderList.php", "tap \"已结束\"", R"({"curpage":1,"pages":0,"total":0,"orders":[]})", "",
+         kReloadForReads, true, kHotlineForReads, runningOrdersOnShow},
+        {"an order of the history", stepsThen(kToCentreForReads, {"tap \"酒店订单\""}),
+         "/v20/getOrderinfoById.php", "tap-at 160 160", R"({"orderid":"1"})", "", kLoadFailedForReads, false,
+         kHotlineForReads, runningOrdersOnShow},
         {"the frequent hotels",
-         kCentre,
+         kToCentreForReads,
          "/v20/myPermanenHotels.php",
          "tap \"常住酒店\"",
          R"({"curpage":1,"pages":0,"total":0,"hotels":[]})",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the frequent guests",
-         kCentre,
+         kToCentreForReads,
          "/v20/userGetCommonGuest.php",
          "tap \"常用入住人\"",
          "[]",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the stays to review",
-         kCentre,
+         kToCentreForReads,
          "/v20/userCommentList.php",
          "tap [btn00Action]",
          R"({"pages":0,"lists":[]})",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the hotels of the photo albums",
-         kCentre,
+         kToCentreForReads,
          "/v20/userUpedHotelList.php",
          "tap [btn11Action]",
          R"({"pages":0,"hotels":[]})",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"a hotel's photo wall",
-         steps(kCentre, {"tap [btn11Action]"}),
+         stepsThen(kToCentreForReads, {"tap [btn11Action]"}),
          "/v20/getUpedImageByHotelid.php",
          "tap \"北京青萝客栈\"",
          R"({"pages":0,"orders":[]})",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the filter's areas",
-         steps(kList, {"tap \"筛选\""}),
+         stepsThen(kToListForReads, {"tap \"筛选\""}),
          "/v20/checkSqDibiao.php",
          "tap \"商圈地标\"",
          "[]",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
         {"the filter's brands",
-         steps(kList, {"tap \"筛选\""}),
+         stepsThen(kToListForReads, {"tap \"筛选\""}),
          "/v20/checkPinPaiByCity.php",
          "tap \"酒店品牌\"",
          "[]",
          "",
-         kLoadFailed,
+         kLoadFailedForReads,
          false,
-         kHotline,
+         kHotlineForReads,
          {}},
     };
     return all;
@@ -287,12 +291,14 @@ protected:
 };
 
 TEST_P(ReadFailuresTest, EachFailureIsToldAndOnlyAReadableEmptyAnswerSaysNothingIsThere) {
-    const Read& read = reads().at(GetParam());
+    const ScreenRead& read = screenReads().at(GetParam());
     SCOPED_TRACE(read.screen);
     for (const ReadFault& fault : readFaults()) {
         SCOPED_TRACE(fault.what);
         launch();
+        ASSERT_FALSE(HasFatalFailure());
         walk(read.reach);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(kit::alerts().empty()) << tail();
         const std::string screenBefore = kit::visibleScreenName();
         const int shownBefore = read.shown ? read.shown() : 0;
@@ -342,7 +348,9 @@ TEST_P(ReadFailuresTest, EachFailureIsToldAndOnlyAReadableEmptyAnswerSaysNothing
 
     // A readable answer with nothing in it is no failure: no alert, the screen's own empty text.
     launch();
+    ASSERT_FALSE(HasFatalFailure());
     walk(read.reach);
+    ASSERT_FALSE(HasFatalFailure());
     server().replaceReply(read.path, R"({"isok":1,"msg":"","result":)" + read.emptyResult + "}");
     walk({read.read});
     server().clearScript(read.path);
@@ -352,10 +360,10 @@ TEST_P(ReadFailuresTest, EachFailureIsToldAndOnlyAReadableEmptyAnswerSaysNothing
     }
 }
 
-std::string readName(const ::testing::TestParamInfo<std::size_t>& info) {
+std::string readScreenName(const ::testing::TestParamInfo<std::size_t>& info) {
     std::string name;
     bool upper = true;
-    for (const char c : std::string(reads().at(info.param).screen)) {
+    for (const char c : std::string(screenReads().at(info.param).screen)) {
         if (c == '\'')
             continue;
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
@@ -368,8 +376,8 @@ std::string readName(const ::testing::TestParamInfo<std::size_t>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryReadScreen, ReadFailuresTest, ::testing::Range<std::size_t>(0, reads().size()),
-                         readName);
+INSTANTIATE_TEST_SUITE_P(EveryReadScreen, ReadFailuresTest,
+                         ::testing::Range<std::size_t>(0, screenReads().size()), readScreenName);
 
 } // namespace
 } // namespace lirvo::launcher
