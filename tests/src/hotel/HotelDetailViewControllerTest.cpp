@@ -519,19 +519,14 @@ TEST_F(HotelDetailTest, AFailedRoomReadIsToldAndOnlyAReadableEmptyAnswerSaysNoRo
         EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
         EXPECT_TRUE(detail->roomplansArray().empty());
         EXPECT_FALSE(screenShows(noRooms)) << "a failure is not \"no rooms\"";
-        ASSERT_EQ(ui::test::alerts().size(), 1u);
-        const ui::test::AlertInfo alert = ui::test::alerts()[0];
+        ASSERT_TRUE(expectToldOnce(fault, HotelDetailViewController::kReloadMessage));
         if (fault.toldByReason) {
-            EXPECT_EQ(alert.message, kRefusalReason);
-            EXPECT_EQ(alert.buttons, std::vector<std::string>{"确定"});
             ASSERT_TRUE(ui::test::pressAlertButton("确定"));
             settleApp();
             EXPECT_EQ(server.requests(kRoomPath).size(), before + 1) << "a refusal is not asked again";
         } else if (fault.reply.status == 0) {
-            EXPECT_NE(alert.message.find(Constants::bookingHotline()), std::string::npos);
             ASSERT_TRUE(ui::test::pressAlertButton("确定"));
         } else {
-            EXPECT_EQ(alert.message, HotelDetailViewController::kReloadMessage);
             ASSERT_TRUE(ui::test::pressAlertButton(HotelDetailViewController::kReloadButtonTitle));
             settleApp();
             EXPECT_EQ(server.requests(kRoomPath).size(), before + 2);

@@ -190,16 +190,8 @@ TEST_F(HotelIntroduceViewControllerTest, AFailedReadIsToldAndItsReloadAsksAgain)
         EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
         EXPECT_EQ(table().numberOfRowsInSection(0), 0);
         EXPECT_EQ(table().numberOfRowsInSection(1), 0);
-        ASSERT_EQ(ui::test::alerts().size(), 1u);
-        const ui::test::AlertInfo alert = ui::test::alerts()[0];
-        if (fault.toldByReason) {
-            EXPECT_EQ(alert.message, kRefusalReason);
-            EXPECT_EQ(alert.buttons, std::vector<std::string>{"确定"});
-        } else if (fault.reply.status == 0) {
-            EXPECT_NE(alert.message.find("网络连接失败"), std::string::npos) << alert.message;
-            EXPECT_EQ(alert.buttons, std::vector<std::string>{"确定"});
-        } else {
-            EXPECT_EQ(alert.message, "数据加载失败，是否重新加载");
+        ASSERT_TRUE(expectToldOnce(fault, "数据加载失败，是否重新加载"));
+        if (!fault.toldByReason && fault.reply.status != 0) {
             ASSERT_TRUE(ui::test::pressAlertButton("重新加载"));
             settleApp();
             EXPECT_EQ(server.requestCount(kIntroducePath), before + 2);

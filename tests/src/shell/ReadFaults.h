@@ -2,6 +2,11 @@
 
 #include "booking/BookingServer.h"
 #include "booking/ReplyScript.h"
+#include "service/Constants.h"
+#include "service/ServiceBase.h"
+#include "uitest/Alerts.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +60,28 @@ inline void scriptFault(booking::BookingServer& server, const std::string& path,
         server.dropConnection(path);
     else
         server.replaceReply(path, fault.reply);
+}
+
+// The one alert on show tells the fault as a read screen must: the service's
+// reason with 确定 alone, the hotline's alert for a dropped connection, else
+// the screen's `failureText`. True when exactly one alert is on show.
+inline bool expectToldOnce(const ReadFault& fault, const std::string& failureText) {
+    const std::vector<ui::test::AlertInfo> alerts = ui::test::alerts();
+    EXPECT_EQ(alerts.size(), 1u);
+    if (alerts.size() != 1)
+        return false;
+    const ui::test::AlertInfo& alert = alerts[0];
+    if (fault.toldByReason) {
+        EXPECT_EQ(alert.message, kRefusalReason);
+        EXPECT_EQ(alert.buttons, std::vector<std::string>{"确定"}) << "a reason is nothing to try again";
+    } else if (fault.reply.status == 0) {
+        EXPECT_EQ(alert.message, std::string(ServiceBase::kConnectionFailedMessageStart) +
+                                     Constants::bookingHotline() + ServiceBase::kConnectionFailedMessageEnd);
+        EXPECT_EQ(alert.buttons, std::vector<std::string>{"确定"});
+    } else {
+        EXPECT_EQ(alert.message, failureText);
+    }
+    return true;
 }
 
 } // namespace lirvo::testing
