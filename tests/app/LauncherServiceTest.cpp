@@ -108,10 +108,19 @@ TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
     // The kept script shows every verb, and names every kind of rewrite.
     std::ifstream kept(script);
     const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-    for (const char* verb : {"fail", "drop", "lose", "reply", "rewrite", "delay", "hold", "release"})
+    for (const char* verb : {"fail", "fail-after", "drop", "lose", "cut", "cut-after", "reply", "rewrite",
+                             "delay", "hold", "release"})
         EXPECT_NE(text.find(std::string("service ") + verb + " "), std::string::npos) << verb;
     for (const std::string& kind : booking::ReplyRewrite::kindWords())
         EXPECT_NE(text.find(kind), std::string::npos) << kind;
+
+    // The broken replies' rules, listed as they were given.
+    const auto broken = stepOf(run.out, "service", 6);
+    for (const char* rule :
+         {"  fail /v20/search.php 502 html (1 request left)",
+          "  fail-after /v20/feedBack.php 500 {} (1 request left)",
+          "  cut /v20/userRegister.php (1 request left)", "  cut-after /v20/postBook.php (1 request left)"})
+        EXPECT_TRUE(contains(broken, rule)) << rule << "\n" << run.out;
 
     const LauncherRun again = runLauncher("--script '" + script + "'");
     EXPECT_EQ(again.out, run.out) << "the same bytes on every run";
@@ -181,8 +190,12 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         const char* says;
     };
     const Row rows[] = {
-        {"service fail /v20/search.php", "service fail takes PATH STATUS [N]"},
-        {"service fail /v20/search.php 700", "service fail takes PATH STATUS [N]"},
+        {"service fail /v20/search.php", "service fail takes PATH STATUS"},
+        {"service fail /v20/search.php 700", "service fail takes PATH STATUS [{}|html] [N]"},
+        {"service fail /v20/search.php 500 xml", "service fail takes PATH STATUS [{}|html] [N]"},
+        {"service fail-after /v20/search.php", "service fail-after takes PATH STATUS [{}|html] [N]"},
+        {"service cut /v20/search.php 0", "service cut takes PATH [N]"},
+        {"service cut-after /v20/search.php x", "service cut-after takes PATH [N]"},
         {"service fail search.php 500", "service fail takes a request path"},
         {"service drop /v20/search.php 0", "service drop takes PATH [N]"},
         {"service lose /v20/search.php x", "service lose takes PATH [N]"},
@@ -193,8 +206,8 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         {"service rewrite /v20/search.php",
          "service rewrite takes PATH KIND [N] (a kind of nulls, types, missing"},
         {"service rewrite /v20/search.php zeros 1", "service rewrite takes PATH KIND [N]"},
-        {"service stop /v20/search.php",
-         "service takes fail, drop, lose, reply, rewrite, delay, hold or release"},
+        {"service stop /v20/search.php", "service takes fail, fail-after, drop, lose, cut, cut-after, reply, "
+                                         "rewrite, delay, hold or release"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
