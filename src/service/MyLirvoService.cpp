@@ -166,10 +166,11 @@ void MyLirvoService::userUpableHotelList(const Value& dic) {
 // Replies
 // ===================================================================
 
-bool MyLirvoService::failed(const Value& reply, bool alert) const {
+bool MyLirvoService::failed(const Value& reply, bool alert) {
     if (!ReplyFields::isFailure(reply))
         return false;
     if (alert) {
+        noteRefusalShown();
         // An alert with nothing to say says what the screen would.
         std::string message = ReplyFields::text(reply["msg"]);
         if (message.empty())

@@ -117,7 +117,7 @@ private:
     static core::Value pageOrNothing(const core::Value& result, const core::Value& value);
     // True (and the result left null) when the reply reports failure; shows
     // the alert for the calls that tell the user.
-    bool failed(const core::Value& reply, bool alert) const;
+    bool failed(const core::Value& reply, bool alert);
 
     Constants m_constants;
 
