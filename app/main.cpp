@@ -1,11 +1,11 @@
 // The lirvo launcher: the client headless against the booking stand-in.
 // See Launcher.h, and `lirvo --help`.
-#include "AppScreens.h"
-#include "Explorer.h"
-#include "InterruptCleanup.h"
-#include "Launcher.h"
-#include "LauncherOptions.h"
 #include "core/FreshPages.h"
+#include "explorer/Explorer.h"
+#include "launcher/Launcher.h"
+#include "launcher/LauncherOptions.h"
+#include "world/AppScreens.h"
+#include "world/InterruptCleanup.h"
 
 #include <cstdio>
 #include <cstdlib>

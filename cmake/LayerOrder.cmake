@@ -1,8 +1,10 @@
-# The order of the client's folders (src/), bottom up: one row per folder, naming the folders it
+# The order of the folders inside a layer, bottom up: one row per folder, naming the folders it
 # stands on. A folder may link what it stands on and, through them, everything below; a link to
 # a folder above it, or beside it (one it does not stand on, such as a sibling), stops the
 # configuration. A name that holds folders (foundation) stands for every folder in it. A row names
-# only folders of the rows before it, so the order can hold no cycle. A new src/ folder needs a row.
+# only folders of the rows before it, so an order can hold no cycle. A new folder needs a row.
+
+# The client's folders (src/).
 set(LIRVO_SRC_LAYERS
     "foundation/encoding:"
     "foundation/json:"
@@ -21,72 +23,92 @@ set(LIRVO_SRC_LAYERS
     "user: search"
     "review: hotel user")
 
+# The launcher's folders (app/): the phone's world with the stand-ins, the launcher on it, the
+# explorer on the launcher. The program itself (app/main.cpp) stands on all of them.
+set(LIRVO_APP_LAYERS
+    "world:"
+    "launcher: world"
+    "explorer: launcher")
+
 # Platform folders only the tests and the launcher may link: the driver that taps, types and reads
 # the screen as a user would. The client itself never drives its own screen.
 set(LIRVO_TESTS_ONLY_FOLDERS platform/uitest)
 
-# Reads the table once into LIRVO_SRC_LAYER_FOLDERS (the rows' folders, in order) and, per folder,
-# LIRVO_SRC_BELOW_<id>: every folder below it. A malformed row, or one naming a folder no earlier
-# row gives, stops with a message naming the row.
-macro(lirvo_src_layers_read)
-  if(NOT DEFINED LIRVO_SRC_LAYER_FOLDERS)
-    set(LIRVO_SRC_LAYER_FOLDERS)
-    foreach(_row IN LISTS LIRVO_SRC_LAYERS)
+# The layers whose folders keep an order of their own, each in the table LIRVO_<LAYER>_LAYERS.
+set(LIRVO_ORDERED_LAYERS src app)
+
+# lirvo_layers_read(<layer>): reads LIRVO_<LAYER>_LAYERS once into LIRVO_<LAYER>_LAYER_FOLDERS
+# (the rows' folders, in order) and, per folder, LIRVO_<LAYER>_BELOW_<id>: every folder below it.
+# A malformed row, or one naming a folder no earlier row gives, stops with a message naming the row.
+macro(lirvo_layers_read layer)
+  string(TOUPPER "${layer}" _LAYER)
+  if(NOT DEFINED LIRVO_${_LAYER}_LAYER_FOLDERS)
+    set(LIRVO_${_LAYER}_LAYER_FOLDERS)
+    foreach(_row IN LISTS LIRVO_${_LAYER}_LAYERS)
       if(NOT _row MATCHES "^([a-z/]+):(.*)$")
-        message(FATAL_ERROR "Layers: the row \"${_row}\" of LIRVO_SRC_LAYERS is not \"folder: folders it stands on\"")
+        message(FATAL_ERROR "Layers: the row \"${_row}\" of LIRVO_${_LAYER}_LAYERS is not \"folder: folders it stands on\"")
       endif()
       set(_folder "${CMAKE_MATCH_1}")
       string(STRIP "${CMAKE_MATCH_2}" _on)
       separate_arguments(_on UNIX_COMMAND "${_on}")
-      if(_folder IN_LIST LIRVO_SRC_LAYER_FOLDERS)
-        message(FATAL_ERROR "Layers: src/${_folder} has two rows in LIRVO_SRC_LAYERS")
+      if(_folder IN_LIST LIRVO_${_LAYER}_LAYER_FOLDERS)
+        message(FATAL_ERROR "Layers: ${layer}/${_folder} has two rows in LIRVO_${_LAYER}_LAYERS")
       endif()
       set(_below)
       foreach(_name IN LISTS _on)
         set(_found FALSE)
-        foreach(_earlier IN LISTS LIRVO_SRC_LAYER_FOLDERS)
+        foreach(_earlier IN LISTS LIRVO_${_LAYER}_LAYER_FOLDERS)
           if(_earlier STREQUAL _name OR _earlier MATCHES "^${_name}/")
             set(_found TRUE)
             string(MAKE_C_IDENTIFIER "${_earlier}" _id)
-            list(APPEND _below "${_earlier}" ${LIRVO_SRC_BELOW_${_id}})
+            list(APPEND _below "${_earlier}" ${LIRVO_${_LAYER}_BELOW_${_id}})
           endif()
         endforeach()
         if(NOT _found)
-          message(FATAL_ERROR "Layers: the row of src/${_folder} stands on \"${_name}\", "
+          message(FATAL_ERROR "Layers: the row of ${layer}/${_folder} stands on \"${_name}\", "
                               "which no row before it gives (rows go bottom up)")
         endif()
       endforeach()
       list(REMOVE_DUPLICATES _below)
       string(MAKE_C_IDENTIFIER "${_folder}" _id)
-      set(LIRVO_SRC_BELOW_${_id} "${_below}")
-      list(APPEND LIRVO_SRC_LAYER_FOLDERS "${_folder}")
+      set(LIRVO_${_LAYER}_BELOW_${_id} "${_below}")
+      list(APPEND LIRVO_${_LAYER}_LAYER_FOLDERS "${_folder}")
     endforeach()
   endif()
 endmacro()
 
-# lirvo_src_layer_edge(<from> <to> <out>): whether src/<from> may link src/<to> (folders relative
-# to src/). <out> is empty when it may, else the reason, a sentence naming both.
-function(lirvo_src_layer_edge from to out)
-  lirvo_src_layers_read()
+# lirvo_layer_edge(<layer> <from> <to> <out>): whether <layer>/<from> may link <layer>/<to>
+# (folders relative to the layer's root). <out> is empty when it may, else the reason, a sentence
+# naming both and the way out.
+function(lirvo_layer_edge layer from to out)
+  lirvo_layers_read(${layer})
+  string(TOUPPER "${layer}" _LAYER)
+  set(_table "LIRVO_${_LAYER}_LAYERS, cmake/LayerOrder.cmake")
   foreach(_folder IN ITEMS "${from}" "${to}")
-    if(NOT _folder IN_LIST LIRVO_SRC_LAYER_FOLDERS)
-      set(${out} "src/${_folder} has no row in the order of src/ (LIRVO_SRC_LAYERS, cmake/LayerOrder.cmake)"
+    if(NOT _folder IN_LIST LIRVO_${_LAYER}_LAYER_FOLDERS)
+      set(${out} "${layer}/${_folder} has no row in the order of ${layer}/ (${_table}): give it one, naming the folders it stands on"
           PARENT_SCOPE)
       return()
     endif()
   endforeach()
   string(MAKE_C_IDENTIFIER "${from}" _fromId)
   string(MAKE_C_IDENTIFIER "${to}" _toId)
-  if(to IN_LIST LIRVO_SRC_BELOW_${_fromId})
+  if(to IN_LIST LIRVO_${_LAYER}_BELOW_${_fromId})
     set(${out} "" PARENT_SCOPE)
   elseif(from STREQUAL to)
-    set(${out} "src/${from} links itself" PARENT_SCOPE)
-  elseif(from IN_LIST LIRVO_SRC_BELOW_${_toId})
-    set(${out} "src/${to} stands above src/${from} in the order of src/ (cmake/LayerOrder.cmake)" PARENT_SCOPE)
+    set(${out} "${layer}/${from} links itself" PARENT_SCOPE)
+  elseif(from IN_LIST LIRVO_${_LAYER}_BELOW_${_toId})
+    string(CONCAT _reason "${layer}/${to} stands above ${layer}/${from} in the order of ${layer}/ (${_table}): "
+                  "a folder builds only on the folders below it, so what ${layer}/${from} needs of it moves "
+                  "down to a folder both stand on")
+    set(${out} "${_reason}" PARENT_SCOPE)
   else()
-    set(${out} "src/${to} stands beside src/${from} in the order of src/ (cmake/LayerOrder.cmake): neither builds on the other, and what both need goes in a folder below both"
-        PARENT_SCOPE)
+    string(CONCAT _reason "${layer}/${to} stands beside ${layer}/${from} in the order of ${layer}/ (${_table}): "
+                  "neither builds on the other, and what both need goes in a folder below both")
+    set(${out} "${_reason}" PARENT_SCOPE)
   endif()
 endfunction()
 
-lirvo_src_layers_read()
+foreach(_layer IN LISTS LIRVO_ORDERED_LAYERS)
+  lirvo_layers_read(${_layer})
+endforeach()

@@ -239,7 +239,20 @@ function(lirvo_layer_includes dir out)
   elseif(_layer STREQUAL "peers")
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/peers")
   elseif(_layer STREQUAL "app")
+    # The launcher's folders likewise among themselves: app/launcher is seen as
+    # <build>/layers/app_launcher/launcher, so a folder sees the app folders it links and no
+    # other (the program in app/ itself sees them through its links). The client, the platform
+    # and the stand-ins it wires are seen whole.
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/peers")
+    file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}/app" "${dir}")
+    if(_rel)
+      string(REPLACE "/" "_" _name "${_rel}")
+      set(_base "${CMAKE_BINARY_DIR}/layers/app_${_name}")
+      get_filename_component(_parent "${_base}/${_rel}" DIRECTORY)
+      file(MAKE_DIRECTORY "${_parent}")
+      file(CREATE_LINK "${dir}" "${_base}/${_rel}" SYMBOLIC)
+      list(PREPEND _roots "${_base}")
+    endif()
   else()
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/peers" "${CMAKE_SOURCE_DIR}/tests")
   endif()
@@ -260,21 +273,36 @@ function(lirvo_layer_may_link from to out)
   endif()
 endfunction()
 
-# Fails the configuration when a target of a project folder links a project
-# target of a layer above it, platform/core links another platform folder, a
-# src folder links one that does not stand below it (cmake/LayerOrder.cmake), or
-# anything but the tests and the launcher links a folder kept for them.
+# The folder of a directory inside its layer's root, for the layers that keep an order of their
+# own (LIRVO_ORDERED_LAYERS): "hotel" for src/hotel, "launcher" for app/launcher, "" for app/
+# itself; for the other layers always "".
+function(lirvo_layer_folder dir layer out)
+  set(${out} "" PARENT_SCOPE)
+  if(layer IN_LIST LIRVO_ORDERED_LAYERS)
+    file(RELATIVE_PATH _folder "${CMAKE_SOURCE_DIR}/${layer}" "${dir}")
+    set(${out} "${_folder}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Fails the configuration when a target of a project folder links a project target of a layer
+# above it, platform/core links another platform folder, a folder of an ordered layer (src/, app/)
+# links one that does not stand below it in its table (cmake/LayerOrder.cmake), or anything but
+# the tests and the launcher links a folder kept for them.
 function(lirvo_check_layers)
   get_property(_dirs GLOBAL PROPERTY LIRVO_LAYER_DIRS)
-  set(_srcFolders)
+  foreach(_layer IN LISTS LIRVO_ORDERED_LAYERS)
+    set(_folders_${_layer})
+  endforeach()
   foreach(_dir IN LISTS _dirs)
     lirvo_layer_of("${_dir}" _from)
-    if(_from STREQUAL "src")
-      file(RELATIVE_PATH _folder "${CMAKE_SOURCE_DIR}/src" "${_dir}")
-      list(APPEND _srcFolders "${_folder}")
-      if(NOT _folder IN_LIST LIRVO_SRC_LAYER_FOLDERS)
-        message(FATAL_ERROR "Layers: src/${_folder} has no row in the order of src/ "
-                            "(LIRVO_SRC_LAYERS, cmake/LayerOrder.cmake); see docs/architecture.md")
+    lirvo_layer_folder("${_dir}" "${_from}" _fromFolder)
+    if(_fromFolder)
+      string(TOUPPER "${_from}" _FROM)
+      list(APPEND _folders_${_from} "${_fromFolder}")
+      if(NOT _fromFolder IN_LIST LIRVO_${_FROM}_LAYER_FOLDERS)
+        message(FATAL_ERROR "Layers: ${_from}/${_fromFolder} has no row in the order of ${_from}/ "
+                            "(LIRVO_${_FROM}_LAYERS, cmake/LayerOrder.cmake): give it one, naming the folders it "
+                            "stands on; see docs/architecture.md")
       endif()
     endif()
     get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
@@ -310,10 +338,14 @@ function(lirvo_check_layers)
         set(_why "")
         if(_ok AND _toRel IN_LIST LIRVO_TESTS_ONLY_FOLDERS AND NOT _from MATCHES "^(app|tests)$")
           set(_why ": ${_toRel} is for the tests and the launcher only (LIRVO_TESTS_ONLY_FOLDERS, cmake/LayerOrder.cmake)")
-        elseif(_ok AND _from STREQUAL "src" AND _to STREQUAL "src")
-          file(RELATIVE_PATH _fromFolder "${CMAKE_SOURCE_DIR}/src" "${_dir}")
-          file(RELATIVE_PATH _toFolder "${CMAKE_SOURCE_DIR}/src" "${_linkDir}")
-          lirvo_src_layer_edge("${_fromFolder}" "${_toFolder}" _reason)
+        elseif(_ok AND _from STREQUAL _to AND _fromFolder)
+          # Inside an ordered layer; its root itself (the program in app/) stands on all of it.
+          lirvo_layer_folder("${_linkDir}" "${_to}" _toFolder)
+          if(_toFolder)
+            lirvo_layer_edge(${_from} "${_fromFolder}" "${_toFolder}" _reason)
+          else()
+            set(_reason "${_toRel} is the top of ${_to}/, which stands on all its folders")
+          endif()
           if(_reason)
             set(_why ": ${_reason}")
           endif()
@@ -325,11 +357,14 @@ function(lirvo_check_layers)
       endforeach()
     endforeach()
   endforeach()
-  foreach(_folder IN LISTS LIRVO_SRC_LAYER_FOLDERS)
-    if(NOT _folder IN_LIST _srcFolders)
-      message(FATAL_ERROR "Layers: the order of src/ (cmake/LayerOrder.cmake) has a row for src/${_folder}, "
-                          "which is no folder with a CMakeLists.txt")
-    endif()
+  foreach(_layer IN LISTS LIRVO_ORDERED_LAYERS)
+    string(TOUPPER "${_layer}" _LAYER)
+    foreach(_folder IN LISTS LIRVO_${_LAYER}_LAYER_FOLDERS)
+      if(NOT _folder IN_LIST _folders_${_layer})
+        message(FATAL_ERROR "Layers: the order of ${_layer}/ (LIRVO_${_LAYER}_LAYERS, cmake/LayerOrder.cmake) has a "
+                            "row for ${_layer}/${_folder}, which is no folder with a CMakeLists.txt")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

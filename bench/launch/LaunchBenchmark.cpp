@@ -18,12 +18,12 @@
 // the benchmark's own cpu_time is this process's, which only waits.
 // With --loaded (or --loaded=N) the run is a loaded sitting: a busy process
 // on every core but one (or N of them) for the whole run (LoadedSitting.h).
-#include "AppScreens.h"
 #include "BenchmarkRun.h"
-#include "Launcher.h"
-#include "LauncherOptions.h"
 #include "LoadedSitting.h"
+#include "launcher/Launcher.h"
+#include "launcher/LauncherOptions.h"
 #include "shell/ScreenFactory.h"
+#include "world/AppScreens.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The walk's errand moves aim where a view is when the step is taken: a text
 // view, the key that puts the keyboard away, a comment form's faces and the
 // check-out days after the check-in.
-#include "ErrandMoves.h"
+#include "explorer/ErrandMoves.h"
 
 #include "core/DateFormat.h"
 #include "review/FaceGradeView.h"

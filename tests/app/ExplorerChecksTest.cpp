@@ -2,16 +2,15 @@
 // a walk reached (a label changed, a back button that does nothing, rows wiped
 // after a failed reload, an alert that keeps coming back), and to hold on the
 // same screen without it.
-#include "AppScreens.h"
-#include "BackControl.h"
-#include "ExplorerInvariants.h"
-#include "KitDriver.h"
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
-#include "PriceInvariant.h"
 #include "core/NotificationCenter.h"
+#include "explorer/ExplorerInvariants.h"
+#include "explorer/PriceInvariant.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/OrderFormViewController.h"
+#include "launcher/BackControl.h"
+#include "launcher/KitDriver.h"
+#include "launcher/Launcher.h"
 #include "search/HotelListViewController.h"
 #include "search/PriceViewController.h"
 #include "search/RootViewController.h"
@@ -25,6 +24,7 @@
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
+#include "world/AppScreens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KiteStandIn.h"
+#include "world/KiteStandIn.h"
 
 #include "connect/APIBase.h"
 #include "connect/KiteHosts.h"

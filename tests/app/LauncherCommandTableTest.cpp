@@ -3,12 +3,12 @@
 // its script line, before anything runs; every line of every journey passes
 // the same check, and the help prints the table the parser and the steps read.
 
-#include "CommandTable.h"
-#include "Journeys.h"
-#include "Launcher.h"
-#include "LauncherHelp.h"
-#include "LauncherOptions.h"
 #include "LauncherTestSupport.h"
+#include "launcher/CommandTable.h"
+#include "launcher/Journeys.h"
+#include "launcher/Launcher.h"
+#include "launcher/LauncherHelp.h"
+#include "launcher/LauncherOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The explorer: `lirvo --explore SEED` walks the app at random against a
 // faulty service with its invariants checked after every step; the walk's
 // output is a script `--script FILE --check` replays.
-#include "Command.h"
-#include "FieldKind.h"
+#include "explorer/FieldKind.h"
+#include "launcher/Command.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

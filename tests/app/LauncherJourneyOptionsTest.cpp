@@ -3,8 +3,8 @@
 // and each choice of installed apps the README lists. A journey either runs
 // to its end or refuses at once, naming what it needs; it never fails midway.
 
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
+#include "launcher/Launcher.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // options written either way, journeys that refuse a run at once rather than
 // failing part-way, and failures that name their script line and their step.
 
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
+#include "launcher/Launcher.h"
 
 #include <gtest/gtest.h>
 

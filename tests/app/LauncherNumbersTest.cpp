@@ -2,8 +2,8 @@
 // first, and a 0 (a line written for counting from 0) is refused before the
 // app launches.
 
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
+#include "launcher/Launcher.h"
 
 #include <gtest/gtest.h>
 

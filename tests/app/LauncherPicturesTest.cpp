@@ -1,6 +1,6 @@
-#include "Journeys.h"
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
+#include "launcher/Journeys.h"
+#include "launcher/Launcher.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ScreenFactory.h"
 #include "shell/UrlImageButton.h"

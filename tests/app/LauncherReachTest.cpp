@@ -1,7 +1,7 @@
 // The launcher's ways to what no screen button reaches: the keyboard's
 // return key, the push service's device token, the analytics' update check.
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
+#include "launcher/Launcher.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The launcher's `service` command over the booking stand-in's reply script,
 // and the journey that walks the screens through the service's faults.
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
 #include "booking/ReplyRewrite.h"
+#include "launcher/Launcher.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

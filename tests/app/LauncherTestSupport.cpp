@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "Journeys.h"
-#include "PhoneWorld.h"
+#include "launcher/Journeys.h"
 #include "search/RootViewController.h"
 #include "support/TempDir.h"
+#include "world/PhoneWorld.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,10 +4,10 @@
 // one, an access token a stand-in issues) shows in clear, neither in the
 // transcript (which carries the stand-ins' request logs and the peers'
 // lines) nor in the app's log.
-#include "Command.h"
-#include "Journeys.h"
 #include "LauncherTestSupport.h"
 #include "kiteweb/KiteLoginEndpoints.h"
+#include "launcher/Command.h"
+#include "launcher/Journeys.h"
 #include "robin/RobinApiServer.h"
 #include "service/Constants.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 // The launcher's phone around the app: peer apps, URLs between them, the
 // pasteboards kept beside the app home.
-#include "Launcher.h"
 #include "LauncherTestSupport.h"
+#include "launcher/Launcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The explorer's readings of screen texts and request lines: what each finds
 // and what it leaves alone, and texts of a megabyte read without running out
 // of stack (a reply rewritten with long texts puts such texts on the screen).
-#include "ScreenTextScan.h"
+#include "explorer/ScreenTextScan.h"
 
 #include <gtest/gtest.h>
 

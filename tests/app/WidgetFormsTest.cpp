@@ -1,5 +1,5 @@
-#include "WidgetForms.h"
-#include "KitDriver.h"
+#include "launcher/WidgetForms.h"
+#include "launcher/KitDriver.h"
 
 #include "core/DateFormat.h"
 #include "core/NotificationCenter.h"

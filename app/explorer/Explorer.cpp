@@ -1,0 +1,1253 @@
+#include "explorer/Explorer.h"
+
+#include "booking/ReplyRewrite.h"
+#include "core/Log.h"
+#include "core/OperationQueue.h"
+#include "core/ValueText.h"
+#include "explorer/ErrandMoves.h"
+#include "explorer/FieldKind.h"
+#include "explorer/WalkShrinker.h"
+#include "foundation/http/HTTPRequest.h"
+#include "hotel/ArrivalTimeView.h"
+#include "hotel/DetailViewCell.h"
+#include "hotel/HotelDetailViewController.h"
+#include "hotel/OrderFormViewController.h"
+#include "hotel/RoomPlanItem.h"
+#include "launcher/Command.h"
+#include "launcher/KitDriver.h"
+#include "launcher/Launcher.h"
+#include "launcher/MapPage.h"
+#include "map/MapView.h"
+#include "net/URLConnection.h"
+#include "photos/ImagePickerController.h"
+#include "review/PhotoSecondViewController.h"
+#include "review/PhotoTitleViewController.h"
+#include "ui/Control.h"
+#include "ui/Responder.h"
+#include "ui/SearchBar.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
+#include "ui/Window.h"
+#include "uitest/Reach.h"
+#include "uitest/TextInput.h"
+#include "uitest/ViewTree.h"
+#include "world/CameraPicture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <utility>
+
+namespace lirvo::launcher {
+
+namespace {
+
+// A command's quoted argument: quotes and backslashes escaped.
+std::string commandQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool printable(const std::string& text) {
+    return !text.empty() && text.size() <= 200 &&
+           std::none_of(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+}
+
+bool reachable(const ui::View& view, bool holderTakesIt) {
+    return !ui::test::visibleRectOnScreen(view).isEmpty() &&
+           ui::test::whyUnreachable(view, ui::test::aimPoint(view), holderTakesIt).empty();
+}
+
+// The field being edited and what kind of value its row asks for.
+std::optional<FieldKind::Kind> editingKind() {
+    if (const ui::TextField* field = ui::test::editingField())
+        return FieldKind::of(*field);
+    return std::nullopt;
+}
+
+using errandMoves::tapAt;
+
+// Planned steps aimed only when they are taken (a keyboard coming up moves the
+// form under it): a tap into the empty text view, whatever puts the keyboard
+// away, a face of the comment form's row N ("\tface N"; no command holds a tab).
+const std::string kTextViewMark = "\ttext view";
+const std::string kKeyboardAwayMark = "\tkeyboard away";
+const std::string kFaceMark = "\tface ";
+
+// Whether the screen's actions offer `line`.
+bool offers(const std::vector<std::string>& actions, const std::string& line) {
+    return std::find(actions.begin(), actions.end(), line) != actions.end();
+}
+
+// The screen's actions that start with `prefix`, in order.
+std::vector<std::string> startingWith(const std::vector<std::string>& actions, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& action : actions)
+        if (action.rfind(prefix, 0) == 0)
+            found.push_back(action);
+    return found;
+}
+
+// The booking form's arrival panel on show.
+bool arrivalPanelUp() {
+    auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
+    const std::shared_ptr<ArrivalTimeView> panel = form ? form->arrivalTimeView() : nullptr;
+    return panel && panel->superview() && !ui::test::visibleRectOnScreen(*panel).isEmpty();
+}
+
+// Links other apps hand the app, and messages the push service delivers.
+const char* const kOpenedLinks[] = {
+    "open-url \"rb381920457://response?id=1&sdkversion=2.2\"",
+    "open-url \"fn8a2c6e0b4d9f1357://pay/?returnKey=1\"",
+    "open-url lirvotestapp://hello from com.lirvo.client",
+    "open-url http://www.lirvo.example/activity from com.lirvo.client",
+};
+const char* const kPushes[] = {
+    R"(push {"aps":{"alert":"您的订单已确认","type":"2","orderid":"13030100002","title":"订单确认","timer1":"2013-05-01 09:00"}})",
+    R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001","title":"入住提醒","timer1":"2013-05-01 09:05"}})",
+    R"(push {"aps":{"alert":"周末特惠","type":"1","title":"活动"}})",
+};
+
+} // namespace
+
+Explorer::Explorer(LauncherOptions options, std::ostream& out, std::ostream& err)
+    : m_options(std::move(options))
+    , m_out(out)
+    , m_err(err)
+    , m_random(m_options.exploreSeed.value_or(0)) {}
+
+Explorer::~Explorer() = default;
+
+int Explorer::run() {
+    if (m_options.shrink)
+        return WalkShrinker(m_options, m_out, m_err).run();
+    return m_options.exploreSeed ? walk() : replay();
+}
+
+std::size_t Explorer::draw(std::size_t count) {
+    return count == 0 ? 0 : static_cast<std::size_t>(m_random() % count);
+}
+
+void Explorer::printComments(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        m_out << "# " << text.substr(start, end - start) << "\n";
+        start = end + 1;
+    }
+    m_out.flush();
+}
+
+bool Explorer::start() {
+    LauncherOptions options = m_options;
+    options.exploreSeed.reset();
+    options.shrink = false;
+    options.check = false;
+    m_launcher = std::make_unique<Launcher>(options, m_stepOut, m_stepErr);
+    auto failed = [&] {
+        m_err << m_stepErr.str();
+        m_exitCode = m_launcher->m_exitCode;
+        return false;
+    };
+    if (!options.scriptFile.empty() && !m_launcher->loadScript(options.scriptFile))
+        return failed();
+    if (!m_launcher->homeWritable() || !m_launcher->prepare())
+        return failed();
+    // The replies the stand-in sent, as the checks compare the screen with them.
+    m_invariants.setRequests([this](const std::string& path) {
+        const booking::BookingServer* server = m_launcher ? m_launcher->bookingServer() : nullptr;
+        return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
+    });
+    // The app's log lines are looked through for secrets.
+    core::Log::setSink([log = m_invariants.log(), echo = m_options.log](const std::string& line) {
+        log->append(line);
+        if (echo)
+            std::fprintf(stderr, "%s\n", line.c_str());
+    });
+    const bool launched = m_launcher->launchApp();
+    printComments(m_stepOut.str());
+    m_stepOut.str("");
+    if (!launched)
+        return failed();
+    return true;
+}
+
+int Explorer::finish() {
+    if (m_launcher)
+        m_launcher->releaseHeldReplies();
+    if (m_exitCode == 0)
+        m_out << "# " << m_steps << " steps, every invariant held\n";
+    m_out.flush();
+    return m_exitCode;
+}
+
+int Explorer::walk() {
+    if (!start())
+        return m_exitCode;
+    const int steps = m_options.exploreSteps;
+    // Most walks set out to book through the screens; two in three start with a
+    // member's login kept from an earlier run (mostly the member with saved
+    // cards, whose guarantee offers them; else members without cards).
+    m_booking = draw(4) != 0;
+    if (steps >= 2 && draw(3) != 0) {
+        static const char* const kept[] = {
+            "remember-login 10012345601 lirvo1234", "remember-login 10012345601 lirvo1234",
+            "remember-login 10012345605 lirvo1238", "remember-login 10012345605 lirvo1238",
+            "remember-login 10012345602 lirvo1235"};
+        if (runLine(kept[draw(std::size(kept))], true) == Outcome::Failed ||
+            runLine("relaunch", true) == Outcome::Failed)
+            return finish();
+    }
+    for (int attempts = 0; m_steps < steps && attempts < steps * 4; ++attempts) {
+        if (runLine(nextLine(), true) == Outcome::Failed)
+            break;
+    }
+    return finish();
+}
+
+int Explorer::replay() {
+    if (!start())
+        return m_exitCode;
+    for (const std::string& line : m_launcher->m_scriptLines) {
+        std::string error;
+        if (!Command::parse(line, &error) && error.empty())
+            continue;
+        if (runLine(line, false) == Outcome::Failed)
+            break;
+    }
+    return finish();
+}
+
+Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
+    m_invariants.beforeStep(line);
+    std::string error;
+    const std::optional<Command> command = Command::parse(line, &error);
+    if (command && command->verb == "type" && m_launcher->m_running) {
+        // What goes into a password, code, card or identity field must show nowhere in clear.
+        // Only the kind's own values count: the hostile texts go into every field.
+        // A search bar's text is no field being edited here: it shows what it holds.
+        const ui::TextField* editing = ui::test::editingField();
+        m_invariants.noteTyped(command->argument, editing && editing->isSecureTextEntry());
+        if (const ui::TextField* field = editing) {
+            FieldKind::Kind kind = FieldKind::of(*field);
+            if (field->isSecureTextEntry() && !FieldKind::secret(kind))
+                kind = FieldKind::Password;
+            if (FieldKind::secret(kind) && FieldKind::ownValue(kind, command->argument)) {
+                m_invariants.addSecret(command->argument);
+                // Three digits are found in any number: the CVV2 is looked for as it goes out.
+                if (kind == FieldKind::Cvv2) {
+                    m_invariants.addSecret("pucode=" + command->argument);
+                    m_invariants.addSecret("ccv2=" + command->argument);
+                }
+            }
+        }
+    }
+    const std::string screen = kit::visibleScreenName();
+    // Whether the service's script may answer this step: an alert it raises may come back.
+    const booking::BookingServer* server = m_launcher->m_service.server();
+    const bool faultArmed = server && (!server->scriptRules().empty() || !server->heldPaths().empty());
+    const bool ok = m_launcher->step(line);
+    const std::string printed = m_stepOut.str();
+    std::string refusal = m_stepErr.str();
+    m_stepOut.str("");
+    m_stepErr.str("");
+    while (!refusal.empty() && refusal.back() == '\n')
+        refusal.pop_back();
+    if (!ok && refusable && m_launcher->m_exitCode == Launcher::kStepFailed) {
+        // A step the screen did not take did nothing: a comment, so the transcript still replays.
+        ++m_tried[screen + "\t" + line];
+        // A view's address differs from run to run: the refusal names the view without it.
+        static const std::regex address("0x[0-9a-fA-F]+");
+        m_out << "# refused: " << line << " ("
+              << std::regex_replace(refusal.substr(refusal.rfind('\n') + 1), address, "0x…") << ")\n";
+        m_launcher->m_exitCode = Launcher::kSuccess;
+        return Outcome::Refused;
+    }
+    ++m_steps;
+    ++m_tried[screen + "\t" + line];
+    m_out << line << "\n";
+    printComments(printed);
+    if (!ok) {
+        const int code = m_launcher->m_exitCode;
+        m_err << refusal << "\n";
+        if (code == Launcher::kUncaughtFailure || code == Launcher::kServiceFailed) {
+            m_err << "lirvo: invariant " << (code == Launcher::kUncaughtFailure ? "alive" : "settles")
+                  << " broken at step " << m_launcher->m_step << " (" << line << ")" << std::endl;
+            m_exitCode = kInvariantBroken;
+        } else {
+            m_exitCode = code;
+        }
+        return Outcome::Failed;
+    }
+    // The paths the app asks for, for the faults to come.
+    static const std::regex request("^request: [A-Z]+ (/[^ ?]*\\.php)");
+    // A path asked for several times within one step (pictures) is left out:
+    // which of its requests a fault takes would depend on their race.
+    std::istringstream lines(printed);
+    std::vector<std::string> stepPaths;
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        if (std::regex_search(text, match, request))
+            stepPaths.push_back(match[1].str());
+    }
+    for (const std::string& path : stepPaths) {
+        if (std::count(stepPaths.begin(), stepPaths.end(), path) > 1 &&
+            std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end())
+            m_racing.push_back(path);
+    }
+    const bool unanswered = command && command->verb == "tap" && !stepPaths.empty() &&
+                            m_launcher->m_running && kit::visibleScreenName() == screen &&
+                            kit::alerts().empty();
+    m_pressAgain = unanswered ? line : std::string();
+    // An errand whose request went out is done.
+    static const std::map<Errand, std::string> goals = {{Errand::Comment, "/v20/postUserComment.php"},
+                                                        {Errand::Feedback, "/v20/feedBack.php"},
+                                                        {Errand::StayPhoto, "/v20/postUserImage.php"}};
+    if (const auto goal = goals.find(m_errand);
+        m_errandSteps > 0 && goal != goals.end() &&
+        std::find(stepPaths.begin(), stepPaths.end(), goal->second) != stepPaths.end())
+        m_errandSteps = 0;
+    if (!stepPaths.empty() && !(command && command->verb == "service")) {
+        m_recentPaths = stepPaths;
+        // What this control asks for, for a hold that lands just before it is pressed again.
+        m_sends[screen + "\t" + line] = stepPaths;
+    }
+    for (const std::string& path : stepPaths) {
+        if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
+            m_paths.push_back(path);
+    }
+    m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(),
+                                 [&](const std::string& path) {
+                                     return std::find(m_racing.begin(), m_racing.end(), path) !=
+                                            m_racing.end();
+                                 }),
+                  m_paths.end());
+    if (command && command->verb == "background")
+        m_inBackground = true;
+    else if (command && (command->verb == "foreground" || command->verb == "relaunch"))
+        m_inBackground = false;
+
+    ExplorerInvariants::StepFacts facts;
+    facts.line = line;
+    facts.printed = printed;
+    facts.requestsInFlight =
+        HTTPRequest::sharedQueue().operationCount() > 0 || net::URLConnection::runningCount() > 0;
+    facts.appRunning = m_launcher->m_running;
+    facts.inBackground = m_inBackground;
+    facts.faultArmed = faultArmed;
+    // What is on show, from the kit: a step that left the screen as it was prints it in one line.
+    m_listShown = m_launcher->m_running && !kit::tableRowsInView().empty();
+    m_idleSpinner = m_launcher->m_running && !m_inBackground && !facts.requestsInFlight &&
+                    !ExplorerInvariants::loadingShown().empty();
+    if (std::optional<ExplorerInvariants::Broken> broken = m_invariants.afterStep(facts)) {
+        m_err << "lirvo: invariant " << broken->invariant << " broken at step " << m_launcher->m_step << " ("
+              << line << "): " << broken->detail << std::endl;
+        m_exitCode = kInvariantBroken;
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+std::string Explorer::nextLine() {
+    if (!m_held.empty() && m_steps >= m_releaseAt) {
+        const std::string line = "service release " + m_held;
+        m_held.clear();
+        return line;
+    }
+    if (!m_launcher->m_running)
+        return "relaunch";
+    if (m_inBackground)
+        return "foreground";
+    // A press the screen did not answer, pressed again before anything else happens: the app must not
+    // send the same request twice for it while the first is still unanswered.
+    if (!m_pressAgain.empty() && draw(3) == 0)
+        return std::exchange(m_pressAgain, std::string());
+    // A loading indicator with nothing under way: the user waits and sees whether it goes.
+    if (m_idleSpinner && draw(2) == 0)
+        return "wait 70";
+    const std::string screen = kit::visibleScreenName();
+    // Mostly on arrival, now and then later: the form on show filled in.
+    const bool arrived = screen != m_lastScreen;
+    if (arrived) {
+        m_lastScreen = screen;
+        m_planned.clear();
+    }
+    // (The feedback, on the side menu every walk passes by, mostly only on its errand: else it
+    // would take the walk's time from the rest.)
+    const bool aside =
+        screen == "FeedBackViewController" && !(m_errand == Errand::Feedback && m_errandSteps > 0);
+    if (m_planned.empty() && kit::alerts().empty() && draw(arrived ? 3 : 15) < (arrived ? 2 : 1) &&
+        (!aside || draw(4) == 0))
+        fillForm();
+    if (const std::string line = takePlanned(); !line.empty())
+        return line;
+    // Now and then on the list, a sort that fails: the search's fault armed, a sort tapped, the
+    // failure's alert let go, then the list's further pages (which must go on with the list shown).
+    if (screen == "HotelListViewController" && m_planned.empty() && kit::alerts().empty() && draw(20) == 0) {
+        std::vector<std::string> sorts;
+        const std::vector<std::string> actions = screenActions();
+        for (const char* sort : {"tap \"评分\"", "tap \"价格 \"", "tap \"默认\""})
+            if (offers(actions, sort))
+                sorts.push_back(sort);
+        if (!sorts.empty()) {
+            m_planned = {sorts[draw(sorts.size())], "press \"取消\"", "scroll-to-end"};
+            return "service fail /v20/search.php 500 1";
+        }
+    }
+    // Faults now and then; more often under a list, whose further pages may fail.
+    if (draw(100) < (m_listShown ? 20 : 6))
+        return serviceFault();
+    // On the way to a booking, mostly the next step of it.
+    if (!m_booking && draw(50) == 0) {
+        m_booking = true;
+        m_bookingTaken.clear();
+    }
+    // Now and then an errand (see Errand): often off the booking, seldom on the way to one, which
+    // then waits until the errand is done (not soon after an order's detail: its cancel comes first).
+    if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
+        draw(m_booking ? 600 : 100) == 0) {
+        // Mostly a comment or a stay photo (the walk meets the other screens on its own).
+        static const Errand kinds[] = {Errand::Guests,    Errand::Comment,   Errand::Comment,
+                                       Errand::Comment,   Errand::PhotoWall, Errand::Feedback,
+                                       Errand::StayPhoto, Errand::StayPhoto, Errand::StayPhoto};
+        m_errandSteps = kErrandSteps;
+        m_errand = kinds[draw(std::size(kinds))];
+    }
+    // (The arrival panel, once opened on the way, is chosen in before anything else.)
+    if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
+        (draw(5) != 0 || arrivalPanelUp())) {
+        const std::string line = bookingStep();
+        if (!line.empty())
+            return line;
+    }
+    if (m_errandSteps > 0 && kit::alerts().empty() && kit::composerLines().empty() && draw(5) != 0) {
+        --m_errandSteps;
+        const std::string line = errandStep();
+        if (!line.empty())
+            return line;
+    }
+    const std::size_t kind = draw(1000);
+    const std::vector<std::string> alerts = [] {
+        std::vector<std::string> buttons;
+        const std::vector<ui::test::AlertInfo> open = kit::alerts();
+        if (!open.empty())
+            for (const std::string& button : open.back().buttons)
+                buttons.push_back("press " + commandQuoted(button));
+        return buttons;
+    }();
+    if (!alerts.empty() && kind < 900)
+        return alerts[draw(alerts.size())];
+    // A composer over the app takes the screen until the user leaves it.
+    if (!kit::composerLines().empty() && kind < 900) {
+        static const char* const ends[] = {"compose sent", "compose cancelled", "compose failed"};
+        return ends[draw(std::size(ends))];
+    }
+    if (photos::ImagePickerController::current() && kind < 500)
+        return "camera";
+    // A field being edited is mostly typed into, as a user would.
+    if ((kind >= 600 && kind < 700) ||
+        (kind < 600 && ui::Responder::currentFirstResponder() != nullptr && draw(3) != 0)) {
+        if (ui::Responder::currentFirstResponder() != nullptr) {
+            const ui::TextField* field = ui::test::editingField();
+            const ui::TextView* textView = field ? nullptr : ui::test::editingTextView();
+            if ((field || textView) && draw(6) == 0) {
+                const std::string key = errandMoves::returnKey(
+                    static_cast<int>(field ? field->returnKeyType() : textView->returnKeyType()));
+                if (!key.empty())
+                    return key;
+            }
+            // A text view (a feedback, a comment) takes words, now and then something it must bear.
+            if (textView) {
+                const std::vector<std::string>& words =
+                    draw(3) != 0 ? errandMoves::sentences() : FieldKind::bad(FieldKind::Place);
+                return "type " + commandQuoted(words[draw(words.size())]);
+            }
+            if (editingKind() == FieldKind::Code && draw(2) == 0)
+                return "type-sms 10012345601";
+            return "type " + commandQuoted(typedText());
+        }
+        if (std::shared_ptr<ui::Window> window = kit::keyWindow()) {
+            for (const auto& bar : ui::test::findViews<ui::SearchBar>(*window))
+                if (reachable(*bar, true))
+                    return "type " + commandQuoted(typedText());
+        }
+    }
+    if (kind < 600) {
+        // A list on show is scrolled to its end now and then (its further pages).
+        if (kind < 100 && m_listShown)
+            return "scroll-to-end";
+        std::vector<std::string> actions = screenActions();
+        if (kind < 200) {
+            const std::vector<std::string> more = phoneActions();
+            actions.insert(actions.end(), more.begin(), more.end());
+        }
+        if (!actions.empty())
+            return pickFavouringNew(actions);
+    }
+    if (kind < 760) {
+        const std::size_t tab = draw(6);
+        return tab == 5 ? "tap-tab camera" : "tap-tab " + std::to_string(tab + 1);
+    }
+    if (kind < 900) {
+        static const char* const moves[] = {"back",          "back",          "drag-back",
+                                            "scroll-to-end", "scroll-to-end", "pull"};
+        return moves[draw(std::size(moves))];
+    }
+    if (kind < 960) {
+        static const char* const waits[] = {"wait 1", "wait 1", "wait 5", "wait 30", "wait 70"};
+        return waits[draw(std::size(waits))];
+    }
+    if (kind < 975)
+        return kOpenedLinks[draw(std::size(kOpenedLinks))];
+    if (kind < 985)
+        return kPushes[draw(std::size(kPushes))];
+    if (kind < 995)
+        return "background";
+    // A new launch waits for its own requests: a held one is let go first.
+    if (!m_held.empty()) {
+        const std::string line = "service release " + m_held;
+        m_held.clear();
+        return line;
+    }
+    return "relaunch";
+}
+
+std::vector<std::string> Explorer::screenActions() {
+    std::vector<std::string> actions;
+    std::set<std::string> done;
+    for (const std::string& text : kit::visibleTexts()) {
+        // A text holding the service's address would not read the same in another run.
+        if (!printable(text) || text.find("://") != std::string::npos || !done.insert(text).second)
+            continue;
+        const auto views = ui::test::findVisibleViewsWithText(text);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            if (reachable(*views[i], true))
+                actions.push_back("tap " + commandQuoted(text) + (i == 0 ? "" : " " + std::to_string(i + 1)));
+        }
+    }
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return actions;
+    // Controls that show no text, by their action.
+    for (const auto& control : ui::test::findViews<ui::Control>(*window)) {
+        if (!control->isEnabled() || !control->isEffectivelyVisible() || !reachable(*control, false))
+            continue;
+        const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (names.empty() || names.front().find_first_of(" []\"") != std::string::npos)
+            continue;
+        const std::string line = "tap [" + names.front() + "]";
+        if (done.insert(line).second)
+            actions.push_back(line);
+    }
+    return actions;
+}
+
+std::string Explorer::typedText() {
+    // Mostly what the field asks for (the member's own login among it), else something it must refuse.
+    const FieldKind::Kind kind = editingKind().value_or(FieldKind::Place);
+    const std::vector<std::string>& values = draw(3) != 0 ? FieldKind::good(kind) : FieldKind::bad(kind);
+    return values[draw(values.size())];
+}
+
+std::string Explorer::pickFavouringNew(const std::vector<std::string>& actions) {
+    const std::string screen = kit::visibleScreenName();
+    std::vector<std::string> untried;
+    for (const std::string& action : actions)
+        if (m_tried.find(screen + "\t" + action) == m_tried.end())
+            untried.push_back(action);
+    if (!untried.empty() && draw(4) != 0)
+        return untried[draw(untried.size())];
+    // Else the less tried the likelier: each is drawn against 1 / (1 + times tried).
+    int least = 1 << 30;
+    for (const std::string& action : actions) {
+        const auto found = m_tried.find(screen + "\t" + action);
+        least = std::min(least, found == m_tried.end() ? 0 : found->second);
+    }
+    std::vector<std::string> fewest;
+    for (const std::string& action : actions) {
+        const auto found = m_tried.find(screen + "\t" + action);
+        if ((found == m_tried.end() ? 0 : found->second) <= least + 1)
+            fewest.push_back(action);
+    }
+    return draw(2) == 0 ? actions[draw(actions.size())] : fewest[draw(fewest.size())];
+}
+
+void Explorer::fillForm() {
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return;
+    const bool feedback = kit::visibleScreenName() == "FeedBackViewController";
+    // An empty text view (a feedback, a comment) first: a few words, long enough for a comment,
+    // then its return key, which puts the keyboard away.
+    for (const auto& textView : ui::test::findViews<ui::TextView>(*window)) {
+        if (!textView->isEditable() || !textView->text().empty() || !reachable(*textView, false))
+            continue;
+        const std::vector<std::string>& words = errandMoves::sentences();
+        m_planned.push_back(kTextViewMark);
+        m_planned.push_back("type " + commandQuoted(words[draw(words.size())]));
+        m_planned.push_back(kKeyboardAwayMark);
+        break;
+    }
+    for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+        if (!field->isEnabled() || !reachable(*field, false))
+            continue;
+        // The feedback's check code is read off its screen (type-code), below.
+        if (feedback && field->placeholder() == "请输入验证码")
+            continue;
+        const FieldKind::Kind kind = FieldKind::of(*field);
+        // A member's own number the booking form filled in is not a phone's: it is typed again.
+        const bool retype = kind == FieldKind::Mobile && field->text().rfind("100", 0) == 0;
+        if (retype && ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
+            m_planned.push_back("tap " + commandQuoted(field->text()));
+            m_planned.push_back("clear");
+            m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
+            continue;
+        }
+        if (!field->text().empty())
+            continue;
+        if (!field->placeholder().empty() &&
+            ui::test::findVisibleViewsWithText(field->placeholder()).size() == 1) {
+            m_planned.push_back("tap " + commandQuoted(field->placeholder()));
+        } else {
+            m_planned.push_back(tapAt(*field));
+        }
+        const std::vector<std::string>& values = FieldKind::good(kind);
+        // The member's own login first: the one the stand-in signs in.
+        m_planned.push_back("type " + commandQuoted(values[draw(4) == 0 ? draw(values.size()) : 0]));
+    }
+    // The feedback's check code, read off its screen, and its button (under the keyboard
+    // while one shows).
+    if (feedback && !m_planned.empty()) {
+        if (ui::test::findVisibleViewsWithText("请输入验证码").size() == 1) {
+            m_planned.push_back("tap \"请输入验证码\"");
+            m_planned.push_back("type-code");
+        }
+        m_planned.push_back(kKeyboardAwayMark);
+        m_planned.push_back("tap [surefeedback]");
+        return;
+    }
+    if (m_planned.empty())
+        return;
+    for (const auto& control : ui::test::findViews<ui::Control>(*window)) {
+        const auto names = control->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (!names.empty() && names.front() == "login" && reachable(*control, false)) {
+            m_planned.push_back("tap [login]");
+            return;
+        }
+    }
+    // A booking form's own button, mostly: its fields were just filled in (on the way to a
+    // booking, the booking's own steps choose the arrival time first).
+    const auto submit = ui::test::findVisibleViewsWithText("提交订单");
+    if (!m_booking && submit.size() == 1 && reachable(*submit.front(), true) && draw(3) != 0)
+        m_planned.push_back("tap \"提交订单\"");
+}
+
+std::vector<std::string> Explorer::phoneActions() {
+    std::vector<std::string> actions;
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return actions;
+    // Fields that show no text are tapped where they are.
+    for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+        if (!field->text().empty() || !field->placeholder().empty() || !field->isEnabled() ||
+            !reachable(*field, false))
+            continue;
+        actions.push_back(tapAt(*field));
+    }
+    // Text views (a feedback's, a comment's) likewise: a finger starts editing them.
+    for (const auto& textView : ui::test::findViews<ui::TextView>(*window)) {
+        if (textView->isEditable() && textView->text().empty() && reachable(*textView, false))
+            actions.push_back(tapAt(*textView));
+    }
+    // The map: a long press somewhere on it, one of its pins.
+    if (std::shared_ptr<map::MapView> map = mapPage::visibleMap()) {
+        const ui::Rect rect = ui::test::visibleRectOnScreen(*map);
+        if (!rect.isEmpty()) {
+            const int x = static_cast<int>(rect.origin.x + rect.size.width * (1 + draw(3)) / 4);
+            const int y = static_cast<int>(rect.origin.y + rect.size.height * (1 + draw(3)) / 4);
+            actions.push_back("long-press " + std::to_string(x) + " " + std::to_string(y));
+        }
+        const std::size_t pins = map->annotations().size();
+        for (std::size_t pin = 1; pin <= std::min<std::size_t>(pins, 5); ++pin)
+            actions.push_back("tap-pin " + std::to_string(pin));
+    }
+    // A row of the list in view swiped (its delete button).
+    const auto tables = ui::test::findViews<ui::TableView>(*window);
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        if (ui::test::visibleRectOnScreen(**it).isEmpty() || (*it)->numberOfSections() < 1)
+            continue;
+        const int rows = std::min((*it)->numberOfRowsInSection(0), 3);
+        for (int row = 0; row < rows; ++row)
+            actions.push_back("swipe-row " + std::to_string(row + 1));
+        break;
+    }
+    return actions;
+}
+
+std::string Explorer::serviceFault() {
+    // One path at a time: "*" would take whichever of two requests under way
+    // came first. Mostly a path the screen on show just asked for (its next
+    // page, its refresh), else any seen so far.
+    // Not the calls a launch makes side by side (the usage report, the update check, the place,
+    // the activity, the badge): a rule left on them lands at the next launch, where they race
+    // each other and the step may end before one of them is answered.
+    static const std::set<std::string> launchCalls{"/v20/app_Tongji.php", "/v20/AppCheckUpdate.php",
+                                                   "/v20/getAddressByLatLng.php", "/v20/AppActivity.php",
+                                                   "/utf-8/push/clear_badge.php"};
+    std::vector<std::string> recent;
+    std::vector<std::string> seen;
+    for (const std::string& path : m_recentPaths) {
+        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end() && !launchCalls.contains(path))
+            recent.push_back(path);
+    }
+    for (const std::string& path : m_paths) {
+        if (!launchCalls.contains(path))
+            seen.push_back(path);
+    }
+    const std::vector<std::string>& from = !recent.empty() && draw(3) != 0 ? recent : seen;
+    const std::string path = from.empty() ? std::string("/v20/search.php") : from[draw(from.size())];
+    switch (draw(13)) {
+    case 0:
+        return "service fail " + path + " 500 1";
+    case 1:
+        return "service fail " + path + " 404 1";
+    case 2:
+        // One request: a closed connection is its failure, unless a request that may go twice
+        // finds its kept-alive connection closed and is sent again (then it is answered).
+        return "service drop " + path + " 1";
+    case 3:
+        return "service delay " + path + " 0.2 1";
+    case 4:
+        // Held for a few steps (a wait meanwhile runs the app's time-out), then let go.
+        // Only a search or booking request of the app's screens: the launcher's
+        // step waits on pictures, the usage report and the update check whatever holds them.
+        if (m_held.empty()) {
+            if (std::string hold = holdBeforeAction(); !hold.empty())
+                return hold;
+        }
+        if (m_held.empty() && path.rfind("/v20/", 0) == 0 && path != "/v20/app_Tongji.php" &&
+            path != "/v20/AppCheckUpdate.php" && path != "/v20/getAddressByLatLng.php") {
+            m_held = path;
+            m_releaseAt = m_steps + 2 + static_cast<int>(draw(5));
+            return "service hold " + path;
+        }
+        [[fallthrough]];
+    case 9:
+        // The service acts, its answer is lost: one request, as a drop (a second rule would
+        // wait for a later request of the path and fail it steps after).
+        return "service lose " + path + " 1";
+    case 5:
+        return "service reply " + path + " " + commandQuoted("{\"isok\":0}") + " 1";
+    case 6:
+        return "service reply " + path + " " + commandQuoted("{\"isok\":1}") + " 1";
+    case 7:
+        return "service reply " + path + " \"\" 1";
+    case 10:
+    case 11:
+    case 12: {
+        // The service's own reply, rewritten as a faulty service writes its replies.
+        const std::vector<std::string>& kinds = booking::ReplyRewrite::kindWords();
+        return "service rewrite " + path + " " + kinds[draw(kinds.size())] + " 1";
+    }
+    default:
+        return "service reply " + path + " " +
+               commandQuoted("{\"isok\":1,\"result\":{\"list\":[{\"id\":\"10") + " 1";
+    }
+}
+
+std::string Explorer::holdBeforeAction() {
+    const std::string screen = kit::visibleScreenName();
+    std::vector<std::pair<std::string, std::string>> known; // action, path
+    for (const std::string& action : screenActions()) {
+        const auto sent = m_sends.find(screen + "\t" + action);
+        if (sent == m_sends.end())
+            continue;
+        for (const std::string& path : sent->second) {
+            if (path.rfind("/v20/", 0) == 0 && path != "/v20/app_Tongji.php" &&
+                path != "/v20/AppCheckUpdate.php" && path != "/v20/getAddressByLatLng.php" &&
+                std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end()) {
+                known.emplace_back(action, path);
+                break;
+            }
+        }
+    }
+    if (known.empty())
+        return {};
+    const auto& [action, path] = known[draw(known.size())];
+    m_held = path;
+    m_releaseAt = m_steps + 3 + static_cast<int>(draw(5));
+    m_planned.push_back(action);
+    // Now and then the user waits past the app's time-out before the service answers.
+    if (draw(3) == 0)
+        m_planned.push_back("wait 70");
+    return "service hold " + path;
+}
+
+std::string Explorer::takePlanned() {
+    while (!m_planned.empty()) {
+        std::string line = std::move(m_planned.front());
+        m_planned.erase(m_planned.begin());
+        // A mark is aimed now; one with nothing to aim at is passed over.
+        if (line == kTextViewMark) {
+            line = errandMoves::tapIntoEmptyTextView();
+        } else if (line == kKeyboardAwayMark) {
+            line = errandMoves::keyboardAway();
+        } else if (line.rfind(kFaceMark, 0) == 0) {
+            const std::size_t row = std::stoul(line.substr(kFaceMark.size()));
+            const std::vector<std::vector<std::string>> rows = errandMoves::faceRows();
+            line =
+                row < rows.size() && !rows[row].empty() ? rows[row][draw(rows[row].size())] : std::string();
+        }
+        if (!line.empty())
+            return line;
+    }
+    return {};
+}
+
+std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (m_bookingTaken.insert(line).second)
+            return line;
+    }
+    return {};
+}
+
+std::string Explorer::errandStep() {
+    if (m_errand == Errand::Feedback)
+        return feedbackStep();
+    if (m_errand == Errand::StayPhoto)
+        return stayPhotoStep();
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    const auto first = [&](const std::string& prefix) -> std::string {
+        const std::vector<std::string> found = startingWith(actions, prefix);
+        return found.empty() ? std::string() : found.front();
+    };
+    if (screen == "UserInfoViewController") {
+        if (offered("tap [MengZhaoAction:]"))
+            return "tap [MengZhaoAction:]";
+        // A member's page: the frequent guests, the stays to comment on, or the stay photos.
+        if (offered("tap \"常用入住人\"")) {
+            if (m_errand == Errand::Comment && offered("tap [btn00Action]"))
+                return "tap [btn00Action]";
+            if (m_errand == Errand::PhotoWall && offered("tap \"[img: l_photo_wall]\""))
+                return "tap \"[img: l_photo_wall]\"";
+            return "tap \"常用入住人\"";
+        }
+        m_errandSteps = 0; // signed out: nothing of the member's to see
+        return {};
+    }
+    if (screen == "MyChangZhuPeopleViewController") {
+        const std::string edit = first("tap \"[img: MyLirvo_modfiy");
+        if (!edit.empty() && draw(2) == 0)
+            return edit;
+        if (offered("tap \"新增入住人\""))
+            return "tap \"新增入住人\"";
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "AddPeopleViewController" || screen == "ModifPeopleViewController") {
+        // Its fields filled in, then its button: the errand is done.
+        m_errandSteps = 0;
+        fillForm();
+        m_planned.push_back(screen == "AddPeopleViewController" ? "tap \"新增\"" : "tap \"提交\"");
+        return takePlanned();
+    }
+    if (screen == "MyCommentListViewController") {
+        const std::string stay = first("tap \"[img: common_ecit_btn]\"");
+        if (!stay.empty())
+            return stay;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "MyPhotoHotelListViewController") {
+        // A hotel's photos: its row, by the upload time it shows.
+        if (const std::string row = first("tap \"20"); !row.empty())
+            return row;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "MyPhotoWallViewController") {
+        m_errandSteps = 0; // a photo opened: done
+        return offered("tap [imageButtonClicked:]") ? "tap [imageButtonClicked:]" : "";
+    }
+    if (screen == "MyCommentFormViewController") {
+        // A stay commented on already shows its comment only: nothing to send.
+        if (!offered("tap \"发布\"")) {
+            m_errandSteps = 0;
+            return "back";
+        }
+        // Its check-out day (a picker of its own) first; then, the keyboard away, a face in each
+        // of the four rows (aimed as each is tapped), the words (a text view) and 发布: the comment
+        // goes out.
+        if (offered("tap \"[img: comment_checkout_btn]\"") &&
+            ui::test::findVisibleViewsWithText("离店：请选择离店时间").size() == 1)
+            return "tap \"[img: comment_checkout_btn]\"";
+        m_errandSteps = 0;
+        m_planned.push_back(kKeyboardAwayMark);
+        const std::size_t rows = errandMoves::faceRows().size();
+        for (std::size_t row = 0; row < rows; ++row)
+            m_planned.push_back(kFaceMark + std::to_string(row));
+        fillForm();
+        m_planned.push_back(kKeyboardAwayMark);
+        m_planned.push_back("tap \"发布\"");
+        return takePlanned();
+    }
+    if (screen == "SingleDateViewController") {
+        // The check-out day: one of the first days after the check-in (the days before it take
+        // no touch).
+        const std::vector<std::string> later = errandMoves::checkoutDays(3);
+        if (!later.empty())
+            return later[draw(later.size())];
+        return "back";
+    }
+    // Elsewhere: the member's tab, or back towards a screen that has one.
+    if (offered("tap [MengZhaoAction:]"))
+        return "tap [MengZhaoAction:]";
+    return draw(2) == 0 ? "back" : "tap-tab 4";
+}
+
+std::string Explorer::tapRow(bool notFirst) {
+    const std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return {};
+    const auto tables = ui::test::findViews<ui::TableView>(*window);
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        if (ui::test::visibleRectOnScreen(**it).isEmpty())
+            continue;
+        std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+        for (const auto& cell : (*it)->visibleCells())
+            if (reachable(*cell, false))
+                cells.push_back(cell);
+        if (cells.empty())
+            continue;
+        std::size_t row = draw(2) == 0 && !notFirst ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
+        if (notFirst && row == 0 && cells.size() > 1)
+            row = 1;
+        return tapAt(*cells[row]);
+    }
+    return {};
+}
+
+std::string Explorer::feedbackStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    if (screen == "FeedBackViewController") {
+        // Its words, a phone number, the check code read off the screen, then 提交: the errand is
+        // done. A form filled in already is sent as it stands.
+        m_errandSteps = 0;
+        fillForm();
+        if (m_planned.empty()) {
+            m_planned.push_back(kKeyboardAwayMark);
+            m_planned.push_back("tap [surefeedback]");
+        }
+        return takePlanned();
+    }
+    // The side menu open: its 意见反馈; else the menu's button, past the guide's pages.
+    for (const char* line :
+         {"tap \"意见反馈\"", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [menuItemClicked:]"})
+        if (offered(line))
+            return line;
+    if (screen == "RootViewController")
+        return "scroll-to-end"; // the guide's last page has the start button
+    return draw(2) == 0 ? "back" : "tap-tab 1";
+}
+
+std::string Explorer::stayPhotoStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    // The camera's picture, when the camera is up.
+    if (photos::ImagePickerController::current())
+        return "camera";
+    if (screen == "LoginViewController") {
+        // The camera tab asks a member to sign in first.
+        fillForm();
+        return takePlanned();
+    }
+    if (screen == "CameraHotelListViewController") {
+        // A stay of the member's to add photos to; none: the errand ends.
+        if (std::string row = tapRow(); !row.empty())
+            return row;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "PUFirstViewController") {
+        // The sheet up: the camera or the library. Then each new photo's category, then 发布: the
+        // photos go out, and the errand is done.
+        if (offered("tap [openCermaAction]") && offered("tap [addPhotoAction]"))
+            return draw(2) == 0 ? "tap [openCermaAction]" : "tap [addPhotoAction]";
+        if (const std::vector<std::string> untitled = errandMoves::photosWithoutCategory(); !untitled.empty())
+            return untitled[draw(untitled.size())];
+        if (errandMoves::photosWaitingToBeSent() && offered("tap \" 发布 \"")) {
+            m_errandSteps = 0;
+            return "tap \" 发布 \"";
+        }
+        if (offered("tap [addPhotoAction:]"))
+            return "tap [addPhotoAction:]";
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "PhotoFirstViewController")
+        return tapRow(); // an album
+    if (screen == "PhotoSecondViewController") {
+        // One picture, now and then two, then 完成 (back to the upload screen with them).
+        auto album = std::dynamic_pointer_cast<PhotoSecondViewController>(kit::visibleScreen());
+        const std::size_t chosen = album ? album->arr().size() : 0;
+        const std::vector<std::string> thumbnails = errandMoves::albumThumbnails();
+        if (!thumbnails.empty() && (chosen == 0 || (chosen == 1 && draw(3) == 0)))
+            return thumbnails[draw(thumbnails.size())];
+        return offered("tap \" 完成 \"") ? "tap \" 完成 \"" : "back";
+    }
+    if (screen == "PhotoTitleViewController") {
+        // A category, then its sure button.
+        std::vector<std::string> categories;
+        for (const char* label : PhotoTitleViewController::labels())
+            if (offered("tap " + commandQuoted(label)))
+                categories.push_back("tap " + commandQuoted(label));
+        if (categories.empty())
+            return "back";
+        m_planned.push_back("tap [SureAction:]");
+        return categories[draw(categories.size())];
+    }
+    // Elsewhere: the tab bar's camera button, or back towards a screen that shows it.
+    return draw(3) == 0 ? "back" : "tap-tab camera";
+}
+
+std::string Explorer::bookingStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    // A field being edited: its keyboard's "完成" bar ends it first.
+    if (ui::test::editingField() != nullptr && offered("tap \"完成\""))
+        return "tap \"完成\"";
+    if (screen == "RootViewController") {
+        m_bookingTaken.clear();
+        for (const char* line : {"tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"})
+            if (offered(line))
+                return line;
+        return "scroll-to-end"; // the guide's last page has the start button
+    }
+    if (screen == "HotelListViewController") {
+        // Now and then the list's further pages first, as a user browsing it (twice at most).
+        if (draw(2) == 0 && !firstUntaken({"browsed", "browsed again"}).empty())
+            return "scroll-to-end";
+        return tapRow(m_bookingTaken.count("another hotel") != 0 && !firstUntaken({"another row"}).empty());
+    }
+    if (screen == "HotelDetailViewController") {
+        if (m_bookingTaken.count("on the detail") == 0) {
+            m_bookingTaken.clear();
+            m_bookingTaken.insert("on the detail");
+        }
+        static const std::string book = "[img: hotel_detail_order_523x722]";
+        auto detail = std::dynamic_pointer_cast<HotelDetailViewController>(kit::visibleScreen());
+        const auto buttons = ui::test::findVisibleViewsWithText(book);
+        std::vector<std::string> plain;
+        std::vector<std::string> guaranteed;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (!reachable(*buttons[i], true))
+                continue;
+            const std::string line =
+                "tap " + commandQuoted(book) + (i == 0 ? "" : " " + std::to_string(i + 1));
+            // A plan the hotel may ask a guarantee for: its row says so, or an arrival option
+            // or its rooms rule does (the form's arrival panel then offers it).
+            bool guarantee = false;
+            int row = -1;
+            for (ui::View* view = buttons[i].get(); view != nullptr; view = view->superview()) {
+                if (dynamic_cast<const ui::TableViewCell*>(view) != nullptr) {
+                    for (const std::string& text : ui::test::visibleTexts(*view))
+                        guarantee = guarantee || text.find("担保") != std::string::npos;
+                    if (auto* cell = dynamic_cast<DetailViewCell*>(view))
+                        row = cell->orderButton().tag();
+                    break;
+                }
+            }
+            if (detail && row >= 0 && static_cast<std::size_t>(row) < detail->roomplansArray().size()) {
+                const RoomPlanItem& plan = detail->roomplansArray()[static_cast<std::size_t>(row)];
+                const core::Value options = plan.garantee_Details;
+                for (std::size_t o = 0; options.isArray() && o < options.size(); ++o)
+                    guarantee = guarantee || core::textOrEmpty(options.at(o)["garantee"]) == "1";
+                guarantee = guarantee || plan.cardrule["romms"].integerValue() >= 1;
+            }
+            (guarantee ? guaranteed : plain).push_back(line);
+        }
+        if (!guaranteed.empty() && (plain.empty() || draw(5) != 0))
+            return guaranteed[draw(guaranteed.size())];
+        // The plans further down (a guaranteed one among them, maybe) before one in sight.
+        // None there either: mostly another hotel of the list, three times at most.
+        // Each hotel tried is scrolled through once ("scrolled N", N the other hotels tried so far).
+        static const std::vector<std::string> otherHotels = {"another hotel", "another hotel 2",
+                                                             "another hotel 3"};
+        const auto tried = std::count_if(otherHotels.begin(), otherHotels.end(), [&](const std::string& key) {
+            return m_bookingTaken.count(key) != 0;
+        });
+        const std::string scrolled = "scrolled " + std::to_string(tried);
+        if (guaranteed.empty()) {
+            if (m_bookingTaken.insert(scrolled).second)
+                return "scroll-to-end";
+            if (draw(4) != 0 && !firstUntaken(otherHotels).empty()) {
+                m_bookingTaken.erase("another row");
+                return "back";
+            }
+        }
+        if (!plain.empty())
+            return plain[draw(plain.size())];
+        // Nothing to book in sight: further down once, then another hotel.
+        if (m_bookingTaken.insert(scrolled).second)
+            return "scroll-to-end";
+        m_bookingTaken.insert("another hotel");
+        return "back";
+    }
+    if (screen == "OrderFormViewController") {
+        static const std::string done = "tap \"[img: pop_window_done]\"";
+        auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
+        // The arrival panel up: once a booking, a later arrival the hotel asks a guarantee for;
+        // then done.
+        if (arrivalPanelUp() && offered(done)) {
+            std::vector<std::string> guaranteed;
+            for (const std::string& action : actions)
+                if (action.find("需担保") != std::string::npos)
+                    guaranteed.push_back(action);
+            if (!guaranteed.empty() && !firstUntaken({"arrival chosen"}).empty()) {
+                m_planned.push_back(done);
+                return guaranteed[draw(guaranteed.size())];
+            }
+            return done;
+        }
+        // The guest's name (typed, or for a member with frequent guests picked from them, a few
+        // times at most) and a mobile the form takes, typed again when the one on show is not one
+        // (the member's own login, or digits an earlier typing left behind); then, where the bar
+        // asks no guarantee, the arrival time now and then; then the guarantee or submit.
+        if (m_planned.empty() && window) {
+            for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+                if (ui::test::visibleRectOnScreen(*field).isEmpty())
+                    continue;
+                const FieldKind::Kind kind = FieldKind::of(*field);
+                if (!reachable(*field, false) && kind != FieldKind::Name)
+                    continue;
+                if (kind == FieldKind::Mobile && !field->text().empty() &&
+                    !OrderFormViewController::isPhoneNumber(field->text()) &&
+                    ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
+                    m_planned.push_back("tap " + commandQuoted(field->text()));
+                    m_planned.push_back("clear");
+                    m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
+                } else if (kind == FieldKind::Name && field->text().empty()) {
+                    if (reachable(*field, false) && !field->placeholder().empty()) {
+                        m_planned.push_back("tap " + commandQuoted(field->placeholder()));
+                        m_planned.push_back("type " + commandQuoted(FieldKind::good(kind)[draw(2)]));
+                    } else if (!firstUntaken({"guest 1", "guest 2", "guest 3"}).empty()) {
+                        m_planned.push_back("tap \"入住人\"");
+                    }
+                }
+            }
+            if (const std::string line = takePlanned(); !line.empty())
+                return line;
+        }
+        // About one booking in five takes 2 to 4 rooms (the room rule "3间及以上需担保" and totals
+        // multiplied by the rooms are met only so): the room row, the count in its panel, done.
+        if (form && form->numberLabel().text() == "1间" && offered("tap \"1间\"") &&
+            !firstUntaken({"rooms"}).empty() && draw(5) == 0) {
+            m_planned.push_back("tap \"" + std::to_string(2 + draw(3)) + "间\"");
+            m_planned.push_back("tap \"[img: pop_window_done]\"");
+            return "tap \"1间\"";
+        }
+        if (form && form->guaranteeLabel().isHidden() && offered("tap \"到店时间\"") &&
+            !firstUntaken({"arrival opened"}).empty() && draw(5) != 0)
+            return "tap \"到店时间\"";
+        if (offered("tap \"担保\""))
+            return "tap \"担保\"";
+        if (offered("tap \"提交订单\""))
+            return "tap \"提交订单\"";
+        return {};
+    }
+    if (screen == "CustomerViewController") {
+        // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
+        // name and its add button; twice at most, then back to the form.
+        const std::vector<std::string> radios = startingWith(actions, "tap \"[img: radio_");
+        if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
+            return "back";
+        if (!radios.empty())
+            return radios[draw(radios.size())];
+        if (offered("tap \"姓名\"")) {
+            m_planned.push_back("type " + commandQuoted(FieldKind::good(FieldKind::Name)[draw(2)]));
+            m_planned.push_back("tap \"[img: add_selected_559x184]\"");
+            return "tap \"姓名\"";
+        }
+        return "back";
+    }
+    if (screen == "LoginViewController") {
+        fillForm();
+        return takePlanned();
+    }
+    // A guarantee form: its pickers (bank, expiry) and its fields once each, then submit; else
+    // beside the fields once (the keyboard goes), and then the walk gives this booking up.
+    const auto guaranteeForm = [&](std::vector<std::string> taps) -> std::string {
+        taps.push_back("fill " + screen);
+        std::string line = firstUntaken(taps);
+        if (line == "fill " + screen) {
+            fillForm();
+            line = takePlanned();
+        }
+        if (!line.empty())
+            return line;
+        if (offered("tap \"提交订单\""))
+            return "tap \"提交订单\"";
+        if (!firstUntaken({"tap-at 100 40 " + screen}).empty())
+            return "tap-at 100 40";
+        m_booking = false;
+        return "back";
+    };
+    if (screen == "AssureForm2ViewController") {
+        // Now and then another bank's card (the new-card form); else the saved card's bank and digits.
+        // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
+        const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
+        if (other.size() == 1 && draw(2) == 0 && !firstUntaken({"other card", "other card again"}).empty())
+            return tapAt(*other.front());
+        return guaranteeForm({"tap-at 160 96"});
+    }
+    if (screen == "AssureForm1ViewController") {
+        // Now and then the rule row at the end (a member's opens the payment safety page).
+        if (draw(4) == 0 && !firstUntaken({"rule row"}).empty())
+            return "scroll-to-end";
+        if (m_bookingTaken.count("rule row") != 0 && window && !firstUntaken({"rule row tapped"}).empty()) {
+            for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
+                const auto cells = table->visibleCells();
+                if (!cells.empty() && reachable(*cells.back(), false))
+                    return tapAt(*cells.back());
+            }
+        }
+        return guaranteeForm({"tap-at 160 96", "tap-at 160 139"});
+    }
+    if (screen == "BankViewController")
+        return tapRow();
+    if (offered("tap [doneButtonClicked:]"))
+        return "tap [doneButtonClicked:]";
+    if (screen == "OrderViewController") {
+        m_bookingTaken.clear(); // the next booking chooses afresh
+        return offered("tap \"订单详情\"") ? "tap \"订单详情\"" : "";
+    }
+    if (screen == "OrderDetailsViewController") {
+        // There: the walk goes its own way until it sets out again.
+        m_booking = false;
+        m_orderShownAt = m_steps;
+        return {};
+    }
+    // Elsewhere: back to the search now and then.
+    return draw(4) == 0 ? "tap-tab 1" : "";
+}
+
+} // namespace lirvo::launcher

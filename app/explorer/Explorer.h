@@ -1,0 +1,138 @@
+#pragma once
+
+#include "explorer/ExplorerInvariants.h"
+#include "launcher/LauncherOptions.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+
+class Launcher;
+
+// A seeded random walk over the app (`--explore SEED`): from a fresh home,
+// each step is drawn from what the screen on show offers (the texts and
+// controls a finger reaches, the fields, scrolling, going back, the tabs, the
+// background, a relaunch) and now and then a fault of the booking stand-in
+// for the next requests (`service ...`). Every step prints as its script
+// line followed by the launcher's lines for it as comments, so the output is
+// a script `--script` replays; `--script FILE --check` replays one with the
+// same invariants checked after every step. The same seed walks the same way.
+class Explorer final {
+public:
+    // An invariant broke (the launcher's own codes are 0 to 4).
+    static constexpr int kInvariantBroken = 5;
+
+    Explorer(LauncherOptions options, std::ostream& out, std::ostream& err);
+    ~Explorer();
+    Explorer(const Explorer&) = delete;
+    Explorer& operator=(const Explorer&) = delete;
+
+    // The walk (--explore), its shrinking (--shrink) or a checked script (--check); the exit code.
+    int run();
+
+private:
+    enum class Outcome { Done, Refused, Failed };
+
+    int walk();
+    int replay();
+    bool start();
+    // Runs one line as a step, prints it and checks the invariants.
+    Outcome runLine(const std::string& line, bool refusable);
+    // The next step of the walk.
+    std::string nextLine();
+    std::vector<std::string> screenActions();
+    // What the phone offers besides the screen's texts and controls: the
+    // composer, the camera, the keyboard's key, the map, the rows, links
+    // from other apps and pushed messages.
+    std::vector<std::string> phoneActions();
+    // Mostly one the walk has not tried on this screen yet.
+    std::string pickFavouringNew(const std::vector<std::string>& actions);
+    std::string serviceFault();
+    // A hold of a path an action on show is known to ask for, that action planned next
+    // (and now and then a wait past the app's time-out); empty when none is known.
+    std::string holdBeforeAction();
+    // A step on the way to a booking made through the screens (search, a
+    // hotel, a plan, the form, a guarantee, the result, the order's detail);
+    // empty off that way or when nothing on it applies.
+    std::string bookingStep();
+    // A step of an errand off the booking (see Errand), empty when nothing on
+    // the way applies.
+    std::string errandStep();
+    // The feedback errand's step: the side menu's 意见反馈, its form filled in and sent.
+    std::string feedbackStep();
+    // The stay-photo errand's step: the camera tab's stays, one chosen, a picture
+    // taken or picked from the library, its category, 发布.
+    std::string stayPhotoStep();
+    // A row of the list in view, tapped where it shows: the first half the
+    // time, else one of the next few (with `notFirst`, not the first).
+    std::string tapRow(bool notFirst = false);
+    // The next planned line, taken off the plan; empty when nothing is planned.
+    std::string takePlanned();
+    // The first of the lines not taken yet on this booking (each once).
+    std::string firstUntaken(const std::vector<std::string>& lines);
+    // On arrival at a form, now and then: each empty field tapped and given a
+    // value of its kind, then its sign-in button if it has one.
+    void fillForm();
+    // A value for the field being edited, of the kind its row asks for.
+    std::string typedText();
+    std::size_t draw(std::size_t count);
+    void printComments(const std::string& text);
+    int finish();
+
+    LauncherOptions m_options;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::ostringstream m_stepOut;
+    std::ostringstream m_stepErr;
+    std::unique_ptr<Launcher> m_launcher;
+    ExplorerInvariants m_invariants;
+    std::mt19937_64 m_random;
+    int m_steps{0};
+    int m_exitCode{0};
+    bool m_inBackground{false};
+    // The request paths seen so far, in the order first seen; the path held and when it is released.
+    std::vector<std::string> m_paths;
+    // Asked for several times at once: no faults there. The pictures race from
+    // the start: a rule armed before their first step would land on whichever came first.
+    std::vector<std::string> m_racing{"/interface/hotelpic.php"};
+    std::vector<std::string> m_recentPaths; // of the last step that asked for any
+    // The paths each action asked for when last taken ("SCREEN\tLINE").
+    std::map<std::string, std::vector<std::string>> m_sends;
+    bool m_listShown{false};
+    bool m_idleSpinner{false}; // a loading indicator on show with nothing in flight
+    std::string m_held;
+    int m_releaseAt{0};
+    // How often each action was taken on each screen ("SCREEN\tLINE").
+    std::map<std::string, int> m_tried;
+    // Steps planned ahead (a form filled in), taken before any other.
+    std::vector<std::string> m_planned;
+    std::string m_lastScreen;
+    // A tap that sent a request and left the screen as it was, with no alert: an impatient user
+    // taps it again now and then (cleared by any other step).
+    std::string m_pressAgain;
+    // Whether the walk is out to book (most walks, again now and then after
+    // an order's detail was reached), and the steps taken on this booking.
+    bool m_booking{false};
+    std::set<std::string> m_bookingTaken;
+    // The errands off the booking: in the member's account the frequent
+    // guests (a new one, or one edited), a stay's comment (its check-out day,
+    // the faces, the words, 发布) or the stays' photo wall; a feedback; a stay's
+    // photo uploaded.
+    enum class Errand { Guests, Comment, PhotoWall, Feedback, StayPhoto };
+    Errand m_errand{Errand::Guests};
+    // The step at which the booking last reached its order's detail.
+    int m_orderShownAt{-1000};
+    // Steps left of the errand under way (none: no errand).
+    static constexpr int kErrandSteps = 40;
+    int m_errandSteps{0};
+};
+
+} // namespace lirvo::launcher

@@ -1,0 +1,302 @@
+#include "launcher/LauncherOptions.h"
+
+#include "world/PhoneWorld.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <string_view>
+
+namespace lirvo::launcher {
+
+bool LauncherOptions::isClockTime(const std::string& text) {
+    static const std::regex pattern("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2})");
+    std::smatch match;
+    if (!std::regex_match(text, match, pattern))
+        return false;
+    const int year = std::stoi(match[1]);
+    const int month = std::stoi(match[2]);
+    const int day = std::stoi(match[3]);
+    const int hour = std::stoi(match[4]);
+    const int minute = std::stoi(match[5]);
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || hour > 23 || minute > 59)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool LauncherOptions::parsePosition(const std::string& text, double* latitude, double* longitude,
+                                    std::string* error) {
+    auto number = [](const std::string& part, double* out) {
+        if (part.empty() || part.find_first_of(" \t") != std::string::npos)
+            return false;
+        char* end = nullptr;
+        *out = std::strtod(part.c_str(), &end);
+        return end == part.c_str() + part.size() && std::isfinite(*out);
+    };
+    const std::size_t comma = text.find(',');
+    double lat = 0;
+    double lng = 0;
+    if (comma == std::string::npos || !number(text.substr(0, comma), &lat) ||
+        !number(text.substr(comma + 1), &lng) || lat < -90 || lat > 90 || lng < -180 || lng > 180) {
+        *error = "--position is LAT,LNG in degrees (-90..90, -180..180), not " + text;
+        return false;
+    }
+    *latitude = lat;
+    *longitude = lng;
+    return true;
+}
+
+namespace {
+
+using Options = LauncherOptions;
+
+bool isWholeNumberText(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool setExploreSeed(Options& options, const std::string& text, std::string* error) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (!isWholeNumberText(text) || *end != '\0' || errno != 0) {
+        *error = "--explore takes a seed (a whole number), not " + text;
+        return false;
+    }
+    options.exploreSeed = number;
+    return true;
+}
+
+bool setSteps(Options& options, const std::string& text, std::string* error) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (!isWholeNumberText(text) || *end != '\0' || errno != 0 || number < 1 || number > 1000000) {
+        *error = "--steps takes 1 to 1000000 steps, not " + text;
+        return false;
+    }
+    options.exploreSteps = static_cast<int>(number);
+    options.stepsGiven = true;
+    return true;
+}
+
+bool setService(std::string* out, const char* option, const std::string& text, std::string* error) {
+    static const std::regex address("https?://[^/?#\\s]+(/[^\\s]*)?");
+    if (!std::regex_match(text, address)) {
+        *error = std::string(option) + " is the service's address, http://HOST[:PORT], not " + text;
+        return false;
+    }
+    *out = text;
+    return true;
+}
+
+// Every option, in the order the help lists them.
+const std::vector<OptionEntry> kOptions = {
+    {"--journey", nullptr, "NAME", "runs that journey instead of the default one (road)",
+     [](Options& o, const std::string& v, std::string*) {
+         o.journey = v;
+         return true;
+     }},
+    {"--list-journeys", nullptr, "", "lists the journeys and what each shows",
+     [](Options& o, const std::string&, std::string*) {
+         o.listJourneys = true;
+         return true;
+     }},
+    {"--script", nullptr, "FILE",
+     "runs the commands of a file, one a line (# starts a comment; - reads them "
+     "from standard input)",
+     [](Options& o, const std::string& v, std::string*) {
+         o.scriptFile = v;
+         return true;
+     }},
+    {"--service", nullptr, "URL", "uses a running booking service instead of one started in this process",
+     [](Options& o, const std::string& v, std::string* e) {
+         return setService(&o.service, "--service", v, e);
+     }},
+    {"--rooms-service", nullptr, "URL", "the room-price host, where the service keeps it apart",
+     [](Options& o, const std::string& v, std::string* e) {
+         return setService(&o.roomsService, "--rooms-service", v, e);
+     }},
+    {"--screen", nullptr, "320x480 | 320x568", "the phone's screen (default 320x568)",
+     [](Options& o, const std::string& v, std::string* e) {
+         if (v != "320x480" && v != "320x568") {
+             *e = "--screen is 320x480 or 320x568, not " + v;
+             return false;
+         }
+         o.screenHeight = v == "320x480" ? 480 : 568;
+         return true;
+     }},
+    {"--system", nullptr, "6.1 | 7.0", "the phone's system version (default 7.0)",
+     [](Options& o, const std::string& v, std::string* e) {
+         if (v != "6.1" && v != "7.0") {
+             *e = "--system is 6.1 or 7.0, not " + v;
+             return false;
+         }
+         o.system = v;
+         return true;
+     }},
+    {"--now", nullptr, "\"yyyy-MM-dd HH:mm\"",
+     "the clock at the start, Asia/Shanghai, 1970 to 2260 (default 2013-05-01 09:00)",
+     [](Options& o, const std::string& v, std::string* e) {
+         if (!Options::isClockTime(v)) {
+             *e = "--now is \"yyyy-MM-dd HH:mm\" (Asia/Shanghai), a day from " +
+                  std::to_string(Options::kFirstYear) + " to " + std::to_string(Options::kLastYear) +
+                  ", not \"" + v + "\"";
+             return false;
+         }
+         o.now = v;
+         return true;
+     }},
+    {"--home", nullptr, "DIR", "keeps the app's home in DIR (default a fresh one, removed at the end)",
+     [](Options& o, const std::string& v, std::string*) {
+         o.home = v;
+         // DIR/ is DIR: the phone's folder goes beside the home either way.
+         while (o.home.size() > 1 && o.home.back() == '/')
+             o.home.pop_back();
+         return true;
+     }},
+    {"--position", nullptr, "LAT,LNG", "where the phone is, in degrees (default the first city's centre)",
+     [](Options& o, const std::string& v, std::string* e) {
+         return Options::parsePosition(v, &o.latitude, &o.longitude, e);
+     }},
+    {"--installed", nullptr, "NAME,... | none", "the peer apps installed at the start (default all)",
+     [](Options& o, const std::string& v, std::string* e) {
+         std::vector<std::string> names;
+         if (!PhoneWorld::parseInstalledList(v, &names, e))
+             return false;
+         o.installed = std::move(names);
+         return true;
+     }},
+    {"--no-app-switching", nullptr, "", "opening another app's URL keeps the app in front",
+     [](Options& o, const std::string&, std::string*) {
+         o.appSwitching = false;
+         return true;
+     }},
+    {"--log", nullptr, "", "shows the app's log lines on standard error",
+     [](Options& o, const std::string&, std::string*) {
+         o.log = true;
+         return true;
+     }},
+    {"--explore", nullptr, "SEED", "walks the app at random against a faulty service, checking invariants",
+     &setExploreSeed},
+    {"--steps", nullptr, "N", "how many steps the walk takes (default 500)", &setSteps},
+    {"--shrink", nullptr, "", "with --explore: shortens a failing walk to a script, and names its file",
+     [](Options& o, const std::string&, std::string*) {
+         o.shrink = true;
+         return true;
+     }},
+    {"--check", nullptr, "", "with --script: checks the walk's invariants after every step",
+     [](Options& o, const std::string&, std::string*) {
+         o.check = true;
+         return true;
+     }},
+    {"--help", "-h", "", "this help (also -h)",
+     [](Options& o, const std::string&, std::string*) {
+         o.help = true;
+         return true;
+     }},
+};
+
+// The synopsis of a bad command line, from the table: every option with its value, wrapped.
+std::string synopsis() {
+    constexpr std::size_t kWidth = 100; // characters
+    const std::string lead = "usage: lirvo";
+    std::string text = lead;
+    std::size_t lineStart = 0;
+    for (const OptionEntry& option : kOptions) {
+        std::string item = std::string(" [") + option.name;
+        if (*option.value != '\0') {
+            std::string value = option.value;
+            // "320x480 | 320x568" reads "320x480|320x568" in the synopsis.
+            for (std::size_t at = value.find(" | "); at != std::string::npos; at = value.find(" | "))
+                value.replace(at, 3, "|");
+            item += " " + value;
+        }
+        item += "]";
+        if (text.size() - lineStart + item.size() > kWidth) {
+            text += "\n";
+            lineStart = text.size();
+            text += std::string(lead.size(), ' ');
+        }
+        text += item;
+    }
+    return text + "\nlirvo --help lists the options, the step commands and the exit codes.\n";
+}
+
+} // namespace
+
+const std::vector<OptionEntry>& LauncherOptions::table() {
+    return kOptions;
+}
+
+const char* LauncherOptions::usage() {
+    static const std::string text = synopsis();
+    return text.c_str();
+}
+
+std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* const* argv, std::string* error) {
+    LauncherOptions options;
+    std::vector<const OptionEntry*> given;
+    for (int i = 1; i < argc; ++i) {
+        // "--name value" or "--name=value", as other programs take them.
+        const std::string word = argv[i];
+        const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+        const std::string arg = word.substr(0, equals);
+        const auto entry = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionEntry& option) {
+            return arg == option.name || (option.alias != nullptr && arg == option.alias);
+        });
+        if (entry == kOptions.end()) {
+            *error = "unknown option " + arg;
+            return std::nullopt;
+        }
+        // A second one would silently win over the first: which the user meant is not ours to guess.
+        if (std::find(given.begin(), given.end(), &*entry) != given.end()) {
+            *error = std::string(entry->name) + " is given twice";
+            return std::nullopt;
+        }
+        given.push_back(&*entry);
+        std::string value;
+        if (*entry->value == '\0') {
+            if (equals != std::string::npos) {
+                *error = arg + " takes no value";
+                return std::nullopt;
+            }
+        } else if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        if (!entry->set(options, value, error))
+            return std::nullopt;
+    }
+    if (options.exploreSeed && (!options.journey.empty() || !options.scriptFile.empty())) {
+        *error = "--explore walks from a fresh home: no --journey or --script with it";
+        return std::nullopt;
+    }
+    if (options.stepsGiven && !options.exploreSeed) {
+        *error = "--steps sets the length of the walk of --explore SEED";
+        return std::nullopt;
+    }
+    if (options.shrink && !options.exploreSeed) {
+        *error = "--shrink shortens the walk of --explore SEED";
+        return std::nullopt;
+    }
+    if (options.check && options.scriptFile.empty()) {
+        *error = "--check checks the steps of a --script FILE";
+        return std::nullopt;
+    }
+    if (!options.journey.empty() && !options.scriptFile.empty()) {
+        *error = "--journey and --script cannot be used together";
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace lirvo::launcher

@@ -1,0 +1,63 @@
+// The prompt: on a terminal, after a journey or a script, one command a line
+// with the help's own commands and a history kept between runs.
+#include "launcher/Launcher.h"
+
+#include "launcher/CommandTable.h"
+#include "launcher/LauncherHelp.h"
+#include "launcher/PromptReader.h"
+#include "ui/TextField.h"
+#include "uitest/TextInput.h"
+#include "world/InterruptCleanup.h"
+
+namespace lirvo::launcher {
+
+bool Launcher::promptCommand(const Command& command, bool* quit) {
+    *quit = false;
+    if (command.verb == "quit" || command.verb == "exit") {
+        *quit = true;
+        return true;
+    }
+    if (command.verb != "help" && command.verb != "?")
+        return false;
+    if (command.kind == Command::ArgumentKind::None)
+        m_out << LauncherHelp::commandList();
+    else
+        m_out << LauncherHelp::explain(command.argument);
+    m_out.flush();
+    return true;
+}
+
+void Launcher::runPrompt() {
+    PromptReader reader(PromptReader::defaultHistoryFile());
+    m_out << "lirvo: help lists the commands; Ctrl-C cancels the line, quit or Ctrl-D ends the run\n";
+    m_out.flush();
+    for (;;) {
+        // Ctrl-C while a line is typed cancels it (the app and what it shows stay); while a step
+        // runs it ends the run, as before the prompt.
+        InterruptCleanup::sendInterruptsTo(reader.cancelDescriptor());
+        const std::optional<std::string> line = reader.readLine("lirvo> ");
+        InterruptCleanup::sendInterruptsTo(-1);
+        if (!line)
+            break;
+        std::string error;
+        const std::optional<Command> command = Command::parse(*line, &error);
+        // What was typed into a password field, and a kept login, stay out of the history file.
+        const ui::TextField* field = m_running ? ui::test::editingField() : nullptr;
+        const bool secret = command && (command->verb == "remember-login" ||
+                                        (command->verb == "type" && field && field->isSecureTextEntry()));
+        if (!secret)
+            reader.remember(*line);
+        bool quit = false;
+        if (command && promptCommand(*command, &quit)) {
+            if (quit)
+                break;
+            continue;
+        }
+        // At the prompt a failed step is told and the conversation goes on.
+        if (!runLine(*line))
+            m_exitCode = kSuccess;
+    }
+    m_out << "\n";
+}
+
+} // namespace lirvo::launcher

@@ -1,0 +1,212 @@
+// Journeys and scripts: a script is read and checked whole before the app
+// launches (every line a command of the table, with arguments it takes), and
+// a journey refuses a run it does not suit; then their lines run as steps.
+#include "launcher/Launcher.h"
+
+#include "launcher/CommandTable.h"
+#include "launcher/Journeys.h"
+#include "launcher/LauncherText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+namespace lirvo::launcher {
+
+using launcherText::join;
+
+bool Launcher::embeddedServiceOnly(const Command& command) {
+    const CommandEntry* entry = CommandTable::find(command.verb);
+    return entry != nullptr && (entry->traits & CommandEntry::kEmbeddedService) != 0;
+}
+
+bool Launcher::runJourney() {
+    const std::string name = m_options.journey.empty() ? Journeys::kDefaultJourney : m_options.journey;
+    const Journey* journey = Journeys::find(name);
+    for (const std::string& line : journey->commands) {
+        if (!runLine(line)) {
+            // What an earlier run left on a service kept running is the likely cause.
+            if (journey->needs.freshService && !m_options.service.empty())
+                m_err << "lirvo: " << name
+                      << " changes the service (it books, uploads or adds a guest) and expects a fresh one: "
+                         "start the service at "
+                      << m_options.service << " again (scripts/run --serve) before running it again"
+                      << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Launcher::loadScript(const std::string& path) {
+    // "-": the lines come from standard input.
+    if (path == "-")
+        return readScript(std::cin, "-");
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(path, failure);
+    if (!std::filesystem::exists(status))
+        return fail(kUsage, "the script " + path + " does not exist");
+    if (std::filesystem::is_directory(status))
+        return fail(kUsage, "the script " + path + " is a folder, not a file of commands");
+    std::ifstream file(path);
+    if (!file)
+        return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+    return readScript(file, path);
+}
+
+bool Launcher::readScript(std::istream& file, const std::string& path) {
+    int number = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++number;
+        m_scriptLines.push_back(line);
+        std::string error;
+        const std::optional<Command> command = Command::parse(line, &error);
+        if (!command && error.empty())
+            continue;
+        // Every line's verb and arguments, from the command table, before the app launches.
+        if (command)
+            error = CommandTable::argumentError(*command);
+        if (error.empty() && command)
+            error =
+                CommandTable::screenError(*command, LauncherOptions::kScreenWidth, m_options.screenHeight);
+        // Against a running service the stand-in's reply script and inbox are not there.
+        if (error.empty() && command && !m_options.service.empty() && embeddedServiceOnly(*command))
+            error = command->verb + " works with the embedded booking stand-in, not with --service " +
+                    m_options.service;
+        if (!error.empty())
+            return fail(kUsage, path + ":" + std::to_string(number) + ": " + error);
+    }
+    if (file.bad())
+        return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+    return true;
+}
+
+bool Launcher::journeyFits(const Journey& journey) {
+    std::vector<std::string> needs;
+    std::vector<std::string> given;
+    const JourneyNeeds& need = journey.needs;
+    bool fits = true;
+    if (need.freshHome) {
+        needs.push_back("a fresh home");
+        // A kept home is fresh while it is empty (its pasteboards' folder too).
+        std::error_code failure;
+        for (const std::string& folder : {m_options.home, PhoneWorld::folderFor(m_options.home)}) {
+            if (!m_options.home.empty() && std::filesystem::is_directory(folder, failure) &&
+                !std::filesystem::is_empty(folder, failure)) {
+                fits = false;
+                given.push_back("a home (--home " + m_options.home + ") that holds an earlier run");
+                break;
+            }
+        }
+    }
+    if (need.defaultScreen) {
+        needs.push_back("the default screen (320x568)");
+        if (m_options.screenHeight != LauncherOptions::kDefaultScreenHeight) {
+            fits = false;
+            given.push_back("--screen 320x" + std::to_string(m_options.screenHeight));
+        }
+    }
+    if (need.defaultClock) {
+        needs.push_back(std::string("the default clock (--now ") + LauncherOptions::kDefaultNow + ")");
+        if (m_options.now != LauncherOptions::kDefaultNow) {
+            fits = false;
+            given.push_back("--now " + m_options.now);
+        }
+    }
+    // Told only to a run with another clock: the default one is on the first of its month.
+    if (need.firstOfMonth && !need.defaultClock && m_options.now != LauncherOptions::kDefaultNow) {
+        needs.push_back("a clock on the first day of a month (--now yyyy-MM-01 HH:mm)");
+        if (m_options.now.size() < 10 || m_options.now.compare(8, 2, "01") != 0) {
+            fits = false;
+            given.push_back("--now " + m_options.now);
+        }
+    }
+    if (need.defaultSystem) {
+        needs.push_back("the default system (7.0)");
+        if (m_options.system != LauncherOptions::kDefaultSystem) {
+            fits = false;
+            given.push_back("--system " + m_options.system);
+        }
+    }
+    if (need.defaultInstalled) {
+        needs.push_back("the peer apps installed by default (no --installed)");
+        if (m_options.installed && *m_options.installed != PhoneWorld::defaultInstalled()) {
+            fits = false;
+            given.push_back("--installed " + (m_options.installed->empty()
+                                                  ? std::string("none")
+                                                  : join(*m_options.installed, ",")));
+        }
+    }
+    // Against a running service the stand-in's reply script and inbox are not there: the
+    // commands the script check refuses under --service, asked of every line of the journey.
+    if (!m_options.service.empty()) {
+        std::vector<std::string> verbs;
+        for (const std::vector<std::string>* lines : {&journey.beforeLaunch, &journey.commands})
+            for (const std::string& line : *lines) {
+                std::string error;
+                const std::optional<Command> command = Command::parse(line, &error);
+                if (command && embeddedServiceOnly(*command) &&
+                    std::find(verbs.begin(), verbs.end(), command->verb) == verbs.end())
+                    verbs.push_back(command->verb);
+            }
+        if (!verbs.empty()) {
+            needs.push_back("the booking stand-in of this process (for its " + join(verbs, " and ") +
+                            " steps)");
+            fits = false;
+            given.push_back("--service " + m_options.service);
+        }
+    }
+    if (fits)
+        return true;
+    std::string line = journey.name + " needs ";
+    for (std::size_t i = 0; i < needs.size(); ++i)
+        line += (i == 0 ? "" : i + 1 == needs.size() ? " and " : ", ") + needs[i];
+    return fail(kUsage, line + "; this run has " + join(given, " and "));
+}
+
+bool Launcher::homeWritable() {
+    if (m_options.home.empty())
+        return true;
+    // The home and, beside it, the folder of the phone's pasteboards.
+    for (const std::string& folder : {m_options.home, PhoneWorld::folderFor(m_options.home)}) {
+        std::error_code failure;
+        std::filesystem::create_directories(folder, failure);
+        if (failure)
+            return fail(kUsage, "the home folder " + folder + " cannot be made: " + failure.message());
+        if (!std::filesystem::is_directory(folder, failure))
+            return fail(kUsage, "the home folder " + folder + " is not a folder");
+        std::string probe = folder + "/.lirvo-write-check-XXXXXX";
+        const int fd = mkstemp(probe.data());
+        if (fd < 0)
+            return fail(kUsage, "the home folder " + folder + " cannot be written: " + std::strerror(errno));
+        close(fd);
+        unlink(probe.c_str());
+    }
+    return true;
+}
+
+bool Launcher::runScript() {
+    int number = 0;
+    for (const std::string& line : m_scriptLines) {
+        ++number;
+        std::string error;
+        if (const std::optional<Command> command = Command::parse(line, &error)) {
+            bool quit = false;
+            if (promptCommand(*command, &quit)) {
+                if (quit)
+                    break;
+                continue;
+            }
+        }
+        // A step that fails names its line and its step.
+        if (!runLine(line, m_options.scriptFile + ":" + std::to_string(number) + ": "))
+            return false;
+    }
+    return true;
+}
+
+} // namespace lirvo::launcher

@@ -1,0 +1,88 @@
+cmake_minimum_required(VERSION 3.25)
+
+# Run by Layers.Order: the orders of src/ and app/ (cmake/LayerOrder.cmake) judge each edge below
+# as written. The refused ones are the edges the Layers.* probes keep out of reach, plus the pairs
+# that sit beside each other; the accepted ones are edges the client and the launcher have today.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LayerOrder.cmake)
+
+# layer, from, to, what the order says: ok, above (to stands above from), beside or links-itself.
+set(_cases
+    "src foundation/image foundation/http ok"
+    "src foundation/http foundation/json beside"
+    "src foundation/json foundation/http beside"
+    "src foundation/sql storage above"
+    "src storage foundation/sql ok"
+    "src storage service above"
+    "src service storage ok"
+    "src service foundation/json ok"
+    "src service connect beside"
+    "src service shell above"
+    "src connect foundation/json ok"
+    "src connect storage beside"
+    "src connect analytics above"
+    "src connect kiteui above"
+    "src analytics connect ok"
+    "src analytics social beside"
+    "src social connect ok"
+    "src social shell above"
+    "src shell social ok"
+    "src shell foundation/image ok"
+    "src shell search above"
+    "src kiteui shell ok"
+    "src kiteui search beside"
+    "src search shell ok"
+    "src search hotel above"
+    "src hotel search ok"
+    "src hotel social ok"
+    "src hotel user beside"
+    "src hotel review above"
+    "src user search ok"
+    "src user hotel beside"
+    "src review hotel ok"
+    "src review user ok"
+    "src review foundation/sql ok"
+    "app world world links-itself"
+    "app launcher world ok"
+    "app world launcher above"
+    "app explorer launcher ok"
+    "app explorer world ok"
+    "app launcher explorer above"
+    "app world explorer above")
+
+set(_failures)
+foreach(_case IN LISTS _cases)
+  separate_arguments(_words UNIX_COMMAND "${_case}")
+  list(GET _words 0 _layer)
+  list(GET _words 1 _from)
+  list(GET _words 2 _to)
+  list(GET _words 3 _expected)
+  lirvo_layer_edge(${_layer} "${_from}" "${_to}" _reason)
+  if(_reason MATCHES ";")
+    list(APPEND _failures "${_layer}/${_from} -> ${_layer}/${_to}: the reason is a list, not one sentence")
+  endif()
+  if(NOT _reason)
+    set(_got ok)
+  elseif(_reason MATCHES "stands above")
+    set(_got above)
+  elseif(_reason MATCHES "stands beside")
+    set(_got beside)
+  elseif(_reason MATCHES "links itself")
+    set(_got links-itself)
+  else()
+    set(_got "${_reason}")
+  endif()
+  if(NOT _got STREQUAL _expected)
+    list(APPEND _failures "${_layer}/${_from} -> ${_layer}/${_to}: expected ${_expected}, got ${_got}")
+  endif()
+endforeach()
+
+# A folder the table does not know is refused, naming the table.
+lirvo_layer_edge(src "nowhere" "shell" _reason)
+if(NOT _reason MATCHES "src/nowhere has no row")
+  list(APPEND _failures "src/nowhere -> src/shell: expected no row, got \"${_reason}\"")
+endif()
+
+if(_failures)
+  list(JOIN _failures "\n  " _text)
+  message(FATAL_ERROR "the orders judge these edges wrongly:\n  ${_text}")
+endif()
