@@ -19,11 +19,11 @@ core::Value md5OfKey(const core::Value& key) {
     return digest ? core::Value(*digest) : core::Value();
 }
 
-// The first of the texts that says something.
+// The first of the texts that says something (blanks say nothing).
 core::Value firstText(std::initializer_list<core::Value> candidates) {
     for (const core::Value& candidate : candidates) {
         core::Value text = R::textOrNull(candidate);
-        if (!text.isNull() && !text.asString().empty())
+        if (!text.isNull() && !core::text::trimWhitespaceAndNewlines(text.asString()).empty())
             return text;
     }
     return {};

@@ -146,6 +146,13 @@ void CustomerViewController::ensureService() {
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(self())));
 }
 
+void CustomerViewController::keepShownGuests() {
+    m_guestsBeforeChange.clear();
+    for (const auto& guest : m_dataArray)
+        m_guestsBeforeChange.push_back(std::make_shared<HotelContactModel>(*guest));
+    m_indexBeforeChange = m_index;
+}
+
 void CustomerViewController::ensureService(const ChangeOutcomeTable& change) {
     ensureService();
     // A refusal without words of its own says the change's.
@@ -346,6 +353,7 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
     const std::shared_ptr<HotelContactModel> guest = m_dataArray[static_cast<std::size_t>(row - 1)];
     if (signedIn()) {
         ensureService(kDeleteOutcomes);
+        keepShownGuests();
         m_myLirvoService->userDelCommonGuest(
             core::Value::dictionary({{"gid", core::Value(core::text::formatD(guest->rowid()))},
                                      {"key", core::Value(user.key)},
@@ -391,6 +399,7 @@ void CustomerViewController::doneButtonClicked(ui::Control& sender) {
     if (signedIn()) {
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kModifyOutcomes);
+        keepShownGuests();
         m_myLirvoService->userModifyCommonGuest(
             core::Value::dictionary({{"userid", core::Value(user.userid)},
                                      {"key", core::Value(user.key)},
@@ -494,6 +503,13 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
     }
     const OutcomeRow& row = table->row(outcome.kind);
     const std::string text = table->textFor(outcome);
+    // A new name or a delete shown at once that never reached the service: the guests as they were.
+    if (outcome.notSent() && table != &kAddOutcomes) {
+        m_dataArray = std::move(m_guestsBeforeChange);
+        m_guestsBeforeChange.clear();
+        m_index = m_indexBeforeChange;
+        m_customerTableView->reloadData();
+    }
     if (row.then != OutcomeStep::kReadsAgain) {
         if (!text.empty())
             alert(text);

@@ -73,22 +73,24 @@ public:
         {nullptr, false, OutcomeStep::kStays},
         {kMaybeAddedUnreadMessage, false, OutcomeStep::kReadsAgain},
     };
-    // A new name, shown at once: done, it stays; refused, not sent or unknown,
-    // the guests are read again (the name shown may not have stuck).
+    // A new name, shown at once: done, it stays; refused or unknown, the
+    // guests are read again (the name shown may not have stuck); not sent,
+    // the service's alert and the guests shown as they were.
     static constexpr ChangeOutcomeTable kModifyOutcomes{
         "/v20/userModifyCommonGuest.php",
         {nullptr, false, OutcomeStep::kShowsChange},
         {"修改失败，请稍后重试", true, OutcomeStep::kReadsAgain},
-        {nullptr, false, OutcomeStep::kReadsAgain},
+        {nullptr, false, OutcomeStep::kStays},
         {nullptr, false, OutcomeStep::kReadsAgain},
     };
-    // A row removed at once: done, the server's words (else ours); refused,
-    // not sent or unknown, the guests are read again (the guest may be there).
+    // A row removed at once: done, the server's words (else ours); refused or
+    // unknown, the guests are read again (the guest may be there); not sent,
+    // the service's alert and the row back.
     static constexpr ChangeOutcomeTable kDeleteOutcomes{
         "/v20/userDelCommonGuest.php",
         {"删除成功", true, OutcomeStep::kShowsChange},
         {"删除失败，请稍后重试", true, OutcomeStep::kReadsAgain},
-        {nullptr, false, OutcomeStep::kReadsAgain},
+        {nullptr, false, OutcomeStep::kStays},
         {nullptr, false, OutcomeStep::kReadsAgain},
     };
 
@@ -151,6 +153,8 @@ private:
     void ensureService();
     // The service, about to make the change of `change`.
     void ensureService(const ChangeOutcomeTable& change);
+    // The guests as shown before a new name or a delete changes them at once.
+    void keepShownGuests();
     // whenUnread: what to tell the user when this read fails (empty: nothing).
     void requestServerList(const std::string& whenUnread = {});
     void searchLocalList();
@@ -169,6 +173,9 @@ private:
     ui::Rect m_rect;
     std::shared_ptr<MyLirvoService> m_myLirvoService;
     std::int32_t m_index{0};
+    // The guests and the mark as shown before the change in flight: put back when it was not sent.
+    std::vector<std::shared_ptr<HotelContactModel>> m_guestsBeforeChange;
+    std::int32_t m_indexBeforeChange{0};
     std::string m_whenUnread;
 };
 

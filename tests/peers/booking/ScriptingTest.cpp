@@ -134,7 +134,7 @@ TEST_F(ScriptingTest, CutAndFailedRepliesWithTheServiceActingOrNot) {
         EXPECT_EQ(logged.served, c.acts);
         if (c.status == 200) {
             // Half a JSON object: no JSON at all, though a whole reply came.
-            EXPECT_TRUE(answer.json.is_null()) << answer.body;
+            EXPECT_FALSE(nlohmann::json::accept(answer.body)) << answer.body;
             EXPECT_FALSE(answer.body.empty());
             EXPECT_EQ(answer.body.front(), '{');
         } else if (c.contentType == "text/html") {

@@ -139,34 +139,34 @@ TEST_F(ServiceFailureTest, AFailedChangeEndsNotSentOrUnknownAndOnlyNotSentKeepsT
                       ? "http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort())
                       : server.baseAddress()));
         if (c.fault == Fault::kLost)
-            server.loseReply(kFailurePassPath, 1);
+            server.loseReply(kPicturesPath, 1);
         if (c.fault == Fault::kTimedOut)
-            server.holdReplies(kFailurePassPath);
+            server.holdReplies(kPicturesPath);
         auto service = std::make_shared<ProbeService>(ServiceBase::kMyLirvoServiceHandle);
         auto listener = std::make_shared<OutcomeListener>();
         std::shared_ptr<ServiceDelegate> delegate = listener;
         if (!c.hearsOutcomes)
             delegate = std::make_shared<FinishOnlyDelegate>(log);
         service->setDelegate(delegate);
-        const std::size_t before = server.requestCount(kFailurePassPath);
+        const std::size_t before = server.requestCount(kPicturesPath);
         service->setCallState(2);
-        service->PostInitCommonParamsWithURL(kFailurePassPath);
+        service->InitCommonParamsWithURL(kPicturesPath);
         if (c.changesState)
             service->markChangesServiceState();
-        service->postaddParam("orderid", "1");
-        service->request()->setTimeOutSeconds(10);
-        service->sendPost();
+        service->addParam("hid", Value("1001"));
+        service->sendGet();
         if (c.fault == Fault::kTimedOut) {
-            ASSERT_TRUE(server.waitForRequests(kFailurePassPath, before + 1, 5));
+            ASSERT_TRUE(server.waitForRequests(kPicturesPath, before + 1, 5));
             ASSERT_TRUE(waitFor([&] { return service->request()->readStreamIsScheduled(); }));
             support::spinMainFor(0.05);
             clock.advance(10.5);
         }
         ASSERT_TRUE(waitUntilCleared(*service));
-        if (c.hearsOutcomes)
+        if (c.hearsOutcomes) {
             EXPECT_EQ(listener->heard, c.heard);
+        }
         EXPECT_EQ(alertMessages(), c.alerts);
-        server.releaseReplies(kFailurePassPath);
+        server.releaseReplies(kPicturesPath);
     }
 }
 
