@@ -14,6 +14,7 @@
 #include "ui/Application.h"
 #include "ui/TextField.h"
 #include "ui/UncaughtExceptionHandler.h"
+#include "uitest/Environment.h"
 #include "uitest/TextInput.h"
 #include "uitest/ViewTree.h"
 #include "user/FeedBackViewController.h"
