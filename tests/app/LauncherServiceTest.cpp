@@ -381,8 +381,38 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
                          "返现： ￥5"))
         << run.out;
 
-    const LauncherRun again = runLauncher("--journey failures");
-    EXPECT_EQ(again.out, run.out);
+    // A guest added while a gateway answers 500 {} after the service added it: unknown, so the
+    // form goes back to the list, which reads the guests again and shows the guest.
+    const auto added = stepOf(run.out, "tap [submit]");
+    const auto adds = requestsOn(added, "/v20/userAddCommonGuest.php");
+    ASSERT_EQ(adds.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(adds[0], " -> 500 [acted, failed 500 {}]")) << adds[0];
+    EXPECT_EQ(requestsOn(added, "/v20/userGetCommonGuest.php").size(), 1u) << run.out;
+    EXPECT_TRUE(contains(added, "screen: MyChangZhuPeopleViewController")) << run.out;
+
+    // Feedback whose reply is cut after the service kept it: it may have arrived, and the alert's
+    // button closes the screen.
+    const auto feedback = stepOf(run.out, "tap [surefeedback]");
+    const auto feedbacks = requestsOn(feedback, "/v20/feedBack.php");
+    ASSERT_EQ(feedbacks.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(feedbacks[0], " [acted, reply cut]")) << feedbacks[0];
+    EXPECT_TRUE(contains(feedback, "alert: 提示 / 反馈可能已提交，感谢您的反馈 [确定]")) << run.out;
+
+    // A registration answered by a gateway's 502 page after the account was made: it may exist,
+    // and the second press asks first; 取消 sends nothing.
+    const auto registered = stepOf(run.out, "tap [register1]");
+    const auto registrations = requestsOn(registered, "/v20/userRegister.php");
+    ASSERT_EQ(registrations.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(registrations[0], " -> 502 [acted, failed 502 html]")) << registrations[0];
+    EXPECT_TRUE(contains(registered, "alert: 提示 / 账号可能已注册成功，请用该手机号和密码登录 [确定]"))
+        << run.out;
+    const auto again = stepOf(run.out, "tap [register1]", 2);
+    EXPECT_TRUE(requestsOn(again, "/v20/userRegister.php").empty()) << run.out;
+    EXPECT_TRUE(contains(again, "alert: 提示 / 账号可能已注册成功，是否再次注册？ [取消] [再次注册]"))
+        << run.out;
+
+    const LauncherRun rerun = runLauncher("--journey failures");
+    EXPECT_EQ(rerun.out, run.out);
 }
 
 // A held page or picture ends its step as a held call does: the screen shows it

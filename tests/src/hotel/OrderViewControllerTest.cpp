@@ -1,6 +1,7 @@
 #include "src/hotel/OrderTestSupport.h"
 
 #include "booking/LoggedRequest.h"
+#include "foundation/json/Json.h"
 #include "service/MyLirvoService.h"
 #include "shell/LoadingAnimation.h"
 #include "ui/Application.h"
