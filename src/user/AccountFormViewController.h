@@ -25,6 +25,9 @@ namespace lirvo {
 
 class CustomUITextField;
 class MyLirvoService;
+class UncertainChange;
+struct ChangeOutcome;
+struct ChangeOutcomeTable;
 class MyNavigationBar;
 
 // What the three account forms (login, registration, new password) share:
@@ -120,6 +123,12 @@ protected:
     // The alert "提示" with the message and "确定"; the form hears its
     // button only when `asDelegate`.
     void showAlert(const std::string& message, bool asDelegate);
+    // Tells the outcome of the form's change through its table: a done one
+    // in an alert whose button the form hears (it goes back), an unknown one
+    // through `uncertain` (the next send asks first), any other in an alert
+    // of its own when the table has words for it.
+    void tellChange(const ChangeOutcomeTable& table, const ChangeOutcome& outcome,
+                    UncertainChange& uncertain);
 
     // Pops the form from its stack with the app's slide, or as a plain pop.
     void popSelf();

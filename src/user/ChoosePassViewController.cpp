@@ -222,20 +222,9 @@ void ChoosePassViewController::codeEnded(const ChangeOutcome& outcome) {
 }
 
 void ChoosePassViewController::resetEnded(const ChangeOutcome& outcome) {
-    const std::string text = kResetOutcomes.textFor(outcome);
-    switch (kResetOutcomes.row(outcome.kind).then) {
-    case OutcomeStep::kCloses:
-        showAlert(text, true);
-        break;
-    case OutcomeStep::kAsksFirst:
-        // Said as nothing, the user would reset again without knowing the password may have changed.
-        m_uncertainReset.happened(text);
-        break;
-    default:
-        if (!text.empty())
-            showAlert(text, false);
-        break;
-    }
+    // An unknown reset is said: as nothing, the user would reset again without knowing the
+    // password may have changed.
+    tellChange(kResetOutcomes, outcome, m_uncertainReset);
 }
 
 void ChoosePassViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

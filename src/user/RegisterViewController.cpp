@@ -102,21 +102,8 @@ void RegisterViewController::serviceChangeEnded(int handle, const ChangeOutcome&
     if (handle != myLirvoService()->handle() ||
         static_cast<unsigned>(outcome.call) != MyLirvoService::kUserRegister)
         return;
-    const std::string text = kOutcomes.textFor(outcome);
-    switch (kOutcomes.row(outcome.kind).then) {
-    case OutcomeStep::kCloses:
-        // Its button goes back to where the form came from.
-        showAlert(text, true);
-        break;
-    case OutcomeStep::kAsksFirst:
-        // Not "failed": registering again would answer that the number is taken.
-        m_uncertain.happened(text);
-        break;
-    default:
-        if (!text.empty())
-            showAlert(text, false);
-        break;
-    }
+    // An unknown one is not "failed": registering again would answer that the number is taken.
+    tellChange(kOutcomes, outcome, m_uncertain);
 }
 
 void RegisterViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

@@ -372,6 +372,23 @@ protected:
         ui::Popup::resetForTesting();
     }
 
+    // A call of `table` (its path), whose row screens are `shown`.
+    Call callOf(std::string name, const ChangeOutcomeTable& table, std::string readPath = {}) {
+        Call call;
+        call.name = std::move(name);
+        call.path = table.path;
+        call.table = &table;
+        call.readPath = std::move(readPath);
+        call.screen = [this] { return shown; };
+        return call;
+    }
+    // The user centre's guest list, showing the member's guests as the stand-in has them.
+    std::shared_ptr<MyChangZhuPeopleViewController> pushGuestList() {
+        return pushScreen<MyChangZhuPeopleViewController>(
+            MyChangZhuPeopleViewController::kClassName,
+            ScreenValues().set("cellArray", memberGuests()).set("gotoInt", Value(0)));
+    }
+
     // ---- state of the stand-in ----
     int count(const std::function<int(booking::ServiceState&)>& read) { return server.withState(read); }
     std::string memberId() const { return MyLirvoObject::sharedMyLirvoObject()->userid(); }
@@ -524,14 +541,10 @@ protected:
         return core::textOrEmpty(orders->front()->orderError);
     }
     Call bookingOn(const std::string& form) {
-        Call call;
-        call.name = "booking on the " + form;
-        call.path = "/v20/postBook.php";
-        call.table = &BookingOutcomes::kTable;
+        Call call = callOf("booking on the " + form, BookingOutcomes::kTable);
         call.yesNeedsAName = true;
         call.acted = [this] { return bookedOrders(); };
         call.told = [this] { return bookingTold(); };
-        call.screen = [this] { return shown; };
         call.press = [] { ASSERT_TRUE(ui::test::tapText("提交订单")); };
         if (form == "booking form") {
             call.open = [this] {
@@ -618,11 +631,7 @@ TEST_F(ChangeOutcomeTableTest, BookingOnTheSavedCardForm) {
 TEST_F(ChangeOutcomeTableTest, CancellingAnOrder) {
     signIn();
     std::string orderId;
-    Call call;
-    call.name = "cancel";
-    call.path = "/v20/CancelOrder.php";
-    call.table = &OrderDetailsViewController::kCancelOutcomes;
-    call.readPath = kOrderInfoPath;
+    Call call = callOf("cancel", OrderDetailsViewController::kCancelOutcomes, kOrderInfoPath);
     call.open = [&] {
         orderId = addRunningOrder();
         shown = ScreenFactory::shared().create(
@@ -632,7 +641,6 @@ TEST_F(ChangeOutcomeTableTest, CancellingAnOrder) {
         finishSlides();
         ASSERT_TRUE(screenShowsText(OrderDetailsViewController::kCancelTitle));
     };
-    call.screen = [&] { return shown; };
     call.press = [] { ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle)); };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) {
@@ -646,10 +654,7 @@ TEST_F(ChangeOutcomeTableTest, Registering) {
     signOut();
     std::string mobile;
     std::shared_ptr<RegisterViewController> form;
-    Call call;
-    call.name = "registration";
-    call.path = "/v20/userRegister.php";
-    call.table = &RegisterViewController::kOutcomes;
+    Call call = callOf("registration", RegisterViewController::kOutcomes);
     call.open = [&] {
         mobile = "100888" + std::to_string(10000 + ++rowNumber);
         form = pushScreen<RegisterViewController>(RegisterViewController::kClassName);
@@ -658,7 +663,6 @@ TEST_F(ChangeOutcomeTableTest, Registering) {
         form->textField2().setText("pass1234");
         shown = form;
     };
-    call.screen = [&] { return shown; };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "register1")); };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) { return state.userByMobile(mobile) ? 1 : 0; });
@@ -670,17 +674,13 @@ TEST_F(ChangeOutcomeTableTest, AskingForAResetCode) {
     signOut();
     std::string mobile;
     std::shared_ptr<ChoosePassViewController> form;
-    Call call;
-    call.name = "reset code";
-    call.path = "/v20/sendResetPasswordCode.php";
-    call.table = &ChoosePassViewController::kCodeOutcomes;
+    Call call = callOf("reset code", ChoosePassViewController::kCodeOutcomes);
     call.open = [&] {
         mobile = addUser();
         form = pushScreen<ChoosePassViewController>(ChoosePassViewController::kClassName);
         form->textField0().setText(mobile);
         shown = form;
     };
-    call.screen = [&] { return shown; };
     call.press = [&] { ASSERT_TRUE(ui::test::tap(form->button0())); };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) {
@@ -699,10 +699,7 @@ TEST_F(ChangeOutcomeTableTest, SettingANewPassword) {
     signOut();
     std::string mobile;
     std::shared_ptr<ChoosePassViewController> form;
-    Call call;
-    call.name = "new password";
-    call.path = "/v20/userResetPassword.php";
-    call.table = &ChoosePassViewController::kResetOutcomes;
+    Call call = callOf("new password", ChoosePassViewController::kResetOutcomes);
     call.open = [&] {
         mobile = addUser();
         const std::string code =
@@ -714,7 +711,6 @@ TEST_F(ChangeOutcomeTableTest, SettingANewPassword) {
         form->textField3().setText(code);
         shown = form;
     };
-    call.screen = [&] { return shown; };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "choosePass")); };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) {
@@ -726,17 +722,13 @@ TEST_F(ChangeOutcomeTableTest, SettingANewPassword) {
 
 TEST_F(ChangeOutcomeTableTest, SendingFeedback) {
     std::shared_ptr<FeedBackViewController> form;
-    Call call;
-    call.name = "feedback";
-    call.path = "/v20/feedBack.php";
-    call.table = &FeedBackViewController::kOutcomes;
+    Call call = callOf("feedback", FeedBackViewController::kOutcomes);
     call.open = [&] {
         form = pushScreen<FeedBackViewController>(FeedBackViewController::kClassName);
         form->contentText().setText("房间很好，服务周到");
         form->textField1().setText(form->YanZhengMa());
         shown = form;
     };
-    call.screen = [&] { return shown; };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "surefeedback")); };
     call.acted = [&] {
         return count([](booking::ServiceState& state) { return static_cast<int>(state.feedback.size()); });
@@ -748,10 +740,7 @@ TEST_F(ChangeOutcomeTableTest, PublishingAReview) {
     signIn();
     std::string orderId;
     std::shared_ptr<MyCommentFormViewController> form;
-    Call call;
-    call.name = "review";
-    call.path = "/v20/postUserComment.php";
-    call.table = &MyCommentFormViewController::kOutcomes;
+    Call call = callOf("review", MyCommentFormViewController::kOutcomes);
     call.open = [&] {
         orderId = addStay();
         form = MyCommentFormViewController::create();
@@ -772,7 +761,6 @@ TEST_F(ChangeOutcomeTableTest, PublishingAReview) {
         form->commentTextView().setText("房间干净，早餐不错，下次再来");
         shown = form;
     };
-    call.screen = [&] { return shown; };
     call.press = [] { ASSERT_TRUE(ui::test::tapText("发布")); };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) { return state.order(orderId)->comment ? 1 : 0; });
@@ -784,22 +772,15 @@ TEST_F(ChangeOutcomeTableTest, AddingAGuestInTheUserCentre) {
     signIn();
     std::string name;
     std::shared_ptr<AddPeopleViewController> form;
-    Call call;
-    call.name = "guest added";
-    call.path = "/v20/userAddCommonGuest.php";
-    call.table = &AddPeopleViewController::kOutcomes;
-    call.readPath = kGuestListPath;
+    Call call = callOf("guest added", AddPeopleViewController::kOutcomes, kGuestListPath);
     call.open = [&] {
         name = "客人" + std::to_string(++rowNumber);
-        pushScreen<MyChangZhuPeopleViewController>(
-            MyChangZhuPeopleViewController::kClassName,
-            ScreenValues().set("cellArray", memberGuests()).set("gotoInt", Value(0)));
+        pushGuestList();
         form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
         form->textField0().setText("10098765498");
         form->textField1().setText(name);
         shown = form;
     };
-    call.screen = [&] { return shown; };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "submit")); };
     call.acted = [&] { return guestsNamed(name); };
     runTable(call);
@@ -809,18 +790,12 @@ TEST_F(ChangeOutcomeTableTest, ChangingAGuestInTheUserCentre) {
     signIn();
     std::string name;
     std::shared_ptr<ModifPeopleViewController> form;
-    Call call;
-    call.name = "guest changed";
-    call.path = "/v20/userModifyCommonGuest.php";
-    call.table = &ModifPeopleViewController::kOutcomes;
-    call.readPath = kGuestListPath;
+    Call call = callOf("guest changed", ModifPeopleViewController::kOutcomes, kGuestListPath);
     call.open = [&] {
         const std::string before = "旧名" + std::to_string(++rowNumber);
         name = "新名" + std::to_string(rowNumber);
         const std::string id = addGuest(before);
-        auto list = pushScreen<MyChangZhuPeopleViewController>(
-            MyChangZhuPeopleViewController::kClassName,
-            ScreenValues().set("cellArray", memberGuests()).set("gotoInt", Value(0)));
+        auto list = pushGuestList();
         form = pushScreen<ModifPeopleViewController>(
             ModifPeopleViewController::kClassName,
             ScreenValues()
@@ -831,7 +806,6 @@ TEST_F(ChangeOutcomeTableTest, ChangingAGuestInTheUserCentre) {
         form->textField0().setText(name);
         shown = form;
     };
-    call.screen = [&] { return shown; };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "submit")); };
     call.acted = [&] { return guestsNamed(name); };
     runTable(call);
@@ -841,11 +815,7 @@ TEST_F(ChangeOutcomeTableTest, DeletingAGuestInTheUserCentre) {
     signIn();
     std::string name;
     std::shared_ptr<MyChangZhuPeopleViewController> list;
-    Call call;
-    call.name = "guest deleted";
-    call.path = "/v20/userDelCommonGuest.php";
-    call.table = &MyChangZhuPeopleViewController::kDeleteOutcomes;
-    call.readPath = kGuestListPath;
+    Call call = callOf("guest deleted", MyChangZhuPeopleViewController::kDeleteOutcomes, kGuestListPath);
     call.open = [&] {
         name = "删除" + std::to_string(++rowNumber);
         // The member's guests are this one alone: the delete button of row 0.
@@ -855,12 +825,9 @@ TEST_F(ChangeOutcomeTableTest, DeletingAGuestInTheUserCentre) {
             return 0;
         });
         addGuest(name);
-        list = pushScreen<MyChangZhuPeopleViewController>(
-            MyChangZhuPeopleViewController::kClassName,
-            ScreenValues().set("cellArray", memberGuests()).set("gotoInt", Value(0)));
+        list = pushGuestList();
         shown = list;
     };
-    call.screen = [&] { return shown; };
     call.press = [&] {
         auto views =
             ui::test::findViewsWithTag(*list->view(), MyChangZhuPeopleViewController::kDeleteTagBase);
@@ -874,11 +841,8 @@ TEST_F(ChangeOutcomeTableTest, DeletingAGuestInTheUserCentre) {
 // The booking form's guest picker, for a signed-in member: its add, its new name and its delete.
 class GuestPickerOutcomeTest : public ChangeOutcomeTableTest {
 protected:
-    Call pickerCall(const std::string& what) {
-        Call call;
-        call.name = "the guest picker's " + what;
-        call.readPath = kGuestListPath;
-        call.screen = [this] { return shown; };
+    Call pickerCall(const std::string& what, const ChangeOutcomeTable& table) {
+        Call call = callOf("the guest picker's " + what, table, kGuestListPath);
         call.open = [this] {
             name = "客" + std::to_string(++rowNumber);
             const std::string userid = memberId();
@@ -900,9 +864,7 @@ protected:
 
 TEST_F(GuestPickerOutcomeTest, AddingAGuest) {
     signIn();
-    Call call = pickerCall("add");
-    call.path = "/v20/userAddCommonGuest.php";
-    call.table = &CustomerViewController::kAddOutcomes;
+    Call call = pickerCall("add", CustomerViewController::kAddOutcomes);
     call.press = [&] {
         picker->customerLabel()->setText(name);
         ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
@@ -913,9 +875,7 @@ TEST_F(GuestPickerOutcomeTest, AddingAGuest) {
 
 TEST_F(GuestPickerOutcomeTest, RenamingAGuest) {
     signIn();
-    Call call = pickerCall("new name");
-    call.path = "/v20/userModifyCommonGuest.php";
-    call.table = &CustomerViewController::kModifyOutcomes;
+    Call call = pickerCall("new name", CustomerViewController::kModifyOutcomes);
     call.press = [&] {
         auto cell = picker->cellForRow(1);
         ASSERT_TRUE(cell);
@@ -930,9 +890,7 @@ TEST_F(GuestPickerOutcomeTest, RenamingAGuest) {
 
 TEST_F(GuestPickerOutcomeTest, DeletingAGuest) {
     signIn();
-    Call call = pickerCall("delete");
-    call.path = "/v20/userDelCommonGuest.php";
-    call.table = &CustomerViewController::kDeleteOutcomes;
+    Call call = pickerCall("delete", CustomerViewController::kDeleteOutcomes);
     call.press = [&] {
         auto cell = picker->cellForRow(1);
         ASSERT_TRUE(cell);
@@ -947,10 +905,7 @@ TEST_F(ChangeOutcomeTableTest, UploadingAStayPhoto) {
     std::string orderId;
     std::shared_ptr<PUFirstViewController> screen;
     std::uint8_t shade = 10;
-    Call call;
-    call.name = "stay photo";
-    call.path = kUploadPath;
-    call.table = &CustomUploadView::kOutcomes;
+    Call call = callOf("stay photo", CustomUploadView::kOutcomes);
     call.serviceAlerts = false;
     call.open = [&] {
         orderId = addStay();
@@ -959,7 +914,6 @@ TEST_F(ChangeOutcomeTableTest, UploadingAStayPhoto) {
         chooseCategory(*screen, 0, "客房全景");
         shown = screen;
     };
-    call.screen = [&] { return shown; };
     call.press = [&] { ASSERT_TRUE(tapAction(*screen, "submit")); };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) {
