@@ -2,9 +2,6 @@
 
 #include "launcher/KitDriver.h"
 #include "ui/TextField.h"
-#include "ui/Window.h"
-#include "uitest/Reach.h"
-#include "uitest/ViewTree.h"
 
 #include <algorithm>
 #include <iterator>
@@ -25,29 +22,8 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> par
 } // namespace
 
 std::string FieldKind::labelOf(const ui::TextField& field) {
-    std::string label = field.placeholder();
-    std::shared_ptr<ui::Window> window = kit::keyWindow();
-    const ui::Rect rect = ui::test::visibleRectOnScreen(field);
-    if (!window || rect.isEmpty())
-        return label;
-    // The row's title: a text starting left of the field whose line crosses the field's middle
-    // (a title's box often runs on under the field).
-    const double middle = rect.origin.y + rect.size.height / 2;
-    std::string title;
-    double nearest = 1e9;
-    for (const ui::test::ShownText& shown : ui::test::shownTexts(*window)) {
-        if (shown.view.get() == &field || shown.text.empty())
-            continue;
-        const ui::Rect& at = shown.rect;
-        if (at.origin.y > middle || at.origin.y + at.size.height < middle || at.origin.x + 4 > rect.origin.x)
-            continue;
-        const double gap = rect.origin.x - at.origin.x;
-        if (gap < nearest) {
-            nearest = gap;
-            title = shown.text;
-        }
-    }
-    return title + " " + label;
+    const kit::FieldLabel label = kit::fieldLabel(field);
+    return label.rowTitle + " " + label.placeholder;
 }
 
 FieldKind::Kind FieldKind::fromLabel(const std::string& label) {

@@ -384,6 +384,41 @@ unsigned takesOf(Kind kind) {
 
 } // namespace
 
+std::string CommandTable::nearestVerb(const std::string& verb) {
+    // Typing slips: a letter too many, too few or another, two letters swapped (each costs 1).
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i)
+            d[i][0] = i;
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            d[0][j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i)
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                d[i][j] =
+                    std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[a.size()][b.size()];
+    };
+    // At most two slips, and fewer than half the word's letters: "xyz" is no slip of "tap".
+    std::size_t best = std::min<std::size_t>(3, (verb.size() + 1) / 2);
+    std::string nearest;
+    std::vector<std::string> beginning; // the commands the word begins ("scroll": scroll-to-end)
+    for (const CommandEntry& entry : all()) {
+        const std::string name = entry.name;
+        if (const std::size_t d = distance(verb, name); d < best) {
+            best = d;
+            nearest = name;
+        }
+        if (verb.size() >= 3 && name.rfind(verb, 0) == 0)
+            beginning.push_back(name);
+    }
+    if (nearest.empty() && beginning.size() == 1)
+        return beginning.front();
+    return nearest;
+}
+
 const CommandEntry* CommandTable::find(const std::string& verb) {
     const std::string name = verb == "?" ? "help" : verb == "exit" ? "quit" : verb;
     for (const CommandEntry& entry : all())
@@ -394,8 +429,12 @@ const CommandEntry* CommandTable::find(const std::string& verb) {
 
 std::string CommandTable::argumentError(const Command& command) {
     const CommandEntry* entry = find(command.verb);
-    if (entry == nullptr)
-        return "unknown command: " + command.verb + " (lirvo --help lists the commands)";
+    if (entry == nullptr) {
+        const std::string nearest = nearestVerb(command.verb);
+        return "unknown command: " + command.verb + " (" +
+               (nearest.empty() ? std::string() : "did you mean " + nearest + "? ") +
+               "lirvo --help lists the commands)";
+    }
     if (command.occurrence > 1 && command.verb != "tap")
         return "only tap takes an occurrence number: " + command.text();
     if ((entry->takes & takesOf(command.kind)) == 0)

@@ -52,6 +52,8 @@ public:
     // Why the command cannot run whatever the screen shows: a verb no entry
     // has, an argument of a kind it does not take, a value it cannot take; empty when it can.
     static std::string argumentError(const Command& command);
+    // The command a mistyped verb most likely meant ("tapp": tap); empty when none is near.
+    static std::string nearestVerb(const std::string& verb);
     // Why the command cannot run on a screen of that size (points): a touch that starts off it;
     // empty when it can.
     static std::string screenError(const Command& command, double width, double height);

@@ -65,6 +65,16 @@ const char* const kChangeTheService[] = {
     "saved-card", "photos",          "my-comments",    "failures",
 };
 
+// The journeys that assume the booking stand-in's sample data, one a line: they sign in as its
+// members, tap its hotels' names, rooms, plans or telephone numbers, or open its orders (found by
+// running each against the stand-in with its members and names changed).
+const char* const kOnTheSampleData[] = {
+    "road",        "account",      "photos",          "albums",         "hotel",
+    "my-comments", "surroundings", "booking",         "booking-guests", "frequent-guests",
+    "guarantee",   "saved-card",   "booking-refused", "extras",         "share",
+    "failures",
+};
+
 std::vector<Journey> withNeeds(std::vector<Journey> journeys) {
     for (Journey& journey : journeys) {
         for (const auto& [name, needs] : kNeeds)
@@ -73,6 +83,9 @@ std::vector<Journey> withNeeds(std::vector<Journey> journeys) {
         for (const char* name : kChangeTheService)
             if (journey.name == name)
                 journey.needs.freshService = true;
+        for (const char* name : kOnTheSampleData)
+            if (journey.name == name)
+                journey.needs.sampleData = true;
     }
     return journeys;
 }

@@ -20,6 +20,11 @@ struct JourneyNeeds {
     // a second run meets what the first left (a room booked out, a guest already there), so it
     // expects a fresh service, and its failure there says so.
     bool freshService{false};
+    // It signs in as the booking stand-in's members (10012345601 and the others), taps its hotels,
+    // rooms, plans or telephone numbers, or needs its orders: against a service with other data
+    // it fails part-way. Told (in --list-journeys and with a failure), never refused: a service
+    // may well hold the same data.
+    bool sampleData{false};
 };
 
 // A named road through the app: the commands a user would type at the

@@ -1,6 +1,7 @@
 #include "launcher/KitDriver.h"
 
 #include "launcher/BackControl.h"
+#include "launcher/ReturnKeys.h"
 
 #include "launcher/WidgetForms.h"
 
@@ -22,11 +23,13 @@
 #include "shell/TabBarIcon.h"
 #include "shell/UrlImageButton.h"
 #include "shell/UrlImageView.h"
+#include "social/RBAuthorizeWebView.h"
 #include "social/ShareView.h"
 
 #include "shell/HomeTabBarController.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Responder.h"
@@ -165,30 +168,108 @@ std::vector<std::string> visibleTexts() {
     return texts;
 }
 
-std::vector<std::string> uncontrolledViews() {
-    std::vector<std::string> names;
+namespace {
+
+// What covers the screen, as a user would name it, with its class (which `expect` takes) after it.
+Cover coverNamed(const ui::View& view) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"GuideView", "the guide"},
+        {"FisrtMengZhao", "the first-use hint"},
+        {"ShareView", "the share panel"},
+        {"RBAuthorizeWebView", "the microblog's authorisation page"},
+    };
+    const std::string className = view.className();
+    for (const auto& [name, userName] : kNames)
+        if (className == name)
+            return {std::string(userName) + " (" + className + ")", className};
+    return {className, className};
+}
+
+} // namespace
+
+std::vector<Cover> uncontrolledViews() {
+    std::vector<Cover> covers;
     auto window = keyWindow();
     if (!window)
-        return names;
+        return covers;
     for (const auto& view : window->subviews()) {
         if (view->viewController() != nullptr || view->isHidden() || view->alpha() <= 0.01)
             continue;
         // The clear control over the screen while the side menu is open: a tap on it closes the menu.
-        if (view->tag() == HomeTabBarController::kCoverTag && dynamic_cast<ui::Control*>(view.get()))
-            names.emplace_back("the side menu's cover (a tap closes the menu)");
-        else
-            names.push_back(view->className());
+        if (view->tag() == HomeTabBarController::kCoverTag && dynamic_cast<ui::Control*>(view.get())) {
+            covers.push_back({"the side menu's cover (a tap closes the menu)", view->className()});
+            continue;
+        }
+        // The microblog's authorisation page lies on a plain background of its own.
+        const std::vector<std::shared_ptr<RBAuthorizeWebView>> page =
+            ui::test::findViews<RBAuthorizeWebView>(*view);
+        covers.push_back(coverNamed(page.empty() ? *view : *page.front()));
     }
     // The share panel lies in the screen's own view, yet covers it as the others do.
     for (const auto& panel : ui::test::findViews<ShareView>(*window))
         if (!ui::test::visibleRectOnScreen(*panel).isEmpty())
-            names.push_back(panel->className());
+            covers.push_back(coverNamed(*panel));
     // A first-use hint covers the screen from inside the screen's own view.
     for (const auto& hint : ui::test::findViews<FisrtMengZhao>(*window)) {
         if (hint->isEffectivelyVisible())
-            names.push_back(hint->className());
+            covers.push_back(coverNamed(*hint));
     }
-    return names;
+    return covers;
+}
+
+FieldLabel fieldLabel(const ui::View& field) {
+    FieldLabel label;
+    if (const auto* text = dynamic_cast<const ui::TextField*>(&field))
+        label.placeholder = text->placeholder();
+    std::shared_ptr<ui::Window> window = keyWindow();
+    const ui::Rect rect = ui::test::visibleRectOnScreen(field);
+    if (!window || rect.isEmpty())
+        return label;
+    // The row's title: a text starting left of the field whose line crosses the field's middle
+    // (a title's box often runs on under the field).
+    const double middle = rect.origin.y + rect.size.height / 2;
+    double nearest = 1e9;
+    for (const ui::test::ShownText& shown : ui::test::shownTexts(*window)) {
+        if (shown.view.get() == &field || shown.text.empty())
+            continue;
+        const ui::Rect& at = shown.rect;
+        if (at.origin.y > middle || at.origin.y + at.size.height < middle || at.origin.x + 4 > rect.origin.x)
+            continue;
+        const double gap = rect.origin.x - at.origin.x;
+        if (gap < nearest) {
+            nearest = gap;
+            label.rowTitle = shown.text;
+        }
+    }
+    return label;
+}
+
+std::string editingLine() {
+    const ui::View* editing = ui::test::editingField();
+    if (editing == nullptr)
+        editing = ui::test::editingTextView();
+    if (editing == nullptr)
+        return {};
+    const FieldLabel label = fieldLabel(*editing);
+    const bool textView = dynamic_cast<const ui::TextView*>(editing) != nullptr;
+    // The placeholder in quotes, as `tap` takes it.
+    std::string line = "editing: " + label.rowTitle;
+    if (!label.placeholder.empty())
+        line += (label.rowTitle.empty() ? "\"" : " \"") + label.placeholder + "\"";
+    if (label.rowTitle.empty() && label.placeholder.empty()) {
+        // Nothing names it: where a finger finds it (tap-at takes the point).
+        const ui::Rect rect = ui::test::visibleRectOnScreen(*editing);
+        line += std::string(textView ? "a text view" : "a field") + " at " +
+                std::to_string(static_cast<int>(std::lround(rect.origin.x + rect.size.width / 2))) + " " +
+                std::to_string(static_cast<int>(std::lround(rect.origin.y + rect.size.height / 2)));
+    }
+    const ui::Keyboard& keyboard = ui::Keyboard::shared();
+    if (!keyboard.isVisible())
+        return line + " (no keyboard)";
+    const char* key = returnKeyName(keyboard.returnKeyType());
+    return line + " (keyboard up, its return key: " +
+           (key ? std::string(key) : "key " + std::to_string(static_cast<int>(keyboard.returnKeyType()))) +
+           ")";
 }
 
 std::vector<std::vector<std::string>> tableRowsInView() {
@@ -210,6 +291,16 @@ std::vector<std::vector<std::string>> tableRowsInView() {
 
 std::vector<ui::test::AlertInfo> alerts() {
     return ui::test::alerts();
+}
+
+std::string alertWords(const ui::test::AlertInfo& alert) {
+    std::string words = alert.title;
+    if (!alert.message.empty())
+        words += (words.empty() ? "" : " / ") + alert.message;
+    for (char& c : words)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return words;
 }
 
 std::vector<std::string> composerLines() {
@@ -254,12 +345,8 @@ std::string itemName(const ui::Button& button) {
     auto actions = button.actionsForControlEvent(ui::controlEvent::kTouchUpInside);
     const std::string action = "[" + (actions.empty() ? std::string() : actions.front()) + "]";
     for (const ui::ImagePtr& image : {button.currentImage(), button.currentBackgroundImage()}) {
-        if (image && !image->name().empty()) {
-            std::string name = image->name();
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
-                name.resize(name.size() - 4);
-            return "[img: " + name + "] " + action;
-        }
+        if (image && !image->name().empty())
+            return "[img: " + ui::test::pictureName(image->name()) + "] " + action;
     }
     return action;
 }
@@ -627,7 +714,7 @@ std::optional<TabInfo> selectedTab() {
             continue;
         TabInfo info;
         info.index = tabs->selectedIndex();
-        info.icon = tabBarIcon::iconImageName(*tabs->selectedViewController());
+        info.icon = ui::test::pictureName(tabBarIcon::iconImageName(*tabs->selectedViewController()));
         info.barHidden = tabs->tabBar()->frame().origin.y >= tabs->tabBarView()->bounds().size.height;
         return info;
     }

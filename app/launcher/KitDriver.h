@@ -13,6 +13,7 @@
 
 namespace ui {
 class ApplicationDelegate;
+class View;
 class ViewController;
 class Window;
 } // namespace ui
@@ -65,12 +66,35 @@ std::vector<ui::ViewController*> visibleChain();
 std::string title();
 // The texts a user sees, in reading order.
 std::vector<std::string> visibleTexts();
-// Visible views of the key window that belong to no screen (a guide; the side
-// menu's cover, by that name), then the first-use hints up on the screen.
-std::vector<std::string> uncontrolledViews();
+// What covers the screen: its name for a user ("the guide (GuideView)", the
+// side menu's cover) and its class, which `expect` takes.
+struct Cover {
+    std::string name;
+    std::string className;
+};
+// Visible views of the key window that belong to no screen (the guide, the
+// side menu's cover), the share panel, then the first-use hints up on the screen.
+std::vector<Cover> uncontrolledViews();
+// How a user tells a field: the title of its row (the text to its left on
+// the same line, often running on under the field; "" for none) and its
+// placeholder.
+struct FieldLabel {
+    std::string rowTitle;
+    std::string placeholder;
+};
+FieldLabel fieldLabel(const ui::View& field);
+// The field or text view being edited, which the next `type` fills, as one
+// line: its row's title and its placeholder in quotes, or where it lies when
+// neither names it, then whether the keyboard is up and its return key
+// ("editing: 手机号码 \"请输入注册的手机号码\" (keyboard up, its return key:
+// return)"); empty while nothing is edited. What it holds is never in it.
+std::string editingLine();
 // Per table in view, the rows in view as "row texts".
 std::vector<std::vector<std::string>> tableRowsInView();
 std::vector<ui::test::AlertInfo> alerts();
+// An alert as a failure quotes it: its title and its message ("提示 / 用户名或密码错误"), the
+// message alone when it has no title, on one line.
+std::string alertWords(const ui::test::AlertInfo& alert);
 // The SMS or mail composer on show: "composer: TITLE", then what it holds.
 std::vector<std::string> composerLines();
 // The user leaves it as "sent", "cancelled" or "failed"; false and the reason

@@ -258,11 +258,19 @@ bool Launcher::runLine(const std::string& line, const std::string& place) {
     const std::vector<std::string> failures = std::exchange(m_heldFailures, {});
     // The transcript shows the failing step's header even when the failure came before anything of
     // it printed, and shows it before the failure is told: on a terminal the two streams interleave.
+    // A journey's or a script's transcript names the failure under the header as well (it is read
+    // apart from standard error); at the prompt both go to one terminal, where once is enough.
     if (!ok && m_step == printed)
-        printStep(line, {"failed: " + m_lastFailure});
+        printStep(line, m_interactive ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"failed: " + m_lastFailure});
     m_out.flush();
     for (const std::string& failure : failures)
         m_err << "lirvo: " << place << "step " << m_step << ": " << failure << std::endl;
+    // What the failure likely owes to the stand-in's sample data (against a service with other data).
+    std::string error;
+    if (const std::optional<Command> command = Command::parse(line, &error); !ok && command)
+        for (const std::string& hint : m_sampleDataHints.linesFor(*command, !m_options.service.empty()))
+            m_err << "lirvo: " << stable(hint) << std::endl;
     return ok;
 }
 
@@ -281,7 +289,7 @@ int Launcher::run() {
     }
     if (m_options.listJourneys) {
         for (const Journey& journey : Journeys::all())
-            m_out << journey.name << "  " << journey.summary << "\n";
+            m_out << journey.name << "  " << journey.summary << assumptions(journey) << "\n";
         return kSuccess;
     }
     if (!m_options.journey.empty() && !Journeys::find(m_options.journey)) {

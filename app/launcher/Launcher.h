@@ -4,6 +4,7 @@
 #include "launcher/Journeys.h"
 #include "launcher/KiteApiSteps.h"
 #include "launcher/LauncherOptions.h"
+#include "launcher/SampleDataHints.h"
 #include "robin/RobinApiServer.h"
 #include "world/AnalyticsStandIn.h"
 #include "world/KiteStandIn.h"
@@ -70,7 +71,8 @@ public:
     bool step(const std::string& line);
     // The same for a line of a journey, a script or the prompt: a failure prints after the step's
     // header (printed for it when the step printed none), as "lirvo: PLACE step N: ..." (PLACE
-    // "FILE:LINE: " for a script's line).
+    // "FILE:LINE: " for a script's line), then what it owes to a login the service refused or to the
+    // stand-in's sample data (SampleDataHints). At the prompt the header carries no "failed:" note.
     bool runLine(const std::string& line, const std::string& place = {});
     int exitCode() const { return m_exitCode; }
     std::string visibleScreenName() const;
@@ -189,8 +191,14 @@ private:
     bool fail(int code, const std::string& line);
     // With --log: each bundle picture the app could not load, once, on stderr.
     void listMissedPictures();
-    // What a step that waited the request limit for an answer says: the requests still waiting.
-    std::string unansweredMessage() const;
+    // What a step that waited the request limit for an answer says: the requests late (their
+    // addresses without the query) and the pages still loading.
+    std::string unansweredMessage(const std::vector<std::string>& late) const;
+    // Why the step waits no longer (a request out for longer than the limit, or the app busy that
+    // long with no request out); empty while it may wait on.
+    std::string waitedTooLong();
+    // Whether a request to that address waits at a path `service hold` holds (it is not waited for).
+    bool waitsAtHeldPath(const std::string& url) const;
 
     // ---- printing ----
     // The header, the step's own notes (a result, a dump), then what the user sees.
@@ -199,7 +207,7 @@ private:
     void printScreen();
     // The lines of what the user sees: the screen, the selected tab and the loading overlays, the
     // views over it, the title, the screen's own bar and the remote pictures in view, a page, the
-    // texts, the rows, a map, a composer, the alerts.
+    // texts, the rows, the field being edited, a map, a composer, the alerts.
     std::vector<std::string> screenLines();
     // The selected tab and the loading overlays on the screen.
     void addShellState(std::vector<std::string>& out);
@@ -226,6 +234,11 @@ private:
     static bool embeddedServiceOnly(const Command& command);
     // Whether this run suits the journey (JourneyNeeds); false with the line printed.
     bool journeyFits(const Journey& journey);
+    // The verbs of the journey's steps that only the booking stand-in of this process takes.
+    static std::vector<std::string> embeddedServiceVerbs(const Journey& journey);
+    // What --list-journeys adds to a journey's summary: what it needs of a service, " (needs the
+    // stand-in's sample data, ...)"; empty when any service does.
+    static std::string assumptions(const Journey& journey);
     // Whether a kept --home can be made and written; false with the line printed.
     bool homeWritable();
     // help, ?, help COMMAND; quit and exit: true when the line was one of them.
@@ -261,6 +274,11 @@ private:
     int m_screenShownAt{0};
     bool m_wholeScreenNext{false};
     int m_exitCode{kSuccess};
+    // While a step waits for the app to settle (settles within it included): since when, in real
+    // time, and since when no request it waits for was out.
+    int m_settling{0};
+    std::chrono::steady_clock::time_point m_waitStart{};
+    std::chrono::steady_clock::time_point m_quietSince{};
     // What was printed already, so each step shows only its own.
     std::vector<std::size_t> m_callsSeen;
     bool m_interactive{false};
@@ -269,6 +287,8 @@ private:
     std::vector<std::string> m_heldFailures;
     // What the last failure said (stable), for the failing step's header.
     std::string m_lastFailure;
+    // What a failure owes to the stand-in's sample data (a refused login, a text of it).
+    SampleDataHints m_sampleDataHints;
     // Every shared device id the app has held this run, as written, in upper and in lower case.
     mutable std::vector<std::string> m_deviceIds;
 };

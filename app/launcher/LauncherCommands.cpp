@@ -99,10 +99,9 @@ std::string Launcher::alertInTheWay(const Command& command) {
         m_running ? kit::alerts() : std::vector<ui::test::AlertInfo>{};
     if (alerts.empty())
         return {};
-    // An alert without a title is known by its message.
-    const ui::test::AlertInfo& alert = alerts.front();
-    const std::string name = oneLine(alert.title.empty() ? alert.message : alert.title);
-    return "an alert is in the way of " + command.text() + ": " + name + " (press one of its buttons first)";
+    // Its title and what it says: a refused login's title alone ("提示") tells nothing.
+    return "an alert is in the way of " + command.text() + ": " + kit::alertWords(alerts.front()) +
+           " (press one of its buttons first)";
 }
 
 std::vector<std::string> Launcher::shownTexts() const {
@@ -111,8 +110,11 @@ std::vector<std::string> Launcher::shownTexts() const {
     std::vector<std::string> seen = kit::visibleTexts();
     seen.push_back(kit::visibleScreenName());
     seen.push_back(kit::title());
-    for (const auto& name : kit::uncontrolledViews())
-        seen.push_back(name);
+    // What covers the screen, by its class as by its name.
+    for (const kit::Cover& cover : kit::uncontrolledViews()) {
+        seen.push_back(cover.className);
+        seen.push_back(cover.name);
+    }
     for (const auto& alert : kit::alerts()) {
         seen.push_back(alert.title);
         seen.push_back(alert.message);

@@ -15,14 +15,18 @@ const char* const kExitCodes =
     "  0  every step ran (or the prompt ended with quit or Ctrl-D)\n"
     "  1  a step failed: an expect whose text is not on the screen, nothing to tap, type into or scroll,\n"
     "     an alert in the way, no back control, a command the screen cannot take, timers that kept\n"
-    "     coming due, a wait past the year 2260 (the failure names the step, and a script's FILE:LINE)\n"
-    "  2  nothing ran: an unknown option, a bad value of one or one given twice, a script that cannot be\n"
-    "     read or whose line is not a command or has a bad argument (FILE:LINE; a tab the bar lacks, a\n"
-    "     touch off the screen), a journey that needs what the options changed (or the stand-in of this\n"
-    "     process, not --service), a home that cannot be made or written\n"
+    "     coming due, a wait past the year 2260 (the failure names the step, and a script's FILE:LINE;\n"
+    "     a line after it names a login the service refused, and against --service a text of the\n"
+    "     stand-in's sample data the step named)\n"
+    "  2  nothing ran: an unknown option, a bad or empty value of one or one given twice, a script\n"
+    "     that cannot be read or whose line is not a command or has a bad argument (FILE:LINE; a tab\n"
+    "     the bar lacks, a touch off the screen), a journey that needs what the options changed (or the\n"
+    "     stand-in of this process, not --service; the needs it does not meet are named), a home that\n"
+    "     cannot be made or written\n"
     "  3  a failure nobody in the app caught (crash ends the app through the same handler, exit 0)\n"
     "  4  the service cannot be reached, a stand-in cannot start, or a request got no answer within\n"
-    "     10 s of real time (the requests and pages still waiting are named)\n"
+    "     10 s of real time from when it was sent (each request on its own; those late and the pages\n"
+    "     still loading are named)\n"
     "  5  an invariant of --explore or --check broke\n"
     "  128+N  ended by signal N (130: Ctrl-C while a step runs; at the prompt Ctrl-C cancels the line)\n";
 
@@ -75,7 +79,7 @@ std::string LauncherHelp::full() {
            "usage: lirvo [options]   (then the prompt, on a terminal: help lists the commands, Ctrl-C\n"
            "                          cancels the line, quit or Ctrl-D ends the run; the history is kept\n"
            "                          in ~/.lirvo_history, readable by its owner only)\n\n"
-           "options (--name value or --name=value, each once):\n" +
+           "options (--name value or --name=value, each once, a value never empty):\n" +
            optionTable() + "\nstep commands (in journeys, scripts and at the prompt):\n" + commandTable() +
            "\n" + kExitCodes;
 }

@@ -100,7 +100,7 @@ const std::vector<OptionEntry> kOptions = {
          o.journey = v;
          return true;
      }},
-    {"--list-journeys", nullptr, "", "lists the journeys and what each shows",
+    {"--list-journeys", nullptr, "", "lists the journeys, what each shows and what it needs of a service",
      [](Options& o, const std::string&, std::string*) {
          o.listJourneys = true;
          return true;
@@ -272,6 +272,12 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
                 return std::nullopt;
             }
             value = argv[++i];
+        }
+        // An empty value is most often a shell variable left unset ("--journey=$NAME"): taken as
+        // given it would run the default journey, or no script, as if the option were not there.
+        if (*entry->value != '\0' && value.empty()) {
+            *error = arg + " is given an empty value (it takes " + entry->value + ")";
+            return std::nullopt;
         }
         if (!entry->set(options, value, error))
             return std::nullopt;

@@ -53,6 +53,16 @@ void Launcher::runPrompt() {
                 break;
             continue;
         }
+        // A line that is no command (a typo of a verb, a quote left open) is no step: refused as
+        // the script check refuses it, without a number, and the next step keeps its own.
+        if (!command && !error.empty()) {
+            m_err << "lirvo: " << error << std::endl;
+            continue;
+        }
+        if (command && CommandTable::find(command->verb) == nullptr) {
+            m_err << "lirvo: " << CommandTable::argumentError(*command) << std::endl;
+            continue;
+        }
         // At the prompt a failed step is told and the conversation goes on.
         if (!runLine(*line))
             m_exitCode = kSuccess;

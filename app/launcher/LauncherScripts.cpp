@@ -29,12 +29,17 @@ bool Launcher::runJourney() {
     const Journey* journey = Journeys::find(name);
     for (const std::string& line : journey->commands) {
         if (!runLine(line)) {
-            // What an earlier run left on a service kept running is the likely cause.
-            if (journey->needs.freshService && !m_options.service.empty())
+            // What an earlier run of it left on a stand-in kept running may be the cause; this
+            // launcher cannot tell that, nor whether the service is the stand-in at all. A login
+            // the service refused (told with the failure) is a cause no earlier run leaves.
+            if (journey->needs.freshService && !m_options.service.empty() &&
+                !m_sampleDataHints.loginRefused())
                 m_err << "lirvo: " << name
-                      << " changes the service (it books, uploads or adds a guest) and expects a fresh one: "
-                         "start the service at "
-                      << m_options.service << " again (scripts/run --serve) before running it again"
+                      << " changes the service (it books, uploads or adds a guest): if the service at "
+                      << m_options.service
+                      << " is the booking stand-in and it ran this journey before, what that run left (a "
+                         "room booked out, a guest already there) may be the cause: start it again "
+                         "(scripts/run --serve) and run the journey again"
                       << std::endl;
             return false;
         }
@@ -85,87 +90,81 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
     return true;
 }
 
-bool Launcher::journeyFits(const Journey& journey) {
+std::vector<std::string> Launcher::embeddedServiceVerbs(const Journey& journey) {
+    std::vector<std::string> verbs;
+    for (const std::vector<std::string>* lines : {&journey.beforeLaunch, &journey.commands})
+        for (const std::string& line : *lines) {
+            std::string error;
+            const std::optional<Command> command = Command::parse(line, &error);
+            if (command && embeddedServiceOnly(*command) &&
+                std::find(verbs.begin(), verbs.end(), command->verb) == verbs.end())
+                verbs.push_back(command->verb);
+        }
+    return verbs;
+}
+
+std::string Launcher::assumptions(const Journey& journey) {
+    // What a run against another service (--service) meets: every other need is refused or
+    // adapted to before the run.
     std::vector<std::string> needs;
+    if (!embeddedServiceVerbs(journey).empty())
+        needs.emplace_back("the booking stand-in of this process");
+    if (journey.needs.sampleData)
+        needs.emplace_back("the stand-in's sample data");
+    if (journey.needs.freshService)
+        needs.emplace_back("a service no earlier run of it changed");
+    return needs.empty() ? std::string() : " (needs " + join(needs, ", ") + ")";
+}
+
+bool Launcher::journeyFits(const Journey& journey) {
+    // Only the needs this run does not meet are told, each with what the run has instead: a
+    // journey needs much that every run has (a fresh home, the default clock), which would hide
+    // the one that blocks.
+    std::vector<std::string> unmet;
     std::vector<std::string> given;
+    auto blocks = [&](std::string need, std::string instead) {
+        unmet.push_back(std::move(need));
+        given.push_back(std::move(instead));
+    };
     const JourneyNeeds& need = journey.needs;
-    bool fits = true;
     if (need.freshHome) {
-        needs.push_back("a fresh home");
         // A kept home is fresh while it is empty (its pasteboards' folder too).
         std::error_code failure;
         for (const std::string& folder : {m_options.home, PhoneWorld::folderFor(m_options.home)}) {
             if (!m_options.home.empty() && std::filesystem::is_directory(folder, failure) &&
                 !std::filesystem::is_empty(folder, failure)) {
-                fits = false;
-                given.push_back("a home (--home " + m_options.home + ") that holds an earlier run");
+                blocks("a fresh home", "a home (--home " + m_options.home + ") that holds an earlier run");
                 break;
             }
         }
     }
-    if (need.defaultScreen) {
-        needs.push_back("the default screen (320x568)");
-        if (m_options.screenHeight != LauncherOptions::kDefaultScreenHeight) {
-            fits = false;
-            given.push_back("--screen 320x" + std::to_string(m_options.screenHeight));
-        }
-    }
-    if (need.defaultClock) {
-        needs.push_back(std::string("the default clock (--now ") + LauncherOptions::kDefaultNow + ")");
-        if (m_options.now != LauncherOptions::kDefaultNow) {
-            fits = false;
-            given.push_back("--now " + m_options.now);
-        }
-    }
-    // Told only to a run with another clock: the default one is on the first of its month.
-    if (need.firstOfMonth && !need.defaultClock && m_options.now != LauncherOptions::kDefaultNow) {
-        needs.push_back("a clock on the first day of a month (--now yyyy-MM-01 HH:mm)");
-        if (m_options.now.size() < 10 || m_options.now.compare(8, 2, "01") != 0) {
-            fits = false;
-            given.push_back("--now " + m_options.now);
-        }
-    }
-    if (need.defaultSystem) {
-        needs.push_back("the default system (7.0)");
-        if (m_options.system != LauncherOptions::kDefaultSystem) {
-            fits = false;
-            given.push_back("--system " + m_options.system);
-        }
-    }
-    if (need.defaultInstalled) {
-        needs.push_back("the peer apps installed by default (no --installed)");
-        if (m_options.installed && *m_options.installed != PhoneWorld::defaultInstalled()) {
-            fits = false;
-            given.push_back("--installed " + (m_options.installed->empty()
-                                                  ? std::string("none")
-                                                  : join(*m_options.installed, ",")));
-        }
-    }
+    if (need.defaultScreen && m_options.screenHeight != LauncherOptions::kDefaultScreenHeight)
+        blocks("the default screen (320x568)", "--screen 320x" + std::to_string(m_options.screenHeight));
+    if (need.defaultClock && m_options.now != LauncherOptions::kDefaultNow)
+        blocks(std::string("the default clock (--now ") + LauncherOptions::kDefaultNow + ")",
+               "--now " + m_options.now);
+    // The default clock is on the first of its month.
+    if (need.firstOfMonth && !need.defaultClock &&
+        (m_options.now.size() < 10 || m_options.now.compare(8, 2, "01") != 0))
+        blocks("a clock on the first day of a month (--now yyyy-MM-01 HH:mm)", "--now " + m_options.now);
+    if (need.defaultSystem && m_options.system != LauncherOptions::kDefaultSystem)
+        blocks("the default system (7.0)", "--system " + m_options.system);
+    if (need.defaultInstalled && m_options.installed &&
+        *m_options.installed != PhoneWorld::defaultInstalled())
+        blocks("the peer apps installed by default (no --installed)",
+               "--installed " +
+                   (m_options.installed->empty() ? std::string("none") : join(*m_options.installed, ",")));
     // Against a running service the stand-in's reply script and inbox are not there: the
     // commands the script check refuses under --service, asked of every line of the journey.
     if (!m_options.service.empty()) {
-        std::vector<std::string> verbs;
-        for (const std::vector<std::string>* lines : {&journey.beforeLaunch, &journey.commands})
-            for (const std::string& line : *lines) {
-                std::string error;
-                const std::optional<Command> command = Command::parse(line, &error);
-                if (command && embeddedServiceOnly(*command) &&
-                    std::find(verbs.begin(), verbs.end(), command->verb) == verbs.end())
-                    verbs.push_back(command->verb);
-            }
-        if (!verbs.empty()) {
-            needs.push_back("the booking stand-in of this process (for its " + join(verbs, " and ") +
-                            " steps)");
-            fits = false;
-            given.push_back("--service " + m_options.service);
-        }
+        if (const std::vector<std::string> verbs = embeddedServiceVerbs(journey); !verbs.empty())
+            blocks("the booking stand-in of this process (for its " + join(verbs, " and ") + " steps)",
+                   "--service " + m_options.service);
     }
-    if (fits)
+    if (unmet.empty())
         return true;
-    std::string line = journey.name + " needs ";
-    for (std::size_t i = 0; i < needs.size(); ++i)
-        line += (i == 0 ? "" : i + 1 == needs.size() ? " and " : ", ") + needs[i];
-    return fail(kUsage, line + "; this run has " + join(given, " and "));
+    return fail(kUsage,
+                journey.name + " needs " + join(unmet, " and ") + "; this run has " + join(given, " and "));
 }
 
 bool Launcher::homeWritable() {

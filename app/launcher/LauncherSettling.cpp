@@ -21,6 +21,7 @@
 #include "shell/AppDelegate.h"
 #include "web/WebView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -72,22 +73,55 @@ bool Launcher::kiteAnalyticsQuiet() {
     return true;
 }
 
-std::string Launcher::unansweredMessage() const {
-    // The client's own record names what it still waits for.
-    std::vector<std::string> waiting;
-    for (const std::string& request : SentRequestLog::unfinished()) {
-        const std::size_t query = request.find('?');
-        waiting.push_back(request.substr(0, query));
-    }
+bool Launcher::waitsAtHeldPath(const std::string& url) const {
+    const booking::BookingServer* server = m_service.server();
+    const std::string& base = m_service.baseAddress();
+    if (server == nullptr || url.compare(0, base.size(), base) != 0)
+        return false;
+    const std::string path = url.substr(base.size(), url.find_first_of("?#", base.size()) - base.size());
+    return server->isHeld(path.empty() ? "/" : path);
+}
+
+std::string Launcher::unansweredMessage(const std::vector<std::string>& late) const {
     std::ostringstream limit;
     limit << m_options.requestLimitSeconds << " s";
+    // Without the query: it may carry a login key.
+    std::vector<std::string> waiting;
+    for (const std::string& request : late)
+        waiting.push_back(request.substr(0, request.find('?')));
     // The pages the web views wait for.
     for (const std::string& page : web::WebView::loadingAddresses())
         waiting.push_back("the page " + page.substr(0, page.find('?')));
     if (waiting.empty())
         return "a request got no answer within " + limit.str();
-    // Without the query: it may carry a login key.
     return "no answer within " + limit.str() + " to " + join(waiting, ", ");
+}
+
+std::string Launcher::waitedTooLong() {
+    const auto now = Clock::now();
+    const std::chrono::duration<double> limit(m_options.requestLimitSeconds);
+    // Each request the step waits for has the limit from when it went out (left the client's queue,
+    // which runs a few at a time: those queued behind a slow one have not started theirs), or from
+    // when the step began waiting, for one sent before (a held one just released). One held at the
+    // service is not waited for.
+    std::vector<std::string> late;
+    bool out = false;
+    for (const SentRequestLog::Waiting& request : SentRequestLog::waiting()) {
+        if (waitsAtHeldPath(request.url))
+            continue;
+        out = true;
+        if (now - std::max(request.sentAt, m_waitStart) > limit)
+            late.push_back(request.method + " " + request.url);
+    }
+    if (!late.empty())
+        return unansweredMessage(late);
+    // Work with no request out (a page, a connection, a job on a thread of its own) has the limit
+    // from when the last request came back.
+    if (out)
+        m_quietSince = now;
+    else if (now - m_quietSince > limit)
+        return unansweredMessage({});
+    return {};
 }
 
 bool Launcher::busy() const {
@@ -101,7 +135,18 @@ bool Launcher::settleAtStop() {
 }
 
 bool Launcher::settle(bool finishAnimations) {
-    const auto start = Clock::now();
+    // The outermost settle starts the wait; a stop of an animation's slide settles within it.
+    struct Waiting {
+        Launcher& launcher;
+        explicit Waiting(Launcher& owner)
+            : launcher(owner) {
+            if (launcher.m_settling++ == 0)
+                launcher.m_waitStart = launcher.m_quietSince = Clock::now();
+        }
+        ~Waiting() { --launcher.m_settling; }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+    } waiting(*this);
     int animationSteps = 0;
     int lateRounds = 0;
     for (;;) {
@@ -116,8 +161,8 @@ bool Launcher::settle(bool finishAnimations) {
             ImageCache::sharedImageCache()->waitForDiskWrites();
         kit::settle();
         if (busy()) {
-            if (Clock::now() - start > std::chrono::duration<double>(m_options.requestLimitSeconds))
-                return fail(kServiceFailed, unansweredMessage());
+            if (const std::string late = waitedTooLong(); !late.empty())
+                return fail(kServiceFailed, late);
             // Until the main loop has work, or for a job on a thread of its own (the version
             // check, the analytics' saving) until it ends: those end without waking the main
             // loop. A look at the counters is cheap, a round of the step is not.

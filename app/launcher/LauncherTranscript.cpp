@@ -14,6 +14,7 @@
 #include "launcher/MapPage.h"
 #include "launcher/TextMatch.h"
 #include "passes/PassLibrary.h"
+#include "service/MyLirvoObject.h"
 #include "shell/PlaceholderScreen.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ using launcherText::replaceAll;
 namespace {
 
 constexpr const char* kServicePlaceholder = "<service>";
+// How wide the texts' lines may be (terminal columns).
+constexpr std::size_t kTextsColumns = 100;
 
 // The outside interfaces the app calls, in the order they print.
 struct OutsideInterface {
@@ -181,7 +184,9 @@ std::vector<std::string> Launcher::screenLines() {
     }
     out.push_back(stable(line));
     addShellState(out);
-    const std::vector<std::string> covers = kit::uncontrolledViews();
+    std::vector<std::string> covers;
+    for (const kit::Cover& cover : kit::uncontrolledViews())
+        covers.push_back(cover.name);
     if (!covers.empty())
         out.push_back("over it: " + join(covers, ", "));
     const std::string title = kit::title();
@@ -191,19 +196,29 @@ std::vector<std::string> Launcher::screenLines() {
         out.push_back(stable("bar: " + join(items, " | ")));
     if (const std::vector<std::string> pictures = kit::remotePictures(); !pictures.empty())
         out.push_back(stable("pictures: " + join(pictures, " | ")));
+    // A page without a title (a load that failed, one still loading) has no page line: its load
+    // line says what became of it.
     for (const std::string& page : kit::webPageLines())
-        out.push_back(stable(oneLine(page)));
+        if (page != "page: ")
+            out.push_back(stable(oneLine(page)));
     std::vector<std::string> texts;
     // A text padded with blanks shows them, in quotes.
     for (const auto& text : kit::visibleTexts())
-        texts.push_back(oneLine(TextMatch::marked(text)));
-    out.push_back("texts: " + (texts.empty() ? std::string("(none)") : stable(join(texts, " | "))));
+        texts.push_back(stable(oneLine(TextMatch::marked(text))));
+    // A screen full of texts reads as lines a terminal shows whole.
+    if (texts.empty())
+        texts.emplace_back("(none)");
+    for (std::string& line : launcherText::wrapped("texts: ", texts, kTextsColumns))
+        out.push_back(std::move(line));
     for (const auto& rows : kit::tableRowsInView()) {
         std::vector<std::string> shown;
         for (const auto& row : rows)
             shown.push_back(oneLine(row));
         out.push_back("rows: " + (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))));
     }
+    // Which field the next `type` fills: a tap into another field changes the screen.
+    if (std::string editing = kit::editingLine(); !editing.empty())
+        out.push_back(stable(editing));
     for (const auto& map : mapPage::lines())
         out.push_back(stable(oneLine(map)));
     for (const auto& composer : kit::composerLines())
@@ -223,7 +238,8 @@ std::vector<std::string> Launcher::screenLines() {
 void Launcher::printRequests() {
     for (const std::string& line : kit::newPageLoads())
         m_out << stable(line) << "\n";
-    for (const auto& request : m_service.takeNewRequests()) {
+    const std::vector<booking::LoggedRequest> requests = m_service.takeNewRequests();
+    for (const auto& request : requests) {
         std::string line = "request: " + request.method + " " + request.path;
         // An upload's query and files: names, types and sizes, never the bytes.
         if (!request.files.empty() && !request.rawQuery.empty())
@@ -241,6 +257,13 @@ void Launcher::printRequests() {
         for (const std::string& mark : request.scriptMarks)
             line += " [" + mark + "]";
         m_out << stable(line) << "\n";
+    }
+    // A login the step sent: whether it signed someone in, and what the screen said.
+    if (m_running) {
+        const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
+        const std::string alert = alerts.empty() ? std::string() : kit::alertWords(alerts.front());
+        m_sampleDataHints.stepEnded(m_step, requests, MyLirvoObject::sharedMyLirvoObject()->loginBool(),
+                                    alert);
     }
     const std::vector<std::string> robinWeb = m_robinWeb.log();
     for (; m_robinWebSeen < robinWeb.size(); ++m_robinWebSeen)

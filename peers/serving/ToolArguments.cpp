@@ -1,20 +1,48 @@
 #include "serving/ToolArguments.h"
 
+#include <algorithm>
+
 namespace serving {
 
-std::vector<std::string> ToolArguments::words(int argc, const char* const* argv) {
-    std::vector<std::string> words;
+std::optional<std::map<std::string, std::string>> ToolArguments::parse(int argc, const char* const* argv,
+                                                                       const std::vector<Option>& options,
+                                                                       std::string* error) {
+    std::map<std::string, std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
-        if (equals == std::string::npos) {
-            words.push_back(word);
-            continue;
+        const std::string name = word.substr(0, equals);
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const Option& known) { return name == known.name; });
+        if (option == options.end()) {
+            *error = "unknown option " + name;
+            return std::nullopt;
         }
-        words.push_back(word.substr(0, equals));
-        words.push_back(word.substr(equals + 1));
+        if (given.count(name) != 0) {
+            *error = name + " is given twice";
+            return std::nullopt;
+        }
+        std::string value;
+        if (!option->takesValue) {
+            if (equals != std::string::npos) {
+                *error = name + " takes no value";
+                return std::nullopt;
+            }
+        } else if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            *error = name + " needs a value";
+            return std::nullopt;
+        }
+        if (option->takesValue && value.empty()) {
+            *error = name + " is given an empty value";
+            return std::nullopt;
+        }
+        given[name] = value;
     }
-    return words;
+    return given;
 }
 
 } // namespace serving

@@ -1,19 +1,30 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace serving {
 
-// The command line of a stand-in's own program, as its parser reads it: an
-// option written "--port=8080" is two words, "--port" and "8080", as the
-// launcher takes it either way.
+// The command line of a stand-in's own program, read as the launcher reads
+// its own: "--name value" or "--name=value", each option given once. A second
+// one would silently win over the first ("--port 1 --port 2" listening on 2),
+// and an empty value is most often a shell variable left unset.
 class ToolArguments final {
 public:
+    struct Option {
+        const char* name; // "--port"
+        bool takesValue;
+    };
+
     ToolArguments() = delete;
 
-    // The arguments after the program's name, each "--name=value" split in two.
-    static std::vector<std::string> words(int argc, const char* const* argv);
+    // The options given, by name, each with its value ("" for one that takes
+    // none); nullopt with the reason in `error` (an unknown option, one given
+    // twice, a value missing, empty or given to an option that takes none).
+    static std::optional<std::map<std::string, std::string>>
+    parse(int argc, const char* const* argv, const std::vector<Option>& options, std::string* error);
 };
 
 } // namespace serving

@@ -11,6 +11,7 @@
 #include "uitest/Reach.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace ui::test {
@@ -61,11 +62,7 @@ std::vector<std::string> pictureButtonName(const View& view) {
     }
     for (const ImagePtr& image : {button->currentImage(), button->currentBackgroundImage()}) {
         if (image && !image->name().empty()) {
-            std::string name = image->name();
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
-                name.resize(name.size() - 4);
-            }
-            return {"[img: " + name + "]"};
+            return {"[img: " + pictureName(image->name()) + "]"};
         }
     }
     return {};
@@ -156,6 +153,26 @@ void dumpTree(const View& view, int depth, std::string& out) {
 }
 
 } // namespace
+
+std::string pictureName(std::string fileName) {
+    // The endings of the picture files a bundle holds, any case.
+    for (const char* ending : {".png", ".jpg", ".jpeg", ".gif"}) {
+        const std::size_t length = std::string_view(ending).size();
+        if (fileName.size() > length &&
+            std::equal(fileName.end() - static_cast<std::ptrdiff_t>(length), fileName.end(), ending,
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+            fileName.resize(fileName.size() - length);
+            break;
+        }
+    }
+    for (const char* scale : {"@2x", "@3x"}) {
+        if (fileName.size() > 3 && fileName.compare(fileName.size() - 3, 3, scale) == 0) {
+            fileName.resize(fileName.size() - 3);
+            break;
+        }
+    }
+    return fileName;
+}
 
 void setReadsPictureButtons(bool reads) {
     readsPictureButtonsSlot() = reads;

@@ -31,10 +31,13 @@ struct ShownText {
 // clipped views count.
 std::vector<std::string> visibleTexts(const View& root);
 // Whether a button that shows only a picture reads as "[img: NAME]" (the
-// bundle picture's name without ".png") where a titled button reads its
-// title, so a transcript shows the button is there; off by default.
+// bundle picture's name as pictureName gives it) where a titled button reads
+// its title, so a transcript shows the button is there; off by default.
 void setReadsPictureButtons(bool reads);
 bool readsPictureButtons();
+// A bundle picture's name as a user tells it: without the file ending and the
+// screen-scale mark ("nav_back_btn@2x.png" reads "nav_back_btn").
+std::string pictureName(std::string fileName);
 // The whole screen: every shown window back to front, each in reading
 // order, then the open alerts and sheets (title, message, buttons), oldest
 // first.

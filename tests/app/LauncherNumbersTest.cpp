@@ -48,7 +48,7 @@ TEST(LauncherNumbersTest, OnePicksTheFirst) {
     };
     const Case cases[] = {
         {"the first tab, numbered as tap-tab counts", std::string(kNumbersHome) + "tap-tab 2\ntap-tab 1\n",
-         "tab: 1 menu_search.png"},
+         "tab: 1 menu_search"},
         {"the list's first hotel", std::string(kNumbersHome) + "tap [selSearchButton:]\nopen-hotel 1\n",
          "request: GET /e/json_app.php hid=1001 tm1=2013-05-01 tm2=2013-05-02 orderfrom=182 ver=20"},
     };

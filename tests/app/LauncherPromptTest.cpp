@@ -106,15 +106,37 @@ private:
     std::string m_seen;
 };
 
-TEST(LauncherPromptTest, HelpListsTheCommandsAndTheUpKeyRecallsTheLastLine) {
-    support::TempDir dir;
-    const std::string script = dir.file("script.txt");
-    std::ofstream(script) << "expect \"GuideView\"\n";
-    TerminalRun run(dir.path(), script);
-    ASSERT_TRUE(run.started());
+// The launcher on a terminal whose script looks for the guide (its step 2), in a home of its own
+// (the prompt's history goes there).
+class AfterTheGuide final {
+public:
+    AfterTheGuide()
+        : m_script(written(m_dir))
+        , m_run(m_dir.path(), m_script) {}
 
-    const std::string launched = run.untilPrompt();
-    EXPECT_NE(launched.find("== 2. expect \"GuideView\""), std::string::npos) << launched;
+    TerminalRun& run() { return m_run; }
+    const support::TempDir& home() const { return m_dir; }
+    // Whether the launcher started and showed the script's step before its first prompt.
+    bool atThePrompt() {
+        return m_run.started() && m_run.untilPrompt().find("== 2. expect \"GuideView\"") != std::string::npos;
+    }
+
+private:
+    static std::string written(const support::TempDir& dir) {
+        std::ofstream(dir.file("script.txt")) << "expect \"GuideView\"\n";
+        return dir.file("script.txt");
+    }
+
+    support::TempDir m_dir;
+    std::string m_script;
+    TerminalRun m_run;
+};
+
+TEST(LauncherPromptTest, HelpListsTheCommandsAndTheUpKeyRecallsTheLastLine) {
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
+    const support::TempDir& dir = launcher.home();
 
     run.type("help\r");
     const std::string help = run.untilPrompt();
@@ -175,8 +197,47 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
         refused.find("lirvo: step 4: tap-tab takes a number, 1 the first (or camera): tap-tab x");
     ASSERT_NE(refusedLine, std::string::npos) << refused;
     EXPECT_LT(refusedHeader, refusedLine) << "the failed step gets its header, before its failure";
+    // Told once: the transcript's "failed:" line would say it again on the same terminal.
+    EXPECT_EQ(refused.find("tap-tab takes a number"), refusedLine + 15) << refused;
+    EXPECT_EQ(refused.find("tap-tab takes a number", refusedLine + 16), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("failed:"), std::string::npos) << refused;
     run.type("quit\r");
     EXPECT_EQ(run.exitStatus(), 1);
+}
+
+// A mistyped verb at the prompt is no step: refused without a number, with the command it most
+// likely meant, and the next step keeps its number. (It once became a numbered step whose failure
+// named no better word.)
+TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
+
+    struct Row {
+        const char* typed;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"tapp \"价格\"", "lirvo: unknown command: tapp (did you mean tap? lirvo --help lists the commands)"},
+        {"exepct \"GuideView\"",
+         "lirvo: unknown command: exepct (did you mean expect? lirvo --help lists the commands)"},
+        {"scroll",
+         "lirvo: unknown command: scroll (did you mean scroll-to-end? lirvo --help lists the commands)"},
+        {"frobnicate", "lirvo: unknown command: frobnicate (lirvo --help lists the commands)"},
+        {"tap \"价格", "lirvo: a quoted text must end with \" at the end of the line: tap \"价格"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        run.type(std::string(row.typed) + "\r");
+        const std::string shown = run.untilPrompt();
+        EXPECT_NE(shown.find(row.says), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("== "), std::string::npos) << "no step: " << shown;
+        EXPECT_EQ(shown.find("step 3"), std::string::npos) << shown;
+    }
+    run.type("expect \"GuideView\"\r");
+    EXPECT_NE(run.untilPrompt().find("== 3. expect \"GuideView\""), std::string::npos);
+    run.type("quit\r");
+    EXPECT_EQ(run.exitStatus(), 0) << "a refused line is no failed step";
 }
 
 // Ctrl-C at the prompt cancels the line being typed, as a shell's does: the run and the app's state
@@ -184,12 +245,10 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
 // prompt's reading, the cancel is seen all the same (the terminal once dropped those keys under the
 // prompt's read, which then waited for another key).
 TEST(LauncherPromptTest, CtrlCCancelsTheLineBeingTypedAndCtrlDEnds) {
-    support::TempDir dir;
-    const std::string script = dir.file("script.txt");
-    std::ofstream(script) << "expect \"GuideView\"\n";
-    TerminalRun run(dir.path(), script);
-    ASSERT_TRUE(run.started());
-    EXPECT_NE(run.untilPrompt().find("== 2. expect \"GuideView\""), std::string::npos);
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
+    const support::TempDir& dir = launcher.home();
 
     // Half a line, then Ctrl-C: it never runs.
     run.type("expect \"nothing like");

@@ -223,8 +223,11 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
 
 // The failures journey: each fault met with its sound outcome.
 TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
-    const LauncherRun run = runLauncher("--journey failures");
-    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const LauncherRun printed = runLauncher("--journey failures");
+    ASSERT_EQ(printed.status, 0) << printed.err << printed.out;
+    // Each screen's texts on one line.
+    LauncherRun run = printed;
+    run.out = unwrapped(printed.out);
 
     // Page 2, held and given back when the recommended tab took the service over, is asked again
     // by the next scroll on the whole list.
@@ -412,7 +415,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         << run.out;
 
     const LauncherRun rerun = runLauncher("--journey failures");
-    EXPECT_EQ(rerun.out, run.out);
+    EXPECT_EQ(rerun.out, printed.out);
 }
 
 // A held page or picture ends its step as a held call does: the screen shows it

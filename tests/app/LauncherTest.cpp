@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "ui/Button.h"
 #include "ui/ViewController.h"
+#include "world/AppScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_EQ(first.out.find("127.0.0.1"), std::string::npos);
     // The launch shows the guide, its last page builds the tabs, the tabs switch.
     EXPECT_EQ(first.out.rfind("== 1. launch == 2013-05-01 09:00:01\n", 0), 0u) << first.out;
-    EXPECT_TRUE(hasLine(first.out, "over it: GuideView"));
+    EXPECT_TRUE(hasLine(first.out, "over it: the guide (GuideView)"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/AppCheckUpdate.php version=2.1.1 os_name=iphone"));
     EXPECT_TRUE(hasLine(first.out, "analytics: POST /check_config_update (host 1) -> 200"));
     EXPECT_NE(first.out.find("imma=<uuid>"), std::string::npos);
@@ -202,7 +203,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                         "7.8分 舒适型 ￥30 揽月商圈 | 没有更多酒店了!"))
         << searched;
     EXPECT_NE(searched.find("距\"揽月商圈\"的酒店"), std::string::npos) << searched;
-    EXPECT_TRUE(hasLine(searched, "tab: 1 menu_search.png (bar hidden)")) << searched;
+    EXPECT_TRUE(hasLine(searched, "tab: 1 menu_search (bar hidden)")) << searched;
     // The journey ends on the favourites of a fresh home: none, the empty picture.
     const std::string favourites = section(" dump == ", true);
     EXPECT_TRUE(hasLine(favourites, "screen: MyStoreViewController")) << favourites;
@@ -212,9 +213,9 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(first.out, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码"))
         << "the road ends signed in";
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
-    EXPECT_TRUE(hasLine(first.out, "tab: 3 menu_store.png"));
+    EXPECT_TRUE(hasLine(first.out, "tab: 3 menu_store"));
     EXPECT_TRUE(hasLine(first.out, "screen: LoginViewController"));
-    EXPECT_TRUE(hasLine(first.out, "tab: 1 menu_search.png (bar hidden)"));
+    EXPECT_TRUE(hasLine(first.out, "tab: 1 menu_search (bar hidden)"));
     EXPECT_TRUE(hasLine(first.out, "rows: 手机号码 10012345601 | 登录密码 ••••••••• | 自动登录"));
     EXPECT_TRUE(hasLine(first.out, "alert: 提示 / 登录成功 [确定]"));
     // The login's code is worked out from the password: masked as the password is.
@@ -262,8 +263,9 @@ TEST(LauncherTest, TabsLoadTheirScreensWhenFirstShown) {
 // A new account: registered, its password reset with the code of the text
 // message, and signed in with the new one; no password is ever printed.
 TEST(LauncherTest, TheNewAccountJourneyReadsItsCodeFromTheTextMessage) {
-    const LauncherRun run = runLauncher("--journey account-new");
+    LauncherRun run = runLauncher("--journey account-new");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 注册成功 [确定]"));
     const std::size_t sms = run.out.find("sms to 10012345688: 验证码 ");
     ASSERT_NE(sms, std::string::npos);
@@ -279,8 +281,9 @@ TEST(LauncherTest, TheNewAccountJourneyReadsItsCodeFromTheTextMessage) {
 }
 
 TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
-    const LauncherRun run = runLauncher("--journey account");
+    LauncherRun run = runLauncher("--journey account");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     // Signed out, then the member's header and four rows at once.
     EXPECT_TRUE(hasLine(run.out, "rows: 酒店订单 | 我的常住酒店 | 常用入住人"));
     EXPECT_TRUE(hasLine(
@@ -296,7 +299,7 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     EXPECT_TRUE(hasLine(run.out, list + "status=off pagesize=10 page=1"));
     EXPECT_TRUE(hasLine(run.out, "screen: OrderDetailsViewController"));
     // The finished tab shows from its top (not at the running tab's offset): the stay tapped by name.
-    EXPECT_NE(run.out.find("texts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13030100007 | 已离店 |"),
+    EXPECT_NE(run.out.find("texts: [img: nav_back_btn] | 订单详情 | 订单ID：13030100007 | 已离店 |"),
               std::string::npos);
     // A frequent hotel opens for tonight; the guests and the password change.
     EXPECT_TRUE(hasLine(run.out,
@@ -322,10 +325,11 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
 // Stay photos: the camera's picture sent at its sending size as PNG, the query
 // and the parts shown without bytes and with the login key masked.
 TEST(LauncherTest, ThePhotosJourneyUploadsTheCameraPictureAndLeavesTheFlow) {
-    const LauncherRun run = runLauncher("--journey photos");
+    LauncherRun run = runLauncher("--journey photos");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     EXPECT_TRUE(hasLine(run.out,
-                        "texts: [img: nav_back_btn@2x] | 青禾精选(北京归帆店) | \" 发布 \" | 标准间 | "
+                        "texts: [img: nav_back_btn] | 青禾精选(北京归帆店) | \" 发布 \" | 标准间 | "
                         "[img: AddPhotoWenHao] | "
                         "入住:2013-03-07 | 上传照片可获 | 9元 | 奖金 | 已上传 | 0/9 | [img: addPhoto1]"));
     EXPECT_NE(run.out.find("request: POST /v20/postUserImage.php?x=120.1552&y=30.2741&devicename=LirvoCam2 "
@@ -437,7 +441,7 @@ TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
         hasLine(out, "links: 曦湾度假(北京松涛店) | 全屏浏览 | 退出全屏 | 分享给好友 | 周末特惠 | 合作酒店"));
     EXPECT_TRUE(hasLine(out, "request: GET /e/json_app.php hid=1001 tm1=2013-05-01 tm2=2013-05-02 "
                              "orderfrom=182 ver=20"));
-    EXPECT_TRUE(hasLine(out, "tab: 2 menu_guide.png (bar hidden)"));
+    EXPECT_TRUE(hasLine(out, "tab: 2 menu_guide (bar hidden)"));
     // The hotel link on another host name is a page, fetched from the service.
     EXPECT_NE(out.find("load: <service-by-name>/topic/index_bak.php?jump=1&id=1001"), std::string::npos);
     EXPECT_TRUE(hasLine(out, "rows: 入住提醒 2013-05-01 09:00:00")) << "one of the two messages stays";
@@ -497,8 +501,9 @@ TEST(LauncherTest, TheShareJourneyGoesThroughEveryChannel) {
 }
 
 TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHotline) {
-    const LauncherRun nearby = runLauncher("--journey nearby --position 30.2741,120.1552");
+    LauncherRun nearby = runLauncher("--journey nearby --position 30.2741,120.1552");
     ASSERT_EQ(nearby.status, 0) << nearby.err;
+    nearby.out = unwrapped(nearby.out);
     const std::size_t shake = nearby.out.find(" shake == ");
     ASSERT_NE(shake, std::string::npos) << nearby.out;
     const std::string shaken = nearby.out.substr(shake, nearby.out.find("\n==", shake) - shake);
@@ -508,7 +513,7 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
         << shaken;
     // The nearby list: its title, the distance tab and the nearest hotels first, with their distances.
     EXPECT_TRUE(hasLine(shaken, "screen: HotelListViewController")) << shaken;
-    EXPECT_NE(shaken.find("\ntexts: [img: nav_back_btn@2x] | 身边酒店 | [img: map_btn_571x69] | 距离 | 评分 "
+    EXPECT_NE(shaken.find("\ntexts: [img: nav_back_btn] | 身边酒店 | [img: map_btn_571x69] | 距离 | 评分 "
                           "| \"筛选 \" | \"价格 \" | "),
               std::string::npos)
         << shaken;
@@ -539,8 +544,9 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
 }
 
 TEST(LauncherTest, TheCrashJourneySendsTheRecordOnceAtTheNextLaunch) {
-    const LauncherRun run = runLauncher("--journey crash-record");
+    LauncherRun run = runLauncher("--journey crash-record");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     EXPECT_TRUE(hasLine(run.out, "the app ended: NSGenericException: index 9 beyond bounds [0 .. 3]"));
     std::size_t posts = 0;
     for (const auto& line : lines(run.out)) {
@@ -557,8 +563,9 @@ TEST(LauncherTest, TheCrashJourneySendsTheRecordOnceAtTheNextLaunch) {
 }
 
 TEST(LauncherTest, TheAnalyticsJourneyShowsUploadsTheSecondHostAndPolicySix) {
-    const LauncherRun run = runLauncher("--journey analytics");
+    LauncherRun run = runLauncher("--journey analytics");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     // The device id never prints as itself.
     EXPECT_TRUE(hasLine(run.out, "device id: <device-id> in org.SharedUDID.slot.0"));
     std::vector<std::string> uploads;
@@ -673,6 +680,8 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
          "lirvo: the script @/missing.txt does not exist"},
         {"an unknown command, by file and line", "", "expect \"GuideView\"\n\nfrobnicate\n", Launcher::kUsage,
          "lirvo: @/script.txt:3: unknown command: frobnicate (lirvo --help lists the commands)"},
+        {"a mistyped command, with the one it most likely means", "", "tapp \"价格\"\n", Launcher::kUsage,
+         "lirvo: @/script.txt:1: unknown command: tapp (did you mean tap? lirvo --help lists the commands)"},
         {"an unclosed text", "", "# first\ntap \"unclosed\n", Launcher::kUsage,
          "lirvo: @/script.txt:2: a quoted text must end with \" at the end of the line: tap \"unclosed"},
         {"a showing of 0", "", "tap \"4\" 0\n", Launcher::kUsage,
@@ -731,8 +740,7 @@ TEST(LauncherTest, BadInputGetsAClearErrorAndANonZeroExit) {
 TEST(LauncherTest, AJourneyRefusesARunItDoesNotSuit) {
     const LauncherRun screen = runLauncher("--screen 320x480");
     EXPECT_EQ(screen.status, Launcher::kUsage);
-    EXPECT_EQ(screen.err, "lirvo: road needs a fresh home and the default screen (320x568); this run has "
-                          "--screen 320x480\n");
+    EXPECT_EQ(screen.err, "lirvo: road needs the default screen (320x568); this run has --screen 320x480\n");
     EXPECT_EQ(screen.out, "");
 
     support::TempDir home;
@@ -741,10 +749,8 @@ TEST(LauncherTest, AJourneyRefusesARunItDoesNotSuit) {
     const LauncherRun kept = runLauncher("--home '" + home.path() + "/home' --now '2014-02-01 20:30'");
     EXPECT_EQ(kept.status, Launcher::kUsage);
     // The road suits another clock, not a kept home.
-    EXPECT_EQ(kept.err, "lirvo: road needs a fresh home, the default screen (320x568) and a clock on the "
-                        "first day of a month "
-                        "(--now yyyy-MM-01 HH:mm); this run has a home (--home " +
-                            home.path() + "/home) that holds an earlier run\n");
+    EXPECT_EQ(kept.err, "lirvo: road needs a fresh home; this run has a home (--home " + home.path() +
+                            "/home) that holds an earlier run\n");
     EXPECT_EQ(kept.out, "");
 }
 
@@ -775,7 +781,8 @@ TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
     };
     const Row rows[] = {
         {"--frobnicate", nullptr, Launcher::kUsage, "an unknown option"},
-        {"--now tomorrow", nullptr, Launcher::kUsage, "a bad value of one"},
+        {"--now tomorrow", nullptr, Launcher::kUsage, "a bad or empty value of one"},
+        {"--journey=", nullptr, Launcher::kUsage, "a bad or empty value of one"},
         {"", "frobnicate\n", Launcher::kUsage, "line is not a command"},
         {"", "tap-tab x\n", Launcher::kUsage, "has a bad argument"},
         {"--script '@/missing.txt'", nullptr, Launcher::kUsage, "a script that cannot be read"},
@@ -814,8 +821,9 @@ TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
 // The default journey opens the side menu with a drag at the home root,
 // opens two of its pages and closes it with its cover.
 TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
-    const LauncherRun run = runLauncher("");
+    LauncherRun run = runLauncher("");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     const std::string out = run.out;
     const std::size_t drag = out.find(" drag 60 300 120 0 == ");
     ASSERT_NE(drag, std::string::npos) << out;
@@ -854,12 +862,13 @@ TEST(LauncherTest, TheRoadGoesThroughTheSideMenu) {
 }
 
 TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
-    const LauncherRun run = runLauncher("--journey push");
+    LauncherRun run = runLauncher("--journey push");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     // From the background the notification opens the app at its order, loaded by its id.
     EXPECT_TRUE(hasLine(run.out, "request: GET /v20/getOrderinfoById.php os=ios "
                                  "code=561b509d67e18abdb3c50f793c81ae4e orderid=13030100002"));
-    EXPECT_NE(run.out.find("texts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13030100002 | 已离店 |"),
+    EXPECT_NE(run.out.find("texts: [img: nav_back_btn] | 订单详情 | 订单ID：13030100002 | 已离店 |"),
               std::string::npos)
         << run.out;
     // While the app is in use it asks first, and clears the badge on the service.
@@ -891,16 +900,17 @@ TEST(LauncherTest, ThePricePickerLeftOpenForANotificationIsInReachOnReturn) {
         return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find("\n== ", at) - at);
     };
     const std::string back = stepLines(". tap [back] ==");
-    EXPECT_TRUE(hasLine(back, "tab: 1 menu_search.png (bar hidden)")) << back;
+    EXPECT_TRUE(hasLine(back, "tab: 1 menu_search (bar hidden)")) << back;
     EXPECT_NE(back.find("| [img: price_cancel] | [img: price_done]"), std::string::npos) << back;
     const std::string done = stepLines(". tap [doneButtonClick:] ==");
-    EXPECT_TRUE(hasLine(done, "tab: 1 menu_search.png")) << done;
+    EXPECT_TRUE(hasLine(done, "tab: 1 menu_search")) << done;
     EXPECT_NE(done.find("| 酒店星级 | 不限 |"), std::string::npos) << "the star page's choice: " << done;
 }
 
 TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
-    const LauncherRun run = runLauncher("--journey booking");
+    LauncherRun run = runLauncher("--journey booking");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     // The remembered login signs in at launch; the form offers the member's mobile.
     EXPECT_NE(run.out.find("request: POST /v20/userLogin.php mobile=10012345602 password=***"),
               std::string::npos);
@@ -914,7 +924,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
                         "unionid=2.1.1 latetime=18:00 os=ios code=1aba0fd77af9cc4ba75d2eb27340ba91"));
     // The result: the order taken, stored, and its detail fetched.
     EXPECT_NE(
-        run.out.find("texts: [img: nav_back_btn@2x] | 订单结果 | [img: nav_phone_btn] | 您的订单已提交! | "
+        run.out.find("texts: [img: nav_back_btn] | 订单结果 | [img: nav_phone_btn] | 您的订单已提交! | "
                      "我们会在30分钟内将相关信息通过短信与您联系确认。 | "
                      "订单ID: | 13050100001 | 待确认 | 曦湾度假(北京松涛店) | 大床房 | 订单金额: | 1736 | "
                      "¥10 | 订单详情 | 继续预订"),
@@ -935,7 +945,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
                            "[img: detail_tab_160_94_2] | [img: detail_tab_160_94_3]"),
               std::string::npos);
     // Share lays the panel over the detail; directions go to the maps application.
-    EXPECT_TRUE(hasLine(run.out, "over it: ShareView"));
+    EXPECT_TRUE(hasLine(run.out, "over it: the share panel (ShareView)"));
     const std::size_t maps = run.out.find("\ncall: Maps from current location");
     ASSERT_NE(maps, std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" to 曦湾度假(北京松涛店) (31.218682,121.497098) mode=driving traffic=yes", maps),
@@ -945,19 +955,19 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_TRUE(hasLine(run.out, "alert: 提示 / 订单已取消 [确定]"));
     const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
-    EXPECT_NE(last.find("\ntexts: [img: nav_back_btn@2x] | 订单详情 | 订单ID：13050100001 |"),
-              std::string::npos)
+    EXPECT_NE(last.find("\ntexts: [img: nav_back_btn] | 订单详情 | 订单ID：13050100001 |"), std::string::npos)
         << last;
 }
 
 TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
-    const LauncherRun run = runLauncher("--journey booking-refused");
+    LauncherRun run = runLauncher("--journey booking-refused");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     EXPECT_NE(run.out.find("request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 "),
               std::string::npos);
     EXPECT_NE(run.out.find(" pucardno=************0018 "), std::string::npos);
     EXPECT_TRUE(hasLine(
-        run.out, "texts: [img: nav_back_btn@2x] | 订单结果 | [img: nav_phone_btn] | 您的订单提交失败... | "
+        run.out, "texts: [img: nav_back_btn] | 订单结果 | [img: nav_phone_btn] | 您的订单提交失败... | "
                  "信用卡信息有误，请核对后重新提交 | 重新预订"));
     // "重新预订" kept the first two screens.
     const std::string last = lastScreen(run.out);
@@ -965,8 +975,9 @@ TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
 }
 
 TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
-    const LauncherRun run = runLauncher("--journey guarantee");
+    LauncherRun run = runLauncher("--journey guarantee");
     ASSERT_EQ(run.status, 0) << run.err;
+    run.out = unwrapped(run.out);
     // A member without saved cards: the card request, then the new-card form with its rows and total.
     EXPECT_TRUE(hasLine(run.out, "request: GET /v20/getUserCards.php uid=5002 key=*** os=ios "
                                  "code=27fa778eefb3b3c613380a2970436695"));
@@ -1236,6 +1247,50 @@ TEST(LauncherTest, AServiceThatNeverAnswersIsNamedWithTheRequests) {
     EXPECT_EQ(err.str().rfind("lirvo: no answer within 0.2 s to ", 0), 0u) << err.str();
     EXPECT_NE(err.str().find(" <service>/v20/"), std::string::npos) << err.str();
     EXPECT_EQ(err.str().find('?'), std::string::npos) << err.str();
+}
+
+// The limit is per request, from when it is sent: every request delayed a little under it makes a
+// step of several rounds (a search, then its pictures four at a time) longer than the limit, which
+// runs on; one delayed past it ends the run, naming it. (The limit once counted for the whole step.)
+TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
+    struct Row {
+        const char* delay;
+        int exitCode;
+        const char* says; // the start of standard error
+    };
+    const Row rows[] = {
+        {"service delay * 0.6", Launcher::kSuccess, ""},
+        {"service delay /v20/search.php 2", Launcher::kServiceFailed,
+         "lirvo: step 6: no answer within 1 s to GET <service>/v20/search.php"},
+    };
+    registerBuiltScreens();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.delay);
+        const KeptHome home;
+        LauncherOptions options;
+        options.home = home.path();
+        options.requestLimitSeconds = 1;
+        std::ostringstream out;
+        std::ostringstream err;
+        Launcher launcher(options, out, err);
+        ASSERT_TRUE(launcher.prepare());
+        ASSERT_TRUE(launcher.launchApp());
+        for (const char* line : {"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", row.delay})
+            ASSERT_TRUE(launcher.runLine(line)) << err.str();
+        const bool searched = launcher.runLine("tap [selSearchButton:]");
+        EXPECT_EQ(searched, row.exitCode == Launcher::kSuccess) << err.str();
+        EXPECT_EQ(launcher.exitCode(), row.exitCode) << err.str();
+        EXPECT_EQ(err.str().rfind(row.says, 0), 0u) << err.str();
+        if (row.exitCode == Launcher::kSuccess) {
+            // The pictures went out after the search's answer, in rounds of four, each delayed.
+            std::size_t delayedPictures = 0;
+            for (const std::string& line : lines(out.str()))
+                if (line.rfind("request: GET /interface/hotelpic.php", 0) == 0 &&
+                    line.find("[delayed 0.6 s]") != std::string::npos)
+                    ++delayedPictures;
+            EXPECT_GT(delayedPictures, 4u) << out.str();
+        }
+    }
 }
 
 TEST(LauncherTest, AKeptHomeRemembersTheGuideAndTheScreenAndSystemAreSet) {

@@ -67,6 +67,14 @@ LauncherRun runScript(const std::string& commands, const std::string& options) {
     return run;
 }
 
+std::string unwrapped(const std::string& transcript) {
+    static const std::string further = "\n     | ";
+    std::string text = transcript;
+    for (std::size_t at = text.find(further); at != std::string::npos; at = text.find(further, at))
+        text.replace(at, further.size(), " | ");
+    return text;
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::stringstream in(text);

@@ -31,6 +31,10 @@ LauncherRun runLauncher(const std::string& arguments);
 // out of `err` into `failedLines` and `failedSteps`.
 LauncherRun runScript(const std::string& commands, const std::string& options = "");
 
+// The transcript with each `texts:` line wrapped at the terminal's width made one line again (a
+// further line "     | C" joins the one before as " | C"), as a test reads a screen's texts.
+std::string unwrapped(const std::string& transcript);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text);
 

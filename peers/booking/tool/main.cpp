@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -36,26 +35,26 @@ bool parsePort(const char* text, int* port) {
 int main(int argc, char** argv) {
     booking::BookingServer::Options options;
     options.printRequests = true;
-    // "--port 8080" or "--port=8080".
-    const std::vector<std::string> words = serving::ToolArguments::words(argc, argv);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& argument = words[i];
-        const bool hasValue = i + 1 < words.size();
-        if (argument == "--port" && hasValue) {
-            if (!parsePort(words[++i].c_str(), &options.port)) {
-                std::fprintf(stderr, "lirvo-booking-service: bad port '%s'\n", words[i].c_str());
-                return 2;
-            }
-        } else if (argument == "--data" && hasValue) {
-            options.dataDirectory = words[++i];
-        } else if (argument == "--host" && hasValue) {
-            options.host = words[++i];
-        } else if (argument == "--quiet") {
-            options.printRequests = false;
-        } else {
-            usage();
+    // "--port 8080" or "--port=8080", each once.
+    std::string error;
+    const auto given = serving::ToolArguments::parse(
+        argc, argv, {{"--port", true}, {"--data", true}, {"--host", true}, {"--quiet", false}}, &error);
+    if (!given) {
+        std::fprintf(stderr, "lirvo-booking-service: %s\n", error.c_str());
+        usage();
+        return 2;
+    }
+    for (const auto& [option, value] : *given) {
+        if (option == "--port" && !parsePort(value.c_str(), &options.port)) {
+            std::fprintf(stderr, "lirvo-booking-service: bad port '%s'\n", value.c_str());
             return 2;
         }
+        if (option == "--data")
+            options.dataDirectory = value;
+        else if (option == "--host")
+            options.host = value;
+        else if (option == "--quiet")
+            options.printRequests = false;
     }
 
     // The signals are taken by sigwait below; the server's threads inherit the mask.
@@ -66,7 +65,6 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     booking::BookingServer server(options);
-    std::string error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "lirvo-booking-service: %s\n", error.c_str());
         return 1;

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -42,24 +41,28 @@ int main(int argc, char** argv) {
     kiteweb::KiteWebServer::Options options;
     options.printRequests = true;
     std::string certificatePath;
-    // "--plain-port 8081" or "--plain-port=8081".
-    const std::vector<std::string> words = serving::ToolArguments::words(argc, argv);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& argument = words[i];
-        const bool hasValue = i + 1 < words.size();
-        if ((argument == "--open-api-port" || argument == "--plain-port") && hasValue) {
-            int* port = argument == "--open-api-port" ? &options.openApiPort : &options.plainPort;
-            if (!parsePort(words[++i].c_str(), port)) {
-                std::fprintf(stderr, "lirvo-kiteweb: bad port '%s'\n", words[i].c_str());
+    // "--plain-port 8081" or "--plain-port=8081", each once.
+    std::string error;
+    const auto given = serving::ToolArguments::parse(
+        argc, argv,
+        {{"--open-api-port", true}, {"--plain-port", true}, {"--certificate", true}, {"--quiet", false}},
+        &error);
+    if (!given) {
+        std::fprintf(stderr, "lirvo-kiteweb: %s\n", error.c_str());
+        usage();
+        return 2;
+    }
+    for (const auto& [option, value] : *given) {
+        if (option == "--open-api-port" || option == "--plain-port") {
+            int* port = option == "--open-api-port" ? &options.openApiPort : &options.plainPort;
+            if (!parsePort(value.c_str(), port)) {
+                std::fprintf(stderr, "lirvo-kiteweb: bad port '%s'\n", value.c_str());
                 return 2;
             }
-        } else if (argument == "--certificate" && hasValue) {
-            certificatePath = words[++i];
-        } else if (argument == "--quiet") {
+        } else if (option == "--certificate") {
+            certificatePath = value;
+        } else if (option == "--quiet") {
             options.printRequests = false;
-        } else {
-            usage();
-            return 2;
         }
     }
 
@@ -75,7 +78,6 @@ int main(int argc, char** argv) {
     kiteweb::NestDiskStorage storage; // the cloud-storage tickets and the storage server
     storage.attach(server);
     kiteweb::KiteLoginEndpoints login(server); // the login pages, redirecting with a token
-    std::string error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "lirvo-kiteweb: %s\n", error.c_str());
         return 1;

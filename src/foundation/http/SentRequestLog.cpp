@@ -15,6 +15,7 @@ struct LogState {
     std::map<std::uint64_t, SentRequestLog::Entry> entries; // by order
     std::map<std::uint64_t, int> endedEarly;                // ended before their head was recorded
     std::set<std::uint64_t> taken;                          // handed out by takeSent
+    std::set<std::uint64_t> waiting;                        // sent, not ended
 };
 
 // Made on first use and never destroyed: network threads may record at exit.
@@ -44,6 +45,7 @@ std::uint64_t SentRequestLog::takeOrder() {
 void SentRequestLog::recordSent(Entry entry) {
     if (entry.order == 0)
         return;
+    entry.sentAt = std::chrono::steady_clock::now();
     LogState& s = logState();
     std::lock_guard guard(s.lock);
     if (auto early = s.endedEarly.find(entry.order); early != s.endedEarly.end()) {
@@ -51,6 +53,8 @@ void SentRequestLog::recordSent(Entry entry) {
         entry.ended = true;
         s.endedEarly.erase(early);
     }
+    if (!entry.ended)
+        s.waiting.insert(entry.order);
     s.entries[entry.order] = std::move(entry);
 }
 
@@ -66,6 +70,7 @@ void SentRequestLog::recordEnded(std::uint64_t order, int status) {
     }
     found->second.status = status;
     found->second.ended = true;
+    s.waiting.erase(order);
 }
 
 std::vector<SentRequestLog::Entry> SentRequestLog::takeSent() {
@@ -96,16 +101,18 @@ void SentRequestLog::reset() {
     s.entries.clear();
     s.endedEarly.clear();
     s.taken.clear();
+    s.waiting.clear();
 }
 
-std::vector<std::string> SentRequestLog::unfinished() {
+std::vector<SentRequestLog::Waiting> SentRequestLog::waiting() {
     LogState& s = logState();
     std::lock_guard guard(s.lock);
-    std::vector<std::string> lines;
-    for (const auto& [order, entry] : s.entries)
-        if (!entry.ended)
-            lines.push_back(entry.method + " " + entry.url);
-    return lines;
+    std::vector<Waiting> out;
+    for (const std::uint64_t order : s.waiting) {
+        const Entry& entry = s.entries[order];
+        out.push_back({order, entry.method, entry.url, entry.sentAt});
+    }
+    return out;
 }
 
 } // namespace lirvo

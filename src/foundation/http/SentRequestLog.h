@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -25,6 +26,15 @@ public:
         std::string body;        // as sent before any compression; empty without one
         int status{0};           // 0 while it runs, or when it ended without a reply
         bool ended{false};
+        // When it went out, in real time (a request sent again: its last going out).
+        std::chrono::steady_clock::time_point sentAt{};
+    };
+    // A request sent and not ended yet.
+    struct Waiting {
+        std::uint64_t order{0};
+        std::string method;
+        std::string url;
+        std::chrono::steady_clock::time_point sentAt{};
     };
 
     static void setEnabled(bool enabled);
@@ -43,9 +53,10 @@ public:
     // Forgets everything (the order starts again at 1).
     static void reset();
 
-    // The started requests the log knows of that have not ended, in order:
-    // their method and address (for a message about a request that hangs).
-    static std::vector<std::string> unfinished();
+    // The requests sent that have not ended, in order, with when each went
+    // out: what a tool waiting for their answers times, each on its own, and
+    // names when one hangs.
+    static std::vector<Waiting> waiting();
 };
 
 } // namespace lirvo

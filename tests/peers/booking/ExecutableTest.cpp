@@ -70,6 +70,21 @@ public:
         kill(m_pid, SIGTERM);
         return wait();
     }
+    // The exit status once the program ends by itself within `timeoutMs`; else it is stopped
+    // (and its status then returned).
+    int endsWithin(int timeoutMs) {
+        for (int waited = 0; m_pid > 0 && waited < timeoutMs; waited += 10) {
+            int raw = 0;
+            if (waitpid(m_pid, &raw, WNOHANG) == m_pid) {
+                m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                m_pid = -1;
+                waitForOutput("\x01never", 100);
+                return m_status;
+            }
+            usleep(10000);
+        }
+        return terminate();
+    }
     int wait() {
         if (m_pid > 0) {
             int raw = 0;
@@ -151,6 +166,33 @@ TEST(ExecutableTest, BadArgumentsAndDataAreClearErrors) {
     ServiceProcess badPort({"--port", "seventy"});
     EXPECT_EQ(badPort.wait(), 2);
     EXPECT_NE(badPort.output().find("bad port"), std::string::npos) << badPort.output();
+}
+
+// The options are read as the launcher reads its own: each once, none with an empty value. A
+// second --port once won silently ("--port 1 --port 2" listened on 2).
+TEST(ExecutableTest, ARepeatedOrEmptyOptionIsRefusedBeforeListening) {
+    struct Row {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Row rows[] = {
+        {{"--port", "0", "--port", "0"}, "lirvo-booking-service: --port is given twice\n"},
+        {{"--port=0", "--port=0"}, "lirvo-booking-service: --port is given twice\n"},
+        {{"--quiet", "--port", "0", "--quiet"}, "lirvo-booking-service: --quiet is given twice\n"},
+        {{"--data="}, "lirvo-booking-service: --data is given an empty value\n"},
+        {{"--port", ""}, "lirvo-booking-service: --port is given an empty value\n"},
+        {{"--quiet=yes"}, "lirvo-booking-service: --quiet takes no value\n"},
+        {{"--port"}, "lirvo-booking-service: --port needs a value\n"},
+        {{"--colour"}, "lirvo-booking-service: unknown option --colour\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.says);
+        ServiceProcess service(row.arguments);
+        // It ends at once; one that listens instead is stopped.
+        EXPECT_EQ(service.endsWithin(10000), 2);
+        EXPECT_EQ(service.output().rfind(row.says, 0), 0u) << service.output();
+        EXPECT_EQ(service.output().find("listening"), std::string::npos) << service.output();
+    }
 }
 
 // A second service on a port the first listens on is refused at once: two

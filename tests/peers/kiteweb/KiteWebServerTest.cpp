@@ -343,4 +343,28 @@ TEST(KiteWebProgram, StartsAndWritesItsCertificate) {
     EXPECT_EQ(first, "-----BEGIN CERTIFICATE-----");
 }
 
+// Each option once, as the launcher takes its own: a second port once won silently.
+TEST(KiteWebProgram, ARepeatedOrEmptyOptionIsRefused) {
+    struct Row {
+        const char* arguments;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"--plain-port 0 --plain-port 0", "lirvo-kiteweb: --plain-port is given twice\n"},
+        {"--open-api-port=0 --quiet --open-api-port=0", "lirvo-kiteweb: --open-api-port is given twice\n"},
+        {"--certificate=", "lirvo-kiteweb: --certificate is given an empty value\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        int status = -1;
+        const std::string out =
+            support::runCommand("timeout --preserve-status -s INT 5 '" LIRVO_KITEWEB_PROGRAM "' " +
+                                    std::string(row.arguments) + " 2>&1",
+                                &status);
+        EXPECT_EQ(status, 2) << out;
+        EXPECT_EQ(out.rfind(row.says, 0), 0u) << out;
+        EXPECT_EQ(out.find(" on https://"), std::string::npos) << out;
+    }
+}
+
 } // namespace

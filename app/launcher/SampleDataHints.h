@@ -1,0 +1,45 @@
+#pragma once
+
+#include "booking/LoggedRequest.h"
+#include "launcher/Command.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+
+// What a failed step owes to the booking stand-in's sample data, told after
+// its failure: a login the service refused earlier in the run (one of the
+// stand-in's members, most likely, which a service with other data does not
+// have), and a text of the sample data the step taps or looks for. Against
+// another service those are the likely cause, and starting it again is not.
+class SampleDataHints final {
+public:
+    // The stand-in's sample data is read at the first failure that asks (SampleData::standIn()),
+    // never by a run that does not fail.
+    SampleDataHints() = default;
+
+    // A step ended: the requests it sent, whether a member is signed in now and the alert on show
+    // ("" for none). A login it sent that left nobody signed in is kept as refused; one that signed
+    // someone in forgets an earlier refusal.
+    void stepEnded(int step, const std::vector<booking::LoggedRequest>& requests, bool signedIn,
+                   const std::string& alert);
+    // The lines a failure of `command` adds; none when it owes nothing to a refused login or, in a
+    // run against another service than the stand-in of this process (`otherService`), to the
+    // sample data. (The stand-in of this process holds the sample data.)
+    std::vector<std::string> linesFor(const Command& command, bool otherService) const;
+    // Whether the last login the run sent was refused (nobody signed in since).
+    bool loginRefused() const { return m_refused.has_value(); }
+
+private:
+    struct RefusedLogin {
+        std::string mobile;
+        int step{0};
+        std::string alert;
+    };
+
+    std::optional<RefusedLogin> m_refused;
+};
+
+} // namespace lirvo::launcher

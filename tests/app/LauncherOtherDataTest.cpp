@@ -1,0 +1,122 @@
+// The journeys against a service with other data than the booking stand-in's: its members and
+// names are the stand-in's sample data, and a journey that signs in as one of them, or taps one,
+// fails part-way. The failure names what the step owed to the sample data (a refused login with
+// its alert, a text of it), not a restart of the service.
+#include "LauncherTestSupport.h"
+#include "booking/BookingServer.h"
+#include "booking/Catalog.h"
+#include "launcher/Launcher.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace lirvo::launcher {
+namespace {
+
+// The stand-in's data folder copied, one of its files changed by `change`.
+void otherData(const std::string& folder, const std::string& file,
+               const std::function<void(booking::Json&)>& change) {
+    std::filesystem::copy(booking::BookingServer::defaultDataDirectory(), folder,
+                          std::filesystem::copy_options::recursive);
+    booking::Json data = booking::Json::parse(std::ifstream(folder + "/" + file));
+    change(data);
+    std::ofstream(folder + "/" + file, std::ios::trunc) << data.dump();
+}
+
+// Without the members the journeys sign in as.
+void withoutTheSampleMembers(booking::Json& users) {
+    booking::Json kept = booking::Json::array();
+    for (const booking::Json& user : users)
+        if (user["mobile"] != "10012345601" && user["mobile"] != "10012345602")
+            kept.push_back(user);
+    users = kept;
+}
+
+// The road's first hotel under another name.
+void withTheRoadsHotelRenamed(booking::Json& hotels) {
+    for (booking::Json& hotel : hotels)
+        if (hotel["hotelname"] == "青禾精选(北京云岫店)")
+            hotel["hotelname"] = "松间小筑(北京云岫店)";
+}
+
+TEST(LauncherOtherDataTest, AFailureNamesWhatItOwesToTheSampleData) {
+    struct Row {
+        const char* journey;
+        const char* file;
+        void (*change)(booking::Json&);
+        std::vector<std::string> says; // standard error, line by line
+    };
+    const Row rows[] = {
+        // The launch (step 2, after the kept login) signs in as the kept member and is refused: its
+        // alert is in the way of the first step. (That failure once named the alert's title alone,
+        // and ended in a hint to start the service again.)
+        {"booking",
+         "users.json",
+         &withoutTheSampleMembers,
+         {"lirvo: step 3: an alert is in the way of scroll-to-end: 提示 / 手机号或密码错误 (press one of its "
+          "buttons first)",
+          "lirvo: the service refused the login of 10012345602 at step 2 (提示 / 手机号或密码错误): nobody "
+          "is "
+          "signed in since; 10012345602 is a member of the booking stand-in's sample data, which a service "
+          "with other data does not have"}},
+        {"account",
+         "users.json",
+         &withoutTheSampleMembers,
+         {"lirvo: step 16: expected \"100****5601\" is not on the screen",
+          "lirvo: \"100****5601\" is a member's mobile number (masked) of the booking stand-in's sample "
+          "data: a service with other data does not show it",
+          "lirvo: the service refused the login of 10012345601 at step 14 (提示 / 手机号或密码错误): nobody "
+          "is signed in since; 10012345601 is a member of the booking stand-in's sample data, which a "
+          "service with other data does not have"}},
+        {"road",
+         "hotels.json",
+         &withTheRoadsHotelRenamed,
+         {"lirvo: step 11: nothing to tap on the screen for tap \"青禾精选(北京云岫店)\"",
+          "lirvo: \"青禾精选(北京云岫店)\" is a hotel of the booking stand-in's sample data: a service with "
+          "other data does not show it"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.journey);
+        support::TempDir dir;
+        otherData(dir.file("data"), row.file, row.change);
+        booking::BookingServer::Options options;
+        options.dataDirectory = dir.file("data");
+        booking::BookingServer server(options);
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        const LauncherRun run =
+            runLauncher(std::string("--journey ") + row.journey + " --service " + server.baseAddress());
+        EXPECT_EQ(run.status, Launcher::kStepFailed) << run.err;
+        const std::vector<std::string> said = lines(run.err);
+        ASSERT_EQ(said.size(), row.says.size()) << run.err;
+        for (std::size_t i = 0; i < said.size(); ++i) {
+            // A miss's nearest texts on show follow it: the rest of the line is the screen's.
+            EXPECT_EQ(said[i].substr(0, row.says[i].size()), row.says[i]) << run.err;
+        }
+        // No restart is asked for: the service refused a member no earlier run removed.
+        EXPECT_EQ(run.err.find("again"), std::string::npos) << run.err;
+    }
+}
+
+// A refused login's alert is quoted whole by a failure it is in the way of: its title alone
+// ("提示") said nothing of why.
+TEST(LauncherOtherDataTest, AnAlertInTheWayIsQuotedWithItsMessage) {
+    const LauncherRun run =
+        runScript("scroll-to-end\ntap [onStartButton:]\ntap-tab camera\n"
+                  "tap \"请输入注册的手机号码\"\ntype \"10012345601\"\n"
+                  "tap \"请输入登录密码\"\ntype \"not-the-one\"\ntap [login]\nscroll-to-end\n");
+    EXPECT_EQ(run.status, Launcher::kStepFailed);
+    // Against the stand-in of this process the member is there: only the refusal is told.
+    EXPECT_EQ(run.err,
+              "lirvo: an alert is in the way of scroll-to-end: 提示 / 手机号或密码错误 (press one of "
+              "its buttons first)\nlirvo: the service refused the login of 10012345601 at step 9 (提示 "
+              "/ 手机号或密码错误): nobody is signed in since\n");
+}
+
+} // namespace
+} // namespace lirvo::launcher
