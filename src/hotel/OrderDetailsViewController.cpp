@@ -169,7 +169,7 @@ void OrderDetailsViewController::viewDidLoad() {
     m_orderDetailService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
-    m_myLirvoService->setFailureMessage(kCancelFailedMessage);
+    m_myLirvoService->setFailureMessage(kCancelOutcomes.textOf(ChangeOutcome::Kind::kRefused));
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
@@ -520,7 +520,7 @@ void OrderDetailsViewController::serviceFinished(int handle) {
         if (!record.isDictionary()) {
             // The cancel before it may have gone through: the order on show may be cancelled.
             if (readAgain)
-                alert("提示", kMaybeCancelledMessage, "确定");
+                alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
             // An order that could not be read is told, never an empty screen.
             else if (!m_myLirvoService->readVerdict().isAnswered())
                 ReadFailure::tell(m_myLirvoService->readVerdict());
@@ -542,9 +542,6 @@ void OrderDetailsViewController::serviceFinished(int handle) {
             requestPassState();
         break;
     }
-    case MyLirvoService::kCancelOrder:
-        cancelFinished();
-        break;
     default:
         break;
     }
@@ -554,17 +551,32 @@ void OrderDetailsViewController::serviceFailed(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService)
         return;
-    const unsigned state = m_myLirvoService->myLirvoServiceState();
-    if (state == MyLirvoService::kGetOrderinfoById && std::exchange(m_readingAgain, false)) {
-        // The cancel before it may have gone through: the order on show may be cancelled.
-        alert("提示", kMaybeCancelledMessage, "确定");
+    // The cancel before it may have gone through: the order on show may be cancelled.
+    if (m_myLirvoService->myLirvoServiceState() == MyLirvoService::kGetOrderinfoById &&
+        std::exchange(m_readingAgain, false))
+        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
+}
+
+void OrderDetailsViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService ||
+        static_cast<unsigned>(outcome.call) != MyLirvoService::kCancelOrder)
         return;
-    }
-    // The service may have cancelled the order all the same: the state the
-    // screen shows (and its cancel button) would offer a cancel of a
-    // cancelled order, so the order is read again.
-    if (state == MyLirvoService::kCancelOrder && m_myLirvoService->failureOutcomeUnknown())
+    switch (kCancelOutcomes.row(outcome.kind).then) {
+    case OutcomeStep::kShowsChange:
+        cancelDone(outcome);
+        break;
+    case OutcomeStep::kReadsAgain:
+        // The service may have cancelled the order all the same: the state the
+        // screen shows (and its cancel button) would offer a cancel of a
+        // cancelled order, so the order is read again.
         readOrderAgain();
+        break;
+    default:
+        if (const std::string text = kCancelOutcomes.textFor(outcome); !text.empty())
+            alert("提示", text, "确定");
+        break;
+    }
 }
 
 void OrderDetailsViewController::readOrderAgain() {
@@ -590,25 +602,9 @@ void OrderDetailsViewController::rightAction() {
         {{"orderid", m_detailDic.isDictionary() ? m_detailDic["orderid"] : core::Value()}}));
 }
 
-void OrderDetailsViewController::cancelFinished() {
-    const core::Value& reply = m_myLirvoService->CancelOrder();
-    if (reply.isNull()) {
-        // A refusal was told by the service; a reply that could not be read
-        // cancelled nothing the screen could show, and silence would leave the
-        // user thinking it may have worked.
-        if (m_myLirvoService->replyUnreadable())
-            alert("提示", kCancelFailedMessage, "确定");
-        return;
-    }
-    // A reply that says neither that it succeeded nor how the order stands
-    // (a server error's "{}") cancelled nothing the screen could show.
-    const bool cancelled = ReplyFields::isSuccess(reply) || reply["result"].isDictionary();
-    if (!cancelled) {
-        alert("提示", kCancelFailedMessage, "确定");
-        return;
-    }
-    const std::string message = core::textOrEmpty(reply["msg"]);
-    alert("提示", message.empty() ? std::string(kCancelledMessage) : message, "确定");
+void OrderDetailsViewController::cancelDone(const ChangeOutcome& outcome) {
+    const core::Value& reply = outcome.reply;
+    alert("提示", kCancelOutcomes.textFor(outcome), "确定");
     if (m_cancelButton)
         m_cancelButton->removeFromSuperview();
     const core::Value state = reply["result"]["orderstatus"];

@@ -1,5 +1,6 @@
 #include "service/MyLirvoService.h"
 
+#include "core/Text.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 #include "ui/AlertView.h"
@@ -166,13 +167,14 @@ void MyLirvoService::userUpableHotelList(const Value& dic) {
 // Replies
 // ===================================================================
 
-bool MyLirvoService::failed(const Value& reply, bool alert) const {
+bool MyLirvoService::failed(const Value& reply, bool alert) {
     if (!ReplyFields::isFailure(reply))
         return false;
     if (alert) {
+        noteRefusalShown();
         // An alert with nothing to say says what the screen would.
         std::string message = ReplyFields::text(reply["msg"]);
-        if (message.empty())
+        if (core::text::trimWhitespaceAndNewlines(message).empty())
             message = m_failureMessage;
         ui::AlertView::create(kFailureAlertTitle, message, {}, std::string(kAlertButtonTitle))->show();
     }

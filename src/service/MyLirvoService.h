@@ -120,7 +120,7 @@ private:
     static bool isPage(const core::Value& result, std::string_view listKey);
     // True (and the result left null) when the reply reports failure; shows
     // the alert for the calls that tell the user.
-    bool failed(const core::Value& reply, bool alert) const;
+    bool failed(const core::Value& reply, bool alert);
 
     Constants m_constants;
 

@@ -426,21 +426,25 @@ TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
     });
 }
 
-// A cancel whose answer names nothing, or cannot be read, says that the
-// cancel failed, in the screen's own words, and changes nothing: the button, the shown state and
-// the kept order stay.
-TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
+// A cancel the service refused without words says that the cancel failed, in the screen's own
+// words; one whose answer cannot be read (a 500 with an empty object, a page or a server error
+// that is no JSON) came from a service that had the whole cancel: the order is read again and
+// shows its state (here still cancellable), and no alert says it failed. Either way the button,
+// the shown state and the kept order stay as the service has them.
+TEST_F(OrderDetailsTest, ACancelRefusedWithoutWordsSaysItFailedAndOneNotReadReadsTheOrderAgain) {
     struct Case {
         const char* what;
         int status;
         const char* body;
+        bool refused;
     };
     const std::vector<Case> cases = {
-        {"500 with an empty object", 500, "{}"},
-        {"a refusal without a message", 200, R"({"isok":0})"},
-        {"a refusal with an empty message", 200, R"({"isok":0,"msg":""})"},
-        {"a page that is no JSON", 200, "<html>busy</html>"},
-        {"a server error that is no JSON", 502, "Bad Gateway"},
+        {"a refusal without a message", 200, R"({"isok":0})", true},
+        {"a refusal with an empty message", 200, R"({"isok":0,"msg":""})", true},
+        {"a refusal with a blank message", 200, R"({"isok":0,"msg":"  "})", true},
+        {"500 with an empty object", 500, "{}", false},
+        {"a page that is no JSON", 200, "<html>busy</html>", false},
+        {"a server error that is no JSON", 502, "Bad Gateway", false},
     };
     HotelOrderModel local;
     local.orderId = kConfirmedOrder;
@@ -455,14 +459,21 @@ TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
         reply.body = c.body;
         server.replaceReply(kCancelPath, reply, 1);
         ASSERT_TRUE(cancelShown());
+        const std::size_t readsBefore = server.requestCount(kInfoPath);
         ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
         ASSERT_TRUE(server.waitForRequests(kCancelPath, ++sent, 10));
         waitForQuiet();
         auto open = ui::test::alerts();
-        ASSERT_EQ(open.size(), 1u);
-        EXPECT_EQ(open[0].title, "提示");
-        EXPECT_EQ(open[0].message, "取消订单失败，请稍后重试");
-        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        if (c.refused) {
+            ASSERT_EQ(open.size(), 1u);
+            EXPECT_EQ(open[0].title, "提示");
+            EXPECT_EQ(open[0].message, "取消订单失败，请稍后重试");
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+            EXPECT_EQ(server.requestCount(kInfoPath), readsBefore);
+        } else {
+            EXPECT_TRUE(open.empty());
+            EXPECT_EQ(server.requestCount(kInfoPath), readsBefore + 1) << "the order is read again";
+        }
         EXPECT_TRUE(cancelShown());
         EXPECT_EQ(storedOrders(), std::string(kConfirmedOrder) + "|已确认\n");
     }
