@@ -349,11 +349,11 @@ const std::vector<CommandEntry>& CommandTable::all() {
          "prints the usage records waiting for the next upload; update-check runs the update check",
          E::kNothing | E::kWord, &analyticsStep, &Launcher::analyticsStep},
         {"service",
-         "[fail PATH STATUS [N] | drop PATH [N] | lose PATH [N] | reply PATH \"JSON\" [N] | rewrite PATH "
-         "KIND "
-         "[N] | delay PATH SECONDS [N] | hold PATH | release PATH]",
-         "scripts the booking stand-in's replies for the next N requests to PATH (all when N is left out); "
-         "alone, lists the rules in force",
+         "[fail PATH STATUS [{}|html] [N] | fail-after PATH STATUS [{}|html] [N] | drop PATH [N] | lose PATH "
+         "[N] | cut PATH [N] | cut-after PATH [N] | reply PATH \"JSON\" [N] | rewrite PATH KIND [N] | delay "
+         "PATH SECONDS [N] | hold PATH | release PATH]",
+         "scripts the booking stand-in's replies for the next N requests to PATH (all when N is left out; "
+         "the -after verbs and lose let the service act first); alone, lists the rules in force",
          E::kNothing | E::kWord, &serviceRule, &Launcher::serviceStep, E::kEmbeddedService},
         {"collector", "fail N | drop N | config JSON | update JSON",
          "scripts the usage collector's next reply (host 1 or 2)", E::kWord, &collectorCommand,

@@ -1112,13 +1112,18 @@ const std::vector<Journey>& Journeys::all() {
          }},
         {"failures",
          "screens when the service fails or rewrites a reply (the service command): a further page "
-         "given back by the recommended tab is asked again, a refused further page keeps the rows and offers "
-         "the reload, a refused sort keeps the rows and their order, a "
+         "given back by the recommended tab is asked again, a further page refused without a reason keeps "
+         "the rows and offers the reload, a sort refused with its reason tells it and keeps the rows and "
+         "their order, a "
          "failed "
          "date change on a hotel empties its plans, a login reply without a user or without the user's id "
          "is refused, a booking whose answer is lost is sent once, the form says the order may exist and "
          "asks before a second booking, and the order list then holds the one order; its cancel's answer "
-         "lost, the detail reads the order again and the list's row shows it cancelled",
+         "lost, the detail reads the order again and the list's row shows it cancelled; a guest added "
+         "while a gateway answers 500 {} after the service acted: the form goes back to the list, read "
+         "again with the guest; feedback whose reply is cut after the service kept it may have arrived, "
+         "and the screen closes; a registration a gateway's 502 page answers after the account was made "
+         "may have gone through, and a second press asks first",
          {
              "scroll-to-end",
              "tap [onStartButton:]",
@@ -1133,16 +1138,18 @@ const std::vector<Journey>& Journeys::all() {
              "service release /v20/search.php",
              "tap [tabAllButtonClicked:]",
              "scroll-to-end",
-             // Page 3 comes back refused: the rows stay and the alert offers the reload, which
-             // brings page 3.
-             R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"系统繁忙\"}" 1)",
+             // Page 3 comes back refused without a reason: the rows stay and the alert offers the
+             // reload, which brings page 3.
+             R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"\"}" 1)",
              "service",
              "scroll-to-end",
              "press \"重新加载\"",
-             // A sort the service refuses: the rows, their order and the sort bar stay.
+             // A sort the service refuses with its reason: the reason is told with 确定 alone, the
+             // rows, their order and the sort bar stay.
              R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"系统繁忙\"}" 1)",
              "tap [tabBarViewPriceButtonClicked:]",
-             "press \"取消\"",
+             "expect \"系统繁忙\"",
+             "press \"确定\"",
              // A hotel's dates changed while its plans are refused: no plan of the old dates stays.
              "act hotel 1003",
              "wait 2",
@@ -1217,6 +1224,52 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"OrderDetailsViewController\"",
              "service lose /v20/CancelOrder.php 1",
              "tap \"取消订单\"",
+             "back",
+             // A guest added while a gateway answers 500 with "{}" after the service added it: the
+             // outcome is unknown, so the form goes back to the list, which reads the guests again.
+             "back",
+             "tap \"常用入住人\"",
+             "expect \"我的入住人\"",
+             "tap \"新增入住人\"",
+             "expect \"AddPeopleViewController\"",
+             "tap \"手机号\"",
+             "type \"10020138000\"",
+             "tap \"姓名\"",
+             "type \"张伟\"",
+             "service fail-after /v20/userAddCommonGuest.php 500 {} 1",
+             "tap [submit]",
+             "expect \"张伟\"",
+             "back",
+             // Feedback whose reply comes back cut after the service kept it: it may have arrived,
+             // and the alert's button closes the screen.
+             "drag 60 300 120 0",
+             "tap \"意见反馈\"",
+             "tap-at 300 500",
+             "tap-at 160 150",
+             "type \"房间很干净，服务也好。\"",
+             "tap \"请输入验证码\"",
+             "type-code",
+             "tap \"完成\"",
+             "service cut-after /v20/feedBack.php 1",
+             "tap [surefeedback]",
+             "press \"确定\"",
+             // A registration answered by a gateway's 502 page after the service made the account:
+             // it may exist, and a second press asks first (取消 sends nothing).
+             "tap [rightLogout]",
+             "tap [login]",
+             "tap [tenFastResgist]",
+             "expect \"注册\"",
+             "tap \"请输入注册的手机号码\"",
+             "type \"10012345689\"",
+             "tap \"请输入登录密码\"",
+             "type \"first123\"",
+             "tap \"请再次输入密码\"",
+             "type \"first123\"",
+             "service fail-after /v20/userRegister.php 502 html 1",
+             "tap [register1]",
+             "press \"确定\"",
+             "tap [register1]",
+             "press \"取消\"",
              "back",
          }},
     });

@@ -48,7 +48,8 @@ std::optional<long> wholeNumber(const std::string& text, long least, long most) 
 
 std::optional<ServiceRuleLine> ServiceRuleLine::parse(const Command& command, std::string* error) {
     using Kind = Command::ArgumentKind;
-    const std::string actions = "service takes fail, drop, lose, reply, rewrite, delay, hold or release: ";
+    const std::string actions = "service takes fail, fail-after, drop, lose, cut, cut-after, reply, rewrite, "
+                                "delay, hold or release: ";
     std::vector<std::string> words;
     if (command.kind == Kind::Word && !splitWords(command.argument, &words)) {
         *error = "a quoted text must end with \": " + command.text();
@@ -66,8 +67,8 @@ std::optional<ServiceRuleLine> ServiceRuleLine::parse(const Command& command, st
         *error = "service " + form + ": " + command.text();
         return std::nullopt;
     };
-    static const char* const kActions[] = {"fail",    "drop",  "lose", "reply",
-                                           "rewrite", "delay", "hold", "release"};
+    static const char* const kActions[] = {"fail",  "fail-after", "drop",  "lose", "cut",    "cut-after",
+                                           "reply", "rewrite",    "delay", "hold", "release"};
     if (std::find(std::begin(kActions), std::end(kActions), line.action) == std::end(kActions)) {
         *error = actions + command.text();
         return std::nullopt;
@@ -87,12 +88,23 @@ std::optional<ServiceRuleLine> ServiceRuleLine::parse(const Command& command, st
         line.count = static_cast<int>(*n);
         return true;
     };
-    if (line.action == "fail") {
+    if (line.action == "fail" || line.action == "fail-after") {
         const std::optional<long> status = words.size() >= 3 ? wholeNumber(words[2], 100, 599) : std::nullopt;
-        if (!status || !times(3))
-            return usage("fail takes PATH STATUS [N] (a status 100 to 599)");
+        // The body of the failure, when named: "{}" or "html" (none: empty).
+        std::size_t next = 3;
+        if (words.size() > next) {
+            if (std::optional<booking::FailBody> body = booking::FailAnswer::named(words[next]);
+                body && *body != booking::FailBody::Empty) {
+                line.body = *body;
+                ++next;
+            }
+        }
+        if (!status || !times(next))
+            return usage(line.action + " takes PATH STATUS [{}|html] [N] (a status 100 to 599; the body "
+                                       "{} or a gateway's html page, else none)");
         line.status = static_cast<int>(*status);
-    } else if (line.action == "drop" || line.action == "lose") {
+    } else if (line.action == "drop" || line.action == "lose" || line.action == "cut" ||
+               line.action == "cut-after") {
         if (!times(2))
             return usage(line.action + " takes PATH [N]");
     } else if (line.action == "reply") {

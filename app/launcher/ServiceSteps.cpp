@@ -1,5 +1,5 @@
 // The `service` command: the booking stand-in's reply script, for scripts and
-// the prompt. A rule fails, drops, loses, replaces, rewrites or delays the replies of one path
+// the prompt. A rule fails, drops, loses, cuts, replaces, rewrites or delays the replies of one path
 // (or "*", every path) for N requests or all; a held path answers nothing
 // until it is released or the run ends. Each step's request lines then say
 // what a rule did to each request ([held], [failed 500], ...).
@@ -43,8 +43,14 @@ std::string oneLineText(const std::string& value) {
 std::string ruleLine(const booking::ScriptRule& rule) {
     std::string line;
     switch (rule.action) {
-    case booking::ScriptAction::Fail:
-        line = "fail " + rule.path + " " + std::to_string(rule.failStatus);
+    case booking::ScriptAction::Fail: {
+        const std::string body = booking::FailAnswer::wordOf(rule.failBody);
+        line = std::string(rule.afterActing ? "fail-after " : "fail ") + rule.path + " " +
+               std::to_string(rule.failStatus) + (body.empty() ? "" : " " + body);
+        break;
+    }
+    case booking::ScriptAction::Cut:
+        line = std::string(rule.afterActing ? "cut-after " : "cut ") + rule.path;
         break;
     case booking::ScriptAction::Drop:
         line = "drop " + rule.path;
@@ -96,9 +102,19 @@ bool Launcher::serviceStep(const Command& command) {
     const std::string& path = line->path;
     const int count = line->count;
     std::string done;
-    if (action == "fail") {
-        server->failWithStatus(path, line->status, count);
-        done = "fails with " + std::to_string(line->status);
+    if (action == "fail" || action == "fail-after") {
+        const bool after = action == "fail-after";
+        server->failWith(path, line->status, line->body, after, count);
+        const std::string body = line->body == booking::FailBody::Json   ? " and {}"
+                                 : line->body == booking::FailBody::Html ? " and an html page"
+                                                                         : "";
+        done = std::string(after ? "acts, then fails with " : "fails with ") + std::to_string(line->status) +
+               body;
+    } else if (action == "cut" || action == "cut-after") {
+        const bool after = action == "cut-after";
+        server->cutReply(path, after, count);
+        done = after ? "acts, then answers only the first half of its reply"
+                     : "answers the first half of a reply without acting";
     } else if (action == "drop") {
         server->dropConnection(path, count);
         done = "hangs up without an answer";

@@ -349,10 +349,9 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
     m_script.sleep(decision.delaySeconds);
     if (m_options.beforeAnswer)
         m_options.beforeAnswer();
-    const bool loses = decision.final && decision.final->action == ScriptAction::Lose;
-    const bool rewrites = decision.final && decision.final->action == ScriptAction::Rewrite;
-    if (decision.final && decision.final->action != ScriptAction::Delay && !loses && !rewrites) {
-        const int status = answerFromScript(*decision.final, request, response);
+    const std::optional<ScriptRule>& rule = decision.final;
+    if (rule && !rule->letsServiceAct()) {
+        const int status = answerFromScript(*rule, request, response);
         if (status != 0)
             m_log.setReplyBody(sequence, SecretMask::maskReply(response.body));
         finishRequest(sequence, incoming, status);
@@ -360,15 +359,25 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
     }
     Reply reply =
         answer(impl.endpoints, incoming, "http://" + m_options.host + ":" + std::to_string(impl.port));
-    if (loses) {
+    m_log.update(sequence, [](LoggedRequest& entry) { entry.served = true; });
+    if (rule && rule->action == ScriptAction::Lose) {
         // The service has done its part; the answer never leaves.
         serving::AcceptedSockets::hangUp(request.local_port, request.remote_port);
         finishRequest(sequence, incoming, 0);
         return;
     }
-    if (rewrites) {
-        if (std::optional<std::string> body = ReplyRewrite::apply(decision.final->rewrite, reply.body))
+    if (rule && rule->action == ScriptAction::Rewrite) {
+        if (std::optional<std::string> body = ReplyRewrite::apply(rule->rewrite, reply.body))
             reply.body = std::move(*body);
+    } else if (rule && rule->action == ScriptAction::Cut) {
+        reply.body = firstHalfOf(reply.body);
+    } else if (rule && rule->action == ScriptAction::Fail) {
+        // The service acted; what comes back is a gateway's failure, not its reply.
+        const FailAnswer failure = FailAnswer::of(rule->failBody, rule->failStatus);
+        reply.status = rule->failStatus;
+        reply.body = failure.body;
+        reply.contentType = failure.contentType;
+        reply.headers.clear();
     }
     m_log.setReplyBody(sequence, SecretMask::maskReply(reply.body));
     writeReply(reply, response);
@@ -382,10 +391,17 @@ int BookingServer::answerFromScript(const ScriptRule& rule, const httplib::Reque
     case ScriptAction::Lose:
         serving::AcceptedSockets::hangUp(request.local_port, request.remote_port);
         return 0;
-    case ScriptAction::Fail:
+    case ScriptAction::Fail: {
+        const FailAnswer failure = FailAnswer::of(rule.failBody, rule.failStatus);
         response.status = rule.failStatus;
-        response.set_content("", "text/plain");
+        response.set_content(failure.body, failure.contentType);
         return rule.failStatus;
+    }
+    case ScriptAction::Cut:
+        // The service never saw it: half of a reply it might have sent.
+        response.status = 200;
+        response.set_content(firstHalfOf(kSampleReplyToCut), Reply::kJsonType);
+        return 200;
     case ScriptAction::Reply:
         response.status = rule.reply.status;
         for (const auto& [name, value] : rule.reply.headers)
@@ -411,8 +427,15 @@ void BookingServer::markScripted(std::size_t sequence, const std::string& path,
     if (!decision.final)
         return;
     switch (decision.final->action) {
-    case ScriptAction::Fail:
-        m_log.addScriptMark(sequence, "failed " + std::to_string(decision.final->failStatus));
+    case ScriptAction::Fail: {
+        const std::string body = FailAnswer::wordOf(decision.final->failBody);
+        m_log.addScriptMark(sequence, std::string(decision.final->afterActing ? "acted, " : "") + "failed " +
+                                          std::to_string(decision.final->failStatus) +
+                                          (body.empty() ? "" : " " + body));
+        break;
+    }
+    case ScriptAction::Cut:
+        m_log.addScriptMark(sequence, decision.final->afterActing ? "acted, reply cut" : "reply cut");
         break;
     case ScriptAction::Drop:
         m_log.addScriptMark(sequence, "dropped");
@@ -510,6 +533,21 @@ void BookingServer::replaceReply(const std::string& path, const std::string& jso
 void BookingServer::failWithStatus(const std::string& path, int status, int times) {
     ScriptRule rule = ruleFor(path, ScriptAction::Fail, times);
     rule.failStatus = status;
+    m_script.add(std::move(rule));
+}
+
+void BookingServer::failWith(const std::string& path, int status, FailBody body, bool afterActing,
+                             int times) {
+    ScriptRule rule = ruleFor(path, ScriptAction::Fail, times);
+    rule.failStatus = status;
+    rule.failBody = body;
+    rule.afterActing = afterActing;
+    m_script.add(std::move(rule));
+}
+
+void BookingServer::cutReply(const std::string& path, bool afterActing, int times) {
+    ScriptRule rule = ruleFor(path, ScriptAction::Cut, times);
+    rule.afterActing = afterActing;
     m_script.add(std::move(rule));
 }
 

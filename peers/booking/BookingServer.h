@@ -98,6 +98,13 @@ public:
     void replaceReply(const std::string& path, ScriptedReply reply, int times = -1);
     void replaceReply(const std::string& path, const std::string& jsonBody, int times = -1);
     void failWithStatus(const std::string& path, int status, int times = -1);
+    // Answers `status` with `body` in place of the service's reply: a gateway's failure. With
+    // `afterActing` the service acts on the request first (an order is made, a guest added), so
+    // the failure hides a change that was made; without, the service never sees the request.
+    void failWith(const std::string& path, int status, FailBody body, bool afterActing, int times = -1);
+    // Answers a whole reply (status and headers, a Content-Length that matches) whose body is only
+    // the first half of a reply's: the service's own with `afterActing` (it acted), else a sample's.
+    void cutReply(const std::string& path, bool afterActing, int times = -1);
     // Closes the connection before the service sees the request.
     void dropConnection(const std::string& path, int times = -1);
     // The service acts on the request (an order is made, a guest added), then
@@ -162,8 +169,9 @@ private:
     // Logs the request, then answers it by the script or by its endpoint.
     void serve(Impl& impl, const httplib::Request& request, httplib::Response& response, std::string body,
                std::vector<UploadedFile> files, bool multipart);
-    // Carries out a scripted drop, failure or reply; the status answered (0: hung up).
-    // A lost reply is carried out by serve() itself, which lets the service answer first.
+    // Carries out a scripted drop, failure, cut or reply the service never sees; the status
+    // answered (0: hung up). A rule that lets the service act first (a lost answer, a rewrite,
+    // a cut or failure after acting) is carried out by serve() itself.
     static int answerFromScript(const ScriptRule& rule, const httplib::Request& request,
                                 httplib::Response& response);
     // Notes in the log what the script is about to do to the request.

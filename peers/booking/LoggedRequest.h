@@ -40,8 +40,15 @@ struct LoggedRequest {
     // the same port came on one kept-alive connection.
     int clientPort{0};
     // What the test script did to it, in order: "held", "delayed 2 s",
-    // "failed 500", "dropped", "answer lost", "scripted reply"; none when the service answered alone.
+    // "failed 500", "failed 502 html", "acted, failed 500 {}", "dropped", "answer lost",
+    // "reply cut", "acted, reply cut", "scripted reply", "rewritten nulls"; none when the service
+    // answered alone.
     std::vector<std::string> scriptMarks;
+    // Whether the service's own endpoint took the request, and so may have acted on it (an order
+    // made, a guest added), whatever answer then left: true when it answered alone and after a
+    // lost answer, a rewrite or a cut or failure "after" it acted; false when the script answered
+    // in its place or hung up first.
+    bool served{false};
     // The reply's body as it left, after any rewrite or scripted reply (a JSON reply's login and
     // cancel keys masked; a body that is no JSON is kept only when short and naming no key); empty while
     // pending, or when no answer left.

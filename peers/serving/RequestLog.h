@@ -59,6 +59,13 @@ public:
         if (Entry* entry = findLocked(sequence))
             entry->replyBody = std::move(body);
     }
+    // Changes the entry with the given sequence in place, under the log's lock.
+    template <typename Change> void update(std::size_t sequence, Change&& change) {
+        std::lock_guard lock(m_mutex);
+        if (Entry* entry = findLocked(sequence))
+            change(*entry);
+        m_changed.notify_all();
+    }
     // Notes what the script did to the entry (its scriptMarks).
     void addScriptMark(std::size_t sequence, std::string mark) {
         std::lock_guard lock(m_mutex);

@@ -65,7 +65,7 @@ void AssureForm1ViewController::registerScreen() {
                 form->setOrderDic(entry.value);
             else if (entry.name == "guaranteeContent" && !entry.value.isNull())
                 form->setGuaranteeContent(entry.value.stringValue());
-            else if (auto* record = std::any_cast<std::shared_ptr<UncertainBooking>>(&entry.object))
+            else if (auto* record = std::any_cast<std::shared_ptr<UncertainChange>>(&entry.object))
                 form->setUncertainBooking(*record);
         }
         return std::static_pointer_cast<ui::ViewController>(form);
@@ -116,7 +116,6 @@ void AssureForm1ViewController::viewDidLoad() {
     m_tap->addTarget(weak,
                      "tapClicked:", controlActions::boundTo(weak)(&AssureForm1ViewController::tapClicked));
     m_orderDetailService = std::make_shared<OrderDetailService>();
-    m_orderDetailService->setScreenTellsUnknownOutcomes(true); // told through UncertainBooking
     m_orderDetailService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
 
@@ -369,7 +368,7 @@ std::string AssureForm1ViewController::valueText(const std::shared_ptr<DateStyle
 }
 
 void AssureForm1ViewController::orderButtonClicked() {
-    if (!m_uncertainBooking->allowsSubmission(std::weak_ptr<ui::AlertViewDelegate>(self())))
+    if (!m_uncertainBooking->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(self())))
         return;
     // The card keys, in the order they are checked; the first failure alerts and nothing is sent.
     core::Value card = core::Value::dictionary();
@@ -422,14 +421,17 @@ void AssureForm1ViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void AssureForm1ViewController::serviceFinished(int handle) {
+void AssureForm1ViewController::serviceFinished(int) {
     loadingAnimation::stopLoadingAnimation(*view());
-    GuaranteeFormParts::bookingFinished(*this, handle, m_orderDetailService, *m_uncertainBooking);
 }
 
-void AssureForm1ViewController::serviceFailed(int handle) {
+void AssureForm1ViewController::serviceFailed(int) {
     loadingAnimation::stopLoadingAnimation(*view());
-    GuaranteeFormParts::bookingFailed(handle, m_orderDetailService, *m_uncertainBooking);
+}
+
+void AssureForm1ViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    GuaranteeFormParts::bookingEnded(*this, handle, outcome, m_orderDetailService, *m_uncertainBooking);
 }
 
 void AssureForm1ViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

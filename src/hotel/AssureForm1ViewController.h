@@ -3,10 +3,11 @@
 #include "core/NotificationCenter.h"
 #include "core/Value.h"
 #include "hotel/BankViewControllerDelegate.h"
+#include "hotel/BookingOutcomes.h"
 #include "hotel/ExpiryDateViewDelegate.h"
 #include "hotel/GuaranteeFormParts.h"
-#include "hotel/UncertainBooking.h"
 #include "service/ServiceDelegate.h"
+#include "shell/UncertainChange.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
@@ -51,6 +52,7 @@ class ToggleSwitch;
 // (services, pickers and fields reach it weakly).
 class AssureForm1ViewController final : public ui::ViewController,
                                         public ServiceFailedDelegate,
+                                        public ChangeOutcomeDelegate,
                                         public BankViewControllerDelegate,
                                         public ExpiryDateViewDelegate,
                                         public ui::ActionSheetDelegate,
@@ -108,6 +110,7 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
     // The question before booking again after a booking that may have gone through.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
@@ -133,8 +136,8 @@ public:
     const std::shared_ptr<ui::Button>& maskView() const { return m_maskView; }
     const std::shared_ptr<OrderDetailService>& orderDetailService() const { return m_orderDetailService; }
     // The booking's uncertain outcome, shared with the forms it came from and goes to.
-    const std::shared_ptr<UncertainBooking>& uncertainBooking() const { return m_uncertainBooking; }
-    void setUncertainBooking(std::shared_ptr<UncertainBooking> record) {
+    const std::shared_ptr<UncertainChange>& uncertainBooking() const { return m_uncertainBooking; }
+    void setUncertainBooking(std::shared_ptr<UncertainChange> record) {
         if (record)
             m_uncertainBooking = std::move(record);
     }
@@ -165,7 +168,8 @@ private:
     double m_top{0};
 
     std::shared_ptr<OrderDetailService> m_orderDetailService;
-    std::shared_ptr<UncertainBooking> m_uncertainBooking{std::make_shared<UncertainBooking>()};
+    std::shared_ptr<UncertainChange> m_uncertainBooking{
+        std::make_shared<UncertainChange>(BookingOutcomes::kTable)};
     std::shared_ptr<core::NotificationObserver> m_keyboardObserver;
     std::shared_ptr<MyNavigationBar> m_navigationBar;
     std::shared_ptr<ui::TableView> m_tableView;

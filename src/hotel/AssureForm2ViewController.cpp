@@ -59,7 +59,7 @@ void AssureForm2ViewController::registerScreen() {
             } else if (entry.name == "userCardsArray") {
                 if (auto* cards = std::any_cast<SharedItemList<UserCardsItem>>(&entry.object))
                     form->setUserCardsArray(*cards);
-            } else if (auto* record = std::any_cast<std::shared_ptr<UncertainBooking>>(&entry.object)) {
+            } else if (auto* record = std::any_cast<std::shared_ptr<UncertainChange>>(&entry.object)) {
                 form->setUncertainBooking(*record);
             }
         }
@@ -95,7 +95,6 @@ void AssureForm2ViewController::viewDidLoad() {
     m_tap->addTarget(weak,
                      "tapClicked:", controlActions::boundTo(weak)(&AssureForm2ViewController::tapClicked));
     m_orderDetailService = std::make_shared<OrderDetailService>();
-    m_orderDetailService->setScreenTellsUnknownOutcomes(true); // told through UncertainBooking
     m_orderDetailService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
 
@@ -233,7 +232,7 @@ void AssureForm2ViewController::openNewCardForm() {
         "AssureForm1ViewController",
         ScreenValues()
             .set("orderDic", m_orderDic)
-            .setObject(UncertainBooking::kValueKey, m_uncertainBooking, "<UncertainBooking>"));
+            .setObject(BookingOutcomes::kValueKey, m_uncertainBooking, "<UncertainChange>"));
     if (auto* stack = dynamic_cast<AppNavigationController*>(navigationController()))
         stack->addNavCount(4);
     stackMoves::push(*this, form);
@@ -247,7 +246,7 @@ void AssureForm2ViewController::bankViewController(BankViewController&, const co
 }
 
 void AssureForm2ViewController::orderButtonClicked() {
-    if (!m_uncertainBooking->allowsSubmission(std::weak_ptr<ui::AlertViewDelegate>(self())))
+    if (!m_uncertainBooking->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(self())))
         return;
     core::Value card = core::Value::dictionary();
     if (!m_bankCell || m_bankCell->valueLabel().text().empty())
@@ -264,14 +263,17 @@ void AssureForm2ViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void AssureForm2ViewController::serviceFinished(int handle) {
+void AssureForm2ViewController::serviceFinished(int) {
     loadingAnimation::stopLoadingAnimation(*view());
-    GuaranteeFormParts::bookingFinished(*this, handle, m_orderDetailService, *m_uncertainBooking);
 }
 
-void AssureForm2ViewController::serviceFailed(int handle) {
+void AssureForm2ViewController::serviceFailed(int) {
     loadingAnimation::stopLoadingAnimation(*view());
-    GuaranteeFormParts::bookingFailed(handle, m_orderDetailService, *m_uncertainBooking);
+}
+
+void AssureForm2ViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    GuaranteeFormParts::bookingEnded(*this, handle, outcome, m_orderDetailService, *m_uncertainBooking);
 }
 
 void AssureForm2ViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

@@ -3,7 +3,7 @@
 #include "core/NotificationCenter.h"
 #include "core/ValueText.h"
 #include "hotel/BookingGuarantee.h"
-#include "hotel/UncertainBooking.h"
+#include "hotel/BookingOutcomes.h"
 #include "service/Constants.h"
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
@@ -12,6 +12,7 @@
 #include "shell/PercentEscapes.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
+#include "shell/UncertainChange.h"
 #include "shell/WindowEditing.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -105,24 +106,26 @@ std::shared_ptr<ui::ViewController> GuaranteeFormParts::resultScreen(const Order
                                           ScreenValues().setObject("orderArray", orders, description));
 }
 
-void GuaranteeFormParts::bookingFinished(ui::ViewController& form, int handle,
-                                         const std::shared_ptr<OrderDetailService>& service,
-                                         UncertainBooking& uncertain) {
+void GuaranteeFormParts::bookingEnded(ui::ViewController& form, int handle, const ChangeOutcome& outcome,
+                                      const std::shared_ptr<OrderDetailService>& service,
+                                      UncertainChange& uncertain) {
     if (handle != ServiceBase::kOrderDetailServiceHandle || !service ||
-        service->orderDetailState() != OrderDetailService::kBookingState)
+        static_cast<unsigned>(outcome.call) != OrderDetailService::kBookingState)
         return;
-    if (UncertainBooking::answeredUncertain(*service)) {
-        uncertain.happened();
-        return;
+    const ChangeOutcomeTable& table = BookingOutcomes::kTable;
+    switch (table.row(outcome.kind).then) {
+    case OutcomeStep::kShowsResult:
+        // The order, or the refusal in the reply's words.
+        stackMoves::push(form, resultScreen(*service));
+        break;
+    case OutcomeStep::kAsksFirst:
+        uncertain.happened(table.textFor(outcome));
+        break;
+    default:
+        if (const std::string text = table.textFor(outcome); !text.empty())
+            alert(text);
+        break;
     }
-    stackMoves::push(form, resultScreen(*service));
-}
-
-void GuaranteeFormParts::bookingFailed(int handle, const std::shared_ptr<OrderDetailService>& service,
-                                       UncertainBooking& uncertain) {
-    if (handle == ServiceBase::kOrderDetailServiceHandle && service &&
-        UncertainBooking::failedUncertain(*service))
-        uncertain.happened();
 }
 
 std::shared_ptr<core::NotificationObserver> GuaranteeFormParts::observeKeyboard(std::function<void()> shown) {

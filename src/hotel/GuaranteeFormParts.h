@@ -24,7 +24,8 @@ namespace lirvo {
 
 class MyNavigationBar;
 class OrderDetailService;
-class UncertainBooking;
+class UncertainChange;
+struct ChangeOutcome;
 
 // What the two card guarantee forms share, and with the booking form before
 // them: the top bar, the bottom bar with the guarantee total and the submit
@@ -60,16 +61,11 @@ public:
     static core::Value merged(const core::Value& cardKeys, const core::Value& orderDic);
     // The order result screen for the service's booking reply (accepted or refused alike).
     static std::shared_ptr<ui::ViewController> resultScreen(const OrderDetailService& service);
-    // After a reply of `service`: for a booking reply, the result screen
-    // pushed over `form`, or, for a yes that names no order, `uncertain`
-    // told; nothing for any other.
-    static void bookingFinished(ui::ViewController& form, int handle,
-                                const std::shared_ptr<OrderDetailService>& service,
-                                UncertainBooking& uncertain);
-    // After a failure of `service`: `uncertain` told when the booking may
-    // have reached the service whole.
-    static void bookingFailed(int handle, const std::shared_ptr<OrderDetailService>& service,
-                              UncertainBooking& uncertain);
+    // A booking of `service` ended: its outcome told on `form` through the
+    // booking's table (BookingOutcomes): the result screen pushed over it, or
+    // `uncertain` told, or the form left as it was; nothing for another call.
+    static void bookingEnded(ui::ViewController& form, int handle, const ChangeOutcome& outcome,
+                             const std::shared_ptr<OrderDetailService>& service, UncertainChange& uncertain);
     // Runs `shown` each time the keyboard has shown (is about to, before
     // system 3.2) while the returned observer lives.
     static std::shared_ptr<core::NotificationObserver> observeKeyboard(std::function<void()> shown);

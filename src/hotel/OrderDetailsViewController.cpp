@@ -1,5 +1,7 @@
 #include "hotel/OrderDetailsViewController.h"
+#include "shell/ReadFailure.h"
 #include "shell/ReadableAmount.h"
+#include "shell/ReadableDate.h"
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -167,7 +169,7 @@ void OrderDetailsViewController::viewDidLoad() {
     m_orderDetailService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(std::static_pointer_cast<ServiceDelegate>(me));
-    m_myLirvoService->setFailureMessage(kCancelFailedMessage);
+    m_myLirvoService->setFailureMessage(kCancelOutcomes.textOf(ChangeOutcome::Kind::kRefused));
 
     m_navigationBar = MyNavigationBar::initWithBgImage();
     m_navigationBar->setTitle(kTitle);
@@ -354,9 +356,17 @@ OrderDetailsViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Inde
             label(content, {x, y, captionWidth, 27}, 12, grey(), caption);
             label(content, {valueX, y, valueWidth, 27}, 12, black, field(key));
         };
-        pair("预订日期：", 10, 13, 60, "uptime", 70, 80);
-        pair("入住日期：", 10, 40, 60, "rzTm1", 70, 80);
-        pair("离店日期：", 155, 40, 60, "rzTm2", 215, 80);
+        // A date the record cannot give goes with its caption: no "入住日期：7".
+        auto datePair = [&](const char* caption, double x, double y, const char* key, double valueX) {
+            const std::string day = m_detailDic.isDictionary() ? readableDate::of(m_detailDic[key]) : "";
+            if (day.empty())
+                return;
+            label(content, {x, y, 60, 27}, 12, grey(), caption);
+            label(content, {valueX, y, 80, 27}, 12, black, day);
+        };
+        datePair("预订日期：", 10, 13, "uptime", 70);
+        datePair("入住日期：", 10, 40, "rzTm1", 70);
+        datePair("离店日期：", 155, 40, "rzTm2", 215);
         pair("入住姓名：", 10, 67, 60, "rzname", 70, 90);
         pair("手机号码：", 155, 67, 60, "rzmobile", 215, 80);
         pair("到店时间：", 10, 94, 72, "arrivelatetime", 70, 72);
@@ -510,7 +520,10 @@ void OrderDetailsViewController::serviceFinished(int handle) {
         if (!record.isDictionary()) {
             // The cancel before it may have gone through: the order on show may be cancelled.
             if (readAgain)
-                alert("提示", kMaybeCancelledMessage, "确定");
+                alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
+            // An order that could not be read is told, never an empty screen.
+            else if (!m_myLirvoService->readVerdict().isAnswered())
+                ReadFailure::tell(m_myLirvoService->readVerdict());
             return;
         }
         m_detailDic = record.mutableCopy();
@@ -529,9 +542,6 @@ void OrderDetailsViewController::serviceFinished(int handle) {
             requestPassState();
         break;
     }
-    case MyLirvoService::kCancelOrder:
-        cancelFinished();
-        break;
     default:
         break;
     }
@@ -541,17 +551,32 @@ void OrderDetailsViewController::serviceFailed(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService)
         return;
-    const unsigned state = m_myLirvoService->myLirvoServiceState();
-    if (state == MyLirvoService::kGetOrderinfoById && std::exchange(m_readingAgain, false)) {
-        // The cancel before it may have gone through: the order on show may be cancelled.
-        alert("提示", kMaybeCancelledMessage, "确定");
+    // The cancel before it may have gone through: the order on show may be cancelled.
+    if (m_myLirvoService->myLirvoServiceState() == MyLirvoService::kGetOrderinfoById &&
+        std::exchange(m_readingAgain, false))
+        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
+}
+
+void OrderDetailsViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService ||
+        static_cast<unsigned>(outcome.call) != MyLirvoService::kCancelOrder)
         return;
-    }
-    // The service may have cancelled the order all the same: the state the
-    // screen shows (and its cancel button) would offer a cancel of a
-    // cancelled order, so the order is read again.
-    if (state == MyLirvoService::kCancelOrder && m_myLirvoService->failureOutcomeUnknown())
+    switch (kCancelOutcomes.row(outcome.kind).then) {
+    case OutcomeStep::kShowsChange:
+        cancelDone(outcome);
+        break;
+    case OutcomeStep::kReadsAgain:
+        // The service may have cancelled the order all the same: the state the
+        // screen shows (and its cancel button) would offer a cancel of a
+        // cancelled order, so the order is read again.
         readOrderAgain();
+        break;
+    default:
+        if (const std::string text = kCancelOutcomes.textFor(outcome); !text.empty())
+            alert("提示", text, "确定");
+        break;
+    }
 }
 
 void OrderDetailsViewController::readOrderAgain() {
@@ -577,25 +602,9 @@ void OrderDetailsViewController::rightAction() {
         {{"orderid", m_detailDic.isDictionary() ? m_detailDic["orderid"] : core::Value()}}));
 }
 
-void OrderDetailsViewController::cancelFinished() {
-    const core::Value& reply = m_myLirvoService->CancelOrder();
-    if (reply.isNull()) {
-        // A refusal was told by the service; a reply that could not be read
-        // cancelled nothing the screen could show, and silence would leave the
-        // user thinking it may have worked.
-        if (m_myLirvoService->replyUnreadable())
-            alert("提示", kCancelFailedMessage, "确定");
-        return;
-    }
-    // A reply that says neither that it succeeded nor how the order stands
-    // (a server error's "{}") cancelled nothing the screen could show.
-    const bool cancelled = ReplyFields::isSuccess(reply) || reply["result"].isDictionary();
-    if (!cancelled) {
-        alert("提示", kCancelFailedMessage, "确定");
-        return;
-    }
-    const std::string message = core::textOrEmpty(reply["msg"]);
-    alert("提示", message.empty() ? std::string(kCancelledMessage) : message, "确定");
+void OrderDetailsViewController::cancelDone(const ChangeOutcome& outcome) {
+    const core::Value& reply = outcome.reply;
+    alert("提示", kCancelOutcomes.textFor(outcome), "确定");
     if (m_cancelButton)
         m_cancelButton->removeFromSuperview();
     const core::Value state = reply["result"]["orderstatus"];

@@ -6,6 +6,7 @@
 #include "net/URLConnection.h"
 #include "passes/AddPassesViewController.h"
 #include "service/ServiceDelegate.h"
+#include "shell/ChangeOutcomeTable.h"
 #include "social/ShareViewDelegate.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
@@ -48,6 +49,7 @@ struct HotelItem;
 // panel reach it weakly, and leaving cancels the pass download.
 class OrderDetailsViewController final : public ui::ViewController,
                                          public ServiceFailedDelegate,
+                                         public ChangeOutcomeDelegate,
                                          public ShareViewDelegate,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate,
@@ -63,6 +65,17 @@ public:
     static constexpr const char* kCancelledMessage = "订单已取消";
     // A cancel whose outcome is unknown and whose order could not be read again.
     static constexpr const char* kMaybeCancelledMessage = "订单可能已取消，请稍后在订单列表中查看";
+    // How a cancel's outcome is told. Done: the reply's words (else ours), the
+    // state the reply names, no cancel button. Refused: the service's alert
+    // (its words, else ours). Not sent: the service's alert. Unknown: the order
+    // is read again and shows its state; the text only when it cannot be read.
+    static constexpr ChangeOutcomeTable kCancelOutcomes{
+        "/v20/CancelOrder.php",
+        {kCancelledMessage, true, OutcomeStep::kShowsChange},
+        {kCancelFailedMessage, true, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kStays},
+        {kMaybeCancelledMessage, false, OutcomeStep::kReadsAgain},
+    };
     static constexpr int kCancelButtonTag = 1000;
     static constexpr const char* kCellIdentifier = "Identifier";
     static constexpr const char* kPassFileName = "pk.pkpass";
@@ -122,6 +135,7 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
     void closePicker(ShareView& panel) override;
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -177,7 +191,7 @@ private:
     void removeCancelButtonUnlessCancellable();
     // The record's status is one an order may still be cancelled in.
     bool isCancellable() const;
-    void cancelFinished();
+    void cancelDone(const ChangeOutcome& outcome);
     // A cancel whose outcome is unknown: the order is read again for its state.
     void readOrderAgain();
     void tellOrderStateRead();

@@ -179,8 +179,6 @@ void OrderFormViewController::viewDidLoad() {
     std::weak_ptr<ServiceDelegate> asDelegate = std::static_pointer_cast<ServiceDelegate>(me);
     m_orderDetailService = std::make_shared<OrderDetailService>();
     m_orderDetailService->setDelegate(asDelegate);
-    // A booking the service may have made is told by the form (UncertainBooking).
-    m_orderDetailService->setScreenTellsUnknownOutcomes(true);
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(asDelegate);
 
@@ -878,7 +876,7 @@ void OrderFormViewController::orderButtonClicked() {
     if (!m_garanteeBool) {
         // After a booking that may have gone through, the user first says
         // whether to book again (a card form asks at its own submission).
-        if (m_uncertainBooking->allowsSubmission(std::weak_ptr<ui::AlertViewDelegate>(self())))
+        if (m_uncertainBooking->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(self())))
             m_orderDetailService->getOrderDetailList(m_orderDic);
     } else if (!member) {
         pushGuaranteeForm(false);
@@ -891,7 +889,7 @@ void OrderFormViewController::orderButtonClicked() {
 void OrderFormViewController::pushGuaranteeForm(bool savedCards) {
     ScreenValues values;
     values.set("orderDic", m_orderDic);
-    values.setObject(UncertainBooking::kValueKey, m_uncertainBooking, "<UncertainBooking>");
+    values.setObject(BookingOutcomes::kValueKey, m_uncertainBooking, "<UncertainChange>");
     if (savedCards) {
         const auto cards = m_orderDetailService->userCardsArray();
         values.setObject("userCardsArray", cards, "<" + std::to_string(cards->size()) + " cards>");
@@ -934,22 +932,18 @@ void OrderFormViewController::serviceFinished(int handle) {
     case OrderDetailService::kUserCardsState:
         pushGuaranteeForm(!m_orderDetailService->userCardsArray()->empty());
         break;
-    case OrderDetailService::kBookingState:
-        if (UncertainBooking::answeredUncertain(*m_orderDetailService))
-            m_uncertainBooking->happened();
-        else
-            push(GuaranteeFormParts::resultScreen(*m_orderDetailService));
-        break;
     default:
         break;
     }
 }
 
-void OrderFormViewController::serviceFailed(int handle) {
+void OrderFormViewController::serviceFailed(int) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (handle == ServiceBase::kOrderDetailServiceHandle && m_orderDetailService &&
-        UncertainBooking::failedUncertain(*m_orderDetailService))
-        m_uncertainBooking->happened();
+}
+
+void OrderFormViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    GuaranteeFormParts::bookingEnded(*this, handle, outcome, m_orderDetailService, *m_uncertainBooking);
 }
 
 // ===================================================================
@@ -963,8 +957,8 @@ void OrderFormViewController::showLeaveAlert() {
     // "Not submitted" is untrue once a booking may have gone through.
     auto alert =
         ui::AlertView::create(std::string("温馨提示"),
-                              m_uncertainBooking->mayHaveBooked() ? UncertainBooking::kLeaveMessage
-                                                                  : "您的订单尚未提交,是否确定离开当前页?",
+                              m_uncertainBooking->mayHaveHappened() ? BookingOutcomes::kLeaveMessage
+                                                                    : "您的订单尚未提交,是否确定离开当前页?",
                               std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消"), {"离开"});
     alert->setTag(kLeaveAlertTag);
     alert->show();

@@ -4,11 +4,12 @@
 #include "core/Value.h"
 #include "hotel/AddressBookViewControllerDelegate.h"
 #include "hotel/ArrivalTimeViewDelegate.h"
+#include "hotel/BookingOutcomes.h"
 #include "hotel/RoomNumberViewDelegate.h"
-#include "hotel/UncertainBooking.h"
 #include "service/RoomItem.h"
 #include "service/ServiceDelegate.h"
 #include "shell/CustomerViewControllerDelegate.h"
+#include "shell/UncertainChange.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
@@ -67,6 +68,7 @@ class RoomNumberView;
 // address-book answer reach it weakly: a form that has left is not called).
 class OrderFormViewController final : public ui::ViewController,
                                       public ServiceFailedDelegate,
+                                      public ChangeOutcomeDelegate,
                                       public RoomNumberViewDelegate,
                                       public ArrivalTimeViewDelegate,
                                       public CustomerViewControllerDelegate,
@@ -153,6 +155,7 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
     void textFieldDidBeginEditing(ui::TextField& field) override;
@@ -265,7 +268,8 @@ private:
     // services, owned for the form's lifetime
     std::shared_ptr<OrderDetailService> m_orderDetailService;
     // A booking of this form whose outcome is unknown; handed on to the guarantee forms.
-    std::shared_ptr<UncertainBooking> m_uncertainBooking{std::make_shared<UncertainBooking>()};
+    std::shared_ptr<UncertainChange> m_uncertainBooking{
+        std::make_shared<UncertainChange>(BookingOutcomes::kTable)};
     std::shared_ptr<MyLirvoService> m_myLirvoService;
     std::shared_ptr<core::NotificationObserver> m_keyboardObserver;
 

@@ -3,7 +3,6 @@
 #include "core/DateFormat.h"
 #include "foundation/encoding/UrlEncoding.h"
 #include "foundation/http/FormDataRequest.h"
-#include "foundation/json/Json.h"
 #include "imaging/BitmapScaler.h"
 #include "service/Constants.h"
 #include "service/MyLirvoObject.h"
@@ -223,35 +222,48 @@ void CustomUploadView::requestStarted(HTTPRequest& /*request*/) {
 
 void CustomUploadView::requestFinished(HTTPRequest& request) {
     auto keep = shared_from_this();
-    std::optional<std::string> body = request.responseString();
-    const core::Value reply = body ? json::JSONValue(*body) : core::Value();
-    const core::Value isok = reply.isDictionary() ? reply["isok"] : core::Value();
-    const bool hasIsok = isok.isNumber() || isok.isString();
+    const std::optional<SharedBytes> body = request.responseData();
+    const std::optional<std::string> text =
+        body && !body->empty() ? request.responseString() : std::optional<std::string>();
     m_request.reset();
+    ended(ChangeOutcome::ofReply(request.responseStatusCode(), text));
+}
+
+void CustomUploadView::requestFailed(HTTPRequest& request) {
+    auto keep = shared_from_this();
+    m_request.reset();
+    ended(ChangeOutcome::ofFailure(request.error(), request.hasGoneOut(), request.responseStatusCode() > 0));
+}
+
+void CustomUploadView::ended(const ChangeOutcome& outcome) {
     if (m_dic) {
-        if (hasIsok && isok.intValue() == 1) {
+        switch (outcome.kind) {
+        case ChangeOutcome::Kind::kDone:
             m_dic->status = 2;
-        } else if (hasIsok && isok.intValue() == 0 && reply["msg"].isString()) {
-            const std::string message = reply["msg"].stringValue();
-            m_dic->status = statusForMessage(message);
-            m_dic->ErrString = message;
-        } else {
-            // No JSON, no "isok", another "isok", or a refusal without a
-            // message: a failure all the same, so the batch ends.
+            break;
+        case ChangeOutcome::Kind::kRefused:
+        case ChangeOutcome::Kind::kNotSent:
+            // The service's known words have their own status, kept for the
+            // screen; a refusal in other words, without words or of another
+            // "isok" is a failure, and so is a request that was not sent.
             m_dic->status = 3;
+            if (outcome.refused() && ChangeOutcome::isokOf(outcome.reply) == 0 && !outcome.message.empty()) {
+                m_dic->status = statusForMessage(outcome.message);
+                m_dic->ErrString = outcome.message;
+            }
+            break;
+        case ChangeOutcome::Kind::kUnknown:
+            // The service may have stored it: never sent again unasked.
+            m_dic->status = PhotoRecord::kMayBeStored;
+            m_dic->ErrString = kOutcomes.textFor(outcome);
+            break;
         }
     }
     refreshUI();
-    answered();
-}
-
-void CustomUploadView::requestFailed(HTTPRequest& /*request*/) {
-    auto keep = shared_from_this();
-    m_request.reset();
-    if (m_dic)
-        m_dic->status = 3;
-    refreshUI();
-    failed();
+    if (outcome.done() || outcome.refused())
+        answered();
+    else
+        failed();
 }
 
 void CustomUploadView::answered() {

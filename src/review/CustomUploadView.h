@@ -4,6 +4,7 @@
 #include "foundation/http/ProgressDelegate.h"
 #include "review/PhotoRecord.h"
 #include "review/UploadRequestRecord.h"
+#include "shell/ChangeOutcomeTable.h"
 #include "ui/Control.h"
 #include "ui/View.h"
 
@@ -26,7 +27,8 @@ class FormDataRequest;
 // caption; it posts the photo ("/v20/postUserImage.php", one multipart post),
 // shows the progress and the outcome, writes the outcome into the photo
 // record it shares with the screen and tells the screen through two
-// target/action pairs: one when the request was answered, one when it failed.
+// target/action pairs: one when the request was answered, one when it failed
+// (or its outcome is unknown).
 //
 // Make it with std::make_shared (the request holds it weakly). A tile that
 // goes away, or whose request was detached, hears nothing more; the request
@@ -40,6 +42,22 @@ public:
     static constexpr double kTimeOutSeconds = 60;
     static constexpr const char* kPath = "/v20/postUserImage.php";
     static constexpr const char* kFileField = "photos";
+    // How an upload's outcome is told on the tile (and the record the screen
+    // reads). Done: the done badge (status 2). Refused: the error overlay,
+    // the status of the service's words (4 to 9, else 3) and its words kept
+    // for the screen ("上传失败" when it gave none). Not sent: the error
+    // overlay (status 3); the next 发布 sends it again. Unknown: the error
+    // overlay, status 10 (may be stored) with this text; only 重新上传 sends
+    // it again, after asking.
+    static constexpr ChangeOutcomeTable kOutcomes{
+        kPath,
+        {nullptr, false, OutcomeStep::kMarksPhoto},
+        {"上传失败", true, OutcomeStep::kMarksPhoto},
+        {"上传失败", false, OutcomeStep::kMarksPhoto},
+        {"照片可能已上传，请稍后在我的相册中查看", false, OutcomeStep::kAsksFirst},
+        "照片可能已上传，是否再次上传？",
+        "再次上传",
+    };
 
     // The tile for a photo record; the photo button sends `action` (named
     // `actionName`, while `target` lives).
@@ -97,6 +115,8 @@ public:
     void requestFailed(HTTPRequest& request) override;
 
 private:
+    // Writes the outcome into the record and shows it; then tells the screen.
+    void ended(const ChangeOutcome& outcome);
     void answered();
     void failed();
 

@@ -202,7 +202,6 @@ void MyCommentFormViewController::viewDidLoad() {
         part->setUserInteractionEnabled(!isReadMode());
     if (isReadMode()) {
         ensureService();
-        m_myCommentService->setScreenTellsUnknownOutcomes(false);
         m_myCommentService->getMyCommentByOrderId(core::Value::dictionary({
             {"userid", core::Value(m_SO->userid())},
             {"key", core::Value(m_SO->key())},
@@ -361,9 +360,6 @@ void MyCommentFormViewController::submitCommont() {
         return;
     }
     dic.set("content", core::Value(content));
-    // A lost answer to the review is said here, in the form's words (reading the stored review keeps
-    // the service's own alerts).
-    m_myCommentService->setScreenTellsUnknownOutcomes(true);
     m_myCommentService->submitMyComment(dic);
 }
 
@@ -371,45 +367,38 @@ void MyCommentFormViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void MyCommentFormViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
+void MyCommentFormViewController::serviceFailed(int, const std::optional<core::Error>&) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (handle != ServiceBase::kMyCommentServiceHandle || !m_myCommentService ||
-        m_myCommentService->myCommentServiceState() != MyCommentService::kSubmitComment)
+}
+
+void MyCommentFormViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyCommentServiceHandle ||
+        static_cast<unsigned>(outcome.call) != MyCommentService::kSubmitComment)
         return;
-    // Silence would have the user publish the same review again. One the service had whole and may
-    // have published is said so, and the alert leaves the form, as after a published review.
-    if (m_myCommentService->failureOutcomeUnknown()) {
-        auto alert = ui::AlertView::create(std::string("提示"), kMayBePublishedMessage,
-                                           std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                           std::string("知道了"));
-        alert->setTag(kPublishedAlertTag);
-        alert->show();
-    } else if (!ServiceBase::showsKnownFailure(error)) {
-        showCheck(kNotPublishedMessage);
+    const std::string text = kOutcomes.textFor(outcome);
+    if (kOutcomes.row(outcome.kind).then != OutcomeStep::kCloses) {
+        // Silence would have the user publish the same review again, or think it went out.
+        if (!text.empty())
+            showCheck(text);
+        return;
     }
+    // Published, or one the service had whole and may have published: the alert leaves the form.
+    auto alert =
+        ui::AlertView::create(std::string(outcome.done() ? "发布成功！" : "提示"), text,
+                              std::static_pointer_cast<ui::AlertViewDelegate>(self()), std::string("知道了"));
+    alert->setTag(kPublishedAlertTag);
+    alert->show();
 }
 
 void MyCommentFormViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle != ServiceBase::kMyCommentServiceHandle || !m_myCommentService)
         return;
-    const unsigned state = m_myCommentService->myCommentServiceState();
-    if (state == MyCommentService::kSubmitComment) {
-        if (m_myCommentService->myCommentFormResult().size() >= 1) {
-            auto alert = ui::AlertView::create(std::string("发布成功！"), "待点评通过审核后，领取返现奖金！",
-                                               std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                               std::string("知道了"));
-            alert->setTag(kPublishedAlertTag);
-            alert->show();
-        } else {
-            const std::string& refusal = m_myCommentService->myCommentFormRefusal();
-            showCheck(refusal.empty() ? kNotPublishedMessage : refusal);
-        }
-    } else if (state == MyCommentService::kCommentOfOrder) {
-        if (!m_myCommentService->myCommentArray().empty()) {
-            m_myCommentByOrderIdItem = m_myCommentService->myCommentArray().front();
-            reloadView();
-        }
+    if (m_myCommentService->myCommentServiceState() == MyCommentService::kCommentOfOrder &&
+        !m_myCommentService->myCommentArray().empty()) {
+        m_myCommentByOrderIdItem = m_myCommentService->myCommentArray().front();
+        reloadView();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "service/MyCommentItem.h"
 #include "service/ServiceDelegate.h"
+#include "shell/ChangeOutcomeTable.h"
 #include "shell/SingleDateViewControllerDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/Geometry.h"
@@ -41,6 +42,7 @@ class ScreenValues;
 // The service, the date picker, the alerts and the text view reach it weakly.
 class MyCommentFormViewController final : public ui::ViewController,
                                           public ServiceFailedWithErrorDelegate,
+                                          public ChangeOutcomeDelegate,
                                           public SingleDateViewControllerDelegate,
                                           public ui::TextViewDelegate,
                                           public ui::AlertViewDelegate {
@@ -55,6 +57,18 @@ public:
     // nothing. And one the service had whole and did not answer: it may have kept it.
     static constexpr const char* kNotPublishedMessage = "发布失败，请稍后重试";
     static constexpr const char* kMayBePublishedMessage = "点评可能已发布，请在我的点评中查看";
+    // How a review's outcome is told. Done: "发布成功！" with this text; its
+    // button ("知道了") closes the form. Refused: its words (else ours); the
+    // form stays for another try. Not sent: the service's alert, else ours.
+    // Unknown: it may have been published; the button closes the form, as
+    // after a published review. The list the form goes back to reads again.
+    static constexpr ChangeOutcomeTable kOutcomes{
+        "/v20/postUserComment.php",
+        {"待点评通过审核后，领取返现奖金！", false, OutcomeStep::kCloses},
+        {kNotPublishedMessage, true, OutcomeStep::kStays},
+        {kNotPublishedMessage, false, OutcomeStep::kStays},
+        {kMayBePublishedMessage, false, OutcomeStep::kCloses},
+    };
     static constexpr int kShortestText = 8; // UTF-16 units
     static constexpr double kScrollSeconds = 0.2;
     static constexpr double kEditingOffset = 220; // points
@@ -107,6 +121,7 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
 
     // ---- views, for tests and the launcher ----
     ui::ScrollView& formScrollView() { return *m_formScrollView; }

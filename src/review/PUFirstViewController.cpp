@@ -487,6 +487,23 @@ void PUFirstViewController::restartUpload() {
     hideSheet(m_errorSheet);
     if (m_errPhoto < 0 || static_cast<std::size_t>(m_errPhoto) >= m_allArray->size())
         return;
+    // A photo the service may have stored already goes again only when the user says so.
+    if ((*m_allArray)[static_cast<std::size_t>(m_errPhoto)]->status == PhotoRecord::kMayBeStored) {
+        const ChangeOutcomeTable& table = CustomUploadView::kOutcomes;
+        auto question =
+            ui::AlertView::create(std::string("提示"), table.askAgain,
+                                  std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()),
+                                  std::string("取消"), {table.againButton});
+        question->setTag(kUploadAgainAlertTag);
+        question->show();
+        return;
+    }
+    uploadAgain();
+}
+
+void PUFirstViewController::uploadAgain() {
+    if (m_errPhoto < 0 || static_cast<std::size_t>(m_errPhoto) >= m_allArray->size())
+        return;
     startUpload(m_errPhoto);
     removeRightItem();
     m_uploadNow = 1;
@@ -554,6 +571,10 @@ void PUFirstViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, 
         } else if (buttonIndex == 1) {
             showSheet(m_errorSheet);
         }
+        break;
+    case kUploadAgainAlertTag:
+        if (buttonIndex == 1)
+            uploadAgain();
         break;
     case kLeaveWhileUploadingAlertTag:
     case kLeaveWithPhotosAlertTag:

@@ -40,6 +40,10 @@ public:
     static constexpr int kFailedPhotoAlertTag = 383838;
     static constexpr int kLeaveWhileUploadingAlertTag = 393939;
     static constexpr int kLeaveWithPhotosAlertTag = 373737;
+    // Before 重新上传 sends a photo that may be stored already (its upload went
+    // out whole and no readable answer came): the question, with the upload
+    // tile's words (CustomUploadView::kOutcomes).
+    static constexpr int kUploadAgainAlertTag = 363636;
     static constexpr int kMaxPhotos = 9;
     static constexpr double kSheetSeconds = 0.3;
 
@@ -96,6 +100,8 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
 private:
+    // Sends the failed photo of the sheet again.
+    void uploadAgain();
     struct Sheet {
         std::shared_ptr<ui::Button> dimming;
         std::shared_ptr<ui::View> panel;

@@ -17,8 +17,10 @@ struct PhotoRecord {
     static constexpr const char* kNoCategoryTitle = "添加图片信息";
 
     ui::ImagePtr image; // shown in the tile and uploaded
-    // 0 not sent, 1 uploading, 2 uploaded, 3 failed, 4-9 refused by the service.
+    // 0 not sent, 1 uploading, 2 uploaded, 3 failed, 4-9 refused by the service,
+    // 10 may be stored (sent whole, no readable answer): never sent again unasked.
     int status{0};
+    static constexpr int kMayBeStored = 10;
     std::string ErrString; // the service's message after a refusal
     std::string title{kNoCategoryTitle};
     std::string Latitude;  // "{GPS}" of the metadata, "" when none

@@ -1,5 +1,6 @@
 #include "service/MyLirvoService.h"
 
+#include "core/Text.h"
 #include "foundation/json/Json.h"
 #include "service/ReplyFields.h"
 #include "ui/AlertView.h"
@@ -166,17 +167,22 @@ void MyLirvoService::userUpableHotelList(const Value& dic) {
 // Replies
 // ===================================================================
 
-bool MyLirvoService::failed(const Value& reply, bool alert) const {
+bool MyLirvoService::failed(const Value& reply, bool alert) {
     if (!ReplyFields::isFailure(reply))
         return false;
     if (alert) {
+        noteRefusalShown();
         // An alert with nothing to say says what the screen would.
         std::string message = ReplyFields::text(reply["msg"]);
-        if (message.empty())
+        if (core::text::trimWhitespaceAndNewlines(message).empty())
             message = m_failureMessage;
         ui::AlertView::create(kFailureAlertTitle, message, {}, std::string(kAlertButtonTitle))->show();
     }
     return true;
+}
+
+bool MyLirvoService::isPage(const Value& result, std::string_view listKey) {
+    return result.isDictionary() && (result[listKey].isNull() || result[listKey].isArray());
 }
 
 Value MyLirvoService::pageOrNothing(const Value& result, const Value& value) {
@@ -239,6 +245,7 @@ void MyLirvoService::parseJSON(const std::string& text) {
         } else {
             m_userGetCommonGuestArray = result;
         }
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && result.isArray());
         break;
     case kUserAddCommonGuest:
         m_userAddCommonGuest = failed(reply, true) ? Value() : reply;
@@ -251,18 +258,22 @@ void MyLirvoService::parseJSON(const std::string& text) {
         break;
     case kMyPermanenHotels:
         m_myPermanenHotelsArray = failed(reply, false) ? Value() : pageOrNothing(result, result["hotels"]);
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && isPage(result, "hotels"));
         break;
     case kUserOrderList:
         m_userOrderList = failed(reply, false) ? Value() : pageOrNothing(result, result);
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && isPage(result, "orders"));
         break;
     case kGetOrderinfoById:
         m_getOrderinfoById = failed(reply, false) ? Value() : result;
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && result.isDictionary());
         break;
     case kCancelOrder:
         m_CancelOrder = failed(reply, true) ? Value() : reply;
         break;
     case kUserUpableHotelList:
         m_userUpableHotelList = failed(reply, true) ? Value() : reply;
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && isPage(result, "hotels"));
         break;
     default:
         break;

@@ -19,11 +19,11 @@ core::Value md5OfKey(const core::Value& key) {
     return digest ? core::Value(*digest) : core::Value();
 }
 
-// The first of the texts that says something.
+// The first of the texts that says something (blanks say nothing).
 core::Value firstText(std::initializer_list<core::Value> candidates) {
     for (const core::Value& candidate : candidates) {
         core::Value text = R::textOrNull(candidate);
-        if (!text.isNull() && !text.asString().empty())
+        if (!text.isNull() && !core::text::trimWhitespaceAndNewlines(text.asString()).empty())
             return text;
     }
     return {};
@@ -71,7 +71,6 @@ OrderDetailService::OrderDetailService()
 
 void OrderDetailService::getOrderDetailList(const core::Value& dic) {
     setCallState(kBookingState);
-    m_bookingOutcomeUnknown = false;
     PostInitCommonParamsWithURL(m_constants.orderAPI());
     markChangesServiceState();
     postaddParam("hid", dic["hid"]);
@@ -233,18 +232,27 @@ void OrderDetailService::parseJSON(const std::string& text) {
     }
 }
 
+bool OrderDetailService::namesAnOrder(const core::Value& reply) {
+    const core::Value& result = reply["result"];
+    const core::Value orderId = result.isDictionary() ? R::textOrNull(result, "order_id") : core::Value();
+    return !core::text::trimWhitespace(core::textOrEmpty(orderId)).empty();
+}
+
+bool OrderDetailService::replyNamesWhatTheCallNeeds(int state, const core::Value& reply) const {
+    return static_cast<unsigned>(state) != kBookingState || namesAnOrder(reply);
+}
+
 void OrderDetailService::parseOrderJSON(const core::Value& reply) {
-    m_bookingOutcomeUnknown = false;
     // A reply that is no JSON object (a gateway's page, a cut or garbled
     // text) came from a service that had the whole booking: read as a
     // refusal, the result screen would say it failed and offer 重新预订, a
-    // second order where the first may exist. Its outcome is unknown.
+    // second order where the first may exist. It holds no order.
     if (!reply.isDictionary()) {
         m_orderArray->clear();
-        m_bookingOutcomeUnknown = true;
         return;
     }
-    // An absent "isok" counts as a refusal.
+    // Any "isok" but 1 is no order: a refusal (an absent one too, though its
+    // outcome is unknown and no screen shows it).
     int isok = reply["isok"].intValue();
     const core::Value& result = reply["result"];
     if (isok == 1) {
@@ -252,11 +260,9 @@ void OrderDetailService::parseOrderJSON(const core::Value& reply) {
         // The service says it booked, so the order most likely exists, but
         // without its number the client can neither show it nor keep it: an
         // outcome the form cannot know, not a result screen with a blank order.
-        const core::Value orderId = result.isDictionary() ? R::textOrNull(result, "order_id") : core::Value();
-        if (core::text::trimWhitespace(core::textOrEmpty(orderId)).empty()) {
-            m_bookingOutcomeUnknown = true;
+        if (!namesAnOrder(reply))
             return;
-        }
+        const core::Value orderId = R::textOrNull(result, "order_id");
         auto order = std::make_shared<OrderItem>();
         order->orderId = orderId;
         order->hotelName = R::textOrNull(result, "hotelname");
@@ -270,7 +276,7 @@ void OrderDetailService::parseOrderJSON(const core::Value& reply) {
         order->startTime = R::textOrNull(result, "tm1");
         order->endTime = R::textOrNull(result, "tm2");
         m_orderArray->push_back(std::move(order));
-    } else if (isok == 0) {
+    } else {
         m_orderArray->clear();
         auto refusal = std::make_shared<OrderItem>();
         bool detailed = result.isDictionary();

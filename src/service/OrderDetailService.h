@@ -68,12 +68,12 @@ public:
     unsigned orderDetailState() const { return static_cast<unsigned>(callState()); }
     void setOrderDetailState(unsigned state) { setCallState(static_cast<int>(state)); }
 
-    // The booking's outcome: at most one item, the order or the refusal.
+    // The booking's outcome: at most one item, the order or the refusal;
+    // empty after a reply that names no order (a yes without an order
+    // number, or no JSON object), whose outcome is unknown.
     const SharedItemList<OrderItem>& orderArray() const { return m_orderArray; }
-    // The last booking reply said yes but named no order (no "order_id", or
-    // an empty or blank one), or was no JSON object: the order may exist,
-    // orderArray() is empty.
-    bool bookingOutcomeUnknown() const { return m_bookingOutcomeUnknown; }
+    // A yes to a booking names its order: an "order_id" that is not empty or blank.
+    static bool namesAnOrder(const core::Value& reply);
     const SharedItemList<UserCardsItem>& userCardsArray() const { return m_userCardsArray; }
     // The pass wallet status ("1" added, "0" not or unknown) and the reply's message.
     const core::Value& orderStatus_PK() const { return m_orderStatusPK; }
@@ -93,6 +93,7 @@ public:
 
 protected:
     void parseJSON(const std::string& text) override;
+    bool replyNamesWhatTheCallNeeds(int state, const core::Value& reply) const override;
 
 private:
     void parseOrderJSON(const core::Value& reply);
@@ -108,7 +109,6 @@ private:
     Constants m_constants;
     SharedItemList<OrderItem> m_orderArray{makeItemList<OrderItem>()};
     SharedItemList<UserCardsItem> m_userCardsArray{makeItemList<UserCardsItem>()};
-    bool m_bookingOutcomeUnknown{false};
     core::Value m_orderStatusPK;
     core::Value m_orderMeg;
     SharedItemList<MyOrderItem> m_hotelOrderArr{makeItemList<MyOrderItem>()};

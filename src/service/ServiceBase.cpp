@@ -292,9 +292,13 @@ void ServiceBase::cancelRequestAll() {
     std::vector<Call> earlier = std::move(m_earlierCalls);
     m_earlierCalls.clear();
 
-    // The delegate hears once, under the state of the newest call cancelled.
+    // The delegate hears once, under the state of the newest call cancelled:
+    // a change as its outcome (the service may have had it once it went out).
     const Call& told = currentInFlight ? *current : earlier.back();
-    tellFailed(told.state, told.request->error(), false);
+    if (told.changesState && outcomeDelegate())
+        tellChangeEnded(told.state, ChangeOutcome::ofCancel(told.sent && told.request->hasGoneOut()));
+    else
+        tellFailed(told.state, told.request->error(), false);
 
     for (Call& call : earlier)
         cancelQuietly(call);
@@ -333,7 +337,15 @@ void ServiceBase::requestNext() {
         return;
     if (HTTPRequest::isNetworkInUse()) {
         showAlert(kNetworkUnavailableMessage);
+        // A change the screen waits on ends all the same: it was never sent.
+        const bool change = m_current->changesState && outcomeDelegate();
+        const int state = m_current->state;
         clearRequest();
+        if (change) {
+            ChangeOutcome outcome = ChangeOutcome::ofCancel(false);
+            outcome.messageShown = true;
+            tellChangeEnded(state, std::move(outcome));
+        }
         return;
     }
     m_current->request->setRequestMethod("GET");
@@ -369,6 +381,10 @@ std::optional<ServiceBase::AnsweredCall> ServiceBase::takeAnsweredCall(const HTT
 
 void ServiceBase::failAnsweredCall(const AnsweredCall& call, const std::optional<core::Error>& error,
                                    bool mayAlert) {
+    if (call.changesState && outcomeDelegate()) {
+        failChange(call, error, mayAlert);
+        return;
+    }
     reportFailure(call.state, error, mayAlert, call.changesState);
     // Only the call that failed ends here; a newer call keeps running.
     if (call.isCurrent && m_current && m_current->request == call.request)
@@ -381,6 +397,10 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
     std::optional<AnsweredCall> call = takeAnsweredCall(request);
     if (!call)
         return;
+    if (call->changesState && outcomeDelegate()) {
+        finishChange(*call, request);
+        return;
+    }
     std::optional<SharedBytes> body = request.responseData();
     std::optional<std::string> text = request.responseString();
     if (!body || body->empty() || !text) {
@@ -397,6 +417,7 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
         failAnsweredCall(*call, HTTPRequestError::withDelivery(std::move(error), true, true), false);
         return;
     }
+    m_replyStatus = request.responseStatusCode();
     deliverReply(call->state, *text);
 }
 
@@ -412,6 +433,7 @@ void ServiceBase::withCallState(int state, const std::function<void()>& report) 
 
 void ServiceBase::deliverReply(int state, const std::string& text) {
     withCallState(state, [&] {
+        m_readVerdict = ReadVerdict::answered();
         parseJSON(text);
         if (std::shared_ptr<ServiceDelegate> live = delegate())
             live->serviceFinished(m_handle);
@@ -450,16 +472,12 @@ void ServiceBase::reportFailure(int state, const std::optional<core::Error>& err
                                 bool changesState) {
     const bool outcomeUnknown = error && HTTPRequestError::outcomeUnknown(*error);
     // The search and the detail services hear only the form with the error.
-    m_failureOutcomeUnknown = outcomeUnknown;
     const bool told =
         tellFailed(state, error, m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle);
-    m_failureOutcomeUnknown = false;
     if (m_handle == kHomeServiceHandle ||
         (m_handle == kHotelDetailServiceHandle && (m_handleState == kSilentFailuresState || !told)))
         return;
     if (!mayAlert || !error || error->domain != HTTPRequestError::kDomain)
-        return;
-    if (outcomeUnknown && m_screenTellsUnknownOutcomes)
         return;
     // The hotline text says the connection failed and invites a booking by
     // telephone: untrue for a change the service may have made (it had the
@@ -470,6 +488,61 @@ void ServiceBase::reportFailure(int state, const std::optional<core::Error>& err
                   kConnectionFailedMessageEnd);
     else if (error->code == HTTPRequestError::kRequestTimedOut)
         showAlert(kTimedOutMessage);
+}
+
+void ServiceBase::judgeRead(const core::Value& reply, bool accepted) {
+    m_readVerdict = ReadVerdict::of(reply, accepted, m_replyStatus);
+}
+
+// ===================================================================
+// The end of a change
+// ===================================================================
+
+std::shared_ptr<ChangeOutcomeDelegate> ServiceBase::outcomeDelegate() const {
+    return std::dynamic_pointer_cast<ChangeOutcomeDelegate>(delegate());
+}
+
+void ServiceBase::finishChange(const AnsweredCall& call, HTTPRequest& request) {
+    std::optional<SharedBytes> body = request.responseData();
+    std::optional<std::string> text = body && !body->empty() ? request.responseString() : std::nullopt;
+    const int status = request.responseStatusCode();
+    ChangeOutcome outcome = ChangeOutcome::ofReply(status, text, [&](const core::Value& reply) {
+        return replyNamesWhatTheCallNeeds(call.state, reply);
+    });
+    m_refusalShown = false;
+    if (text && !text->empty())
+        withCallState(call.state, [&] { parseJSON(*text); });
+    outcome.messageShown = outcome.refused() && m_refusalShown;
+    m_refusalShown = false;
+    tellChangeEnded(call.state, std::move(outcome));
+}
+
+void ServiceBase::failChange(const AnsweredCall& call, const std::optional<core::Error>& error,
+                             bool mayAlert) {
+    ChangeOutcome outcome =
+        ChangeOutcome::ofFailure(error, call.request->hasGoneOut(), call.request->responseStatusCode() > 0);
+    // Only a request that never went out whole keeps the service's alert (the
+    // hotline text invites a booking by telephone: untrue, and a second
+    // booking, for one the service may have had).
+    if (outcome.notSent() && mayAlert && showsKnownFailure(error)) {
+        if (error->code == HTTPRequestError::kConnectionFailure)
+            showAlert(std::string(kConnectionFailedMessageStart) + Constants::bookingHotline() +
+                      kConnectionFailedMessageEnd);
+        else
+            showAlert(kTimedOutMessage);
+        outcome.messageShown = true;
+    }
+    tellChangeEnded(call.state, std::move(outcome));
+    if (call.isCurrent && m_current && m_current->request == call.request)
+        clearRequest();
+}
+
+void ServiceBase::tellChangeEnded(int state, ChangeOutcome outcome) {
+    outcome.call = state;
+    withCallState(state, [&] {
+        if (std::shared_ptr<ChangeOutcomeDelegate> live = outcomeDelegate())
+            live->serviceChangeEnded(m_handle, outcome);
+    });
 }
 
 bool ServiceBase::showsKnownFailure(const std::optional<core::Error>& error) {

@@ -4,6 +4,8 @@
 #include "core/Value.h"
 #include "foundation/http/FormDataRequest.h"
 #include "foundation/http/HTTPRequestDelegate.h"
+#include "service/ReadVerdict.h"
+#include "service/ChangeOutcome.h"
 #include "service/ServiceDelegate.h"
 
 #include <cstdint>
@@ -120,19 +122,16 @@ public:
     // the state of the call that reply answers.
     int callState() const { return m_callState; }
 
-    // While the delegate hears of a failure: whether the service may have
-    // acted on the call all the same (the request went out whole, or a reply
-    // began, before the connection failed or the time ran out; or a reply
-    // came without a body, or with one that is no text). False at any other
-    // time.
-    bool failureOutcomeUnknown() const { return m_failureOutcomeUnknown; }
-    // On: the screen itself says what is known after a failure whose outcome
-    // is unknown, so the service shows no alert of its own for it.
-    void setScreenTellsUnknownOutcomes(bool tells) { m_screenTellsUnknownOutcomes = tells; }
-    // For such a screen, a failure whose outcome is known: whether the service showed it (a
-    // connection that failed, a time-out). Any other (a server error, an unreadable reply) the
-    // service leaves to the screen.
+    // For a screen that tells a failure of its own: whether the service showed it (a connection
+    // that failed, a time-out). Any other (a server error, an unreadable reply) the service leaves
+    // to the screen.
     static bool showsKnownFailure(const std::optional<core::Error>& error);
+
+    // What the last reply parsed said, for a call that reads: the answer,
+    // the service's refusal, or nothing readable. Read in serviceFinished:
+    // only an answer may show as "nothing there". A call that changes
+    // something leaves it answered (its screen reads its own result).
+    const ReadVerdict& readVerdict() const { return m_readVerdict; }
 
     // The request of the call in flight or of the last call; null before the
     // first call and after it was cleared.
@@ -168,6 +167,10 @@ protected:
     // The request code over the callers' values (Constants::requestCode): each
     // value's text, a missing (null) one contributing an empty text, never "(null)".
     static std::string requestCode(std::initializer_list<core::Value> fields);
+
+    // For a reading call's parser: the verdict on its reply, given the
+    // call's own success test (ReadVerdict::of, with the reply's HTTP status).
+    void judgeRead(const core::Value& reply, bool accepted);
 
     // The state of the call being made; set before sendGet or sendPost.
     void setCallState(int state);
@@ -214,9 +217,20 @@ protected:
     // Marks the call being built (after its Init... and before its send) as
     // one that changes something on the service: a booking, a cancel, a
     // guest or account change, a message sent. Its request is never sent a
-    // second time by the engine, whatever its method: a lost reply is the
-    // call's failure, and the screen reads the state again.
+    // second time by the engine, whatever its method. A delegate that answers
+    // ChangeOutcomeDelegate hears its end as one of four outcomes
+    // (ChangeOutcome), decided here, in place of serviceFinished and the
+    // failure forms; the reply is parsed first either way.
     void markChangesServiceState() { m_callChangesState = true; }
+    // Whether a yes to the call of `state` names what the call needs (a
+    // booking its order number): a yes that names nothing leaves the outcome
+    // unknown. True unless a service says otherwise.
+    virtual bool replyNamesWhatTheCallNeeds(int /*state*/, const core::Value& /*reply*/) const {
+        return true;
+    }
+    // The parser showed the reply's refusal to the user itself (its alert):
+    // the screen adds nothing to it. Called while parseJSON runs.
+    void noteRefusalShown() { m_refusalShown = true; }
 
     // ---- the busy hold ----
     void startRequestTimer();
@@ -255,6 +269,18 @@ private:
     std::optional<AnsweredCall> takeAnsweredCall(const HTTPRequest& request);
     // Reports the call's failure, and clears it when it is still the current call.
     void failAnsweredCall(const AnsweredCall& call, const std::optional<core::Error>& error, bool mayAlert);
+    // ---- the end of a call that changes the service, told as its outcome ----
+    // The delegate that hears the outcomes of such calls; null when it hears
+    // them as plain replies and failures (or is gone).
+    std::shared_ptr<ChangeOutcomeDelegate> outcomeDelegate() const;
+    // A reply came: parsed, then told as done, refused or unknown.
+    void finishChange(const AnsweredCall& call, HTTPRequest& request);
+    // The request failed: told as not sent or unknown; the service's own
+    // alert only for a connection that failed or timed out before it went
+    // out whole. The call is cleared when it is still the current call.
+    void failChange(const AnsweredCall& call, const std::optional<core::Error>& error, bool mayAlert);
+    // Tells the delegate, under the call's state.
+    void tellChangeEnded(int state, ChangeOutcome outcome);
     // Detaches the call's request and cancels it: no callback comes of it.
     static void cancelQuietly(Call& call);
     // Forgets the GET address being built; the next one starts with "?".
@@ -287,8 +313,10 @@ private:
     std::vector<Call> m_earlierCalls;
 
     bool m_callChangesState{false}; // the call being built; cleared by each Init...
-    bool m_failureOutcomeUnknown{false};
-    bool m_screenTellsUnknownOutcomes{false};
+    // The HTTP status of the reply being parsed, and what it said to a read.
+    int m_replyStatus{0};
+    ReadVerdict m_readVerdict;
+    bool m_refusalShown{false};     // while a reply is parsed: its parser showed the refusal
     std::optional<std::string> m_urlStringGet;
     std::optional<std::string> m_urlStringPost;
     bool m_fristAddParam{true};

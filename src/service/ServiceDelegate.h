@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "service/ChangeOutcome.h"
 
 #include <optional>
 
@@ -36,6 +37,17 @@ public:
 class ServiceFailedWithErrorDelegate : public virtual ServiceDelegate {
 public:
     virtual void serviceFailed(int handle, const std::optional<core::Error>& error) = 0;
+};
+
+// The end of a call that changes something on the service (a booking, a
+// cancel, a guest or account change, a message sent), told as its one
+// outcome: done, refused, not sent or unknown (ChangeOutcome). A screen that
+// answers it hears such a call's end here, once, in place of serviceFinished
+// and the failure forms (the reply has been parsed, and the service's own
+// alerts shown, before it is told); its other calls end as before.
+class ChangeOutcomeDelegate : public virtual ServiceDelegate {
+public:
+    virtual void serviceChangeEnded(int handle, const ChangeOutcome& outcome) = 0;
 };
 
 } // namespace lirvo

@@ -7,6 +7,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/StackMoves.h"
+#include "shell/UncertainChange.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -204,6 +205,34 @@ void AccountFormViewController::showAlert(const std::string& message, bool asDel
     if (asDelegate)
         delegate = std::static_pointer_cast<ui::AlertViewDelegate>(formSelf());
     ui::AlertView::create(std::string(kAlertTitle), message, delegate, std::string(kAlertButton))->show();
+}
+
+void AccountFormViewController::tellChange(const ChangeOutcomeTable& table, const ChangeOutcome& outcome,
+                                           UncertainChange& uncertain) {
+    const std::string text = table.textFor(outcome);
+    switch (table.row(outcome.kind).then) {
+    case OutcomeStep::kCloses:
+        showAlert(text, true);
+        break;
+    case OutcomeStep::kAsksFirst:
+        uncertain.happened(text);
+        break;
+    default:
+        if (!text.empty())
+            showAlert(text, false);
+        break;
+    }
+}
+
+void AccountFormViewController::answerChangeAlert(const ui::AlertView& alert, int buttonIndex,
+                                                  UncertainChange& uncertain,
+                                                  const std::function<void()>& sendAgain) {
+    if (uncertain.answered(alert, buttonIndex)) {
+        sendAgain();
+        return;
+    }
+    if (alert.tag() != UncertainChange::kAskAgainAlertTag)
+        popSelf();
 }
 
 void AccountFormViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {

@@ -8,6 +8,7 @@
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ namespace lirvo {
 
 class CustomUITextField;
 class MyLirvoService;
+class UncertainChange;
+struct ChangeOutcome;
+struct ChangeOutcomeTable;
 class MyNavigationBar;
 
 // What the three account forms (login, registration, new password) share:
@@ -120,6 +124,17 @@ protected:
     // The alert "提示" with the message and "确定"; the form hears its
     // button only when `asDelegate`.
     void showAlert(const std::string& message, bool asDelegate);
+    // Tells the outcome of the form's change through its table: a done one
+    // in an alert whose button the form hears (it goes back), an unknown one
+    // through `uncertain` (the next send asks first), any other in an alert
+    // of its own when the table has words for it.
+    void tellChange(const ChangeOutcomeTable& table, const ChangeOutcome& outcome,
+                    UncertainChange& uncertain);
+    // The answer to an alert of the form's change: the question asked before
+    // sending again (its yes runs `sendAgain`, its "取消" does nothing) or the
+    // alert of a done one (its button goes back).
+    void answerChangeAlert(const ui::AlertView& alert, int buttonIndex, UncertainChange& uncertain,
+                           const std::function<void()>& sendAgain);
 
     // Pops the form from its stack with the app's slide, or as a plain pop.
     void popSelf();

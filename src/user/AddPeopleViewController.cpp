@@ -63,10 +63,8 @@ void AddPeopleViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int)
     back();
 }
 
-core::Value AddPeopleViewController::sentReply() {
-    if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserAddCommonGuest)
-        return {};
-    return m_myLirvoService->userAddCommonGuest();
+unsigned AddPeopleViewController::call() const {
+    return MyLirvoService::kUserAddCommonGuest;
 }
 
 } // namespace lirvo

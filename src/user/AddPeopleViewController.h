@@ -14,6 +14,18 @@ namespace lirvo {
 class AddPeopleViewController final : public GuestFormViewController {
 public:
     static constexpr const char* kClassName = "AddPeopleViewController";
+    // How an add's outcome is told. Done: the server's words (else ours); "确定"
+    // closes the form and the list reads the guests again. Refused: the
+    // service's alert (its words, else ours); the form keeps its input. Not
+    // sent: the service's alert. Unknown: back on the list, which reads the
+    // guests again.
+    static constexpr ChangeOutcomeTable kOutcomes{
+        "/v20/userAddCommonGuest.php",
+        {"添加成功", true, OutcomeStep::kCloses},
+        {"添加失败，请稍后重试", true, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kReadsAgain},
+    };
 
     static std::shared_ptr<AddPeopleViewController> create();
     static void registerScreen();
@@ -30,7 +42,8 @@ public:
 
 private:
     std::shared_ptr<AddPeopleViewController> self();
-    core::Value sentReply() override;
+    const ChangeOutcomeTable& outcomes() const override { return kOutcomes; }
+    unsigned call() const override;
 };
 
 } // namespace lirvo

@@ -2,10 +2,8 @@
 
 #include "core/Timer.h"
 #include "core/ValueText.h"
-#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
-#include "service/ReplyFields.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/ScreenFactory.h"
@@ -62,9 +60,6 @@ std::vector<std::shared_ptr<CustomUITextField>> ChoosePassViewController::fields
 void ChoosePassViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
     buildPage("设置新密码", true);
-    // A code or a reset the service may have acted on is told by this screen.
-    myLirvoService()->setScreenTellsUnknownOutcomes(true);
-
     m_textField0 = makeField({kFieldX, 0, kFieldWidth, 44}, "请输入注册的手机号码");
     m_textField0->setKeyboardType(ui::KeyboardType::NumberPad);
     m_textField0->setTag(kNumberPadTag);
@@ -112,6 +107,7 @@ void ChoosePassViewController::yanZhengMa() {
         showAlert("手机号不能为空", false);
         return;
     }
+    myLirvoService()->setFailureMessage(kCodeOutcomes.textOf(ChangeOutcome::Kind::kRefused));
     myLirvoService()->sendResetPasswordCode(Value::dictionary({{"mobile", Value(mobile)}}));
 }
 
@@ -172,6 +168,10 @@ void ChoosePassViewController::choosePass() {
         showAlert(problem, false);
         return;
     }
+    // After a reset that may have gone through, the user first says whether to send it again.
+    if (!m_uncertainReset.allowsSending(std::dynamic_pointer_cast<ui::AlertViewDelegate>(formSelf())))
+        return;
+    myLirvoService()->setFailureMessage(kResetOutcomes.textOf(ChangeOutcome::Kind::kRefused));
     myLirvoService()->userResetPassword(Value::dictionary({{"mobile", Value(mobile)},
                                                            {"password", Value(password)},
                                                            {"repassword", Value(again)},
@@ -185,68 +185,50 @@ void ChoosePassViewController::serviceStarted(int /*handle*/) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void ChoosePassViewController::serviceFinished(int handle) {
+void ChoosePassViewController::startCountdown() {
+    stopTimer();
+    std::weak_ptr<ui::Responder> weak = weak_from_this();
+    m_timerFire = core::Timer::scheduledRepeating(kTickSeconds, [weak](core::Timer&) {
+        if (auto screen = std::dynamic_pointer_cast<ChoosePassViewController>(weak.lock()))
+            screen->timerFire();
+    });
+    m_timerInt = kCountdownSeconds;
+    timerFire();
+}
+
+void ChoosePassViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
     loadingAnimation::stopLoadingAnimation(*view());
-    const MyLirvoService& service = *myLirvoService();
-    if (handle != service.handle())
+    if (handle != myLirvoService()->handle())
         return;
-    if (service.myLirvoServiceState() == MyLirvoService::kSendResetPasswordCode) {
-        const Value reply = service.sendResetPasswordCode();
-        if (reply.isNull()) {
-            // A refusal was told by the service; a reply that is no answer would otherwise show
-            // nothing, and the user would ask again.
-            if (service.replyUnreadable())
-                showAlert(kCodeNotSentMessage, false);
-            return;
-        }
-        if (reply["isok"].intValue() == 1) {
-            stopTimer();
-            std::weak_ptr<ui::Responder> weak = weak_from_this();
-            m_timerFire = core::Timer::scheduledRepeating(kTickSeconds, [weak](core::Timer&) {
-                if (auto screen = std::dynamic_pointer_cast<ChoosePassViewController>(weak.lock()))
-                    screen->timerFire();
-            });
-            m_timerInt = kCountdownSeconds;
-            timerFire();
-            return;
-        }
+    if (static_cast<unsigned>(outcome.call) == MyLirvoService::kSendResetPasswordCode)
+        codeEnded(outcome);
+    else if (static_cast<unsigned>(outcome.call) == MyLirvoService::kUserResetPassword)
+        resetEnded(outcome);
+}
+
+void ChoosePassViewController::codeEnded(const ChangeOutcome& outcome) {
+    const std::string text = kCodeOutcomes.textFor(outcome);
+    if (outcome.refused() && ChangeOutcome::isokOf(outcome.reply) != 0) {
+        // The number may ask no more: the alert's button closes the screen.
         stopTimer();
         showWaiting(kRefusedTitle);
-        showAlert(core::textOrEmpty(reply["msg"]), true);
+        showAlert(text, true);
         return;
     }
-    if (service.myLirvoServiceState() == MyLirvoService::kUserResetPassword) {
-        const Value reply = service.userResetPassword();
-        // A refusal was told by the service (its result is null). A reply that is neither yes nor
-        // no (no JSON object, no "isok") came from a service that had the whole reset: said as
-        // nothing, the user would reset again without knowing the password may have changed.
-        if (service.replyUnreadable() ||
-            (!reply.isNull() && !ReplyFields::isSuccess(reply) && !ReplyFields::isFailure(reply))) {
-            showAlert(kMayHaveResetMessage, false);
-            return;
-        }
-        if (reply["isok"].intValue() != 1)
-            return;
-        showAlert(core::textOrEmpty(reply["msg"]), true);
-    }
+    if (kCodeOutcomes.row(outcome.kind).then == OutcomeStep::kCountsDown)
+        startCountdown();
+    if (!text.empty())
+        showAlert(text, false);
 }
 
-void ChoosePassViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
-    AccountFormViewController::serviceFailed(handle, error);
-    const MyLirvoService& service = *myLirvoService();
-    if (handle != service.handle())
-        return;
-    const bool code = service.myLirvoServiceState() == MyLirvoService::kSendResetPasswordCode;
-    if (!code && service.myLirvoServiceState() != MyLirvoService::kUserResetPassword)
-        return;
-    if (service.failureOutcomeUnknown())
-        showAlert(code ? kCodeMayHaveBeenSentMessage : kMayHaveResetMessage, false);
-    else if (!ServiceBase::showsKnownFailure(error))
-        showAlert(code ? kCodeNotSentMessage : kResetFailedMessage, false);
+void ChoosePassViewController::resetEnded(const ChangeOutcome& outcome) {
+    // An unknown reset is said: as nothing, the user would reset again without knowing the
+    // password may have changed.
+    tellChange(kResetOutcomes, outcome, m_uncertainReset);
 }
 
-void ChoosePassViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int /*buttonIndex*/) {
-    popSelf();
+void ChoosePassViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    answerChangeAlert(alert, buttonIndex, m_uncertainReset, [this] { choosePass(); });
 }
 
 } // namespace lirvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/UncertainChange.h"
 #include "user/AccountFormViewController.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ class CustomUITextField;
 //
 // The countdown lives only while the screen does: submitting stops it, and
 // so does the screen going away.
-class ChoosePassViewController final : public AccountFormViewController {
+class ChoosePassViewController final : public AccountFormViewController, public ChangeOutcomeDelegate {
 public:
     static constexpr const char* kClassName = "ChoosePassViewController";
     static constexpr const char* kCodeTitle = "获取验证码";
@@ -33,6 +34,31 @@ public:
     static constexpr const char* kCodeMayHaveBeenSentMessage = "验证码可能已发送，请留意短信";
     static constexpr const char* kResetFailedMessage = "密码重置失败，请稍后重试";
     static constexpr const char* kMayHaveResetMessage = "密码可能已重置，请先尝试用新密码登录";
+    // How a code request's outcome is told. Done: the countdown. Refused: the
+    // service's alert (its words, else ours); a reply whose "isok" is neither 0
+    // nor 1 means the number may ask no more: "没机会了", its words, and the
+    // alert's button closes the screen. Not sent: the service's alert, else
+    // ours. Unknown: the text may have gone out, so the countdown runs all the same.
+    static constexpr ChangeOutcomeTable kCodeOutcomes{
+        "/v20/sendResetPasswordCode.php",
+        {nullptr, false, OutcomeStep::kCountsDown},
+        {kCodeNotSentMessage, true, OutcomeStep::kStays},
+        {kCodeNotSentMessage, false, OutcomeStep::kStays},
+        {kCodeMayHaveBeenSentMessage, false, OutcomeStep::kCountsDown},
+    };
+    // How a new password's outcome is told. Done: the reply's words (else
+    // ours); the alert's button closes the screen. Refused: the service's
+    // alert (its words, else ours). Not sent: the service's alert, else ours.
+    // Unknown: the password may be the new one; the next 提交 asks first.
+    static constexpr ChangeOutcomeTable kResetOutcomes{
+        "/v20/userResetPassword.php",
+        {"密码重置成功", true, OutcomeStep::kCloses},
+        {kResetFailedMessage, true, OutcomeStep::kStays},
+        {kResetFailedMessage, false, OutcomeStep::kStays},
+        {kMayHaveResetMessage, false, OutcomeStep::kAsksFirst},
+        "密码可能已重置，是否再次提交？",
+        "再次提交",
+    };
     static constexpr const char* kReadyBackground = "yanZhengMaOrange_83_44.png";
     static constexpr const char* kWaitingBackground = "yanZhengMaGray_83_44.png";
     static constexpr int kCountdownSeconds = 60;
@@ -55,8 +81,7 @@ public:
 
     // ---- delegates ----
     void serviceStarted(int handle) override;
-    void serviceFinished(int handle) override;
-    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
     // ---- for tests ----
@@ -75,6 +100,10 @@ private:
     void restoreButton();
     // The code button waiting: grey, the title, no touches, black title.
     void showWaiting(const std::string& title);
+    // The countdown from 60, its first step at once.
+    void startCountdown();
+    void codeEnded(const ChangeOutcome& outcome);
+    void resetEnded(const ChangeOutcome& outcome);
 
     std::shared_ptr<CustomUITextField> m_textField0; // mobile number
     std::shared_ptr<CustomUITextField> m_textField1; // new password
@@ -83,6 +112,7 @@ private:
     std::shared_ptr<ui::Button> m_button0;           // the code button
     std::shared_ptr<core::Timer> m_timerFire; // the countdown while it runs; owned by the main run loop too
     int m_timerInt{0};                        // seconds left
+    UncertainChange m_uncertainReset{kResetOutcomes};
 };
 
 } // namespace lirvo

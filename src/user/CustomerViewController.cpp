@@ -2,7 +2,6 @@
 
 #include "core/Text.h"
 #include "core/ValueText.h"
-#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
@@ -145,6 +144,19 @@ void CustomerViewController::ensureService() {
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(self())));
+}
+
+void CustomerViewController::keepShownGuests() {
+    m_guestsBeforeChange.clear();
+    for (const auto& guest : m_dataArray)
+        m_guestsBeforeChange.push_back(std::make_shared<HotelContactModel>(*guest));
+    m_indexBeforeChange = m_index;
+}
+
+void CustomerViewController::ensureService(const ChangeOutcomeTable& change) {
+    ensureService();
+    // A refusal without words of its own says the change's.
+    m_myLirvoService->setFailureMessage(change.textOf(ChangeOutcome::Kind::kRefused));
 }
 
 void CustomerViewController::requestServerList(const std::string& whenUnread) {
@@ -313,7 +325,7 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
             return;
         }
         if (signedIn()) {
-            ensureService();
+            ensureService(kAddOutcomes);
             m_myLirvoService->userAddCommonGuest(
                 core::Value::dictionary({{"userid", core::Value(user.userid)},
                                          {"key", core::Value(user.key)},
@@ -340,7 +352,8 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
         return;
     const std::shared_ptr<HotelContactModel> guest = m_dataArray[static_cast<std::size_t>(row - 1)];
     if (signedIn()) {
-        ensureService();
+        ensureService(kDeleteOutcomes);
+        keepShownGuests();
         m_myLirvoService->userDelCommonGuest(
             core::Value::dictionary({{"gid", core::Value(core::text::formatD(guest->rowid()))},
                                      {"key", core::Value(user.key)},
@@ -385,7 +398,8 @@ void CustomerViewController::doneButtonClicked(ui::Control& sender) {
     }
     if (signedIn()) {
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
-        ensureService();
+        ensureService(kModifyOutcomes);
+        keepShownGuests();
         m_myLirvoService->userModifyCommonGuest(
             core::Value::dictionary({{"userid", core::Value(user.userid)},
                                      {"key", core::Value(user.key)},
@@ -467,14 +481,56 @@ void CustomerViewController::serviceFailed(int, const std::optional<core::Error>
             alert(message);
         return;
     }
-    if (!error || !HTTPRequestError::outcomeUnknown(*error))
+}
+
+void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService)
         return;
-    // A guest change the service may have made all the same: the guests are
-    // read again before the user can try again.
-    if (state == MyLirvoService::kUserAddCommonGuest)
-        requestServerList(kMaybeAddedUnreadMessage);
-    else if (state == MyLirvoService::kUserDelCommonGuest || state == MyLirvoService::kUserModifyCommonGuest)
+    const ChangeOutcomeTable* table = nullptr;
+    switch (static_cast<unsigned>(outcome.call)) {
+    case MyLirvoService::kUserAddCommonGuest:
+        table = &kAddOutcomes;
+        break;
+    case MyLirvoService::kUserModifyCommonGuest:
+        table = &kModifyOutcomes;
+        break;
+    case MyLirvoService::kUserDelCommonGuest:
+        table = &kDeleteOutcomes;
+        break;
+    default:
+        return;
+    }
+    const OutcomeRow& row = table->row(outcome.kind);
+    const std::string text = table->textFor(outcome);
+    // A new name or a delete shown at once that never reached the service: the guests as they were.
+    if (outcome.notSent() && table != &kAddOutcomes) {
+        m_dataArray = std::move(m_guestsBeforeChange);
+        m_guestsBeforeChange.clear();
+        m_index = m_indexBeforeChange;
+        m_customerTableView->reloadData();
+    }
+    if (row.then != OutcomeStep::kReadsAgain) {
+        if (!text.empty())
+            alert(text);
+        return;
+    }
+    if (outcome.done()) {
+        if (m_index != 0)
+            ++m_index;
+        // The name was taken: a fresh add row empties the field at once, whatever the read brings.
+        m_customerTableView->reloadData();
+    }
+    // The service may have made the change, or not the one on show: the guests
+    // are read again before the user can try again. A refusal is told now; for
+    // the others the row's text says what is known when the guests cannot be read.
+    if (outcome.refused()) {
+        if (!text.empty())
+            alert(text);
         requestServerList();
+        return;
+    }
+    requestServerList(row.text ? row.text : "");
 }
 
 void CustomerViewController::serviceFinished(int handle) {
@@ -503,36 +559,6 @@ void CustomerViewController::serviceFinished(int handle) {
         m_customerTableView->reloadData();
         break;
     }
-    case MyLirvoService::kUserAddCommonGuest:
-        if (m_myLirvoService->userAddCommonGuest().isNull()) {
-            // A reply that could not be read came from a service that had the whole add: the
-            // guest may be there. A refusal said so in its alert.
-            if (m_myLirvoService->replyUnreadable())
-                requestServerList(kMaybeAddedUnreadMessage);
-            return;
-        }
-        if (m_index != 0)
-            ++m_index;
-        // The name was taken: a fresh add row empties the field at once, whatever the read brings.
-        m_customerTableView->reloadData();
-        requestServerList(kAddedUnreadMessage);
-        break;
-    case MyLirvoService::kUserDelCommonGuest: {
-        const core::Value reply = m_myLirvoService->userDelCommonGuest();
-        if (reply.isNull()) {
-            // Refused: the guest shown as gone may still be there.
-            requestServerList();
-            return;
-        }
-        ui::AlertView::create(std::string("提示"), core::textOrEmpty(reply["msg"]), {}, std::string("确定"))
-            ->show();
-        break;
-    }
-    case MyLirvoService::kUserModifyCommonGuest:
-        // Refused: the new name shown at once did not stick.
-        if (m_myLirvoService->userModifyCommonGuest().isNull())
-            requestServerList();
-        break;
     default:
         break;
     }

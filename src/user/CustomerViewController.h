@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/ServiceDelegate.h"
+#include "shell/ChangeOutcomeTable.h"
 #include "shell/CustomerViewControllerDelegate.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -45,6 +46,7 @@ class ScreenValues;
 // called).
 class CustomerViewController final : public ui::ViewController,
                                      public ServiceFailedWithErrorDelegate,
+                                     public ChangeOutcomeDelegate,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate,
                                      public ui::TextFieldDelegate {
@@ -58,6 +60,39 @@ public:
     // An add whose read of the guests afterwards failed: the list on show lacks the guest.
     static constexpr const char* kAddedUnreadMessage = "入住人已添加，列表刷新失败，请稍后重试";
     static constexpr const char* kMaybeAddedUnreadMessage = "入住人可能已添加，列表刷新失败，请稍后重试";
+    // How the signed-in member's guest changes end (a signed-out user's guests
+    // stay on the phone). A "read again" row reads the guests from the
+    // service, and its text shows only when that read fails.
+    // An add: done, the guests are read again (the name field empties at
+    // once); refused, the service's alert (its words, else ours); not sent,
+    // the service's alert; unknown, the guests are read again.
+    static constexpr ChangeOutcomeTable kAddOutcomes{
+        "/v20/userAddCommonGuest.php",
+        {kAddedUnreadMessage, false, OutcomeStep::kReadsAgain},
+        {"添加失败，请稍后重试", true, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kStays},
+        {kMaybeAddedUnreadMessage, false, OutcomeStep::kReadsAgain},
+    };
+    // A new name, shown at once: done, it stays; refused or unknown, the
+    // guests are read again (the name shown may not have stuck); not sent,
+    // the service's alert and the guests shown as they were.
+    static constexpr ChangeOutcomeTable kModifyOutcomes{
+        "/v20/userModifyCommonGuest.php",
+        {nullptr, false, OutcomeStep::kShowsChange},
+        {"修改失败，请稍后重试", true, OutcomeStep::kReadsAgain},
+        {nullptr, false, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kReadsAgain},
+    };
+    // A row removed at once: done, the server's words (else ours); refused or
+    // unknown, the guests are read again (the guest may be there); not sent,
+    // the service's alert and the row back.
+    static constexpr ChangeOutcomeTable kDeleteOutcomes{
+        "/v20/userDelCommonGuest.php",
+        {"删除成功", true, OutcomeStep::kShowsChange},
+        {"删除失败，请稍后重试", true, OutcomeStep::kReadsAgain},
+        {nullptr, false, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kReadsAgain},
+    };
 
     static std::shared_ptr<CustomerViewController> create();
     static void registerScreen();
@@ -109,12 +144,17 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
 
 private:
     std::shared_ptr<CustomerViewController> self();
     bool signedIn() const;
     void loadList();
     void ensureService();
+    // The service, about to make the change of `change`.
+    void ensureService(const ChangeOutcomeTable& change);
+    // The guests as shown before a new name or a delete changes them at once.
+    void keepShownGuests();
     // whenUnread: what to tell the user when this read fails (empty: nothing).
     void requestServerList(const std::string& whenUnread = {});
     void searchLocalList();
@@ -133,6 +173,9 @@ private:
     ui::Rect m_rect;
     std::shared_ptr<MyLirvoService> m_myLirvoService;
     std::int32_t m_index{0};
+    // The guests and the mark as shown before the change in flight: put back when it was not sent.
+    std::vector<std::shared_ptr<HotelContactModel>> m_guestsBeforeChange;
+    std::int32_t m_indexBeforeChange{0};
     std::string m_whenUnread;
 };
 

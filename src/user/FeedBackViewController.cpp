@@ -81,8 +81,6 @@ void FeedBackViewController::viewDidLoad() {
     m_otherService = std::make_shared<OtherService>();
     m_otherService->setDelegate(std::dynamic_pointer_cast<ServiceDelegate>(
         std::static_pointer_cast<ui::Responder>(shared_from_this())));
-    // A lost answer is said here, in the screen's words, not as the service's hotline or time-out.
-    m_otherService->setScreenTellsUnknownOutcomes(true);
     buildPage("意见反馈", true);
     createSubViews();
     refreshYanZhengMa();
@@ -332,35 +330,27 @@ void FeedBackViewController::serviceStarted(int /*handle*/) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void FeedBackViewController::serviceFinished(int handle) {
+void FeedBackViewController::serviceFinished(int /*handle*/) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (handle != m_otherService->handle() ||
-        m_otherService->otherServiceState() != OtherService::kFeedBackState)
-        return;
-    const core::Value& reply = m_otherService->feedBack();
-    if (reply.isNull()) {
-        // Refused: the screen keeps the text, and says why rather than nothing (a user seeing
-        // nothing would send it again).
-        const std::string& refusal = m_otherService->feedBackRefusal();
-        showAlert(refusal.empty() ? kNotSentMessage : refusal, kCheckAlertTag);
-        return;
-    }
-    showAlert(core::textOrEmpty(reply["msg"]), kReplyAlertTag);
 }
 
-void FeedBackViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
+void FeedBackViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {
+    loadingAnimation::stopLoadingAnimation(*view());
+}
+
+void FeedBackViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle != m_otherService->handle() ||
-        m_otherService->otherServiceState() != OtherService::kFeedBackState)
+        static_cast<unsigned>(outcome.call) != OtherService::kFeedBackState)
         return;
-    // The service had the whole feedback and may have kept it: said as nothing, the screen would
-    // invite sending it again. Its alert closes the screen, as the service's answer does.
-    if (m_otherService->failureOutcomeUnknown()) {
-        showAlert(kMayHaveArrivedMessage, kReplyAlertTag);
-        return;
-    }
-    if (!ServiceBase::showsKnownFailure(error))
-        showAlert(kNotSentMessage, kCheckAlertTag);
+    const std::string text = kOutcomes.textFor(outcome);
+    // A screen that closes does so with its alert's button (the reply's answer, or a feedback that
+    // may have arrived: said as nothing, the screen would invite sending it again); one that stays
+    // keeps the text, and says why rather than nothing.
+    if (kOutcomes.row(outcome.kind).then == OutcomeStep::kCloses)
+        showAlert(text, kReplyAlertTag);
+    else if (!text.empty())
+        showAlert(text, kCheckAlertTag);
 }
 
 } // namespace lirvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/ServiceDelegate.h"
+#include "shell/ChangeOutcomeTable.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -39,7 +40,8 @@ class FeedBackViewController final : public MenuPageViewController,
                                      public ui::TextFieldDelegate,
                                      public ui::TextViewDelegate,
                                      public ui::AlertViewDelegate,
-                                     public ServiceFailedWithErrorDelegate {
+                                     public ServiceFailedWithErrorDelegate,
+                                     public ChangeOutcomeDelegate {
 public:
     static constexpr const char* kClassName = "FeedBackViewController";
     static constexpr int kMaxLength = 200; // characters (UTF-16 units)
@@ -50,6 +52,17 @@ public:
     // nothing. And one the service had whole and did not answer: it may have kept it.
     static constexpr const char* kNotSentMessage = "提交失败，请稍后重试";
     static constexpr const char* kMayHaveArrivedMessage = "反馈可能已提交，感谢您的反馈";
+    // How a feedback's outcome is told. Done: the reply's words (else ours);
+    // the alert's button closes the screen. Refused: its words (else ours); the
+    // screen keeps the text. Not sent: the service's alert, else ours. Unknown:
+    // it may have arrived; the alert's button closes the screen, as after an answer.
+    static constexpr ChangeOutcomeTable kOutcomes{
+        "/v20/feedBack.php",
+        {"感谢您的反馈", true, OutcomeStep::kCloses},
+        {kNotSentMessage, true, OutcomeStep::kStays},
+        {kNotSentMessage, false, OutcomeStep::kStays},
+        {kMayHaveArrivedMessage, false, OutcomeStep::kCloses},
+    };
     static constexpr double kFormScrollOffset = 130; // points
 
     static std::shared_ptr<FeedBackViewController> create();
@@ -97,6 +110,7 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
 
 private:
     void refreshYanZhengMa();

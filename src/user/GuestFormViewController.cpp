@@ -1,7 +1,6 @@
 #include "user/GuestFormViewController.h"
 
 #include "core/ValueText.h"
-#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
 #include "shell/LoadingAnimation.h"
@@ -43,6 +42,8 @@ void GuestFormViewController::startForm(const char* title) {
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
+    // A refusal without words of its own says the form's.
+    m_myLirvoService->setFailureMessage(outcomes().textOf(ChangeOutcome::Kind::kRefused));
 
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     m_navigationBar = MyNavigationBar::initWithBgImage();
@@ -103,27 +104,39 @@ void GuestFormViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void GuestFormViewController::serviceFailed(int, const std::optional<core::Error>& error) {
+void GuestFormViewController::serviceFailed(int, const std::optional<core::Error>&) {
     loadingAnimation::stopLoadingAnimation(*view());
-    // The service may have made the change all the same: back on the list,
-    // which reads the guests again, before the user can send it a second
-    // time (an add would then answer that the guest exists).
-    if (error && HTTPRequestError::outcomeUnknown(*error))
-        back();
 }
 
-void GuestFormViewController::serviceFinished(int handle) {
+void GuestFormViewController::serviceFinished(int) {
     loadingAnimation::stopLoadingAnimation(*view());
-    if (handle != ServiceBase::kMyLirvoServiceHandle)
+}
+
+void GuestFormViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle || static_cast<unsigned>(outcome.call) != call())
         return;
-    const core::Value reply = sentReply();
-    if (reply.isNull() || reply.empty())
-        return;
-    ui::AlertView::create(std::string("提示"), core::textOrEmpty(reply["msg"]),
-                          std::weak_ptr<ui::AlertViewDelegate>(
-                              std::static_pointer_cast<GuestFormViewController>(shared_from_this())),
-                          std::string("确定"))
-        ->show();
+    const ChangeOutcomeTable& table = outcomes();
+    const std::string text = table.textFor(outcome);
+    switch (table.row(outcome.kind).then) {
+    case OutcomeStep::kCloses:
+        ui::AlertView::create(std::string("提示"), text,
+                              std::weak_ptr<ui::AlertViewDelegate>(
+                                  std::static_pointer_cast<GuestFormViewController>(shared_from_this())),
+                              std::string("确定"))
+            ->show();
+        break;
+    case OutcomeStep::kReadsAgain:
+        // The service may have made the change all the same: back on the list,
+        // which reads the guests again, before the user can send it a second
+        // time (an add would then answer that the guest exists).
+        back();
+        break;
+    default:
+        if (!text.empty())
+            checkAlert(text.c_str());
+        break;
+    }
 }
 
 } // namespace lirvo

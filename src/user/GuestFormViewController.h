@@ -2,6 +2,7 @@
 
 #include "core/Value.h"
 #include "service/ServiceDelegate.h"
+#include "shell/ChangeOutcomeTable.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -23,10 +24,14 @@ class MyNavigationBar;
 
 // What the new-guest and edit-guest forms share: a bar with back on the
 // left, a two-row table of text fields on the card images, the loading
-// animation while the server works, and the server's message in an alert
-// whose "确定" comes to `alertViewClickedButtonAtIndex`. Main thread only.
+// animation while the server works, and the outcome of the form's change told
+// through its table: done is the server's message in an alert whose "确定"
+// comes to `alertViewClickedButtonAtIndex`; a change whose outcome is unknown
+// goes back to the list, which reads the guests again before the user can
+// send it a second time. Main thread only.
 class GuestFormViewController : public ui::ViewController,
                                 public ServiceFailedWithErrorDelegate,
+                                public ChangeOutcomeDelegate,
                                 public ui::AlertViewDelegate,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate,
@@ -54,6 +59,7 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
 
 protected:
     // `firstRowHeight`: the top row's height (the bottom one is 45).
@@ -64,8 +70,9 @@ protected:
     // fills the fields and then calls `finishForm`.
     void startForm(const char* title);
     void finishForm();
-    // The server's reply to this form's request; null for any other.
-    virtual core::Value sentReply() = 0;
+    // The form's change: its table, and its call state of the member service.
+    virtual const ChangeOutcomeTable& outcomes() const = 0;
+    virtual unsigned call() const = 0;
     // An alert with `message` and "确定" only, answered by nobody.
     static void checkAlert(const char* message);
 

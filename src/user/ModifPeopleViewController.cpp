@@ -79,10 +79,8 @@ void ModifPeopleViewController::alertViewClickedButtonAtIndex(ui::AlertView&, in
     back();
 }
 
-core::Value ModifPeopleViewController::sentReply() {
-    if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserModifyCommonGuest)
-        return {};
-    return m_myLirvoService->userModifyCommonGuest();
+unsigned ModifPeopleViewController::call() const {
+    return MyLirvoService::kUserModifyCommonGuest;
 }
 
 } // namespace lirvo

@@ -20,6 +20,18 @@ namespace lirvo {
 class ModifPeopleViewController final : public GuestFormViewController {
 public:
     static constexpr const char* kClassName = "ModifPeopleViewController";
+    // How a change's outcome is told. Done: the server's words (else ours);
+    // "确定" tells the list, which reads the guests again, and closes the form.
+    // Refused: the service's alert (its words, else ours); the form keeps its
+    // input. Not sent: the service's alert. Unknown: back on the list, which
+    // reads the guests again.
+    static constexpr ChangeOutcomeTable kOutcomes{
+        "/v20/userModifyCommonGuest.php",
+        {"修改成功", true, OutcomeStep::kCloses},
+        {"修改失败，请稍后重试", true, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kReadsAgain},
+    };
 
     static std::shared_ptr<ModifPeopleViewController> create();
     static void registerScreen();
@@ -40,7 +52,8 @@ public:
 
 private:
     std::shared_ptr<ModifPeopleViewController> self();
-    core::Value sentReply() override;
+    const ChangeOutcomeTable& outcomes() const override { return kOutcomes; }
+    unsigned call() const override;
 
     core::Value m_beforeDictionary;
     std::weak_ptr<ModifPeopleDelegate> m_delegate;

@@ -1,13 +1,13 @@
 #include "user/MyChangZhuPeopleViewController.h"
 
 #include "core/ValueText.h"
-#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
 #include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Button.h"
@@ -81,6 +81,8 @@ void MyChangZhuPeopleViewController::viewDidLoad() {
     m_myLirvoService = std::make_shared<MyLirvoService>();
     m_myLirvoService->setDelegate(
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
+    // A refusal without words of its own says the list's.
+    m_myLirvoService->setFailureMessage(kDeleteOutcomes.textOf(ChangeOutcome::Kind::kRefused));
 
     view()->setBackgroundColor(grey255(247));
     m_navigationBar = MyNavigationBar::initWithBgImage();
@@ -285,30 +287,51 @@ void MyChangZhuPeopleViewController::serviceStarted(int) {
 
 void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
-    // A delete the service may have made all the same: the guests are read
-    // again, so the row goes if the guest has, before a second delete would
-    // answer that the guest does not exist.
-    if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserDelCommonGuest &&
-        error && HTTPRequestError::outcomeUnknown(*error))
+    // A guest list that did not arrive: the service tells a connection that
+    // failed and a time-out itself, the screen anything else.
+    if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest)
+        ReadFailure::tellFailure(error);
+}
+
+void MyChangZhuPeopleViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    if (handle != ServiceBase::kMyLirvoServiceHandle ||
+        static_cast<unsigned>(outcome.call) != MyLirvoService::kUserDelCommonGuest)
+        return;
+    const std::string text = kDeleteOutcomes.textFor(outcome);
+    switch (kDeleteOutcomes.row(outcome.kind).then) {
+    case OutcomeStep::kTellsThenReads:
+        // The server's message first; its "确定" reads the guests again.
+        ui::AlertView::create(
+            std::string("提示"), text,
+            std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self())),
+            std::string("确定"))
+            ->show();
+        break;
+    case OutcomeStep::kReadsAgain:
+        // A delete the service may have made all the same: the guests are read
+        // again, so the row goes if the guest has, before a second delete would
+        // answer that the guest does not exist.
         requestList();
+        break;
+    default:
+        if (!text.empty())
+            ui::AlertView::create(std::string("提示"), text, {}, std::string("确定"))->show();
+        break;
+    }
 }
 
 void MyChangZhuPeopleViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle != ServiceBase::kMyLirvoServiceHandle)
         return;
-    if (m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserDelCommonGuest) {
-        const core::Value reply = m_myLirvoService->userDelCommonGuest();
-        if (!reply.isNull() && !reply.empty())
-            ui::AlertView::create(
-                std::string("提示"), core::textOrEmpty(reply["msg"]),
-                std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self())),
-                std::string("确定"))
-                ->show();
-        return;
-    }
     if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserGetCommonGuest)
         return;
+    // Guests that did not arrive are told; the rows shown stay.
+    if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     // An empty list counts too: after the last guest is deleted none is left to show.
     const core::Value guests = m_myLirvoService->userGetCommonGuestArray();
     if (guests.isNull())

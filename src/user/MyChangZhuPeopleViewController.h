@@ -2,6 +2,7 @@
 
 #include "core/Value.h"
 #include "service/ServiceDelegate.h"
+#include "shell/ChangeOutcomeTable.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -33,6 +34,7 @@ class MyNavigationBar;
 // only; made with `create`.
 class MyChangZhuPeopleViewController final : public ui::ViewController,
                                              public ServiceFailedWithErrorDelegate,
+                                             public ChangeOutcomeDelegate,
                                              public ModifPeopleDelegate,
                                              public ui::AlertViewDelegate,
                                              public ui::TableViewDataSource,
@@ -41,6 +43,17 @@ public:
     static constexpr const char* kClassName = "MyChangZhuPeopleViewController";
     static constexpr int kEditTagBase = 1000;
     static constexpr int kDeleteTagBase = 100000;
+    // How a deletion's outcome is told. Done: the server's words (else ours);
+    // "确定" reads the guests again. Refused: the service's alert (its words,
+    // else ours); the row stays. Not sent: the service's alert. Unknown: the
+    // guests are read again, so the row goes if the guest has.
+    static constexpr ChangeOutcomeTable kDeleteOutcomes{
+        "/v20/userDelCommonGuest.php",
+        {"删除成功", true, OutcomeStep::kTellsThenReads},
+        {"删除失败，请稍后重试", true, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kReadsAgain},
+    };
 
     static std::shared_ptr<MyChangZhuPeopleViewController> create();
     static void registerScreen();
@@ -77,6 +90,7 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
 
 private:
     std::shared_ptr<MyChangZhuPeopleViewController> self();

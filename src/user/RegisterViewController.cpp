@@ -1,7 +1,6 @@
 #include "user/RegisterViewController.h"
 
 #include "core/ValueText.h"
-#include "foundation/http/HTTPRequestError.h"
 #include "service/MyLirvoService.h"
 #include "shell/CustomUITextField.h"
 #include "shell/LoadingAnimation.h"
@@ -44,8 +43,8 @@ std::vector<std::shared_ptr<CustomUITextField>> RegisterViewController::fields()
 void RegisterViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
     buildPage("注册", true);
-    // A registration the service may have made is told by this screen.
-    myLirvoService()->setScreenTellsUnknownOutcomes(true);
+    // A refusal without words of its own says ours.
+    myLirvoService()->setFailureMessage(kOutcomes.textOf(ChangeOutcome::Kind::kRefused));
 
     m_textField0 = makeField({kRegisterFieldX, 0, kRegisterFieldWidth, 44}, "请输入注册的手机号码");
     m_textField0->setKeyboardType(ui::KeyboardType::NumberPad);
@@ -87,6 +86,9 @@ void RegisterViewController::register1() {
         showAlert(problem, false);
         return;
     }
+    // After a registration that may have gone through, the user first says whether to register again.
+    if (!m_uncertain.allowsSending(std::dynamic_pointer_cast<ui::AlertViewDelegate>(formSelf())))
+        return;
     myLirvoService()->userRegister(Value::dictionary(
         {{"mobile", Value(mobile)}, {"password", Value(password)}, {"repassword", Value(again)}}));
 }
@@ -95,28 +97,17 @@ void RegisterViewController::serviceStarted(int /*handle*/) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void RegisterViewController::serviceFinished(int handle) {
+void RegisterViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
     loadingAnimation::stopLoadingAnimation(*view());
-    const MyLirvoService& service = *myLirvoService();
-    if (handle != service.handle() || service.myLirvoServiceState() != MyLirvoService::kUserRegister ||
-        service.registernDictionary().isNull())
+    if (handle != myLirvoService()->handle() ||
+        static_cast<unsigned>(outcome.call) != MyLirvoService::kUserRegister)
         return;
-    const Value& message = service.registernDictionary()["msg"];
-    showAlert(core::textOrEmpty(message), true);
+    // An unknown one is not "failed": registering again would answer that the number is taken.
+    tellChange(kOutcomes, outcome, m_uncertain);
 }
 
-void RegisterViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
-    AccountFormViewController::serviceFailed(handle, error);
-    const MyLirvoService& service = *myLirvoService();
-    if (handle != service.handle() || service.myLirvoServiceState() != MyLirvoService::kUserRegister ||
-        !error || !HTTPRequestError::outcomeUnknown(*error))
-        return;
-    // Not "failed": registering again would answer that the number is taken.
-    showAlert(kMayBeRegisteredMessage, false);
-}
-
-void RegisterViewController::alertViewClickedButtonAtIndex(ui::AlertView& /*alert*/, int /*buttonIndex*/) {
-    popSelf();
+void RegisterViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    answerChangeAlert(alert, buttonIndex, m_uncertain, [this] { register1(); });
 }
 
 } // namespace lirvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/UncertainChange.h"
 #include "user/AccountFormViewController.h"
 
 #include <memory>
@@ -12,12 +13,25 @@ class CustomUITextField;
 // Creates a member account from a mobile number and a password typed twice.
 // Registering signs nobody in: the service's confirmation is shown and its
 // button returns to where the form came from.
-class RegisterViewController final : public AccountFormViewController {
+class RegisterViewController final : public AccountFormViewController, public ChangeOutcomeDelegate {
 public:
     static constexpr const char* kClassName = "RegisterViewController";
     // A registration whose answer never came after the service had it: the
     // account may exist, and signing in with it tells.
     static constexpr const char* kMayBeRegisteredMessage = "账号可能已注册成功，请用该手机号和密码登录";
+    // How a registration's outcome is told. Done: the reply's words (else
+    // ours); the alert's button goes back. Refused: the service's alert (its
+    // words, else ours). Not sent: the service's alert. Unknown: the account
+    // may exist; the next 注册 asks first.
+    static constexpr ChangeOutcomeTable kOutcomes{
+        "/v20/userRegister.php",
+        {"注册成功", true, OutcomeStep::kCloses},
+        {"注册失败，请稍后重试", true, OutcomeStep::kStays},
+        {nullptr, false, OutcomeStep::kStays},
+        {kMayBeRegisteredMessage, false, OutcomeStep::kAsksFirst},
+        "账号可能已注册成功，是否再次注册？",
+        "再次注册",
+    };
     static constexpr const char* kHint =
         "请输入正确的手机号码，以确保预订成功后可接收到客服短信和点评奖金的发放通知！";
 
@@ -34,8 +48,7 @@ public:
 
     // ---- delegates ----
     void serviceStarted(int handle) override;
-    void serviceFinished(int handle) override;
-    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
     // ---- for tests ----
@@ -49,6 +62,7 @@ private:
     std::shared_ptr<CustomUITextField> m_textField0; // mobile number
     std::shared_ptr<CustomUITextField> m_textField1; // password
     std::shared_ptr<CustomUITextField> m_textField2; // password again
+    UncertainChange m_uncertain{kOutcomes};
 };
 
 } // namespace lirvo

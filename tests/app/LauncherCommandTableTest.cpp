@@ -83,7 +83,8 @@ TEST(LauncherCommandTableTest, ABadArgumentToAnyCommandExits2BeforeTheLaunch) {
         {"robin-authorize x", "robin-authorize takes nothing: robin-authorize x"},
         {"analytics now", "analytics takes nothing or update-check: analytics now"},
         {"service fail /v20/search.php 700",
-         "service fail takes PATH STATUS [N] (a status 100 to 599): service fail /v20/search.php 700"},
+         "service fail takes PATH STATUS [{}|html] [N] (a status 100 to 599; the body {} or a gateway's html "
+         "page, else none): service fail /v20/search.php 700"},
         {"service hold", "service hold takes a request path (\"/v20/search.php\") or *: service hold"},
         {"collector fail 3",
          "collector takes fail 1|2, drop 1|2, config JSON or update JSON (a JSON object): collector fail 3"},

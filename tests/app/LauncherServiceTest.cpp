@@ -108,10 +108,19 @@ TEST(LauncherServiceTest, TheKeptScriptListsTheRulesAndMarksEachRequest) {
     // The kept script shows every verb, and names every kind of rewrite.
     std::ifstream kept(script);
     const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-    for (const char* verb : {"fail", "drop", "lose", "reply", "rewrite", "delay", "hold", "release"})
+    for (const char* verb : {"fail", "fail-after", "drop", "lose", "cut", "cut-after", "reply", "rewrite",
+                             "delay", "hold", "release"})
         EXPECT_NE(text.find(std::string("service ") + verb + " "), std::string::npos) << verb;
     for (const std::string& kind : booking::ReplyRewrite::kindWords())
         EXPECT_NE(text.find(kind), std::string::npos) << kind;
+
+    // The broken replies' rules, listed as they were given.
+    const auto broken = stepOf(run.out, "service", 6);
+    for (const char* rule :
+         {"  fail /v20/search.php 502 html (1 request left)",
+          "  fail-after /v20/feedBack.php 500 {} (1 request left)",
+          "  cut /v20/userRegister.php (1 request left)", "  cut-after /v20/postBook.php (1 request left)"})
+        EXPECT_TRUE(contains(broken, rule)) << rule << "\n" << run.out;
 
     const LauncherRun again = runLauncher("--script '" + script + "'");
     EXPECT_EQ(again.out, run.out) << "the same bytes on every run";
@@ -181,8 +190,12 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         const char* says;
     };
     const Row rows[] = {
-        {"service fail /v20/search.php", "service fail takes PATH STATUS [N]"},
-        {"service fail /v20/search.php 700", "service fail takes PATH STATUS [N]"},
+        {"service fail /v20/search.php", "service fail takes PATH STATUS"},
+        {"service fail /v20/search.php 700", "service fail takes PATH STATUS [{}|html] [N]"},
+        {"service fail /v20/search.php 500 xml", "service fail takes PATH STATUS [{}|html] [N]"},
+        {"service fail-after /v20/search.php", "service fail-after takes PATH STATUS [{}|html] [N]"},
+        {"service cut /v20/search.php 0", "service cut takes PATH [N]"},
+        {"service cut-after /v20/search.php x", "service cut-after takes PATH [N]"},
         {"service fail search.php 500", "service fail takes a request path"},
         {"service drop /v20/search.php 0", "service drop takes PATH [N]"},
         {"service lose /v20/search.php x", "service lose takes PATH [N]"},
@@ -193,8 +206,8 @@ TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
         {"service rewrite /v20/search.php",
          "service rewrite takes PATH KIND [N] (a kind of nulls, types, missing"},
         {"service rewrite /v20/search.php zeros 1", "service rewrite takes PATH KIND [N]"},
-        {"service stop /v20/search.php",
-         "service takes fail, drop, lose, reply, rewrite, delay, hold or release"},
+        {"service stop /v20/search.php", "service takes fail, fail-after, drop, lose, cut, cut-after, reply, "
+                                         "rewrite, delay, hold or release"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
@@ -231,8 +244,8 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(hasParameter(askedAgain[0], "page=2")) << askedAgain[0];
     EXPECT_EQ(askedAgain[0].find(" ["), std::string::npos) << askedAgain[0];
 
-    // A refused page 3: the rows stay, no apology, and the alert offers the reload, which
-    // brings page 3.
+    // A page 3 refused without a reason: the rows stay, no apology, and the alert offers the
+    // reload, which brings page 3.
     const auto refused = stepOf(run.out, "scroll-to-end", 4);
     const auto refusedPage = requestsOn(refused, "/v20/search.php");
     ASSERT_EQ(refusedPage.size(), 1u) << run.out;
@@ -247,12 +260,13 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(hasParameter(reloadedPage[0], "page=3")) << reloadedPage[0];
     EXPECT_EQ(reloadedPage[0].find(" ["), std::string::npos) << reloadedPage[0];
 
-    // A refused sort: no apology, the alert; after 取消 the rows are those shown before it.
+    // A sort refused with its reason: no apology, the reason with 确定 alone; after it the rows
+    // are those shown before the sort.
     const auto sorted = stepOf(run.out, "tap [tabBarViewPriceButtonClicked:]");
     const auto sortSent = requestsOn(sorted, "/v20/search.php");
     ASSERT_EQ(sortSent.size(), 1u) << run.out;
     EXPECT_TRUE(hasParameter(sortSent[0], "px=1") && hasParameter(sortSent[0], "page=1")) << sortSent[0];
-    EXPECT_TRUE(contains(sorted, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
+    EXPECT_TRUE(contains(sorted, "alert: / 系统繁忙 [确定]")) << run.out;
     for (const std::string& line : screenInForce(run.out, sorted))
         EXPECT_EQ(line.find("抱歉 没有找到符合您要求的酒店！"), std::string::npos) << line;
     auto rowsOf = [](const std::vector<std::string>& step) {
@@ -262,7 +276,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
                 rows.push_back(line);
         return rows;
     };
-    const auto kept = stepOf(run.out, "press \"取消\"");
+    const auto kept = stepOf(run.out, "press \"确定\"");
     EXPECT_FALSE(rowsOf(screenInForce(run.out, reloaded)).empty()) << run.out;
     EXPECT_EQ(rowsOf(screenInForce(run.out, kept)), rowsOf(screenInForce(run.out, reloaded))) << run.out;
 
@@ -276,7 +290,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(endsWith(plans[0], " [failed 500]")) << plans[0];
     EXPECT_TRUE(contains(dates, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
     // The screen in force after the press (a step that left it as it was names the step that printed it).
-    const std::vector<std::string> cancelled = screenInForce(run.out, stepOf(run.out, "press \"取消\"", 2));
+    const std::vector<std::string> cancelled = screenInForce(run.out, stepOf(run.out, "press \"取消\""));
     EXPECT_NE(std::find_if(cancelled.begin(), cancelled.end(),
                            [](const std::string& line) { return line.rfind("texts: ", 0) == 0; }),
               cancelled.end())
@@ -335,7 +349,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(requestsOn(secondTap, "/v20/postBook.php").empty()) << run.out;
     EXPECT_TRUE(contains(secondTap, "alert: 提示 / 订单可能已提交，是否再次预订？ [取消] [再次预订]"))
         << run.out;
-    const auto notAgain = stepOf(run.out, "press \"取消\"", 3);
+    const auto notAgain = stepOf(run.out, "press \"取消\"", 2);
     EXPECT_TRUE(requestsOn(notAgain, "/v20/postBook.php").empty()) << run.out;
     EXPECT_TRUE(contains(screenInForce(run.out, notAgain), "screen: OrderFormViewController")) << run.out;
     EXPECT_TRUE(
@@ -371,8 +385,38 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
                          "返现： ￥5"))
         << run.out;
 
-    const LauncherRun again = runLauncher("--journey failures");
-    EXPECT_EQ(again.out, printed.out);
+    // A guest added while a gateway answers 500 {} after the service added it: unknown, so the
+    // form goes back to the list, which reads the guests again and shows the guest.
+    const auto added = stepOf(run.out, "tap [submit]");
+    const auto adds = requestsOn(added, "/v20/userAddCommonGuest.php");
+    ASSERT_EQ(adds.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(adds[0], " -> 500 [acted, failed 500 {}]")) << adds[0];
+    EXPECT_EQ(requestsOn(added, "/v20/userGetCommonGuest.php").size(), 1u) << run.out;
+    EXPECT_TRUE(contains(added, "screen: MyChangZhuPeopleViewController")) << run.out;
+
+    // Feedback whose reply is cut after the service kept it: it may have arrived, and the alert's
+    // button closes the screen.
+    const auto feedback = stepOf(run.out, "tap [surefeedback]");
+    const auto feedbacks = requestsOn(feedback, "/v20/feedBack.php");
+    ASSERT_EQ(feedbacks.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(feedbacks[0], " [acted, reply cut]")) << feedbacks[0];
+    EXPECT_TRUE(contains(feedback, "alert: 提示 / 反馈可能已提交，感谢您的反馈 [确定]")) << run.out;
+
+    // A registration answered by a gateway's 502 page after the account was made: it may exist,
+    // and the second press asks first; 取消 sends nothing.
+    const auto registered = stepOf(run.out, "tap [register1]");
+    const auto registrations = requestsOn(registered, "/v20/userRegister.php");
+    ASSERT_EQ(registrations.size(), 1u) << run.out;
+    EXPECT_TRUE(endsWith(registrations[0], " -> 502 [acted, failed 502 html]")) << registrations[0];
+    EXPECT_TRUE(contains(registered, "alert: 提示 / 账号可能已注册成功，请用该手机号和密码登录 [确定]"))
+        << run.out;
+    const auto again = stepOf(run.out, "tap [register1]", 2);
+    EXPECT_TRUE(requestsOn(again, "/v20/userRegister.php").empty()) << run.out;
+    EXPECT_TRUE(contains(again, "alert: 提示 / 账号可能已注册成功，是否再次注册？ [取消] [再次注册]"))
+        << run.out;
+
+    const LauncherRun rerun = runLauncher("--journey failures");
+    EXPECT_EQ(rerun.out, printed.out);
 }
 
 // A held page or picture ends its step as a held call does: the screen shows it

@@ -90,6 +90,68 @@ TEST_F(ScriptingTest, LoseTheAnswerAfterTheServiceActed) {
     EXPECT_TRUE(sendCode().ok()) << "the service goes on serving";
 }
 
+// A cut reply arrives whole (its status, a Content-Length that matches) with only the first half of
+// a body, and a failure brings a gateway's body: each comes after the service acted (the reset code is
+// made, the log says "acted" and that the service took it) or in its place (nothing made).
+TEST_F(ScriptingTest, CutAndFailedRepliesWithTheServiceActingOrNot) {
+    const std::string path = "/v20/feedBack.php";
+    auto sendFeedback = [&] {
+        return client.post(path,
+                           {{"content", "很好用"}, {"agent_id", "182"}, {"code", client.code({"182"})}});
+    };
+    auto stored = [&] { return server.withState([](ServiceState& state) { return state.feedback.size(); }); };
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        bool acts;
+        int status;
+        std::string contentType;
+        std::string mark;
+    };
+    const std::vector<Case> cases = {
+        {"cut", [&] { server.cutReply(path, false, 1); }, false, 200, "application/json", "reply cut"},
+        {"cut after acting", [&] { server.cutReply(path, true, 1); }, true, 200, "application/json",
+         "acted, reply cut"},
+        {"500 {}", [&] { server.failWith(path, 500, FailBody::Json, false, 1); }, false, 500,
+         "application/json", "failed 500 {}"},
+        {"500 {} after acting", [&] { server.failWith(path, 500, FailBody::Json, true, 1); }, true, 500,
+         "application/json", "acted, failed 500 {}"},
+        {"502 html", [&] { server.failWith(path, 502, FailBody::Html, false, 1); }, false, 502, "text/html",
+         "failed 502 html"},
+        {"502 html after acting", [&] { server.failWith(path, 502, FailBody::Html, true, 1); }, true, 502,
+         "text/html", "acted, failed 502 html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = stored();
+        c.script();
+        const Answer answer = sendFeedback();
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.contentType.rfind(c.contentType, 0), 0u) << answer.contentType;
+        EXPECT_EQ(stored() - before, c.acts ? 1u : 0u);
+        const LoggedRequest logged = server.requests(path).back();
+        EXPECT_EQ(logged.scriptMarks, std::vector<std::string>{c.mark});
+        EXPECT_EQ(logged.served, c.acts);
+        if (c.status == 200) {
+            // Half a JSON object: no JSON at all, though a whole reply came.
+            EXPECT_FALSE(nlohmann::json::accept(answer.body)) << answer.body;
+            EXPECT_FALSE(answer.body.empty());
+            EXPECT_EQ(answer.body.front(), '{');
+        } else if (c.contentType == "text/html") {
+            EXPECT_NE(answer.body.find("502 Bad Gateway"), std::string::npos) << answer.body;
+        } else {
+            EXPECT_EQ(answer.body, "{}");
+        }
+    }
+    // The half of a reply ends on a whole character, however the bytes fall.
+    EXPECT_EQ(firstHalfOf("ab中文"), "ab");
+    EXPECT_EQ(firstHalfOf("abcd"), "ab");
+    EXPECT_EQ(firstHalfOf(""), "");
+    EXPECT_TRUE(sendFeedback().ok()) << "the rules were used up";
+    EXPECT_TRUE(server.requests(path).back().served);
+    EXPECT_TRUE(server.requests(path).back().scriptMarks.empty());
+}
+
 // A rewrite answers with the service's own reply changed as faulty services
 // change theirs: the service acted, "isok" and "msg" stay, the result does not.
 TEST_F(ScriptingTest, RewriteTheServicesOwnReply) {

@@ -5,11 +5,11 @@
 #include "hotel/AssureForm1ViewController.h"
 #include "hotel/AssureForm2ViewController.h"
 #include "hotel/BankViewController.h"
+#include "hotel/BookingOutcomes.h"
 #include "hotel/DateStyleViewCell.h"
 #include "hotel/ExpiryDateView.h"
 #include "hotel/MyPickerView.h"
 #include "hotel/SafetyViewController.h"
-#include "hotel/UncertainBooking.h"
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
 #include "shell/AppNavigationController.h"
@@ -549,14 +549,14 @@ TEST_F(GuaranteeFormTest, ABookingWhoseAnswerIsLostSaysSoAndAsksBeforeBookingAga
             ASSERT_TRUE(ui::test::tapText("提交订单"));
             ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
             idle();
-            EXPECT_EQ(alertMessages(), std::vector<std::string>{std::string("提示|") +
-                                                                UncertainBooking::kMayHaveBookedMessage});
+            EXPECT_EQ(alertMessages(),
+                      std::vector<std::string>{std::string("提示|") + BookingOutcomes::kTable.unknown.text});
             EXPECT_EQ(stack->topViewController(), form) << "no result screen for a booking not known";
             ASSERT_TRUE(ui::test::tapText("提交订单"));
             idle();
             const auto question = ui::test::alerts();
             ASSERT_EQ(question.size(), 1u);
-            EXPECT_EQ(question[0].message, UncertainBooking::kBookAgainQuestion);
+            EXPECT_EQ(question[0].message, BookingOutcomes::kTable.askAgain);
             ASSERT_TRUE(ui::test::pressAlertButton("取消"));
             idle();
             EXPECT_EQ(bookings().size(), 1u);
@@ -573,8 +573,8 @@ TEST_F(GuaranteeFormTest, ABookingWhoseAnswerIsLostSaysSoAndAsksBeforeBookingAga
                 idle();
                 const auto asked = ui::test::alerts();
                 ASSERT_EQ(asked.size(), 1u);
-                EXPECT_EQ(asked[0].message, UncertainBooking::kBookAgainQuestion);
-                ASSERT_TRUE(ui::test::pressAlertButton(UncertainBooking::kBookAgainTitle));
+                EXPECT_EQ(asked[0].message, BookingOutcomes::kTable.askAgain);
+                ASSERT_TRUE(ui::test::pressAlertButton(BookingOutcomes::kTable.againButton));
                 ASSERT_TRUE(support::spinMainUntil([&] { return bookings().size() == 2; }, 10));
                 idle();
                 auto result = top();

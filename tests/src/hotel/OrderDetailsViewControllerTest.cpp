@@ -225,6 +225,28 @@ TEST_F(OrderDetailsTest, CashBackAndGuaranteeAppearOnlyWhenSet) {
     }
 }
 
+// A date the record cannot give (a number, a word, a day no calendar has) is
+// left out with its caption: no "入住日期：7".
+TEST_F(OrderDetailsTest, DatesThatAreNoDatesAreLeftOutWithTheirCaptions) {
+    Value given = record("1", "0", "0");
+    given.set("rzTm1", Value(7));
+    given.set("rzTm2", Value("2013-06-10"));
+    given.set("uptime", Value("2013-02-30 10:00"));
+    openRecord(given);
+    auto rows = ui::test::rowTexts(*detail->tableView(), 0);
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[4].find("入住日期："), std::string::npos) << rows[4];
+    EXPECT_EQ(rows[4].find("预订日期："), std::string::npos) << rows[4];
+    EXPECT_NE(rows[4].find("离店日期： 2013-06-10"), std::string::npos) << rows[4];
+
+    given.set("rzTm1", Value("2013-06-09"));
+    given.set("uptime", Value("2013-05-01 10:22:08"));
+    openRecord(given);
+    rows = ui::test::rowTexts(*detail->tableView(), 0);
+    EXPECT_NE(rows[4].find("入住日期： 2013-06-09"), std::string::npos) << rows[4];
+    EXPECT_NE(rows[4].find("预订日期： 2013-05-01 10:22:08"), std::string::npos) << rows[4];
+}
+
 TEST_F(OrderDetailsTest, TheCancelButtonFollowsTheStatus) {
     for (const auto& [status, shown] : std::vector<std::pair<std::string, bool>>{
              {"1", true}, {"4", false}, {"5", true}, {"7", false}, {"10", true}}) {
@@ -404,21 +426,25 @@ TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
     });
 }
 
-// A cancel whose answer names nothing, or cannot be read, says that the
-// cancel failed, in the screen's own words, and changes nothing: the button, the shown state and
-// the kept order stay.
-TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
+// A cancel the service refused without words says that the cancel failed, in the screen's own
+// words; one whose answer cannot be read (a 500 with an empty object, a page or a server error
+// that is no JSON) came from a service that had the whole cancel: the order is read again and
+// shows its state (here still cancellable), and no alert says it failed. Either way the button,
+// the shown state and the kept order stay as the service has them.
+TEST_F(OrderDetailsTest, ACancelRefusedWithoutWordsSaysItFailedAndOneNotReadReadsTheOrderAgain) {
     struct Case {
         const char* what;
         int status;
         const char* body;
+        bool refused;
     };
     const std::vector<Case> cases = {
-        {"500 with an empty object", 500, "{}"},
-        {"a refusal without a message", 200, R"({"isok":0})"},
-        {"a refusal with an empty message", 200, R"({"isok":0,"msg":""})"},
-        {"a page that is no JSON", 200, "<html>busy</html>"},
-        {"a server error that is no JSON", 502, "Bad Gateway"},
+        {"a refusal without a message", 200, R"({"isok":0})", true},
+        {"a refusal with an empty message", 200, R"({"isok":0,"msg":""})", true},
+        {"a refusal with a blank message", 200, R"({"isok":0,"msg":"  "})", true},
+        {"500 with an empty object", 500, "{}", false},
+        {"a page that is no JSON", 200, "<html>busy</html>", false},
+        {"a server error that is no JSON", 502, "Bad Gateway", false},
     };
     HotelOrderModel local;
     local.orderId = kConfirmedOrder;
@@ -433,14 +459,21 @@ TEST_F(OrderDetailsTest, ACancelAnswerThatNamesNothingSaysTheCancelFailed) {
         reply.body = c.body;
         server.replaceReply(kCancelPath, reply, 1);
         ASSERT_TRUE(cancelShown());
+        const std::size_t readsBefore = server.requestCount(kInfoPath);
         ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
         ASSERT_TRUE(server.waitForRequests(kCancelPath, ++sent, 10));
         waitForQuiet();
         auto open = ui::test::alerts();
-        ASSERT_EQ(open.size(), 1u);
-        EXPECT_EQ(open[0].title, "提示");
-        EXPECT_EQ(open[0].message, "取消订单失败，请稍后重试");
-        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        if (c.refused) {
+            ASSERT_EQ(open.size(), 1u);
+            EXPECT_EQ(open[0].title, "提示");
+            EXPECT_EQ(open[0].message, "取消订单失败，请稍后重试");
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+            EXPECT_EQ(server.requestCount(kInfoPath), readsBefore);
+        } else {
+            EXPECT_TRUE(open.empty());
+            EXPECT_EQ(server.requestCount(kInfoPath), readsBefore + 1) << "the order is read again";
+        }
         EXPECT_TRUE(cancelShown());
         EXPECT_EQ(storedOrders(), std::string(kConfirmedOrder) + "|已确认\n");
     }
@@ -604,7 +637,9 @@ TEST_F(OrderDetailsTest, ALocationFailureStartsNoDirections) {
     EXPECT_TRUE(ui::test::alerts().empty());
 }
 
-TEST_F(OrderDetailsTest, AnOrderTheServiceDoesNotKnowLeavesTheScreenEmpty) {
+// An order the service does not know is told in the service's words; the
+// screen stays empty, with nothing to cancel.
+TEST_F(OrderDetailsTest, AnOrderTheServiceDoesNotKnowIsToldAndLeavesTheScreenEmpty) {
     buildStack(2);
     detail = std::static_pointer_cast<OrderDetailsViewController>(ScreenFactory::shared().create(
         "OrderDetailsViewController", ScreenValues().set("gotoType", Value(1)).set("orderId", Value("99"))));
@@ -614,7 +649,9 @@ TEST_F(OrderDetailsTest, AnOrderTheServiceDoesNotKnowLeavesTheScreenEmpty) {
     EXPECT_FALSE(detail->tableView());
     EXPECT_EQ(server.requestCount(kPassStatePath), 0u);
     EXPECT_EQ(shownBar(), 0);
-    EXPECT_TRUE(ui::test::alerts().empty()); // the lookup tells nobody
+    ASSERT_EQ(ui::test::alerts().size(), 1u);
+    EXPECT_EQ(ui::test::alerts()[0].message, "订单不存在");
+    EXPECT_EQ(ui::test::alerts()[0].buttons, std::vector<std::string>{"确定"});
 }
 
 TEST_F(OrderDetailsTest, OlderSystemsOpenTheWebDirectionsAfterTheFix) {

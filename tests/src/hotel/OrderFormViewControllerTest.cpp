@@ -6,11 +6,11 @@
 #include "core/RunLoop.h"
 #include "core/Settings.h"
 #include "hotel/ArrivalTimeView.h"
+#include "hotel/BookingOutcomes.h"
 #include "hotel/HelpPopView.h"
 #include "hotel/OrderFormViewController.h"
 #include "hotel/OrderViewController.h"
 #include "hotel/RoomNumberView.h"
-#include "hotel/UncertainBooking.h"
 #include "service/Constants.h"
 #include "service/HotelDetailService.h"
 #include "service/MyLirvoService.h"
@@ -497,7 +497,7 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
         {"answer lost, the user keeps the first order", [&] { server.loseReply("/v20/postBook.php", 1); },
          "取消", 1, 1, "answer lost"},
         {"answer lost, the user books again", [&] { server.loseReply("/v20/postBook.php", 1); },
-         UncertainBooking::kBookAgainTitle, 2, 2, "answer lost"},
+         BookingOutcomes::kTable.againButton, 2, 2, "answer lost"},
         {"yes without an order",
          [&] { server.replaceReply("/v20/postBook.php", R"({"isok":1,"msg":"预订成功","result":{}})", 1); },
          "取消", 1, 0, "scripted reply"},
@@ -513,8 +513,8 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
         {"a 500 without a body", [&] { server.failWithStatus("/v20/postBook.php", 500, 1); }, "取消", 1, 0,
          "failed 500"},
         {"a 404 without a body, the user books again",
-         [&] { server.failWithStatus("/v20/postBook.php", 404, 1); }, UncertainBooking::kBookAgainTitle, 2, 1,
-         "failed 404"},
+         [&] { server.failWithStatus("/v20/postBook.php", 404, 1); }, BookingOutcomes::kTable.againButton, 2,
+         1, "failed 404"},
         {"a text that is no JSON",
          [&] { server.replaceReply("/v20/postBook.php", "<html>502 Bad Gateway</html>", 1); }, "取消", 1, 0,
          "scripted reply"},
@@ -534,7 +534,7 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
         idle();
         auto alerts = ui::test::alerts();
         ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].message, UncertainBooking::kMayHaveBookedMessage);
+        EXPECT_EQ(alerts[0].message, BookingOutcomes::kTable.unknown.text);
         EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"确定"});
         EXPECT_EQ(stack->topViewController(), form) << "no result screen for a booking not known";
         EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
@@ -547,8 +547,8 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
         idle();
         alerts = ui::test::alerts();
         ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].message, UncertainBooking::kBookAgainQuestion);
-        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"取消", UncertainBooking::kBookAgainTitle}));
+        EXPECT_EQ(alerts[0].message, BookingOutcomes::kTable.askAgain);
+        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"取消", BookingOutcomes::kTable.againButton}));
         EXPECT_EQ(bookings().size(), 1u) << "nothing sent before the answer";
         ASSERT_TRUE(ui::test::pressAlertButton(c.answer));
         ASSERT_TRUE(support::spinMainUntil([&] { return bookings().size() == c.bookingsSent; }, 10));
@@ -570,7 +570,7 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
             form->navLeftItemClicked();
             alerts = ui::test::alerts();
             ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0].message, UncertainBooking::kLeaveMessage);
+            EXPECT_EQ(alerts[0].message, BookingOutcomes::kLeaveMessage);
         }
         ui::Popup::resetForTesting();
         EXPECT_EQ(memberOrderCount(), ordersBefore + c.ordersMade);
@@ -597,7 +597,7 @@ TEST_F(OrderFormTest, ABookingThatTimesOutAfterSendingSaysOnlyThatTheOrderMayExi
     idle();
     const auto alerts = ui::test::alerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, UncertainBooking::kMayHaveBookedMessage);
+    EXPECT_EQ(alerts[0].message, BookingOutcomes::kTable.unknown.text);
     EXPECT_EQ(stack->topViewController(), form);
     server.releaseReplies("/v20/postBook.php");
 }

@@ -1,6 +1,7 @@
 #include "src/hotel/OrderTestSupport.h"
 
 #include "booking/LoggedRequest.h"
+#include "foundation/json/Json.h"
 #include "service/MyLirvoService.h"
 #include "shell/LoadingAnimation.h"
 #include "ui/Application.h"
@@ -145,10 +146,10 @@ TEST_F(OrderViewTest, AYesWithoutAnOrderNumberIsNoOrder) {
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
         EXPECT_TRUE(submit(reply)->empty());
-        EXPECT_TRUE(service->bookingOutcomeUnknown());
+        EXPECT_FALSE(OrderDetailService::namesAnOrder(json::JSONValue(reply)));
     }
     EXPECT_FALSE(submit(success("13050100003", "0"))->empty());
-    EXPECT_FALSE(service->bookingOutcomeUnknown());
+    EXPECT_TRUE(OrderDetailService::namesAnOrder(json::JSONValue(success("13050100003", "0"))));
     EXPECT_EQ(storedOrders(), "");
 }
 

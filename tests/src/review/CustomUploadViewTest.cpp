@@ -133,8 +133,9 @@ TEST_F(CustomUploadViewTest, RepliesGiveTheirStatuses) {
          "发送到图片服务器过程中出现问题，请联系客服人员!"},
         {R"({"isok":0,"msg":"别的"})", 3, "answered", "别的"},
         {R"({"isok":2,"msg":"?"})", 3, "answered", ""},
-        {"<html>busy</html>", 3, "answered", ""},
-        {"", 3, "failed", ""}, // the connection dropped
+        // The service had the whole photo and said nothing readable: it may be stored.
+        {"<html>busy</html>", PhotoRecord::kMayBeStored, "failed", CustomUploadView::kOutcomes.unknown.text},
+        {"", PhotoRecord::kMayBeStored, "failed", CustomUploadView::kOutcomes.unknown.text}, // dropped
     };
     std::uint8_t shade = 40;
     for (const Case& c : cases) {

@@ -199,8 +199,8 @@ TEST_F(MyCommentFormViewControllerTest, AGradeAndARefusedReplyAreSentAndKept) {
     EXPECT_EQ(form->commentTextView().text(), "一般般吧，还算可以住");
 }
 
-// A review that did not go through says so and keeps the form as it was: a refusal without words and
-// a reply that is no answer, in the form's words. Silence would have the user publish it again.
+// A review the service refused without words says so and keeps the form as it was, in the form's
+// words. Silence would have the user publish it again.
 TEST_F(MyCommentFormViewControllerTest, AReviewThatDidNotGoThroughSaysSo) {
     const struct {
         const char* what;
@@ -210,11 +210,8 @@ TEST_F(MyCommentFormViewControllerTest, AReviewThatDidNotGoThroughSaysSo) {
         {"refused without words",
          [](booking::BookingServer& s) { s.replaceReply(kPostPath, R"({"isok":0})", 1); },
          MyCommentFormViewController::kNotPublishedMessage},
-        {"a server error's page",
-         [](booking::BookingServer& s) {
-             s.replaceReply(kPostPath,
-                            booking::ScriptedReply{500, "<html>Server Error</html>", "text/html", {}}, 1);
-         },
+        {"refused with blank words",
+         [](booking::BookingServer& s) { s.replaceReply(kPostPath, R"({"isok":0,"msg":"  "})", 1); },
          MyCommentFormViewController::kNotPublishedMessage},
     };
     open();
@@ -237,7 +234,8 @@ TEST_F(MyCommentFormViewControllerTest, AReviewThatDidNotGoThroughSaysSo) {
 }
 
 // A review the service had whole and whose answer never came back readable
-// (lost after the service kept it, or a reply without a body): sent once, the
+// (lost after the service kept it, a reply without a body, a server error's
+// page, a reply cut part-way after it kept it): sent once, the
 // form says it may have been published and leaves on the alert, as after a
 // published one, so nothing invites publishing it again.
 TEST_F(MyCommentFormViewControllerTest, AReviewWhoseAnswerIsLostSaysItMayBePublishedAndLeaves) {
@@ -250,9 +248,20 @@ TEST_F(MyCommentFormViewControllerTest, AReviewWhoseAnswerIsLostSaysItMayBePubli
         {"a 200 without a body", [&] { server.replaceReply(kPostPath, "", 1); }, false},
         {"a 500 without a body", [&] { server.failWithStatus(kPostPath, 500, 1); }, false},
         {"answer lost", [&] { server.loseReply(kPostPath, 1); }, true},
+        {"a server error's page",
+         [&] {
+             server.replaceReply(
+                 kPostPath, booking::ScriptedReply{500, "<html>Server Error</html>", "text/html", {}}, 1);
+         },
+         false},
+        {"a reply cut after the service kept it", [&] { server.cutReply(kPostPath, true, 1); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        server.withState([](booking::ServiceState& state) { // each row reviews the stay afresh
+            state.order(kWaitingOrder)->comment.reset();
+            return 0;
+        });
         open();
         chooseCheckout(2013, 2, 6);
         setFaces(5, 4, 3, 2);

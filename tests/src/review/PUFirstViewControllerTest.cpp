@@ -1,4 +1,5 @@
 #include "src/review/PhotoUploadTestSupport.h"
+#include "support/TestSockets.h"
 
 namespace lirvo::testing {
 namespace {
@@ -108,15 +109,20 @@ TEST_F(PhotoUploadTest, PublishAsksForCategoriesThenSendsEachPhotoAndEndsWithDon
     EXPECT_EQ(sids, (std::vector<std::string>{"183", "221"}));
 }
 
+// A batch whose uploads never reached the service (nothing listens) still ends with " 确定 ", and
+// the failed photo goes again from its sheet. One whose upload went out and got no answer may be
+// stored: the tap says so, and 重新上传 asks first (取消 sends nothing, 再次上传 sends it).
 TEST_F(PhotoUploadTest, ABatchThatAllFailedStillEndsWithDoneAndTheFailureCanBeRetried) {
     signIn();
     auto screen = pushUploadScreen("9");
     takePhoto(*screen, picture(800, 800, 3));
     chooseCategory(*screen, 0, "附近美食");
-    server.dropConnection(kUploadPath);
+    core::Settings::setOverride(
+        Constants::kAPIHostKey,
+        core::Value("http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort())));
     screen->submit();
     ASSERT_TRUE(support::spinMainUntil([&] { return screen->uploadNow() == 0; }, 10));
-    server.clearScript(kUploadPath);
+    core::Settings::setOverride(Constants::kAPIHostKey, core::Value(server.baseAddress()));
     EXPECT_EQ(screen->allArray()->at(0)->status, 3);
     EXPECT_EQ(screen->rightItemTitle(), " 确定 ");
     EXPECT_FALSE(screen->tileAt(0)->errorOverlay().isHidden());
@@ -131,6 +137,38 @@ TEST_F(PhotoUploadTest, ABatchThatAllFailedStillEndsWithDoneAndTheFailureCanBeRe
     settleApp();
     EXPECT_EQ(screen->allArray()->at(0)->status, 2);
     EXPECT_EQ(screen->uploadNow(), 0);
+    EXPECT_EQ(server.requestCount(kUploadPath), 1u);
+
+    // The next photo's answer is lost after the service stored it.
+    takePhoto(*screen, picture(800, 800, 4));
+    chooseCategory(*screen, 1, "附近美食");
+    server.loseReply(kUploadPath, 1);
+    ASSERT_TRUE(tapAction(*screen, "submit"));
+    ASSERT_TRUE(support::spinMainUntil([&] { return screen->uploadNow() == 0; }, 10));
+    settleApp();
+    EXPECT_EQ(screen->allArray()->at(1)->status, PhotoRecord::kMayBeStored);
+    ASSERT_TRUE(ui::test::tap(screen->tileAt(1)->photoButton()));
+    EXPECT_EQ(alertMessages(), (std::vector<std::string>{CustomUploadView::kOutcomes.unknown.text}));
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    finishSlides();
+    for (const char* answer : {"取消", CustomUploadView::kOutcomes.againButton}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(tapAction(*screen, "restartUpload"));
+        finishSlides();
+        EXPECT_EQ(alertMessages(), (std::vector<std::string>{CustomUploadView::kOutcomes.askAgain}));
+        ASSERT_TRUE(ui::test::pressAlertButton(answer));
+        settleApp();
+        finishSlides();
+        if (std::string(answer) == "取消") {
+            EXPECT_EQ(server.requestCount(kUploadPath), 2u) << "nothing sent";
+            ASSERT_TRUE(ui::test::tap(screen->tileAt(1)->photoButton()));
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+            finishSlides();
+        }
+    }
+    ASSERT_TRUE(support::spinMainUntil([&] { return screen->uploadNow() == 0; }, 10));
+    settleApp();
+    EXPECT_EQ(server.requestCount(kUploadPath), 3u) << "sent again as the user chose";
 }
 
 TEST_F(PhotoUploadTest, DeletingOnTheCategoryScreenRenumbersTheTiles) {

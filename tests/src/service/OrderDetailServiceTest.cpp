@@ -283,7 +283,6 @@ TEST_F(OrderDetailServiceTest, ABookingReplyIsReadByItsIsok) {
         EXPECT_EQ(bookReplying(c.reply), "finished 4 state 0") << c.what;
         EXPECT_EQ(service->orderArray(), orders) << c.what;
         // No order and no refusal: the outcome is not known.
-        EXPECT_EQ(service->bookingOutcomeUnknown(), !c.item) << c.what;
         ASSERT_EQ(orders->size(), c.item ? 1u : 0u) << c.what;
         if (!c.item)
             continue;
@@ -294,10 +293,11 @@ TEST_F(OrderDetailServiceTest, ABookingReplyIsReadByItsIsok) {
     EXPECT_EQ(bookReplying(R"({"isok":1,"result":{"order_id":"1","Jiangjin":20}})"), "finished 4 state 0");
     ASSERT_EQ(orders->size(), 1u);
     EXPECT_EQ((*orders)[0]->jiangJin, Value("20")) << "numbers become their text";
-    // Any other isok leaves the last outcome in place.
+    // Any other isok is no order either: a refusal in its words, never the last order left in place.
     EXPECT_EQ(bookReplying(R"({"isok":2,"msg":"处理中","result":{"order_id":"2"}})"), "finished 4 state 0");
     ASSERT_EQ(orders->size(), 1u);
-    EXPECT_EQ((*orders)[0]->orderId, Value("1"));
+    EXPECT_TRUE((*orders)[0]->orderId.isNull());
+    EXPECT_EQ((*orders)[0]->orderError, Value("处理中"));
 }
 
 TEST_F(OrderDetailServiceTest, SavedCardsOfTheSignedInUser) {

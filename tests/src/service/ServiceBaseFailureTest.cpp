@@ -90,41 +90,44 @@ TEST_F(ServiceFailureTest, AConnectionFailureIsReportedAndAlertedByHandle) {
     }
 }
 
-// Whether the service may have acted on a failed call: a connection refused
-// before the request left cannot have reached it; a request the service had
-// whole, whose answer never came back, may have. The screen hears which. The
-// service's hotline alert (which says the connection failed and invites a
-// booking by telephone) is not shown for a change the service may have made;
-// a call that only reads keeps it.
-TEST_F(ServiceFailureTest, ACallTheServiceHadWholeFailsAsAnUnknownOutcome) {
-    class OutcomeDelegate final : public ServiceFailedDelegate {
-    public:
-        explicit OutcomeDelegate(std::weak_ptr<ServiceBase> service)
-            : m_service(std::move(service)) {}
-        void serviceFailed(int) override {
-            if (auto service = m_service.lock())
-                unknown.push_back(service->failureOutcomeUnknown());
-        }
-        std::vector<bool> unknown;
+// A screen that hears the outcomes of changes.
+class OutcomeListener final : public ServiceFailedDelegate, public ChangeOutcomeDelegate {
+public:
+    void serviceFailed(int) override { heard.push_back("failed"); }
+    void serviceFinished(int) override { heard.push_back("finished"); }
+    void serviceChangeEnded(int, const ChangeOutcome& outcome) override {
+        heard.push_back(std::string(ChangeOutcome::word(outcome.kind)) +
+                        (outcome.messageShown ? ", told" : ""));
+    }
+    std::vector<std::string> heard;
+};
 
-    private:
-        std::weak_ptr<ServiceBase> m_service;
-    };
+// Whether the service may have acted on a failed call: a connection refused
+// before the request left cannot have reached it (not sent); a request the
+// service had whole, whose answer never came back or came too late, may have
+// (unknown). A screen that hears outcomes is told which, once; the service's
+// own alert (the hotline, which says the connection failed and invites a
+// booking by telephone, or the time-out) stays only for a change that was not
+// sent, and for a call that only reads. A screen that hears outcomes hears a
+// read's failure as before.
+TEST_F(ServiceFailureTest, AFailedChangeEndsNotSentOrUnknownAndOnlyNotSentKeepsTheServiceAlert) {
+    support::ManualClock clock;
+    enum class Fault { kRefused, kLost, kTimedOut };
     struct Case {
         std::string name;
-        bool refused;
+        Fault fault;
         bool changesState;
-        bool screenTells;
-        bool unknown;
+        bool hearsOutcomes;
+        std::vector<std::string> heard;
         std::vector<std::string> alerts;
     };
     const std::vector<Case> cases = {
-        {"a change refused before sending", true, true, false, false, {kHotline}},
-        {"a change refused, the screen tells unknown outcomes", true, true, true, false, {kHotline}},
-        {"a change whose answer is lost", false, true, false, true, {}},
-        {"a change whose answer is lost, the screen tells", false, true, true, true, {}},
-        {"a read whose answer is lost", false, false, false, true, {kHotline}},
-        {"a read whose answer is lost, the screen tells", false, false, true, true, {}},
+        {"a change refused before sending", Fault::kRefused, true, true, {"not sent, told"}, {kHotline}},
+        {"a change whose answer is lost", Fault::kLost, true, true, {"unknown"}, {}},
+        {"a change that timed out after sending", Fault::kTimedOut, true, true, {"unknown"}, {}},
+        {"a change whose answer is lost, to a screen of failures", Fault::kLost, true, false, {"failed"}, {}},
+        {"a read whose answer is lost", Fault::kLost, false, true, {"failed"}, {kHotline}},
+        {"a read that timed out", Fault::kTimedOut, false, true, {"failed"}, {"网络连接超时"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,46 +135,90 @@ TEST_F(ServiceFailureTest, ACallTheServiceHadWholeFailsAsAnUnknownOutcome) {
         ui::Popup::resetForTesting();
         core::Settings::setOverride(
             Constants::kAPIHostKey,
-            Value(c.refused ? "http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort())
-                            : server.baseAddress()));
-        server.loseReply(kFailurePassPath, 1);
+            Value(c.fault == Fault::kRefused
+                      ? "http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort())
+                      : server.baseAddress()));
+        if (c.fault == Fault::kLost)
+            server.loseReply(kPicturesPath, 1);
+        if (c.fault == Fault::kTimedOut)
+            server.holdReplies(kPicturesPath);
         auto service = std::make_shared<ProbeService>(ServiceBase::kMyLirvoServiceHandle);
-        auto delegate = std::make_shared<OutcomeDelegate>(service);
+        auto listener = std::make_shared<OutcomeListener>();
+        std::shared_ptr<ServiceDelegate> delegate = listener;
+        if (!c.hearsOutcomes)
+            delegate = std::make_shared<FinishOnlyDelegate>(log);
         service->setDelegate(delegate);
-        service->setScreenTellsUnknownOutcomes(c.screenTells);
+        const std::size_t before = server.requestCount(kPicturesPath);
         service->setCallState(2);
-        service->PostInitCommonParamsWithURL(kFailurePassPath);
+        service->InitCommonParamsWithURL(kPicturesPath);
         if (c.changesState)
             service->markChangesServiceState();
-        service->postaddParam("orderid", "1");
-        service->sendPost();
+        service->addParam("hid", Value("1001"));
+        service->sendGet();
+        if (c.fault == Fault::kTimedOut) {
+            ASSERT_TRUE(server.waitForRequests(kPicturesPath, before + 1, 5));
+            ASSERT_TRUE(waitFor([&] { return service->request()->readStreamIsScheduled(); }));
+            support::spinMainFor(0.05);
+            clock.advance(10.5);
+        }
         ASSERT_TRUE(waitUntilCleared(*service));
-        EXPECT_EQ(delegate->unknown, std::vector<bool>{c.unknown});
-        EXPECT_FALSE(service->failureOutcomeUnknown()) << "known only while the failure is told";
+        if (c.hearsOutcomes) {
+            EXPECT_EQ(listener->heard, c.heard);
+        }
         EXPECT_EQ(alertMessages(), c.alerts);
+        server.releaseReplies(kPicturesPath);
     }
 }
 
-// A time-out after the request went out whole keeps its alert, unless the
-// screen says itself what is known.
-TEST_F(ServiceFailureTest, ATimeOutAfterSendingAlertsUnlessTheScreenTellsUnknownOutcomes) {
-    support::ManualClock clock;
-    for (bool screenTells : {false, true}) {
-        SCOPED_TRACE(screenTells ? "the screen tells" : "the service tells");
-        ui::Popup::resetForTesting();
+// A change the user stops by dragging the loading overlay away ends as its
+// outcome: unknown once the request went out (the service may have it), not
+// sent while it waited for the busy network; a read stopped so hears its plain failure.
+TEST_F(ServiceFailureTest, AChangeStoppedByTheOverlaysDragEndsUnknownOnceItWentOut) {
+    struct Case {
+        std::string name;
+        bool changesState;
+        bool wentOut;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"a change the service holds", true, true, {"unknown"}},
+        {"a change held back by the busy network", true, false, {"not sent"}},
+        {"a read the service holds", false, true, {"failed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearScripts();
         server.holdReplies(kPicturesPath);
-        auto service = serviceWith(ServiceBase::kMyLirvoServiceHandle, Listener::Full);
-        service->setScreenTellsUnknownOutcomes(screenTells);
+        std::shared_ptr<ProbeService> busy;
+        if (!c.wentOut) {
+            // Another call on the network: the GET waits its 3 seconds first.
+            busy = std::make_shared<ProbeService>(ServiceBase::kHotelServiceHandle);
+            busy->get(0, kPicturesPath, {{"hid", "1002"}});
+            ASSERT_TRUE(waitFor([] { return HTTPRequest::isNetworkInUse(); }));
+        }
+        auto service = std::make_shared<ProbeService>(ServiceBase::kMyLirvoServiceHandle);
+        auto listener = std::make_shared<OutcomeListener>();
+        service->setDelegate(std::shared_ptr<ServiceDelegate>(listener));
         const std::size_t before = server.requestCount(kPicturesPath);
-        service->get(1, kPicturesPath, {{"hid", "1001"}});
-        ASSERT_TRUE(server.waitForRequests(kPicturesPath, before + 1, 5));
-        ASSERT_TRUE(waitFor([&] { return service->request()->readStreamIsScheduled(); }));
-        support::spinMainFor(0.05);
-        clock.advance(10.5);
-        ASSERT_TRUE(waitUntilCleared(*service));
-        EXPECT_EQ(alertMessages(),
-                  screenTells ? std::vector<std::string>{} : std::vector<std::string>{"网络连接超时"});
+        service->setCallState(3);
+        service->InitCommonParamsWithURL(kPicturesPath);
+        if (c.changesState)
+            service->markChangesServiceState();
+        service->addParam("hid", Value("1001"));
+        service->sendGet();
+        if (c.wentOut) {
+            ASSERT_TRUE(server.waitForRequests(kPicturesPath, before + 1, 5));
+            ASSERT_TRUE(waitFor([&] { return service->request()->hasGoneOut(); }));
+        }
+        std::vector<std::string> heard;
+        if (busy) {
+            // The busy call ends quietly; only the change hears the drag.
+            busy->setDelegate({});
+        }
+        core::NotificationCenter::defaultCenter().post(ServiceBase::kCancelRequestAllNotification);
+        EXPECT_EQ(listener->heard, c.heard);
         server.releaseReplies(kPicturesPath);
+        support::spinMainFor(0.05);
     }
 }
 

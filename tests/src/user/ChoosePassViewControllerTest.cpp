@@ -232,9 +232,11 @@ TEST_F(ChoosePassViewControllerTest, AWrongCodeKeepsTheScreen) {
     EXPECT_EQ(top(), screen);
 }
 
-// A code that did not go through says so and keeps the screen: a reply that is no answer as a
-// failure, an answer lost after the whole request went out as a text that may have gone out.
-// Silence would have the user ask again and again. (A reset's own table is above.)
+// A code that did not go through says so and keeps the screen: a refusal without words in the
+// screen's words, a request that never reached the service (nothing listens) as the service's
+// network alert; one the service had whole and did not answer readably (a page, an answer lost)
+// as a text that may have gone out, and the countdown runs as after a code sent. Silence would
+// have the user ask again and again. (A reset's own table is above.)
 TEST_F(ChoosePassViewControllerTest, ACodeThatDidNotGoThroughSaysSo) {
     const booking::ScriptedReply notFound{404, "<html>Not Found</html>", "text/html", {}};
     const struct {
@@ -243,9 +245,12 @@ TEST_F(ChoosePassViewControllerTest, ACodeThatDidNotGoThroughSaysSo) {
         std::function<void(booking::BookingServer&)> script;
         const char* message;
     } cases[] = {
+        {"a code refused without words", kCodePath,
+         [&](booking::BookingServer& s) { s.replaceReply(kCodePath, R"({"isok":0,"msg":""})", 1); },
+         ChoosePassViewController::kCodeNotSentMessage},
         {"a code answered by a page", kCodePath,
          [&](booking::BookingServer& s) { s.replaceReply(kCodePath, notFound, 1); },
-         ChoosePassViewController::kCodeNotSentMessage},
+         ChoosePassViewController::kCodeMayHaveBeenSentMessage},
         {"a code whose answer is lost", kCodePath,
          [](booking::BookingServer& s) { s.loseReply(kCodePath, 1); },
          ChoosePassViewController::kCodeMayHaveBeenSentMessage},
@@ -269,6 +274,8 @@ TEST_F(ChoosePassViewControllerTest, ACodeThatDidNotGoThroughSaysSo) {
         settleApp();
         EXPECT_EQ(server.requestCount(c.path), before + 1);
         EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(screen->isCounting(),
+                  std::string(c.message) == ChoosePassViewController::kCodeMayHaveBeenSentMessage);
         acknowledgeAlerts();
         EXPECT_EQ(top(), screen);
         stack->popViewControllerAnimated(false);

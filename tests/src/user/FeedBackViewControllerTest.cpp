@@ -133,9 +133,9 @@ TEST_F(FeedBackViewControllerTest, TwoHundredCharactersAreSentWithTheDeviceFacts
     EXPECT_EQ(top(), root) << "the reply's alert closes the screen";
 }
 
-// A feedback that did not go through keeps the screen and its text, and says so: a refusal in the
-// service's words (else ours), and a reply that is no answer in ours. Without it a user would see
-// nothing happen and send the same text again. Its button leaves the screen where it is.
+// A feedback the service refused keeps the screen and its text, and says so: in the service's
+// words, else ours (blank words say nothing). Without it a user would see nothing happen and send
+// the same text again. Its button leaves the screen where it is.
 TEST_F(FeedBackViewControllerTest, AFeedbackThatDidNotGoThroughSaysSoAndKeepsTheText) {
     const struct {
         const char* what;
@@ -150,11 +150,8 @@ TEST_F(FeedBackViewControllerTest, AFeedbackThatDidNotGoThroughSaysSoAndKeepsThe
         {"refused without one",
          [](booking::BookingServer& s) { s.replaceReply(kFeedBackPath, R"({"isok":0})", 1); },
          FeedBackViewController::kNotSentMessage},
-        {"a server error's page",
-         [](booking::BookingServer& s) {
-             s.replaceReply(kFeedBackPath,
-                            booking::ScriptedReply{500, "<html>Server Error</html>", "text/html", {}}, 1);
-         },
+        {"refused with blank words",
+         [](booking::BookingServer& s) { s.replaceReply(kFeedBackPath, R"({"isok":0,"msg":" "})", 1); },
          FeedBackViewController::kNotSentMessage},
     };
     for (const auto& c : cases) {
@@ -177,7 +174,8 @@ TEST_F(FeedBackViewControllerTest, AFeedbackThatDidNotGoThroughSaysSoAndKeepsThe
 }
 
 // A feedback the service had whole and whose answer never came back readable
-// (lost after the service kept it, or a reply without a body): sent once, the
+// (lost after the service kept it, a reply without a body, a server error's
+// page, "{}" from a gateway after it kept it): sent once, the
 // screen says it may have arrived, and its alert closes the screen as the
 // service's own answer does, so nothing invites sending it again.
 TEST_F(FeedBackViewControllerTest, AFeedbackWhoseAnswerIsLostSaysItMayHaveArrived) {
@@ -190,6 +188,14 @@ TEST_F(FeedBackViewControllerTest, AFeedbackWhoseAnswerIsLostSaysItMayHaveArrive
         {"answer lost", [&] { server.loseReply(kFeedBackPath, 1); }, 1},
         {"a 200 without a body", [&] { server.replaceReply(kFeedBackPath, "", 1); }, 0},
         {"a 500 without a body", [&] { server.failWithStatus(kFeedBackPath, 500, 1); }, 0},
+        {"a server error's page",
+         [&] {
+             server.replaceReply(
+                 kFeedBackPath, booking::ScriptedReply{500, "<html>Server Error</html>", "text/html", {}}, 1);
+         },
+         0},
+        {"500 {} after the service kept it",
+         [&] { server.failWith(kFeedBackPath, 500, booking::FailBody::Json, true, 1); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "service/ChangeOutcome.h"
+
+#include <string>
+
+namespace lirvo {
+
+// What follows an outcome on the screen, beside its text.
+enum class OutcomeStep {
+    kStays,          // the screen stays as it was: its input kept, the user may send again
+    kShowsChange,    // the screen shows the change made (a cancelled order's state and no cancel button)
+    kCloses,         // the screen closes (with its alert's button, or at once)
+    kShowsResult,    // the result screen comes (a booking's order, or its refusal)
+    kReadsAgain,     // what the call changed is read again from the service (the order, the guests);
+                     // the row's text shows only when that read fails
+    kTellsThenReads, // the text first; its alert's button reads again what the call changed
+    kAsksFirst,      // the screen stays; its next press asks before it sends the call again
+    kCountsDown,     // the code button counts down before another code may be asked for
+    kMarksPhoto,     // the photo's tile shows the outcome (done, failed, refused, or may be stored)
+};
+
+// What one screen says and does for each outcome of one call that changes the
+// service: one row per outcome. Each screen keeps its calls' tables as
+// constants in its header, and tells every outcome through them
+// (`textFor`), so the texts a user reads and the table the tests read are one.
+struct OutcomeRow {
+    // The screen's own words; nullptr: it says nothing of its own.
+    const char* text{nullptr};
+    // The reply's "msg", when it says something, in place of `text`.
+    bool replyFirst{false};
+    OutcomeStep then{OutcomeStep::kStays};
+};
+
+struct ChangeOutcomeTable {
+    const char* path{""}; // the call, by its path
+    OutcomeRow done;
+    OutcomeRow refused;
+    OutcomeRow notSent;
+    OutcomeRow unknown;
+    // After an unknown outcome whose step is kAsksFirst: the question asked
+    // before the call goes out again, and the title of the button that sends it.
+    const char* askAgain{nullptr};
+    const char* againButton{nullptr};
+
+    constexpr const OutcomeRow& row(ChangeOutcome::Kind kind) const {
+        switch (kind) {
+        case ChangeOutcome::Kind::kDone:
+            return done;
+        case ChangeOutcome::Kind::kRefused:
+            return refused;
+        case ChangeOutcome::Kind::kNotSent:
+            return notSent;
+        case ChangeOutcome::Kind::kUnknown:
+            break;
+        }
+        return unknown;
+    }
+    // What the screen shows for `outcome`: the reply's message or the row's
+    // text; empty when the service has already said it, or the row says nothing.
+    std::string textFor(const ChangeOutcome& outcome) const;
+    // The text the row shows when the reply says nothing.
+    std::string textOf(ChangeOutcome::Kind kind) const;
+};
+
+} // namespace lirvo
