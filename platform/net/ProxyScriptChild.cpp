@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -77,6 +77,9 @@ int ProxyScriptChild::serve(int in, int out) {
         }
         if (read == ProxyScriptWire::Read::Malformed)
             return 2;
+        // The run begins: the client counts the script's budget from this line on.
+        if (!core::Posix::writeAll(out, ProxyScriptWire::kRunBegins))
+            return 1;
         // Whatever the engine does, this run's CPU time ends a little after
         // its budget, should the client not be there to kill it (the limit
         // counts from the child's start, so it moves on with every run).

@@ -196,18 +196,23 @@ std::optional<ScriptChild> spawnScriptChild(const std::string& program, std::str
     return ScriptChild{*pid, channel[0], program, ScriptFingerprint::of(script)};
 }
 
-enum class ScriptExchange { Answered, TimedOut, Ended, Malformed };
+enum class ScriptExchange { Answered, NotBegun, TimedOut, Ended, Malformed };
 
 // Feeds the request and reads the answer at once (a long script fills the
 // channel before the child has read it all), until a whole answer is in, the
-// child has closed its end, or the deadline has passed.
-ScriptExchange exchangeWithScriptChild(int fd, std::string_view request, ScriptClock::time_point deadline,
-                                       std::string* reply, std::size_t* code, std::string_view* payload) {
+// child has closed its end, or a deadline has passed: `beginBy` until the
+// child says the run begins, then `budget` from that moment (*begun says
+// whether it did).
+ScriptExchange exchangeWithScriptChild(int fd, std::string_view request, ScriptClock::time_point beginBy,
+                                       ScriptClock::duration budget, bool* begun, std::string* reply,
+                                       std::size_t* code, std::string_view* payload) {
     std::size_t written = 0;
+    *begun = false;
+    ScriptClock::time_point deadline = beginBy;
     for (;;) {
         const auto now = ScriptClock::now();
         if (now >= deadline)
-            return ScriptExchange::TimedOut;
+            return *begun ? ScriptExchange::TimedOut : ScriptExchange::NotBegun;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         pollfd wanted{fd, static_cast<short>(POLLIN | (written < request.size() ? POLLOUT : 0)), 0};
         if (::poll(&wanted, 1, static_cast<int>(std::min<long long>(left, INT_MAX))) < 0) {
@@ -227,16 +232,28 @@ ScriptExchange exchangeWithScriptChild(int fd, std::string_view request, ScriptC
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
                 return ScriptExchange::Ended;
-            if (n > 0) {
-                reply->append(buffer, static_cast<std::size_t>(n));
-                switch (ProxyScriptWire::readReply(*reply, code, payload)) {
+            if (n <= 0)
+                continue;
+            reply->append(buffer, static_cast<std::size_t>(n));
+            if (!*begun) {
+                switch (ProxyScriptWire::takeRunBegins(*reply)) {
                 case ProxyScriptWire::Read::Whole:
-                    return ScriptExchange::Answered;
+                    *begun = true;
+                    deadline = ScriptClock::now() + budget;
+                    break;
                 case ProxyScriptWire::Read::Malformed:
                     return ScriptExchange::Malformed;
                 case ProxyScriptWire::Read::Short:
-                    break;
+                    continue;
                 }
+            }
+            switch (ProxyScriptWire::readReply(*reply, code, payload)) {
+            case ProxyScriptWire::Read::Whole:
+                return ScriptExchange::Answered;
+            case ProxyScriptWire::Read::Malformed:
+                return ScriptExchange::Malformed;
+            case ProxyScriptWire::Read::Short:
+                break;
             }
         }
     }
@@ -276,10 +293,10 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
             *error = std::move(failure);
         return std::nullopt;
     };
-    const auto started = ScriptClock::now();
-    const auto deadline =
-        started + std::chrono::duration_cast<ScriptClock::duration>(
-                      std::chrono::duration<double>(budget.seconds > 0 ? budget.seconds : 0));
+    // Counted from the moment the child says the run begins: the start of a
+    // new child and the request's delivery are no part of the script's run.
+    const auto runSeconds = std::chrono::duration_cast<ScriptClock::duration>(
+        std::chrono::duration<double>(budget.seconds > 0 ? budget.seconds : 0));
     // A script larger than the engine's whole heap cannot even be compiled.
     if (script.size() > budget.bytes || script.size() + url.size() > ProxyScriptWire::kMaxRequestBytes)
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorBudget,
@@ -306,6 +323,7 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
     std::size_t code = 0;
     std::string_view payload;
     ScriptExchange outcome = ScriptExchange::Ended;
+    bool begun = false;
     for (;;) {
         if (!child) {
             int failure = 0;
@@ -315,14 +333,23 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
                                            "The proxy script helper could not be started (errno " +
                                                std::to_string(failure) + ")"));
         }
-        outcome = exchangeWithScriptChild(child->fd, request, deadline, &reply, &code, &payload);
-        if (outcome == ScriptExchange::Ended && kept && reply.empty()) {
+        const auto beginBy = ScriptClock::now() + std::chrono::duration_cast<ScriptClock::duration>(
+                                                      std::chrono::duration<double>(kBeginSeconds));
+        outcome =
+            exchangeWithScriptChild(child->fd, request, beginBy, runSeconds, &begun, &reply, &code, &payload);
+        if (outcome == ScriptExchange::Ended && kept && !begun) {
             endScriptChild(*child);
             child.reset();
             kept = false;
+            reply.clear();
             continue;
         }
         break;
+    }
+    if (outcome == ScriptExchange::NotBegun) {
+        endScriptChild(*child);
+        return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
+                                   "The proxy script helper did not begin the run in time"));
     }
     if (outcome == ScriptExchange::TimedOut) {
         endScriptChild(*child);

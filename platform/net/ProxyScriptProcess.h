@@ -19,8 +19,11 @@ namespace net {
 // this threaded process, each call of the start checked: core::Posix::spawn),
 // fed the request's clock, zone, URL and script over its standard input and
 // answering over its standard output (one socket pair; the wire is
-// ProxyScriptWire, the child's loop ProxyScriptChild). Once the budget has passed since the run began it is
-// killed (SIGKILL) and reaped before the call returns, so nothing of a runaway run outlives it. Memory stays
+// ProxyScriptWire, the child's loop ProxyScriptChild). The child says when it has the whole request and the
+// run begins: the budget counts from there, so a child slow to start (a busy machine, a checked build) or a
+// long script's delivery does not eat into it; a child that has not begun within kBeginSeconds is given up.
+// Once the budget has passed since the run began the child is killed (SIGKILL) and reaped before the call
+// returns, so nothing of a runaway run outlives it. Memory stays
 // the engine's counted heap inside the child (ProxyAutoConfiguration's budget). The child runs in a process
 // group of its own, which the kill ends whole (a helper that starts programs leaves none behind); it ends
 // itself and its group as soon as its channel closes, the client gone, whatever a script is doing, and
@@ -38,11 +41,14 @@ namespace net {
 // build tree). Without it a script gives no answer (kErrorHelper), and the
 // caller goes direct: the script is never run unbounded in this process.
 //
-// Any thread; it blocks its caller for at most the budget.
+// Any thread; it blocks its caller for at most kBeginSeconds and the budget.
 class ProxyScriptProcess final {
 public:
     static constexpr const char* kHelperName = "lirvo-proxy-script";
     static constexpr const char* kHelperVariable = "LIRVO_PROXY_SCRIPT_HELPER";
+    // How long a child has to begin a run (to start, when it is a new one, and to take the run's
+    // request) before it is given up (kErrorHelper): no part of the script's budget.
+    static constexpr double kBeginSeconds = 2.0;
 
     ProxyScriptProcess() = delete;
 

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -80,6 +81,16 @@ ProxyScriptWire::Read ProxyScriptWire::takeRequest(std::string& buffer, Request*
     request->url = std::string(rest.substr(0, *urlLength));
     request->script = std::string(rest.substr(*urlLength, *scriptLength));
     buffer.erase(0, buffer.size() - rest.size() + *urlLength + *scriptLength);
+    return Read::Whole;
+}
+
+ProxyScriptWire::Read ProxyScriptWire::takeRunBegins(std::string& reply) {
+    const std::size_t shared = std::min(reply.size(), kRunBegins.size());
+    if (std::string_view(reply).substr(0, shared) != kRunBegins.substr(0, shared))
+        return Read::Malformed;
+    if (shared < kRunBegins.size())
+        return Read::Short;
+    reply.erase(0, kRunBegins.size());
     return Read::Whole;
 }
 

@@ -16,10 +16,10 @@ namespace net {
 // the same, whatever locale either side has set.
 //
 // A run's request:                         The child's answer:
-//     lirvo-proxy-script 1                     CODE            (0, or the engine's error code)
-//     SECONDS          (the engine's budget)   LENGTH
-//     BYTES            (its heap's budget)     PAYLOAD         (the entries, or the error's text)
-//     NOW              (seconds since 1970)
+//     lirvo-proxy-script 1                     run             (it has the request, the run begins)
+//     SECONDS          (the engine's budget)   CODE            (0, or the engine's error code)
+//     BYTES            (its heap's budget)     LENGTH
+//     NOW              (seconds since 1970)    PAYLOAD         (the entries, or the error's text)
 //     ZONE
 //     URL LENGTH
 //     SCRIPT LENGTH
@@ -49,6 +49,11 @@ public:
     static constexpr std::size_t kMaxReplyHeadBytes = 32;
     static constexpr std::size_t kMaxRequestHeadBytes = 512;
 
+    // The line the child writes as soon as it has a run's whole request, before it runs the
+    // script: the script's budget counts from here, not from the child's start or the request's
+    // delivery.
+    static constexpr std::string_view kRunBegins = "run\n";
+
     struct Request {
         double seconds{0};    // the engine's time budget
         std::size_t bytes{0}; // its heap's budget
@@ -65,6 +70,10 @@ public:
     // One request from the front of `buffer`, taken off it when whole (the child reads it):
     // Short while more may make it whole, Malformed when nothing can.
     static Read takeRequest(std::string& buffer, Request* request);
+
+    // kRunBegins taken off the front of `reply` (Whole), still short of it (Short), or a reply
+    // that does not begin with it (Malformed; the client reads it).
+    static Read takeRunBegins(std::string& reply);
 
     // The answer's text (the child writes it): code 0 and the entries, or an error's code and text.
     static std::string replyText(int code, std::string_view payload);

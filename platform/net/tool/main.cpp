@@ -2,7 +2,8 @@
 // which starts it and keeps it for its script's next runs (net::ProxyScriptProcess):
 // each run comes on standard input, its outcome goes to standard output
 // (net::ProxyScriptWire, net::ProxyScriptChild), and the client kills it once
-// a run's budget has passed.
+// a run's budget has passed (counted from the "run" line the child writes
+// once it has the run's whole request).
 #include "net/ProxyScriptChild.h"
 
 #include <unistd.h>

@@ -202,6 +202,29 @@ TEST_F(ProxyScriptProcessTest, AChildServesItsScriptsRunsUntilItIdlesThenIsEnded
     std::printf("[ figures ] an idle child was ended after %.3f s\n", ended);
 }
 
+// The budget is the script's: a child that takes longer than it to start (a
+// busy machine, a checked build: there a new child took a third of a second
+// to start, and a long script's delivery more) still runs the script.
+// (Counted from the call, such a child was killed before it began and its
+// request went direct: the first of a screen's requests most often, which
+// starts the child.)
+TEST_F(ProxyScriptProcessTest, AChildSlowerToStartThanTheBudgetStillRunsTheScript) {
+    const std::string helper = ProxyScriptProcess::helperPath();
+    ASSERT_FALSE(helper.empty());
+    useHelper(shellHelper("sleep 0.6\nexec '" + helper + "'"));
+    const ProxyAutoConfiguration::Budget budget; // the standard half second
+    ASSERT_LT(budget.seconds, 0.6);
+    core::Error error;
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = ProxyScriptProcess::proxiesForUrl(
+        "function FindProxyForURL(url, host) { return 'PROXY slow.test:8080'; }", "http://www.example.test/",
+        &error, budget);
+    EXPECT_GE(secondsSince(started), 0.6);
+    ASSERT_TRUE(answer) << error.message;
+    EXPECT_EQ(answer->front().host, "slow.test");
+    EXPECT_EQ(answer->front().port, 8080);
+}
+
 TEST_F(ProxyScriptProcessTest, AScriptInANativeLoopIsKilledAtItsBudgetAndReaped) {
     const char* search = "var a = 'a'.repeat(1 << 21), q = 'a'.repeat(1 << 20) + 'b';";
     const std::string scripts[] = {
@@ -237,11 +260,17 @@ TEST_F(ProxyScriptProcessTest, AHelperMissingBrokenOrSilentGivesNoAnswerAndIsNot
         {"a helper that fails", shellHelper("exit 3"), ProxyAutoConfiguration::kErrorHelper, 0.4},
         {"a helper that answers nonsense", shellHelper("cat"), ProxyAutoConfiguration::kErrorHelper, 0.4},
         {"a helper that answers short of its length",
-         shellHelper("head -c 1 >/dev/null; printf '0\\n99\\nPROXY p.test:1'"),
+         shellHelper("head -c 1 >/dev/null; printf 'run\\n0\\n99\\nPROXY p.test:1'"),
          ProxyAutoConfiguration::kErrorHelper, 0.4},
-        // Holds its input open and never answers: killed at the budget.
-        {"a helper that never answers", shellHelper("exec sleep 30"), ProxyAutoConfiguration::kErrorBudget,
-         1.5},
+        {"a helper that answers without saying the run begins",
+         shellHelper("head -c 1 >/dev/null; printf '0\\n14\\nPROXY p.test:1'"),
+         ProxyAutoConfiguration::kErrorHelper, 0.4},
+        // Begins the run, holds its input open and never answers: killed at the budget.
+        {"a helper that never answers", shellHelper("printf 'run\\n'; exec sleep 30"),
+         ProxyAutoConfiguration::kErrorBudget, 1.5},
+        // Never begins the run: given up once its time to begin has passed.
+        {"a helper that never begins", shellHelper("exec sleep 30"), ProxyAutoConfiguration::kErrorHelper,
+         ProxyScriptProcess::kBeginSeconds + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +297,8 @@ TEST_F(ProxyScriptProcessTest, AHelperMissingBrokenOrSilentGivesNoAnswerAndIsNot
 // budget its whole process group is killed (the program it started lived on
 // for half a minute).
 TEST_F(ProxyScriptProcessTest, AtItsBudgetAHelperIsEndedWithWhatItStarted) {
-    useHelper(shellHelper("sleep 30 & echo $! > '" + dir.file("started") + "'\nexec sleep 30"));
+    useHelper(
+        shellHelper("sleep 30 & echo $! > '" + dir.file("started") + "'\nprintf 'run\\n'\nexec sleep 30"));
     core::Error error;
     EXPECT_FALSE(ProxyScriptProcess::proxiesForUrl("function FindProxyForURL() { return 'DIRECT'; }",
                                                    "http://a.test/", &error));

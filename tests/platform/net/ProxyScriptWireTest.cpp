@@ -139,6 +139,32 @@ TEST(ProxyScriptWire, TheClientTakesOnlyAWholeAnswer) {
     EXPECT_EQ(payload, entries);
 }
 
+// Before its answer the child says the run begins; the client takes that line off the front and
+// reads the answer after it. A reply that begins with anything else is no answer of the helper's.
+TEST(ProxyScriptWire, TheClientTakesTheRunsBeginningBeforeItsAnswer) {
+    const std::string answer = ProxyScriptWire::replyText(0, "DIRECT");
+    struct Case {
+        const char* name;
+        std::string text;
+        Read read;
+        std::string left; // what stays for the answer's reader
+    };
+    const Case cases[] = {
+        {"the beginning and the answer", std::string(ProxyScriptWire::kRunBegins) + answer, Read::Whole,
+         answer},
+        {"the beginning alone", std::string(ProxyScriptWire::kRunBegins), Read::Whole, ""},
+        {"part of the beginning", "ru", Read::Short, "ru"},
+        {"nothing yet", "", Read::Short, ""},
+        {"an answer without it", answer, Read::Malformed, answer},
+        {"another word", "rum\n", Read::Malformed, "rum\n"},
+    };
+    for (const Case& c : cases) {
+        std::string reply = c.text;
+        EXPECT_EQ(ProxyScriptWire::takeRunBegins(reply), c.read) << c.name;
+        EXPECT_EQ(reply, c.left) << c.name;
+    }
+}
+
 // A long list keeps its first entries within the wire's list limit; a long error text is cut at
 // a whole character and marked.
 TEST(ProxyScriptWire, LongAnswersAreCutToTheWire) {
