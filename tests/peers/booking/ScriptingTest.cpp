@@ -232,9 +232,12 @@ TEST_F(ScriptingTest, RewriteTheServicesOwnReply) {
 }
 
 TEST_F(ScriptingTest, DelayOutlastsAClientTimeOut) {
-    // The reply comes after the client has given up; without the delay it is in time.
-    ServiceClient impatient(server, 0.2);
-    server.delayReply("/v20/getCitylists.php", 2.0, 1);
+    // The reply comes after the client has given up; without the delay it is in time. The delay
+    // is far past the time-out, and the time-out far past an undelayed answer on a busy machine
+    // (a checked build took more than a fifth of a second there); the server's stop ends the
+    // delay it still sleeps.
+    ServiceClient impatient(server, 1.0);
+    server.delayReply("/v20/getCitylists.php", 60.0, 1);
     EXPECT_EQ(impatient.get("/v20/getCitylists.php", {{"os", "ios"}, {"code", client.code({})}}).status, 0);
     EXPECT_TRUE(impatient.get("/v20/getCitylists.php", {{"os", "ios"}, {"code", client.code({})}}).ok());
 }
