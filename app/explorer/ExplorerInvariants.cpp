@@ -269,11 +269,13 @@ void ExplorerInvariants::addSecret(const std::string& secret) {
 void ExplorerInvariants::setRequests(Requests requests) {
     m_requests = std::move(requests);
     m_price.setRequests(m_requests);
+    m_outcome.setRequests(m_requests);
 }
 
 void ExplorerInvariants::beforeStep(const std::string& line) {
     m_textsBefore = kit::visibleTexts();
     m_price.beforeStep();
+    m_outcome.beforeStep();
     m_listBefore.reset();
     m_rowsBefore = -1;
     if (std::shared_ptr<ui::TableView> table = listOnShow()) {
@@ -372,6 +374,8 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return broken;
     if (std::optional<Broken> broken = checkBooking(facts))
         return broken;
+    if (std::optional<std::string> broken = m_outcome.afterStep())
+        return Broken{"outcome", *broken};
     if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
         return Broken{"price", *broken};
     if (std::optional<Broken> broken = checkRows(facts))

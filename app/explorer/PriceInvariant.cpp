@@ -1,5 +1,7 @@
 #include "explorer/PriceInvariant.h"
 
+#include "explorer/StrictAmount.h"
+
 #include "core/Value.h"
 #include "core/ValueText.h"
 #include "foundation/json/JsonParser.h"
@@ -127,6 +129,11 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
 core::Value PriceInvariant::replyOf(const booking::LoggedRequest& request) {
     JsonParser parser;
     return parser.objectWithString(request.replyBody).value_or(core::Value());
+}
+
+bool PriceInvariant::showsQuoted(const core::Value& quoted, const std::string& shown) {
+    const std::optional<std::string> amount = strictAmount::of(quoted);
+    return amount ? strictAmount::ofText(shown) == amount : !strictAmount::ofText(shown);
 }
 
 bool PriceInvariant::bookingFormOnShow() {
@@ -360,19 +367,23 @@ std::optional<std::string> PriceInvariant::checkResult() const {
         const core::Value result = replyOf(*it)["result"];
         if (it->status != 200 || replyText(result, "order_id") != *orderid)
             continue;
-        const std::string quoted = readableAmount::ofText(replyText(result, "z_price"));
-        if (!quoted.empty() && *amount != quoted)
+        // Read by the checks' own reader: a fault in the app's reading must show as another amount.
+        // (An amount that does not read shows as none: the text after the caption is then the next one.)
+        if (!showsQuoted(result["z_price"], *amount))
             return "the result screen shows the amount " + *amount + " for the order " + *orderid +
-                   " and the booking reply quoted z_price " + quoted;
+                   " and the booking reply quoted z_price " + replyText(result, "z_price");
         // A bonus is granted when it reads as a whole amount of at least 1. One too long to read as an
         // amount (more digits than any sum of money has) is left out, as every amount that does not
         // read is: neither shown nor missing.
-        const std::string bonus = readableAmount::ofText(replyText(result, "Jiangjin"));
-        const std::optional<std::int64_t> granted = readableAmount::wholeOf(result["Jiangjin"]);
+        const std::string bonus = strictAmount::of(result["Jiangjin"]).value_or(std::string());
+        const std::optional<std::int64_t> granted = strictAmount::wholeOf(result["Jiangjin"]);
         const bool bonusShown = std::any_of(texts.begin(), texts.end(),
                                             [](const std::string& text) { return text.rfind("¥", 0) == 0; });
         if (!bonus.empty() && granted.value_or(0) >= 1 &&
-            std::find(texts.begin(), texts.end(), "¥" + bonus) == texts.end())
+            std::none_of(texts.begin(), texts.end(), [&bonus](const std::string& text) {
+                const std::string mark = "¥";
+                return text.rfind(mark, 0) == 0 && strictAmount::ofText(text.substr(mark.size())) == bonus;
+            }))
             return "the result screen does not show the bonus ¥" + bonus +
                    " the booking reply granted (Jiangjin)";
         if (!bonus.empty() && granted && *granted < 1 && bonusShown)
@@ -433,10 +444,12 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
         return std::nullopt; // its rows not built yet, or scrolled away
     std::vector<std::string> wrong;
     if (const std::optional<std::string> amount = shownAfter(texts, "订单金额：", captions)) {
-        const std::string quoted = readableAmount::of(record["z_price"]);
+        const std::optional<std::string> quoted = strictAmount::of(record["z_price"]);
         // An amount the reply gave no readable number for is left out (nothing, or "--").
-        const bool shownAsAmount = amount->rfind("￥", 0) == 0 && *amount != "￥--";
-        if (quoted.empty() ? shownAsAmount : *amount != "￥" + quoted)
+        const std::string mark = "￥";
+        const bool shownAsAmount = amount->rfind(mark, 0) == 0 && *amount != "￥--";
+        if (!quoted ? shownAsAmount
+                    : !shownAsAmount || strictAmount::ofText(amount->substr(mark.size())) != quoted)
             wrong.push_back("the amount " + *amount + " (the reply's z_price " +
                             replyText(record, "z_price") + ")");
     }

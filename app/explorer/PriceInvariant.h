@@ -53,6 +53,9 @@ public:
     std::optional<std::string> afterStep(const std::string& printed);
     // The currency code of the plan last booked on a form ("" before any): its amounts may follow it.
     std::string currencyCode() const { return m_form ? m_form->priceCode : std::string(); }
+    // Whether a screen's amount text shows the amount a reply quoted, both read by the checks' own
+    // reader: the same amount, or, for a quote that is no amount, none.
+    static bool showsQuoted(const core::Value& quoted, const std::string& shown);
     // The booking form or a guarantee form is on show (where that code stands before amounts).
     static bool bookingFormOnShow();
 
