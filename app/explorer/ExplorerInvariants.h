@@ -135,6 +135,9 @@ private:
     // The screen on show after the last step (compared only, never followed).
     const void* m_lastScreen{nullptr};
     std::vector<std::string> m_secrets;
+    // The hotel list on show and its sort bar (each button's tag, the selected ones in brackets).
+    static std::pair<std::weak_ptr<ui::ViewController>, std::string> sortBarOnShow();
+    std::pair<std::weak_ptr<ui::ViewController>, std::string> m_sortBarBefore;
     // What the screen showed before the step (the form a booking was sent from).
     std::vector<std::string> m_textsBefore;
     Requests m_requests;

@@ -192,9 +192,13 @@ std::optional<std::string> OutcomeInvariant::afterStep() {
 
 std::optional<std::string> OutcomeInvariant::checkBookingResult() {
     const auto screen = std::dynamic_pointer_cast<OrderViewController>(kit::visibleScreen());
-    if (!screen || !screen->isViewLoaded() || m_resultChecked.lock() == screen)
+    if (!screen || !screen->isViewLoaded())
         return std::nullopt;
-    m_resultChecked = screen;
+    std::erase_if(m_resultsChecked, [](const auto& checked) { return checked.expired(); });
+    if (std::any_of(m_resultsChecked.begin(), m_resultsChecked.end(),
+                    [&screen](const auto& checked) { return checked.lock() == screen; }))
+        return std::nullopt;
+    m_resultsChecked.push_back(screen);
     const std::optional<std::string> shownId = besideCaption(*screen->view(), "订单ID:");
     const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
     const bool refusal =

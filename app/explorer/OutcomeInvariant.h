@@ -59,8 +59,8 @@ private:
 
     Requests m_requests;
     std::vector<std::string> m_alertsBefore;
-    // The result screen last checked (each is read once, as it arrives).
-    std::weak_ptr<ui::ViewController> m_resultChecked;
+    // The result screens checked (each is read once, as it arrives: one come back to is not told anew).
+    std::vector<std::weak_ptr<ui::ViewController>> m_resultsChecked;
     // By path: the log's sequence of the last request whose outcome a screen told.
     std::map<std::string, std::size_t> m_toldUpTo;
 };

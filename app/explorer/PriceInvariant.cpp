@@ -14,9 +14,11 @@
 #include "hotel/OrderViewController.h"
 #include "launcher/KitDriver.h"
 #include "service/RoomItem.h"
+#include "shell/CustomUITextField.h"
 #include "shell/MyPriceView.h"
 #include "shell/ReadableAmount.h"
 #include "ui/Label.h"
+#include "ui/TextField.h"
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
@@ -106,6 +108,34 @@ std::string replyText(const core::Value& record, const char* key) {
     return core::textOrEmpty(record[key]);
 }
 
+// The value of the arrival option the form's arrival row shows (the longest key it starts with); of
+// options whose keys read alike, the one the form holds; none when the row names none.
+std::optional<std::string> arrivalOnShow(OrderFormViewController& form) {
+    const std::string row = form.timeLabel().text();
+    const core::Value options = planOf(form)["Garantee_Details"];
+    std::vector<std::size_t> alike;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; options.isArray() && i < options.size(); ++i) {
+        const std::string key = core::textOrEmpty(options.at(i)["key"]);
+        if (key.empty() || key.size() < longest || row.rfind(key, 0) != 0)
+            continue;
+        if (key.size() > longest)
+            alike.clear();
+        alike.push_back(i);
+        longest = key.size();
+    }
+    if (alike.empty())
+        return std::nullopt;
+    std::size_t chosen = alike.front();
+    if (alike.size() > 1) {
+        const auto held = static_cast<std::size_t>(form.indexGarantee());
+        if (form.indexGarantee() < 0 || std::find(alike.begin(), alike.end(), held) == alike.end())
+            return std::nullopt;
+        chosen = held;
+    }
+    return core::textOrEmpty(options.at(chosen)["value"]);
+}
+
 } // namespace
 
 std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
@@ -119,6 +149,11 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
     shown.endTime = form->endTime();
     shown.rooms = leadingCount(form->numberLabel().text());
     shown.guarantee = !form->guaranteeLabel().isHidden();
+    shown.hotel = form->hotelId();
+    shown.room = form->roomTtem() ? core::textOrEmpty(form->roomTtem()->roomId) : std::string();
+    shown.guest = form->guestField().text();
+    shown.mobile = form->mobileField().text();
+    shown.arrival = arrivalOnShow(*form);
     const std::string amount = form->priceView().text();
     if (!amount.empty() && amount.size() <= 15 &&
         amount.find_first_not_of("-0123456789") == std::string::npos && amount != "-")
@@ -330,6 +365,21 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
             const std::string value = fieldOf(fields, name);
             if (value != shown)
                 return std::string("the booking sent ") + name + "=" + value + " and the form had " + shown;
+        }
+        // The fields a text may hold blanks in are read from the service's log of the booking.
+        const std::vector<booking::LoggedRequest> logged =
+            m_requests ? m_requests("/v20/postBook.php") : std::vector<booking::LoggedRequest>();
+        if (logged.empty())
+            continue;
+        const booking::LoggedRequest& last = logged.back();
+        const std::pair<const char*, std::optional<std::string>> typed[] = {
+            {"hid", form.hotel},     {"rid", form.room},         {"guestname", form.guest},
+            {"mobile", form.mobile}, {"latetime", form.arrival},
+        };
+        for (const auto& [name, shown] : typed) {
+            if (shown && last.param(name) != *shown)
+                return std::string("the booking sent ") + name + "=" + last.param(name) +
+                       " and the form showed \"" + *shown + "\"";
         }
     }
     return std::nullopt;

@@ -68,6 +68,11 @@ private:
         std::optional<std::int64_t> amount; // the bar's amount
         bool guarantee{false};              // the bar said a guarantee is asked
         std::string priceCode;              // the plan's currency
+        std::string hotel;                  // the hotel and room the form books
+        std::string room;
+        std::string guest; // the guest's name and mobile as typed or picked
+        std::string mobile;
+        std::optional<std::string> arrival; // the arrival option's value (none: not told apart)
     };
 
     std::optional<std::string> checkDetail() const;

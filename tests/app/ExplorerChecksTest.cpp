@@ -14,12 +14,14 @@
 #include "launcher/KitDriver.h"
 #include "launcher/Launcher.h"
 #include "search/HotelListViewController.h"
+#include "search/MyTabBarView.h"
 #include "search/PriceViewController.h"
 #include "search/RootViewController.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppTabBarController.h"
 #include "shell/MyPriceView.h"
 #include "ui/AlertView.h"
+#include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -213,6 +215,30 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
         PriceInvariant check = shown;
         const std::optional<std::string> broken = check.afterStep(sent);
         EXPECT_EQ(broken.has_value(), !c.from.empty()) << c.what << ": " << broken.value_or("");
+    }
+    // The fields the service's log kept, each changed on its way out: the guest, the mobile, the
+    // arrival and the hotel and room the form showed.
+    const struct {
+        const char* field;
+        const char* to;
+    } logged[] = {{nullptr, nullptr},        {"guestname", "李四"}, {"guestname", "张三 "},
+                  {"mobile", "13800138001"}, {"latetime", "23:59"}, {"hid", "1002"},
+                  {"rid", "100102"}};
+    for (const auto& c : logged) {
+        SCOPED_TRACE(c.field ? c.field : "as sent");
+        PriceInvariant check = shown;
+        check.setRequests([this, c](const std::string& path) {
+            std::vector<booking::LoggedRequest> requests = m_launcher->bookingServer()->requests(path);
+            if (c.field && !requests.empty()) {
+                booking::FormFields changed;
+                for (const auto& item : requests.back().form.items())
+                    changed.add(item.name, item.name == c.field ? std::string(c.to) : item.value);
+                requests.back().form = changed;
+            }
+            return requests;
+        });
+        const std::optional<std::string> broken = check.afterStep(printed);
+        EXPECT_EQ(broken.has_value(), c.field != nullptr) << broken.value_or("");
     }
 }
 
@@ -468,6 +494,38 @@ TEST_F(ExplorerChecksTest, TheResultShowsTheBonusGrantedUnlessItIsNoAmount) {
             EXPECT_EQ(broken->invariant, "price") << broken->detail;
             label->setText("¥12");
         }
+    }
+}
+
+// A sort the service does not answer leaves the sort bar as it was: one that keeps the new sort
+// selected (or its direction) breaks "rows" at the sort itself, before any further page.
+TEST_F(ExplorerChecksTest, AFailedSortLeavesTheSortBarAsItWas) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
+    auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list && list->tabBarView());
+    const std::shared_ptr<ui::Button> price = list->tabBarView()->button3();
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool breaks;
+    } cases[] = {
+        {"the bar put back", {}, false},
+        {"the price sort left selected", [price] { price->setSelected(true); }, true},
+        {"the price sort's direction left turned", [price] { price->setTag(price->tag() + 1); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool selected = price->isSelected();
+        const int tag = price->tag();
+        walk({"service fail /v20/search.php 500 1"});
+        const auto broken = step("tap [tabBarViewPriceButtonClicked:]", c.plant);
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+        }
+        price->setSelected(selected);
+        price->setTag(tag);
+        dismissAlert();
     }
 }
 
