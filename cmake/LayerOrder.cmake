@@ -1,8 +1,30 @@
 # The order of the folders inside a layer, bottom up: one row per folder, naming the folders it
 # stands on. A folder may link what it stands on and, through them, everything below; a link to
 # a folder above it, or beside it (one it does not stand on, such as a sibling), stops the
-# configuration. A name that holds folders (foundation) stands for every folder in it. A row names
+# configuration. A name that holds folders and has no row (foundation) stands for every folder in
+# it. A row names
 # only folders of the rows before it, so an order can hold no cycle. A new folder needs a row.
+
+# The stand-in platform's folders (platform/): core at the bottom; imaging, net and location on
+# it (net/tool, the proxy-script helper program, on net); device on imaging; the UI kit and the address book on device; the composers, the photo
+# library, maps, passes, the inter-app world and web views on the UI kit; the screen driver on the
+# UI kit and the composers.
+set(LIRVO_PLATFORM_LAYERS
+    "core:"
+    "imaging: core"
+    "net: core"
+    "net/tool: net"
+    "location: core"
+    "device: imaging"
+    "ui: device"
+    "contacts: device"
+    "compose: ui"
+    "photos: ui"
+    "map: ui location"
+    "passes: ui"
+    "phone: ui"
+    "web: ui net"
+    "uitest: ui compose")
 
 # The client's folders (src/).
 set(LIRVO_SRC_LAYERS
@@ -35,7 +57,7 @@ set(LIRVO_APP_LAYERS
 set(LIRVO_TESTS_ONLY_FOLDERS platform/uitest)
 
 # The layers whose folders keep an order of their own, each in the table LIRVO_<LAYER>_LAYERS.
-set(LIRVO_ORDERED_LAYERS src app)
+set(LIRVO_ORDERED_LAYERS platform src app)
 
 # lirvo_layers_read(<layer>): reads LIRVO_<LAYER>_LAYERS once into LIRVO_<LAYER>_LAYER_FOLDERS
 # (the rows' folders, in order) and, per folder, LIRVO_<LAYER>_BELOW_<id>: every folder below it.
@@ -57,8 +79,13 @@ macro(lirvo_layers_read layer)
       set(_below)
       foreach(_name IN LISTS _on)
         set(_found FALSE)
+        # A name with a row of its own is that folder alone (net, not net/tool).
+        set(_prefix "^${_name}/")
+        if(_name IN_LIST LIRVO_${_LAYER}_LAYER_FOLDERS)
+          set(_prefix "^${_name}$")
+        endif()
         foreach(_earlier IN LISTS LIRVO_${_LAYER}_LAYER_FOLDERS)
-          if(_earlier STREQUAL _name OR _earlier MATCHES "^${_name}/")
+          if(_earlier MATCHES "${_prefix}")
             set(_found TRUE)
             string(MAKE_C_IDENTIFIER "${_earlier}" _id)
             list(APPEND _below "${_earlier}" ${LIRVO_${_LAYER}_BELOW_${_id}})

@@ -185,18 +185,19 @@ endfunction()
 # the include roots of the layer its folder belongs to, so an upward include
 # does not compile.
 #   platform/<x>   its own folder, plus the platform folders it links
-#                  (core is the bottom: it links no other platform folder)
 #   src/<x>        its own folder, plus the src and platform folders it links
-#                  (in the order of cmake/LayerOrder.cmake)
 #   peers/<x>      platform/ and peers/
-#   app/<x>        platform/, src/ and peers/
+#   app/<x>        its own folder, plus the app folders it links; platform/, src/ and peers/
 #   tests/, bench/ everything, tests/ included
-# The top-level CMakeLists.txt sets LIRVO_INCLUDE_ROOTS and the folder's
-# include directories before it adds a folder, so every target of the folder,
-# a plain add_executable included, gets its layer's set without asking.
-# lirvo_check_layers() then refuses a link that points the wrong way; inside src/ the order of
-# the folders is the table in cmake/LayerOrder.cmake.
+# Inside platform/, src/ and app/ the folders keep an order, a table each in
+# cmake/LayerOrder.cmake. The top-level CMakeLists.txt sets LIRVO_INCLUDE_ROOTS and the folder's
+# include directories before it adds a folder, so every target of the folder, a plain
+# add_executable included, gets its layer's set without asking. lirvo_check_layers() then
+# refuses a link that points the wrong way, an include that climbs out of its folder ("../")
+# and an include root of a target's own (cmake/LayerIncludes.cmake), and writes what each
+# folder reaches for the suite's check of every include (scripts/layer-includes).
 include(${CMAKE_CURRENT_LIST_DIR}/LayerOrder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/LayerIncludes.cmake)
 
 # The layer of a folder: platform, src, peers, app or tests (bench counts as tests).
 function(lirvo_layer_of dir out)
@@ -256,6 +257,7 @@ function(lirvo_layer_includes dir out)
   else()
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/peers" "${CMAKE_SOURCE_DIR}/tests")
   endif()
+  set_property(GLOBAL PROPERTY "LIRVO_ROOTS:${dir}" "${_roots}")
   set(${out} "${_roots}" PARENT_SCOPE)
 endfunction()
 
@@ -274,8 +276,8 @@ function(lirvo_layer_may_link from to out)
 endfunction()
 
 # The folder of a directory inside its layer's root, for the layers that keep an order of their
-# own (LIRVO_ORDERED_LAYERS): "hotel" for src/hotel, "launcher" for app/launcher, "" for app/
-# itself; for the other layers always "".
+# own (LIRVO_ORDERED_LAYERS): "ui" for platform/ui, "hotel" for src/hotel, "launcher" for
+# app/launcher, "" for app/ itself; for the other layers always "".
 function(lirvo_layer_folder dir layer out)
   set(${out} "" PARENT_SCOPE)
   if(layer IN_LIST LIRVO_ORDERED_LAYERS)
@@ -284,20 +286,76 @@ function(lirvo_layer_folder dir layer out)
   endif()
 endfunction()
 
+# The project targets <target> links itself (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES, a
+# $<LINK_ONLY:...> unwrapped, an alias as what it stands for; imported targets left out), into <out>.
+function(lirvo_project_links target out)
+  set(_found)
+  foreach(_property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(_links ${target} ${_property})
+    foreach(_link IN LISTS _links)
+      if(_link MATCHES "^\\$<LINK_ONLY:(.+)>$")
+        set(_link "${CMAKE_MATCH_1}")
+      endif()
+      if(NOT TARGET "${_link}")
+        continue()
+      endif()
+      get_target_property(_aliased ${_link} ALIASED_TARGET)
+      if(_aliased)
+        set(_link ${_aliased})
+      endif()
+      get_target_property(_imported ${_link} IMPORTED)
+      if(NOT _imported)
+        list(APPEND _found ${_link})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES _found)
+  set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+# The project targets <target> links, directly or through the targets it links, into <out>.
+function(lirvo_linked_targets target out)
+  get_property(_known GLOBAL PROPERTY "LIRVO_LINKED:${target}" SET)
+  if(_known)
+    get_property(_all GLOBAL PROPERTY "LIRVO_LINKED:${target}")
+    set(${out} "${_all}" PARENT_SCOPE)
+    return()
+  endif()
+  set(_all)
+  lirvo_project_links(${target} _direct)
+  foreach(_link IN LISTS _direct)
+    if(_link IN_LIST _all)
+      continue()
+    endif()
+    lirvo_linked_targets(${_link} _further)
+    list(APPEND _all ${_link} ${_further})
+    list(REMOVE_DUPLICATES _all)
+  endforeach()
+  set_property(GLOBAL PROPERTY "LIRVO_LINKED:${target}" "${_all}")
+  set(${out} "${_all}" PARENT_SCOPE)
+endfunction()
+
 # Fails the configuration when a target of a project folder links a project target of a layer
-# above it, platform/core links another platform folder, a folder of an ordered layer (src/, app/)
-# links one that does not stand below it in its table (cmake/LayerOrder.cmake), or anything but
-# the tests and the launcher links a folder kept for them.
+# above it, a folder of an ordered layer (platform/, src/, app/) links one that does not stand
+# below it in its table (cmake/LayerOrder.cmake), anything but the tests and the launcher links a
+# folder kept for them, a file of an ordered layer includes a path that climbs out of its folder,
+# or a target of src/ or app/ compiles with an include root of its own. Then writes
+# <build>/layers/folders.txt: per folder of the ordered layers and of peers/, the folders below it
+# in its order and the project folders it reaches through its links, which the suite's check of
+# every include reads (scripts/layer-includes, Layers.Includes).
 function(lirvo_check_layers)
   get_property(_dirs GLOBAL PROPERTY LIRVO_LAYER_DIRS)
   foreach(_layer IN LISTS LIRVO_ORDERED_LAYERS)
     set(_folders_${_layer})
   endforeach()
+  set(_record "# Written by configure (cmake/Lirvo.cmake, lirvo_check_layers); read by scripts/layer-includes.\n")
+  string(APPEND _record "source ${CMAKE_SOURCE_DIR}\n")
   foreach(_dir IN LISTS _dirs)
     lirvo_layer_of("${_dir}" _from)
     lirvo_layer_folder("${_dir}" "${_from}" _fromFolder)
+    file(RELATIVE_PATH _fromRel "${CMAKE_SOURCE_DIR}" "${_dir}")
+    string(TOUPPER "${_from}" _FROM)
     if(_fromFolder)
-      string(TOUPPER "${_from}" _FROM)
       list(APPEND _folders_${_from} "${_fromFolder}")
       if(NOT _fromFolder IN_LIST LIRVO_${_FROM}_LAYER_FOLDERS)
         message(FATAL_ERROR "Layers: ${_from}/${_fromFolder} has no row in the order of ${_from}/ "
@@ -305,35 +363,50 @@ function(lirvo_check_layers)
                             "stands on; see docs/architecture.md")
       endif()
     endif()
-    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(_target IN LISTS _targets)
-      get_target_property(_direct ${_target} LINK_LIBRARIES)
-      get_target_property(_interface ${_target} INTERFACE_LINK_LIBRARIES)
-      set(_links)
-      foreach(_list _direct _interface)
-        if(${_list})
-          list(APPEND _links ${${_list}})
+    if(_from IN_LIST LIRVO_ORDERED_LAYERS)
+      file(GLOB _files "${_dir}/*.cpp" "${_dir}/*.h")
+      foreach(_file IN LISTS _files)
+        file(RELATIVE_PATH _shown "${CMAKE_SOURCE_DIR}" "${_file}")
+        lirvo_climbing_includes("${_file}" "${_shown}" _reason)
+        if(_reason)
+          message(FATAL_ERROR "Layers: ${_reason}; see docs/architecture.md")
         endif()
       endforeach()
+    endif()
+    get_property(_roots GLOBAL PROPERTY "LIRVO_ROOTS:${_dir}")
+    set(_reached)
+    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+      if(_from MATCHES "^(src|app)$")
+        set(_dirsOfTarget)
+        foreach(_property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+          get_target_property(_some ${_target} ${_property})
+          if(_some)
+            list(APPEND _dirsOfTarget ${_some})
+          endif()
+        endforeach()
+        lirvo_extra_include_roots(${_target} "${_fromRel}" "${_roots}" "${_dirsOfTarget}" _reason)
+        if(_reason)
+          message(FATAL_ERROR "Layers: ${_reason}; see docs/architecture.md")
+        endif()
+      endif()
+      get_target_property(_type ${_target} TYPE)
+      if(NOT _type STREQUAL "UTILITY")
+        lirvo_linked_targets(${_target} _linkedAll)
+        foreach(_linked IN LISTS _linkedAll)
+          get_target_property(_linkedDir ${_linked} SOURCE_DIR)
+          file(RELATIVE_PATH _linkedRel "${CMAKE_SOURCE_DIR}" "${_linkedDir}")
+          list(APPEND _reached "${_linkedRel}")
+        endforeach()
+      endif()
+      lirvo_project_links(${_target} _links)
       foreach(_link IN LISTS _links)
-        if(NOT TARGET "${_link}")
-          continue()
-        endif()
-        get_target_property(_aliased ${_link} ALIASED_TARGET)
-        if(_aliased)
-          set(_link ${_aliased})
-        endif()
-        get_target_property(_imported ${_link} IMPORTED)
-        if(_imported)
-          continue()
-        endif()
         get_target_property(_linkDir ${_link} SOURCE_DIR)
+        if(_linkDir STREQUAL _dir)
+          continue() # a target of the same folder
+        endif()
         lirvo_layer_of("${_linkDir}" _to)
         lirvo_layer_may_link(${_from} ${_to} _ok)
-        if(_ok AND _dir STREQUAL "${CMAKE_SOURCE_DIR}/platform/core" AND _to STREQUAL "platform")
-          set(_ok FALSE) # core is the bottom of the platform
-        endif()
-        file(RELATIVE_PATH _fromRel "${CMAKE_SOURCE_DIR}" "${_dir}")
         file(RELATIVE_PATH _toRel "${CMAKE_SOURCE_DIR}" "${_linkDir}")
         set(_why "")
         if(_ok AND _toRel IN_LIST LIRVO_TESTS_ONLY_FOLDERS AND NOT _from MATCHES "^(app|tests)$")
@@ -356,6 +429,24 @@ function(lirvo_check_layers)
         endif()
       endforeach()
     endforeach()
+    if(_from MATCHES "^(platform|src|app|peers)$")
+      list(REMOVE_DUPLICATES _reached)
+      list(REMOVE_ITEM _reached "${_fromRel}")
+      list(SORT _reached)
+      list(JOIN _reached " " _reachedText)
+      set(_belowText "")
+      if(_fromFolder)
+        string(MAKE_C_IDENTIFIER "${_fromFolder}" _id)
+        set(_below)
+        foreach(_folder IN LISTS LIRVO_${_FROM}_BELOW_${_id})
+          list(APPEND _below "${_from}/${_folder}")
+        endforeach()
+        list(JOIN _below " " _belowText)
+      elseif(_from STREQUAL "app")
+        set(_belowText "*")
+      endif()
+      string(APPEND _record "folder ${_fromRel}\nbelow ${_belowText}\nreach ${_reachedText}\n")
+    endif()
   endforeach()
   foreach(_layer IN LISTS LIRVO_ORDERED_LAYERS)
     string(TOUPPER "${_layer}" _LAYER)
@@ -366,6 +457,7 @@ function(lirvo_check_layers)
       endif()
     endforeach()
   endforeach()
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/layers/folders.txt" CONTENT "${_record}" @ONLY)
 endfunction()
 
 # lirvo_source_definitions(<target> NAME=VALUE...)

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class View;
+}
+
 namespace lirvo::launcher {
 
 class Launcher;
@@ -25,6 +29,8 @@ class Launcher;
 // line followed by the launcher's lines for it as comments, so the output is
 // a script `--script` replays; `--script FILE --check` replays one with the
 // same invariants checked after every step. The same seed walks the same way.
+// The walk lives in Explorer.cpp, its errands (the booking, the errands off
+// it, the rows tapped on the way) in ExplorerErrands.cpp.
 class Explorer final {
 public:
     // An invariant broke (the launcher's own codes are 0 to 4).
@@ -86,6 +92,25 @@ private:
     std::size_t draw(std::size_t count);
     void printComments(const std::string& text);
     int finish();
+
+    // ---- what the walk and the errands share ----
+    // A command's quoted argument: quotes and backslashes escaped.
+    static std::string commandQuoted(const std::string& text);
+    // On screen, and nothing else takes a touch at its aim point.
+    static bool reachable(const ui::View& view, bool holderTakesIt);
+    // Whether the screen's actions offer `line`.
+    static bool offers(const std::vector<std::string>& actions, const std::string& line);
+    // The screen's actions that start with `prefix`, in order.
+    static std::vector<std::string> startingWith(const std::vector<std::string>& actions,
+                                                 const std::string& prefix);
+    // The booking form's arrival panel on show.
+    static bool arrivalPanelUp();
+    // Planned steps aimed only when they are taken (a keyboard coming up moves the
+    // form under it): a tap into the empty text view, whatever puts the keyboard
+    // away, a face of the comment form's row N ("\tface N"; no command holds a tab).
+    static inline const std::string kTextViewMark = "\ttext view";
+    static inline const std::string kKeyboardAwayMark = "\tkeyboard away";
+    static inline const std::string kFaceMark = "\tface ";
 
     LauncherOptions m_options;
     std::ostream& m_out;

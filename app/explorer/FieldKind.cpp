@@ -61,8 +61,8 @@ FieldKind::Kind FieldKind::of(const ui::TextField& field) {
 const std::vector<std::string>& FieldKind::good(Kind kind) {
     // The stand-in's member signs in with the first mobile number and password.
     static const std::map<Kind, std::vector<std::string>> values = {
-        {Mobile, {"13800138000", "10012345601"}},
-        {MemberMobile, {"10012345601", "13800138000"}},
+        {Mobile, {"010020138000", "10012345601"}},
+        {MemberMobile, {"10012345601", "010020138000"}},
         {Password, {"lirvo1234"}},
         {Code, {"482913"}},
         {CardNumber, {"6225880000000019"}},

@@ -1,9 +1,9 @@
 #include "explorer/WalkShrinker.h"
 
+#include "core/Posix.h"
 #include "explorer/Explorer.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +18,6 @@
 #include <ostream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace lirvo::launcher {
 
@@ -74,33 +72,26 @@ WalkShrinker::WalkShrinker(LauncherOptions options, std::ostream& out, std::ostr
 
 pid_t WalkShrinker::spawn(const std::vector<std::string>& arguments, const std::string& outFile,
                           const std::string& errFile, std::string* error) {
-    std::vector<std::string> all = {m_program};
-    all.insert(all.end(), arguments.begin(), arguments.end());
+    core::Posix::Spawn request;
+    request.program = m_program;
+    request.arguments = arguments;
     if (m_options.screenHeight != LauncherOptions::kDefaultScreenHeight)
-        all.insert(all.end(), {"--screen", "320x" + std::to_string(m_options.screenHeight)});
+        request.arguments.insert(request.arguments.end(),
+                                 {"--screen", "320x" + std::to_string(m_options.screenHeight)});
     if (m_options.system != "7.0")
-        all.insert(all.end(), {"--system", m_options.system});
+        request.arguments.insert(request.arguments.end(), {"--system", m_options.system});
     if (m_options.now != LauncherOptions::kDefaultNow)
-        all.insert(all.end(), {"--now", m_options.now});
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, m_program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
+        request.arguments.insert(request.arguments.end(), {"--now", m_options.now});
+    request.opens = {{STDIN_FILENO, "/dev/null", O_RDONLY, 0},
+                     {STDOUT_FILENO, outFile, O_WRONLY | O_CREAT | O_TRUNC, 0600},
+                     {STDERR_FILENO, errFile, O_WRONLY | O_CREAT | O_TRUNC, 0600}};
+    int failed = 0;
+    const std::optional<pid_t> child = core::Posix::spawn(request, &failed);
+    if (!child) {
         *error = std::string("the launcher cannot be started: ") + std::strerror(failed);
         return -1;
     }
-    return child;
+    return *child;
 }
 
 WalkShrinker::Run WalkShrinker::collect(pid_t child, const std::string& errFile, const std::string& error,

@@ -103,9 +103,9 @@ using Clock = std::chrono::steady_clock;
 std::vector<contacts::Person> phonePeople() {
     return {
         {1, "Zhang Wei", "Wei", "Zhang", {"(010) 8765-4321"}, {"zhang.wei@example.test"}},
-        {2, "王小明", "小明", "王", {"139 0000 1111"}, {}},
-        {3, "Anna Berg", "Anna", "Berg", {"+86 138-0013-8000"}, {}},
-        {4, "赵磊", "磊", "赵", {"137-0000-2222"}, {}},
+        {2, "王小明", "小明", "王", {"100 2000 1111"}, {}},
+        {3, "Anna Berg", "Anna", "Berg", {"+86 100-2013-8000"}, {}},
+        {4, "赵磊", "磊", "赵", {"100-2000-2222"}, {}},
         {5, "Ozhan Kaya", "Ozhan", "Kaya", {"021 5555 0101"}, {}},
     };
 }

@@ -2,6 +2,7 @@
 
 #include "core/Hex.h"
 #include "core/Log.h"
+#include "core/Posix.h"
 
 #include <algorithm>
 #include <array>
@@ -74,20 +75,6 @@ std::string parentOf(const std::string& path) {
     return parent.empty() ? "." : parent;
 }
 
-bool writeAll(int fd, const Bytes& data) {
-    std::size_t written = 0;
-    while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool writeAtomicallyWithMode(const std::string& path, const Bytes& data, std::optional<unsigned> permissions,
                              Error* error) {
     if (path.empty())
@@ -115,7 +102,7 @@ bool writeAtomicallyWithMode(const std::string& path, const Bytes& data, std::op
     };
     if (::fchmod(fd, mode) != 0)
         return abandon("set permissions of");
-    if (!writeAll(fd, data))
+    if (!Posix::writeAll(fd, data))
         return abandon("write");
     if (::fsync(fd) != 0)
         return abandon("flush");
@@ -225,12 +212,10 @@ std::optional<Bytes> FileSystem::readFile(const std::string& path, Error* error)
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(filled + kReadChunkBytes);
-        ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        const ssize_t n = Posix::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n == 0)
             break;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             int code = errno;
             ::close(fd);
             fail(error, code, "read " + path);

@@ -4,6 +4,7 @@ namespace core {
 
 namespace {
 
+// lint allows hex-writer 2: the writer itself
 constexpr char kLowerDigits[] = "0123456789abcdef";
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 

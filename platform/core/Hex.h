@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ namespace core {
 
 // Bytes as hexadecimal text and hexadecimal digits read back: the one writer
 // and the one digit reader of the platform and the app (digests, keys, file
-// names, MAC addresses, UUIDs, chunk sizes, percent escapes).
+// names, MAC addresses, UUIDs, chunk sizes, percent escapes, app ids).
 class Hex final {
 public:
     Hex() = delete;
@@ -35,6 +36,7 @@ public:
 
     // The value of a hexadecimal digit of either case, or -1 for any other
     // character (whatever the locale).
+    // lint allows hex-reader 2: the reader itself
     static constexpr int digitValue(char c) {
         if (c >= '0' && c <= '9')
             return c - '0';
@@ -46,6 +48,21 @@ public:
     }
     static constexpr int digitValue(unsigned char c) { return digitValue(static_cast<char>(c)); }
     static constexpr int digitValue(char16_t c) { return c < 0x80 ? digitValue(static_cast<char>(c)) : -1; }
+
+    // The number 1 to 16 hexadecimal digits of either case write, high digit first; none for
+    // empty text, a longer one or any other character (a sign, a blank, "0x").
+    static constexpr std::optional<std::uint64_t> number(std::string_view digits) {
+        if (digits.empty() || digits.size() > 16)
+            return std::nullopt;
+        std::uint64_t value = 0;
+        for (char c : digits) {
+            const int digit = digitValue(c);
+            if (digit < 0)
+                return std::nullopt;
+            value = value << 4 | static_cast<std::uint64_t>(digit);
+        }
+        return value;
+    }
 };
 
 } // namespace core

@@ -1,17 +1,16 @@
 #include "core/PercentEscape.h"
 
+#include "core/Hex.h"
 #include "core/Text.h"
 
 namespace core {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 void appendEscaped(std::string& out, unsigned char byte) {
     out += '%';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
+    out += Hex::digit(byte >> 4, Hex::Case::Upper);
+    out += Hex::digit(byte, Hex::Case::Upper);
 }
 
 } // namespace

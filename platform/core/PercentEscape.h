@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Hex.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,9 +92,7 @@ public:
     static std::string escapeBytes(std::string_view text, const Kept& kept, bool keepsValidEscapes = false);
 
     // 0-9, A-F or a-f: the digits of an escape, for readers of escaped text too.
-    static constexpr bool isHexDigit(char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    }
+    static constexpr bool isHexDigit(char c) { return Hex::digitValue(c) >= 0; }
 };
 
 } // namespace core

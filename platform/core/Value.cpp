@@ -2,8 +2,10 @@
 
 #include "core/DecimalNumber.h"
 #include "core/DocumentArena.h"
+#include "core/Hex.h"
 #include "core/Text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -819,14 +821,13 @@ std::string Value::description() const {
     case Type::String:
         return std::string(text());
     case Type::Data: {
-        static const char* hex = "0123456789abcdef";
+        // The digits grouped in fours of bytes.
         std::string out = "<";
         const Bytes& bytes = payload<Bytes>();
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (i > 0 && i % 4 == 0)
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            if (i > 0)
                 out.push_back(' ');
-            out.push_back(hex[bytes[i] >> 4]);
-            out.push_back(hex[bytes[i] & 0xF]);
+            out += Hex::text(bytes.data() + i, std::min<std::size_t>(4, bytes.size() - i));
         }
         out += ">";
         return out;

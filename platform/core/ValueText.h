@@ -12,12 +12,14 @@ namespace core {
 // Replies, records and settings are read this way wherever a missing entry
 // reads as empty text.
 inline std::string textOrEmpty(const Value& value) {
+    // lint allows null-to-text: the helper itself
     return value.isNull() ? std::string() : value.stringValue();
 }
 
 // The text of a value followed by `suffix` (a unit, a word: "4.5" and "分"),
 // or "" for a missing value: a missing score shows nothing, never a bare "分".
 inline std::string textOrEmptyWithSuffix(const Value& value, std::string_view suffix) {
+    // lint allows null-to-text: the helper itself
     return value.isNull() ? std::string() : value.stringValue() + std::string(suffix);
 }
 

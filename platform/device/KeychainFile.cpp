@@ -1,10 +1,10 @@
 #include "device/KeychainFile.h"
 
 #include "core/Log.h"
+#include "core/Posix.h"
 #include "core/PropertyList.h"
 #include "core/Value.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -19,34 +19,6 @@ namespace {
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
 constexpr std::int64_t kFormatVersion = 1;
-
-bool writeAll(int fd, const core::Bytes& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::optional<core::Bytes> readAll(int fd) {
-    core::Bytes bytes;
-    std::array<std::uint8_t, 16 * 1024> buffer{};
-    for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
-    }
-}
 
 // Reads one item of the file; false when the entry is not a well-formed item.
 bool readItem(const core::Value& entry, KeychainItem* item) {
@@ -102,7 +74,7 @@ Keychain::Status KeychainFile::load(std::vector<KeychainItem>* items) const {
     if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
         ::fchmod(fd, kFileMode);
     narrowFolder();
-    std::optional<core::Bytes> bytes = readAll(fd);
+    std::optional<core::Bytes> bytes = core::Posix::readAll(fd);
     ::close(fd);
     if (!bytes) {
         core::Log::line("keychain: cannot read " + m_path);
@@ -164,7 +136,7 @@ Keychain::Status KeychainFile::save(const std::vector<KeychainItem>& items) cons
         core::Log::line("keychain: cannot write next to " + m_path);
         return Keychain::kIOError;
     }
-    bool written = ::fchmod(fd, kFileMode) == 0 && writeAll(fd, *bytes) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, kFileMode) == 0 && core::Posix::writeAll(fd, *bytes) && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
     if (!written || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -1,5 +1,6 @@
 #include "map/MapView.h"
 
+#include "core/BoundTo.h"
 #include "core/RunLoop.h"
 #include "location/LocationManager.h"
 #include "location/LocationManagerDelegate.h"
@@ -256,10 +257,7 @@ void MapView::scheduleUpdate() {
         return;
     m_updateScheduled = true;
     std::weak_ptr<MapView> weak = self();
-    core::RunLoop::main().perform([weak] {
-        if (auto map = weak.lock())
-            map->layoutAnnotationsIfNeeded();
-    });
+    core::RunLoop::main().perform(core::boundTo(weak)(&MapView::layoutAnnotationsIfNeeded));
 }
 
 void MapView::layoutAnnotationsIfNeeded() {

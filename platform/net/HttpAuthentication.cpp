@@ -1,5 +1,6 @@
 #include "net/HttpAuthentication.h"
 
+#include "core/Base64.h"
 #include "core/Clock.h"
 #include "core/Hex.h"
 #include "core/Text.h"
@@ -127,35 +128,11 @@ int strength(const HttpAuthentication::Challenge& challenge) {
     return 0;
 }
 
-core::Bytes base64Decode(const std::string& text) {
-    if (text.empty() || text.size() % 4 != 0)
-        return {};
-    core::Bytes out(text.size() / 4 * 3);
-    int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                 static_cast<int>(text.size()));
-    if (length < 0)
-        return {};
-    std::size_t padding = 0;
-    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '=' && padding < 2; --i)
-        ++padding;
-    out.resize(static_cast<std::size_t>(length) - padding);
-    return out;
-}
-
 std::string hexDigest(const EVP_MD* md, const std::string& text) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), out, &length, md, nullptr);
     return core::Hex::text(out, length);
-}
-
-std::string base64(const std::string& text) {
-    std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
-    int length =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    out.resize(static_cast<std::size_t>(length));
-    return out;
 }
 
 std::string quote(const std::string& value) {
@@ -245,7 +222,9 @@ void HttpAuthentication::takeChallenge(Challenge challenge) {
     if (core::text::equalsIgnoringCase(m_challenge.scheme, kSchemeNTLM)) {
         m_ntlmChallenge.reset();
         if (!m_challenge.token.empty()) {
-            m_ntlmChallenge = Ntlm::parseChallenge(base64Decode(m_challenge.token));
+            m_ntlmChallenge = Ntlm::parseChallenge(
+                core::Base64::decode(m_challenge.token, core::Base64::Reading::OptionalPadding)
+                    .value_or(core::Bytes()));
             if (!m_ntlmChallenge)
                 m_error = makeError(kErrorUnsupportedScheme, "The NTLM challenge cannot be read");
         }
@@ -362,7 +341,7 @@ std::optional<std::string> HttpAuthentication::basicHeader(const std::string& us
     // A colon in the user name would move the split point on the server.
     if (user.find(':') != std::string::npos)
         return std::nullopt;
-    return std::string("Basic ") + base64(user + ":" + password);
+    return std::string("Basic ") + core::Base64::encode(user + ":" + password);
 }
 
 std::optional<std::string> HttpAuthentication::digestHeader(const HttpMessage& request,
@@ -380,7 +359,7 @@ std::optional<std::string> HttpAuthentication::digestHeader(const HttpMessage& r
         unsigned char random[16];
         if (RAND_bytes(random, sizeof random) != 1)
             return std::nullopt;
-        clientNonce = base64(std::string(reinterpret_cast<const char*>(random), sizeof random));
+        clientNonce = core::Base64::encode(random, sizeof random);
     }
     char count[16];
     std::snprintf(count, sizeof count, "%08x", ++m_nonceCount);
@@ -417,7 +396,7 @@ std::optional<std::string> HttpAuthentication::ntlmHeader(const std::string& use
                                             timestamp);
         m_ntlmChallenge.reset();
     }
-    return "NTLM " + base64(std::string(message.begin(), message.end()));
+    return "NTLM " + core::Base64::encode(message);
 }
 
 std::optional<std::string> HttpAuthentication::digestResponse(

@@ -1,5 +1,6 @@
 #include "net/HttpReadStream.h"
 
+#include "core/BoundTo.h"
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
 #include "core/Text.h"
@@ -39,10 +40,8 @@ std::shared_ptr<HttpReadStream> HttpReadStream::create(std::shared_ptr<HttpMessa
         return nullptr;
     auto stream = std::make_shared<HttpReadStream>(Private{}, std::move(request), std::move(body));
     std::weak_ptr<HttpReadStream> weak = stream;
-    stream->m_pumpSource = core::RunLoopSource::createSignalled([weak] {
-        if (auto self = weak.lock())
-            self->service();
-    });
+    stream->m_pumpSource =
+        core::RunLoopSource::createSignalled(core::boundTo(weak)(&HttpReadStream::service));
     return stream;
 }
 

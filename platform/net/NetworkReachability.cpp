@@ -1,5 +1,6 @@
 #include "net/NetworkReachability.h"
 
+#include "core/BoundTo.h"
 #include "core/RunLoop.h"
 #include "core/RunLoopSource.h"
 
@@ -156,10 +157,8 @@ bool NetworkReachability::scheduleWithRunLoop(core::RunLoop& runLoop, const std:
     m_runLoop = runLoop.shared_from_this();
     if (!m_changeSource) {
         std::weak_ptr<NetworkReachability> weak = weak_from_this();
-        m_changeSource = core::RunLoopSource::createSignalled([weak] {
-            if (auto self = weak.lock())
-                self->recheck();
-        });
+        m_changeSource =
+            core::RunLoopSource::createSignalled(core::boundTo(weak)(&NetworkReachability::recheck));
     }
     if (!m_modes.insert(mode).second)
         return true;

@@ -1,5 +1,6 @@
 #include "net/OutputStream.h"
 
+#include "core/Posix.h"
 #include "net/StreamError.h"
 
 #include <cerrno>
@@ -41,19 +42,12 @@ void OutputStream::close() {
 ssize_t OutputStream::write(const std::uint8_t* bytes, std::size_t length) {
     if (m_fd < 0)
         return -1;
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::write(m_fd, bytes + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            m_error = StreamError::posix(errno, "cannot write " + m_path);
-            m_status = StreamStatus::Error;
-            return -1;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!core::Posix::writeAll(m_fd, bytes, length)) {
+        m_error = StreamError::posix(errno, "cannot write " + m_path);
+        m_status = StreamStatus::Error;
+        return -1;
     }
-    return static_cast<ssize_t>(done);
+    return static_cast<ssize_t>(length);
 }
 
 } // namespace net

@@ -2,31 +2,25 @@
 
 #include "core/Clock.h"
 #include "core/DateFormat.h"
-#include "core/Text.h"
+#include "core/Posix.h"
+#include "net/ProxyScriptWire.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <condition_variable>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace net {
 
@@ -34,16 +28,6 @@ namespace {
 
 using ScriptClock = std::chrono::steady_clock;
 
-// The first line of a run's request, so that a helper of another build (or
-// another program named by mistake) is refused, not misread.
-constexpr std::string_view kScriptWireHeader = "lirvo-proxy-script 1";
-// The most a request may carry (its script and URL), and the most an answer
-// may: the child sends the first entries of a long list and a shortened
-// error text, so more than this is no answer of the helper's.
-constexpr std::size_t kMaxScriptRequestBytes = 64u * 1024u * 1024u;
-constexpr std::size_t kMaxScriptReplyBytes = 256u * 1024u;
-constexpr std::size_t kMaxScriptListBytes = 64u * 1024u;
-constexpr std::size_t kMaxScriptMessageBytes = 4096u;
 // The engine inside the child stops a script it can stop (a plain loop, a
 // regular expression) this much before the parent's kill, so that such a
 // run ends with the engine's own error and a normal exit; the kill remains
@@ -55,20 +39,6 @@ constexpr double kScriptChildIdleSeconds = 2.0;
 
 core::Error scriptRunError(int code, std::string message) {
     return core::Error{ProxyAutoConfiguration::kErrorDomain, code, std::move(message), core::Value()};
-}
-
-std::string shortenedText(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit)
-        return std::string(text);
-    return std::string(text.substr(0, core::text::utf8WholeSequencesLength(text.substr(0, limit)))) + "…";
-}
-
-// Numbers cross in the shortest form that reads back the same, whatever
-// locale either side has set.
-std::string numberText(double value) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
 }
 
 bool isProgram(const std::string& path) {
@@ -87,78 +57,6 @@ std::string helperBesideProgram() {
     if (slash == std::string::npos)
         return {};
     return path.substr(0, slash + 1) + ProxyScriptProcess::kHelperName;
-}
-
-// The entries as the script language writes them; the parent reads them back
-// with ProxyAutoConfiguration::parseResult, which gives the same entries.
-std::string listText(const std::vector<ProxyEntry>& entries) {
-    std::string text;
-    for (const ProxyEntry& entry : entries) {
-        std::string item;
-        switch (entry.type) {
-        case ProxyEntry::Type::None:
-            item = "DIRECT";
-            break;
-        case ProxyEntry::Type::Http:
-            item = "PROXY ";
-            break;
-        case ProxyEntry::Type::Https:
-            item = "HTTPS ";
-            break;
-        case ProxyEntry::Type::Socks:
-            item = "SOCKS ";
-            break;
-        case ProxyEntry::Type::AutoConfigurationUrl:
-            continue;
-        }
-        if (entry.type != ProxyEntry::Type::None)
-            item += entry.host + ":" + std::to_string(entry.port);
-        if (!text.empty() && text.size() + item.size() + 2 > kMaxScriptListBytes)
-            break;
-        if (!text.empty())
-            text += "; ";
-        text += item;
-    }
-    return text;
-}
-
-bool writeWhole(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Takes one line off the front of `rest`.
-std::optional<std::string_view> takeLine(std::string_view& rest) {
-    const std::size_t end = rest.find('\n');
-    if (end == std::string_view::npos)
-        return std::nullopt;
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end + 1);
-    return line;
-}
-
-std::optional<std::size_t> lengthOf(std::optional<std::string_view> line) {
-    if (!line || line->empty() || line->size() > 12 ||
-        line->find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    return static_cast<std::size_t>(std::strtoull(std::string(*line).c_str(), nullptr, 10));
-}
-
-std::optional<double> numberOf(std::optional<std::string_view> line) {
-    if (!line || line->empty() || line->size() > 40)
-        return std::nullopt;
-    double value = 0;
-    const auto read = std::from_chars(line->data(), line->data() + line->size(), value);
-    if (read.ec != std::errc() || read.ptr != line->data() + line->size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 // One helper process and its end of the channel; `program` and `script` say
@@ -262,60 +160,25 @@ std::optional<ScriptChild> spawnScriptChild(const std::string& program, std::str
         *failure = errno;
         return std::nullopt;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-    // Nothing else this process holds open goes with the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string path = program;
-    char* arguments[] = {path.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    // The child's standard input and output are its end of the channel; nothing else this process
+    // holds open goes with it, and it starts with no signal blocked and every signal at its
+    // default. Each call of the start is checked: a child never runs without what it was meant to get.
+    core::Posix::Spawn request;
+    request.program = program;
+    request.dupes = {{channel[1], STDIN_FILENO}, {channel[1], STDOUT_FILENO}};
+    request.closeFrom = STDERR_FILENO + 1;
+    request.resetsSignals = true;
+    const std::optional<pid_t> pid = core::Posix::spawn(request, failure);
     ::close(channel[1]);
-    if (spawned != 0) {
+    if (!pid) {
         ::close(channel[0]);
-        *failure = spawned;
         return std::nullopt;
     }
     ::fcntl(channel[0], F_SETFL, ::fcntl(channel[0], F_GETFL) | O_NONBLOCK);
-    return ScriptChild{pid, channel[0], program, std::string(script)};
+    return ScriptChild{*pid, channel[0], program, std::string(script)};
 }
 
 enum class ScriptExchange { Answered, TimedOut, Ended, Malformed };
-
-// "CODE\nLENGTH\nPAYLOAD": whether `reply` holds a whole answer (and
-// nothing more), is still short of one, or cannot be one.
-ScriptExchange readScriptReply(std::string_view reply, std::size_t* code, std::string_view* payload,
-                               bool* complete) {
-    *complete = false;
-    std::string_view rest = reply;
-    std::optional<std::string_view> codeLine = takeLine(rest);
-    std::optional<std::string_view> lengthLine = codeLine ? takeLine(rest) : std::nullopt;
-    if (!lengthLine)
-        return reply.size() > 32 ? ScriptExchange::Malformed : ScriptExchange::Answered;
-    const std::optional<std::size_t> number = lengthOf(codeLine);
-    const std::optional<std::size_t> length = lengthOf(lengthLine);
-    if (!number || !length || *length > kMaxScriptReplyBytes || rest.size() > *length)
-        return ScriptExchange::Malformed;
-    if (rest.size() < *length)
-        return ScriptExchange::Answered;
-    *code = *number;
-    *payload = rest;
-    *complete = true;
-    return ScriptExchange::Answered;
-}
 
 // Feeds the request and reads the answer at once (a long script fills the
 // channel before the child has read it all), until a whole answer is in, the
@@ -348,10 +211,14 @@ ScriptExchange exchangeWithScriptChild(int fd, std::string_view request, ScriptC
                 return ScriptExchange::Ended;
             if (n > 0) {
                 reply->append(buffer, static_cast<std::size_t>(n));
-                bool complete = false;
-                const ScriptExchange read = readScriptReply(*reply, code, payload, &complete);
-                if (read != ScriptExchange::Answered || complete)
-                    return read;
+                switch (ProxyScriptWire::readReply(*reply, code, payload)) {
+                case ProxyScriptWire::Read::Whole:
+                    return ScriptExchange::Answered;
+                case ProxyScriptWire::Read::Malformed:
+                    return ScriptExchange::Malformed;
+                case ProxyScriptWire::Read::Short:
+                    break;
+                }
             }
         }
     }
@@ -396,7 +263,7 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
         started + std::chrono::duration_cast<ScriptClock::duration>(
                       std::chrono::duration<double>(budget.seconds > 0 ? budget.seconds : 0));
     // A script larger than the engine's whole heap cannot even be compiled.
-    if (script.size() > budget.bytes || script.size() + url.size() > kMaxScriptRequestBytes)
+    if (script.size() > budget.bytes || script.size() + url.size() > ProxyScriptWire::kMaxRequestBytes)
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorBudget,
                                    "The proxy script outgrew its memory budget"));
     const std::string program = helperPath();
@@ -404,13 +271,14 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
                                    std::string("The proxy script helper ") + kHelperName + " was not found"));
 
-    std::string request(kScriptWireHeader);
-    request += "\n" + numberText(std::max(0.0, budget.seconds - kEngineLead)) + "\n" +
-               std::to_string(budget.bytes) + "\n" + numberText(core::Clock::now().timeIntervalSince1970()) +
-               "\n" + core::dates::timeZone().name() + "\n" + std::to_string(url.size()) + "\n" +
-               std::to_string(script.size()) + "\n";
-    request += url;
-    request += script;
+    ProxyScriptWire::Request run;
+    run.seconds = std::max(0.0, budget.seconds - kEngineLead);
+    run.bytes = budget.bytes;
+    run.now = core::Clock::now().timeIntervalSince1970();
+    run.zone = core::dates::timeZone().name();
+    run.url = std::string(url);
+    run.script = std::string(script);
+    const std::string request = ProxyScriptWire::requestText(run);
 
     // The child kept from this script's last run, else a new one; a kept one
     // that has ended meanwhile (a limit, a signal) is replaced once.
@@ -452,112 +320,12 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
     const std::string answer(payload);
     keepScriptChild(std::move(*child));
     if (code != 0)
-        return fail(scriptRunError(static_cast<int>(code), shortenedText(answer, kMaxScriptMessageBytes)));
+        return fail(scriptRunError(static_cast<int>(code), ProxyScriptWire::shortened(answer)));
     std::vector<ProxyEntry> entries = ProxyAutoConfiguration::parseResult(answer);
     if (entries.empty())
         return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
                                    "The proxy script helper ended without an answer"));
     return entries;
-}
-
-namespace {
-
-enum class ScriptRequestRead { Whole, Short, Malformed };
-
-struct ScriptRequest {
-    double seconds{0};
-    std::size_t bytes{0};
-    double now{0};
-    std::string zone;
-    std::string url;
-    std::string script;
-};
-
-// One request from the front of `buffer` (taken off it when whole).
-ScriptRequestRead takeScriptRequest(std::string& buffer, ScriptRequest* request) {
-    std::string_view rest = buffer;
-    std::optional<std::string_view> lines[7];
-    for (auto& line : lines) {
-        line = takeLine(rest);
-        if (!line)
-            return buffer.size() > 512 ? ScriptRequestRead::Malformed : ScriptRequestRead::Short;
-    }
-    const std::optional<double> seconds = numberOf(lines[1]);
-    const std::optional<std::size_t> bytes = lengthOf(lines[2]);
-    const std::optional<double> now = numberOf(lines[3]);
-    const std::optional<std::size_t> urlLength = lengthOf(lines[5]);
-    const std::optional<std::size_t> scriptLength = lengthOf(lines[6]);
-    if (*lines[0] != kScriptWireHeader || !seconds || *seconds < 0 || !bytes || !now || !urlLength ||
-        !scriptLength || *urlLength + *scriptLength > kMaxScriptRequestBytes)
-        return ScriptRequestRead::Malformed;
-    if (rest.size() < *urlLength + *scriptLength)
-        return ScriptRequestRead::Short;
-    request->seconds = *seconds;
-    request->bytes = *bytes;
-    request->now = *now;
-    request->zone = std::string(*lines[4]);
-    request->url = std::string(rest.substr(0, *urlLength));
-    request->script = std::string(rest.substr(*urlLength, *scriptLength));
-    buffer.erase(0, buffer.size() - rest.size() + *urlLength + *scriptLength);
-    return ScriptRequestRead::Whole;
-}
-
-double cpuSecondsUsed() {
-    rusage used{};
-    ::getrusage(RUSAGE_SELF, &used);
-    return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-           static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
-
-int ProxyScriptProcess::serve(int in, int out) {
-    // Runs come one after another until the client closes its end (it has
-    // let this child idle long enough, or ended); a child it gave up on is
-    // killed instead.
-    std::string buffer;
-    char bytes[65536];
-    for (;;) {
-        ScriptRequest request;
-        ScriptRequestRead read = takeScriptRequest(buffer, &request);
-        while (read == ScriptRequestRead::Short) {
-            const ssize_t n = ::read(in, bytes, sizeof bytes);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n == 0 && buffer.empty())
-                return 0;
-            if (n <= 0)
-                return 2;
-            buffer.append(bytes, static_cast<std::size_t>(n));
-            read = takeScriptRequest(buffer, &request);
-        }
-        if (read == ScriptRequestRead::Malformed)
-            return 2;
-        // Whatever the engine does, this run's CPU time ends a little after
-        // its budget, should the client not be there to kill it (the limit
-        // counts from the child's start, so it moves on with every run).
-        const auto cpuSeconds = static_cast<rlim_t>(std::ceil(cpuSecondsUsed() + request.seconds)) + 1;
-        rlimit cpu{};
-        ::getrlimit(RLIMIT_CPU, &cpu);
-        cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? cpuSeconds : std::min(cpuSeconds, cpu.rlim_max);
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        // The date and time helpers see the moment and the zone of the request.
-        core::Clock::useManual(core::Date(request.now));
-        core::dates::setTimeZone(request.zone);
-
-        ProxyAutoConfiguration::Budget budget;
-        budget.seconds = request.seconds;
-        budget.bytes = request.bytes;
-        core::Error error;
-        const std::optional<std::vector<ProxyEntry>> answer =
-            ProxyAutoConfiguration::proxiesForUrl(request.script, request.url, &error, budget);
-        const std::string payload =
-            answer ? listText(*answer) : shortenedText(error.message, kMaxScriptMessageBytes);
-        const std::string reply = (answer ? std::string("0") : std::to_string(error.code)) + "\n" +
-                                  std::to_string(payload.size()) + "\n" + payload;
-        if (!writeWhole(out, reply))
-            return 1;
-    }
 }
 
 } // namespace net

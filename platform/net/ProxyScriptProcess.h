@@ -16,13 +16,13 @@ namespace net {
 // only in some of its loops; its native ones (string search, case mapping)
 // run for minutes on a few megabytes without asking. The child is the small
 // helper program "lirvo-proxy-script", started with exec (never a copy of
-// this threaded process), fed the request's clock, zone, URL and script over
-// its standard input and answering over its standard output (one socket
-// pair). Once the budget has passed since the run began it is killed
-// (SIGKILL) and reaped before the call returns, so nothing of a runaway run
-// outlives it. Memory stays the engine's counted heap inside the child
-// (ProxyAutoConfiguration's budget); the child also limits each run's CPU
-// time, should its parent be gone, and ends when its channel closes.
+// this threaded process, each call of the start checked: core::Posix::spawn),
+// fed the request's clock, zone, URL and script over its standard input and
+// answering over its standard output (one socket pair; the wire is
+// ProxyScriptWire, the child's loop ProxyScriptChild). Once the budget has passed since the run began it is
+// killed (SIGKILL) and reaped before the call returns, so nothing of a runaway run outlives it. Memory stays
+// the engine's counted heap inside the child (ProxyAutoConfiguration's budget); the child also limits each
+// run's CPU time, should its parent be gone, and ends when its channel closes.
 //
 // A child serves the runs of one script (each run in a fresh engine) until
 // it is killed at a budget, another script is run, or it has idled two
@@ -57,10 +57,6 @@ public:
 
     // The helper program's path as found above ("" when none is there).
     static std::string helperPath();
-
-    // The helper's side: reads one run from `in`, runs it in this process and
-    // writes the outcome to `out`. The helper program's exit status.
-    static int serve(int in, int out);
 };
 
 } // namespace net

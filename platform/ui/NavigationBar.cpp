@@ -1,5 +1,6 @@
 #include "ui/NavigationBar.h"
 
+#include "core/BoundTo.h"
 #include "ui/Button.h"
 #include "ui/DumpText.h"
 #include "ui/Label.h"
@@ -30,13 +31,8 @@ Size NavigationBar::sizeThatFits(Size size) const {
 std::shared_ptr<Button> NavigationBar::makeItemButton(const std::shared_ptr<BarButtonItem>& item) {
     auto button = Button::buttonWithType(ButtonType::RoundedRect);
     std::weak_ptr<BarButtonItem> weakItem = item;
-    button->addTarget(
-        weak_from_this(), item->actionName(),
-        [weakItem](Control&, const Event*) {
-            if (auto strong = weakItem.lock())
-                strong->sendAction();
-        },
-        controlEvent::kTouchUpInside);
+    button->addTarget(weak_from_this(), item->actionName(),
+                      core::boundTo(weakItem)(&BarButtonItem::sendAction), controlEvent::kTouchUpInside);
     addSubview(button);
     return button;
 }

@@ -1,5 +1,6 @@
 #include "ui/Toolbar.h"
 
+#include "core/BoundTo.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/TextMetrics.h"
@@ -39,14 +40,9 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool /
         } else if (!item->isFlexibleSpace()) {
             auto button = Button::buttonWithType(ButtonType::RoundedRect);
             std::weak_ptr<BarButtonItem> weakItem = item;
-            button->addTarget(
-                weak_from_this(), item->actionName(),
-                [weakItem](Control&, const Event*) {
-                    if (auto strong = weakItem.lock()) {
-                        strong->sendAction();
-                    }
-                },
-                controlEvent::kTouchUpInside);
+            button->addTarget(weak_from_this(), item->actionName(),
+                              core::boundTo(weakItem)(&BarButtonItem::sendAction),
+                              controlEvent::kTouchUpInside);
             slot.view = button;
         }
         if (slot.view) {

@@ -5,6 +5,7 @@
 #include "analytics/UsageStatsInternal.h"
 #include "core/FileSystem.h"
 #include "core/NotificationCenter.h"
+#include "core/Posix.h"
 #include "core/RunLoop.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace lirvo {
 
@@ -33,17 +35,6 @@ struct Installed {
 Installed& installedState() {
     static auto* state = new Installed; // never destroyed: a crash may come at exit
     return *state;
-}
-
-void writeAll(int fd, const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t written = ::write(fd, text, left);
-        if (written <= 0)
-            return;
-        text += written;
-        left -= static_cast<std::size_t>(written);
-    }
 }
 
 // Async-signal-safe only: open, write, close, sigaction, raise.
@@ -70,10 +61,11 @@ void signalHandler(int number) {
     }
     const int fd = ::open(g_notePath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
-        writeAll(fd, g_noteVersion);
-        writeAll(fd, "\n");
-        writeAll(fd, name);
-        writeAll(fd, "\n");
+        // Each piece that cannot be written is left out; the next is tried.
+        core::Posix::writeAll(fd, std::string_view(g_noteVersion));
+        core::Posix::writeAll(fd, std::string_view("\n"));
+        core::Posix::writeAll(fd, std::string_view(name));
+        core::Posix::writeAll(fd, std::string_view("\n"));
         ::close(fd);
     }
     struct sigaction fallback {};

@@ -1,6 +1,7 @@
 #include "connect/CHXAppidConvert.h"
 
 #include "core/Bundle.h"
+#include "core/Hex.h"
 #include "core/PropertyList.h"
 
 #include <cstdio>
@@ -18,10 +19,6 @@ struct Record {
 
 Record gRecord;
 std::optional<std::vector<CHXAppidConvert::Row>> gTable;
-
-bool isHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 std::vector<CHXAppidConvert::Row> loadTable() {
     std::vector<CHXAppidConvert::Row> rows;
@@ -52,11 +49,8 @@ int CHXAppidConvert::IsConnectionAppId(std::string_view text) {
 }
 
 int CHXAppidConvert::IsMKiteAppId(std::string_view text) {
-    if (text.size() != 12 || text.substr(0, 4) != "Kite")
+    if (text.size() != 12 || text.substr(0, 4) != "Kite" || !core::Hex::number(text.substr(4)))
         return 0;
-    for (char c : text.substr(4))
-        if (!isHex(c))
-            return 0;
     return 1;
 }
 
@@ -82,7 +76,7 @@ int CHXAppidConvert::InitWithAppId(std::string_view text) {
             }
         }
     } else if (IsMKiteAppId(text)) {
-        mkite = static_cast<std::uint32_t>(std::stoul(std::string(text.substr(4)), nullptr, 16));
+        mkite = static_cast<std::uint32_t>(*core::Hex::number(text.substr(4)));
         connection = mkite;
         for (const Row& row : table) {
             if (row.mkite == 0)

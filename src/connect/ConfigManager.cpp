@@ -6,6 +6,7 @@
 #include "connect/HeronParams.h"
 #include "connect/HeronRequest.h"
 #include "connect/KiteHosts.h"
+#include "core/BoundTo.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -107,13 +108,8 @@ void ConfigManager::updateConfig() {
 bool ConfigManager::requestConfig() {
     if (!m_request) {
         std::weak_ptr<ConfigManager> weak = weak_from_this();
-        m_request = APIBase::initWithTarget(
-            weak,
-            [weak](const std::shared_ptr<APIResponse>& response) {
-                if (auto self = weak.lock())
-                    self->requestConfigResponse(response);
-            },
-            "GET");
+        m_request =
+            APIBase::initWithTarget(weak, core::boundTo(weak)(&ConfigManager::requestConfigResponse), "GET");
     }
     HeronParams params;
     if (m_appid)

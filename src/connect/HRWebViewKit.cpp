@@ -4,6 +4,7 @@
 #include "connect/HRWebViewController.h"
 #include "connect/HRWindowFrames.h"
 #include "connect/HrApiTool.h"
+#include "core/BoundTo.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Screen.h"
@@ -69,10 +70,7 @@ bool HRWebViewKit::open() {
     m_navigation = std::make_shared<HRWebNavigationController>(m_webViewController);
     auto close = ui::BarButtonItem::withTitle(kCloseTitle, ui::BarButtonItemStyle::Bordered);
     std::weak_ptr<HRWebViewKit> weak = weak_from_this();
-    close->setTarget(weak, "onClickClose", [weak](ui::BarButtonItem&) {
-        if (auto kit = weak.lock())
-            kit->onClickClose();
-    });
+    close->setTarget(weak, "onClickClose", core::boundTo(weak)(&HRWebViewKit::onClickClose));
     m_webViewController->navigationItem().setLeftBarButtonItem(close);
     std::shared_ptr<ui::Window> window = m_window;
     window->addSubview(m_navigation->view());
@@ -160,10 +158,7 @@ void HRWebViewKit::MoveWindowOutOfFrame(bool animated) {
     std::weak_ptr<HRWebViewKit> weak = weak_from_this();
     ui::ViewAnimation::beginAnimations(kMoveOutAnimation);
     ui::ViewAnimation::setAnimationDuration(kMoveOutSeconds);
-    ui::ViewAnimation::setAnimationDidStop(weak, [weak](const std::string& name, bool finished) {
-        if (auto kit = weak.lock())
-            kit->animationFinished(name, finished);
-    });
+    ui::ViewAnimation::setAnimationDidStop(weak, core::boundTo(weak)(&HRWebViewKit::animationFinished));
     m_window->setFrame(frame);
     ui::ViewAnimation::commitAnimations();
 }

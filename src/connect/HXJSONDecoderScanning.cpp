@@ -163,7 +163,7 @@ bool HXJSONDecoder::Parser::parseStringByteByByte(std::size_t open, std::size_t 
         if (c == '"')
             return finishString(i + 1, m_buffer);
         if (c < 0x20)
-            return failed(format("Invalid character < 0x20 found in string: 0x%2.2x.", c));
+            return failed("Invalid character < 0x20 found in string: 0x" + core::Hex::text(&c, 1) + ".");
         if (c >= 0x80) {
             HXJCUtf8::Sequence sequence = HXJCUtf8::convertSingleCodePointInUTF8(m_input + i, m_length - i);
             if (sequence.status == HXJCUtf8::Status::Ok) {

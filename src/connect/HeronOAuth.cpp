@@ -17,6 +17,7 @@
 #include "connect/KiteHosts.h"
 #include "connect/OpenApi.h"
 #include "connect/URLTools.h"
+#include "core/BoundTo.h"
 #include "core/Clock.h"
 #include "core/NotificationCenter.h"
 #include "core/Settings.h"
@@ -531,15 +532,10 @@ bool HeronOAuth::StartNotifyNetWork() {
         return false;
     }
     std::weak_ptr<HeronOAuth> weak = weak_from_this();
-    m_timer = core::Timer::scheduledRepeating(1.0, [weak](core::Timer&) {
-        if (auto facade = weak.lock())
-            facade->onTimer();
-    });
+    m_timer = core::Timer::scheduledRepeating(1.0, core::boundTo(weak)(&HeronOAuth::onTimer));
     m_reachObserver = core::NotificationCenter::defaultCenter().addObserver(
-        kHROSDKReachabilityChangedNotification, m_reachHost.get(), [weak](const core::Notification&) {
-            if (auto facade = weak.lock())
-                facade->reachabilityChanged();
-        });
+        kHROSDKReachabilityChangedNotification, m_reachHost.get(),
+        core::boundTo(weak)(&HeronOAuth::reachabilityChanged));
     return m_reachHost->startNotifier();
 }
 

@@ -13,6 +13,7 @@
 #include "connect/OpenApi.h"
 #include "connect/URLExtend.h"
 #include "connect/URLTools.h"
+#include "core/BoundTo.h"
 #include "core/Clock.h"
 #include "core/Text.h"
 #include "core/Timer.h"
@@ -291,10 +292,8 @@ void HeronOAuth::didCancelled(std::int32_t seq) {
     if (m_closeTimer)
         m_closeTimer->invalidate();
     std::weak_ptr<HeronOAuth> weak = weak_from_this();
-    m_closeTimer = core::Timer::scheduledSingleShot(kCloseWindowDelay, [weak](core::Timer&) {
-        if (auto facade = weak.lock())
-            facade->onTimerCloseTcWindow();
-    });
+    m_closeTimer = core::Timer::scheduledSingleShot(kCloseWindowDelay,
+                                                    core::boundTo(weak)(&HeronOAuth::onTimerCloseTcWindow));
 }
 
 void HeronOAuth::onTimerCloseTcWindow() {
@@ -426,13 +425,8 @@ bool HeronOAuth::sendAPIRequest(const std::shared_ptr<HRAPIRequest>& request,
     if (request->apiURL().empty() || (method != "GET" && method != "POST"))
         return false;
     std::weak_ptr<HeronOAuth> weak = weak_from_this();
-    auto api = APIBase::initWithTarget(
-        weak,
-        [weak](const std::shared_ptr<APIResponse>& response) {
-            if (auto facade = weak.lock())
-                facade->onCGIRequestDidResponse(response);
-        },
-        method, request->paramUserData());
+    auto api = APIBase::initWithTarget(weak, core::boundTo(weak)(&HeronOAuth::onCGIRequestDidResponse),
+                                       method, request->paramUserData());
     HeronParams params = request->mutableCopy();
     api->openUrl(request->apiURL(), m_accessToken, m_openId, m_appId, params);
     api->setCgiRequest(request);

@@ -4,6 +4,7 @@
 #include "connect/HeronRequest.h"
 #include "connect/KiteApiMessage.h"
 #include "connect/KiteApiURLObject.h"
+#include "core/BoundTo.h"
 #include "ui/Image.h"
 
 namespace lirvo {
@@ -30,10 +31,8 @@ void KiteApiTaskDownloadURLObjectPreviewData::main() {
     m_request = HeronRequest::getRequestWithParams(HeronParams{}, "GET", self, *link->previewImageURL);
     m_request->connect();
     std::weak_ptr<KiteApiTaskDownloadURLObjectPreviewData> weak = self;
-    m_timer = core::Timer::scheduledSingleShot(kTimeOutSeconds, [weak](core::Timer&) {
-        if (auto task = weak.lock())
-            task->onTimeout();
-    });
+    m_timer = core::Timer::scheduledSingleShot(
+        kTimeOutSeconds, core::boundTo(weak)(&KiteApiTaskDownloadURLObjectPreviewData::onTimeout));
 }
 
 void KiteApiTaskDownloadURLObjectPreviewData::cancel() {

@@ -6,6 +6,7 @@
 #include "connect/KiteApiMessage.h"
 #include "connect/KiteApiURLObject.h"
 #include "connect/KiteHosts.h"
+#include "core/BoundTo.h"
 #include "core/RunLoop.h"
 #include "imaging/JpegEncoder.h"
 #include "ui/Image.h"
@@ -48,10 +49,8 @@ void KiteApiTaskUploadURLObjectPreviewData::main() {
     m_request = HeronRequest::getRequestWithParams(params, "POST", self, KiteHosts::connectCGIHost() + kPath);
     m_request->connect();
     std::weak_ptr<KiteApiTaskUploadURLObjectPreviewData> weak = self;
-    m_timer = core::Timer::scheduledSingleShot(kTimeOutSeconds, [weak](core::Timer&) {
-        if (auto task = weak.lock())
-            task->onTimeout();
-    });
+    m_timer = core::Timer::scheduledSingleShot(
+        kTimeOutSeconds, core::boundTo(weak)(&KiteApiTaskUploadURLObjectPreviewData::onTimeout));
 }
 
 void KiteApiTaskUploadURLObjectPreviewData::cancel() {

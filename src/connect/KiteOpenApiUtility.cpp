@@ -1,30 +1,11 @@
 #include "connect/KiteOpenApiUtility.h"
 
 #include "connect/KiteApiLog.h"
+#include "core/Base64.h"
 #include "core/Text.h"
 #include "ui/Application.h"
 
 namespace lirvo {
-
-namespace {
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int valueOf(unsigned char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    if (c == '=')
-        return 64;
-    return -1;
-}
-} // namespace
 
 bool KiteOpenApiUtility::canOpenURL(const std::optional<std::string>& url) {
     return url && ui::Application::shared().canOpenURL(*url);
@@ -41,20 +22,7 @@ int KiteOpenApiUtility::openURL(const std::optional<std::string>& url) {
 }
 
 std::string KiteOpenApiUtility::base64EncodedStringWithData(const core::Bytes& data) {
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < data.size(); i += 3) {
-        std::uint32_t group = static_cast<std::uint32_t>(data[i]) << 16;
-        if (i + 1 < data.size())
-            group |= static_cast<std::uint32_t>(data[i + 1]) << 8;
-        if (i + 2 < data.size())
-            group |= data[i + 2];
-        out += kAlphabet[(group >> 18) & 63];
-        out += kAlphabet[(group >> 12) & 63];
-        out += i + 1 < data.size() ? kAlphabet[(group >> 6) & 63] : '=';
-        out += i + 2 < data.size() ? kAlphabet[group & 63] : '=';
-    }
-    return out;
+    return core::Base64::encode(data);
 }
 
 std::optional<std::string>
@@ -64,28 +32,9 @@ KiteOpenApiUtility::base64EncodedStringWithUTF8String(const std::optional<std::s
     return base64EncodedStringWithData(core::bytesFromString(*text));
 }
 
+// The kit's reading: what is not of the alphabet is skipped, and whole groups of four must be left.
 std::optional<core::Bytes> KiteOpenApiUtility::dataWithBase64EncodedString(std::string_view text) {
-    std::vector<int> values;
-    for (unsigned char c : text)
-        if (int value = valueOf(c); value >= 0)
-            values.push_back(value);
-    if (values.empty() || values.size() % 4 != 0)
-        return std::nullopt;
-    std::size_t padding = 0;
-    for (auto it = values.rbegin(); it != values.rend() && *it == 64 && padding < 2; ++it)
-        ++padding;
-    core::Bytes out;
-    out.reserve(values.size() / 4 * 3);
-    for (std::size_t i = 0; i < values.size(); i += 4) {
-        std::uint32_t group = 0;
-        for (std::size_t j = 0; j < 4; ++j)
-            group = (group << 6) | static_cast<std::uint32_t>(values[i + j] == 64 ? 0 : values[i + j]);
-        out.push_back(static_cast<std::uint8_t>(group >> 16));
-        out.push_back(static_cast<std::uint8_t>(group >> 8));
-        out.push_back(static_cast<std::uint8_t>(group));
-    }
-    out.resize(out.size() - padding);
-    return out;
+    return core::Base64::decode(text, core::Base64::Reading::WholeGroups);
 }
 
 std::optional<std::string> KiteOpenApiUtility::UTF8StringWithBase64String(std::string_view text) {

@@ -115,7 +115,7 @@ void MyLirvoService::userModifyCommonGuest(const Value& dic) {
 void MyLirvoService::myPermanenHotels(const Value& dic) {
     startGet(kMyPermanenHotels, m_constants.myPermanenHotels());
     addParam("userid", dic["userid"]);
-    addParam("agent_id", dic["agent_id"].isNull() ? Value(Constants::kAgentId) : dic["agent_id"]);
+    addParam("agent_id", ReplyFields::valueOr(dic, "agent_id", Value(Constants::kAgentId)));
     addParam("page", dic["page"]);
     addParam("key", dic["key"]);
     addParam("os", Constants::kDefaultOs);

@@ -95,6 +95,7 @@ core::Value ReplyFields::valueOr(const core::Value& dic, std::string_view key, c
 }
 
 core::Value ReplyFields::percentEncoded(const core::Value& value) {
+    // lint allows percent-encoded-or-null: the helper itself
     if (value.isNull())
         return value;
     return core::Value(encoding::URLEncodedString(value.stringValue()));

@@ -1,5 +1,6 @@
 #include "service/ServiceBase.h"
 
+#include "core/BoundTo.h"
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/PercentEscape.h"
@@ -319,10 +320,8 @@ void ServiceBase::cancelRequestAll() {
 void ServiceBase::startRequestTimer() {
     stopRequestTimer();
     std::weak_ptr<ServiceBase> weakSelf = weak_from_this();
-    m_requestTimer = core::Timer::scheduledSingleShot(kBusyHoldSeconds, [weakSelf](core::Timer&) {
-        if (std::shared_ptr<ServiceBase> self = weakSelf.lock())
-            self->requestNext();
-    });
+    m_requestTimer = core::Timer::scheduledSingleShot(kBusyHoldSeconds,
+                                                      core::boundTo(weakSelf)(&ServiceBase::requestNext));
 }
 
 void ServiceBase::stopRequestTimer() {

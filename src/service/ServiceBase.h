@@ -39,7 +39,7 @@ namespace lirvo {
 //           setCallState(0);                          // before the call is sent
 //           InitCommonParamsWithURL(m_constants.searchAPI());
 //           addParam("page", dic["page"]);            // null: only the separator
-//           addParam("os", dic["os"].isNull() ? core::Value("ios") : dic["os"]);
+//           addParam("os", ReplyFields::valueOr(dic, "os", core::Value("ios")));
 //           sendGet();
 //       }
 //   protected:

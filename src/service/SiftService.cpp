@@ -51,7 +51,7 @@ void SiftService::getSaixuan(const Value& dic) {
 void SiftService::app_error_feedback(const Value& dic) {
     setCallState(kAppErrorFeedback);
     m_errorFeedbackAccepted.reset();
-    const Value agentId = dic["agent_id"].isNull() ? Value(Constants::kAgentId) : dic["agent_id"];
+    const Value agentId = ReplyFields::valueOr(dic, "agent_id", Value(Constants::kAgentId));
     PostInitCommonParamsWithURL(m_constants.app_error_feedback());
     markChangesServiceState();
     postaddParam("os", Constants::kDefaultOs);

@@ -113,7 +113,7 @@ void TrainService::getTrainByStraion(const core::Value& dic) {
     addParam("endstation", ReplyFields::percentEncoded(dic["endstation"]), true);
     addParam("starttime", dic["starttime"], true);
     addParam("endtime", dic["endtime"], true);
-    addParam("traintype", dic["traintype"].isNull() ? core::Value(kAnyTrainType) : dic["traintype"], true);
+    addParam("traintype", ReplyFields::valueOr(dic, "traintype", core::Value(kAnyTrainType)), true);
     for (const char* name : {"SortBy", "sortdirection"}) {
         if (!dic[name].isNull())
             addParam(name, dic[name], true);

@@ -24,6 +24,7 @@ public:
         // The object as a delegate handed on weakly (a std::weak_ptr<T>, as
         // screens pass themselves), or nullptr when it holds anything else.
         template <class T> const std::weak_ptr<T>* weakObject() const {
+            // lint allows weak-delegate-cast: the helper itself
             return std::any_cast<std::weak_ptr<T>>(&object);
         }
     };

@@ -27,6 +27,9 @@ ReadOnce& readOnce() {
 
 bool FinchApiUtil::isiOS7plus() {
     ReadOnce& values = readOnce();
+    // lint allows system-version 3: the messenger kit's own check, for its own hand-over (not the app's
+    // look): the version read once as a decimal number, kept, and asked "above 6.9", as its vendor's
+    // kit reads it
     if (values.systemVersion < 0.1)
         values.systemVersion = core::text::doubleValue(device::DeviceFacts::systemVersion());
     return values.systemVersion > 6.9;

@@ -1,5 +1,6 @@
 #include "social/RBAuthorizeWebView.h"
 
+#include "core/BoundTo.h"
 #include "core/Clock.h"
 #include "core/NotificationCenter.h"
 #include "core/ThreadCheck.h"
@@ -106,13 +107,9 @@ void RBAuthorizeWebView::build() {
     m_closeButton->setShowsTouchWhenHighlighted(true);
     m_closeButton->setAutoresizingMask(kFlexibleRightMargin | kFlexibleBottomMargin);
     std::weak_ptr<RBAuthorizeWebView> weak = self();
-    m_closeButton->addTarget(
-        weak, "closeButtonPressed",
-        [weak](ui::Control&, const ui::Event*) {
-            if (auto alive = weak.lock())
-                alive->closeButtonPressed();
-        },
-        ui::controlEvent::kTouchUpInside);
+    m_closeButton->addTarget(weak, "closeButtonPressed",
+                             core::boundTo(weak)(&RBAuthorizeWebView::closeButtonPressed),
+                             ui::controlEvent::kTouchUpInside);
     addSubview(m_closeButton);
 
     m_indicatorView = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
@@ -158,10 +155,8 @@ void RBAuthorizeWebView::show() {
         if (auto alive = weak.lock()) {
             alive->popIn(kPopInThenSeconds, 0.9, [weak] {
                 if (auto again = weak.lock()) {
-                    again->popIn(kPopInThenSeconds, 1, [weak] {
-                        if (auto last = weak.lock())
-                            last->loadAuthorizePage();
-                    });
+                    again->popIn(kPopInThenSeconds, 1,
+                                 core::boundTo(weak)(&RBAuthorizeWebView::loadAuthorizePage));
                 }
             });
         }
@@ -170,10 +165,8 @@ void RBAuthorizeWebView::show() {
     m_indicatorView->startAnimating();
     m_indicatorView->setCenter({own.size.width / 2, own.size.height / 2});
     m_orientationObserver = core::NotificationCenter::defaultCenter().addObserver(
-        ui::Device::kOrientationDidChangeNotification, nullptr, [weak](const core::Notification&) {
-            if (auto alive = weak.lock())
-                alive->orientationDidChange();
-        });
+        ui::Device::kOrientationDidChangeNotification, nullptr,
+        core::boundTo(weak)(&RBAuthorizeWebView::orientationDidChange));
 }
 
 void RBAuthorizeWebView::popIn(double duration, double scale, std::function<void()> next) {

@@ -96,6 +96,8 @@ std::string RBDataTransferObject::pasteboardName() const {
 }
 
 bool RBDataTransferObject::canAccessPrivatePasteboard() {
+    // lint allows system-version: the microblog kit's own check, for its own pasteboard (not the app's
+    // look): the major number below 7, as its vendor's kit reads it
     return std::atoi(device::DeviceFacts::systemVersion().c_str()) < kFirstSharedBoardSystem;
 }
 

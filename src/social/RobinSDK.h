@@ -53,7 +53,8 @@ public:
     static constexpr const char* kDownloadPageSetting = "RobinAppDownloadPage";
     static constexpr const char* kDefaultDownloadPage = "http://m.robin.example/download/iphone";
     static constexpr const char* kStorePageSetting = "RobinAppStorePage";
-    static constexpr const char* kDefaultStorePage = "http://apps.example/cn/app/id360071528?mt=8";
+    // An id below the first a store ever gave, so it can name no listing.
+    static constexpr const char* kDefaultStorePage = "http://apps.example/cn/app/id100000001?mt=8";
     static constexpr const char* kOpenPlatformHostSetting = "RobinOpenPlatformHost";
     static constexpr const char* kDefaultOpenPlatformHost = "https://open.robin.example";
     static constexpr const char* kApiHostSetting = "RobinApiHost";

@@ -3,10 +3,10 @@
 // check-out days after the check-in.
 #include "explorer/ErrandMoves.h"
 
-#include "core/DateFormat.h"
 #include "review/FaceGradeView.h"
 #include "shell/MyDateComponents.h"
 #include "shell/MyDayButton.h"
+#include "support/WidgetTest.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
@@ -20,24 +20,13 @@
 namespace lirvo::launcher {
 namespace {
 
-class ErrandMovesTest : public ::testing::Test {
+class ErrandMovesTest : public support::WidgetTest {
 protected:
-    void SetUp() override {
-        ui::test::resetKit();
-        ui::test::useShortScreen();
-        ui::test::useSystemVersion("7.0");
-        core::dates::setTimeZone("Asia/Shanghai");
-        window = std::make_shared<ui::Window>();
-        window->makeKeyAndVisible();
-    }
-
     // The tap a finger makes at the centre of a rectangle of the screen.
     static std::string tapAtCentre(double x, double y, double width, double height) {
         return "tap-at " + std::to_string(static_cast<int>(x + width / 2)) + " " +
                std::to_string(static_cast<int>(y + height / 2));
     }
-
-    std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(ErrandMovesTest, TheTextViewIsTappedWhereItIsAndItsReturnKeyPutsTheKeyboardAway) {

@@ -151,7 +151,7 @@ TEST_F(ExplorerChecksTest, TheFormsAmountsFollowThePlan) {
 TEST_F(ExplorerChecksTest, TheGuaranteeFormShowsTheTotalTheBookingFormShowed) {
     toGuaranteedPlan();
     const std::string amount = form()->priceView().text();
-    walk({"tap \"姓名\"", "type \"张三\"", "tap \"10012345602\"", "clear", "type \"13800138000\"",
+    walk({"tap \"姓名\"", "type \"张三\"", "tap \"10012345602\"", "clear", "type \"010020138000\"",
           "tap \"完成\"", "tap \"担保\""});
     ASSERT_EQ(kit::visibleScreenName(), "AssureForm1ViewController");
     const auto total = ui::test::findVisibleViewsWithText("担保总额 ¥" + amount);
@@ -185,7 +185,7 @@ TEST_F(ExplorerChecksTest, TheDetailsNightlyPriceFollowsThePlan) {
 TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
     walk({"remember-login 10012345602 lirvo1235", "relaunch", "tap [MengZhaoAction:]",
           "tap [selSearchButton:]", "open-hotel 1", "book-plan 1", "tap \"姓名\"", "type \"张三\"",
-          "tap \"10012345602\"", "clear", "type \"13800138000\"", "tap \"完成\""});
+          "tap \"10012345602\"", "clear", "type \"010020138000\"", "tap \"完成\""});
     ASSERT_EQ(kit::visibleScreenName(), "OrderFormViewController");
     PriceInvariant shown;
     shown.beforeStep(); // the form on show when its button is pressed
@@ -253,7 +253,7 @@ constexpr const char* kToFilledForm[] = {"remember-login 10012345602 lirvo1235",
                                          "type \"张三\"",
                                          "tap \"10012345602\"",
                                          "clear",
-                                         "type \"13800138000\"",
+                                         "type \"010020138000\"",
                                          "tap \"完成\""};
 
 // A label on show, found by its text, given another.
@@ -287,7 +287,7 @@ TEST_F(ExplorerChecksTest, TheScreensAfterSubmitShowWhatTheServiceReplied) {
     ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController") << kit::dump();
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"￥" + amount, "￥" + amount + "0"},
                                    {"张三", "李四"},
-                                   {"13800138000", "13800138001"}}) {
+                                   {"010020138000", "010020138001"}}) {
         SCOPED_TRACE(from + " -> " + to);
         const auto broken = step("wait 1", relabel(from, to));
         ASSERT_TRUE(broken);
@@ -925,7 +925,7 @@ TEST_F(ExplorerChecksTest, ANumberBelowNothingBreaksTextButADashInsideANumberDoe
 // reached the app and an alert, another screen or an answered read of what it changes followed
 // breaks "sent-once"; after that it is a new press.
 TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
-    const std::string call = "request: POST /v20/feedBack.php content=abc mobile=13800138000";
+    const std::string call = "request: POST /v20/feedBack.php content=abc mobile=10020138000";
     const std::string remove = "request: POST /v20/userDelCommonGuest.php userid=5001 key=*** gid=901 os=ios";
     const std::string guests = "request: GET /v20/userGetCommonGuest.php userid=5001 key=*** os=ios";
     struct Case {
@@ -945,7 +945,7 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
         {"its reply still out", call, true, false, call, true},
         {"answered, and the app said nothing", call, false, false, call + " [held]", true},
         {"answered with an alert: a new press", call, false, true, call, false},
-        {"another call", call, true, false, "request: POST /v20/feedBack.php content=abd mobile=13800138000",
+        {"another call", call, true, false, "request: POST /v20/feedBack.php content=abd mobile=10020138000",
          false},
         {"a delete failed and the guests were read again: a new press",
          remove + " -> 500 [failed 500]\n" + guests, false, false, remove, false},

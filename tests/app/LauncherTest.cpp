@@ -920,7 +920,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_NE(run.out.find("| ¥ | 返 ¥10 | 提交订单"), std::string::npos);
     EXPECT_TRUE(hasLine(run.out,
                         "request: POST /v20/postBook.php hid=1001 rid=100102 pid=1001021 tm1=2013-05-01 "
-                        "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=13800138000 uid=5002 agentid=182 "
+                        "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=010020138000 uid=5002 agentid=182 "
                         "unionid=2.1.1 latetime=18:00 os=ios code=1aba0fd77af9cc4ba75d2eb27340ba91"));
     // The result: the order taken, stored, and its detail fetched.
     EXPECT_NE(
@@ -934,7 +934,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
                            "北京市青萝区望舒路169号 | 订单金额： ￥1736 返： ￥10 |"),
               std::string::npos);
     // The pass: made for the record's "id" (the hotel's), offered by the phone and added.
-    EXPECT_NE(run.out.find("request: POST /v20/passBook.php orderid=1001 guest=张三 mobile=13800138000 "
+    EXPECT_NE(run.out.find("request: POST /v20/passBook.php orderid=1001 guest=张三 mobile=010020138000 "
                            "price=1736 room=大床房 indate=2013-05-01 outdate=2013-05-03 "),
               std::string::npos);
     EXPECT_TRUE(hasLine(run.out, "screen: PKAddPassesViewController"));
@@ -991,7 +991,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
     // The card goes after the booking's fields; number, CVV2 and identity number masked in the dump.
     EXPECT_TRUE(hasLine(
         run.out, "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
-                 "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=13800138000 uid=5002 agentid=182 "
+                 "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=010020138000 uid=5002 agentid=182 "
                  "unionid=2.1.1 latetime=18:00 ishold=1 pucardno=************0019 puyear=2013 pumonth=07 "
                  "puname=张三 puidtype=0 puidno=*** pucode=*** bank=CMB has_card=0 os=ios "
                  "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
@@ -1018,7 +1018,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
     EXPECT_TRUE(hasLine(saved.out, "rows: 招商银行 信用卡 | 工商银行 信用卡")) << saved.out;
     EXPECT_TRUE(hasLine(saved.out,
                         "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
-                        "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=13800138000 uid=5005 agentid=182 "
+                        "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=010020138000 uid=5005 agentid=182 "
                         "unionid=2.1.1 latetime=18:00 last_four=0019 bank=CMB has_card=1 os=ios "
                         "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
         << saved.out;

@@ -1,13 +1,12 @@
 #include "launcher/WidgetForms.h"
 #include "launcher/KitDriver.h"
 
-#include "core/DateFormat.h"
 #include "core/NotificationCenter.h"
 #include "search/PricePanelView.h"
 #include "shell/AddBadge.h"
 #include "shell/CustomUITextField.h"
 #include "shell/ToggleSwitch.h"
-#include "support/ManualClock.h"
+#include "support/WidgetTest.h"
 #include "ui/Button.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
@@ -22,16 +21,10 @@ namespace {
 
 // A settings-like screen: a row caption with its switch, a badged button,
 // the radius panel and a number field whose form asks for the done key.
-class WidgetFormsTest : public ::testing::Test {
+class WidgetFormsTest : public support::WidgetTest {
 protected:
     void SetUp() override {
-        ui::test::resetKit();
-        ui::test::useShortScreen();
-        ui::test::useSystemVersion("7.0");
-        core::dates::setTimeZone("Asia/Shanghai");
-        window = std::make_shared<ui::Window>();
-        window->makeKeyAndVisible();
-
+        support::WidgetTest::SetUp();
         auto caption = std::make_shared<ui::Label>(ui::Rect{15, 20, 200, 31});
         caption->setText("推送通知");
         window->addSubview(caption);
@@ -55,8 +48,6 @@ protected:
         ui::test::settle();
     }
 
-    support::ManualClock clock;
-    std::shared_ptr<ui::Window> window;
     std::shared_ptr<ToggleSwitch> toggle;
     std::shared_ptr<ui::Button> messages = std::make_shared<ui::Button>(ui::Rect{0, 70, 160, 49});
     std::shared_ptr<PricePanelView> panel;

@@ -1,12 +1,30 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Run by Layers.Order: the orders of src/ and app/ (cmake/LayerOrder.cmake) judge each edge below
-# as written. The refused ones are the edges the Layers.* probes keep out of reach, plus the pairs
-# that sit beside each other; the accepted ones are edges the client and the launcher have today.
+# Run by Layers.Order: the orders of platform/, src/ and app/ (cmake/LayerOrder.cmake) judge each
+# edge below as written. The refused ones are the edges the Layers.* probes keep out of reach, plus
+# the pairs that sit beside each other; the accepted ones are edges the platform, the client and
+# the launcher have today. A name with a row of its own (net) is that folder alone, not net/tool.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LayerOrder.cmake)
 
 # layer, from, to, what the order says: ok, above (to stands above from), beside or links-itself.
 set(_cases
+    "platform core net above"
+    "platform net core ok"
+    "platform imaging net beside"
+    "platform device imaging ok"
+    "platform device ui above"
+    "platform ui device ok"
+    "platform ui net beside"
+    "platform contacts ui beside"
+    "platform compose ui ok"
+    "platform map location ok"
+    "platform map net beside"
+    "platform web net ok"
+    "platform web net/tool beside"
+    "platform net/tool net ok"
+    "platform uitest compose ok"
+    "platform compose uitest above"
+    "platform photos compose beside"
     "src foundation/image foundation/http ok"
     "src foundation/http foundation/json beside"
     "src foundation/json foundation/http beside"

@@ -1,5 +1,6 @@
 #include "foundation/http/AuthenticationDialog.h"
 
+#include "core/BoundTo.h"
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
@@ -157,21 +158,16 @@ void AuthenticationDialog::setUp() {
     std::weak_ptr<AuthenticationDialog> weak = dialogSelf();
     core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
     m_keyboardObserver = center.addObserver(ui::Keyboard::kWillShowNotification, nullptr,
-                                            [weak](const core::Notification& note) {
-                                                if (auto dialog = weak.lock())
-                                                    dialog->keyboardWillShow(note);
-                                            });
+                                            core::boundTo(weak)(&AuthenticationDialog::keyboardWillShow));
     if (!isTablet()) {
         ui::Device& device = ui::Device::currentDevice();
         if (!device.isGeneratingDeviceOrientationNotifications()) {
             device.beginGeneratingDeviceOrientationNotifications();
             m_didEnableRotationNotifications = true;
         }
-        m_orientationObserver = center.addObserver(ui::Device::kOrientationDidChangeNotification, nullptr,
-                                                   [weak](const core::Notification& note) {
-                                                       if (auto dialog = weak.lock())
-                                                           dialog->orientationChanged(note);
-                                                   });
+        m_orientationObserver =
+            center.addObserver(ui::Device::kOrientationDidChangeNotification, nullptr,
+                               core::boundTo(weak)(&AuthenticationDialog::orientationChanged));
     }
 }
 
@@ -192,16 +188,12 @@ void AuthenticationDialog::show() {
     m_navigationItem->setTitle(m_type == kProxyType ? m_need.proxyHost : m_need.host);
     std::weak_ptr<AuthenticationDialog> weak = dialogSelf();
     auto cancel = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Cancel);
-    cancel->setTarget(weak, "cancelAuthenticationFromDialog:", [weak](ui::BarButtonItem&) {
-        if (auto dialog = weak.lock())
-            dialog->cancelAuthenticationFromDialog();
-    });
+    cancel->setTarget(weak, "cancelAuthenticationFromDialog:",
+                      core::boundTo(weak)(&AuthenticationDialog::cancelAuthenticationFromDialog));
     m_navigationItem->setLeftBarButtonItem(cancel);
     auto login = ui::BarButtonItem::withTitle(kLoginTitle, ui::BarButtonItemStyle::Done);
-    login->setTarget(weak, "loginWithCredentialsFromDialog:", [weak](ui::BarButtonItem&) {
-        if (auto dialog = weak.lock())
-            dialog->loginWithCredentialsFromDialog();
-    });
+    login->setTarget(weak, "loginWithCredentialsFromDialog:",
+                     core::boundTo(weak)(&AuthenticationDialog::loginWithCredentialsFromDialog));
     m_navigationItem->setRightBarButtonItem(login);
     m_navigationBar->pushNavigationItem(m_navigationItem, false);
 

@@ -2,12 +2,12 @@
 
 #include "foundation/http/HTTPRequest.h"
 
+#include "core/Base64.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "foundation/http/BandwidthThrottle.h"
-#include "foundation/http/Base64.h"
 #include "foundation/http/DefaultUserAgent.h"
 #include "foundation/http/FileMimeTypes.h"
 #include "foundation/http/HTTPConnectionPool.h"
@@ -350,7 +350,7 @@ std::optional<std::string> HTTPRequest::mimeTypeForFileAtPath(const std::string&
 }
 
 std::string HTTPRequest::base64forData(const core::Bytes& data) {
-    return Base64::encode(data);
+    return core::Base64::encode(data);
 }
 
 std::optional<core::Date> HTTPRequest::dateFromRFC1123String(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "foundation/http/HTTPRequest.h"
 
+#include "core/BoundTo.h"
 #include "core/RunLoop.h"
 #include "device/UrlCredentialStorage.h"
 #include "foundation/http/HTTPRequestInternals.h"
@@ -449,10 +450,7 @@ void HTTPRequest::retryUsingSuppliedCredentials() {
 
 void HTTPRequest::cancelAuthentication() {
     std::weak_ptr<HTTPRequest> weak = self();
-    performOnRequestThread([weak] {
-        if (std::shared_ptr<HTTPRequest> request = weak.lock())
-            request->failAuthentication();
-    });
+    performOnRequestThread(core::boundTo(weak)(&HTTPRequest::failAuthentication));
 }
 
 void HTTPRequest::failAuthentication() {

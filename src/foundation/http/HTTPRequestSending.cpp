@@ -2,12 +2,12 @@
 
 #include "foundation/http/HTTPRequest.h"
 
+#include "core/Base64.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
 #include "core/RunLoop.h"
 #include "core/Timer.h"
 #include "foundation/http/BandwidthThrottle.h"
-#include "foundation/http/Base64.h"
 #include "foundation/http/HTTPConnectionPool.h"
 #include "foundation/http/HTTPRequestInternals.h"
 #include "foundation/http/RequestInputStream.h"
@@ -92,7 +92,7 @@ void HTTPRequest::applyAuthorizationHeader() {
 }
 
 void HTTPRequest::addBasicAuthenticationHeader(const std::string& user, const std::string& secret) {
-    addRequestHeader("Authorization", "Basic " + Base64::encode(core::bytesFromString(user + ":" + secret)));
+    addRequestHeader("Authorization", "Basic " + core::Base64::encode(user + ":" + secret));
     std::lock_guard guard(m_fieldLock);
     m_authenticationScheme = kAuthenticationSchemeBasic;
 }

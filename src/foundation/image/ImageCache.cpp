@@ -1,6 +1,7 @@
 #include "foundation/image/ImageCache.h"
 
 #include "core/BlockOperation.h"
+#include "core/BoundTo.h"
 #include "core/Clock.h"
 #include "core/Digest.h"
 #include "core/FileSystem.h"
@@ -75,20 +76,14 @@ ImageCache::~ImageCache() = default;
 void ImageCache::observeApplication() {
     auto& center = core::NotificationCenter::defaultCenter();
     std::weak_ptr<ImageCache> weakSelf = weak_from_this();
-    auto clearMemory = [weakSelf](const core::Notification&) {
-        if (auto cache = weakSelf.lock())
-            cache->clearMemory();
-    };
+    auto clearMemory = core::boundTo(weakSelf)(&ImageCache::clearMemory);
     m_memoryWarningObserver = center.addObserver(kMemoryWarningNotification, nullptr, clearMemory);
     // Every phone this client runs on multitasks, so a move to the background
     // gives memory back too.
     m_backgroundObserver =
         center.addObserver(ui::Application::kDidEnterBackgroundNotification, nullptr, clearMemory);
     m_terminateObserver = center.addObserver(ui::Application::kWillTerminateNotification, nullptr,
-                                             [weakSelf](const core::Notification&) {
-                                                 if (auto cache = weakSelf.lock())
-                                                     cache->cleanDisk();
-                                             });
+                                             core::boundTo(weakSelf)(&ImageCache::cleanDisk));
 }
 
 std::string ImageCache::cachePathForKey(const std::string& key) const {

@@ -2,6 +2,7 @@
 
 #include "foundation/json/JsonTextScan.h"
 
+#include "core/Hex.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -294,8 +295,7 @@ bool JsonWriter::appendString(std::string_view text, std::string& json) {
             json.append("\\r", 2);
             break;
         default: {
-            static const char* hex = "0123456789abcdef";
-            const char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            const char escape[6] = {'\\', 'u', '0', '0', core::Hex::digit(c >> 4), core::Hex::digit(c)};
             json.append(escape, sizeof escape);
         }
         }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 using core::Hex;
@@ -60,4 +62,29 @@ TEST(Hex, ReadsDigitsOfEitherCaseOnly) {
     EXPECT_EQ(Hex::digitValue(u'F'), 15);
     EXPECT_EQ(Hex::digitValue(u'\uFF10'), -1); // a full-width zero
     EXPECT_EQ(Hex::digitValue(static_cast<char16_t>(0x0100 + 'a')), -1);
+}
+
+// A number of hexadecimal digits, as an app id carries one ("Kite" and eight digits): every
+// character a digit, 1 to 16 of them; a sign, a blank, a "0x" or a seventeenth digit refuse it.
+TEST(Hex, ReadsANumberOfDigitsOnly) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"00a1B2c3", 0x00a1b2c3},
+        {"FFFFFFFF", 0xffffffff},
+        {"ffffffffffffffff", 0xffffffffffffffff},
+        {"", std::nullopt},
+        {"1ffffffffffffffff", std::nullopt},
+        {"0x1f", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1f", std::nullopt},
+        {"1f ", std::nullopt},
+        {"12g4", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hex::number(c.text), c.value) << '"' << c.text << '"';
 }

@@ -6,6 +6,7 @@
 #include "core/Timer.h"
 #include "support/MainLoop.h"
 #include "support/ManualClock.h"
+#include "support/TestPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -37,26 +38,8 @@ bool turn(const std::string& mode = RunLoop::kDefaultMode) {
     return RunLoop::main().runMode(mode, Clock::now());
 }
 
-struct Pipe {
-    int readEnd{-1};
-    int writeEnd{-1};
-    Pipe() {
-        int fds[2];
-        EXPECT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
-        readEnd = fds[0];
-        writeEnd = fds[1];
-    }
-    ~Pipe() {
-        closeWrite();
-        if (readEnd >= 0)
-            close(readEnd);
-    }
-    void closeWrite() {
-        if (writeEnd >= 0)
-            close(writeEnd);
-        writeEnd = -1;
-    }
-};
+// The pipes' ends never block, as the run loop's descriptor sources read them.
+constexpr auto kNoBlocking = support::TestPipe::Blocking::No;
 
 } // namespace
 
@@ -237,7 +220,7 @@ TEST(RunLoopTest, SpinningBeforeSleepTakesHandedOverWorkAndKeepsDeadlines) {
 // A spinning loop also looks at its descriptors: a source already readable
 // is served at once, not after the spin (here as long as the whole run).
 TEST(RunLoopTest, SpinningBeforeSleepEndsWhenASourceIsReady) {
-    Pipe pipe;
+    support::TestPipe pipe(kNoBlocking);
     bool fired = false;
     auto source =
         RunLoopSource::createForFd(pipe.readEnd, true, false, [&](int, bool, bool) { fired = true; });
@@ -280,7 +263,7 @@ TEST(RunLoopTest, PerformOnMainWaitsOnlyWhereItMust) {
 }
 
 TEST(RunLoopTest, FdSourceIsLevelTriggeredUntilRemoved) {
-    Pipe pipe;
+    support::TestPipe pipe(kNoBlocking);
     std::vector<std::pair<bool, bool>> calls; // (readable, writable)
     auto source =
         RunLoopSource::createForFd(pipe.readEnd, true, false, [&](int fd, bool readable, bool writable) {
@@ -318,8 +301,8 @@ TEST(RunLoopTest, FdSourceIsLevelTriggeredUntilRemoved) {
 }
 
 TEST(RunLoopTest, FdSourceWatchCanChangeAndARemovedSourceIsNotCalledLaterInTheSameTurn) {
-    Pipe first;
-    Pipe second;
+    support::TestPipe first(kNoBlocking);
+    support::TestPipe second(kNoBlocking);
     int writableCalls = 0;
     auto writer = RunLoopSource::createForFd(first.writeEnd, false, false,
                                              [&](int, bool, bool writable) { writableCalls += writable; });
@@ -545,7 +528,7 @@ TEST(RunLoopTest, PerformsFromAnotherThreadWakeASleepingLoopEveryTime) {
         SCOPED_TRACE(watchesDescriptor ? "watching a descriptor" : "watching none");
         auto worker = core::Thread::create("PerformThread");
         auto sender = core::Thread::create("SoonSender");
-        Pipe quiet; // never written: its source never fires
+        support::TestPipe quiet(kNoBlocking); // never written: its source never fires
         auto source = RunLoopSource::createForFd(quiet.readEnd, true, false, [](int, bool, bool) {});
         if (watchesDescriptor)
             worker->runLoop().addSource(source, RunLoop::kDefaultMode);

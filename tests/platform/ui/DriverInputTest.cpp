@@ -92,17 +92,17 @@ TEST_F(DriverInputTest, APasteIsOneChangeAndTypingGoesInAtTheCursor) {
     window->addSubview(field);
     ASSERT_TRUE(test::tapInto(*field));
 
-    ASSERT_TRUE(test::paste("13800138000"));
-    EXPECT_EQ(asked->changes, std::vector<std::string>{"0+0 \"13800138000\""}) << "one should-change";
-    EXPECT_EQ(field->text(), "13800138000");
+    ASSERT_TRUE(test::paste("10020138000"));
+    EXPECT_EQ(asked->changes, std::vector<std::string>{"0+0 \"10020138000\""}) << "one should-change";
+    EXPECT_EQ(field->text(), "10020138000");
 
     asked->changes.clear();
     ASSERT_TRUE(test::placeCursor(*field, 3));
     EXPECT_EQ(test::typeText("-"), 1u) << "into the first responder";
-    EXPECT_EQ(field->text(), "138-00138000");
+    EXPECT_EQ(field->text(), "100-20138000");
     EXPECT_EQ(field->selectedRange(), (TextRange{4, 0}));
     EXPECT_TRUE(test::pressDelete());
-    EXPECT_EQ(field->text(), "13800138000");
+    EXPECT_EQ(field->text(), "10020138000");
     EXPECT_EQ(asked->changes, (std::vector<std::string>{"3+0 \"-\"", "3+1 \"\""}));
 
     // A selection is replaced; characters outside the basic plane count two units.

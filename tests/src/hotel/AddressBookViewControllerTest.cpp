@@ -39,11 +39,11 @@ struct ContactRecorder : AddressBookViewControllerDelegate {
 std::vector<Person> people() {
     return {
         {11, "Zhang San", "San", "Zhang", {"(010) 1234-5678"}, {"zs@example.test"}},
-        {12, "zhōu Mei", "Mei", "zhōu", {"+86 138-0013-8000"}, {}},
+        {12, "zhōu Mei", "Mei", "zhōu", {"+86 100-2013-8000"}, {}},
         {13, "Ozhan", "Ozhan", std::nullopt, {"111", "(021) 555-0101"}, {"a@example.test", "b@example.test"}},
         {14, std::nullopt, "Anna", "Berg", {}, {}},
         {15, std::nullopt, std::nullopt, std::nullopt, {}, {}},
-        {16, "王小明", "小明", "王", {"139 0000 1111"}, {}},
+        {16, "王小明", "小明", "王", {"100 2000 1111"}, {}},
     };
 }
 
@@ -126,9 +126,9 @@ TEST_F(ContactPickerTest, SectionsRowsAndNumbersAsThePhoneHoldsThem) {
     EXPECT_EQ(allRows(table), (std::vector<std::string>{
                                   "Anna Berg | No Phone",
                                   "Ozhan | 0215550101",        // the second of two numbers
-                                  "王小明 | 13900001111",      // "wang"
+                                  "王小明 | 10020001111",      // "wang"
                                   "Zhang San | 01012345678",   // brackets, blanks and dashes gone
-                                  "zhōu Mei | +8613800138000", // the "+" stays
+                                  "zhōu Mei | +8610020138000", // the "+" stays
                                   "No Name | No Phone",        // under "#"
                               }));
     auto headers = [&] {
@@ -204,7 +204,7 @@ TEST_F(ContactPickerTest, SearchIsAPrefixMatchWithoutCaseOrAccents) {
     EXPECT_TRUE(search.isActive());
     EXPECT_TRUE(results.isEffectivelyVisible());
     EXPECT_EQ(ui::test::rowTexts(results, 0),
-              (std::vector<std::string>{"Zhang San 01012345678", "zhōu Mei +8613800138000"}));
+              (std::vector<std::string>{"Zhang San 01012345678", "zhōu Mei +8610020138000"}));
 
     // A text longer than a name never matches it; nameless contacts match nothing.
     const struct {

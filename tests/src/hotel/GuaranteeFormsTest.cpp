@@ -126,7 +126,7 @@ protected:
                                        {"tm1", "2013-05-01"},
                                        {"tm2", "2013-05-04"},
                                        {"rm", "1"},
-                                       {"mobile", "13800138000"},
+                                       {"mobile", "010020138000"},
                                        {"guest", "李明"},
                                        {"end", "20:00"}});
         if (MyLirvoObject::sharedMyLirvoObject()->loginBool())

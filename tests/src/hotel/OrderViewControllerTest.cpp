@@ -35,7 +35,7 @@ protected:
                                                        {"tm2", "2013-05-03"},
                                                        {"rm", "1"},
                                                        {"guest", "张三"},
-                                                       {"mobile", "13800138000"},
+                                                       {"mobile", "010020138000"},
                                                        {"end", "18"}}));
         EXPECT_TRUE(support::spinMainUntil([&] { return waiter->done; }, 10));
         return service->orderArray();

@@ -216,7 +216,7 @@ TEST_F(ExtrasServicesTest, FeedbackTextsGoOutEncodedTwiceAndTheWholeReplyIsKept)
     const std::vector<std::pair<std::string, std::string>> form = {
         {"content", "房间 很好&干净 100%+"}, {"soft_version", "v20"},  {"app_name", "Lirvo酒店"},
         {"tem_resol", "640*1136"},           {"tem_no", "iPhone 5s"},  {"tem_title", "苹果"},
-        {"mobile", "13800000000"},           {"os_version", "IOS7.0"},
+        {"mobile", "10020000000"},           {"os_version", "IOS7.0"},
     };
     Value dic = Value::dictionary();
     for (const auto& [name, value] : form)

@@ -14,7 +14,7 @@ using core::Value;
 TEST_F(MemberServiceTest, RegisterLogInKeepGuestsListOrdersAndCancelOne) {
     // Nothing the journey does may write a password or a login key to the log.
     core::Log::Capture logged;
-    const std::string mobile = "13912345678";
+    const std::string mobile = "10031234567";
     auto service = make<MyLirvoService>();
     auto run = [&](const std::function<void()>& operation) { ASSERT_TRUE(finish(operation)); };
 
@@ -62,23 +62,23 @@ TEST_F(MemberServiceTest, RegisterLogInKeepGuestsListOrdersAndCancelOne) {
     run([&] { service->userGetCommonGuest(member); });
     ASSERT_TRUE(service->userGetCommonGuestArray().isArray());
     EXPECT_TRUE(service->userGetCommonGuestArray().empty());
-    run([&] { service->userAddCommonGuest(withMember({{"name", "周一鸣"}, {"mobile", "13800000011"}})); });
+    run([&] { service->userAddCommonGuest(withMember({{"name", "周一鸣"}, {"mobile", "10020000011"}})); });
     EXPECT_EQ(service->userAddCommonGuest()["isok"].intValue(), 1);
     run([&] { service->userGetCommonGuest(member); });
     ASSERT_EQ(service->userGetCommonGuestArray().size(), 1u);
     const Value guest = service->userGetCommonGuestArray().at(0);
     EXPECT_EQ(guest["name"].description(), "周一鸣");
-    EXPECT_EQ(guest["phone"].description(), "13800000011");
+    EXPECT_EQ(guest["phone"].description(), "10020000011");
 
     run([&] {
         service->userModifyCommonGuest(
-            withMember({{"gid", guest["id"]}, {"newname", "周一明"}, {"mobile", "13800000012"}}));
+            withMember({{"gid", guest["id"]}, {"newname", "周一明"}, {"mobile", "10020000012"}}));
     });
     EXPECT_EQ(service->userModifyCommonGuest()["isok"].intValue(), 1);
     run([&] { service->userGetCommonGuest(member); });
     ASSERT_EQ(service->userGetCommonGuestArray().size(), 1u);
     EXPECT_EQ(service->userGetCommonGuestArray().at(0)["name"].description(), "周一明");
-    EXPECT_EQ(service->userGetCommonGuestArray().at(0)["phone"].description(), "13800000012");
+    EXPECT_EQ(service->userGetCommonGuestArray().at(0)["phone"].description(), "10020000012");
 
     run([&] { service->userDelCommonGuest(withMember({{"gid", guest["id"]}})); });
     EXPECT_EQ(service->userDelCommonGuest()["isok"].intValue(), 1);

@@ -61,11 +61,11 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
         {MyLirvoService::kUserRegister,
          [](MyLirvoService& s) {
              s.userRegister(
-                 dict({{"mobile", "13900000001"}, {"password", "secret99"}, {"repassword", "secret99"}}));
+                 dict({{"mobile", "10030000001"}, {"password", "secret99"}, {"repassword", "secret99"}}));
          },
          "POST",
          "/v20/userRegister.php",
-         {{"mobile", "13900000001"},
+         {{"mobile", "10030000001"},
           {"password", kMasked},
           {"repassword", kMasked},
           {"code", kMasked},
@@ -99,7 +99,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
          {{"userid", userid}, {"key", kMasked}, {"os", "ios"}, {"code", userCode}}},
         {MyLirvoService::kUserAddCommonGuest,
          [&](MyLirvoService& s) {
-             s.userAddCommonGuest(with({{"name", "林小雨"}, {"mobile", "13800000002"}}));
+             s.userAddCommonGuest(with({{"name", "林小雨"}, {"mobile", "10020000002"}}));
          },
          "POST",
          "/v20/userAddCommonGuest.php",
@@ -108,7 +108,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
           {"name", "林小雨"},
           {"os", "ios"},
           {"code", userCode},
-          {"mobile", "13800000002"}}},
+          {"mobile", "10020000002"}}},
         {MyLirvoService::kUserDelCommonGuest,
          [&](MyLirvoService& s) {
              s.userDelCommonGuest(with({{"gid", "777"}}));
@@ -119,7 +119,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
         {MyLirvoService::kUserModifyCommonGuest,
          [&](MyLirvoService& s) {
              s.userModifyCommonGuest(
-                 with({{"gid", "777"}, {"newname", "林小雨"}, {"mobile", "13800000003"}}));
+                 with({{"gid", "777"}, {"newname", "林小雨"}, {"mobile", "10020000003"}}));
          },
          "POST",
          "/v20/userModifyCommonGuest.php",
@@ -129,7 +129,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
           {"newname", "林小雨"},
           {"os", "ios"},
           {"code", userCode},
-          {"mobile", "13800000003"}}},
+          {"mobile", "10020000003"}}},
         {MyLirvoService::kMyPermanenHotels,
          [&](MyLirvoService& s) {
              s.myPermanenHotels(with({{"page", 1}, {"pagesize", "10"}}));

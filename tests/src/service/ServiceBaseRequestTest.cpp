@@ -88,7 +88,7 @@ TEST_F(ServiceRequestTest, CallsThatChangeTheServiceAreNeverSentTwice) {
         {"sendFeedBack (a GET)",
          [&] {
              auto service = std::make_shared<FeedBackService>();
-             service->sendFeedBack(Value("好"), Value("13800138000"), Value("a@b.c"));
+             service->sendFeedBack(Value("好"), Value("10020138000"), Value("a@b.c"));
              return std::static_pointer_cast<ServiceBase>(service);
          },
          false},

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTest.h"
 
 #include "core/NotificationCenter.h"
 #include "shell/CustomUITextField.h"
@@ -19,10 +19,10 @@ namespace {
 // A form as the form screens are: two fields (a mobile number on the number
 // pad and a name on the standard keyboard) and a keyboard-will-show handler
 // that asks for the done key, with or without a title.
-class FormFieldsTest : public WidgetTest {
+class FormFieldsTest : public support::WidgetTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        support::WidgetTest::SetUp();
         mobile->setKeyboardType(ui::KeyboardType::NumberPad);
         window->addSubview(mobile);
         window->addSubview(name);
@@ -145,7 +145,7 @@ TEST_F(FormFieldsTest, TextStartsSixPointsInWhileShownAndWhileEdited) {
     EXPECT_EQ(mobile->textRectForBounds(bounds), (ui::Rect{6, 0, 288, 40}));
     EXPECT_EQ(mobile->editingRectForBounds(bounds), (ui::Rect{6, 0, 288, 40}));
 
-    mobile->setText("13800138000");
+    mobile->setText("10020138000");
     ui::test::settle();
     auto drawnAt = [&] {
         for (const auto& op : mobile->drawnOperations()) {

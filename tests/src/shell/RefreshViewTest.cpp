@@ -1,5 +1,5 @@
 #include "ShellTestSupport.h"
-#include "WidgetTestSupport.h"
+#include "support/WidgetTest.h"
 
 #include "service/HomeService.h"
 #include "service/ServiceDelegate.h"
@@ -73,10 +73,10 @@ public:
     std::shared_ptr<HomeService> service;
 };
 
-class RefreshViewTest : public WidgetTest {
+class RefreshViewTest : public support::WidgetTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        support::WidgetTest::SetUp();
         screen = std::make_shared<TestListScreen>();
         window->addSubview(screen->view());
         ui::test::settle();

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTest.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@
 namespace lirvo::testing {
 namespace {
 
-using SmallWidgetsTest = WidgetTest;
+using SmallWidgetsTest = support::WidgetTest;
 
 TEST(HexColorTest, TextsBecomeColoursOrClear) {
     struct Case {
@@ -43,7 +43,7 @@ TEST(HexColorTest, TextsBecomeColoursOrClear) {
     }
 }
 
-class BadgeTest : public WidgetTest {
+class BadgeTest : public support::WidgetTest {
 protected:
     // The operations the badge drew at its last display pass.
     std::vector<ui::DrawOperation> drawnFor(std::int32_t value) {
@@ -56,7 +56,7 @@ protected:
     int taps{0};
 
     void SetUp() override {
-        WidgetTest::SetUp();
+        support::WidgetTest::SetUp();
         host->addAction(
             "tabTapped:", [this](ui::Control&, const ui::Event*) { ++taps; },
             ui::controlEvent::kTouchUpInside);

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTest.h"
 
 #include "shell/ToggleSwitch.h"
 #include "ui/ImageView.h"
@@ -14,7 +14,7 @@ namespace {
 
 using ui::controlEvent::kValueChanged;
 
-class ToggleSwitchTest : public WidgetTest {
+class ToggleSwitchTest : public support::WidgetTest {
 protected:
     // A switch at (100, 100), 51 x 31 once constrained, counting what it reports.
     std::shared_ptr<ToggleSwitch> addSwitch() {

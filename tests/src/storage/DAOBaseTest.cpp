@@ -171,9 +171,9 @@ TEST(ModelProperties, ColumnsAreOwnPropertiesFirstThenAncestors) {
     EXPECT_FALSE(student.setValueForKey(Value("x"), "nothing"));
 
     lirvo::HotelContactModel contact(
-        Value::dictionary({{"name", "Wang"}, {"phone", 13800000000LL}, {"x", 1}}));
+        Value::dictionary({{"name", "Wang"}, {"phone", 10020000000LL}, {"x", 1}}));
     EXPECT_EQ(contact.name, "Wang");
-    EXPECT_EQ(contact.phone, "13800000000");
+    EXPECT_EQ(contact.phone, "10020000000");
     EXPECT_EQ(contact.primaryKey(), "name");
 }
 

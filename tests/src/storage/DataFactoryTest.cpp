@@ -141,7 +141,7 @@ TEST_F(DataFactoryTest, AFavouriteIsRemovedThroughItsHotelId) {
 
 TEST_F(DataFactoryTest, SearchesHandBackAPageInTheOrderAsked) {
     for (int i = 1; i <= 150; ++i) {
-        HotelContactModel model = guest("guest" + std::to_string(i), std::to_string(13800000000LL + i));
+        HotelContactModel model = guest("guest" + std::to_string(i), std::to_string(10020000000LL + i));
         ASSERT_TRUE(factory->insertToDB(model, DataFactory::kHotelContact));
         ASSERT_EQ(model.rowid(), i);
     }
@@ -154,7 +154,7 @@ TEST_F(DataFactoryTest, SearchesHandBackAPageInTheOrderAsked) {
     }
     EXPECT_EQ(search<HotelContactModel>(Value(), {}, 15, DataFactory::kHotelContact).size(), 15u);
     EXPECT_EQ(search<HotelContactModel>(Value::dictionary({{"name", "guest7"}}), {}, 100, 1).at(0)->phone,
-              "13800000007");
+              "10020000007");
 }
 
 TEST_F(DataFactoryTest, OrdersAreFoundWithTheLowerCaseKeyAndUpdatedByRowId) {
@@ -214,7 +214,7 @@ TEST_F(DataFactoryTest, AnOperationStartedInsideASearchCallback) {
                              EXPECT_TRUE(core::RunLoop::isMainThread());
                              const auto outerBinding = factory->classValues();
                              if (models.empty()) {
-                                 HotelContactModel zhang = guest("Zhang", "13900000000");
+                                 HotelContactModel zhang = guest("Zhang", "10030000000");
                                  EXPECT_TRUE(factory->insertToDB(zhang, DataFactory::kHotelContact));
                                  EXPECT_EQ(zhang.rowid(), 1);
                              }
@@ -225,7 +225,7 @@ TEST_F(DataFactoryTest, AnOperationStartedInsideASearchCallback) {
                          });
     EXPECT_EQ(outerCalls, 1);
     EXPECT_EQ(innerFound, 1u);
-    EXPECT_EQ(shell("SELECT name, phone FROM HotelContact;"), "Zhang|13900000000\n");
+    EXPECT_EQ(shell("SELECT name, phone FROM HotelContact;"), "Zhang|10030000000\n");
 }
 
 TEST_F(DataFactoryTest, AClasstypeWithoutATableIsIgnored) {

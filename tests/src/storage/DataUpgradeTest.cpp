@@ -65,7 +65,7 @@ protected:
 TEST_F(DataUpgradeTest, CarriesGuestsAndFavouritesOverOnceInReverseOrder) {
     legacy(
         kLegacyTables +
-        "INSERT INTO commonGuest (Name,Phone) VALUES ('A','13800000001'),('B',NULL),('C','13800000003');\n"
+        "INSERT INTO commonGuest (Name,Phone) VALUES ('A','10020000001'),('B',NULL),('C','10020000003');\n"
         "INSERT INTO hotelCollect (HotelId,HotelName,HotelAddress,HotelPicture,Hotel_X,Hotel_Y,HotelCbd,"
         "HotelXingji,HotelMinJiage,HotelCityId,hotelCityName,HotelDFHaoping,HotelLng,HotelLat,HotelBaiduLat,"
         "HotelBaiduLng,HotelFanxian) VALUES "
@@ -80,13 +80,13 @@ TEST_F(DataUpgradeTest, CarriesGuestsAndFavouritesOverOnceInReverseOrder) {
     // A guest already kept in the new table is carried over again as another row.
     lirvo::HotelContactModel kept;
     kept.name = "A";
-    kept.phone = "13800000001";
+    kept.phone = "10020000001";
     DataFactory::shardDataFactory()->insertToDB(kept, DataFactory::kHotelContact);
 
     DataUpgrade{};
 
     EXPECT_EQ(local("SELECT rowid, name, quote(phone) FROM HotelContact;"),
-              "1|A|'13800000001'\n2|C|'13800000003'\n3|B|''\n4|A|'13800000001'\n");
+              "1|A|'10020000001'\n2|C|'10020000003'\n3|B|''\n4|A|'10020000001'\n");
     EXPECT_EQ(
         local("SELECT rowid, hotelId, hotelName, hotelAddress, hotelMinPicture, hotelPicture, hotelEsdName, "
               "hotelXingji, hotelPrice, hotelEcityId, hotelCityName, hotelLng, hotelLat, hotelBdLat, "
@@ -104,7 +104,7 @@ TEST_F(DataUpgradeTest, CarriesGuestsAndFavouritesOverOnceInReverseOrder) {
     EXPECT_EQ(saved["DataUpgraded"], Value(true));
 
     // A later start carries nothing over, whatever the old file holds by then.
-    legacy("INSERT INTO commonGuest (Name,Phone) VALUES ('D','13800000004');");
+    legacy("INSERT INTO commonGuest (Name,Phone) VALUES ('D','10020000004');");
     UserDefaults::resetStandardForTesting();
     DataUpgrade{};
     EXPECT_EQ(local("SELECT count(*) FROM HotelContact; SELECT count(*) FROM HotelDetail;"), "4\n2\n");

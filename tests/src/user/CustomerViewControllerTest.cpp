@@ -241,7 +241,7 @@ TEST_F(CustomerPickerTest, SignedInTheListAddAndDeleteGoToTheServer) {
 // add row, as an empty list is shown, and no blank guest to pick.
 TEST_F(CustomerPickerTest, SignedInAGuestListThatIsNotAListShowsAsEmpty) {
     signIn();
-    for (const char* result : {R"({"id":"300","name":"李明","phone":"13800138000"})", R"("李明")", "7"}) {
+    for (const char* result : {R"({"id":"300","name":"李明","phone":"10020138000"})", R"("李明")", "7"}) {
         SCOPED_TRACE(result);
         server.replaceReply(kGuestListPath, std::string(R"({"isok":1,"msg":"","result":)") + result + "}", 1);
         auto picker = openPicker();

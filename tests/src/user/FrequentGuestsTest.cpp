@@ -81,7 +81,7 @@ TEST_F(FrequentGuestsTest, TheGuestTableIsAsHighAsItsRowsButNoHigherThanTheScree
     for (int i = 0; i < 20; ++i)
         many.append(Value::dictionary({{"id", Value(std::to_string(400 + i))},
                                        {"name", Value("客人" + std::to_string(i))},
-                                       {"phone", Value("1380013" + std::to_string(8000 + i))}}));
+                                       {"phone", Value("1002013" + std::to_string(8000 + i))}}));
     auto list = openListWith(many);
     EXPECT_EQ(list->view()->bounds().size.height, 480);
     EXPECT_EQ(list->guestTableView().frame().size.height, 364);
@@ -102,7 +102,7 @@ TEST_F(FrequentGuestsTest, AddingChecksTheMobileFirstThenSendsBoth) {
     } checks[] = {
         {"", "", "请输入入住人手机号!"},
         {"", "张伟", "请输入入住人手机号!"},
-        {"13800138000", "", "请输入入住人姓名!"},
+        {"10020138000", "", "请输入入住人姓名!"},
     };
     for (const auto& c : checks) {
         form->textField0().setText(c.mobile);
@@ -161,7 +161,7 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
         server.clearRequests();
         auto form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
         c.script();
-        fill(form->textField0(), "13800138000");
+        fill(form->textField0(), "10020138000");
         fill(form->textField1(), c.name);
         ASSERT_TRUE(tapAction(*form, "submit"));
         ASSERT_TRUE(server.waitForRequests(kAddGuestPath, 1, 10));
@@ -181,7 +181,7 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
         EXPECT_TRUE(alertMessages().empty());
         EXPECT_EQ(top(), list);
         const std::vector<std::string> rows = guestRows(*list);
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(c.name) + " 13800138000"), c.added)
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(c.name) + " 10020138000"), c.added)
             << rows.size();
     }
 }
@@ -239,14 +239,14 @@ TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsks
     acknowledgeAlerts();
     EXPECT_EQ(server.requestCount(kModifyGuestPath), 0u);
 
-    form->textField1().setText("13900001111");
+    form->textField1().setText("10020001111");
     ASSERT_TRUE(tapAction(*form, "submit"));
     settleApp();
     const auto changed = sent(kModifyGuestPath);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].form.value("gid"), "301");
     EXPECT_EQ(changed[0].form.value("newname"), "王小芳");
-    EXPECT_EQ(changed[0].form.value("mobile"), "13900001111");
+    EXPECT_EQ(changed[0].form.value("mobile"), "10020001111");
     EXPECT_EQ(server.requestCount(kGuestListPath), 0u);
     // The delegate and the list's reappearing each ask for the list: the
     // first request, still on its way when the list appears, answers both;
@@ -260,7 +260,7 @@ TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsks
     settleApp();
     EXPECT_EQ(top(), list);
     EXPECT_EQ(server.requestCount(kGuestListPath), 1u);
-    EXPECT_EQ(guestRows(*list), (std::vector<std::string>{"李明 10098765400", "王小芳 13900001111"}));
+    EXPECT_EQ(guestRows(*list), (std::vector<std::string>{"李明 10098765400", "王小芳 10020001111"}));
 }
 
 TEST_F(FrequentGuestsTest, ARefusedEditKeepsTheFormOpenWithItsInput) {
@@ -359,7 +359,7 @@ TEST_F(FrequentGuestsTest, FormsThatLeaveWhileTheirRequestIsHeldHearNothingLater
              auto form = AddPeopleViewController::create();
              stack->pushViewController(form);
              ui::test::advance(1);
-             form->textField0().setText("13800138000");
+             form->textField0().setText("10020138000");
              form->textField1().setText("张伟");
              return std::static_pointer_cast<ui::ViewController>(form);
          }},

@@ -59,7 +59,7 @@ protected:
         for (const std::string& name : names) {
             HotelContactModel guest;
             guest.name = name;
-            guest.phone = "1380013800" + std::to_string(name.size() % 10);
+            guest.phone = "1002013800" + std::to_string(name.size() % 10);
             ASSERT_TRUE(DataFactory::shardDataFactory()->insertToDB(guest, DataFactory::kHotelContact));
         }
     }

@@ -27,7 +27,7 @@ TEST(SqlFile, WrittenFilesReadBackWithTheSqliteTool) {
         ASSERT_TRUE(db.executeUpdate("CREATE TABLE Mixed(i integer, r real, b blob, t text, n)"));
         ASSERT_TRUE(db.beginTransaction());
         ASSERT_TRUE(
-            db.executeUpdate("insert into HotelContact(name,phone) values(?,?)", "张三", "13800000000"));
+            db.executeUpdate("insert into HotelContact(name,phone) values(?,?)", "张三", "10020000000"));
         ASSERT_TRUE(
             db.executeUpdate("insert into HotelContact(name,phone) values(?,?)", "O'Neil \"Jr\"", ""));
         ASSERT_TRUE(db.executeUpdate("insert into Mixed values (?, ?, ?, ?, ?)", -9007199254740993LL, 0.125,
@@ -43,7 +43,7 @@ TEST(SqlFile, WrittenFilesReadBackWithTheSqliteTool) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(
         sqliteTool(path, "select rowid, quote(name), quote(phone) from HotelContact order by rowid", &status),
-        "1|'张三'|'13800000000'\n"
+        "1|'张三'|'10020000000'\n"
         "2|'O''Neil \"Jr\"'|''\n");
     EXPECT_EQ(sqliteTool(path, "select quote(i), quote(r), quote(b), quote(t), quote(n) from Mixed", &status),
               "-9007199254740993|0.125|X'DEAD00EF'|'line\nbreak'|NULL\n");

@@ -9,11 +9,13 @@
 
 #include <memory>
 
-namespace lirvo::testing {
+namespace support {
 
 // Each widget test: a fresh 320 x 480 phone on system 7.0, the manual clock
 // at 2014-03-09 10:20:30 in Asia/Shanghai and one key window on the screen.
-// Time moves only through ui::test::advance; nothing sleeps.
+// Time moves only through ui::test::advance; nothing sleeps. For the tests of
+// the shell's widgets, the launcher's widget forms and the explorer's moves;
+// a test links the screen driver (platform/uitest) to use it.
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,4 +41,4 @@ protected:
     std::shared_ptr<ui::Window> window;
 };
 
-} // namespace lirvo::testing
+} // namespace support

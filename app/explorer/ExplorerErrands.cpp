@@ -1,0 +1,464 @@
+// The explorer's errands: the booking made through the screens, the errands off
+// it (a frequent guest, a stay's comment, the photo wall, a feedback, a stay's
+// photo) and the rows tapped on the way. The walk that calls them is Explorer.cpp.
+#include "explorer/Explorer.h"
+
+#include "core/ValueText.h"
+#include "explorer/ErrandMoves.h"
+#include "explorer/FieldKind.h"
+#include "hotel/DetailViewCell.h"
+#include "hotel/HotelDetailViewController.h"
+#include "hotel/OrderFormViewController.h"
+#include "hotel/RoomPlanItem.h"
+#include "launcher/KitDriver.h"
+#include "photos/ImagePickerController.h"
+#include "review/PhotoSecondViewController.h"
+#include "review/PhotoTitleViewController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
+#include "uitest/Reach.h"
+#include "uitest/TextInput.h"
+#include "uitest/ViewTree.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+
+namespace {
+
+using errandMoves::tapAt;
+
+} // namespace
+
+std::string Explorer::errandStep() {
+    if (m_errand == Errand::Feedback)
+        return feedbackStep();
+    if (m_errand == Errand::StayPhoto)
+        return stayPhotoStep();
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    const auto first = [&](const std::string& prefix) -> std::string {
+        const std::vector<std::string> found = startingWith(actions, prefix);
+        return found.empty() ? std::string() : found.front();
+    };
+    if (screen == "UserInfoViewController") {
+        if (offered("tap [MengZhaoAction:]"))
+            return "tap [MengZhaoAction:]";
+        // A member's page: the frequent guests, the stays to comment on, or the stay photos.
+        if (offered("tap \"常用入住人\"")) {
+            if (m_errand == Errand::Comment && offered("tap [btn00Action]"))
+                return "tap [btn00Action]";
+            if (m_errand == Errand::PhotoWall && offered("tap \"[img: l_photo_wall]\""))
+                return "tap \"[img: l_photo_wall]\"";
+            return "tap \"常用入住人\"";
+        }
+        m_errandSteps = 0; // signed out: nothing of the member's to see
+        return {};
+    }
+    if (screen == "MyChangZhuPeopleViewController") {
+        const std::string edit = first("tap \"[img: MyLirvo_modfiy");
+        if (!edit.empty() && draw(2) == 0)
+            return edit;
+        if (offered("tap \"新增入住人\""))
+            return "tap \"新增入住人\"";
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "AddPeopleViewController" || screen == "ModifPeopleViewController") {
+        // Its fields filled in, then its button: the errand is done.
+        m_errandSteps = 0;
+        fillForm();
+        m_planned.push_back(screen == "AddPeopleViewController" ? "tap \"新增\"" : "tap \"提交\"");
+        return takePlanned();
+    }
+    if (screen == "MyCommentListViewController") {
+        const std::string stay = first("tap \"[img: common_ecit_btn]\"");
+        if (!stay.empty())
+            return stay;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "MyPhotoHotelListViewController") {
+        // A hotel's photos: its row, by the upload time it shows.
+        if (const std::string row = first("tap \"20"); !row.empty())
+            return row;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "MyPhotoWallViewController") {
+        m_errandSteps = 0; // a photo opened: done
+        return offered("tap [imageButtonClicked:]") ? "tap [imageButtonClicked:]" : "";
+    }
+    if (screen == "MyCommentFormViewController") {
+        // A stay commented on already shows its comment only: nothing to send.
+        if (!offered("tap \"发布\"")) {
+            m_errandSteps = 0;
+            return "back";
+        }
+        // Its check-out day (a picker of its own) first; then, the keyboard away, a face in each
+        // of the four rows (aimed as each is tapped), the words (a text view) and 发布: the comment
+        // goes out.
+        if (offered("tap \"[img: comment_checkout_btn]\"") &&
+            ui::test::findVisibleViewsWithText("离店：请选择离店时间").size() == 1)
+            return "tap \"[img: comment_checkout_btn]\"";
+        m_errandSteps = 0;
+        m_planned.push_back(kKeyboardAwayMark);
+        const std::size_t rows = errandMoves::faceRows().size();
+        for (std::size_t row = 0; row < rows; ++row)
+            m_planned.push_back(kFaceMark + std::to_string(row));
+        fillForm();
+        m_planned.push_back(kKeyboardAwayMark);
+        m_planned.push_back("tap \"发布\"");
+        return takePlanned();
+    }
+    if (screen == "SingleDateViewController") {
+        // The check-out day: one of the first days after the check-in (the days before it take
+        // no touch).
+        const std::vector<std::string> later = errandMoves::checkoutDays(3);
+        if (!later.empty())
+            return later[draw(later.size())];
+        return "back";
+    }
+    // Elsewhere: the member's tab, or back towards a screen that has one.
+    if (offered("tap [MengZhaoAction:]"))
+        return "tap [MengZhaoAction:]";
+    return draw(2) == 0 ? "back" : "tap-tab 4";
+}
+
+std::string Explorer::tapRow(bool notFirst) {
+    const std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return {};
+    const auto tables = ui::test::findViews<ui::TableView>(*window);
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        if (ui::test::visibleRectOnScreen(**it).isEmpty())
+            continue;
+        std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+        for (const auto& cell : (*it)->visibleCells())
+            if (reachable(*cell, false))
+                cells.push_back(cell);
+        if (cells.empty())
+            continue;
+        std::size_t row = draw(2) == 0 && !notFirst ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
+        if (notFirst && row == 0 && cells.size() > 1)
+            row = 1;
+        return tapAt(*cells[row]);
+    }
+    return {};
+}
+
+std::string Explorer::feedbackStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    if (screen == "FeedBackViewController") {
+        // Its words, a phone number, the check code read off the screen, then 提交: the errand is
+        // done. A form filled in already is sent as it stands.
+        m_errandSteps = 0;
+        fillForm();
+        if (m_planned.empty()) {
+            m_planned.push_back(kKeyboardAwayMark);
+            m_planned.push_back("tap [surefeedback]");
+        }
+        return takePlanned();
+    }
+    // The side menu open: its 意见反馈; else the menu's button, past the guide's pages.
+    for (const char* line :
+         {"tap \"意见反馈\"", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [menuItemClicked:]"})
+        if (offered(line))
+            return line;
+    if (screen == "RootViewController")
+        return "scroll-to-end"; // the guide's last page has the start button
+    return draw(2) == 0 ? "back" : "tap-tab 1";
+}
+
+std::string Explorer::stayPhotoStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    // The camera's picture, when the camera is up.
+    if (photos::ImagePickerController::current())
+        return "camera";
+    if (screen == "LoginViewController") {
+        // The camera tab asks a member to sign in first.
+        fillForm();
+        return takePlanned();
+    }
+    if (screen == "CameraHotelListViewController") {
+        // A stay of the member's to add photos to; none: the errand ends.
+        if (std::string row = tapRow(); !row.empty())
+            return row;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "PUFirstViewController") {
+        // The sheet up: the camera or the library. Then each new photo's category, then 发布: the
+        // photos go out, and the errand is done.
+        if (offered("tap [openCermaAction]") && offered("tap [addPhotoAction]"))
+            return draw(2) == 0 ? "tap [openCermaAction]" : "tap [addPhotoAction]";
+        if (const std::vector<std::string> untitled = errandMoves::photosWithoutCategory(); !untitled.empty())
+            return untitled[draw(untitled.size())];
+        if (errandMoves::photosWaitingToBeSent() && offered("tap \" 发布 \"")) {
+            m_errandSteps = 0;
+            return "tap \" 发布 \"";
+        }
+        if (offered("tap [addPhotoAction:]"))
+            return "tap [addPhotoAction:]";
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "PhotoFirstViewController")
+        return tapRow(); // an album
+    if (screen == "PhotoSecondViewController") {
+        // One picture, now and then two, then 完成 (back to the upload screen with them).
+        auto album = std::dynamic_pointer_cast<PhotoSecondViewController>(kit::visibleScreen());
+        const std::size_t chosen = album ? album->arr().size() : 0;
+        const std::vector<std::string> thumbnails = errandMoves::albumThumbnails();
+        if (!thumbnails.empty() && (chosen == 0 || (chosen == 1 && draw(3) == 0)))
+            return thumbnails[draw(thumbnails.size())];
+        return offered("tap \" 完成 \"") ? "tap \" 完成 \"" : "back";
+    }
+    if (screen == "PhotoTitleViewController") {
+        // A category, then its sure button.
+        std::vector<std::string> categories;
+        for (const char* label : PhotoTitleViewController::labels())
+            if (offered("tap " + commandQuoted(label)))
+                categories.push_back("tap " + commandQuoted(label));
+        if (categories.empty())
+            return "back";
+        m_planned.push_back("tap [SureAction:]");
+        return categories[draw(categories.size())];
+    }
+    // Elsewhere: the tab bar's camera button, or back towards a screen that shows it.
+    return draw(3) == 0 ? "back" : "tap-tab camera";
+}
+
+std::string Explorer::bookingStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    std::shared_ptr<ui::Window> window = kit::keyWindow();
+    // A field being edited: its keyboard's "完成" bar ends it first.
+    if (ui::test::editingField() != nullptr && offered("tap \"完成\""))
+        return "tap \"完成\"";
+    if (screen == "RootViewController") {
+        m_bookingTaken.clear();
+        for (const char* line : {"tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"})
+            if (offered(line))
+                return line;
+        return "scroll-to-end"; // the guide's last page has the start button
+    }
+    if (screen == "HotelListViewController") {
+        // Now and then the list's further pages first, as a user browsing it (twice at most).
+        if (draw(2) == 0 && !firstUntaken({"browsed", "browsed again"}).empty())
+            return "scroll-to-end";
+        return tapRow(m_bookingTaken.count("another hotel") != 0 && !firstUntaken({"another row"}).empty());
+    }
+    if (screen == "HotelDetailViewController") {
+        if (m_bookingTaken.count("on the detail") == 0) {
+            m_bookingTaken.clear();
+            m_bookingTaken.insert("on the detail");
+        }
+        static const std::string book = "[img: hotel_detail_order_523x722]";
+        auto detail = std::dynamic_pointer_cast<HotelDetailViewController>(kit::visibleScreen());
+        const auto buttons = ui::test::findVisibleViewsWithText(book);
+        std::vector<std::string> plain;
+        std::vector<std::string> guaranteed;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (!reachable(*buttons[i], true))
+                continue;
+            const std::string line =
+                "tap " + commandQuoted(book) + (i == 0 ? "" : " " + std::to_string(i + 1));
+            // A plan the hotel may ask a guarantee for: its row says so, or an arrival option
+            // or its rooms rule does (the form's arrival panel then offers it).
+            bool guarantee = false;
+            int row = -1;
+            for (ui::View* view = buttons[i].get(); view != nullptr; view = view->superview()) {
+                if (dynamic_cast<const ui::TableViewCell*>(view) != nullptr) {
+                    for (const std::string& text : ui::test::visibleTexts(*view))
+                        guarantee = guarantee || text.find("担保") != std::string::npos;
+                    if (auto* cell = dynamic_cast<DetailViewCell*>(view))
+                        row = cell->orderButton().tag();
+                    break;
+                }
+            }
+            if (detail && row >= 0 && static_cast<std::size_t>(row) < detail->roomplansArray().size()) {
+                const RoomPlanItem& plan = detail->roomplansArray()[static_cast<std::size_t>(row)];
+                const core::Value options = plan.garantee_Details;
+                for (std::size_t o = 0; options.isArray() && o < options.size(); ++o)
+                    guarantee = guarantee || core::textOrEmpty(options.at(o)["garantee"]) == "1";
+                guarantee = guarantee || plan.cardrule["romms"].integerValue() >= 1;
+            }
+            (guarantee ? guaranteed : plain).push_back(line);
+        }
+        if (!guaranteed.empty() && (plain.empty() || draw(5) != 0))
+            return guaranteed[draw(guaranteed.size())];
+        // The plans further down (a guaranteed one among them, maybe) before one in sight.
+        // None there either: mostly another hotel of the list, three times at most.
+        // Each hotel tried is scrolled through once ("scrolled N", N the other hotels tried so far).
+        static const std::vector<std::string> otherHotels = {"another hotel", "another hotel 2",
+                                                             "another hotel 3"};
+        const auto tried = std::count_if(otherHotels.begin(), otherHotels.end(), [&](const std::string& key) {
+            return m_bookingTaken.count(key) != 0;
+        });
+        const std::string scrolled = "scrolled " + std::to_string(tried);
+        if (guaranteed.empty()) {
+            if (m_bookingTaken.insert(scrolled).second)
+                return "scroll-to-end";
+            if (draw(4) != 0 && !firstUntaken(otherHotels).empty()) {
+                m_bookingTaken.erase("another row");
+                return "back";
+            }
+        }
+        if (!plain.empty())
+            return plain[draw(plain.size())];
+        // Nothing to book in sight: further down once, then another hotel.
+        if (m_bookingTaken.insert(scrolled).second)
+            return "scroll-to-end";
+        m_bookingTaken.insert("another hotel");
+        return "back";
+    }
+    if (screen == "OrderFormViewController") {
+        static const std::string done = "tap \"[img: pop_window_done]\"";
+        auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
+        // The arrival panel up: once a booking, a later arrival the hotel asks a guarantee for;
+        // then done.
+        if (arrivalPanelUp() && offered(done)) {
+            std::vector<std::string> guaranteed;
+            for (const std::string& action : actions)
+                if (action.find("需担保") != std::string::npos)
+                    guaranteed.push_back(action);
+            if (!guaranteed.empty() && !firstUntaken({"arrival chosen"}).empty()) {
+                m_planned.push_back(done);
+                return guaranteed[draw(guaranteed.size())];
+            }
+            return done;
+        }
+        // The guest's name (typed, or for a member with frequent guests picked from them, a few
+        // times at most) and a mobile the form takes, typed again when the one on show is not one
+        // (the member's own login, or digits an earlier typing left behind); then, where the bar
+        // asks no guarantee, the arrival time now and then; then the guarantee or submit.
+        if (m_planned.empty() && window) {
+            for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+                if (ui::test::visibleRectOnScreen(*field).isEmpty())
+                    continue;
+                const FieldKind::Kind kind = FieldKind::of(*field);
+                if (!reachable(*field, false) && kind != FieldKind::Name)
+                    continue;
+                if (kind == FieldKind::Mobile && !field->text().empty() &&
+                    !OrderFormViewController::isPhoneNumber(field->text()) &&
+                    ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
+                    m_planned.push_back("tap " + commandQuoted(field->text()));
+                    m_planned.push_back("clear");
+                    m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
+                } else if (kind == FieldKind::Name && field->text().empty()) {
+                    if (reachable(*field, false) && !field->placeholder().empty()) {
+                        m_planned.push_back("tap " + commandQuoted(field->placeholder()));
+                        m_planned.push_back("type " + commandQuoted(FieldKind::good(kind)[draw(2)]));
+                    } else if (!firstUntaken({"guest 1", "guest 2", "guest 3"}).empty()) {
+                        m_planned.push_back("tap \"入住人\"");
+                    }
+                }
+            }
+            if (const std::string line = takePlanned(); !line.empty())
+                return line;
+        }
+        // About one booking in five takes 2 to 4 rooms (the room rule "3间及以上需担保" and totals
+        // multiplied by the rooms are met only so): the room row, the count in its panel, done.
+        if (form && form->numberLabel().text() == "1间" && offered("tap \"1间\"") &&
+            !firstUntaken({"rooms"}).empty() && draw(5) == 0) {
+            m_planned.push_back("tap \"" + std::to_string(2 + draw(3)) + "间\"");
+            m_planned.push_back("tap \"[img: pop_window_done]\"");
+            return "tap \"1间\"";
+        }
+        if (form && form->guaranteeLabel().isHidden() && offered("tap \"到店时间\"") &&
+            !firstUntaken({"arrival opened"}).empty() && draw(5) != 0)
+            return "tap \"到店时间\"";
+        if (offered("tap \"担保\""))
+            return "tap \"担保\"";
+        if (offered("tap \"提交订单\""))
+            return "tap \"提交订单\"";
+        return {};
+    }
+    if (screen == "CustomerViewController") {
+        // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
+        // name and its add button; twice at most, then back to the form.
+        const std::vector<std::string> radios = startingWith(actions, "tap \"[img: radio_");
+        if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
+            return "back";
+        if (!radios.empty())
+            return radios[draw(radios.size())];
+        if (offered("tap \"姓名\"")) {
+            m_planned.push_back("type " + commandQuoted(FieldKind::good(FieldKind::Name)[draw(2)]));
+            m_planned.push_back("tap \"[img: add_selected_559x184]\"");
+            return "tap \"姓名\"";
+        }
+        return "back";
+    }
+    if (screen == "LoginViewController") {
+        fillForm();
+        return takePlanned();
+    }
+    // A guarantee form: its pickers (bank, expiry) and its fields once each, then submit; else
+    // beside the fields once (the keyboard goes), and then the walk gives this booking up.
+    const auto guaranteeForm = [&](std::vector<std::string> taps) -> std::string {
+        taps.push_back("fill " + screen);
+        std::string line = firstUntaken(taps);
+        if (line == "fill " + screen) {
+            fillForm();
+            line = takePlanned();
+        }
+        if (!line.empty())
+            return line;
+        if (offered("tap \"提交订单\""))
+            return "tap \"提交订单\"";
+        if (!firstUntaken({"tap-at 100 40 " + screen}).empty())
+            return "tap-at 100 40";
+        m_booking = false;
+        return "back";
+    };
+    if (screen == "AssureForm2ViewController") {
+        // Now and then another bank's card (the new-card form); else the saved card's bank and digits.
+        // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
+        const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
+        if (other.size() == 1 && draw(2) == 0 && !firstUntaken({"other card", "other card again"}).empty())
+            return tapAt(*other.front());
+        return guaranteeForm({"tap-at 160 96"});
+    }
+    if (screen == "AssureForm1ViewController") {
+        // Now and then the rule row at the end (a member's opens the payment safety page).
+        if (draw(4) == 0 && !firstUntaken({"rule row"}).empty())
+            return "scroll-to-end";
+        if (m_bookingTaken.count("rule row") != 0 && window && !firstUntaken({"rule row tapped"}).empty()) {
+            for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
+                const auto cells = table->visibleCells();
+                if (!cells.empty() && reachable(*cells.back(), false))
+                    return tapAt(*cells.back());
+            }
+        }
+        return guaranteeForm({"tap-at 160 96", "tap-at 160 139"});
+    }
+    if (screen == "BankViewController")
+        return tapRow();
+    if (offered("tap [doneButtonClicked:]"))
+        return "tap [doneButtonClicked:]";
+    if (screen == "OrderViewController") {
+        m_bookingTaken.clear(); // the next booking chooses afresh
+        return offered("tap \"订单详情\"") ? "tap \"订单详情\"" : "";
+    }
+    if (screen == "OrderDetailsViewController") {
+        // There: the walk goes its own way until it sets out again.
+        m_booking = false;
+        m_orderShownAt = m_steps;
+        return {};
+    }
+    // Elsewhere: back to the search now and then.
+    return draw(4) == 0 ? "tap-tab 1" : "";
+}
+
+} // namespace lirvo::launcher

@@ -1,0 +1,1 @@
+// A header of the planted tree: only its place matters.

@@ -1,0 +1,8 @@
+// Planted includes (never compiled): each marked line breaks the rule its comment names.
+#include "hotel/OrderFormViewController.h"
+#include "OrderFormViewController.h"
+#include "search/RootViewController.h"
+#include "user/CustomerCell.h" // order-beside
+#include "../user/CustomerCell.h" // climbs-out
+#include "../hotel/OrderFormViewController.h" // climbs-out
+#include "ui/../core/Value.h" // climbs-out
