@@ -1249,9 +1249,10 @@ TEST(LauncherTest, AServiceThatNeverAnswersIsNamedWithTheRequests) {
     EXPECT_EQ(err.str().find('?'), std::string::npos) << err.str();
 }
 
-// The limit is per request, from when it is sent: every request delayed a little under it makes a
-// step of several rounds (a search, then its pictures four at a time) longer than the limit, which
-// runs on; one delayed past it ends the run, naming it. (The limit once counted for the whole step.)
+// The limit is per request, from when it is sent: every request delayed well under it makes a step
+// of several rounds (a search, then its pictures four at a time: at least three rounds of 0.8 s)
+// longer than the limit, which runs on; one delayed past it ends the run, naming it. (The limit
+// once counted for the whole step.) The margins leave room for a slow build (the sanitizers).
 TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
     struct Row {
         const char* delay;
@@ -1259,9 +1260,9 @@ TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
         const char* says; // the start of standard error
     };
     const Row rows[] = {
-        {"service delay * 0.6", Launcher::kSuccess, ""},
-        {"service delay /v20/search.php 2", Launcher::kServiceFailed,
-         "lirvo: step 6: no answer within 1 s to GET <service>/v20/search.php"},
+        {"service delay * 0.8", Launcher::kSuccess, ""},
+        {"service delay /v20/search.php 4", Launcher::kServiceFailed,
+         "lirvo: step 6: no answer within 2 s to GET <service>/v20/search.php"},
     };
     registerBuiltScreens();
     for (const Row& row : rows) {
@@ -1269,7 +1270,7 @@ TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
         const KeptHome home;
         LauncherOptions options;
         options.home = home.path();
-        options.requestLimitSeconds = 1;
+        options.requestLimitSeconds = 2;
         std::ostringstream out;
         std::ostringstream err;
         Launcher launcher(options, out, err);
@@ -1282,11 +1283,12 @@ TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
         EXPECT_EQ(launcher.exitCode(), row.exitCode) << err.str();
         EXPECT_EQ(err.str().rfind(row.says, 0), 0u) << err.str();
         if (row.exitCode == Launcher::kSuccess) {
-            // The pictures went out after the search's answer, in rounds of four, each delayed.
+            // The pictures went out after the search's answer, in rounds of four, each delayed: more
+            // than four make at least two rounds, so the step took longer than the limit.
             std::size_t delayedPictures = 0;
             for (const std::string& line : lines(out.str()))
                 if (line.rfind("request: GET /interface/hotelpic.php", 0) == 0 &&
-                    line.find("[delayed 0.6 s]") != std::string::npos)
+                    line.find("[delayed 0.8 s]") != std::string::npos)
                     ++delayedPictures;
             EXPECT_GT(delayedPictures, 4u) << out.str();
         }
