@@ -203,9 +203,10 @@ std::optional<std::string> OutcomeInvariant::checkBookingResult() {
     const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
     const bool refusal =
         std::find(texts.begin(), texts.end(), OrderViewController::kFailureTitle) != texts.end();
-    if (!shownId && !refusal)
-        return std::nullopt; // neither: the screen's own failure to build is another check's
     const std::vector<booking::LoggedRequest> bookings = untold(kBookingPath);
+    // The result screen comes only after a yes (its order) or a no (its reason).
+    if (!shownId && !refusal)
+        return "the result screen shows neither an order nor a refusal";
     if (shownId) {
         const std::string id = withoutBlanks(*shownId);
         if (id.empty())
