@@ -1230,7 +1230,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"新增入住人\"",
              "expect \"AddPeopleViewController\"",
              "tap \"手机号\"",
-             "type \"13800138000\"",
+             "type \"10020138000\"",
              "tap \"姓名\"",
              "type \"张伟\"",
              "service fail-after /v20/userAddCommonGuest.php 500 {} 1",

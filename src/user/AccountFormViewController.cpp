@@ -224,6 +224,17 @@ void AccountFormViewController::tellChange(const ChangeOutcomeTable& table, cons
     }
 }
 
+void AccountFormViewController::answerChangeAlert(const ui::AlertView& alert, int buttonIndex,
+                                                  UncertainChange& uncertain,
+                                                  const std::function<void()>& sendAgain) {
+    if (uncertain.answered(alert, buttonIndex)) {
+        sendAgain();
+        return;
+    }
+    if (alert.tag() != UncertainChange::kAskAgainAlertTag)
+        popSelf();
+}
+
 void AccountFormViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {
     loadingAnimation::stopLoadingAnimation(*view());
 }

@@ -8,6 +8,7 @@
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,11 @@ protected:
     // of its own when the table has words for it.
     void tellChange(const ChangeOutcomeTable& table, const ChangeOutcome& outcome,
                     UncertainChange& uncertain);
+    // The answer to an alert of the form's change: the question asked before
+    // sending again (its yes runs `sendAgain`, its "取消" does nothing) or the
+    // alert of a done one (its button goes back).
+    void answerChangeAlert(const ui::AlertView& alert, int buttonIndex, UncertainChange& uncertain,
+                           const std::function<void()>& sendAgain);
 
     // Pops the form from its stack with the app's slide, or as a plain pop.
     void popSelf();

@@ -228,12 +228,7 @@ void ChoosePassViewController::resetEnded(const ChangeOutcome& outcome) {
 }
 
 void ChoosePassViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
-    if (m_uncertainReset.answered(alert, buttonIndex)) {
-        choosePass();
-        return;
-    }
-    if (alert.tag() != UncertainChange::kAskAgainAlertTag)
-        popSelf();
+    answerChangeAlert(alert, buttonIndex, m_uncertainReset, [this] { choosePass(); });
 }
 
 } // namespace lirvo

@@ -107,12 +107,7 @@ void RegisterViewController::serviceChangeEnded(int handle, const ChangeOutcome&
 }
 
 void RegisterViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
-    if (m_uncertain.answered(alert, buttonIndex)) {
-        register1();
-        return;
-    }
-    if (alert.tag() != UncertainChange::kAskAgainAlertTag)
-        popSelf();
+    answerChangeAlert(alert, buttonIndex, m_uncertain, [this] { register1(); });
 }
 
 } // namespace lirvo

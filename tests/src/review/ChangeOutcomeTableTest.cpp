@@ -502,7 +502,7 @@ protected:
                                   {"tm1", "2013-05-01"},
                                   {"tm2", "2013-05-04"},
                                   {"rm", "1"},
-                                  {"mobile", "13800138000"},
+                                  {"mobile", "010020138000"},
                                   {"guest", "李明"},
                                   {"end", "20:00"},
                                   {"uid", Value(MyLirvoObject::sharedMyLirvoObject()->userid())},
@@ -569,7 +569,7 @@ protected:
                 stack->pushViewController(screen);
                 finishSlides();
                 order->guestField().setText("张三");
-                order->mobileField().setText("13800138000");
+                order->mobileField().setText("010020138000");
                 shown = screen;
             };
         } else if (form == "new-card form") {
