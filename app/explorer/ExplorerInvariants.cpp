@@ -558,7 +558,9 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
             first.clear();
         }
         if (!ScreenTextScan::asksFurtherPage(fields)) {
-            failedFirstPage = failedFirstPage || outcome == Search::kFailed;
+            // (One held at the service has not failed for the app yet, whatever its marks say next.)
+            failedFirstPage =
+                failedFirstPage || (outcome == Search::kFailed && line.find(" [held]") == std::string::npos);
             // The newest page 1 is the one the list waits for.
             std::erase_if(m_heldFirstPages,
                           [&](const HeldFirstPage& held) { return held.screen == screen.get(); });

@@ -153,9 +153,9 @@ TEST(Explorer, ErrandsSendAFeedbackAStaysCommentAndAStayPhoto) {
         int seed;
         const char* request;
     } cases[] = {
-        {7039, "# request: POST /v20/feedBack.php content="},
-        {7033, "# request: POST /v20/postUserComment.php "},
-        {7085, "# request: POST /v20/postUserImage.php?"},
+        {3040, "# request: POST /v20/feedBack.php content="},
+        {3184, "# request: POST /v20/postUserComment.php "},
+        {3115, "# request: POST /v20/postUserImage.php?"},
     };
     for (const auto& c : cases) {
         const ExploreRun run =
