@@ -1250,9 +1250,10 @@ TEST(LauncherTest, AServiceThatNeverAnswersIsNamedWithTheRequests) {
 }
 
 // The limit is per request, from when it is sent: every request delayed well under it makes a step
-// of several rounds (a search, then its pictures four at a time: at least three rounds of 0.8 s)
+// of several rounds (a search, then its pictures four at a time: at least three rounds of 1.6 s)
 // longer than the limit, which runs on; one delayed past it ends the run, naming it. (The limit
-// once counted for the whole step.) The margins leave room for a slow build (the sanitizers).
+// once counted for the whole step.) The 2.9 s of margin hold the stand-in's wait for the client at
+// rest (2 s at most) and a slow build's own time (the sanitizers on a loaded machine).
 TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
     struct Row {
         const char* delay;
@@ -1260,9 +1261,9 @@ TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
         const char* says; // the start of standard error
     };
     const Row rows[] = {
-        {"service delay * 0.8", Launcher::kSuccess, ""},
-        {"service delay /v20/search.php 4", Launcher::kServiceFailed,
-         "lirvo: step 6: no answer within 2 s to GET <service>/v20/search.php"},
+        {"service delay * 1.6", Launcher::kSuccess, ""},
+        {"service delay /v20/search.php 5", Launcher::kServiceFailed,
+         "lirvo: step 6: no answer within 4.5 s to GET <service>/v20/search.php"},
     };
     registerBuiltScreens();
     for (const Row& row : rows) {
@@ -1270,7 +1271,7 @@ TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
         const KeptHome home;
         LauncherOptions options;
         options.home = home.path();
-        options.requestLimitSeconds = 2;
+        options.requestLimitSeconds = 4.5;
         std::ostringstream out;
         std::ostringstream err;
         Launcher launcher(options, out, err);
@@ -1288,7 +1289,7 @@ TEST(LauncherTest, TheAnswerLimitIsPerRequestFromItsSending) {
             std::size_t delayedPictures = 0;
             for (const std::string& line : lines(out.str()))
                 if (line.rfind("request: GET /interface/hotelpic.php", 0) == 0 &&
-                    line.find("[delayed 0.8 s]") != std::string::npos)
+                    line.find("[delayed 1.6 s]") != std::string::npos)
                     ++delayedPictures;
             EXPECT_GT(delayedPictures, 4u) << out.str();
         }
