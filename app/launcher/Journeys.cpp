@@ -1112,8 +1112,9 @@ const std::vector<Journey>& Journeys::all() {
          }},
         {"failures",
          "screens when the service fails or rewrites a reply (the service command): a further page "
-         "given back by the recommended tab is asked again, a refused further page keeps the rows and offers "
-         "the reload, a refused sort keeps the rows and their order, a "
+         "given back by the recommended tab is asked again, a further page refused without a reason keeps "
+         "the rows and offers the reload, a sort refused with its reason tells it and keeps the rows and "
+         "their order, a "
          "failed "
          "date change on a hotel empties its plans, a login reply without a user or without the user's id "
          "is refused, a booking whose answer is lost is sent once, the form says the order may exist and "
@@ -1137,16 +1138,18 @@ const std::vector<Journey>& Journeys::all() {
              "service release /v20/search.php",
              "tap [tabAllButtonClicked:]",
              "scroll-to-end",
-             // Page 3 comes back refused: the rows stay and the alert offers the reload, which
-             // brings page 3.
-             R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"系统繁忙\"}" 1)",
+             // Page 3 comes back refused without a reason: the rows stay and the alert offers the
+             // reload, which brings page 3.
+             R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"\"}" 1)",
              "service",
              "scroll-to-end",
              "press \"重新加载\"",
-             // A sort the service refuses: the rows, their order and the sort bar stay.
+             // A sort the service refuses with its reason: the reason is told with 确定 alone, the
+             // rows, their order and the sort bar stay.
              R"(service reply /v20/search.php "{\"isok\":0,\"msg\":\"系统繁忙\"}" 1)",
              "tap [tabBarViewPriceButtonClicked:]",
-             "press \"取消\"",
+             "expect \"系统繁忙\"",
+             "press \"确定\"",
              // A hotel's dates changed while its plans are refused: no plan of the old dates stays.
              "act hotel 1003",
              "wait 2",

@@ -278,6 +278,10 @@ const booking::BookingServer* Launcher::bookingServer() const {
     return m_service.server();
 }
 
+booking::BookingServer* Launcher::bookingServer() {
+    return m_service.server();
+}
+
 std::string Launcher::visibleScreenName() const {
     return kit::visibleScreenName();
 }

@@ -79,6 +79,9 @@ public:
     // The embedded booking stand-in (none when the run talks to a service elsewhere): its log holds
     // what the app sent and the replies as they left.
     const booking::BookingServer* bookingServer() const;
+    // The same, to script: a test's replies that the service command does not write (a status with
+    // a body of its own).
+    booking::BookingServer* bookingServer();
 
 private:
     // The walker drives the steps and reads the run's state between them.

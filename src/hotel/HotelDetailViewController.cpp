@@ -12,6 +12,7 @@
 #include "service/Constants.h"
 #include "service/HotelDetailService.h"
 #include "service/MyLirvoObject.h"
+#include "service/ReplyFields.h"
 #include "service/ServiceBase.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
@@ -26,6 +27,7 @@
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
 #include "shell/PercentEscapes.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageButton.h"
@@ -333,6 +335,13 @@ void HotelDetailViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kHotelDetailServiceHandle || !m_hotelDetailService ||
         m_hotelDetailService->detailServiceState() != HotelDetailService::kRoomState)
         return;
+    // A read that failed says nothing about the rooms: never "no rooms".
+    const ReadVerdict& verdict = m_hotelDetailService->readVerdict();
+    if (!verdict.isAnswered()) {
+        ReadFailure::tellOrOfferReload(verdict, std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                       kReloadAlertTag);
+        return;
+    }
     const auto& rooms = *m_hotelDetailService->roomsArray();
     m_roomArray.clear();
     m_roomplansArray.clear();
@@ -341,8 +350,9 @@ void HotelDetailViewController::serviceFinished(int handle) {
         for (std::size_t i = 0; i < m_roomArray.size(); ++i) {
             const core::Value& plans = m_roomArray[i]->roomPlans;
             for (std::size_t j = 0; j < plans.size(); ++j)
-                // Anything but a dictionary is no plan; the others keep their index for the form.
-                if (plans.at(j).isDictionary())
+                // Anything but a dictionary is no plan, nor is one that names no plan id (its
+                // booking would name none); the others keep their index for the form.
+                if (ReplyFields::isEntry(plans.at(j), "planid"))
                     m_roomplansArray.push_back(RoomPlanItem::fromPlan(
                         plans.at(j), static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)));
         }
@@ -363,11 +373,11 @@ void HotelDetailViewController::serviceFailed(int /*handle*/, const std::optiona
             ->show();
         return;
     }
-    auto alert = ui::AlertView::create(std::nullopt, kReloadMessage,
-                                       std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                       std::string("取消"), {kReloadButtonTitle});
-    alert->setTag(kReloadAlertTag);
-    alert->show();
+    offerReload();
+}
+
+void HotelDetailViewController::offerReload() {
+    ReadFailure::offerReload(std::static_pointer_cast<ui::AlertViewDelegate>(self()), kReloadAlertTag);
 }
 
 void HotelDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

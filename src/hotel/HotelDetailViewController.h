@@ -6,6 +6,7 @@
 #include "service/RoomItem.h"
 #include "service/ServiceDelegate.h"
 #include "shell/CalendarViewControllerDelegate.h"
+#include "shell/ReadFailure.h"
 #include "social/ShareViewDelegate.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
@@ -62,7 +63,7 @@ public:
     static constexpr const char* kClassName = "HotelDetailViewController";
     static constexpr const char* kTitle = "酒店详情";
     static constexpr int kReloadAlertTag = 78;
-    static constexpr const char* kReloadMessage = "数据加载失败，是否重新加载";
+    static constexpr const char* kReloadMessage = ReadFailure::kReloadMessage;
     static constexpr const char* kReloadButtonTitle = "重新加载";
     static constexpr const char* kLimitMessage = "您的收藏数量已达上限，请尝试删除后再收藏！";
     static constexpr const char* kNoRoomFormat = "抱歉 %@到%@,没有可预订的房型";
@@ -166,6 +167,8 @@ public:
     static std::string shareLink(const std::string& hotelId);
 
 private:
+    // The reload alert of a room read that failed: its 重新加载 asks for the dates shown again.
+    void offerReload();
     std::shared_ptr<HotelDetailViewController> self();
     void buildHeader(double width);
     void requestRooms(const core::Value& dic);

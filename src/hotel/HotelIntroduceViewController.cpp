@@ -1,6 +1,7 @@
 #include "hotel/HotelIntroduceViewController.h"
 #include "shell/ReadableAmount.h"
 
+#include "core/Text.h"
 #include "core/ValueText.h"
 #include "hotel/IntroductViewCell.h"
 #include "service/HotelDetailService.h"
@@ -9,6 +10,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Label.h"
@@ -78,9 +80,19 @@ HotelIntroduceViewController::~HotelIntroduceViewController() {
 }
 
 std::string HotelIntroduceViewController::taxiText(const HotelTraffic& traffic) {
-    // Minutes or a fare that is negative or no number show as none, as a missing one does.
-    return formatted(kTaxiFormat,
-                     {readableAmount::of(traffic.time_minute), readableAmount::of(traffic.dayPrice_yuan)});
+    // Minutes or a fare that is negative or no number leave their clause out
+    // whole, as a missing one does: no "约分钟", no "费用约元".
+    std::string line;
+    if (const std::string minutes = readableAmount::of(traffic.time_minute); !minutes.empty())
+        line = formatted(kTaxiTimeFormat, {minutes});
+    if (const std::string fare = readableAmount::of(traffic.dayPrice_yuan); !fare.empty())
+        line += (line.empty() ? "" : "，") + formatted(kTaxiFareFormat, {fare});
+    return line;
+}
+
+std::string HotelIntroduceViewController::distanceText(const HotelTraffic& traffic) {
+    const std::string distance = readableAmount::of(traffic.distance_km);
+    return distance.empty() ? std::string() : formatted(kDistanceFormat, {distance});
 }
 
 void HotelIntroduceViewController::viewDidLoad() {
@@ -133,6 +145,10 @@ void HotelIntroduceViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kHotelDetailServiceHandle || !m_hotelDetailService ||
         m_hotelDetailService->detailServiceState() != HotelDetailService::kIntroduceState)
         return;
+    if (const ReadVerdict& verdict = m_hotelDetailService->readVerdict(); !verdict.isAnswered()) {
+        readFailed(verdict);
+        return;
+    }
     const auto& reply = *m_hotelDetailService->hotelIntroduceArray();
     if (reply.empty())
         return;
@@ -140,16 +156,34 @@ void HotelIntroduceViewController::serviceFinished(int handle) {
     const HotelIntroduce& first = *m_hotelIntroduceArray.front();
     m_hotelTraffic.assign(first.traffic->begin(), first.traffic->end());
     m_hotelServices.clear();
-    for (std::size_t i = 0; i < first.services.size(); ++i)
-        m_hotelServices.push_back(introText(first.services.at(i)));
+    // A facility is a name: anything else (a number, an empty or blank text) names none.
+    for (const core::Value& service : first.services.itemsView())
+        if (service.isString() && !core::text::trimWhitespaceAndNewlines(service.stringValue()).empty())
+            m_hotelServices.push_back(service.stringValue());
     m_section0Height = m_hotelServices.empty()
                            ? 0
                            : std::ceil(static_cast<double>(m_hotelServices.size()) / 3) * kFacilityPitch + 15;
     m_introductTableView->reloadData();
 }
 
-void HotelIntroduceViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void HotelIntroduceViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself.
+    if (ReadFailure::screenTells(error, true))
+        readFailed(ReadVerdict::unreadable());
+}
+
+void HotelIntroduceViewController::readFailed(const ReadVerdict& verdict) {
+    ReadFailure::tellOrOfferReload(
+        verdict,
+        std::static_pointer_cast<ui::AlertViewDelegate>(
+            std::static_pointer_cast<HotelIntroduceViewController>(shared_from_this())),
+        kReloadAlertTag);
+}
+
+void HotelIntroduceViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (alert.tag() == kReloadAlertTag && buttonIndex != alert.cancelButtonIndex())
+        reloadView();
 }
 
 // ===================================================================
@@ -247,7 +281,7 @@ HotelIntroduceViewController::cellForRowAtIndexPath(ui::TableView& tableView,
         const HotelTraffic& traffic = *m_hotelTraffic[static_cast<std::size_t>(indexPath.row)];
         IntroductView& line = cell->introductView();
         line.titleLabel().setText(introText(traffic.traffic_name));
-        line.valueLabel().setText(readableAmount::of(traffic.distance_km) + "公里");
+        line.valueLabel().setText(distanceText(traffic));
         const bool open = indexPath.row == m_currentRow;
         line.moreBgView().setAlpha(open ? 1 : 0);
         line.arrowView().setImage(

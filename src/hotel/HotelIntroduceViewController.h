@@ -3,7 +3,9 @@
 #include "service/HotelIntroduce.h"
 #include "service/HotelTraffic.h"
 #include "service/ItemList.h"
+#include "service/ReadVerdict.h"
 #include "service/ServiceDelegate.h"
+#include "ui/AlertView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -28,11 +30,16 @@ class ScreenValues;
 class HotelIntroduceViewController final : public ui::ViewController,
                                            public ServiceFailedWithErrorDelegate,
                                            public ui::TableViewDataSource,
-                                           public ui::TableViewDelegate {
+                                           public ui::TableViewDelegate,
+                                           public ui::AlertViewDelegate {
 public:
     static constexpr const char* kClassName = "HotelIntroduceViewController";
     static constexpr const char* kTitle = "酒店介绍";
-    static constexpr const char* kTaxiFormat = "搭乘出租车约%@分钟可到达，费用约%@元";
+    // The taxi line's two clauses, each shown only with its figure.
+    static constexpr const char* kTaxiTimeFormat = "搭乘出租车约%@分钟可到达";
+    static constexpr const char* kTaxiFareFormat = "费用约%@元";
+    static constexpr const char* kDistanceFormat = "%@公里";
+    static constexpr int kReloadAlertTag = 81;
     static constexpr int kNoRow = 100;
     static constexpr double kHeaderHeight = 25;      // points
     static constexpr double kTrafficRowHeight = 43;  // points
@@ -58,6 +65,8 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    // The reload alert of a read that failed: 重新加载 asks again.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
     int numberOfSectionsInTableView(ui::TableView& tableView) override;
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -77,10 +86,15 @@ public:
     int currentRow() const { return m_currentRow; }
     double currentHeight() const { return m_currentHeight; }
 
-    // The taxi line of a traffic record.
+    // The taxi line of a traffic record: the minutes' clause and the fare's,
+    // each only with a figure that reads as one (empty when neither does).
     static std::string taxiText(const HotelTraffic& traffic);
+    // The distance with its unit, or nothing when it reads as no distance.
+    static std::string distanceText(const HotelTraffic& traffic);
 
 private:
+    // Tells a read that failed: the service's reason, or the reload alert.
+    void readFailed(const ReadVerdict& verdict);
     bool sectionIsEmpty(int section) const;
     double descriptionHeight() const;
     std::string descriptionText() const;

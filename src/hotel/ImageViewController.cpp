@@ -5,6 +5,7 @@
 #include "service/ServiceBase.h"
 #include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
@@ -193,12 +194,19 @@ void ImageViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kHotelDetailServiceHandle || !m_hotelDetailService ||
         m_hotelDetailService->detailServiceState() != HotelDetailService::kHotelImagesState)
         return;
+    // Photos that did not arrive are told, never an empty gallery.
+    if (const ReadVerdict& verdict = m_hotelDetailService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     if (!m_hotelDetailService->hotelImagesArray()->empty())
         updatePageController();
 }
 
-void ImageViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void ImageViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself.
+    ReadFailure::tellFailure(error);
 }
 
 } // namespace lirvo

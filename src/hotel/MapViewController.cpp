@@ -14,6 +14,8 @@
 #include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
+#include "shell/ReadablePosition.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/AlertView.h"
@@ -272,6 +274,11 @@ void MapViewController::serviceFinished(int handle) {
     if (handle != kPlacesHandle || !m_hotelDetailService ||
         m_hotelDetailService->detailServiceState() != HotelDetailService::kAroundOtherInfoState)
         return;
+    // A category whose places did not arrive is told, never a map without places.
+    if (const ReadVerdict& verdict = m_hotelDetailService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     const auto& places = *m_hotelDetailService->hotelAroundInfoArray();
     if (places.empty())
         return;
@@ -280,19 +287,25 @@ void MapViewController::serviceFinished(int handle) {
     getMoreMap(0);
 }
 
-void MapViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {
+void MapViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself; the category's button asks again.
+    ReadFailure::tellFailure(error);
 }
 
 void MapViewController::getMoreMap(std::int32_t /*unused*/) {
     std::vector<std::shared_ptr<map::Annotation>> added;
     for (std::size_t i = 0; i < m_hotelAroundArray.size(); ++i) {
         const AroundItem& place = *m_hotelAroundArray[i];
+        // A place the reply cannot put on the map gets no pin.
+        const auto position = readablePosition::of(place.infoLat, place.infoLng);
+        if (!position)
+            continue;
         auto annotation = MyMKAnnotation::create();
         annotation->setTitle(place.infoName.stringValue());
         annotation->setHandle_mb(1);
         annotation->setIndex(static_cast<std::int32_t>(i));
-        annotation->setCoordinate({place.infoLat.doubleValue(), place.infoLng.doubleValue()});
+        annotation->setCoordinate({position->latitude, position->longitude});
         annotation->setSubtitle(placeSubtitle(place));
         m_locationArray.push_back(annotation);
         added.push_back(annotation);

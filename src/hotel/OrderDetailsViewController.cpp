@@ -1,5 +1,7 @@
 #include "hotel/OrderDetailsViewController.h"
+#include "shell/ReadFailure.h"
 #include "shell/ReadableAmount.h"
+#include "shell/ReadableDate.h"
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -354,9 +356,17 @@ OrderDetailsViewController::cellForRowAtIndexPath(ui::TableView&, const ui::Inde
             label(content, {x, y, captionWidth, 27}, 12, grey(), caption);
             label(content, {valueX, y, valueWidth, 27}, 12, black, field(key));
         };
-        pair("预订日期：", 10, 13, 60, "uptime", 70, 80);
-        pair("入住日期：", 10, 40, 60, "rzTm1", 70, 80);
-        pair("离店日期：", 155, 40, 60, "rzTm2", 215, 80);
+        // A date the record cannot give goes with its caption: no "入住日期：7".
+        auto datePair = [&](const char* caption, double x, double y, const char* key, double valueX) {
+            const std::string day = m_detailDic.isDictionary() ? readableDate::of(m_detailDic[key]) : "";
+            if (day.empty())
+                return;
+            label(content, {x, y, 60, 27}, 12, grey(), caption);
+            label(content, {valueX, y, 80, 27}, 12, black, day);
+        };
+        datePair("预订日期：", 10, 13, "uptime", 70);
+        datePair("入住日期：", 10, 40, "rzTm1", 70);
+        datePair("离店日期：", 155, 40, "rzTm2", 215);
         pair("入住姓名：", 10, 67, 60, "rzname", 70, 90);
         pair("手机号码：", 155, 67, 60, "rzmobile", 215, 80);
         pair("到店时间：", 10, 94, 72, "arrivelatetime", 70, 72);
@@ -511,6 +521,9 @@ void OrderDetailsViewController::serviceFinished(int handle) {
             // The cancel before it may have gone through: the order on show may be cancelled.
             if (readAgain)
                 alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
+            // An order that could not be read is told, never an empty screen.
+            else if (!m_myLirvoService->readVerdict().isAnswered())
+                ReadFailure::tell(m_myLirvoService->readVerdict());
             return;
         }
         m_detailDic = record.mutableCopy();

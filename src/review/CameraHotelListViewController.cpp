@@ -6,6 +6,7 @@
 #include "service/MyLirvoService.h"
 #include "shell/AppTabBarController.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Color.h"
@@ -36,6 +37,8 @@ CameraHotelListViewController::CameraHotelListViewController()
 void CameraHotelListViewController::viewDidLoad() {
     m_myLirvoService->setDelegate(std::dynamic_pointer_cast<ServiceDelegate>(
         std::static_pointer_cast<ui::Responder>(shared_from_this())));
+    // A refusal without a reason says what the screen would: never an empty alert.
+    m_myLirvoService->setFailureMessage(ReadFailure::kLoadFailedMessage);
     buildPage("选择酒店", true);
     view()->setBackgroundColor(ui::Color::whiteColor());
     auto pan = std::make_shared<ui::PanGestureRecognizer>();
@@ -136,9 +139,18 @@ void CameraHotelListViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kMyLirvoServiceHandle)
         return;
     showFooter(false);
+    if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserUpableHotelList)
+        return;
+    // Hotels that did not arrive are no empty list. The service tells a
+    // refusal itself (its reason, else this screen's failure text).
+    if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
+        simulateBusy();
+        if (verdict.kind() == ReadVerdict::Kind::Unreadable)
+            ReadFailure::tellLoadFailed();
+        return;
+    }
     const core::Value& reply = m_myLirvoService->userUpableHotelList();
-    if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserUpableHotelList ||
-        !reply.isDictionary())
+    if (!reply.isDictionary())
         return;
     simulateBusy();
     const core::Value hotels = reply["result"]["hotels"];
@@ -150,13 +162,15 @@ void CameraHotelListViewController::serviceFinished(int handle) {
     m_tableView->reloadData();
 }
 
-void CameraHotelListViewController::serviceFailed(int handle, const std::optional<core::Error>& /*error*/) {
+void CameraHotelListViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     if (handle != ServiceBase::kMyLirvoServiceHandle)
         return;
     simulateBusy();
     m_tableView->reloadData();
     showFooter(false);
-    updateEmptyPicture();
+    // A failure is no empty list: the service tells a connection that failed
+    // and a time-out, the screen anything else.
+    ReadFailure::tellFailure(error);
 }
 
 // ===================================================================

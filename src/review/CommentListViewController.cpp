@@ -13,6 +13,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
@@ -134,23 +135,64 @@ void CommentListViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kHotelDetailServiceHandle || !m_hotelDetailService ||
         m_hotelDetailService->detailServiceState() != HotelDetailService::kCommentState)
         return;
+    const ReadVerdict& verdict = m_hotelDetailService->readVerdict();
+    if (!verdict.isAnswered()) {
+        pageFailed(verdict, false);
+        return;
+    }
     const auto& reviews = *m_hotelDetailService->hotelCommentArray();
     if (reviews.empty())
         return;
     m_hotelCommentArray.insert(m_hotelCommentArray.end(), reviews.begin(), reviews.end());
     m_getMoreBool = m_page >= m_hotelDetailService->totalPage().intValue();
     reloadTableView();
+    askNextPageIfRowsDoNotFill();
 }
 
-// The request's own flag stays: after a failed further page no more are asked for.
-void CommentListViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void CommentListViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself.
+    pageFailed(ReadVerdict::unreadable(), !ReadFailure::screenTells(error, true));
+}
+
+void CommentListViewController::pageFailed(const ReadVerdict& verdict, bool told) {
+    // Without rows there is nothing to page from: only the reload asks, for page 1.
+    const bool rows = !m_hotelCommentArray.empty();
+    if (rows && m_page > 1)
+        --m_page;
+    m_getMoreBool = !rows;
+    if (!told)
+        ReadFailure::tellOrOfferReload(
+            verdict,
+            std::static_pointer_cast<ui::AlertViewDelegate>(
+                std::static_pointer_cast<CommentListViewController>(shared_from_this())),
+            kReloadAlertTag);
+}
+
+void CommentListViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (alert.tag() != kReloadAlertTag || buttonIndex == alert.cancelButtonIndex())
+        return;
+    // The page that failed: the first, or the one after the rows shown.
+    if (!m_hotelCommentArray.empty()) {
+        ++m_page;
+        m_getMoreBool = true;
+    }
+    reloadView();
+}
+
+void CommentListViewController::askNextPageIfRowsDoNotFill() {
+    if (m_getMoreBool || m_commentTableView->contentSize().height > m_commentTableView->bounds().height())
+        return;
+    m_getMoreBool = true;
+    ++m_page;
+    reloadView();
 }
 
 void CommentListViewController::reloadTableView() {
-    const core::Value& score = m_hotelDetailService->zongfen();
-    const double gauge =
-        !score.isNull() && score.intValue() >= 1 ? score.floatValue() : core::Value(m_zongfen).floatValue();
+    // A hotel score below 1, or none the reply can give, leaves the opener's.
+    const std::optional<double> score = scoreText::valueOf(m_hotelDetailService->zongfen());
+    const double gauge = score && *score >= 1 ? static_cast<double>(static_cast<float>(*score))
+                                              : core::Value(m_zongfen).floatValue();
     m_percentView->setPercent(gauge, false);
     m_environmentView->setValue(scoreText::text(m_hotelDetailService->huanjing()));
     m_facilityView->setValue(scoreText::text(m_hotelDetailService->sheshi()));

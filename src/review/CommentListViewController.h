@@ -1,7 +1,9 @@
 #pragma once
 
 #include "service/CommentItem.h"
+#include "service/ReadVerdict.h"
 #include "service/ServiceDelegate.h"
+#include "ui/AlertView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -31,7 +33,8 @@ class ScreenValues;
 class CommentListViewController final : public ui::ViewController,
                                         public ServiceFailedWithErrorDelegate,
                                         public ui::TableViewDataSource,
-                                        public ui::TableViewDelegate {
+                                        public ui::TableViewDelegate,
+                                        public ui::AlertViewDelegate {
 public:
     static constexpr const char* kClassName = "CommentListViewController";
     static constexpr const char* kTitle = "酒店评分";
@@ -39,6 +42,7 @@ public:
     static constexpr double kPagingDistance = 60; // points left below the visible rows
     static constexpr double kPhotoHeight = 70;    // points a photo tile adds to a row
     static constexpr double kOneLineLimit = 39;   // points: shorter texts get the short row
+    static constexpr int kReloadAlertTag = 80;
 
     static std::shared_ptr<CommentListViewController> create();
     static void registerScreen();
@@ -62,6 +66,8 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    // The reload alert of a page that failed: 重新加载 asks for it again.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -86,6 +92,13 @@ private:
     // The review text's measured height.
     static double textHeight(const CommentItem& item);
     static bool hasPhotos(const CommentItem& item);
+    // A page that did not arrive: the rows stay, the page is given back (the
+    // next scroll or the reload asks for it again), and the user hears of it
+    // unless the service told it already.
+    void pageFailed(const ReadVerdict& verdict, bool told);
+    // The next page at once while pages remain and the rows kept (junk left
+    // out) do not fill the table: no scroll could ask for it.
+    void askNextPageIfRowsDoNotFill();
 
     std::string m_hotelId;
     std::string m_zongfen;

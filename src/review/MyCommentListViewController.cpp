@@ -1,4 +1,5 @@
 #include "review/MyCommentListViewController.h"
+#include "shell/ReadFailure.h"
 #include "shell/ReadableAmount.h"
 
 #include "review/MyCommentListCell.h"
@@ -186,6 +187,10 @@ void MyCommentListViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kMyCommentServiceHandle || !m_myCommentService ||
         m_myCommentService->myCommentServiceState() != MyCommentService::kCommentList)
         return;
+    if (const ReadVerdict& verdict = m_myCommentService->readVerdict(); !verdict.isAnswered()) {
+        pageFailed(verdict, false);
+        return;
+    }
     const auto& records = m_myCommentService->myCommentArray();
     m_myCommentArray.insert(m_myCommentArray.end(), records.begin(), records.end());
     const bool empty = m_myCommentArray.empty();
@@ -193,15 +198,34 @@ void MyCommentListViewController::serviceFinished(int handle) {
     m_backgroundNullView->setHidden(!empty);
     m_listTableView->reloadData();
     m_getMoreBool = m_page >= listIntOf(m_myCommentService->totalPage());
+    askNextPageIfRowsDoNotFill();
+}
+
+void MyCommentListViewController::serviceFailed(int, const std::optional<core::Error>& error) {
+    loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself.
+    pageFailed(ReadVerdict::unreadable(), !ReadFailure::screenTells(error, true));
 }
 
 // The page that failed is asked for again by the next scroll near the end:
 // the counter steps back before the flag clears.
-void MyCommentListViewController::serviceFailed(int) {
-    loadingAnimation::stopLoadingAnimation(*view());
+void MyCommentListViewController::pageFailed(const ReadVerdict& verdict, bool told) {
     if (m_page > 0)
         --m_page;
     m_getMoreBool = false;
+    if (m_myCommentArray.empty())
+        m_backgroundNullView->setHidden(true);
+    if (!told)
+        ReadFailure::tell(verdict);
+}
+
+void MyCommentListViewController::askNextPageIfRowsDoNotFill() {
+    if (m_getMoreBool || m_myCommentArray.empty() ||
+        m_listTableView->contentSize().height > m_listTableView->bounds().height())
+        return;
+    m_getMoreBool = true;
+    ++m_page;
+    reloadView();
 }
 
 // ===================================================================

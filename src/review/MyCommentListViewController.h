@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/MyCommentItem.h"
+#include "service/ReadVerdict.h"
 #include "service/ServiceDelegate.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
@@ -31,7 +32,7 @@ class MyLirvoObject;
 //
 // Made with `create` and pushed; the service and the table reach it weakly.
 class MyCommentListViewController final : public ui::ViewController,
-                                          public ServiceFailedDelegate,
+                                          public ServiceFailedWithErrorDelegate,
                                           public ui::TableViewDataSource,
                                           public ui::TableViewDelegate {
 public:
@@ -61,7 +62,7 @@ public:
 
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
-    void serviceFailed(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -84,6 +85,13 @@ public:
     static std::string noteText(const MyCommentItem& item);
 
 private:
+    // A page that did not arrive: it is given back (the next scroll near the
+    // end asks for it again), no empty picture says "none", and the user
+    // hears of it unless the service told it already.
+    void pageFailed(const ReadVerdict& verdict, bool told);
+    // The next page at once while pages remain and the rows kept do not fill
+    // the table: no scroll could ask for it.
+    void askNextPageIfRowsDoNotFill();
     bool waitingTab() const;
     void clearRows();
 

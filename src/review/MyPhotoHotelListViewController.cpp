@@ -8,6 +8,7 @@
 #include "service/ServiceBase.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/UrlImageView.h"
 #include "ui/Color.h"
@@ -91,6 +92,10 @@ void MyPhotoHotelListViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kMyPhotoServiceHandle || !m_myPhotoService ||
         m_myPhotoService->myPhotoServiceState() != MyPhotoService::kHotelListState)
         return;
+    if (const ReadVerdict& verdict = m_myPhotoService->readVerdict(); !verdict.isAnswered()) {
+        pageFailed(verdict, false);
+        return;
+    }
     for (const auto& entry : *m_myPhotoService->myPhotoHotelArray()) {
         if (const auto* hotel = std::get_if<std::shared_ptr<MyPhotoHotelItem>>(&entry); hotel && *hotel)
             m_myPhotoHotelArray.push_back(**hotel);
@@ -102,13 +107,22 @@ void MyPhotoHotelListViewController::serviceFinished(int handle) {
     m_getMoreBool = m_page >= m_myPhotoService->totalPage().intValue();
 }
 
-// The page that failed is asked for again by the next scroll near the end:
-// the counter steps back before the flag clears.
-void MyPhotoHotelListViewController::serviceFailed(int) {
+void MyPhotoHotelListViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself.
+    pageFailed(ReadVerdict::unreadable(), !ReadFailure::screenTells(error, true));
+}
+
+// The page that failed is asked for again by the next scroll near the end:
+// the counter steps back before the flag clears. No empty picture says "none".
+void MyPhotoHotelListViewController::pageFailed(const ReadVerdict& verdict, bool told) {
     if (m_page > 0)
         --m_page;
     m_getMoreBool = false;
+    if (m_myPhotoHotelArray.empty())
+        m_backgroundNullView->setHidden(true);
+    if (!told)
+        ReadFailure::tell(verdict);
 }
 
 int MyPhotoHotelListViewController::numberOfRowsInSection(ui::TableView&, int) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/MyPhotoHotelItem.h"
+#include "service/ReadVerdict.h"
 #include "service/ServiceDelegate.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -24,7 +25,7 @@ class MyPhotoService;
 // 20 a page, the next page asked for as the end comes within 160 points. A
 // row opens that hotel's photo wall.
 class MyPhotoHotelListViewController final : public MenuPageViewController,
-                                             public ServiceFailedDelegate,
+                                             public ServiceFailedWithErrorDelegate,
                                              public ui::TableViewDataSource,
                                              public ui::TableViewDelegate {
 public:
@@ -46,7 +47,7 @@ public:
 
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
-    void serviceFailed(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -64,6 +65,8 @@ public:
     bool getMoreBool() const { return m_getMoreBool; }
 
 private:
+    // A page that did not arrive: given back and told, unless the service told it.
+    void pageFailed(const ReadVerdict& verdict, bool told);
     std::shared_ptr<ui::TableView> m_listTableView;
     std::shared_ptr<ui::ImageView> m_backgroundNullView;
     std::shared_ptr<MyPhotoService> m_myPhotoService;

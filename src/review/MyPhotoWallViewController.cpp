@@ -8,6 +8,7 @@
 #include "service/ServiceBase.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/UrlImageButton.h"
 #include "ui/Color.h"
@@ -124,8 +125,10 @@ void MyPhotoWallViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void MyPhotoWallViewController::serviceFailed(int) {
+void MyPhotoWallViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself.
+    ReadFailure::tellFailure(error);
 }
 
 void MyPhotoWallViewController::serviceFinished(int handle) {
@@ -133,6 +136,11 @@ void MyPhotoWallViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kMyPhotoServiceHandle || !m_myPhotoService ||
         m_myPhotoService->myPhotoServiceState() != MyPhotoService::kPhotoWallState)
         return;
+    // Stays that did not arrive are told; the wall keeps what it shows.
+    if (const ReadVerdict& verdict = m_myPhotoService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     std::vector<std::shared_ptr<MyPhotoWallItem>> stays;
     for (const auto& entry : *m_myPhotoService->myPhotoHotelArray()) {
         if (const auto* stay = std::get_if<std::shared_ptr<MyPhotoWallItem>>(&entry); stay && *stay)

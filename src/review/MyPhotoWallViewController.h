@@ -24,7 +24,7 @@ class MyPhotoService;
 // its photos three to a line and each photo's review badge; a photo opens
 // the stay's photos in the viewer.
 class MyPhotoWallViewController final : public MenuPageViewController,
-                                        public ServiceFailedDelegate,
+                                        public ServiceFailedWithErrorDelegate,
                                         public ui::TableViewDataSource,
                                         public ui::TableViewDelegate {
 public:
@@ -50,7 +50,7 @@ public:
 
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
-    void serviceFailed(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,

@@ -8,6 +8,7 @@
 #include "service/LactionService.h"
 #include "shell/ControlActions.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
@@ -407,13 +408,22 @@ void CityListViewController::locationManagerDidUpdateToLocation(location::Locati
 void CityListViewController::locationManagerDidFailWithError(location::LocationManager& manager,
                                                              const core::Error&) {
     manager.stopUpdatingLocation();
-    m_refresh_int = 2;
-    m_tableview->reloadData();
+    lookupFailed();
 }
 
 void CityListViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kLactionServiceHandle || !m_lactionService)
         return;
+    // A lookup that did not arrive is a failed one: the current row says so
+    // and its button looks up again, rather than "locating" for ever.
+    if (const ReadVerdict& verdict = m_lactionService->readVerdict();
+        m_lactionService->lactionServiceState() == LactionService::kAddressByLatLng &&
+        !verdict.isAnswered()) {
+        if (verdict.hasReason())
+            ReadFailure::tellReason(verdict.reason());
+        lookupFailed();
+        return;
+    }
     const core::Value place = m_lactionService->loction_city_dic();
     if (m_lactionService->lactionServiceState() == LactionService::kAddressByLatLng && !place.isNull()) {
         if (auto root = m_root.lock(); root && root->lactionService())
@@ -429,6 +439,14 @@ void CityListViewController::serviceFinished(int handle) {
     m_tableview->reloadData();
 }
 
-void CityListViewController::serviceFailed(int, const std::optional<core::Error>&) {}
+void CityListViewController::serviceFailed(int, const std::optional<core::Error>&) {
+    // The service tells a connection that failed and a time-out; the row tells the rest.
+    lookupFailed();
+}
+
+void CityListViewController::lookupFailed() {
+    m_refresh_int = 2;
+    m_tableview->reloadData();
+}
 
 } // namespace lirvo

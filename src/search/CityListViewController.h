@@ -113,6 +113,8 @@ public:
     const std::shared_ptr<LactionService>& lactionService() const { return m_lactionService; }
 
 private:
+    // The current city's lookup failed: "定位失败,点击重新定位", its button looks up again.
+    void lookupFailed();
     std::shared_ptr<CityListViewController> self();
     void close();
     void search(const std::string& text);

@@ -5,6 +5,7 @@
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
@@ -136,6 +137,12 @@ void DiBiaoShangQuanViewController::serviceFinished(int handle) {
         return;
     const std::size_t kind = *m_kindAsked;
     m_kindAsked.reset();
+    // Areas that did not arrive are told; the kind's list stays empty, so its
+    // button asks again.
+    if (const ReadVerdict& verdict = m_siftService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     core::Value reply = m_siftService->arrayGetSaixuan();
     m_allArray.setAt(kind, reply.isArray() ? reply : core::Value::array());
     const auto shown = static_cast<std::size_t>(m_SO->ShangQuanDiBiao());
@@ -147,9 +154,12 @@ void DiBiaoShangQuanViewController::serviceFinished(int handle) {
     }
 }
 
-void DiBiaoShangQuanViewController::serviceFailed(int handle, const std::optional<core::Error>& /*error*/) {
-    if (handle == ServiceBase::kSiftServiceHandle)
-        m_kindAsked.reset();
+void DiBiaoShangQuanViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
+    if (handle != ServiceBase::kSiftServiceHandle)
+        return;
+    m_kindAsked.reset();
+    // The service tells a connection that failed and a time-out itself.
+    ReadFailure::tellFailure(error);
 }
 
 // ===================================================================

@@ -290,6 +290,11 @@ void HotelListViewController::viewWillAppear(bool animated) {
     }
 }
 
+void HotelListViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    askNextPageIfRowsDoNotFill();
+}
+
 // ===================================================================
 // The title bar: the all and recommended tabs, the search bar
 

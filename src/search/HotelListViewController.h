@@ -11,6 +11,7 @@
 #include "service/ItemList.h"
 #include "service/LirvoVersionManagerDelegate.h"
 #include "service/ServiceDelegate.h"
+#include "shell/ReadFailure.h"
 #include "ui/AlertView.h"
 #include "ui/Image.h"
 #include "ui/TableView.h"
@@ -81,7 +82,7 @@ public:
     static constexpr const char* kNoHotelText = "抱歉 没有找到符合您要求的酒店！";
     static constexpr const char* kNoMoreText = "没有更多酒店了!";
     static constexpr const char* kLoadingText = "正在加载...";
-    static constexpr const char* kReloadMessage = "数据加载失败，是否重新加载";
+    static constexpr const char* kReloadMessage = ReadFailure::kReloadMessage;
     static constexpr int kAllTableTag = 1;
     static constexpr int kRecommendTableTag = 2;
     static constexpr int kReloadAlertTag = 77;
@@ -115,6 +116,7 @@ public:
     std::string className() const override { return kClassName; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
     // ---- what the creator sets ----
     void applyValues(const ScreenValues& values);
@@ -362,14 +364,20 @@ private:
     // A hotel search that failed, or whose answer was refused or unreadable
     // (no error then): a sort or filter gives the list back, a further page
     // is asked again, and the alert says so.
-    void searchFailed(const std::optional<core::Error>& error);
-    void showFailureAlert(const std::optional<core::Error>& error);
+    // `reason`: the service's own words for refusing the search, told with
+    // 确定 alone (there is nothing to try again), the list kept as after any failure.
+    void searchFailed(const std::optional<core::Error>& error, const std::string& reason = {});
+    void showFailureAlert(const std::optional<core::Error>& error, const std::string& reason);
     // A newer call on homeService cancels a further page in flight without a
     // callback: the page goes back as if it had failed quietly (page counted
     // down, flag cleared, footer hidden), so the next scroll asks it again.
     void takeBackRunningPage();
     // A further page came back without hotels: paging ends, the rows stay.
     void endPaging();
+    // Rows kept from a page (its junk left out) that do not fill the table
+    // leave nothing to scroll, so no scroll would ever ask for the next page:
+    // while pages remain, it is asked for at once.
+    void askNextPageIfRowsDoNotFill();
 
     // ---- criteria ----
     std::int32_t m_listType{1};
@@ -447,6 +455,8 @@ private:
     std::shared_ptr<map::MapView> m_mapView;
     std::shared_ptr<ui::ImageView> m_mapTopImg;
     std::vector<std::shared_ptr<MyMKAnnotation>> m_locationArray;
+    // How many hotels of the list the map has seen (pinned, or left out without a position).
+    std::size_t m_pinnedHotels{0};
     std::vector<std::shared_ptr<MyMKAnnotation>> m_MyMKAnnotationArrs;
     std::shared_ptr<map::PointAnnotation> m_pointAnnotation;
     std::shared_ptr<location::LocationManager> m_locationManager;

@@ -2,6 +2,7 @@
 #include "search/HotelListViewController.h"
 #include "search/HotelListViewControllerInternals.h"
 #include "shell/ControlActions.h"
+#include "shell/ReadablePosition.h"
 
 #include "location/LocationManager.h"
 #include "map/MapGeometry.h"
@@ -103,6 +104,7 @@ void HotelListViewController::buildMap(double t) {
     auto me = self();
     const double h = view()->frame().height();
     m_locationArray.clear();
+    m_pinnedHotels = 0;
     m_MyMKAnnotationArrs.clear();
 
     auto press = std::make_shared<ui::LongPressGestureRecognizer>();
@@ -151,23 +153,30 @@ void HotelListViewController::removeHotelPins() {
     if (m_mapView && !m_locationArray.empty())
         m_mapView->removeAnnotations({m_locationArray.begin(), m_locationArray.end()});
     m_locationArray.clear();
+    m_pinnedHotels = 0;
 }
 
 void HotelListViewController::getMoreMap(std::int32_t /*unused*/) {
     // A hotel already pinned keeps its pin: a later page or another switch
     // to the map adds only the hotels that came since.
+    // A hotel whose position the reply cannot give gets no pin, rather than
+    // a blank one in the sea; the pins keep their hotel's place in the list.
     std::vector<std::shared_ptr<map::Annotation>> added;
-    for (std::size_t i = m_locationArray.size(); i < m_hotelListArray.size(); ++i) {
+    for (std::size_t i = m_pinnedHotels; i < m_hotelListArray.size(); ++i) {
         const HotelItem& hotel = *m_hotelListArray[i];
+        const auto position = readablePosition::of(hotel.hotelLat, hotel.hotelLng);
+        if (!position)
+            continue;
         auto annotation = MyMKAnnotation::create();
         annotation->setTitle(core::textOrEmpty(hotel.hotelName));
         annotation->setSubtitle(core::textOrEmpty(hotel.hotelAddress));
         annotation->setHandle_mb(1);
-        annotation->setCoordinate({hotel.hotelLat.doubleValue(), hotel.hotelLng.doubleValue()});
+        annotation->setCoordinate({position->latitude, position->longitude});
         annotation->setIndex(static_cast<std::int32_t>(i));
         m_locationArray.push_back(annotation);
         added.push_back(annotation);
     }
+    m_pinnedHotels = m_hotelListArray.size();
     m_selButton = true;
     m_mapViewBool = true;
     if (!added.empty())
@@ -179,10 +188,13 @@ void HotelListViewController::centreMapOn(location::Coordinate coordinate) {
 }
 
 void HotelListViewController::centreMapOnFirstHotel() {
-    if (m_hotelListArray.empty())
-        return;
-    const HotelItem& first = *m_hotelListArray.front();
-    centreMapOn({first.hotelLat.doubleValue(), first.hotelLng.doubleValue()});
+    // The first hotel the map can show.
+    for (const auto& hotel : m_hotelListArray) {
+        if (const auto position = readablePosition::of(hotel->hotelLat, hotel->hotelLng)) {
+            centreMapOn({position->latitude, position->longitude});
+            return;
+        }
+    }
 }
 
 core::Value HotelListViewController::coordinateDictionary(location::Coordinate coordinate) const {

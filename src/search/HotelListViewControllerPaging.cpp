@@ -8,6 +8,7 @@
 #include "service/HomeService.h"
 #include "service/LactionService.h"
 #include "shell/LoadingAnimation.h"
+#include "shell/ReadFailure.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -283,6 +284,11 @@ void HotelListViewController::serviceFinished(int handle) {
     const HomeService& service = *m_homeService;
     if (service.homeServiceState() == HomeService::kCommendState) {
         loadingAnimation::stopLoadingAnimation(*view());
+        // A failed read is told; the tab asks again on its next visit.
+        if (const ReadVerdict& verdict = service.readVerdict(); !verdict.isAnswered()) {
+            ReadFailure::tell(verdict);
+            return;
+        }
         const auto& found = *service.commendHotelsArray();
         if (!found.empty()) {
             m_commendTableview->setHidden(false);
@@ -297,7 +303,7 @@ void HotelListViewController::serviceFinished(int handle) {
     // hotels: it is a failed search, never "no hotel matches" nor the end of
     // the pages.
     if (!service.searchAccepted()) {
-        searchFailed(std::nullopt);
+        searchFailed(std::nullopt, service.readVerdict().reason());
         return;
     }
     m_pageInFlight = false;
@@ -341,6 +347,19 @@ void HotelListViewController::serviceFinished(int handle) {
         else
             m_locationPanel->setHidden(true);
     }
+    askNextPageIfRowsDoNotFill();
+}
+
+void HotelListViewController::askNextPageIfRowsDoNotFill() {
+    const bool mapShown = m_addMapView && m_selButton;
+    if (m_getMoreBool || m_pageInFlight || m_page >= m_totalPage || m_searchType == 3 || mapShown ||
+        m_hotelListArray.empty() || m_tableview->isHidden())
+        return;
+    m_tableview->layoutIfNeeded();
+    if (m_tableview->contentSize().height > m_tableview->bounds().height())
+        return;
+    m_getMoreBool = true;
+    getMoreHotel();
 }
 
 void HotelListViewController::endPaging() {
@@ -365,12 +384,16 @@ void HotelListViewController::serviceFailed(int handle, const std::optional<core
         return;
     if (m_homeService->homeServiceState() == HomeService::kCommendState) {
         loadingAnimation::stopLoadingAnimation(*view());
+        // The search service shows no alert of its own.
+        if (ReadFailure::screenTells(error, false))
+            ReadFailure::tellLoadFailed();
         return;
     }
     searchFailed(error);
 }
 
-void HotelListViewController::searchFailed(const std::optional<core::Error>& error) {
+void HotelListViewController::searchFailed(const std::optional<core::Error>& error,
+                                           const std::string& reason) {
     m_pageInFlight = false;
     if (m_stateBeforeSearch && m_page == 1 && m_seachHotelDic == m_sentSearch) {
         // A sort or filter that did not arrive changes nothing: the rows,
@@ -389,25 +412,26 @@ void HotelListViewController::searchFailed(const std::optional<core::Error>& err
         m_page -= 1;
     }
     loadingAnimation::stopLoadingAnimation(*view());
-    showFailureAlert(error);
+    showFailureAlert(error, reason);
 }
 
-void HotelListViewController::showFailureAlert(const std::optional<core::Error>& error) {
+void HotelListViewController::showFailureAlert(const std::optional<core::Error>& error,
+                                               const std::string& reason) {
     std::weak_ptr<ui::AlertViewDelegate> delegate = std::static_pointer_cast<ui::AlertViewDelegate>(self());
-    std::shared_ptr<ui::AlertView> alert;
-    if (error && error->code == 1) {
-        alert =
+    // The service's reason and a dropped connection close with 确定 alone, as one alert.
+    if (!reason.empty()) {
+        ReadFailure::tellReason(reason, delegate)->setTag(kConnectionAlertTag);
+    } else if (error && error->code == 1) {
+        auto alert =
             ui::AlertView::create(std::nullopt,
                                   std::string(ServiceBase::kConnectionFailedMessageStart) +
                                       Constants::bookingHotline() + ServiceBase::kConnectionFailedMessageEnd,
                                   delegate, std::string("确定"));
         alert->setTag(kConnectionAlertTag);
+        alert->show();
     } else {
-        alert =
-            ui::AlertView::create(std::nullopt, kReloadMessage, delegate, std::string("取消"), {"重新加载"});
-        alert->setTag(kReloadAlertTag);
+        ReadFailure::offerReload(delegate, kReloadAlertTag);
     }
-    alert->show();
 }
 
 void HotelListViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

@@ -5,6 +5,7 @@
 #include "search/SiftSummary.h"
 #include "service/SiftService.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/StackMoves.h"
 #include "storage/CityObject.h"
 #include "storage/SiftObject.h"
@@ -110,7 +111,13 @@ void JiuDianPinPaiViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kSiftServiceHandle || !m_siftService ||
         m_siftService->siftServiceState() != SiftService::kGetLiansuoByCity)
         return;
-    // A refused reply is an empty list of that category.
+    // Brands that did not arrive are no empty list: the failure is told, the
+    // list stays as it was and, as after a failed request, the second
+    // category is not asked for.
+    if (const ReadVerdict& verdict = m_siftService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     core::Value reply = m_siftService->getLiansuoByCityArray();
     if (!reply.isArray())
         reply = core::Value::array();
@@ -130,7 +137,9 @@ void JiuDianPinPaiViewController::serviceFinished(int handle) {
     chooseCategory(m_SO->JiuDianPinPai());
 }
 
-void JiuDianPinPaiViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {
+void JiuDianPinPaiViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& error) {
+    // The service tells a connection that failed and a time-out itself.
+    ReadFailure::tellFailure(error);
 }
 
 // ===================================================================

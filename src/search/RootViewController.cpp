@@ -22,6 +22,7 @@
 #include "shell/MyHomeButton.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/PercentEscapes.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageButton.h"
@@ -698,10 +699,12 @@ void RootViewController::serviceFinished(int handle) {
         m_motionBool = false;
     else
         stopOverlay();
-    if (!m_homeService->searchAccepted()) {
+    const ReadVerdict& verdict = m_homeService->readVerdict();
+    if (!verdict.isAnswered()) {
         // A refusal or an unreadable reply found nothing out: the form
-        // stays, and no list says that no hotel matches.
-        ui::AlertView::create(std::nullopt, kSearchFailedMessage, {}, std::string("确定"))->show();
+        // stays, and no list says that no hotel matches. A refusal with a
+        // reason says it.
+        ReadFailure::tell(verdict);
         return;
     }
     post(AppTabBarController::kHiddenTabBarNotification);
@@ -788,15 +791,14 @@ void RootViewController::serviceFailed(int handle, const std::optional<core::Err
         m_motionBool = false;
     else
         stopOverlay();
+    // A search the user stopped needs no word.
     if (!error)
         return;
-    std::string message;
+    std::string message = kSearchFailedMessage; // a reply without a body or that is no text: no answer either
     if (error->code == 1)
         message = "网络连接失败，您可以通过拨打" + Constants::bookingHotline() + "进行预订，同样有奖金哦";
     else if (error->code == 2)
         message = "网络连接超时";
-    else
-        return;
     ui::AlertView::create(std::nullopt, message, {}, std::string("确定"))->show();
 }
 

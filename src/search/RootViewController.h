@@ -10,6 +10,7 @@
 #include "service/LirvoVersionManagerDelegate.h"
 #include "service/ServiceDelegate.h"
 #include "shell/CalendarViewControllerDelegate.h"
+#include "shell/ReadFailure.h"
 #include "shell/TabIconSource.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
@@ -65,7 +66,7 @@ public:
     static constexpr double kDistanceFilter = 1000; // metres
     static constexpr const char* kShakeAnimationKey = "摇摇定位中";
     // A search the service refused or answered unreadably: nothing was found out.
-    static constexpr const char* kSearchFailedMessage = "数据加载失败，请稍后重试";
+    static constexpr const char* kSearchFailedMessage = ReadFailure::kLoadFailedMessage;
 
     static std::shared_ptr<RootViewController> create();
     // Registers the screen with the screen factory under its class name.

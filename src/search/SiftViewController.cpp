@@ -8,6 +8,7 @@
 #include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/ToggleSwitch.h"
@@ -383,6 +384,14 @@ void SiftViewController::serviceFinished(int handle) {
         return;
     loadingAnimation::stopLoadingAnimation(*view());
     const unsigned state = m_siftService->siftServiceState();
+    // Categories that did not arrive open no picker that would say "none":
+    // the failure is told, and the row can be tapped again.
+    if (const ReadVerdict& verdict = m_siftService->readVerdict();
+        (state == SiftService::kCheckPinpaiByCity || state == SiftService::kCheckSqDibiao) &&
+        !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     const char* picker = nullptr;
     core::Value categories;
     std::any delegate;
@@ -403,9 +412,12 @@ void SiftViewController::serviceFinished(int handle) {
     push(ScreenFactory::shared().create(picker, values));
 }
 
-void SiftViewController::serviceFailed(int handle, const std::optional<core::Error>& /*error*/) {
-    if (handle == ServiceBase::kSiftServiceHandle)
-        loadingAnimation::stopLoadingAnimation(*view());
+void SiftViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
+    if (handle != ServiceBase::kSiftServiceHandle)
+        return;
+    loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself.
+    ReadFailure::tellFailure(error);
 }
 
 // ===================================================================

@@ -98,7 +98,8 @@ void HomeService::parseSearch(const std::string& text) {
     // Each reply replaces the page, whatever it holds: the list screen keeps its own list.
     m_hotelsArray->clear();
     const core::Value& result = reply["result"];
-    m_searchAccepted = ReplyFields::isSuccess(reply) && result.isDictionary();
+    judgeRead(reply, ReplyFields::isSuccess(reply) && result.isDictionary());
+    m_searchAccepted = readVerdict().isAnswered();
     if (!m_searchAccepted)
         return;
     // Counts below zero count nothing: no "全部（-5）", no pages to ask for.
@@ -121,7 +122,8 @@ void HomeService::parseSearch(const std::string& text) {
 void HomeService::parseSearchCommend(const std::string& text) {
     core::Value reply = json::JSONValue(text);
     const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !result.isArray())
+    judgeRead(reply, ReplyFields::isSuccess(reply) && result.isArray());
+    if (!readVerdict().isAnswered())
         return;
     m_commendHotelsArray->clear();
     for (const core::Value& hotel : result.itemsView()) {

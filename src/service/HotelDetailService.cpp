@@ -9,13 +9,18 @@ namespace {
 
 using R = ReplyFields;
 
+// A successful reply whose "result" is a list (an empty one included).
+bool isListReply(const core::Value& reply) {
+    return ReplyFields::isSuccess(reply) && reply["result"].isArray();
+}
+
 // A successful reply whose "result" is a non-empty list replaces the items of
 // `list` in place (screens keep the list); any other reply leaves it as it was.
 // Entries that are not objects are skipped.
 template <typename List, typename MakeItem>
 void refillFromList(const core::Value& reply, List& list, MakeItem makeItem) {
     const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !R::isNonEmptyArray(result))
+    if (!isListReply(reply) || result.empty())
         return;
     list.clear();
     for (const core::Value& entry : result.itemsView()) {
@@ -191,7 +196,10 @@ void HotelDetailService::parseJSON(const std::string& text) {
 void HotelDetailService::parseRoom(const core::Value& reply) {
     m_roomsArray->clear();
     const core::Value& rooms = reply["result"]["rooms"];
-    if (!ReplyFields::isSuccess(reply) || !R::isNonEmptyArray(rooms))
+    // No "rooms" list at all is no room either; one of another kind is no answer.
+    judgeRead(reply, ReplyFields::isSuccess(reply) && reply["result"].isDictionary() &&
+                         (rooms.isNull() || rooms.isArray()));
+    if (!readVerdict().isAnswered() || !R::isNonEmptyArray(rooms))
         return;
     for (const core::Value& room : rooms.itemsView()) {
         if (!room.isDictionary())
@@ -216,7 +224,9 @@ void HotelDetailService::parseRoom(const core::Value& reply) {
 void HotelDetailService::parseComment(const core::Value& reply) {
     m_hotelCommentArray->clear();
     const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !result.isDictionary())
+    judgeRead(reply, ReplyFields::isSuccess(reply) && result.isDictionary() &&
+                         (result["list"].isNull() || result["list"].isArray()));
+    if (!readVerdict().isAnswered())
         return;
     m_totalPage = result["totalPage"];
     m_zongfen = result["zongfen"];
@@ -259,10 +269,12 @@ void HotelDetailService::parseComment(const core::Value& reply) {
 }
 
 void HotelDetailService::parseHotelImages(const core::Value& reply) {
+    judgeRead(reply, isListReply(reply));
     refillFromList(reply, *m_hotelImagesArray, hotelPhoto);
 }
 
 void HotelDetailService::parseHotelAroundOtherInfo(const core::Value& reply) {
+    judgeRead(reply, isListReply(reply));
     refillFromList(reply, *m_hotelAroundInfoArray, [](const core::Value& place) {
         auto item = std::make_shared<AroundItem>();
         item->infoName = place["name"];
@@ -289,7 +301,8 @@ void HotelDetailService::parseHotelAroundInfo(const core::Value& reply) {
 
 void HotelDetailService::parseHotelIntroduce(const core::Value& reply) {
     const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !result.isDictionary())
+    judgeRead(reply, ReplyFields::isSuccess(reply) && result.isDictionary());
+    if (!readVerdict().isAnswered())
         return;
     m_hotelIntroduceArray->clear();
     auto introduction = std::make_shared<HotelIntroduce>();

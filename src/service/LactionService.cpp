@@ -51,21 +51,26 @@ void LactionService::getSuggestKeyOrHotel(const Value& dic) {
 }
 
 void LactionService::parseJSON(const std::string& text) {
-    Value payload = ReplyFields::payload(json::JSONValue(text));
+    const Value reply = json::JSONValue(text);
+    Value payload = ReplyFields::payload(reply);
     switch (lactionServiceState()) {
     case kCityList:
         m_city_arrs = ReplyFields::objectsOnly(payload);
+        judgeRead(reply, payload.isArray());
         break;
     case kJianChe:
         ReplyFields::keepObjectsOnly(payload, "location");
         ReplyFields::keepObjectsOnly(payload, "hotels");
         m_JianChe = payload;
+        judgeRead(reply, payload.isDictionary());
         break;
     case kAddressByLatLng:
         m_loction_city_dic = payload;
+        judgeRead(reply, payload.isDictionary());
         break;
     case kSuggestKeyOrHotel:
         m_suggest_array = ReplyFields::objectsOnly(payload);
+        judgeRead(reply, payload.isArray());
         break;
     default:
         break;

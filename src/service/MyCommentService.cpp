@@ -89,10 +89,10 @@ void MyCommentService::parseJSON(const std::string& text) {
 
 void MyCommentService::parseComment(const Value& reply) {
     m_myCommentArray.clear();
-    if (!ReplyFields::isSuccess(reply))
-        return;
     const Value& result = reply["result"];
-    if (!result.isDictionary())
+    judgeRead(reply, ReplyFields::isSuccess(reply) && result.isDictionary() &&
+                         (result["lists"].isNull() || result["lists"].isArray()));
+    if (!readVerdict().isAnswered())
         return;
     m_totalPage = ReplyFields::optionalText(result["pages"]);
     for (const Value& entry : result["lists"].itemsView()) {
@@ -116,10 +116,9 @@ void MyCommentService::parseCommentForm(const Value& reply) {
 
 void MyCommentService::parseCommentByOrderId(const Value& reply) {
     m_myCommentArray.clear();
-    if (!ReplyFields::isSuccess(reply))
-        return;
     const Value& result = reply["result"];
-    if (result.isDictionary())
+    judgeRead(reply, ReplyFields::isSuccess(reply) && result.isDictionary());
+    if (readVerdict().isAnswered())
         m_myCommentArray.push_back(MyCommentItem::fromOrderComment(result));
 }
 

@@ -181,6 +181,10 @@ bool MyLirvoService::failed(const Value& reply, bool alert) {
     return true;
 }
 
+bool MyLirvoService::isPage(const Value& result, std::string_view listKey) {
+    return result.isDictionary() && (result[listKey].isNull() || result[listKey].isArray());
+}
+
 Value MyLirvoService::pageOrNothing(const Value& result, const Value& value) {
     if (result["curpage"].integerValue() <= result["pages"].integerValue())
         return value;
@@ -241,6 +245,7 @@ void MyLirvoService::parseJSON(const std::string& text) {
         } else {
             m_userGetCommonGuestArray = result;
         }
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && result.isArray());
         break;
     case kUserAddCommonGuest:
         m_userAddCommonGuest = failed(reply, true) ? Value() : reply;
@@ -253,18 +258,22 @@ void MyLirvoService::parseJSON(const std::string& text) {
         break;
     case kMyPermanenHotels:
         m_myPermanenHotelsArray = failed(reply, false) ? Value() : pageOrNothing(result, result["hotels"]);
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && isPage(result, "hotels"));
         break;
     case kUserOrderList:
         m_userOrderList = failed(reply, false) ? Value() : pageOrNothing(result, result);
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && isPage(result, "orders"));
         break;
     case kGetOrderinfoById:
         m_getOrderinfoById = failed(reply, false) ? Value() : result;
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && result.isDictionary());
         break;
     case kCancelOrder:
         m_CancelOrder = failed(reply, true) ? Value() : reply;
         break;
     case kUserUpableHotelList:
         m_userUpableHotelList = failed(reply, true) ? Value() : reply;
+        judgeRead(reply, !m_replyUnreadable && !ReplyFields::isFailure(reply) && isPage(result, "hotels"));
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "service/ServiceBase.h"
 
 #include <string>
+#include <string_view>
 
 namespace lirvo {
 
@@ -115,6 +116,8 @@ private:
     // A page of a user-centre list, or null when the page asked for lies past
     // the end of a list that is not empty.
     static core::Value pageOrNothing(const core::Value& result, const core::Value& value);
+    // A page's "result": an object whose list under `listKey`, when there, is a list.
+    static bool isPage(const core::Value& result, std::string_view listKey);
     // True (and the result left null) when the reply reports failure; shows
     // the alert for the calls that tell the user.
     bool failed(const core::Value& reply, bool alert);

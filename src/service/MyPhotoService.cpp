@@ -40,18 +40,20 @@ void MyPhotoService::parseJSON(const std::string& text) {
     }
 }
 
-const core::Value* MyPhotoService::successfulResult(const core::Value& reply) {
+const core::Value* MyPhotoService::successfulResult(const core::Value& reply, std::string_view listKey) {
     // Whatever the reply holds, the last page is gone.
     m_myPhotoHotelArray->clear();
     const core::Value& result = reply["result"];
-    if (!ReplyFields::isSuccess(reply) || !result.isDictionary())
+    judgeRead(reply, ReplyFields::isSuccess(reply) && result.isDictionary() &&
+                         (result[listKey].isNull() || result[listKey].isArray()));
+    if (!readVerdict().isAnswered())
         return nullptr;
     m_totalPage = result["pages"];
     return &result;
 }
 
 void MyPhotoService::parsePhotoHotel(const core::Value& reply) {
-    const core::Value* result = successfulResult(reply);
+    const core::Value* result = successfulResult(reply, "hotels");
     if (result == nullptr)
         return;
     for (const core::Value& entry : (*result)["hotels"].itemsView()) {
@@ -63,7 +65,7 @@ void MyPhotoService::parsePhotoHotel(const core::Value& reply) {
 }
 
 void MyPhotoService::parsePhotoWall(const core::Value& reply) {
-    const core::Value* result = successfulResult(reply);
+    const core::Value* result = successfulResult(reply, "orders");
     if (result == nullptr)
         return;
     for (const core::Value& entry : (*result)["orders"].itemsView()) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -54,8 +55,9 @@ protected:
 private:
     void sendList(unsigned state, const std::string& path, const core::Value& dic,
                   std::initializer_list<const char*> names);
-    // The reply's "result" when the call succeeded, else null.
-    const core::Value* successfulResult(const core::Value& reply);
+    // The reply's "result" when the call succeeded (an object whose list under
+    // `listKey`, when there, is a list), else null; judges the read either way.
+    const core::Value* successfulResult(const core::Value& reply, std::string_view listKey);
     void parsePhotoHotel(const core::Value& reply);
     void parsePhotoWall(const core::Value& reply);
 

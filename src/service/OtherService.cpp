@@ -65,6 +65,7 @@ void OtherService::parseJSON(const std::string& text) {
         break;
     case kAppListState:
         m_AppList = failed(reply) ? core::Value() : ReplyFields::objectsOnly(reply["result"]);
+        judgeRead(reply, m_AppList.isArray());
         break;
     case kAppApposState:
         m_AppAppos = failed(reply) ? core::Value() : reply["result"];
@@ -87,13 +88,16 @@ void OtherService::parsefeedBack(const core::Value& reply) {
 }
 
 void OtherService::parseAppListActivity(const core::Value& reply) {
+    judgeRead(reply, reply.isDictionary() && !ReplyFields::isFailure(reply) && reply["result"].isArray());
     // Only a reply that says "isok" 0 takes the list away (the tab asks again
-    // next time); anything else, an unreadable reply included, leaves a list
-    // of what it holds, empty when nothing.
+    // next time); one that cannot be read leaves the list as it was (a screen
+    // holding it keeps what it shows); an answer fills it with what it holds.
     if (reply.isDictionary() && ReplyFields::isFailure(reply)) {
         m_AppListActivity.reset();
         return;
     }
+    if (!readVerdict().isAnswered())
+        return;
     if (!m_AppListActivity)
         m_AppListActivity = makeItemList<AppListActivityItem>();
     m_AppListActivity->clear();

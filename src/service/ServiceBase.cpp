@@ -417,6 +417,7 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
         failAnsweredCall(*call, HTTPRequestError::withDelivery(std::move(error), true, true), false);
         return;
     }
+    m_replyStatus = request.responseStatusCode();
     deliverReply(call->state, *text);
 }
 
@@ -432,6 +433,7 @@ void ServiceBase::withCallState(int state, const std::function<void()>& report) 
 
 void ServiceBase::deliverReply(int state, const std::string& text) {
     withCallState(state, [&] {
+        m_readVerdict = ReadVerdict::answered();
         parseJSON(text);
         if (std::shared_ptr<ServiceDelegate> live = delegate())
             live->serviceFinished(m_handle);
@@ -486,6 +488,10 @@ void ServiceBase::reportFailure(int state, const std::optional<core::Error>& err
                   kConnectionFailedMessageEnd);
     else if (error->code == HTTPRequestError::kRequestTimedOut)
         showAlert(kTimedOutMessage);
+}
+
+void ServiceBase::judgeRead(const core::Value& reply, bool accepted) {
+    m_readVerdict = ReadVerdict::of(reply, accepted, m_replyStatus);
 }
 
 // ===================================================================

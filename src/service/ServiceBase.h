@@ -4,6 +4,7 @@
 #include "core/Value.h"
 #include "foundation/http/FormDataRequest.h"
 #include "foundation/http/HTTPRequestDelegate.h"
+#include "service/ReadVerdict.h"
 #include "service/ChangeOutcome.h"
 #include "service/ServiceDelegate.h"
 
@@ -126,6 +127,12 @@ public:
     // to the screen.
     static bool showsKnownFailure(const std::optional<core::Error>& error);
 
+    // What the last reply parsed said, for a call that reads: the answer,
+    // the service's refusal, or nothing readable. Read in serviceFinished:
+    // only an answer may show as "nothing there". A call that changes
+    // something leaves it answered (its screen reads its own result).
+    const ReadVerdict& readVerdict() const { return m_readVerdict; }
+
     // The request of the call in flight or of the last call; null before the
     // first call and after it was cleared.
     std::shared_ptr<FormDataRequest> request() const;
@@ -160,6 +167,10 @@ protected:
     // The request code over the callers' values (Constants::requestCode): each
     // value's text, a missing (null) one contributing an empty text, never "(null)".
     static std::string requestCode(std::initializer_list<core::Value> fields);
+
+    // For a reading call's parser: the verdict on its reply, given the
+    // call's own success test (ReadVerdict::of, with the reply's HTTP status).
+    void judgeRead(const core::Value& reply, bool accepted);
 
     // The state of the call being made; set before sendGet or sendPost.
     void setCallState(int state);
@@ -302,6 +313,9 @@ private:
     std::vector<Call> m_earlierCalls;
 
     bool m_callChangesState{false}; // the call being built; cleared by each Init...
+    // The HTTP status of the reply being parsed, and what it said to a read.
+    int m_replyStatus{0};
+    ReadVerdict m_readVerdict;
     bool m_refusalShown{false};     // while a reply is parsed: its parser showed the refusal
     std::optional<std::string> m_urlStringGet;
     std::optional<std::string> m_urlStringPost;

@@ -68,15 +68,19 @@ void SiftService::parseJSON(const std::string& text) {
     switch (siftServiceState()) {
     case kCheckPinpaiByCity:
         m_checkPinpaiByCityArray = ReplyFields::objectsOnly(ReplyFields::payload(reply));
+        judgeRead(reply, m_checkPinpaiByCityArray.isArray());
         break;
     case kGetLiansuoByCity:
         m_getLiansuoByCityArray = ReplyFields::objectsOnly(ReplyFields::payload(reply));
+        judgeRead(reply, m_getLiansuoByCityArray.isArray());
         break;
     case kCheckSqDibiao:
         m_arrayCheckSqDibiao = ReplyFields::objectsOnly(ReplyFields::payload(reply));
+        judgeRead(reply, m_arrayCheckSqDibiao.isArray());
         break;
     case kGetSaixuan:
         m_arrayGetSaixuan = ReplyFields::objectsOnly(ReplyFields::payload(reply));
+        judgeRead(reply, m_arrayGetSaixuan.isArray());
         break;
     case kAppErrorFeedback:
         m_errorFeedbackAccepted = reply.isDictionary() && !ReplyFields::isFailure(reply);

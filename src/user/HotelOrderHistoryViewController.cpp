@@ -8,6 +8,8 @@
 #include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
+#include "shell/ReadableAmount.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
@@ -43,6 +45,8 @@ HotelOrderHistoryViewController::createWithValues(const ScreenValues& values) {
     for (const ScreenValues::Entry& entry : values.entries()) {
         if (entry.name == "interArrayOn") {
             screen->setInterArrayOn(entry.value);
+        } else if (entry.name == "interPagesOn") {
+            screen->m_tabs[0].pages = readableAmount::wholeOf(entry.value);
         } else if (entry.name == "interArrayOff") {
             screen->setInterArrayOff(entry.value);
         } else if (entry.name == "logoutArray") {
@@ -219,6 +223,22 @@ void HotelOrderHistoryViewController::viewWillAppear(bool animated) {
     m_tableView->reloadData();
 }
 
+void HotelOrderHistoryViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    askNextPageIfRowsDoNotFill();
+}
+
+void HotelOrderHistoryViewController::askNextPageIfRowsDoNotFill() {
+    Tab& tab = m_tabs[m_operationLevel];
+    const bool lastPage = tab.pages && tab.page >= *tab.pages;
+    if (!signedIn() || tab.getMore || lastPage || tab.orders.empty() || m_pageInFlight ||
+        m_tableView->contentSize().height > m_tableView->bounds().height())
+        return;
+    ++tab.page;
+    tab.getMore = true;
+    askPage(m_operationLevel);
+}
+
 // ===================================================================
 // Actions
 
@@ -363,17 +383,42 @@ void HotelOrderHistoryViewController::serviceStarted(int handle) {
         loadingAnimation::startLoadingAnimation(*view());
 }
 
-void HotelOrderHistoryViewController::serviceFailed(int handle, const std::optional<core::Error>& /*error*/) {
+void HotelOrderHistoryViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     if (handle != ServiceBase::kMyLirvoServiceHandle)
         return;
     const unsigned state = m_myLirvoService->myLirvoServiceState();
-    if (state == MyLirvoService::kUserOrderList)
-        m_pageInFlight = false;
-    // A failed page leaves its tab's flag set: no further pages for it.
-    if (state == MyLirvoService::kUserOrderList && requestTab().page >= 2)
-        m_footer->show(false);
-    else if (state == MyLirvoService::kGetOrderinfoById)
+    if (state == MyLirvoService::kUserOrderList) {
+        // The service itself tells a connection that failed and a time-out.
+        pageFailed(ReadVerdict::unreadable(), !ReadFailure::screenTells(error, true));
+    } else if (state == MyLirvoService::kGetOrderinfoById) {
         loadingAnimation::stopLoadingAnimation(*view());
+        ReadFailure::tellFailure(error);
+    }
+}
+
+void HotelOrderHistoryViewController::pageFailed(const ReadVerdict& verdict, bool told) {
+    m_pageInFlight = false;
+    Tab& tab = requestTab();
+    if (tab.page >= 2) {
+        m_footer->show(false);
+        tab.page -= 1;
+    }
+    tab.getMore = false;
+    if (!told)
+        ReadFailure::tellOrOfferReload(verdict, std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                       kReloadAlertTag);
+}
+
+void HotelOrderHistoryViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (alert.tag() != kReloadAlertTag || buttonIndex == alert.cancelButtonIndex() || !signedIn())
+        return;
+    // The page that failed, again: the first page of its tab, or the one after the rows shown.
+    Tab& tab = requestTab();
+    if (!tab.orders.empty()) {
+        ++tab.page;
+        tab.getMore = true;
+    }
+    askPage(m_requestTab);
 }
 
 void HotelOrderHistoryViewController::serviceFinished(int handle) {
@@ -382,11 +427,19 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
     const MyLirvoService& service = *m_myLirvoService;
     const unsigned state = service.myLirvoServiceState();
     if (state == MyLirvoService::kUserOrderList) {
+        // A page that did not arrive is no empty page: the tab says so and keeps what it shows.
+        const ReadVerdict& verdict = service.readVerdict();
+        if (!verdict.isAnswered()) {
+            pageFailed(verdict, false);
+            return;
+        }
         m_pageInFlight = false;
         Tab& tab = requestTab();
         if (tab.page >= 2)
             m_footer->show(false);
         const Value& reply = service.userOrderList();
+        if (!reply.isNull())
+            tab.pages = readableAmount::wholeOf(reply["pages"]);
         if (!reply.isNull()) {
             // A page without orders leaves the flag as it was: set after a
             // scroll, which ends paging for the tab.
@@ -397,11 +450,17 @@ void HotelOrderHistoryViewController::serviceFinished(int handle) {
         }
         showEmptyPicture();
         m_tableView->reloadData();
+        askNextPageIfRowsDoNotFill();
         return;
     }
     if (state != MyLirvoService::kGetOrderinfoById)
         return;
     loadingAnimation::stopLoadingAnimation(*view());
+    // An order that could not be read opens nothing and is told.
+    if (const ReadVerdict& verdict = service.readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     const Value detail = service.getOrderinfoById();
     if (detail.isNull())
         return;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/Value.h"
+#include "service/ReadVerdict.h"
 #include "service/ServiceDelegate.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +36,8 @@ class ScreenValues;
 class HotelOrderHistoryViewController final : public ui::ViewController,
                                               public ui::TableViewDataSource,
                                               public ui::TableViewDelegate,
-                                              public ServiceFailedWithErrorDelegate {
+                                              public ServiceFailedWithErrorDelegate,
+                                              public ui::AlertViewDelegate {
 public:
     static constexpr const char* kClassName = "HotelOrderHistoryViewController";
     static constexpr const char* kTitle = "酒店订单";
@@ -44,10 +48,12 @@ public:
     static constexpr int kMostLocalOrders = 100;
     static constexpr double kMoreDistance = 160; // points left below the visible rows
     static constexpr const char* kPageSize = "10";
+    static constexpr int kReloadAlertTag = 79;
 
     static std::shared_ptr<HotelOrderHistoryViewController> create();
-    // Registers the screen: the value "interArrayOn" (the first page's
-    // orders) and the object "logoutArray" (the local orders) go to their setters.
+    // Registers the screen: the values "interArrayOn" (the first page's
+    // orders) and "interPagesOn" (its page count) and the object "logoutArray" (the local orders) go to their
+    // setters.
     static void registerScreen();
     static std::shared_ptr<HotelOrderHistoryViewController> createWithValues(const ScreenValues& values);
 
@@ -57,6 +63,7 @@ public:
     std::string className() const override { return kClassName; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
     // ---- set by the creator ----
     // A copy of the orders is kept; later pages are appended to it.
@@ -83,6 +90,8 @@ public:
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
+    // The reload alert of a page that failed: 重新加载 asks for it again.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
     // ---- for tests ----
     int operationLevel() const { return m_operationLevel; }
@@ -107,6 +116,8 @@ private:
         core::Value orders{core::Value::array()};
         int page{1};         // the last page asked for
         bool getMore{false}; // a page is loading, or the tab is exhausted
+        // How many pages the last page said there are, when it said so readably.
+        std::optional<std::int64_t> pages;
     };
 
     std::shared_ptr<HotelOrderHistoryViewController> self();
@@ -120,6 +131,15 @@ private:
     // callback: its tab goes back as if the page had failed quietly (page
     // counted down, flag cleared, footer hidden), so a scroll asks it again.
     void takeBackRunningPage();
+    // A page of the orders that did not arrive (the service refused it, its
+    // reply could not be read, the request failed): the tab keeps its rows
+    // and gives the page back, so a reload or the next scroll asks for it
+    // again; the user hears of it (the service's reason, else the reload).
+    void pageFailed(const ReadVerdict& verdict, bool told);
+    // The shown tab's next page at once while its rows (orders without an id
+    // left out) do not fill the table: no scroll could ask for it. A page
+    // past the last answers nothing and ends the tab's paging, as a scroll's does.
+    void askNextPageIfRowsDoNotFill();
     bool signedIn() const;
     // The tab of the order-list request in flight (or last answered).
     Tab& requestTab() { return m_tabs[m_requestTab]; }

@@ -1,4 +1,5 @@
 #include "user/MyChangZhuHotelViewController.h"
+#include "shell/ReadFailure.h"
 #include "shell/ReadableAmount.h"
 
 #include "core/NotificationCenter.h"
@@ -227,12 +228,20 @@ void MyChangZhuHotelViewController::endLoading() {
         m_footer->show(false);
 }
 
-void MyChangZhuHotelViewController::serviceFailed(int handle, const std::optional<core::Error>& /*error*/) {
+void MyChangZhuHotelViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     endLoading();
-    // A failed page ends paging for good.
     if (handle == ServiceBase::kMyLirvoServiceHandle &&
         m_myLirvoService->myLirvoServiceState() == MyLirvoService::kMyPermanenHotels)
-        m_getMoreBool = true;
+        pageFailed(ReadVerdict::unreadable(), !ReadFailure::screenTells(error, true));
+}
+
+void MyChangZhuHotelViewController::pageFailed(const ReadVerdict& verdict, bool told) {
+    // The page did not arrive: given back, the next scroll asks for it again.
+    if (m_responseIndex > 1)
+        --m_responseIndex;
+    m_getMoreBool = false;
+    if (!told)
+        ReadFailure::tell(verdict);
 }
 
 void MyChangZhuHotelViewController::serviceFinished(int handle) {
@@ -240,9 +249,13 @@ void MyChangZhuHotelViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kMyLirvoServiceHandle ||
         m_myLirvoService->myLirvoServiceState() != MyLirvoService::kMyPermanenHotels)
         return;
+    if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
+        pageFailed(verdict, false);
+        return;
+    }
     const Value& hotels = m_myLirvoService->myPermanenHotelsArray();
     if (hotels.isNull()) {
-        m_getMoreBool = true; // failure, or a page past the last
+        m_getMoreBool = true; // a page past the last
         return;
     }
     m_getMoreBool = false;

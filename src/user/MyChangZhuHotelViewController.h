@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Value.h"
+#include "service/ReadVerdict.h"
 #include "service/ServiceDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
@@ -77,6 +78,8 @@ public:
     bool footerShown() const;
 
 private:
+    // A page that did not arrive: given back and told, unless the service told it.
+    void pageFailed(const ReadVerdict& verdict, bool told);
     std::shared_ptr<MyChangZhuHotelViewController> self();
     // Undoes what serviceStarted showed for the page asked.
     void endLoading();

@@ -7,6 +7,7 @@
 #include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "ui/Button.h"
@@ -284,8 +285,12 @@ void MyChangZhuPeopleViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // A guest list that did not arrive: the service tells a connection that
+    // failed and a time-out itself, the screen anything else.
+    if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest)
+        ReadFailure::tellFailure(error);
 }
 
 void MyChangZhuPeopleViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
@@ -322,6 +327,11 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
         return;
     if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserGetCommonGuest)
         return;
+    // Guests that did not arrive are told; the rows shown stay.
+    if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     // An empty list counts too: after the last guest is deleted none is left to show.
     const core::Value guests = m_myLirvoService->userGetCommonGuestArray();
     if (guests.isNull())

@@ -5,6 +5,7 @@
 #include "service/OtherService.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelMessageModel.h"
@@ -291,6 +292,11 @@ void NotificationViewController::serviceFinished(int handle) {
     if (handle != m_otherService->handle() ||
         m_otherService->otherServiceState() != OtherService::kAppListActivityState)
         return;
+    // Notices that did not arrive are told; the list keeps what it shows.
+    if (const ReadVerdict& verdict = m_otherService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     if (!m_otherService->AppListActivity())
         return;
     m_AppListActivity = m_otherService->AppListActivity();
@@ -298,8 +304,10 @@ void NotificationViewController::serviceFinished(int handle) {
     m_tableView->reloadData();
 }
 
-void NotificationViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& /*error*/) {
+void NotificationViewController::serviceFailed(int /*handle*/, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The service tells a connection that failed and a time-out itself.
+    ReadFailure::tellFailure(error);
 }
 
 } // namespace lirvo

@@ -1,4 +1,5 @@
 #include "user/UserInfoViewController.h"
+#include "shell/ReadFailure.h"
 #include "shell/ReadableAmount.h"
 
 #include "core/NotificationCenter.h"
@@ -414,8 +415,14 @@ void UserInfoViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kMyLirvoServiceHandle || !m_shown)
         return;
     const MyLirvoService& service = *m_myLirvoService;
-    if (isListCall(service.myLirvoServiceState()) && service.replyUnreadable()) {
-        showLoadFailed();
+    // A list that did not arrive is told (the service's reason, else the
+    // screen's text), never a list screen that says "none".
+    if (const ReadVerdict& verdict = service.readVerdict();
+        isListCall(service.myLirvoServiceState()) && !verdict.isAnswered()) {
+        if (verdict.hasReason())
+            ReadFailure::tellReason(verdict.reason());
+        else
+            showLoadFailed();
         return;
     }
     switch (service.myLirvoServiceState()) {
@@ -430,7 +437,9 @@ void UserInfoViewController::serviceFinished(int handle) {
         break;
     case MyLirvoService::kUserOrderList:
         if (!service.userOrderList().isNull())
-            open(kOrderHistoryScreen, ScreenValues().set("interArrayOn", service.userOrderList()["orders"]));
+            open(kOrderHistoryScreen, ScreenValues()
+                                          .set("interArrayOn", service.userOrderList()["orders"])
+                                          .set("interPagesOn", service.userOrderList()["pages"]));
         break;
     default:
         break;

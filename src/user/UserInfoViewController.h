@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/ServiceDelegate.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenValues.h"
 #include "shell/TabIconSource.h"
 #include "ui/Button.h"
@@ -40,7 +41,7 @@ public:
     static constexpr const char* kAlertMessage = "请登录";
     static constexpr const char* kAlertButton = "确定";
     // Said when a list the user asked for came back unreadable.
-    static constexpr const char* kLoadFailedMessage = "数据加载失败，请稍后重试";
+    static constexpr const char* kLoadFailedMessage = ReadFailure::kLoadFailedMessage;
     static constexpr int kHintNumber = 5;
     static constexpr double kRowHeight = 44; // points
 

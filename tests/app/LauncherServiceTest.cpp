@@ -244,8 +244,8 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(hasParameter(askedAgain[0], "page=2")) << askedAgain[0];
     EXPECT_EQ(askedAgain[0].find(" ["), std::string::npos) << askedAgain[0];
 
-    // A refused page 3: the rows stay, no apology, and the alert offers the reload, which
-    // brings page 3.
+    // A page 3 refused without a reason: the rows stay, no apology, and the alert offers the
+    // reload, which brings page 3.
     const auto refused = stepOf(run.out, "scroll-to-end", 4);
     const auto refusedPage = requestsOn(refused, "/v20/search.php");
     ASSERT_EQ(refusedPage.size(), 1u) << run.out;
@@ -260,12 +260,13 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(hasParameter(reloadedPage[0], "page=3")) << reloadedPage[0];
     EXPECT_EQ(reloadedPage[0].find(" ["), std::string::npos) << reloadedPage[0];
 
-    // A refused sort: no apology, the alert; after 取消 the rows are those shown before it.
+    // A sort refused with its reason: no apology, the reason with 确定 alone; after it the rows
+    // are those shown before the sort.
     const auto sorted = stepOf(run.out, "tap [tabBarViewPriceButtonClicked:]");
     const auto sortSent = requestsOn(sorted, "/v20/search.php");
     ASSERT_EQ(sortSent.size(), 1u) << run.out;
     EXPECT_TRUE(hasParameter(sortSent[0], "px=1") && hasParameter(sortSent[0], "page=1")) << sortSent[0];
-    EXPECT_TRUE(contains(sorted, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
+    EXPECT_TRUE(contains(sorted, "alert: / 系统繁忙 [确定]")) << run.out;
     for (const std::string& line : screenInForce(run.out, sorted))
         EXPECT_EQ(line.find("抱歉 没有找到符合您要求的酒店！"), std::string::npos) << line;
     auto rowsOf = [](const std::vector<std::string>& step) {
@@ -275,7 +276,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
                 rows.push_back(line);
         return rows;
     };
-    const auto kept = stepOf(run.out, "press \"取消\"");
+    const auto kept = stepOf(run.out, "press \"确定\"");
     EXPECT_FALSE(rowsOf(screenInForce(run.out, reloaded)).empty()) << run.out;
     EXPECT_EQ(rowsOf(screenInForce(run.out, kept)), rowsOf(screenInForce(run.out, reloaded))) << run.out;
 
@@ -289,7 +290,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(endsWith(plans[0], " [failed 500]")) << plans[0];
     EXPECT_TRUE(contains(dates, "alert: / 数据加载失败，是否重新加载 [取消] [重新加载]")) << run.out;
     // The screen in force after the press (a step that left it as it was names the step that printed it).
-    const std::vector<std::string> cancelled = screenInForce(run.out, stepOf(run.out, "press \"取消\"", 2));
+    const std::vector<std::string> cancelled = screenInForce(run.out, stepOf(run.out, "press \"取消\""));
     EXPECT_NE(std::find_if(cancelled.begin(), cancelled.end(),
                            [](const std::string& line) { return line.rfind("texts: ", 0) == 0; }),
               cancelled.end())
@@ -348,7 +349,7 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(requestsOn(secondTap, "/v20/postBook.php").empty()) << run.out;
     EXPECT_TRUE(contains(secondTap, "alert: 提示 / 订单可能已提交，是否再次预订？ [取消] [再次预订]"))
         << run.out;
-    const auto notAgain = stepOf(run.out, "press \"取消\"", 3);
+    const auto notAgain = stepOf(run.out, "press \"取消\"", 2);
     EXPECT_TRUE(requestsOn(notAgain, "/v20/postBook.php").empty()) << run.out;
     EXPECT_TRUE(contains(screenInForce(run.out, notAgain), "screen: OrderFormViewController")) << run.out;
     EXPECT_TRUE(

@@ -112,6 +112,16 @@ protected:
             settleApp();
     }
 
+    // Lets the screen and its alerts go, for a next open() in the same test.
+    void closeScreen() {
+        settleApp();
+        ui::Popup::resetForTesting();
+        detail.reset();
+        stack.reset();
+        window.reset();
+        settleApp();
+    }
+
     std::shared_ptr<PlaceholderScreen> topPlaceholder() const {
         return std::dynamic_pointer_cast<PlaceholderScreen>(stack->topViewController());
     }

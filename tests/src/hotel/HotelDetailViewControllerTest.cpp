@@ -1,4 +1,5 @@
 #include "HotelDetailTestSupport.h"
+#include "src/shell/ReadFaults.h"
 
 #include "hotel/DetailBottomView.h"
 #include "hotel/DetailViewCell.h"
@@ -205,6 +206,34 @@ TEST_F(HotelDetailTest, RatePlansThatAreNotDictionariesAreLeftOut) {
     EXPECT_EQ(form->values().value("hotelPrice"), Value("301"));
 }
 
+// A plan that names no plan id (none, empty, blanks) is no plan a booking
+// could name: no row, and the booking of the plan after it still names its own
+// place in the room, so the form sends that plan's id and never "pid=".
+TEST_F(HotelDetailTest, RatePlansWithoutTheirIdAreLeftOut) {
+    MyLirvoObject::sharedMyLirvoObject()->setLoginBool(true);
+    auto plan = [](const char* id, const char* name) {
+        std::string idPart = id == nullptr ? "" : std::string(R"("planid":")") + id + "\",";
+        return "{" + idPart + R"("planname":")" + name +
+               R"(","totalprice":"301","priceCode":"RMB","iscard":"0","cardrule":{"romms":"0"},"carddesc":"",)"
+               R"("jiangjin":"15","date":[],"description":{},"menshi":"500","status":"0","Garantee_Details":[]})";
+    };
+    server.replaceReply(kRoomPath,
+                        std::string(R"({"isok":1,"msg":"","result":{"rooms":[)") +
+                            R"({"rid":"9001","title":"标准间","area":"22","AvailableAmount":"3","plans":[)" +
+                            plan(nullptr, "无编号") + "," + plan("", "空编号") + "," +
+                            plan("  ", "空白编号") + "," + plan("90011", "含早价") + "]}]}}");
+    open();
+    ASSERT_EQ(detail->roomplansArray().size(), 1u);
+    EXPECT_EQ(detail->roomplansArray()[0].planid, Value("90011"));
+    EXPECT_EQ(detail->roomplansArray()[0].plantindex, 3);
+    EXPECT_FALSE(screenShows("编号"));
+    ASSERT_TRUE(ui::test::tap(planCell(*detail, 0)->orderButton()));
+    settleApp();
+    auto form = topPlaceholder();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->values().value("indexPlan"), Value(3));
+}
+
 // A plan whose price is not a number cannot be booked: not from its row,
 // not from the room overlay; one whose price reads as a number can.
 TEST_F(HotelDetailTest, APlanWhosePriceIsNotANumberCannotBeBooked) {
@@ -387,6 +416,8 @@ TEST_F(HotelDetailTest, TwentyFavouritesRefuseANewOneButLetAStoredOneGo) {
     detail.reset();
     stack->popViewControllerAnimated(false);
     settleApp();
+    // The stand-in knows no such hotel: its rooms are an empty answer here.
+    server.replaceReply(kRoomPath, R"({"isok":1,"msg":"","result":{"rooms":[]}})", 1);
     open(stored);
     EXPECT_TRUE(detail->bottomView().collectButton().isSelected());
     ASSERT_TRUE(ui::test::tap(detail->bottomView().collectButton()));
@@ -473,11 +504,40 @@ TEST_F(HotelDetailTest, ADroppedConnectionNamesTheHotline) {
     EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
 }
 
-TEST_F(HotelDetailTest, ARefusedReplyShowsTheNoRoomMessage) {
-    server.replaceReply(kRoomPath, R"({"isok":0,"msg":"酒店不存在"})");
+// A room read that fails is a failure, never "no rooms": the service's reason
+// with 确定 alone, else the reload alert whose 重新加载 asks for the rooms of
+// the dates shown again. Only a readable answer without rooms says so.
+TEST_F(HotelDetailTest, AFailedRoomReadIsToldAndOnlyAReadableEmptyAnswerSaysNoRooms) {
+    const std::string noRooms = "抱歉 2013-05-01到2013-05-03,没有可预订的房型";
+    for (const ReadFault& fault : readFaults()) {
+        SCOPED_TRACE(fault.what);
+        closeScreen();
+        const std::size_t before = server.requests(kRoomPath).size();
+        scriptFault(server, kRoomPath, fault);
+        open();
+        server.clearScript(kRoomPath);
+        EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+        EXPECT_TRUE(detail->roomplansArray().empty());
+        EXPECT_FALSE(screenShows(noRooms)) << "a failure is not \"no rooms\"";
+        ASSERT_TRUE(expectToldOnce(fault, HotelDetailViewController::kReloadMessage));
+        if (fault.toldByReason) {
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+            settleApp();
+            EXPECT_EQ(server.requests(kRoomPath).size(), before + 1) << "a refusal is not asked again";
+        } else if (fault.reply.status == 0) {
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        } else {
+            ASSERT_TRUE(ui::test::pressAlertButton(HotelDetailViewController::kReloadButtonTitle));
+            settleApp();
+            EXPECT_EQ(server.requests(kRoomPath).size(), before + 2);
+            EXPECT_FALSE(detail->roomplansArray().empty()) << "the reload brings the stand-in's plans";
+        }
+    }
+    closeScreen();
+    server.replaceReply(kRoomPath, R"({"isok":1,"msg":"","result":{"rooms":[]}})");
     open();
-    EXPECT_TRUE(detail->roomplansArray().empty());
-    EXPECT_EQ(planCell(*detail, 0)->messageLabel().text(), "抱歉 2013-05-01到2013-05-03,没有可预订的房型");
+    EXPECT_TRUE(ui::test::alerts().empty());
+    EXPECT_EQ(planCell(*detail, 0)->messageLabel().text(), noRooms);
 }
 
 // ---- booking ----

@@ -1,4 +1,5 @@
 #include "HotelDetailTestSupport.h"
+#include "src/shell/ReadFaults.h"
 
 #include "hotel/HotelIntroduceViewController.h"
 #include "hotel/IntroductViewCell.h"
@@ -122,25 +123,39 @@ TEST_F(HotelIntroduceViewControllerTest, OneTrafficRowOpensAtATime) {
     EXPECT_EQ(intro->currentRow(), HotelIntroduceViewController::kNoRow);
 }
 
-// A distance, minutes or fare that is negative or no number shows as none,
-// as a missing one does: no "费用约-20元".
-TEST_F(HotelIntroduceViewControllerTest, TrafficFiguresThatAreNoNumbersShowAsNone) {
+// What a reply cannot say is left out whole, its label and unit with the
+// number: a distance that is negative or no number leaves the row its name
+// alone (no "公里"), the taxi line keeps only the clauses it can fill (none at
+// all: no line), and facilities that are no names are not listed.
+TEST_F(HotelIntroduceViewControllerTest, FiguresThatAreNoNumbersAreLeftOutWithTheirWords) {
     server.replaceReply(
         kIntroducePath,
-        R"({"isok":1,"result":{"content":"","traffics":[{"distance_km":"-1","time_minute":"abc",)"
-        R"("dayPrice_yuan":"-20","traffic_name":"码头"},{"distance_km":2.5,"time_minute":8,)"
-        R"("dayPrice_yuan":"15.50","traffic_name":"车站"}]}})",
+        R"({"isok":1,"result":{"content":"","services":["洗衣服务",7,""," ",null,{},"会议室"],"traffics":[)"
+        R"({"distance_km":"-1","time_minute":"abc","dayPrice_yuan":"-20","traffic_name":"码头"},)"
+        R"({"distance_km":2.5,"time_minute":8,"dayPrice_yuan":"15.50","traffic_name":"车站"},)"
+        R"({"distance_km":"x","time_minute":"12","dayPrice_yuan":null,"traffic_name":"机场"},)"
+        R"({"time_minute":"-1","dayPrice_yuan":"30","traffic_name":"码头二"}]}})",
         1);
     openFromDetail();
-    ASSERT_EQ(table().numberOfRowsInSection(1), 2);
-    EXPECT_EQ(cell(1, 0).introductView().valueLabel().text(), "公里");
-    EXPECT_EQ(cell(1, 1).introductView().valueLabel().text(), "2.5公里");
-    ASSERT_TRUE(ui::test::tapRow(table(), {1, 0}));
-    settleApp();
-    EXPECT_EQ(cell(1, 0).introductView().detailView().text(), "搭乘出租车约分钟可到达，费用约元");
-    ASSERT_TRUE(ui::test::tapRow(table(), {1, 1}));
-    settleApp();
-    EXPECT_EQ(cell(1, 1).introductView().detailView().text(), "搭乘出租车约8分钟可到达，费用约15.50元");
+    EXPECT_EQ(intro->hotelServices(), (std::vector<std::string>{"洗衣服务", "会议室"}));
+    ASSERT_EQ(table().numberOfRowsInSection(1), 4);
+    struct Row {
+        const char* value;
+        const char* taxi;
+    };
+    const Row rows[] = {{"", ""},
+                        {"2.5公里", "搭乘出租车约8分钟可到达，费用约15.50元"},
+                        {"", "搭乘出租车约12分钟可到达"},
+                        {"", "费用约30元"}};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(1, row).introductView().valueLabel().text(), rows[row].value);
+        ASSERT_TRUE(ui::test::tapRow(table(), {1, row}));
+        settleApp();
+        EXPECT_EQ(cell(1, row).introductView().detailView().text(), rows[row].taxi);
+    }
+    for (const char* hole : {"约分钟", "约元", "费用约元", " 公里"})
+        EXPECT_FALSE(screenShows(hole)) << hole;
 }
 
 TEST_F(HotelIntroduceViewControllerTest, AHotelWithoutFacilitiesShowsNoGrid) {
@@ -161,14 +176,28 @@ TEST_F(HotelIntroduceViewControllerTest, AHotelWithoutFacilitiesShowsNoGrid) {
     EXPECT_EQ(cell(2, 0).detailTextView().alpha(), 0);
 }
 
-TEST_F(HotelIntroduceViewControllerTest, AFailedRequestLeavesTheTableEmpty) {
-    server.failWithStatus(kIntroducePath, 500, 1);
-    openFromDetail();
-    ui::test::pressAlertButtonAtIndex(0);
-    EXPECT_EQ(table().numberOfRowsInSection(0), 0);
-    EXPECT_EQ(table().numberOfRowsInSection(1), 0);
-    EXPECT_EQ(height(2, 0), 20);
-    EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+// A read of the introduction that fails is told (the service's reason, or
+// the reload alert whose 重新加载 asks again), never an empty introduction.
+TEST_F(HotelIntroduceViewControllerTest, AFailedReadIsToldAndItsReloadAsksAgain) {
+    for (const ReadFault& fault : readFaults()) {
+        SCOPED_TRACE(fault.what);
+        closeScreen();
+        intro.reset();
+        const std::size_t before = server.requestCount(kIntroducePath);
+        scriptFault(server, kIntroducePath, fault);
+        openFromDetail();
+        server.clearScript(kIntroducePath);
+        EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
+        EXPECT_EQ(table().numberOfRowsInSection(0), 0);
+        EXPECT_EQ(table().numberOfRowsInSection(1), 0);
+        ASSERT_TRUE(expectToldOnce(fault, "数据加载失败，是否重新加载"));
+        if (!fault.toldByReason && fault.reply.status != 0) {
+            ASSERT_TRUE(ui::test::pressAlertButton("重新加载"));
+            settleApp();
+            EXPECT_EQ(server.requestCount(kIntroducePath), before + 2);
+            EXPECT_EQ(intro->hotelServices().size(), 7u) << "the reload brings the introduction";
+        }
+    }
 }
 
 TEST_F(HotelIntroduceViewControllerTest, LeavingWhileTheIntroductionIsHeldHearsNothing) {

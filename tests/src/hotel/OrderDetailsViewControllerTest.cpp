@@ -225,6 +225,28 @@ TEST_F(OrderDetailsTest, CashBackAndGuaranteeAppearOnlyWhenSet) {
     }
 }
 
+// A date the record cannot give (a number, a word, a day no calendar has) is
+// left out with its caption: no "入住日期：7".
+TEST_F(OrderDetailsTest, DatesThatAreNoDatesAreLeftOutWithTheirCaptions) {
+    Value given = record("1", "0", "0");
+    given.set("rzTm1", Value(7));
+    given.set("rzTm2", Value("2013-06-10"));
+    given.set("uptime", Value("2013-02-30 10:00"));
+    openRecord(given);
+    auto rows = ui::test::rowTexts(*detail->tableView(), 0);
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[4].find("入住日期："), std::string::npos) << rows[4];
+    EXPECT_EQ(rows[4].find("预订日期："), std::string::npos) << rows[4];
+    EXPECT_NE(rows[4].find("离店日期： 2013-06-10"), std::string::npos) << rows[4];
+
+    given.set("rzTm1", Value("2013-06-09"));
+    given.set("uptime", Value("2013-05-01 10:22:08"));
+    openRecord(given);
+    rows = ui::test::rowTexts(*detail->tableView(), 0);
+    EXPECT_NE(rows[4].find("入住日期： 2013-06-09"), std::string::npos) << rows[4];
+    EXPECT_NE(rows[4].find("预订日期： 2013-05-01 10:22:08"), std::string::npos) << rows[4];
+}
+
 TEST_F(OrderDetailsTest, TheCancelButtonFollowsTheStatus) {
     for (const auto& [status, shown] : std::vector<std::pair<std::string, bool>>{
              {"1", true}, {"4", false}, {"5", true}, {"7", false}, {"10", true}}) {
@@ -615,7 +637,9 @@ TEST_F(OrderDetailsTest, ALocationFailureStartsNoDirections) {
     EXPECT_TRUE(ui::test::alerts().empty());
 }
 
-TEST_F(OrderDetailsTest, AnOrderTheServiceDoesNotKnowLeavesTheScreenEmpty) {
+// An order the service does not know is told in the service's words; the
+// screen stays empty, with nothing to cancel.
+TEST_F(OrderDetailsTest, AnOrderTheServiceDoesNotKnowIsToldAndLeavesTheScreenEmpty) {
     buildStack(2);
     detail = std::static_pointer_cast<OrderDetailsViewController>(ScreenFactory::shared().create(
         "OrderDetailsViewController", ScreenValues().set("gotoType", Value(1)).set("orderId", Value("99"))));
@@ -625,7 +649,9 @@ TEST_F(OrderDetailsTest, AnOrderTheServiceDoesNotKnowLeavesTheScreenEmpty) {
     EXPECT_FALSE(detail->tableView());
     EXPECT_EQ(server.requestCount(kPassStatePath), 0u);
     EXPECT_EQ(shownBar(), 0);
-    EXPECT_TRUE(ui::test::alerts().empty()); // the lookup tells nobody
+    ASSERT_EQ(ui::test::alerts().size(), 1u);
+    EXPECT_EQ(ui::test::alerts()[0].message, "订单不存在");
+    EXPECT_EQ(ui::test::alerts()[0].buttons, std::vector<std::string>{"确定"});
 }
 
 TEST_F(OrderDetailsTest, OlderSystemsOpenTheWebDirectionsAfterTheFix) {

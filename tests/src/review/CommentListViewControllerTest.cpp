@@ -1,4 +1,5 @@
 #include "ReviewTestSupport.h"
+#include "src/shell/ReadFaults.h"
 
 #include "hotel/CommentImgView.h"
 #include "hotel/MyPercentView.h"
@@ -78,14 +79,54 @@ TEST_F(CommentListViewControllerTest, TheScoreTextHasNoDecimalsOnlyForExactlyTen
         core::Value score;
         const char* shown;
     } cases[] = {
-        {core::Value("10"), "10"},   {core::Value("10.0"), "10"},  {core::Value("0"), "0.0"},
-        {core::Value("8.5"), "8.5"}, {core::Value("9"), "9.0"},    {core::Value(), "0.0"},
-        {core::Value(10), "10"},     {core::Value("9.95"), "9.9"},
+        {core::Value("10"), "10"},
+        {core::Value("10.0"), "10"},
+        {core::Value("0"), "0.0"},
+        {core::Value("8.5"), "8.5"},
+        {core::Value("9"), "9.0"},
+        {core::Value(10), "10"},
+        {core::Value("9.95"), "9.9"},
+        // A score the reply cannot give, or one outside 0 to 10, is no score to show.
+        {core::Value(), ""},
+        {core::Value("-5"), ""},
+        {core::Value(-5.0), ""},
+        {core::Value("10.5"), ""},
+        {core::Value(11), ""},
+        {core::Value("abc"), ""},
+        {core::Value("8分"), ""},
+        {core::Value(true), ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(scoreText::text(c.score), c.shown) << c.score.description();
     EXPECT_EQ(scoreText::text("性价比:", core::Value("10")), "性价比:10");
     EXPECT_EQ(scoreText::text("卫生:", core::Value("7")), "卫生:7.0");
+    EXPECT_EQ(scoreText::text("卫生:", core::Value("-7")), "") << "the label goes with its score";
+}
+
+// Scores a reply cannot give (negative, past ten, no number) are not shown:
+// not on a row, with their labels, nor on the header's bars.
+TEST_F(CommentListViewControllerTest, ScoresOutsideZeroToTenAreNotShown) {
+    server.replaceReply(
+        kCommentPath,
+        R"({"isok":1,"result":{"totalPage":1,"zongfen":"-3","fuwu":"12","sheshi":"abc",)"
+        R"("weisheng":"8","huanjing":null,"list":[{"userid":"1","username":"旅人","zongfen":"-5",)"
+        R"("fuwu":"11","sheshi":"abc","weisheng":"9","huanjing":null,"time":"2013-04-01 10:00:00",)"
+        R"("content":"好","pic":[]}]}})",
+        1);
+    open("1001", "4.5");
+    CommentRowView& shown = row(0);
+    EXPECT_EQ(shown.iconButton().currentTitle(), "");
+    EXPECT_EQ(shown.environmentLabel().text(), "");
+    EXPECT_EQ(shown.facilityLabel().text(), "");
+    EXPECT_EQ(shown.serviceLabel().text(), "");
+    EXPECT_EQ(shown.sanitationLabel().text(), "卫生:9.0");
+    EXPECT_EQ(list->serviceView().value().value_or(""), "");
+    EXPECT_EQ(list->serviceView().ratingScoreView().frame().width(), 0);
+    EXPECT_EQ(list->facilityView().value().value_or(""), "");
+    EXPECT_EQ(list->environmentView().value().value_or(""), "");
+    EXPECT_EQ(list->sanitationView().value().value_or(""), "8.0");
+    EXPECT_NEAR(list->percentView().percent(), 4.5, 1e-5) << "the opener's score, not -3";
+    EXPECT_FALSE(screenShows("-5")) << "no \"-5.0\"";
 }
 
 TEST_F(CommentListViewControllerTest, TheFirstPageFillsTheHeaderAndTheRows) {
@@ -227,15 +268,65 @@ TEST_F(CommentListViewControllerTest, PagesAreAskedOnceEachAsTheEndComesNear) {
     EXPECT_EQ(sentPages(kCommentPath), (std::vector<std::string>{"1", "2", "3"}));
 }
 
-TEST_F(CommentListViewControllerTest, AFailedFurtherPageEndsThePaging) {
+// A read of the reviews that fails is told, never an empty list: the first
+// page's and a further page's alike. The reload asks for the same page; a
+// further page let go with 取消 is asked again by the next scroll.
+TEST_F(CommentListViewControllerTest, AFailedPageIsToldAndAskedAgain) {
+    for (const ReadFault& fault : readFaults()) {
+        SCOPED_TRACE(fault.what);
+        scriptFault(server, kCommentPath, fault);
+        open();
+        server.clearScript(kCommentPath);
+        EXPECT_TRUE(list->hotelCommentArray().empty());
+        ASSERT_TRUE(expectToldOnce(fault, "数据加载失败，是否重新加载"));
+        if (fault.toldByReason || fault.reply.status == 0) {
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        } else {
+            ASSERT_TRUE(ui::test::pressAlertButton("重新加载"));
+            settleApp();
+            EXPECT_EQ(list->hotelCommentArray().size(), 10u) << "the reload brings page 1";
+            EXPECT_EQ(sentPages(kCommentPath).back(), "1");
+        }
+        stack->popViewControllerAnimated(false);
+        settleApp();
+        server.clearRequests();
+    }
+
     open();
     server.failWithStatus(kCommentPath, 500, 1);
     scrollToRemaining(0);
     settleApp();
-    ui::test::pressAlertButtonAtIndex(0);
+    EXPECT_EQ(ui::test::alerts().size(), 1u);
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    settleApp();
     EXPECT_EQ(list->hotelCommentArray().size(), 10u);
     scrollToRemaining(20);
-    EXPECT_EQ(sentPages(kCommentPath), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(sentPages(kCommentPath), (std::vector<std::string>{"1", "2", "2"}));
+    EXPECT_EQ(list->hotelCommentArray().size(), 20u);
+}
+
+// A first page whose entries are mostly junk keeps too few rows to scroll:
+// the next page is asked for at once, so its reviews are reached.
+TEST_F(CommentListViewControllerTest, AJunkFirstPageStillReachesTheNextPage) {
+    auto review = [](int id) {
+        return R"({"userid":")" + std::to_string(id) + R"(","username":"旅人)" + std::to_string(id) +
+               R"(","zongfen":"8","fuwu":"8","sheshi":"8","weisheng":"8","huanjing":"8","time":"2013-04-01",)"
+               R"("content":"好","pic":[]})";
+    };
+    auto page = [&](const std::string& entries) {
+        return R"({"isok":1,"result":{"totalPage":2,"zongfen":"8","fuwu":"8","sheshi":"8","weisheng":"8",)"
+               R"("huanjing":"8","list":[)" +
+               entries + "]}}";
+    };
+    server.replaceReply(kCommentPath, page(review(1) + R"(,7,"x",null,[],true,)" + review(2)), 1);
+    std::string second;
+    for (int id = 11; id <= 20; ++id)
+        second += (second.empty() ? "" : ",") + review(id);
+    server.replaceReply(kCommentPath, page(second), 1);
+    open();
+    EXPECT_EQ(sentPages(kCommentPath), (std::vector<std::string>{"1", "2"})) << "page 2 without a scroll";
+    EXPECT_EQ(list->hotelCommentArray().size(), 12u);
+    EXPECT_TRUE(list->getMoreBool()) << "the last page arrived";
 }
 
 TEST_F(CommentListViewControllerTest, APhotoTileOpensTheViewerOnThatReviewsPhotos) {

@@ -1,4 +1,5 @@
 #include "src/search/PickerTestSupport.h"
+#include "src/shell/ReadFaults.h"
 
 #include "location/LocationManager.h"
 #include "location/LocationSimulator.h"
@@ -241,6 +242,42 @@ TEST_F(CityPickerTest, FailuresAndPlacesOutsideTheListLeaveTheRowAsItWas) {
         EXPECT_EQ(rows(*picker), std::vector<std::string>{c.row});
         EXPECT_EQ(root->cityButton().cityId(), "0101");
         EXPECT_EQ(historyOf("historyCity", "cname", "ecityid"), "") << "no entry without a city";
+        picker->back();
+        settleScreens();
+    }
+}
+
+// A lookup of the current city that fails is a failed lookup: the row says
+// so and looks again on a tap, rather than "locating" for ever; a refusal
+// with a reason tells it.
+TEST_F(CityPickerTest, AFailedLookupSaysTheLocationFailedAndLooksAgain) {
+    location::LocationSimulator::shared().setPosition({30.2741, 120.1552}); // 云溪
+    settleRequests();
+    for (const ReadFault& fault : readFaults()) {
+        SCOPED_TRACE(fault.what);
+        server.clearRequests();
+        CityObject::sharedCityObject()->setLactionDic(Value());
+        auto picker = openPicker();
+        ASSERT_NE(picker, nullptr);
+        scriptFault(server, "/v20/getAddressByLatLng.php", fault);
+        auto button = picker->tableview()->cellForRowAtIndexPath({0, 0})->contentView().viewWithTag(
+            CityListViewController::kLocateButtonTag);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(ui::test::tap(*button));
+        settleRequests();
+        server.clearScript("/v20/getAddressByLatLng.php");
+        EXPECT_GE(lookups().size(), 1u);
+        EXPECT_EQ(rows(*picker), std::vector<std::string>{"定位失败,点击重新定位"});
+        if (fault.toldByReason) {
+            ASSERT_EQ(ui::test::alerts().size(), 1u);
+            EXPECT_EQ(ui::test::alerts()[0].message, kRefusalReason);
+        }
+        while (ui::test::topAlert())
+            ui::test::pressAlertButton("确定");
+        // The row looks again, and this time finds the city.
+        ASSERT_TRUE(ui::test::tapRow(*picker->tableview(), {0, 0}));
+        settleRequests();
+        EXPECT_EQ(rows(*picker), std::vector<std::string>{"云溪"});
         picker->back();
         settleScreens();
     }

@@ -55,37 +55,61 @@ std::vector<std::string> alertButtons() {
 }
 
 // The ways a search's answer can fail to be one: the connection dropped,
-// the service refused ("isok" 0), a server error with an empty object, a
-// page that is no JSON. Each scripts the next search reply and names the
-// button that closes the alert it brings.
+// the service refused ("isok" 0) with a reason or without one, a reply cut
+// part-way, a server error with an empty object or an HTML page, a page that
+// is no JSON. Each scripts the next search reply and names the alert it
+// brings and the button that closes it.
 struct FailedSearchAnswer {
     const char* what;
     std::function<void(booking::BookingServer&)> script;
     const char* closingButton;
+    std::string message;
 };
+
+const std::string kReloadText = "数据加载失败，是否重新加载";
 
 const std::vector<FailedSearchAnswer>& failedSearchAnswers() {
     static const std::vector<FailedSearchAnswer> answers = {
         {"a dropped connection",
-         [](booking::BookingServer& server) { server.dropConnection(kListSearchPath); }, "确定"},
-        {"a refusal",
+         [](booking::BookingServer& server) { server.dropConnection(kListSearchPath); }, "确定",
+         "网络连接失败，您可以通过拨打" + Constants::bookingHotline() + "进行预订，同样有奖金哦"},
+        // The service's reason is no thing to try again: 确定 alone.
+        {"a refusal with a reason",
          [](booking::BookingServer& server) {
              server.replaceReply(kListSearchPath, R"({"isok":0,"msg":"查询失败"})");
          },
-         "取消"},
+         "确定", "查询失败"},
+        {"a refusal with a blank reason",
+         [](booking::BookingServer& server) {
+             server.replaceReply(kListSearchPath, R"({"isok":0,"msg":""})");
+         },
+         "取消", kReloadText},
+        {"a reply cut part-way",
+         [](booking::BookingServer& server) {
+             server.replaceReply(kListSearchPath,
+                                 R"({"isok":1,"result":{"total":64,"pages":7,"hotels":[{"id":"1)");
+         },
+         "取消", kReloadText},
         {"a server error with an empty object",
          [](booking::BookingServer& server) {
              server.replaceReply(kListSearchPath,
                                  booking::ScriptedReply{500, "{}", "application/json;charset=utf-8", {}});
          },
-         "取消"},
+         "取消", kReloadText},
+        {"a gateway's HTML page",
+         [](booking::BookingServer& server) {
+             server.replaceReply(
+                 kListSearchPath,
+                 booking::ScriptedReply{502, "<html><h1>502 Bad Gateway</h1></html>", "text/html", {}});
+         },
+         "取消", kReloadText},
         {"a page that is no JSON",
          [](booking::BookingServer& server) {
              server.replaceReply(
                  kListSearchPath,
                  booking::ScriptedReply{200, "<html>busy</html>", "text/html;charset=utf-8", {}});
          },
-         "取消"},
+         "取消", kReloadText},
     };
     return answers;
 }
@@ -458,29 +482,42 @@ TEST_F(HotelListViewControllerTest, ANewListClearsTheFiltersButKeepsThePriceAndS
     EXPECT_EQ(sift->ShangQuanDiBiao1(), -1);
 }
 
-TEST_F(HotelListViewControllerTest, ADroppedFurtherPageIsAskedForAgainAfterTheAlert) {
-    openList();
-    server.dropConnection(kListSearchPath); // the engine tries a dropped request twice
-    scrollToEnd();
-    settleApp();
-    server.clearScript(kListSearchPath);
-    EXPECT_TRUE(list->footerView()->isHidden());
-    ASSERT_EQ(ui::test::alerts().size(), 1u);
-    EXPECT_EQ(ui::test::alerts()[0].message,
-              "网络连接失败，您可以通过拨打" + Constants::bookingHotline() + "进行预订，同样有奖金哦");
-    EXPECT_EQ(alertButtons(), (std::vector<std::string>{"确定"}));
-    EXPECT_EQ(ui::test::topAlert()->tag(), HotelListViewController::kConnectionAlertTag);
-    EXPECT_EQ(list->page(), 1) << "page 2 did not arrive";
-    EXPECT_TRUE(closingRowShows());
-    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
-    EXPECT_FALSE(list->getMoreBool());
+// A further page that was dropped, or that the service refused with its
+// reason, ends nothing: the alert tells it with 确定, the rows and the paging
+// stay, and the next scroll asks for the page again.
+TEST_F(HotelListViewControllerTest, ADroppedOrRefusedFurtherPageIsAskedForAgainAfterTheAlert) {
+    for (const FailedSearchAnswer& answer : failedSearchAnswers()) {
+        if (std::string(answer.closingButton) != "确定")
+            continue; // the others offer the reload: the test below
+        SCOPED_TRACE(answer.what);
+        openList();
+        answer.script(server); // the engine tries a dropped request twice
+        scrollToEnd();
+        settleApp();
+        server.clearScript(kListSearchPath);
+        EXPECT_TRUE(list->footerView()->isHidden());
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, answer.message);
+        EXPECT_EQ(alertButtons(), (std::vector<std::string>{"确定"}));
+        EXPECT_EQ(ui::test::topAlert()->tag(), HotelListViewController::kConnectionAlertTag);
+        EXPECT_EQ(list->page(), 1) << "page 2 did not arrive";
+        EXPECT_TRUE(closingRowShows());
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        EXPECT_FALSE(list->getMoreBool());
 
-    scrollToTop();
-    scrollToEnd();
-    settleApp();
-    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2", "2"}));
-    EXPECT_EQ(list->hotelListArray().size(), 20u);
-    EXPECT_EQ(hotelIds().size(), 20u);
+        const std::size_t asked = pagesAsked().size();
+        scrollToTop();
+        scrollToEnd();
+        settleApp();
+        ASSERT_EQ(pagesAsked().size(), asked + 1);
+        EXPECT_EQ(pagesAsked().back(), "2");
+        EXPECT_EQ(list->hotelListArray().size(), 20u);
+        EXPECT_EQ(hotelIds().size(), 20u);
+        stack->popToRootViewControllerAnimated(false);
+        list.reset();
+        settleApp();
+        server.clearRequests();
+    }
 }
 
 // A further page the service refused or answered with something unreadable
@@ -497,7 +534,7 @@ TEST_F(HotelListViewControllerTest, ARefusedOrUnreadableFurtherPageKeepsTheRowsA
         settleApp();
         server.clearScript(kListSearchPath);
         ASSERT_EQ(ui::test::alerts().size(), 1u);
-        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(ui::test::alerts()[0].message, answer.message);
         EXPECT_EQ(alertButtons(), (std::vector<std::string>{"取消", "重新加载"}));
         EXPECT_EQ(list->hotelListArray().size(), 10u);
         EXPECT_EQ(list->page(), 1) << "page 2 did not arrive";
@@ -520,6 +557,56 @@ TEST_F(HotelListViewControllerTest, ARefusedOrUnreadableFurtherPageKeepsTheRowsA
         server.clearRequests();
         EXPECT_TRUE(ui::test::alerts().empty());
     }
+}
+
+// A hotel of a page as the stand-in would send it.
+std::string hotelEntry(int id) {
+    return R"({"id":")" + std::to_string(id) + R"(","hotelname":"酒店)" + std::to_string(id) +
+           R"(","min_jiage":"200","xingji":"3","comment_scores":"4.0","comment_count":"3","lat":"31.23",)"
+           R"("lng":"121.47","baidu_lat":"31.23","baidu_lng":"121.47","ecityid":"0101"})";
+}
+
+std::string searchPage(int total, int pages, const std::vector<std::string>& entries) {
+    std::string hotels;
+    for (const std::string& entry : entries)
+        hotels += (hotels.empty() ? "" : ",") + entry;
+    return R"({"isok":1,"msg":"","result":{"total":)" + std::to_string(total) + R"(,"pages":)" +
+           std::to_string(pages) + R"(,"keyname":"","hotels":[)" + hotels + "]}}";
+}
+
+// A page whose entries are mostly junk (not objects, or naming no id) keeps
+// few rows: too few to scroll, so no scroll could ever ask for the next page.
+// Rows that do not fill the table ask for the next page at once; the pages
+// after it come by the scroll, and every hotel of the search is reached.
+TEST_F(HotelListViewControllerTest, AJunkFirstPageStillReachesTheFurtherPages) {
+    std::vector<std::string> first = {hotelEntry(1), "7",           R"({"hotelname":"无编号"})",
+                                      hotelEntry(2), "null",        R"({"id":" "})",
+                                      R"("x")",      hotelEntry(3), "[]",
+                                      R"({"id":""})"};
+    std::vector<std::string> second;
+    for (int id = 11; id <= 20; ++id)
+        second.push_back(hotelEntry(id));
+    std::vector<std::string> third;
+    for (int id = 21; id <= 23; ++id)
+        third.push_back(hotelEntry(id));
+    server.replaceReply(kListSearchPath, searchPage(23, 3, first), 1);
+    server.replaceReply(kListSearchPath, searchPage(23, 3, second), 1);
+    server.replaceReply(kListSearchPath, searchPage(23, 3, third), 1);
+    openList();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"})) << "page 2 at once, without a scroll";
+    EXPECT_EQ(list->hotelListArray().size(), 13u);
+    scrollToEnd();
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "3"}));
+    std::set<std::string> expected = {"1", "2", "3"};
+    for (int id = 11; id <= 23; ++id)
+        expected.insert(std::to_string(id));
+    EXPECT_EQ(hotelIds(), expected);
+    EXPECT_EQ(list->hotelListArray().size(), 16u);
+    scrollToEnd();
+    settleApp();
+    EXPECT_EQ(pagesAsked().size(), 3u) << "no page past the last";
+    EXPECT_TRUE(closingRowShows());
 }
 
 // An answer that is readable, accepted and empty is no failure: the sort
@@ -652,10 +739,11 @@ TEST_F(HotelListViewControllerTest, AFailedSortOrFilterLeavesTheListItsOrderAndI
             EXPECT_EQ(listQueryOf(searches().back())["page"], "1");
             EXPECT_EQ(listQueryOf(searches().back())["px"], c.sentOrder);
             ASSERT_EQ(ui::test::alerts().size(), 1u);
-            if (std::string(answer.closingButton) == "取消") {
-                EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+            EXPECT_EQ(ui::test::alerts()[0].message, answer.message);
+            if (std::string(answer.closingButton) == "取消")
                 EXPECT_EQ(alertButtons(), (std::vector<std::string>{"取消", "重新加载"}));
-            }
+            else
+                EXPECT_EQ(alertButtons(), (std::vector<std::string>{"确定"}));
             EXPECT_EQ(list->noHotelLabel(), nullptr) << "a failure, not an empty answer";
             EXPECT_FALSE(table().isHidden());
             ASSERT_TRUE(ui::test::pressAlertButton(answer.closingButton));
@@ -1161,7 +1249,7 @@ TEST_F(HotelListMapTest, ARefusedSearchOfTheMapPageKeepsTheHotelsAndOffersTheRel
         settleApp();
         server.clearScript(kListSearchPath);
         ASSERT_EQ(ui::test::alerts().size(), 1u);
-        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(ui::test::alerts()[0].message, answer.message);
         EXPECT_EQ(list->hotelListArray().size(), hotels);
         EXPECT_EQ(list->noHotelLabel(), nullptr);
         const std::string pressQuery = searches().back().rawQuery;
@@ -1178,7 +1266,7 @@ TEST_F(HotelListMapTest, ARefusedSearchOfTheMapPageKeepsTheHotelsAndOffersTheRel
         settleApp();
         server.clearScript(kListSearchPath);
         ASSERT_EQ(ui::test::alerts().size(), 1u);
-        EXPECT_EQ(ui::test::alerts()[0].message, "数据加载失败，是否重新加载");
+        EXPECT_EQ(ui::test::alerts()[0].message, answer.message);
         EXPECT_EQ(list->hotelListArray().size(), shown);
         EXPECT_EQ(list->page(), page) << "the page did not arrive";
         ASSERT_TRUE(ui::test::pressAlertButton("取消"));
@@ -1274,6 +1362,41 @@ TEST_F(HotelListMapTest, AMapWithoutHotelsAddsNoPinsAndKeepsItsRegion) {
     EXPECT_TRUE(empty->mapView()->regionChanges().empty());
     stack->popViewController();
     ui::test::finishAnimations();
+}
+
+// A hotel whose position the reply cannot give (no number, out of range,
+// missing) gets no pin: no blank pin in the sea. The others keep their place
+// in the list, and a later page pins only its own hotels.
+TEST_F(HotelListMapTest, AHotelWithoutAReadablePositionGetsNoPin) {
+    auto hotel = [](int id, const char* lat, const char* lng) {
+        std::string entry =
+            R"({"id":")" + std::to_string(id) + R"(","hotelname":"酒店)" + std::to_string(id) + "\"";
+        if (lat != nullptr)
+            entry += std::string(R"(,"lat":)") + lat;
+        if (lng != nullptr)
+            entry += std::string(R"(,"lng":)") + lng;
+        return entry + "}";
+    };
+    server.replaceReply(kListSearchPath,
+                        R"({"isok":1,"result":{"total":15,"pages":2,"hotels":[)" +
+                            hotel(1, "\"31.23\"", "121.47") + "," + hotel(2, "\"abc\"", "\"121.47\"") + "," +
+                            hotel(3, "\"31.2\"", nullptr) + "," + hotel(4, "95", "121.4") + "," +
+                            hotel(5, "31.2", "\"-200\"") + "," + hotel(6, "\"31.25\"", "\"121.5\"") + "," +
+                            hotel(7, "null", "null") + "]}}",
+                        1);
+    openList();
+    ASSERT_EQ(list->hotelListArray().size(), 7u);
+    showMap();
+    EXPECT_EQ(pinIndexes(), (std::set<std::int32_t>{0, 5}));
+    for (const auto& pin : hotelPins()) {
+        EXPECT_NE(pin->coordinate().latitude, 0);
+        EXPECT_NE(pin->coordinate().longitude, 0);
+    }
+    list->mapButtons_Sel(*list->mapMoreButton());
+    settleApp();
+    ASSERT_GT(list->hotelListArray().size(), 7u);
+    EXPECT_EQ(hotelPins().size(), 2 + list->hotelListArray().size() - 7)
+        << "the next page's hotels, once each";
 }
 
 TEST_F(HotelListMapTest, PinsTakeThePictureAndLabelsOfTheZoom) {
@@ -1502,15 +1625,18 @@ TEST_F(HotelListMapTest, AListGoneWhileItsPressSearchAndAddressAreHeldHearsNothi
 // next page, and the alert offers the reload.
 TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnKeepsItsTotals) {
     openList();
+    // A whole page: rows that fill the table ask for no further page at once.
+    std::string hotels;
+    for (int id = 9001; id <= 9010; ++id)
+        hotels += (hotels.empty() ? "" : ",") + hotelEntry(id);
     server.replaceReply(
         kListSearchPath,
-        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"北京","hotels":[{"id":"9001","hotelname":"北京酒店"}]}})",
-        1);
+        R"({"isok":1,"result":{"total":64,"pages":7,"keyname":"北京","hotels":[)" + hotels + "]}}", 1);
     list->tabBarViewGradeButtonClicked();
     settleApp();
     ASSERT_EQ(list->totalHotels(), 64);
     ASSERT_FALSE(list->locationPanel()->isHidden());
-    server.replaceReply(kListSearchPath, R"({"isok":0,"msg":"系统繁忙"})", 1);
+    server.replaceReply(kListSearchPath, R"({"isok":0,"msg":""})", 1);
     list->tabBarViewNormalButtonClicked();
     settleApp();
     ASSERT_EQ(searches().size(), 3u);
@@ -1522,7 +1648,7 @@ TEST_F(HotelListMapTest, ARefusedSearchAfterOneOfTheListsOwnKeepsItsTotals) {
     EXPECT_EQ(list->keyName(), "北京");
     EXPECT_FALSE(list->locationPanel()->isHidden());
     EXPECT_FALSE(table().isHidden());
-    EXPECT_EQ(list->hotelListArray().size(), 1u);
+    EXPECT_EQ(list->hotelListArray().size(), 10u);
     EXPECT_EQ(ui::test::findVisibleViewWithText(*list->view(), HotelListViewController::kNoHotelText),
               nullptr);
     showMap();

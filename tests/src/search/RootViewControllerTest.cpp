@@ -364,10 +364,31 @@ TEST_F(RootViewControllerTest, SearchFailuresAlertAndLeaveTheFormAsItWas) {
          },
          "网络连接超时"},
         // A refused or unreadable answer found nothing out: no list saying
-        // that no hotel matches.
-        {"a refusal",
+        // that no hotel matches. A refusal with a reason says it.
+        {"a refusal with a reason",
          [&] {
-             server.replaceReply(path, R"({"isok":0,"msg":"查询失败"})");
+             server.replaceReply(path, R"({"isok":0,"msg":"该城市暂不支持预订"})");
+             root->selSearchButton();
+             settleApp();
+         },
+         "该城市暂不支持预订"},
+        {"a refusal with a blank reason",
+         [&] {
+             server.replaceReply(path, R"({"isok":0,"msg":" "})");
+             root->selSearchButton();
+             settleApp();
+         },
+         RootViewController::kSearchFailedMessage},
+        {"a reply cut part-way",
+         [&] {
+             server.replaceReply(path, R"({"isok":1,"msg":"","result":{"total":23,"pages":3,"hotels":[{"id)");
+             root->selSearchButton();
+             settleApp();
+         },
+         RootViewController::kSearchFailedMessage},
+        {"a server error without a body",
+         [&] {
+             server.failWithStatus(path, 500);
              root->selSearchButton();
              settleApp();
          },
@@ -395,8 +416,9 @@ TEST_F(RootViewControllerTest, SearchFailuresAlertAndLeaveTheFormAsItWas) {
         const std::size_t before = searches().size();
         c.fail();
         EXPECT_GT(searches().size(), before);
-        ASSERT_EQ(ui::Popup::openPopups().size(), 1u);
-        EXPECT_TRUE(screenShows(c.alert));
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, c.alert);
+        EXPECT_EQ(ui::test::alerts()[0].buttons, std::vector<std::string>{"确定"});
         ui::Popup::resetForTesting();
         EXPECT_FALSE(loadingAnimation::isLoadingAnimationShown());
         EXPECT_EQ(stack->topViewController(), root) << "nothing pushed";

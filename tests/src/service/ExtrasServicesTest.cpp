@@ -146,7 +146,7 @@ TEST_F(ExtrasServicesTest, PromotionAndAppListCallsAllSignTheTextIosAndFillTheir
     EXPECT_EQ((*activities)[1]->activity_endtime, Value("2013-12-31"));
 }
 
-TEST_F(ExtrasServicesTest, FailedRepliesEmptyTheirResultAndTheActivitiesComeBackAsANewList) {
+TEST_F(ExtrasServicesTest, FailedRepliesLeaveTheirResultAndTheActivitiesComeBackAsANewList) {
     auto other = make<OtherService>();
     EXPECT_EQ(outcomeOf([&] { other->AppListActivity({}); }), "finished 14 state 4");
     auto kept = other->AppListActivity(); // the message centre keeps the list it was given
@@ -162,7 +162,8 @@ TEST_F(ExtrasServicesTest, FailedRepliesEmptyTheirResultAndTheActivitiesComeBack
     EXPECT_EQ((*kept)[0]->activity_name, Value("一"));
     EXPECT_TRUE((*kept)[0]->activity_url.isNull());
 
-    // No JSON object at all: the list is emptied, not taken away.
+    // No JSON object at all is no answer: the list keeps what it held (the
+    // screen holding it keeps what it shows), and the reply reads as unreadable.
     for (const std::string reply : {"[1]", "busy"}) {
         SCOPED_TRACE(reply);
         server.replaceReply("/v20/AppListActivity.php", R"({"isok":1,"result":[{"activity_name":"一"}]})", 1);
@@ -171,7 +172,8 @@ TEST_F(ExtrasServicesTest, FailedRepliesEmptyTheirResultAndTheActivitiesComeBack
         server.replaceReply("/v20/AppListActivity.php", reply, 1);
         EXPECT_EQ(outcomeOf([&] { other->AppListActivity({}); }), "finished 14 state 4");
         EXPECT_EQ(other->AppListActivity(), kept);
-        EXPECT_TRUE(kept->empty());
+        EXPECT_EQ(kept->size(), 1u);
+        EXPECT_EQ(other->readVerdict().kind(), ReadVerdict::Kind::Unreadable);
     }
 
     // isok 0, as a number or as text: no list (the tab asks again next time).

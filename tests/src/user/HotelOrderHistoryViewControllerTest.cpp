@@ -1,3 +1,4 @@
+#include "src/shell/ReadFaults.h"
 #include "src/user/UserCentreTestSupport.h"
 
 #include "service/MyLirvoService.h"
@@ -47,6 +48,18 @@ protected:
         model.startTime = "2013-04-10";
         model.endTime = "2013-04-11";
         DataFactory::shardDataFactory()->insertToDB(model, DataFactory::kHotelOrder);
+    }
+
+    // The history opened anew from a fresh user centre, the last one and its alerts gone.
+    void reopenHistory() {
+        if (stack)
+            stack->view()->removeFromSuperview();
+        history.reset();
+        stack.reset();
+        centre.reset();
+        ui::Popup::resetForTesting();
+        settleApp();
+        openHistory();
     }
 
     enum class Newer { FinishedTabFirstVisit, OrderTapped };
@@ -231,6 +244,38 @@ TEST_F(HotelOrderHistoryViewControllerTest, OrdersWithoutTheirIdAreNotListed) {
     EXPECT_NE(rows[0].text.find("酒店90"), std::string::npos) << rows[0].text;
 }
 
+// A first page whose orders are mostly without an id keeps too few rows to
+// scroll: the next page is asked for at once, and the orders after the junk
+// are reached. A page past the last (nothing) ends the paging as a scroll's does.
+TEST_F(HotelOrderHistoryViewControllerTest, AJunkFirstPageStillReachesTheNextPage) {
+    auto order = [](int id) {
+        return R"({"orderid":")" + std::to_string(id) + R"(","hotelname":"酒店)" + std::to_string(id) +
+               R"(","orderstatus":"已确认","z_price":"500"})";
+    };
+    std::string first = order(1) + R"(,{"hotelname":"无号"},7,{"orderid":""},null,{"orderid":" "},"x",)" +
+                        order(2) + R"(,[],{"orderid":null})";
+    std::string second;
+    for (int id = 11; id <= 15; ++id)
+        second += (second.empty() ? "" : ",") + order(id);
+    server.replaceReply(kOrderListPath,
+                        R"({"isok":1,"result":{"curpage":1,"pages":2,"total":15,"orders":[)" + first + "]}}",
+                        1);
+    server.replaceReply(kOrderListPath,
+                        R"({"isok":1,"result":{"curpage":2,"pages":2,"total":15,"orders":[)" + second + "]}}",
+                        1);
+    openHistory();
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2"})) << "page 2 without a scroll";
+    EXPECT_EQ(history->interArrayOn().size(), 7u);
+    scrollToEnd(table());
+    settleApp();
+    scrollToEnd(table());
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2", "on 3"}));
+    EXPECT_EQ(history->interArrayOn().size(), 7u);
+    EXPECT_TRUE(history->getMoreBool(0)) << "the page past the last ends the paging";
+}
+
 TEST_F(HotelOrderHistoryViewControllerTest, AmountsFollowTheCityAndAReusedRowKeepsNothingOfItsOrder) {
     // A page whose first rows have amounts and cash back, then rows without them.
     server.replaceReply(
@@ -328,20 +373,87 @@ TEST_F(HotelOrderHistoryViewControllerTest, APageLandsInTheTabThatAskedForIt) {
     EXPECT_FALSE(history->footerShown());
 }
 
-TEST_F(HotelOrderHistoryViewControllerTest, AFailedPageHidesTheFooterAndEndsPagingForTheTab) {
+// A tab's first page that fails is told, never shown as "no orders": the
+// service's reason with 确定 alone, else the reload alert whose 重新加载 asks
+// that tab's page 1 again; no empty picture, the other tab's rows untouched.
+TEST_F(HotelOrderHistoryViewControllerTest, AFailedFirstPageOfATabIsToldAndItsReloadAsksItAgain) {
+    for (const ReadFault& fault : readFaults()) {
+        SCOPED_TRACE(fault.what);
+        reopenHistory();
+        ASSERT_EQ(history->interArrayOn().size(), 10u);
+        scriptFault(server, kOrderListPath, fault);
+        const std::size_t before = server.requestCount(kOrderListPath);
+        ASSERT_TRUE(ui::test::tap(*history->segmentBut2()));
+        settleApp();
+        server.clearScript(kOrderListPath);
+        EXPECT_GT(server.requestCount(kOrderListPath), before);
+        EXPECT_EQ(queryOf(server.requests(kOrderListPath).back())["status"], "off");
+        EXPECT_FALSE(history->background_null()->isEffectivelyVisible()) << "a failure is not \"no orders\"";
+        EXPECT_EQ(history->interArrayOn().size(), 10u);
+        EXPECT_TRUE(history->interArrayOff().empty());
+        const std::vector<std::string> alerts = alertTexts();
+        ASSERT_EQ(alerts.size(), 1u);
+        if (fault.toldByReason) {
+            EXPECT_EQ(alerts[0], std::string(" / ") + kRefusalReason + " [确定]");
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        } else if (fault.reply.status == 0) {
+            EXPECT_NE(alerts[0].find("网络连接失败"), std::string::npos) << alerts[0];
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        } else {
+            EXPECT_EQ(alerts[0], " / 数据加载失败，是否重新加载 [取消][重新加载]");
+            ASSERT_TRUE(ui::test::pressAlertButton("重新加载"));
+            settleApp();
+            EXPECT_EQ(pagesAsked().back(), "off 1");
+            EXPECT_EQ(history->interArrayOff().size(), 10u) << "the reload brings the finished orders";
+            EXPECT_EQ(table().numberOfRowsInSection(0), 10);
+        }
+        settleApp();
+        ASSERT_TRUE(ui::test::tap(*history->segmentBut1()));
+        settleApp();
+        EXPECT_EQ(table().numberOfRowsInSection(0), 10) << "the running orders as they were";
+    }
+    // A readable page without orders is the one that says so.
+    reopenHistory();
+    server.replaceReply(kOrderListPath,
+                        R"({"isok":1,"msg":"","result":{"curpage":1,"pages":0,"total":0,"orders":[]}})", 1);
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut2()));
+    settleApp();
+    EXPECT_TRUE(ui::test::alerts().empty());
+    EXPECT_TRUE(history->background_null()->isEffectivelyVisible());
+}
+
+// A further page that fails is told as the first one is; the tab keeps its
+// rows and the page: its 重新加载, or the next scroll after 取消, asks for it
+// again, and the pages after it stay in reach.
+TEST_F(HotelOrderHistoryViewControllerTest, AFailedFurtherPageIsToldAndAskedAgain) {
     openHistory();
     server.failWithStatus(kOrderListPath, 503, 1);
     scrollToEnd(table());
     settleApp();
-    while (!ui::test::alerts().empty()) {
-        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
-        settleApp();
-    }
     EXPECT_FALSE(history->footerShown());
-    EXPECT_TRUE(history->getMoreBool(0));
+    EXPECT_EQ(history->interArrayOn().size(), 10u);
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{" / 数据加载失败，是否重新加载 [取消][重新加载]"});
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    settleApp();
+    ASSERT_TRUE(ui::test::dragTo(table(), table().minimumContentOffset()));
     scrollToEnd(table());
     settleApp();
-    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2"}));
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2", "on 2"}));
+    EXPECT_EQ(history->interArrayOn().size(), 13u);
+
+    server.replaceReply(kOrderListPath, R"({"isok":0,"msg":"登录已过期"})", 1);
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut2()));
+    settleApp();
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{" / 登录已过期 [确定]"});
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    settleApp();
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut1()));
+    settleApp();
+    ASSERT_TRUE(ui::test::tap(*history->segmentBut2()));
+    settleApp();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"on 1", "on 2", "on 2", "off 1", "off 1"}))
+        << "a tab whose first page failed asks it again when it is shown again";
+    EXPECT_EQ(history->interArrayOff().size(), 10u);
 }
 
 // A newer call of the screen while the running orders' page 2 is held

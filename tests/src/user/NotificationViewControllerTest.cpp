@@ -162,6 +162,9 @@ TEST_F(NotificationViewControllerTest, ARefusedActivitiesListIsAskedForAgain) {
     settleApp();
     EXPECT_FALSE(screen->AppListActivity());
     EXPECT_TRUE(rows(*screen).empty());
+    // The service's reason is what the user reads.
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"暂无活动"});
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     ASSERT_TRUE(ui::test::tap(*screen->segmentBut1()));
     ASSERT_TRUE(ui::test::tap(*screen->segmentBut2()));
     settleApp();

@@ -219,6 +219,9 @@ TEST_F(UserInfoViewControllerTest, AFailedOrEmptyReplyPushesNothing) {
     showCentre();
     server.replaceReply(kOrderListPath, R"({"isok":0,"msg":"登录已失效"})", 1);
     tapRow(*centre->table_view(), 0);
+    // The service's reason is told, with nothing to try again.
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{" / 登录已失效 [确定]"});
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     server.failWithStatus(kHotelsPath, 500, 1);
     tapRow(*centre->table_view(), 1);
     while (!ui::test::alerts().empty()) {
