@@ -108,9 +108,11 @@ std::string replyText(const core::Value& record, const char* key) {
     return core::textOrEmpty(record[key]);
 }
 
-// The value of the arrival option the form's arrival row shows (the longest key it starts with); of
-// options whose keys read alike, the one the form holds; none when the row names none.
-std::optional<std::string> arrivalOnShow(OrderFormViewController& form) {
+// The arrival option on show: the longest key the arrival row starts with (null when it starts with
+// none). Options whose keys read alike (a reply that sent every key as the same number) cannot be
+// told apart on the screen: of those, the one the form holds is the one on show; none when it holds
+// none of them.
+std::optional<core::Value> optionOnShow(OrderFormViewController& form) {
     const std::string row = form.timeLabel().text();
     const core::Value options = planOf(form)["Garantee_Details"];
     std::vector<std::size_t> alike;
@@ -125,15 +127,21 @@ std::optional<std::string> arrivalOnShow(OrderFormViewController& form) {
         longest = key.size();
     }
     if (alike.empty())
+        return core::Value();
+    if (alike.size() == 1)
+        return options.at(alike.front());
+    const auto held = static_cast<std::size_t>(form.indexGarantee());
+    if (form.indexGarantee() < 0 || std::find(alike.begin(), alike.end(), held) == alike.end())
         return std::nullopt;
-    std::size_t chosen = alike.front();
-    if (alike.size() > 1) {
-        const auto held = static_cast<std::size_t>(form.indexGarantee());
-        if (form.indexGarantee() < 0 || std::find(alike.begin(), alike.end(), held) == alike.end())
-            return std::nullopt;
-        chosen = held;
-    }
-    return core::textOrEmpty(options.at(chosen)["value"]);
+    return options.at(held);
+}
+
+// The value of the arrival option on show; none when the row names none or it cannot be told.
+std::optional<std::string> arrivalOnShow(OrderFormViewController& form) {
+    const std::optional<core::Value> option = optionOnShow(form);
+    if (!option || option->isNull())
+        return std::nullopt;
+    return core::textOrEmpty((*option)["value"]);
 }
 
 } // namespace
@@ -260,30 +268,10 @@ std::optional<std::string> PriceInvariant::checkForm() const {
     if (!ordinary(total) || !ordinary(firstNight))
         return std::nullopt;
     const bool roomRule = romms >= 1 && romms <= rooms;
-    // The arrival option on show: the longest key the arrival row starts with. Options whose
-    // keys read alike (a reply that sent every key as the same number) cannot be told apart on
-    // the screen: of those, the one the form holds is the one on show.
-    core::Value option;
-    std::vector<std::size_t> alike;
-    std::size_t longest = 0;
-    const core::Value options = plan["Garantee_Details"];
-    for (std::size_t i = 0; options.isArray() && i < options.size(); ++i) {
-        const std::string key = core::textOrEmpty(options.at(i)["key"]);
-        if (key.empty() || key.size() < longest || arrivalRow.rfind(key, 0) != 0)
-            continue;
-        if (key.size() > longest)
-            alike.clear();
-        alike.push_back(i);
-        longest = key.size();
-    }
-    if (alike.size() == 1)
-        option = options.at(alike.front());
-    else if (!alike.empty()) {
-        const auto held = static_cast<std::size_t>(form->indexGarantee());
-        if (form->indexGarantee() < 0 || std::find(alike.begin(), alike.end(), held) == alike.end())
-            return std::nullopt;
-        option = options.at(held);
-    }
+    const std::optional<core::Value> shownOption = optionOnShow(*form);
+    if (!shownOption)
+        return std::nullopt;
+    const core::Value option = *shownOption;
     const std::string moneyRule = core::textOrEmpty(option["money_rule"]);
     const std::string priceCode = core::textOrEmpty(plan["priceCode"]);
     const std::int64_t wholeStay = rooms * total;
