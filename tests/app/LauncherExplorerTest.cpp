@@ -154,7 +154,7 @@ TEST(Explorer, ErrandsSendAFeedbackAStaysCommentAndAStayPhoto) {
         const char* request;
     } cases[] = {
         {3040, "# request: POST /v20/feedBack.php content="},
-        {3184, "# request: POST /v20/postUserComment.php "},
+        {3190, "# request: POST /v20/postUserComment.php "},
         {3115, "# request: POST /v20/postUserImage.php?"},
     };
     for (const auto& c : cases) {
