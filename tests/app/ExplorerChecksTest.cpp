@@ -222,7 +222,7 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
         const char* field;
         const char* to;
     } logged[] = {{nullptr, nullptr},        {"guestname", "李四"}, {"guestname", "张三 "},
-                  {"mobile", "13800138001"}, {"latetime", "23:59"}, {"hid", "1002"},
+                  {"mobile", "10020138001"}, {"latetime", "23:59"}, {"hid", "1002"},
                   {"rid", "100102"}};
     for (const auto& c : logged) {
         SCOPED_TRACE(c.field ? c.field : "as sent");
