@@ -294,7 +294,10 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
                             kit::alerts().empty();
     m_pressAgain = unanswered ? line : std::string();
     // An errand whose request went out is done.
-    static const std::map<Errand, std::string> goals = {{Errand::Comment, "/v20/postUserComment.php"},
+    for (const std::string& path : stepPaths)
+        m_aimed.erase(path);
+    static const std::map<Errand, std::string> goals = {{Errand::GuestDelete, "/v20/userDelCommonGuest.php"},
+                                                        {Errand::Comment, "/v20/postUserComment.php"},
                                                         {Errand::Feedback, "/v20/feedBack.php"},
                                                         {Errand::StayPhoto, "/v20/postUserImage.php"}};
     if (const auto goal = goals.find(m_errand);
@@ -388,6 +391,8 @@ std::string Explorer::nextLine() {
             return "service fail /v20/search.php 500 1";
         }
     }
+    if (std::string aimed = aimedFault(); !aimed.empty())
+        return aimed;
     // Faults now and then; more often under a list, whose further pages may fail.
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
@@ -401,8 +406,9 @@ std::string Explorer::nextLine() {
     if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
         draw(m_booking ? 600 : 100) == 0) {
         // Mostly a comment or a stay photo (the walk meets the other screens on its own).
-        static const Errand kinds[] = {Errand::Guests,    Errand::Comment,   Errand::Comment,
-                                       Errand::Comment,   Errand::PhotoWall, Errand::Feedback,
+        static const Errand kinds[] = {Errand::Guests,    Errand::Guests,    Errand::GuestDelete,
+                                       Errand::Comment,   Errand::Comment,   Errand::Comment,
+                                       Errand::PhotoWall, Errand::Feedback,  Errand::Feedback,
                                        Errand::StayPhoto, Errand::StayPhoto, Errand::StayPhoto};
         m_errandSteps = kErrandSteps;
         m_errand = kinds[draw(std::size(kinds))];
@@ -746,6 +752,79 @@ std::string Explorer::serviceFault() {
     default:
         return "service reply " + path + " " +
                commandQuoted("{\"isok\":1,\"result\":{\"list\":[{\"id\":\"10") + " 1";
+    }
+}
+
+std::string Explorer::aimedFault() {
+    // The screens that send a call changing the service, and those calls.
+    static const std::map<std::string, std::vector<std::string>> changing = {
+        {"OrderFormViewController", {"/v20/postBook.php"}},
+        {"AssureForm1ViewController", {"/v20/postBook.php"}},
+        {"AssureForm2ViewController", {"/v20/postBook.php"}},
+        {"OrderDetailsViewController", {"/v20/CancelOrder.php", "/v20/passBook.php"}},
+        {"AddPeopleViewController", {"/v20/userAddCommonGuest.php"}},
+        {"ModifPeopleViewController", {"/v20/userModifyCommonGuest.php"}},
+        {"MyChangZhuPeopleViewController", {"/v20/userDelCommonGuest.php"}},
+        {"CustomerViewController",
+         {"/v20/userAddCommonGuest.php", "/v20/userModifyCommonGuest.php", "/v20/userDelCommonGuest.php"}},
+        {"FeedBackViewController", {"/v20/feedBack.php"}},
+        {"MyCommentFormViewController", {"/v20/postUserComment.php"}},
+        {"PUFirstViewController", {"/v20/postUserImage.php"}},
+        {"RegisterViewController", {"/v20/userRegister.php"}},
+        {"ChoosePassViewController", {"/v20/sendResetPasswordCode.php", "/v20/userResetPassword.php"}},
+    };
+    const auto calls = changing.find(kit::visibleScreenName());
+    if (calls == changing.end() || !kit::alerts().empty() || draw(3) != 0)
+        return {};
+    std::vector<std::string> free;
+    for (const std::string& path : calls->second)
+        if (!m_aimed.contains(path) && path != m_held)
+            free.push_back(path);
+    if (free.empty())
+        return {};
+    const std::string path = free[draw(free.size())];
+    m_aimed.insert(path);
+    // Every kind the stand-in has: not acted (failed, dropped, a reply in its place, cut), acted
+    // (its answer lost, held past the time-out, failed or cut after acting, rewritten).
+    switch (draw(17)) {
+    case 0:
+        return "service fail " + path + " 500 1";
+    case 1:
+        return "service fail " + path + " 404 1";
+    case 2:
+        return "service fail " + path + " 500 {} 1";
+    case 3:
+        return "service fail " + path + " 502 html 1";
+    case 4:
+        return "service fail-after " + path + " 500 {} 1";
+    case 5:
+        return "service fail-after " + path + " 502 html 1";
+    case 6:
+        return "service drop " + path + " 1";
+    case 7:
+        return "service cut " + path + " 1";
+    case 8:
+        return "service cut-after " + path + " 1";
+    case 9:
+        return "service reply " + path + " " + commandQuoted("{\"isok\":0}") + " 1";
+    case 10:
+        return "service reply " + path + " \"\" 1";
+    case 11:
+        return "service reply " + path + " " + commandQuoted("{\"isok\":1}") + " 1";
+    case 12:
+    case 13: {
+        const std::vector<std::string>& kinds = booking::ReplyRewrite::kindWords();
+        return "service rewrite " + path + " " + kinds[draw(kinds.size())] + " 1";
+    }
+    case 14:
+        if (m_held.empty()) {
+            m_held = path;
+            m_releaseAt = m_steps + 3 + static_cast<int>(draw(5));
+            return "service hold " + path;
+        }
+        [[fallthrough]];
+    default:
+        return "service lose " + path + " 1";
     }
 }
 

@@ -62,6 +62,9 @@ private:
     // Mostly one the walk has not tried on this screen yet.
     std::string pickFavouringNew(const std::vector<std::string>& actions);
     std::string serviceFault();
+    // On a screen that sends a call changing the service, now and then: a fault of any kind the
+    // stand-in has armed on that call before it is pressed (empty: none this step).
+    std::string aimedFault();
     // A hold of a path an action on show is known to ask for, that action planned next
     // (and now and then a wait past the app's time-out); empty when none is known.
     std::string holdBeforeAction();
@@ -134,6 +137,8 @@ private:
     bool m_listShown{false};
     bool m_idleSpinner{false}; // a loading indicator on show with nothing in flight
     std::string m_held;
+    // The changing calls a fault is armed on, until a request of theirs goes out.
+    std::set<std::string> m_aimed;
     int m_releaseAt{0};
     // How often each action was taken on each screen ("SCREEN\tLINE").
     std::map<std::string, int> m_tried;
@@ -151,7 +156,7 @@ private:
     // guests (a new one, or one edited), a stay's comment (its check-out day,
     // the faces, the words, 发布) or the stays' photo wall; a feedback; a stay's
     // photo uploaded.
-    enum class Errand { Guests, Comment, PhotoWall, Feedback, StayPhoto };
+    enum class Errand { Guests, Comment, PhotoWall, Feedback, StayPhoto, GuestDelete };
     Errand m_errand{Errand::Guests};
     // The step at which the booking last reached its order's detail.
     int m_orderShownAt{-1000};

@@ -61,6 +61,12 @@ std::string Explorer::errandStep() {
         return {};
     }
     if (screen == "MyChangZhuPeopleViewController") {
+        // A guest deleted by its row's button: the errand is done (none yet: one is added first).
+        if (const std::string remove = first("tap \"[img: MyLirvo_delegate");
+            m_errand == Errand::GuestDelete && !remove.empty()) {
+            m_errandSteps = 0;
+            return remove;
+        }
         const std::string edit = first("tap \"[img: MyLirvo_modfiy");
         if (!edit.empty() && draw(2) == 0)
             return edit;

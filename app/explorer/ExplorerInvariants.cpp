@@ -12,6 +12,7 @@
 #include "map/MapView.h"
 #include "photos/ImagePickerController.h"
 #include "search/HotelListViewController.h"
+#include "search/MyTabBarView.h"
 #include "service/HotelItem.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppNavigationController.h"
@@ -19,6 +20,7 @@
 #include "shell/HomeTabBarController.h"
 #include "shell/MyPriceView.h"
 #include "ui/ActivityIndicatorView.h"
+#include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/NavigationController.h"
@@ -269,11 +271,14 @@ void ExplorerInvariants::addSecret(const std::string& secret) {
 void ExplorerInvariants::setRequests(Requests requests) {
     m_requests = std::move(requests);
     m_price.setRequests(m_requests);
+    m_outcome.setRequests(m_requests);
 }
 
 void ExplorerInvariants::beforeStep(const std::string& line) {
     m_textsBefore = kit::visibleTexts();
+    m_sortBarBefore = sortBarOnShow();
     m_price.beforeStep();
+    m_outcome.beforeStep();
     m_listBefore.reset();
     m_rowsBefore = -1;
     if (std::shared_ptr<ui::TableView> table = listOnShow()) {
@@ -372,6 +377,8 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return broken;
     if (std::optional<Broken> broken = checkBooking(facts))
         return broken;
+    if (std::optional<std::string> broken = m_outcome.afterStep())
+        return Broken{"outcome", *broken};
     if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
         return Broken{"price", *broken};
     if (std::optional<Broken> broken = checkRows(facts))
@@ -381,6 +388,20 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     if (std::optional<Broken> broken = checkAlertRepeat(facts))
         return broken;
     return checkSpinner(facts);
+}
+
+std::pair<std::weak_ptr<ui::ViewController>, std::string> ExplorerInvariants::sortBarOnShow() {
+    auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
+    if (!list || !list->isViewLoaded() || !list->tabBarView())
+        return {};
+    const MyTabBarView& bar = *list->tabBarView();
+    std::string shown;
+    for (const auto* button : {&bar.button0(), &bar.button1(), &bar.button2(), &bar.button3()}) {
+        if (*button)
+            shown += std::string((*button)->isSelected() ? "[" : "") + std::to_string((*button)->tag()) +
+                     ((*button)->isSelected() ? "] " : " ");
+    }
+    return {list, shown};
 }
 
 std::vector<std::string> ExplorerInvariants::loadingShown() {
@@ -519,6 +540,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
     // The list takes a page 1 the service accepted, however it was answered (a rewritten or scripted
     // reply, one let go after a hold); a refused or unreadable one is a failed search.
     takeReleasedFirstPages();
+    bool failedFirstPage = false;
     std::istringstream again(facts.printed);
     for (std::string line; std::getline(again, line);) {
         const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
@@ -536,6 +558,9 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
             first.clear();
         }
         if (!ScreenTextScan::asksFurtherPage(fields)) {
+            // (One held at the service has not failed for the app yet, whatever its marks say next.)
+            failedFirstPage =
+                failedFirstPage || (outcome == Search::kFailed && line.find(" [held]") == std::string::npos);
             // The newest page 1 is the one the list waits for.
             std::erase_if(m_heldFirstPages,
                           [&](const HeldFirstPage& held) { return held.screen == screen.get(); });
@@ -547,6 +572,14 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
             return Broken{"rows", "a further page asked for \"" + query +
                                       "\" after the last page 1 answered \"" + first + "\""};
         }
+    }
+    // A sort, filter or tab that failed leaves the sort bar as it was, as well as the rows.
+    if (failedFirstPage) {
+        const std::pair<std::weak_ptr<ui::ViewController>, std::string> now = sortBarOnShow();
+        const std::shared_ptr<ui::ViewController> before = m_sortBarBefore.first.lock();
+        if (before && before == now.first.lock() && now.second != m_sortBarBefore.second)
+            return Broken{"rows", "a search that failed left the sort bar at \"" + now.second +
+                                      "\" (it was \"" + m_sortBarBefore.second + "\")"};
     }
     // With nothing in flight the app waits for no held page 1 any more (it timed out): its answer,
     // whenever it comes, is no list's.

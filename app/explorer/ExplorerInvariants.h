@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
 
 #include "booking/LoggedRequest.h"
@@ -34,7 +35,7 @@ public:
 
     struct Broken {
         std::string invariant; // "spinner", "leave", "alert", "tab-bar", "rows", "text", "secret", "session",
-                               // "sent-once", "booking", "price"
+                               // "sent-once", "booking", "outcome", "price"
         std::string detail;
     };
 
@@ -113,6 +114,7 @@ private:
     std::vector<std::string> m_secureSecrets;
     std::vector<std::string> m_plainTyped;
     PriceInvariant m_price;
+    OutcomeInvariant m_outcome;
     // The last query each list call answered ("GET /v20/search.php" -> its fields but the page).
     std::map<std::string, std::string> m_lastQueries;
     // The query of the last page 1 of the hotel search that was answered (its page left out), by
@@ -133,6 +135,9 @@ private:
     // The screen on show after the last step (compared only, never followed).
     const void* m_lastScreen{nullptr};
     std::vector<std::string> m_secrets;
+    // The hotel list on show and its sort bar (each button's tag, the selected ones in brackets).
+    static std::pair<std::weak_ptr<ui::ViewController>, std::string> sortBarOnShow();
+    std::pair<std::weak_ptr<ui::ViewController>, std::string> m_sortBarBefore;
     // What the screen showed before the step (the form a booking was sent from).
     std::vector<std::string> m_textsBefore;
     Requests m_requests;

@@ -1,5 +1,7 @@
 #include "explorer/PriceInvariant.h"
 
+#include "explorer/StrictAmount.h"
+
 #include "core/Value.h"
 #include "core/ValueText.h"
 #include "foundation/json/JsonParser.h"
@@ -12,9 +14,11 @@
 #include "hotel/OrderViewController.h"
 #include "launcher/KitDriver.h"
 #include "service/RoomItem.h"
+#include "shell/CustomUITextField.h"
 #include "shell/MyPriceView.h"
 #include "shell/ReadableAmount.h"
 #include "ui/Label.h"
+#include "ui/TextField.h"
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
@@ -104,6 +108,42 @@ std::string replyText(const core::Value& record, const char* key) {
     return core::textOrEmpty(record[key]);
 }
 
+// The arrival option on show: the longest key the arrival row starts with (null when it starts with
+// none). Options whose keys read alike (a reply that sent every key as the same number) cannot be
+// told apart on the screen: of those, the one the form holds is the one on show; none when it holds
+// none of them.
+std::optional<core::Value> optionOnShow(OrderFormViewController& form) {
+    const std::string row = form.timeLabel().text();
+    const core::Value options = planOf(form)["Garantee_Details"];
+    std::vector<std::size_t> alike;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; options.isArray() && i < options.size(); ++i) {
+        const std::string key = core::textOrEmpty(options.at(i)["key"]);
+        if (key.empty() || key.size() < longest || row.rfind(key, 0) != 0)
+            continue;
+        if (key.size() > longest)
+            alike.clear();
+        alike.push_back(i);
+        longest = key.size();
+    }
+    if (alike.empty())
+        return core::Value();
+    if (alike.size() == 1)
+        return options.at(alike.front());
+    const auto held = static_cast<std::size_t>(form.indexGarantee());
+    if (form.indexGarantee() < 0 || std::find(alike.begin(), alike.end(), held) == alike.end())
+        return std::nullopt;
+    return options.at(held);
+}
+
+// The value of the arrival option on show; none when the row names none or it cannot be told.
+std::optional<std::string> arrivalOnShow(OrderFormViewController& form) {
+    const std::optional<core::Value> option = optionOnShow(form);
+    if (!option || option->isNull())
+        return std::nullopt;
+    return core::textOrEmpty((*option)["value"]);
+}
+
 } // namespace
 
 std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
@@ -117,6 +157,11 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
     shown.endTime = form->endTime();
     shown.rooms = leadingCount(form->numberLabel().text());
     shown.guarantee = !form->guaranteeLabel().isHidden();
+    shown.hotel = form->hotelId();
+    shown.room = form->roomTtem() ? core::textOrEmpty(form->roomTtem()->roomId) : std::string();
+    shown.guest = form->guestField().text();
+    shown.mobile = form->mobileField().text();
+    shown.arrival = arrivalOnShow(*form);
     const std::string amount = form->priceView().text();
     if (!amount.empty() && amount.size() <= 15 &&
         amount.find_first_not_of("-0123456789") == std::string::npos && amount != "-")
@@ -127,6 +172,11 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
 core::Value PriceInvariant::replyOf(const booking::LoggedRequest& request) {
     JsonParser parser;
     return parser.objectWithString(request.replyBody).value_or(core::Value());
+}
+
+bool PriceInvariant::showsQuoted(const core::Value& quoted, const std::string& shown) {
+    const std::optional<std::string> amount = strictAmount::of(quoted);
+    return amount ? strictAmount::ofText(shown) == amount : !strictAmount::ofText(shown);
 }
 
 bool PriceInvariant::bookingFormOnShow() {
@@ -218,30 +268,10 @@ std::optional<std::string> PriceInvariant::checkForm() const {
     if (!ordinary(total) || !ordinary(firstNight))
         return std::nullopt;
     const bool roomRule = romms >= 1 && romms <= rooms;
-    // The arrival option on show: the longest key the arrival row starts with. Options whose
-    // keys read alike (a reply that sent every key as the same number) cannot be told apart on
-    // the screen: of those, the one the form holds is the one on show.
-    core::Value option;
-    std::vector<std::size_t> alike;
-    std::size_t longest = 0;
-    const core::Value options = plan["Garantee_Details"];
-    for (std::size_t i = 0; options.isArray() && i < options.size(); ++i) {
-        const std::string key = core::textOrEmpty(options.at(i)["key"]);
-        if (key.empty() || key.size() < longest || arrivalRow.rfind(key, 0) != 0)
-            continue;
-        if (key.size() > longest)
-            alike.clear();
-        alike.push_back(i);
-        longest = key.size();
-    }
-    if (alike.size() == 1)
-        option = options.at(alike.front());
-    else if (!alike.empty()) {
-        const auto held = static_cast<std::size_t>(form->indexGarantee());
-        if (form->indexGarantee() < 0 || std::find(alike.begin(), alike.end(), held) == alike.end())
-            return std::nullopt;
-        option = options.at(held);
-    }
+    const std::optional<core::Value> shownOption = optionOnShow(*form);
+    if (!shownOption)
+        return std::nullopt;
+    const core::Value option = *shownOption;
     const std::string moneyRule = core::textOrEmpty(option["money_rule"]);
     const std::string priceCode = core::textOrEmpty(plan["priceCode"]);
     const std::int64_t wholeStay = rooms * total;
@@ -324,6 +354,21 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
             if (value != shown)
                 return std::string("the booking sent ") + name + "=" + value + " and the form had " + shown;
         }
+        // The fields a text may hold blanks in are read from the service's log of the booking.
+        const std::vector<booking::LoggedRequest> logged =
+            m_requests ? m_requests("/v20/postBook.php") : std::vector<booking::LoggedRequest>();
+        if (logged.empty())
+            continue;
+        const booking::LoggedRequest& last = logged.back();
+        const std::pair<const char*, std::optional<std::string>> typed[] = {
+            {"hid", form.hotel},     {"rid", form.room},         {"guestname", form.guest},
+            {"mobile", form.mobile}, {"latetime", form.arrival},
+        };
+        for (const auto& [name, shown] : typed) {
+            if (shown && last.param(name) != *shown)
+                return std::string("the booking sent ") + name + "=" + last.param(name) +
+                       " and the form showed \"" + *shown + "\"";
+        }
     }
     return std::nullopt;
 }
@@ -360,19 +405,23 @@ std::optional<std::string> PriceInvariant::checkResult() const {
         const core::Value result = replyOf(*it)["result"];
         if (it->status != 200 || replyText(result, "order_id") != *orderid)
             continue;
-        const std::string quoted = readableAmount::ofText(replyText(result, "z_price"));
-        if (!quoted.empty() && *amount != quoted)
+        // Read by the checks' own reader: a fault in the app's reading must show as another amount.
+        // (An amount that does not read shows as none: the text after the caption is then the next one.)
+        if (!showsQuoted(result["z_price"], *amount))
             return "the result screen shows the amount " + *amount + " for the order " + *orderid +
-                   " and the booking reply quoted z_price " + quoted;
+                   " and the booking reply quoted z_price " + replyText(result, "z_price");
         // A bonus is granted when it reads as a whole amount of at least 1. One too long to read as an
         // amount (more digits than any sum of money has) is left out, as every amount that does not
         // read is: neither shown nor missing.
-        const std::string bonus = readableAmount::ofText(replyText(result, "Jiangjin"));
-        const std::optional<std::int64_t> granted = readableAmount::wholeOf(result["Jiangjin"]);
+        const std::string bonus = strictAmount::of(result["Jiangjin"]).value_or(std::string());
+        const std::optional<std::int64_t> granted = strictAmount::wholeOf(result["Jiangjin"]);
         const bool bonusShown = std::any_of(texts.begin(), texts.end(),
                                             [](const std::string& text) { return text.rfind("¥", 0) == 0; });
         if (!bonus.empty() && granted.value_or(0) >= 1 &&
-            std::find(texts.begin(), texts.end(), "¥" + bonus) == texts.end())
+            std::none_of(texts.begin(), texts.end(), [&bonus](const std::string& text) {
+                const std::string mark = "¥";
+                return text.rfind(mark, 0) == 0 && strictAmount::ofText(text.substr(mark.size())) == bonus;
+            }))
             return "the result screen does not show the bonus ¥" + bonus +
                    " the booking reply granted (Jiangjin)";
         if (!bonus.empty() && granted && *granted < 1 && bonusShown)
@@ -433,10 +482,12 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
         return std::nullopt; // its rows not built yet, or scrolled away
     std::vector<std::string> wrong;
     if (const std::optional<std::string> amount = shownAfter(texts, "订单金额：", captions)) {
-        const std::string quoted = readableAmount::of(record["z_price"]);
+        const std::optional<std::string> quoted = strictAmount::of(record["z_price"]);
         // An amount the reply gave no readable number for is left out (nothing, or "--").
-        const bool shownAsAmount = amount->rfind("￥", 0) == 0 && *amount != "￥--";
-        if (quoted.empty() ? shownAsAmount : *amount != "￥" + quoted)
+        const std::string mark = "￥";
+        const bool shownAsAmount = amount->rfind(mark, 0) == 0 && *amount != "￥--";
+        if (!quoted ? shownAsAmount
+                    : !shownAsAmount || strictAmount::ofText(amount->substr(mark.size())) != quoted)
             wrong.push_back("the amount " + *amount + " (the reply's z_price " +
                             replyText(record, "z_price") + ")");
     }

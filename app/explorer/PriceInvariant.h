@@ -53,6 +53,9 @@ public:
     std::optional<std::string> afterStep(const std::string& printed);
     // The currency code of the plan last booked on a form ("" before any): its amounts may follow it.
     std::string currencyCode() const { return m_form ? m_form->priceCode : std::string(); }
+    // Whether a screen's amount text shows the amount a reply quoted, both read by the checks' own
+    // reader: the same amount, or, for a quote that is no amount, none.
+    static bool showsQuoted(const core::Value& quoted, const std::string& shown);
     // The booking form or a guarantee form is on show (where that code stands before amounts).
     static bool bookingFormOnShow();
 
@@ -65,6 +68,11 @@ private:
         std::optional<std::int64_t> amount; // the bar's amount
         bool guarantee{false};              // the bar said a guarantee is asked
         std::string priceCode;              // the plan's currency
+        std::string hotel;                  // the hotel and room the form books
+        std::string room;
+        std::string guest; // the guest's name and mobile as typed or picked
+        std::string mobile;
+        std::optional<std::string> arrival; // the arrival option's value (none: not told apart)
     };
 
     std::optional<std::string> checkDetail() const;

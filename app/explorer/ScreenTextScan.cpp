@@ -64,10 +64,10 @@ bool scanHasMark(const std::string& line, std::initializer_list<const char*> wor
 }
 
 // The labels an amount follows on the app's screens.
-const char* const kAmountLabels[] = {"订单金额", "担保总额", "费用约"};
+const char* const kAmountLabels[] = {"订单金额", "担保总额", "费用约", "返"};
 
 // The units a count or an amount is read before.
-const char* const kCountUnits[] = {"个", "间", "元", "晚", "分"};
+const char* const kCountUnits[] = {"个", "间", "元", "晚", "分", "张", "条", "公里", "米", "秒", "%"};
 
 // Where `text` ends once the white space and colons before `end` are left out.
 std::size_t scanBackOverSpaceAndColons(const std::string& text, std::size_t end) {

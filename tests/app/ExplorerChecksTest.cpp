@@ -5,25 +5,31 @@
 #include "LauncherTestSupport.h"
 #include "core/NotificationCenter.h"
 #include "explorer/ExplorerInvariants.h"
+#include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
 #include "hotel/DetailViewCell.h"
+#include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderFormViewController.h"
 #include "launcher/BackControl.h"
 #include "launcher/KitDriver.h"
 #include "launcher/Launcher.h"
 #include "search/HotelListViewController.h"
+#include "search/MyTabBarView.h"
 #include "search/PriceViewController.h"
 #include "search/RootViewController.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppTabBarController.h"
 #include "shell/MyPriceView.h"
 #include "ui/AlertView.h"
+#include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
+#include "user/FeedBackViewController.h"
+#include "user/MyChangZhuPeopleViewController.h"
 #include "world/AppScreens.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +216,30 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
         const std::optional<std::string> broken = check.afterStep(sent);
         EXPECT_EQ(broken.has_value(), !c.from.empty()) << c.what << ": " << broken.value_or("");
     }
+    // The fields the service's log kept, each changed on its way out: the guest, the mobile, the
+    // arrival and the hotel and room the form showed.
+    const struct {
+        const char* field;
+        const char* to;
+    } logged[] = {{nullptr, nullptr},        {"guestname", "李四"}, {"guestname", "张三 "},
+                  {"mobile", "10020138001"}, {"latetime", "23:59"}, {"hid", "1002"},
+                  {"rid", "100102"}};
+    for (const auto& c : logged) {
+        SCOPED_TRACE(c.field ? c.field : "as sent");
+        PriceInvariant check = shown;
+        check.setRequests([this, c](const std::string& path) {
+            std::vector<booking::LoggedRequest> requests = m_launcher->bookingServer()->requests(path);
+            if (c.field && !requests.empty()) {
+                booking::FormFields changed;
+                for (const auto& item : requests.back().form.items())
+                    changed.add(item.name, item.name == c.field ? std::string(c.to) : item.value);
+                requests.back().form = changed;
+            }
+            return requests;
+        });
+        const std::optional<std::string> broken = check.afterStep(printed);
+        EXPECT_EQ(broken.has_value(), c.field != nullptr) << broken.value_or("");
+    }
 }
 
 // From the home screen to a filled-in booking form of the first plan, as a member without saved cards.
@@ -266,6 +296,152 @@ TEST_F(ExplorerChecksTest, TheScreensAfterSubmitShowWhatTheServiceReplied) {
     }
 }
 
+// A result screen that says the order was booked shows the order a booking answer named in a yes; one
+// that says it failed follows a no. A screen showing another order, or none, breaks "outcome".
+TEST_F(ExplorerChecksTest, ABookingShownAsBookedNeedsAYesThatNamedItsOrder) {
+    // The order number shown, given another text.
+    const auto reorder = [](const std::string& to) {
+        return [to] {
+            const std::vector<std::string> texts = kit::visibleTexts();
+            const auto caption = std::find(texts.begin(), texts.end(), "订单ID:");
+            ASSERT_TRUE(caption != texts.end() && caption + 1 != texts.end()) << kit::dump();
+            relabel(*(caption + 1), to)();
+        };
+    };
+    // A yes the script gives in the service's place: nothing is booked, so each row books the same plan.
+    const char* const yes = R"(service reply /v20/postBook.php "{\"isok\":1,\"msg\":\"ok\",\"result\":{)"
+                            R"(\"order_id\":\"13050199999\",\"orderstatus\":\"待确认\",\"z_price\":\"4321\",)"
+                            R"(\"tm1\":\"2013-05-01\",\"tm2\":\"2013-05-02\",\"rooms\":\"1\"}}" 1)";
+    const struct {
+        const char* what;
+        const char* rule; // before 提交订单 (none: the service answers alone)
+        std::function<void()> plant;
+        bool breaks;
+    } cases[] = {
+        {"a yes naming the order", yes, {}, false},
+        {"another order's number shown", yes, reorder("13050199998"), true},
+        {"no order number shown", yes, reorder(""), true},
+        {"a refusal in the reply's words",
+         R"(service reply /v20/postBook.php "{\"isok\":0,\"msg\":\"满房\"}" 1)",
+         {},
+         false},
+        // (Last: the plan booked is then sold out.)
+        {"the service's own yes", nullptr, {}, false},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back from the last result to the search, then to the filled-in form.
+        for (int back = 0; back < 8 && !first && kit::visibleScreenName() != "RootViewController"; ++back) {
+            const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
+            if (alerts.empty())
+                walk({"back"});
+            else if (std::find(alerts.back().buttons.begin(), alerts.back().buttons.end(), "离开") !=
+                     alerts.back().buttons.end())
+                walk({"press \"离开\""});
+            else
+                dismissAlert();
+        }
+        walk(std::vector<std::string>(std::begin(kToFilledForm) + (first ? 0 : 3), std::end(kToFilledForm)));
+        first = false;
+        if (c.rule)
+            walk({c.rule});
+        const auto broken = step("tap \"提交订单\"", c.plant);
+        ASSERT_EQ(kit::visibleScreenName(), "OrderViewController") << kit::dump();
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
+        }
+    }
+}
+
+// A change's own "done" text needs a yes the service's answer gave for it, and its own "failed" text a
+// change the service did not make (never taken, or answered no); after a lost, cut or unreadable
+// answer the screen may say neither. Read from the stand-in's log, whatever the app made of it.
+TEST_F(ExplorerChecksTest, AChangesDoneOrFailedTextNeedsWhatTheServiceDid) {
+    const auto logged = [](const char* path, int status, bool served, const char* mark, const char* body) {
+        booking::LoggedRequest request;
+        request.sequence = 7;
+        request.method = "POST";
+        request.path = path;
+        request.status = status;
+        request.served = served;
+        if (mark)
+            request.scriptMarks.emplace_back(mark);
+        request.replyBody = body;
+        return request;
+    };
+    const char* const feedback = "/v20/feedBack.php";
+    const char* const cancel = "/v20/CancelOrder.php";
+    const char* const remove = "/v20/userDelCommonGuest.php";
+    const std::string thanks = FeedBackViewController::kOutcomes.done.text;
+    const std::string notSent = FeedBackViewController::kOutcomes.refused.text;
+    const std::string notCancelled = OrderDetailsViewController::kCancelOutcomes.refused.text;
+    const std::string removed = MyChangZhuPeopleViewController::kDeleteOutcomes.done.text;
+    const struct {
+        const char* what;
+        std::vector<booking::LoggedRequest> log;
+        std::string told;
+        bool breaks;
+    } cases[] = {
+        {"done after a yes", {logged(feedback, 200, true, nullptr, R"({"isok":1})")}, thanks, false},
+        {"done after a lost answer", {logged(feedback, 0, true, "answer lost", "")}, thanks, true},
+        {"done after a yes naming nothing but a page",
+         {logged(feedback, 502, true, "acted, failed 502 html", "<html>")},
+         thanks,
+         true},
+        {"done with nothing sent", {}, thanks, true},
+        {"done after a scripted no",
+         {logged(feedback, 200, false, "scripted reply", R"({"isok":0})")},
+         thanks,
+         true},
+        {"failed after a no",
+         {logged(feedback, 200, false, "scripted reply", R"({"isok":"0"})")},
+         notSent,
+         false},
+        {"failed after a drop", {logged(feedback, 0, false, "dropped", "")}, notSent, false},
+        {"failed with nothing sent", {}, notSent, false},
+        {"failed after a yes", {logged(feedback, 200, true, nullptr, R"({"isok":1})")}, notSent, true},
+        {"failed after a reply cut once it acted",
+         {logged(feedback, 200, true, "acted, reply cut", R"({"isok":1,"m)")},
+         notSent,
+         true},
+        {"a cancel failed after the service cancelled",
+         {logged(cancel, 200, true, nullptr, R"({"isok":1})")},
+         notCancelled,
+         true},
+        {"a cancel failed after a 500 {} once it acted",
+         {logged(cancel, 500, true, "acted, failed 500 {}", "{}")},
+         notCancelled,
+         true},
+        {"a guest removed after a held answer still out",
+         {logged(remove, 0, false, "held", "")},
+         removed,
+         true},
+        {"a guest removed after a yes",
+         {logged(remove, 200, true, nullptr, R"({"isok":1,"msg":""})")},
+         removed,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutcomeInvariant check;
+        const std::vector<booking::LoggedRequest> log = c.log;
+        check.setRequests([log](const std::string& path) {
+            std::vector<booking::LoggedRequest> found;
+            for (const booking::LoggedRequest& request : log)
+                if (request.path == path)
+                    found.push_back(request);
+            return found;
+        });
+        check.beforeStep();
+        ui::AlertView::create("提示", c.told, {}, "确定")->show();
+        const std::optional<std::string> broken = check.afterStep();
+        EXPECT_EQ(broken.has_value(), c.breaks) << broken.value_or("");
+        dismissAlert();
+    }
+}
+
 // A service may quote a total other than the form's: the result screen shows its own, and holds.
 TEST_F(ExplorerChecksTest, AReplyTotalThatDiffersFromTheFormHolds) {
     walk(std::vector<std::string>(std::begin(kToFilledForm), std::end(kToFilledForm)));
@@ -318,6 +494,38 @@ TEST_F(ExplorerChecksTest, TheResultShowsTheBonusGrantedUnlessItIsNoAmount) {
             EXPECT_EQ(broken->invariant, "price") << broken->detail;
             label->setText("¥12");
         }
+    }
+}
+
+// A sort the service does not answer leaves the sort bar as it was: one that keeps the new sort
+// selected (or its direction) breaks "rows" at the sort itself, before any further page.
+TEST_F(ExplorerChecksTest, AFailedSortLeavesTheSortBarAsItWas) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]"});
+    auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list && list->tabBarView());
+    const std::shared_ptr<ui::Button> price = list->tabBarView()->button3();
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool breaks;
+    } cases[] = {
+        {"the bar put back", {}, false},
+        {"the price sort left selected", [price] { price->setSelected(true); }, true},
+        {"the price sort's direction left turned", [price] { price->setTag(price->tag() + 1); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool selected = price->isSelected();
+        const int tag = price->tag();
+        walk({"service fail /v20/search.php 500 1"});
+        const auto broken = step("tap [tabBarViewPriceButtonClicked:]", c.plant);
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+        }
+        price->setSelected(selected);
+        price->setTag(tag);
+        dismissAlert();
     }
 }
 

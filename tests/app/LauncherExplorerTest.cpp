@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,6 +91,26 @@ INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 21, 1043, 1087, 1114, 1214, 1322, 1323, 1370,
                                          1456));
 
+// Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
+// the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
+// walks the seeds against the patch; the script is the small case a reader can replay by hand).
+TEST(Explorer, EachPlantedFaultsScriptHoldsOnTheAppAsItIs) {
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(LIRVO_MUTANTS))
+        if (entry.path().extension() == ".lirvo")
+            scripts.push_back(entry.path());
+    ASSERT_FALSE(scripts.empty()) << LIRVO_MUTANTS;
+    std::sort(scripts.begin(), scripts.end());
+    for (const std::filesystem::path& script : scripts) {
+        SCOPED_TRACE(script.filename().string());
+        std::filesystem::path patch = script;
+        patch.replace_extension(".patch");
+        EXPECT_TRUE(std::filesystem::exists(patch)) << "no planted fault beside " << script;
+        const ExploreRun run = runLauncher("--script '" + script.string() + "' --check");
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+}
+
 TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     const ExploreRun first = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
     const ExploreRun second = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
@@ -131,9 +153,9 @@ TEST(Explorer, ErrandsSendAFeedbackAStaysCommentAndAStayPhoto) {
         int seed;
         const char* request;
     } cases[] = {
-        {7039, "# request: POST /v20/feedBack.php content="},
-        {7033, "# request: POST /v20/postUserComment.php "},
-        {7085, "# request: POST /v20/postUserImage.php?"},
+        {3040, "# request: POST /v20/feedBack.php content="},
+        {3190, "# request: POST /v20/postUserComment.php "},
+        {3115, "# request: POST /v20/postUserImage.php?"},
     };
     for (const auto& c : cases) {
         const ExploreRun run =

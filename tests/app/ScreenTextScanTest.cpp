@@ -57,6 +57,17 @@ TEST(ScreenTextScan, FindsCountsAndAmountsBelowNothingButNotRangesOrNumbersWithA
         {"2间担保3838-600", "-600"}, // a code of digits (the plan's) before the amount
         {"共 -3 晚", "-3"},
         {"(-2间)", "-2"},
+        {"-3张照片", "-3"},
+        {"共-2条点评", "-2"},
+        {"距您-1.5公里", "-1.5"},
+        {"-300米", "-300"},
+        {"-5秒后重新获取", "-5"},
+        {"好评率 -80%", "-80"},
+        {"返：-5", "-5"},
+        {"返 ￥-5", "-5"},
+        {"1-3公里", ""},
+        {"59秒后", ""},
+        {"返：5", ""},
         {"￥150-300", ""},
         {"电话：0000-35827866", ""},
         {"5-11层", ""},
@@ -79,6 +90,7 @@ TEST(ScreenTextScan, FindsCountsAndAmountsBelowNothingButNotRangesOrNumbersWithA
     EXPECT_FALSE(ScreenTextScan::signAt("--", 0));
     EXPECT_TRUE(ScreenTextScan::endsWithAmountLabel("订单金额:"));
     EXPECT_TRUE(ScreenTextScan::endsWithAmountLabel("订单金额： "));
+    EXPECT_TRUE(ScreenTextScan::endsWithAmountLabel("返："));
     EXPECT_FALSE(ScreenTextScan::endsWithAmountLabel("订单金额说明"));
 }
 

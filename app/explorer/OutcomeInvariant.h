@@ -1,0 +1,68 @@
+#pragma once
+
+#include "booking/LoggedRequest.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+class ViewController;
+}
+
+namespace lirvo::launcher {
+
+// What a screen tells of a change it sent must be what the service did, read from the booking
+// stand-in's log (its replies as they left, whether its own endpoint took the request), never
+// from the app's own readers:
+// - a screen that reads as done (the booking's result screen with its order, a change's own
+//   "done" text) needs an answer of that call that left as a yes: status 200, isok 1 and, for a
+//   booking, a non-blank order_id, the one the result screen shows;
+// - a screen that reads as failed (the booking's refusal, a change's own "failed" text) needs a
+//   change the service did not make: no request reached it, its endpoint never took it, or the
+//   answer that left said no (a readable isok other than 1);
+// - after any other answer (lost, cut, a page, a yes naming nothing) the service may have acted and
+//   the user was not told: the screen may say that it may have happened, neither done nor failed.
+class OutcomeInvariant final {
+public:
+    using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
+    void setRequests(Requests requests) { m_requests = std::move(requests); }
+
+    // What the stand-in's log says became of one request of a change.
+    enum class Fate {
+        kSaidYes,  // an answer left as a yes (for a booking, naming an order)
+        kSaidNo,   // an answer left as a readable no
+        kNotTaken, // the service's endpoint never took it, and no yes or no left
+        kUntold,   // taken, and the answer that left (if any) tells neither
+    };
+    static Fate fateOf(const booking::LoggedRequest& request, bool namesAnOrder);
+    // A reply body's isok, read as this check reads it: a whole number, or the text of one (blanks
+    // around it allowed); none for anything else.
+    static std::optional<long long> isokOf(const std::string& replyBody);
+    // A reply body's result.order_id as text, blanks taken off; empty when there is none.
+    static std::string orderIdOf(const std::string& replyBody);
+
+    // Before a step: the alerts on show (only one new after the step is read).
+    void beforeStep();
+    // After a step: why what the screen tells of a change is not what the service did, if so.
+    std::optional<std::string> afterStep();
+
+private:
+    std::optional<std::string> checkBookingResult();
+    std::optional<std::string> checkAlerts();
+    // The requests of `path` logged since the screen last told an outcome of that call.
+    std::vector<booking::LoggedRequest> untold(const std::string& path);
+
+    Requests m_requests;
+    std::vector<std::string> m_alertsBefore;
+    // The result screens checked (each is read once, as it arrives: one come back to is not told anew).
+    std::vector<std::weak_ptr<ui::ViewController>> m_resultsChecked;
+    // By path: the log's sequence of the last request whose outcome a screen told.
+    std::map<std::string, std::size_t> m_toldUpTo;
+};
+
+} // namespace lirvo::launcher
