@@ -59,7 +59,10 @@ double cpuSecondsUsed() {
 int ProxyScriptChild::serve(int in, int out) {
     // Runs come one after another until the client closes its end (it has
     // let this child idle long enough, or ended); a child it gave up on is
-    // killed instead.
+    // killed instead. A write to a client that has gone fails (no signal
+    // ends the helper alone) and ends the helper with its group, as the
+    // client's end of the channel closing does.
+    std::signal(SIGPIPE, SIG_IGN);
     watchForTheClientsEnd(in);
     std::string buffer;
     char bytes[65536];
@@ -71,7 +74,7 @@ int ProxyScriptChild::serve(int in, int out) {
             if (n == 0 && buffer.empty())
                 endHelperAndItsGroup(0);
             if (n <= 0)
-                return 2;
+                endHelperAndItsGroup(2);
             buffer.append(bytes, static_cast<std::size_t>(n));
             read = ProxyScriptWire::takeRequest(buffer, &request);
         }
@@ -79,7 +82,7 @@ int ProxyScriptChild::serve(int in, int out) {
             return 2;
         // The run begins: the client counts the script's budget from this line on.
         if (!core::Posix::writeAll(out, ProxyScriptWire::kRunBegins))
-            return 1;
+            endHelperAndItsGroup(1);
         // Whatever the engine does, this run's CPU time ends a little after
         // its budget, should the client not be there to kill it (the limit
         // counts from the child's start, so it moves on with every run).
@@ -102,7 +105,7 @@ int ProxyScriptChild::serve(int in, int out) {
             answer ? ProxyScriptWire::replyText(0, ProxyScriptWire::listText(*answer))
                    : ProxyScriptWire::replyText(error.code, ProxyScriptWire::shortened(error.message));
         if (!core::Posix::writeAll(out, reply))
-            return 1;
+            endHelperAndItsGroup(1);
     }
 }
 

@@ -12,9 +12,10 @@ class ProxyScriptChild final {
 public:
     ProxyScriptChild() = delete;
 
-    // Serves the runs that come on `in`, answering on `out`; the process ends (status 0) once the
-    // client's end closes. Returns the program's exit status otherwise: 1 when an answer could not
-    // be written, 2 for a request that is not the wire's or a channel that broke within one.
+    // Serves the runs that come on `in`, answering on `out`; the process ends, with its group,
+    // once the client's end closes (status 0), an answer or the "run" line could not be written
+    // (1) or the channel broke within a request (2). Returns 2 for a request that is not the
+    // wire's.
     static int serve(int in, int out);
 };
 
