@@ -361,8 +361,12 @@ TEST_F(HTTPRequestProxyScriptTest, RequestsQueuedBehindRunawayScriptsGoDirectInT
         SCOPED_TRACE(i);
         EXPECT_TRUE(delegates[i]->has("finished"));
         EXPECT_EQ(text(requests[i]->responseData()), "direct");
-        // Its turn comes after i budgets; a loaded machine gets a second more.
-        EXPECT_LT(ended[i], 0.5 * (i + 1) + 1.0);
+        // Its turn comes after i runs, each the budget and the start of a new
+        // child (the one before was killed; a start is no part of the budget and
+        // took a third of a second on a busy machine under the sanitizers); a
+        // loaded machine gets a second more. All far from the time-out.
+        constexpr double kNewChildsStart = 0.5;
+        EXPECT_LT(ended[i], (0.5 + kNewChildsStart) * (i + 1) + 1.0);
         if (i > 0) {
             EXPECT_GE(ended[i], ended[i - 1]);
         }
