@@ -50,8 +50,8 @@ public:
         std::vector<std::string> arguments;     // from argv[1] on; argv[0] is the program
         std::vector<std::pair<int, int>> dupes; // (from, to): the child's `to` is this process's `from`
         std::vector<Open> opens;                // after the dupes
-        int closeFrom{-1};         // every descriptor from this one on closed in the child (-1: none)
-        bool resetsSignals{false}; // the child's signal mask empty and every signal at its default
+        int closeFrom{-1};           // every descriptor from this one on closed in the child (-1: none)
+        bool resetsSignals{false};   // the child's signal mask empty and every signal at its default
         bool ownProcessGroup{false}; // the child leads a process group of its own
     };
 

@@ -4,8 +4,8 @@
 #include "core/Value.h"
 #include "foundation/http/FormDataRequest.h"
 #include "foundation/http/HTTPRequestDelegate.h"
-#include "service/ReadVerdict.h"
 #include "service/ChangeOutcome.h"
+#include "service/ReadVerdict.h"
 #include "service/ServiceDelegate.h"
 
 #include <cstdint>
@@ -316,7 +316,7 @@ private:
     // The HTTP status of the reply being parsed, and what it said to a read.
     int m_replyStatus{0};
     ReadVerdict m_readVerdict;
-    bool m_refusalShown{false};     // while a reply is parsed: its parser showed the refusal
+    bool m_refusalShown{false}; // while a reply is parsed: its parser showed the refusal
     std::optional<std::string> m_urlStringGet;
     std::optional<std::string> m_urlStringPost;
     bool m_fristAddParam{true};
