@@ -15,6 +15,9 @@ namespace core {
 
 namespace {
 
+// How far either side of a wall time a switch of offsets is looked for.
+constexpr double kSwitchWindowSeconds = 86400;
+
 struct LocalType {
     int offsetSeconds{0}; // east of UTC
     bool daylight{false};
@@ -433,15 +436,21 @@ std::string TimeZone::abbreviation(Date date) const {
 }
 
 Date TimeZone::dateFromLocalSeconds(double localSeconds) const {
-    // Read the wall time with the offset in force near it; if that instant
-    // has another offset, the wall time fell into a switch: take the reading
-    // with the offset from before the switch, which lands past it.
-    int guess = m_rules->typeAt(localSeconds - m_rules->typeAt(localSeconds).offsetSeconds).offsetSeconds;
-    double instant = localSeconds - guess;
-    int actual = m_rules->typeAt(instant).offsetSeconds;
-    if (actual != guess)
-        instant = localSeconds - actual;
-    return Date(instant);
+    // The offsets in force a day either side of the wall time: where they differ, a switch lies
+    // near it. A reading whose instant has the offset it was read with is a real one; of two (a
+    // wall time repeated), the first is meant; of none (a wall time skipped), the reading with the
+    // offset from before the switch, which lands past it. Reading the wall time with the offset at
+    // one guessed instant landed before the switch in zones east of UTC (a Shanghai day of 1948
+    // that began with a switch read as 23:00 the day before).
+    const int before = m_rules->typeAt(localSeconds - kSwitchWindowSeconds).offsetSeconds;
+    const int after = m_rules->typeAt(localSeconds + kSwitchWindowSeconds).offsetSeconds;
+    const double early = localSeconds - before;
+    if (before == after || m_rules->typeAt(early).offsetSeconds == before)
+        return Date(early);
+    const double late = localSeconds - after;
+    if (m_rules->typeAt(late).offsetSeconds == after)
+        return Date(late);
+    return Date(early);
 }
 
 } // namespace core

@@ -249,3 +249,58 @@ TEST(DateFormatTest, OffsetsAndWallTimesMatchPythonZoneinfo) {
     }
     EXPECT_EQ(mismatches, 0);
 }
+
+// Wall times on either side of every switch of offsets, and inside the hour a switch skips or
+// repeats, read as Python's zoneinfo reads them (fold 0): a skipped time lands past the switch, a
+// repeated one is its first instant, east of UTC as west of it. A Shanghai day of 1948 that began
+// with a switch to summer time read as 23:00 the day before, so the day written back was another.
+TEST(DateFormatTest, WallTimesAtSwitchesReadAsPythonZoneinfoReadsThem) {
+    const char* zones[] = {"Asia/Shanghai",    "America/New_York", "Europe/London",
+                           "Australia/Sydney", "Pacific/Chatham",  "Asia/Kolkata"};
+    std::ostringstream script;
+    script << "import datetime, zoneinfo\n"
+           << "for z in [";
+    for (const char* zone : zones)
+        script << "'" << zone << "',";
+    script << "]:\n  tz = zoneinfo.ZoneInfo(z)\n"
+           << "  utc = datetime.timezone.utc\n"
+           << "  t = datetime.datetime(1919, 1, 1, tzinfo=utc)\n"
+           << "  last = t.astimezone(tz).utcoffset()\n"
+           << "  while t.year < 2040:\n"
+           << "    t += datetime.timedelta(hours=6)\n"
+           << "    off = t.astimezone(tz).utcoffset()\n"
+           << "    if off == last: continue\n"
+           << "    last = off\n"
+           << "    base = (t - datetime.timedelta(hours=6)).astimezone(tz).replace(tzinfo=None)\n"
+           << "    for m in range(0, 12 * 60 + 1, 15):\n"
+           << "      w = base + datetime.timedelta(minutes=m)\n"
+           << "      print(z, w.strftime('%Y-%m-%d %H:%M:%S'), int(w.replace(tzinfo=tz).timestamp()))\n";
+    support::TempDir folder;
+    std::ofstream(folder.file("switches.py")) << script.str();
+    int status = -1;
+    std::istringstream expected(support::runCommand("python3 " + folder.file("switches.py"), &status));
+    ASSERT_EQ(status, 0);
+
+    int mismatches = 0;
+    int read = 0;
+    std::string name, day, time;
+    long long instant = 0;
+    while (expected >> name >> day >> time >> instant) {
+        ++read;
+        auto zone = TimeZone::named(name);
+        ASSERT_TRUE(zone) << name;
+        auto ours = dates::parse(day + " " + time, dates::kDateTimeFormat, *zone);
+        if ((!ours || *ours != Date(double(instant))) && ++mismatches < 5)
+            ADD_FAILURE() << name << " " << day << " " << time << ": python " << instant << ", ours "
+                          << (ours ? std::to_string(static_cast<long long>(ours->timeIntervalSince1970()))
+                                   : "none");
+    }
+    EXPECT_GT(read, 1000);
+    EXPECT_EQ(mismatches, 0);
+
+    // The day the fuzzer found, written back as the day it read.
+    auto shanghai = *TimeZone::named("Asia/Shanghai");
+    auto day1948 = dates::parse("1948-05-01", dates::kDayFormat, shanghai);
+    ASSERT_TRUE(day1948);
+    EXPECT_EQ(dates::format(*day1948, "yyyy-MM-dd HH:mm Z", shanghai), "1948-05-01 01:00 +0900");
+}
