@@ -30,26 +30,30 @@ public:
 };
 
 // Holds the network thread until let go (what a busy one does to the queue's
-// requests: started, they have not run yet).
+// requests: started, they have not run yet). The thread shares what it waits
+// on, so a let-go that ends this holder never leaves it reading a holder gone.
 class HeldNetworkThread final {
 public:
     HeldNetworkThread() {
-        NetworkThread::perform([this] {
-            std::unique_lock guard(m_lock);
-            m_changed.wait(guard, [this] { return m_letGo; });
+        NetworkThread::perform([state = m_state] {
+            std::unique_lock guard(state->lock);
+            state->changed.wait(guard, [&] { return state->letGo; });
         });
     }
     ~HeldNetworkThread() { letGo(); }
     void letGo() {
-        std::lock_guard guard(m_lock);
-        m_letGo = true;
-        m_changed.notify_all();
+        std::lock_guard guard(m_state->lock);
+        m_state->letGo = true;
+        m_state->changed.notify_all();
     }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_letGo{false};
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool letGo{false};
+    };
+    std::shared_ptr<State> m_state{std::make_shared<State>()};
 };
 
 // A request waiting for its proxy script's download, which waits for a place
