@@ -10,6 +10,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
@@ -367,8 +368,13 @@ void MyCommentFormViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void MyCommentFormViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void MyCommentFormViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    // The stored review that did not arrive is a failure, not an empty review (the service told a
+    // dropped connection itself).
+    if (handle == ServiceBase::kMyCommentServiceHandle && m_myCommentService &&
+        m_myCommentService->myCommentServiceState() == MyCommentService::kCommentOfOrder)
+        ReadFailure::tellFailure(error);
 }
 
 void MyCommentFormViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
@@ -395,8 +401,13 @@ void MyCommentFormViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle != ServiceBase::kMyCommentServiceHandle || !m_myCommentService)
         return;
-    if (m_myCommentService->myCommentServiceState() == MyCommentService::kCommentOfOrder &&
-        !m_myCommentService->myCommentArray().empty()) {
+    if (m_myCommentService->myCommentServiceState() != MyCommentService::kCommentOfOrder)
+        return;
+    if (const ReadVerdict& verdict = m_myCommentService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
+    if (!m_myCommentService->myCommentArray().empty()) {
         m_myCommentByOrderIdItem = m_myCommentService->myCommentArray().front();
         reloadView();
     }

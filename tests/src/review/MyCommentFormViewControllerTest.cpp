@@ -1,4 +1,5 @@
 #include "ReviewTestSupport.h"
+#include "src/shell/ReadFaults.h"
 
 #include "booking/ServiceState.h"
 #include "review/CommentGradeView.h"
@@ -6,6 +7,7 @@
 #include "review/MyCommentFormViewController.h"
 #include "service/Constants.h"
 #include "shell/MyDateComponents.h"
+#include "shell/ReadFailure.h"
 #include "shell/SingleDateViewControllerDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -385,6 +387,27 @@ TEST_F(MyCommentFormViewControllerTest, ReadModeShowsTheStoredReview) {
     settleApp();
     EXPECT_TRUE(ui::test::alerts().empty());
     EXPECT_EQ(stack->topViewController()->className(), "UserCenterViewController");
+}
+
+// A stored review that cannot be read is told as a failure, never as an empty review: the
+// service's reason with 确定 alone, the hotline text for a dropped connection, else the failure
+// text; the form shows nothing of a review and stays inert.
+TEST_F(MyCommentFormViewControllerTest, AStoredReviewThatCannotBeReadIsToldAsAFailure) {
+    for (const ReadFault& fault : readFaults()) {
+        SCOPED_TRACE(fault.what);
+        scriptFault(server, kOrderPath, fault);
+        open(1, "13030100005");
+        expectToldOnce(fault, ReadFailure::kLoadFailedMessage);
+        EXPECT_FALSE(form->myCommentByOrderIdItem());
+        EXPECT_EQ(form->commentTextView().text(), "");
+        EXPECT_FALSE(screenShows("发布"));
+        for (const ui::test::AlertInfo& alert : ui::test::alerts())
+            ui::test::pressAlertButton(alert.buttons.front());
+        settleApp();
+        server.clearScript(kOrderPath);
+        stack->popViewControllerAnimated(false);
+        settleApp();
+    }
 }
 
 TEST_F(MyCommentFormViewControllerTest, LeavingWhileTheStoredReviewIsHeldHearsNothing) {
