@@ -397,9 +397,12 @@ std::pair<std::weak_ptr<ui::ViewController>, std::string> ExplorerInvariants::so
     const MyTabBarView& bar = *list->tabBarView();
     std::string shown;
     for (const auto* button : {&bar.button0(), &bar.button1(), &bar.button2(), &bar.button3()}) {
-        if (*button)
-            shown += std::string((*button)->isSelected() ? "[" : "") + std::to_string((*button)->tag()) +
-                     ((*button)->isSelected() ? "] " : " ");
+        if (!*button)
+            continue;
+        // On the nearby list the distance tab marks the radius panel open, which a sort closes
+        // whatever its answer: no part of the order a failed search leaves as it was.
+        const bool marked = (*button)->isSelected() && !(list->listType() == 2 && button == &bar.button0());
+        shown += std::string(marked ? "[" : "") + std::to_string((*button)->tag()) + (marked ? "] " : " ");
     }
     return {list, shown};
 }

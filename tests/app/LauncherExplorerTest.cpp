@@ -310,6 +310,22 @@ TEST(Explorer, AFailedFurtherPageLeavesNoSpinnerBehind) {
     EXPECT_NE(run.out.find("[failed 500]"), std::string::npos);
 }
 
+// On the nearby list the distance tab marks the radius panel open; a sort closes the panel whatever
+// its answer, so a failed sort leaves the order as it was with the panel closed (shrunk from seeds
+// 3252 and 4073, which broke "rows" on the distance tab's mark).
+TEST(Explorer, OnTheNearbyListAFailedSortLeavesTheOrderWithTheRadiusPanelClosed) {
+    const ExploreRun run = checkScript("scroll-to-end\n"
+                                       "tap [onStartButton:]\n"
+                                       "tap [MengZhaoAction:]\n"
+                                       "shake\n"
+                                       "expect \"HotelListViewController\"\n"
+                                       "tap \"距离\"\n"
+                                       "service drop /v20/search.php 1\n"
+                                       "tap \"评分\"\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("[dropped]"), std::string::npos);
+}
+
 // Replies rewritten as faulty services write theirs (shrunk from walks that broke "text"):
 // the screens show no "(null)", no negative amount and no currency mark before nothing.
 TEST(Explorer, RewrittenRepliesShowNoNullsAndNoAmountsBelowNothing) {
