@@ -152,6 +152,9 @@ bool Explorer::start() {
         const booking::BookingServer* server = m_launcher ? m_launcher->bookingServer() : nullptr;
         return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
     });
+    // What the stand-in holds now, as the lists on show are compared with it.
+    m_invariants.setHoldings(ListStateInvariant::holdingsOf(
+        [this] { return m_launcher ? m_launcher->bookingServer() : nullptr; }));
     // The app's log lines are looked through for secrets.
     core::Log::setSink([log = m_invariants.log(), echo = m_options.log](const std::string& line) {
         log->append(line);
