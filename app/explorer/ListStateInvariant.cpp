@@ -352,10 +352,11 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
         const Read read = guestsOf(*it, &guests);
         if (read == Read::kUnknown)
             return std::nullopt;
-        if (read == Read::kNone) {
-            newestBroughtNone = newestBroughtNone || it == reads.rbegin();
+        // The newest read brought no list, or was held and may have come after the app gave up.
+        newestBroughtNone =
+            newestBroughtNone || (it == reads.rbegin() && (read == Read::kNone || wasHeld(*it)));
+        if (read == Read::kNone)
             continue;
-        }
         taken.push_back(std::move(guests));
         since = it->sequence;
         if (!wasHeld(*it))
