@@ -813,6 +813,11 @@ std::string Explorer::aimedFault() {
     case 10:
         return "service reply " + path + " \"\" 1";
     case 11:
+        // A guest's delete names nothing in its yes either way: there, the service's refusal in its
+        // own words (the guest gone already) instead, a refusal the screens must leave the rows for.
+        if (path == "/v20/userDelCommonGuest.php")
+            return "service reply " + path + " " +
+                   commandQuoted("{\"isok\":0,\"msg\":\"常用入住人不存在\"}") + " 1";
         return "service reply " + path + " " + commandQuoted("{\"isok\":1}") + " 1";
     case 12:
     case 13: {
