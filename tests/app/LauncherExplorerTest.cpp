@@ -77,7 +77,8 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // to fewer steps than one that types it; 1370 a room count shown below nothing; 1323 a back control
 // on the login screen that does nothing; 188 an order's detail opened from the order list that shows
 // another amount; 1294 a guest's delete in the booking form's picker whose lost answer is sent again;
-// 3475 an order cancelled from its detail opened from the order list that the list shows as before;
+// 3475 an order cancelled from its detail opened from the order list that the list shows as before,
+// and a cancel sent again, which 1322 and 1456 no longer reach within their walks;
 // 108 a guest's delete in the picker the service refused that leaves the row gone).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
