@@ -152,6 +152,9 @@ bool Explorer::start() {
         const booking::BookingServer* server = m_launcher ? m_launcher->bookingServer() : nullptr;
         return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
     });
+    // What the stand-in holds now, as the lists on show are compared with it.
+    m_invariants.setHoldings(ListStateInvariant::holdingsOf(
+        [this] { return m_launcher ? m_launcher->bookingServer() : nullptr; }));
     // The app's log lines are looked through for secrets.
     core::Log::setSink([log = m_invariants.log(), echo = m_options.log](const std::string& line) {
         log->append(line);
@@ -810,6 +813,11 @@ std::string Explorer::aimedFault() {
     case 10:
         return "service reply " + path + " \"\" 1";
     case 11:
+        // A guest's delete names nothing in its yes either way: there, the service's refusal in its
+        // own words (the guest gone already) instead, a refusal the screens must leave the rows for.
+        if (path == "/v20/userDelCommonGuest.php")
+            return "service reply " + path + " " +
+                   commandQuoted("{\"isok\":0,\"msg\":\"常用入住人不存在\"}") + " 1";
         return "service reply " + path + " " + commandQuoted("{\"isok\":1}") + " 1";
     case 12:
     case 13: {

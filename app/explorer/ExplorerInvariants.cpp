@@ -272,6 +272,8 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_requests = std::move(requests);
     m_price.setRequests(m_requests);
     m_outcome.setRequests(m_requests);
+    m_historyDetail.setRequests(m_requests);
+    m_listState.setRequests(m_requests);
 }
 
 void ExplorerInvariants::beforeStep(const std::string& line) {
@@ -279,6 +281,8 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
     m_sortBarBefore = sortBarOnShow();
     m_price.beforeStep();
     m_outcome.beforeStep();
+    m_historyDetail.beforeStep(line);
+    m_listState.beforeStep(line);
     m_listBefore.reset();
     m_rowsBefore = -1;
     if (std::shared_ptr<ui::TableView> table = listOnShow()) {
@@ -379,6 +383,10 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return broken;
     if (std::optional<std::string> broken = m_outcome.afterStep())
         return Broken{"outcome", *broken};
+    if (std::optional<std::string> broken = m_historyDetail.afterStep())
+        return Broken{"detail", *broken};
+    if (std::optional<std::string> broken = m_listState.afterStep(facts.requestsInFlight))
+        return Broken{"state", *broken};
     if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
         return Broken{"price", *broken};
     if (std::optional<Broken> broken = checkRows(facts))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "explorer/HistoryDetailInvariant.h"
+#include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
 
@@ -35,7 +37,7 @@ public:
 
     struct Broken {
         std::string invariant; // "spinner", "leave", "alert", "tab-bar", "rows", "text", "secret", "session",
-                               // "sent-once", "booking", "outcome", "price"
+                               // "sent-once", "booking", "outcome", "price", "detail", "state"
         std::string detail;
     };
 
@@ -60,6 +62,9 @@ public:
     // rewrite): the checks compare what the screen shows with what the service actually said.
     using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
     void setRequests(Requests requests);
+    // What the stand-in holds now (a member's guests, an order's state): the lists on show are
+    // compared with it.
+    void setHoldings(ListStateInvariant::Holdings holdings) { m_listState.setHoldings(std::move(holdings)); }
 
     // Before a step runs: the rows of the list on show (a further page may follow).
     void beforeStep(const std::string& line);
@@ -115,6 +120,8 @@ private:
     std::vector<std::string> m_plainTyped;
     PriceInvariant m_price;
     OutcomeInvariant m_outcome;
+    HistoryDetailInvariant m_historyDetail;
+    ListStateInvariant m_listState;
     // The last query each list call answered ("GET /v20/search.php" -> its fields but the page).
     std::map<std::string, std::string> m_lastQueries;
     // The query of the last page 1 of the hotel search that was answered (its page left out), by

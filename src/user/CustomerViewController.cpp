@@ -153,6 +153,14 @@ void CustomerViewController::keepShownGuests() {
     m_indexBeforeChange = m_index;
 }
 
+void CustomerViewController::putBackShownGuests() {
+    m_dataArray = std::move(m_guestsBeforeChange);
+    m_guestsBeforeChange.clear();
+    m_index = m_indexBeforeChange;
+    m_changeAwaitsRead = false;
+    m_customerTableView->reloadData();
+}
+
 void CustomerViewController::ensureService(const ChangeOutcomeTable& change) {
     ensureService();
     // A refusal without words of its own says the change's.
@@ -475,6 +483,10 @@ void CustomerViewController::serviceFailed(int, const std::optional<core::Error>
         return;
     const unsigned state = m_myLirvoService->myLirvoServiceState();
     if (state == MyLirvoService::kUserGetCommonGuest) {
+        // A new name or a delete shown at once whose outcome the read was to settle: the guests as
+        // last read, never a change the service may not have made.
+        if (m_changeAwaitsRead)
+            putBackShownGuests();
         // The service's own alert (a lost connection, a time-out) already says the list is old.
         const std::string message = std::exchange(m_whenUnread, std::string());
         if (!message.empty() && !ServiceBase::showsKnownFailure(error))
@@ -504,12 +516,10 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
     const OutcomeRow& row = table->row(outcome.kind);
     const std::string text = table->textFor(outcome);
     // A new name or a delete shown at once that never reached the service: the guests as they were.
-    if (outcome.notSent() && table != &kAddOutcomes) {
-        m_dataArray = std::move(m_guestsBeforeChange);
-        m_guestsBeforeChange.clear();
-        m_index = m_indexBeforeChange;
-        m_customerTableView->reloadData();
-    }
+    if (outcome.notSent() && table != &kAddOutcomes)
+        putBackShownGuests();
+    // A new name or a delete refused, or whose outcome is unknown, shows until the guests are read.
+    m_changeAwaitsRead = row.then == OutcomeStep::kReadsAgain && table != &kAddOutcomes;
     if (row.then != OutcomeStep::kReadsAgain) {
         if (!text.empty())
             alert(text);
@@ -542,10 +552,13 @@ void CustomerViewController::serviceFinished(int handle) {
         const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
         const std::string whenUnread = std::exchange(m_whenUnread, std::string());
         if (guests.isNull()) {
+            if (m_changeAwaitsRead)
+                putBackShownGuests();
             if (!whenUnread.empty())
                 alert(whenUnread);
             return;
         }
+        m_changeAwaitsRead = false;
         std::vector<std::shared_ptr<HotelContactModel>> list;
         for (std::size_t i = 0; i < guests.size(); ++i) {
             const core::Value entry = guests.at(i);

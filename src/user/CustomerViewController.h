@@ -36,8 +36,9 @@ class ScreenValues;
 // picker leaves. `index` marks the row the form last took (0: none).
 //
 // A server rename or deletion shows at once; when the reply comes back
-// refused, the list is asked from the server again so the refused change
-// does not stay on screen.
+// refused, or with no outcome known, the list is asked from the server again
+// so the refused change does not stay on screen; when that read fails, the
+// guests show as they were before the change.
 //
 // The form makes it through the screen factory with "delegate"
 // (std::weak_ptr<CustomerViewControllerDelegate>) and "index", and may set
@@ -155,6 +156,9 @@ private:
     void ensureService(const ChangeOutcomeTable& change);
     // The guests as shown before a new name or a delete changes them at once.
     void keepShownGuests();
+    // Those guests and their mark shown again: the change never reached the service, or its outcome
+    // is not known and the guests could not be read again.
+    void putBackShownGuests();
     // whenUnread: what to tell the user when this read fails (empty: nothing).
     void requestServerList(const std::string& whenUnread = {});
     void searchLocalList();
@@ -176,6 +180,9 @@ private:
     // The guests and the mark as shown before the change in flight: put back when it was not sent.
     std::vector<std::shared_ptr<HotelContactModel>> m_guestsBeforeChange;
     std::int32_t m_indexBeforeChange{0};
+    // A new name or a delete shown at once was refused or its outcome is unknown: the guests are
+    // read again, and put back as they were if that read fails.
+    bool m_changeAwaitsRead{false};
     std::string m_whenUnread;
 };
 

@@ -5,6 +5,7 @@
 #include "LauncherTestSupport.h"
 #include "core/NotificationCenter.h"
 #include "explorer/ExplorerInvariants.h"
+#include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
 #include "hotel/DetailViewCell.h"
@@ -29,6 +30,8 @@
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
 #include "user/FeedBackViewController.h"
+#include "user/HotelOrderCell.h"
+#include "user/HotelOrderHistoryViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
 #include "world/AppScreens.h"
 
@@ -64,6 +67,7 @@ protected:
             const booking::BookingServer* server = m_launcher->bookingServer();
             return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
         });
+        m_checks.setHoldings(ListStateInvariant::holdingsOf([this] { return m_launcher->bookingServer(); }));
     }
 
     // A step as the walk runs it: the checks see the screen before and after it.
@@ -105,6 +109,21 @@ protected:
         walk({"remember-login 10012345602 lirvo1235", "relaunch", "tap [MengZhaoAction:]",
               "tap [selSearchButton:]", "open-hotel 1", "scroll-to-end", "book-plan 3"});
         ASSERT_EQ(kit::visibleScreenName(), "OrderFormViewController");
+    }
+
+    // From the home screen to the member's page of the member with frequent guests and orders.
+    void toMembersPage() {
+        walk({"remember-login 10012345601 lirvo1234", "relaunch", "tap [MengZhaoAction:]", "tap-tab 4",
+              "tap [MengZhaoAction:]"});
+        ASSERT_EQ(kit::visibleScreenName(), "UserInfoViewController");
+    }
+
+    // The visible labels of the screen on show.
+    static std::vector<std::shared_ptr<ui::Label>> labelsOnShow() {
+        std::vector<std::shared_ptr<ui::Label>> labels =
+            ui::test::findViews<ui::Label>(*kit::visibleScreen()->view());
+        std::erase_if(labels, [](const auto& label) { return !label->isEffectivelyVisible(); });
+        return labels;
     }
 
     static std::shared_ptr<OrderFormViewController> form() {
@@ -995,6 +1014,224 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
             EXPECT_EQ(broken->invariant, "sent-once") << broken->detail;
         }
         dismissAlert();
+    }
+}
+
+// The check's own reading of the replies the lists take: what a list shows, what leaves the rows,
+// and what it cannot tell.
+TEST(ListStateReading, GuestsAndOrderStatesAsTheRepliesLeft) {
+    using Read = ListStateInvariant::Read;
+    const auto logged = [](const char* path, int status, const char* body, const char* orderid = nullptr) {
+        booking::LoggedRequest request;
+        request.path = path;
+        request.method = "GET";
+        request.status = status;
+        request.replyBody = body;
+        if (orderid)
+            request.query.add("orderid", orderid);
+        return request;
+    };
+    const char* const guests = "/v20/userGetCommonGuest.php";
+    const struct {
+        const char* what;
+        booking::LoggedRequest reply;
+        Read read;
+        std::vector<ListStateInvariant::GuestRow> rows;
+    } guestCases[] = {
+        {"the service's list",
+         logged(guests, 200, R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"10098765400"}]})"),
+         Read::kTaken,
+         {{"李明", "10098765400"}}},
+        {"an empty list", logged(guests, 200, R"({"isok":"1","result":[]})"), Read::kTaken, {}},
+        {"a guest without a phone",
+         logged(guests, 200, R"({"isok":1,"result":[{"name":"王芳"}]})"),
+         Read::kTaken,
+         {{"王芳", ""}}},
+        {"a refusal", logged(guests, 200, R"({"isok":0,"msg":"登录已失效"})"), Read::kNone, {}},
+        {"a yes naming nothing", logged(guests, 200, R"({"isok":1})"), Read::kNone, {}},
+        {"a failure", logged(guests, 500, R"({"isok":1,"result":[]})"), Read::kNone, {}},
+        {"no answer", logged(guests, 0, ""), Read::kNone, {}},
+        {"a reply cut", logged(guests, 200, R"({"isok":1,"result":[{"na)"), Read::kNone, {}},
+        {"a name that is a number",
+         logged(guests, 200, R"({"isok":1,"result":[{"name":7,"phone":"1"}]})"),
+         Read::kUnknown,
+         {}},
+        {"entries that are texts",
+         logged(guests, 200, R"({"isok":1,"result":["李明"]})"),
+         Read::kUnknown,
+         {}},
+        {"a result that is no list",
+         logged(guests, 200, R"({"isok":1,"result":{"list":[]}})"),
+         Read::kUnknown,
+         {}},
+        {"a list with no isok", logged(guests, 200, R"({"result":[]})"), Read::kUnknown, {}},
+    };
+    for (const auto& c : guestCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ListStateInvariant::GuestRow> rows;
+        EXPECT_EQ(ListStateInvariant::guestsOf(c.reply, &rows), c.read);
+        if (c.read == Read::kTaken) {
+            EXPECT_EQ(rows, c.rows);
+        }
+    }
+    const char* const page = "/v20/userOrderList.php";
+    const char* const cancel = "/v20/CancelOrder.php";
+    const char* const order = "/v20/getOrderinfoById.php";
+    const struct {
+        const char* what;
+        booking::LoggedRequest reply;
+        Read read;
+        const char* state;
+    } orderCases[] = {
+        {"a page with the order",
+         logged(page, 200, R"({"isok":1,"result":{"orders":[{"orderid":"7","orderstatus":"已确认"}]}})"),
+         Read::kTaken, "已确认"},
+        {"a page naming it by a number",
+         logged(page, 200, R"({"isok":1,"result":{"orders":[{"orderid":7,"orderstatus":"已取消"}]}})"),
+         Read::kTaken, "已取消"},
+        {"a page without it",
+         logged(page, 200, R"({"isok":1,"result":{"orders":[{"orderid":"8","orderstatus":"已确认"}]}})"),
+         Read::kNone, ""},
+        {"a page whose entries name no order", logged(page, 200, R"({"isok":1,"result":{"orders":["7"]}})"),
+         Read::kUnknown, ""},
+        {"a page whose state is no text",
+         logged(page, 200, R"({"isok":1,"result":{"orders":[{"orderid":"7","orderstatus":4}]}})"),
+         Read::kUnknown, ""},
+        {"an empty result", logged(page, 200, R"({"isok":1,"result":{}})"), Read::kNone, ""},
+        {"a cancel's yes with the new state",
+         logged(cancel, 200, R"({"isok":1,"result":{"orderstatus":"已取消"}})", "7"), Read::kTaken, "已取消"},
+        {"a cancel's yes naming no state", logged(cancel, 200, R"({"isok":1})", "7"), Read::kNone, ""},
+        {"a cancel refused", logged(cancel, 200, R"({"isok":0,"msg":"该订单当前状态不能取消"})", "7"),
+         Read::kNone, ""},
+        {"a cancel whose answer was lost", logged(cancel, 0, "", "7"), Read::kNone, ""},
+        {"the order read again", logged(order, 200, R"({"isok":1,"result":{"orderstatus":"已取消"}})", "7"),
+         Read::kTaken, "已取消"},
+        {"the order read again, its state a number",
+         logged(order, 200, R"({"isok":1,"result":{"orderstatus":4}})", "7"), Read::kUnknown, ""},
+    };
+    for (const auto& c : orderCases) {
+        SCOPED_TRACE(c.what);
+        std::string state;
+        EXPECT_EQ(ListStateInvariant::orderStateOf(c.reply, "7", &state), c.read);
+        if (c.read == Read::kTaken) {
+            EXPECT_EQ(state, c.state);
+        }
+    }
+}
+
+// The user centre's guests: a refused delete leaves them, a service changed behind the app's back
+// shows as last read; rows the service and the last read both lack break "state".
+TEST_F(ExplorerChecksTest, TheGuestsOnShowAreTheServicesOrTheLastAnswerTaken) {
+    toMembersPage();
+    walk({"tap \"常用入住人\"", "service reply /v20/userDelCommonGuest.php \"{\\\"isok\\\":0}\" 1",
+          "tap \"[img: MyLirvo_delegate_44_44]\"", "press \"确定\""});
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
+    // A guest the service gained that the app has not read: the list shows its last read.
+    m_launcher->bookingServer()->withState([](booking::ServiceState& state) {
+        state.userById("5001")->guests.push_back({"399", "赵雪", "10098765499"});
+        return 0;
+    });
+    walk({"wait 1"});
+    const auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
+    const core::Value shown = list->cellArray();
+    const struct {
+        const char* what;
+        std::function<core::Value()> rows;
+    } plants[] = {
+        {"a row gone",
+         [&] {
+             core::Value rows = shown.mutableCopy();
+             rows.removeAt(0);
+             return rows;
+         }},
+        {"a name changed",
+         [&] {
+             core::Value rows = shown.mutableCopy();
+             core::Value guest = rows.at(1).mutableCopy();
+             guest.set("name", core::Value("王方"));
+             rows.setAt(1, guest);
+             return rows;
+         }},
+        {"the rows in another order",
+         [&] {
+             core::Value rows = core::Value::array();
+             rows.append(shown.at(1));
+             rows.append(shown.at(0));
+             return rows;
+         }},
+    };
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        const auto broken = step("wait 1", [&] {
+            list->setCellArray(plant.rows());
+            list->guestTableView().reloadData();
+        });
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        list->setCellArray(shown);
+        list->guestTableView().reloadData();
+    }
+    // Read again, the list shows the service's guests.
+    walk({"back", "tap \"常用入住人\""});
+    const std::vector<std::string> texts = kit::visibleTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "赵雪"), texts.end());
+}
+
+// The order list's rows show each order's state as the service holds it or as the list last learned
+// it: a cancel from a detail opened from the list shows there when the user comes back.
+TEST_F(ExplorerChecksTest, TheOrderListShowsTheStateItLastLearned) {
+    toMembersPage();
+    walk({"tap \"酒店订单\"", "tap \"小憩之家(霁川长汀店)\"", "tap \"取消订单\"", "press \"确定\"", "back"});
+    const auto list = std::dynamic_pointer_cast<HotelOrderHistoryViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    const auto cell = [&] {
+        return std::dynamic_pointer_cast<HotelOrderCell>(list->table_view()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_TRUE(cell());
+    EXPECT_EQ(cell()->statusLabel().text(), "已取消");
+    for (const char* planted : {"已确认", "待确认"}) {
+        SCOPED_TRACE(planted);
+        const auto broken = step("wait 1", [&] { cell()->statusLabel().setText(planted); });
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        list->table_view()->reloadData();
+    }
+    walk({"wait 1"});
+}
+
+// An order's detail opened from the order list shows what the list's record gives: each planted
+// change of the hotel, the amount or a date breaks "detail" as the detail arrives.
+TEST_F(ExplorerChecksTest, AnOrdersDetailFromTheListShowsItsRecord) {
+    toMembersPage();
+    walk({"tap \"酒店订单\""});
+    const struct {
+        const char* what;
+        const char* shown;   // a label's text as the record gives it
+        const char* planted; // what the detail shows instead (empty: nothing planted)
+    } cases[] = {
+        {"as it arrives", "￥516", ""},
+        {"another amount", "￥516", "￥518"},
+        {"the amount spelled otherwise", "￥516", "￥516.00"},
+        {"no amount", "￥516", "￥"},
+        {"another hotel", "小憩之家(霁川长汀店)", "小憩之家(霁川长河店)"},
+        {"another check-in day", "2013-07-19", "2013-07-18"},
+        {"another check-out day", "2013-07-21", "2013-07-22"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto broken = step("tap \"小憩之家(霁川长汀店)\"", [&] {
+            if (*c.planted == 0)
+                return;
+            for (const auto& label : labelsOnShow())
+                if (label->text() == c.shown)
+                    label->setText(c.planted);
+        });
+        const bool breaks = *c.planted != 0 && std::string(c.what) != "the amount spelled otherwise";
+        EXPECT_EQ(broken.has_value(), breaks) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "detail") << broken->detail;
+        }
+        walk({"back"});
     }
 }
 

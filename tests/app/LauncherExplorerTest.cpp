@@ -75,7 +75,11 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // 1087 the overlay too, 2 and 6 a modal login that cannot be closed; 1322 a cancel whose reply goes
 // unshown and is sent again, as does 1456, whose walk keeps a login for the next launch and so shrinks
 // to fewer steps than one that types it; 1370 a room count shown below nothing; 1323 a back control
-// on the login screen that does nothing).
+// on the login screen that does nothing; 188 an order's detail opened from the order list that shows
+// another amount; 1294 a guest's delete in the booking form's picker whose lost answer is sent again;
+// 3475 an order cancelled from its detail opened from the order list that the list shows as before,
+// and a cancel sent again, which 1322 and 1456 no longer reach within their walks;
+// 108 a guest's delete in the picker the service refused that leaves the row gone).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -88,8 +92,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
-                         testing::Values(1, 2, 4, 5, 6, 8, 21, 1043, 1087, 1114, 1214, 1322, 1323, 1370,
-                                         1456));
+                         testing::Values(1, 2, 4, 5, 6, 8, 21, 108, 188, 1043, 1087, 1114, 1214, 1294, 1322,
+                                         1323, 1370, 1456, 3475));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants

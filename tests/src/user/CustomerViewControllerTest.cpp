@@ -293,6 +293,48 @@ TEST_F(CustomerPickerTest, SignedInARefusedDeleteBringsTheGuestBack) {
     EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
 }
 
+// A delete or a new name shown at once, refused or with no outcome known, whose read of the guests
+// afterwards fails too: the guests show as they were read last, never a change the service may not
+// have made.
+TEST_F(CustomerPickerTest, SignedInAChangeWhoseGuestsCannotBeReadAgainShowsThemAsLastRead) {
+    signIn();
+    struct Case {
+        const char* what;
+        std::function<void()> script; // what becomes of the change
+        bool rename;
+    };
+    const Case cases[] = {
+        {"a delete refused", [&] { server.replaceReply(kDeleteGuestPath, R"({"isok":0})", 1); }, false},
+        {"a delete the service never saw", [&] { server.dropConnection(kDeleteGuestPath, 1); }, false},
+        {"a delete whose answer is cut", [&] { server.cutReply(kDeleteGuestPath, false, 1); }, false},
+        {"a new name refused", [&] { server.replaceReply(kModifyGuestPath, R"({"isok":0})", 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto picker = openPicker();
+        c.script();
+        server.replaceReply(kGuestListPath, R"({"isok":0})", 1);
+        if (c.rename) {
+            auto cell = picker->cellForRow(2);
+            ASSERT_TRUE(ui::test::tap(cell->editButton()));
+            ui::test::finishAnimations();
+            eraseAll(cell->valueTextField());
+            ui::test::typeText(cell->valueTextField(), "王方");
+            ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+            EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王方"})); // shown at once
+        } else {
+            ASSERT_TRUE(ui::test::tap(picker->cellForRow(2)->deleteButton()));
+        }
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        acknowledgeAlerts();
+        EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+}
+
 // A guest change the service made whose answer is lost on the way back: no
 // alert says the connection failed, and the guests are read again, so the
 // picker shows what the service holds before the user could try again.

@@ -1,0 +1,449 @@
+#include "explorer/ListStateInvariant.h"
+
+#include "booking/BookingServer.h"
+#include "explorer/OutcomeInvariant.h"
+#include "hotel/OrderDetailsViewController.h"
+#include "launcher/KitDriver.h"
+#include "service/MyLirvoObject.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TextField.h"
+#include "uitest/ViewTree.h"
+#include "user/CustomerCell.h"
+#include "user/CustomerViewController.h"
+#include "user/HotelOrderCell.h"
+#include "user/HotelOrderHistoryViewController.h"
+#include "user/MyChangZhuPeopleViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace lirvo::launcher {
+
+namespace {
+
+const std::string kGuestsPath = "/v20/userGetCommonGuest.php";
+const std::string kAddPath = "/v20/userAddCommonGuest.php";
+const std::string kModifyPath = "/v20/userModifyCommonGuest.php";
+const std::string kDeletePath = "/v20/userDelCommonGuest.php";
+const std::string kOrderListPath = "/v20/userOrderList.php";
+const std::string kOrderPath = "/v20/getOrderinfoById.php";
+const std::string kCancelPath = "/v20/CancelOrder.php";
+
+bool wasHeld(const booking::LoggedRequest& request) {
+    return std::find(request.scriptMarks.begin(), request.scriptMarks.end(), "held") !=
+           request.scriptMarks.end();
+}
+
+// The JSON object a reply left as, with its isok; none when it is no JSON object.
+std::optional<nlohmann::json> replyObject(const booking::LoggedRequest& request) {
+    if (request.status != 200 || request.replyBody.empty())
+        return std::nullopt;
+    nlohmann::json reply = nlohmann::json::parse(request.replyBody, nullptr, false);
+    if (!reply.is_object())
+        return std::nullopt;
+    return reply;
+}
+
+// An id as a reply gives it: a text, or a whole number; none for anything else.
+std::optional<std::string> orderIdOf(const nlohmann::json& value) {
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_integer())
+        return std::to_string(value.get<long long>());
+    return std::nullopt;
+}
+
+// A non-empty text, as a list shows a state; none for anything else.
+std::optional<std::string> stateOf(const nlohmann::json& record) {
+    if (!record.is_object() || !record.contains("orderstatus") || !record["orderstatus"].is_string())
+        return std::nullopt;
+    std::string state = record["orderstatus"].get<std::string>();
+    if (state.empty())
+        return std::nullopt;
+    return state;
+}
+
+// A guest's name as the service keeps it (its blanks around trimmed, as the service trims a name).
+std::string trimmed(const std::string& text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
+}
+
+std::string listed(const std::vector<ListStateInvariant::GuestRow>& guests) {
+    std::string text;
+    for (const ListStateInvariant::GuestRow& guest : guests)
+        text += (text.empty() ? "" : ", ") + guest.name + " " + guest.phone;
+    return "(" + (text.empty() ? std::string("none") : text) + ")";
+}
+
+// The rows a guest list shows: how many it has, and those on screen by their place.
+struct ShownGuests {
+    const char* screen{""};
+    int count{0};
+    std::map<int, ListStateInvariant::GuestRow> visible;
+    bool clearsOnArrival{false}; // the picker empties its rows before it asks for them
+};
+
+std::string shownText(const ShownGuests& shown) {
+    std::vector<ListStateInvariant::GuestRow> rows;
+    for (const auto& [row, guest] : shown.visible)
+        rows.push_back(guest);
+    std::string text = listed(rows);
+    if (static_cast<int>(rows.size()) != shown.count)
+        text += " of " + std::to_string(shown.count) + " rows";
+    return text;
+}
+
+bool shows(const ShownGuests& shown, const std::vector<ListStateInvariant::GuestRow>& guests) {
+    if (static_cast<std::size_t>(shown.count) != guests.size())
+        return false;
+    return std::all_of(shown.visible.begin(), shown.visible.end(), [&guests](const auto& entry) {
+        const ListStateInvariant::GuestRow& guest = guests[static_cast<std::size_t>(entry.first)];
+        return trimmed(entry.second.name) == trimmed(guest.name) && entry.second.phone == guest.phone;
+    });
+}
+
+// The labels of a cell, left to right.
+std::vector<std::string> cellLabels(ui::TableViewCell& cell) {
+    std::vector<std::shared_ptr<ui::Label>> labels = ui::test::findViews<ui::Label>(cell);
+    std::erase_if(labels,
+                  [](const std::shared_ptr<ui::Label>& label) { return !label->isEffectivelyVisible(); });
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const auto& a, const auto& b) { return a->frame().x() < b->frame().x(); });
+    std::vector<std::string> texts;
+    for (const auto& label : labels)
+        texts.push_back(label->text());
+    return texts;
+}
+
+// The guests on show: the user centre's list, or the guest picker's while a member is signed in.
+// None elsewhere, or while a guest's name is being typed in the picker.
+std::optional<ShownGuests> guestsOnShow() {
+    const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+    if (!screen || !screen->isViewLoaded())
+        return std::nullopt;
+    ShownGuests shown;
+    if (auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(screen)) {
+        ui::TableView& table = list->guestTableView();
+        shown.screen = "我的入住人";
+        shown.count = table.numberOfSections() > 0 ? table.numberOfRowsInSection(0) : 0;
+        for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+            const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
+            if (!cell)
+                continue;
+            const std::vector<std::string> texts = cellLabels(*cell);
+            shown.visible[path.row] = {texts.size() > 0 ? texts[0] : "", texts.size() > 1 ? texts[1] : ""};
+        }
+        return shown;
+    }
+    auto picker = std::dynamic_pointer_cast<CustomerViewController>(screen);
+    if (!picker || !MyLirvoObject::sharedMyLirvoObject()->loginBool())
+        return std::nullopt;
+    ui::TableView& table = picker->customerTableView();
+    shown.screen = "常用入住人";
+    shown.clearsOnArrival = true;
+    shown.count = table.numberOfSections() > 0 ? std::max(table.numberOfRowsInSection(0) - 1, 0) : 0;
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        if (path.row < 1)
+            continue;
+        const auto cell = std::dynamic_pointer_cast<CustomerCell>(table.cellForRowAtIndexPath(path));
+        if (!cell)
+            continue;
+        if (cell->valueTextField().isEnabled() || cell->valueTextField().isFirstResponder())
+            return std::nullopt; // a new name being typed
+        shown.visible[path.row - 1] = {cell->valueTextField().text(), cell->phoneLabel().text()};
+    }
+    return shown;
+}
+
+} // namespace
+
+ListStateInvariant::Read ListStateInvariant::guestsOf(const booking::LoggedRequest& request,
+                                                      std::vector<GuestRow>* guests) {
+    const std::optional<nlohmann::json> reply = replyObject(request);
+    if (!reply)
+        return Read::kNone;
+    const std::optional<long long> isok = OutcomeInvariant::isokOf(request.replyBody);
+    const bool hasResult = reply->contains("result") && !(*reply)["result"].is_null();
+    if (isok && *isok != 1)
+        return Read::kNone;
+    if (!hasResult)
+        return Read::kNone; // a yes with no list: the rows stay
+    if (!isok)
+        return Read::kUnknown;
+    const nlohmann::json& result = (*reply)["result"];
+    if (!result.is_array())
+        return Read::kUnknown;
+    guests->clear();
+    for (const nlohmann::json& entry : result) {
+        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+            (entry.contains("phone") && !entry["phone"].is_string() && !entry["phone"].is_null()))
+            return Read::kUnknown;
+        guests->push_back(
+            {entry["name"].get<std::string>(), entry.contains("phone") && entry["phone"].is_string()
+                                                   ? entry["phone"].get<std::string>()
+                                                   : std::string()});
+    }
+    return Read::kTaken;
+}
+
+ListStateInvariant::Read ListStateInvariant::orderStateOf(const booking::LoggedRequest& request,
+                                                          const std::string& orderid, std::string* state) {
+    const std::optional<nlohmann::json> reply = replyObject(request);
+    if (!reply)
+        return Read::kNone;
+    const std::optional<long long> isok = OutcomeInvariant::isokOf(request.replyBody);
+    if (isok && *isok != 1)
+        return Read::kNone;
+    const nlohmann::json* result =
+        reply->contains("result") && (*reply)["result"].is_object() ? &(*reply)["result"] : nullptr;
+    if (request.path == kCancelPath) {
+        // A cancel's yes names the state it left the order in; without one the list keeps its own.
+        const std::optional<std::string> told = result ? stateOf(*result) : std::nullopt;
+        if (!isok || !told)
+            return Read::kNone;
+        *state = *told;
+        return Read::kTaken;
+    }
+    if (request.path == kOrderPath) {
+        if (!result)
+            return Read::kNone;
+        if (!isok)
+            return Read::kUnknown;
+        const std::optional<std::string> told = stateOf(*result);
+        if (!told)
+            return Read::kUnknown;
+        *state = *told;
+        return Read::kTaken;
+    }
+    // A page of the order list: the order's record among its orders, if it is there.
+    if (!result || !result->contains("orders"))
+        return Read::kNone;
+    const nlohmann::json& orders = (*result)["orders"];
+    if (!orders.is_array())
+        return isok ? Read::kUnknown : Read::kNone;
+    bool unreadable = !isok;
+    for (const nlohmann::json& order : orders) {
+        const std::optional<std::string> id =
+            order.is_object() && order.contains("orderid") ? orderIdOf(order["orderid"]) : std::nullopt;
+        if (!id) {
+            unreadable = true;
+            continue;
+        }
+        if (*id != orderid)
+            continue;
+        const std::optional<std::string> told = stateOf(order);
+        if (!told || !isok)
+            return Read::kUnknown;
+        *state = *told;
+        return Read::kTaken;
+    }
+    return unreadable ? Read::kUnknown : Read::kNone;
+}
+
+ListStateInvariant::Holdings ListStateInvariant::holdingsOf(std::function<booking::BookingServer*()> server) {
+    Holdings holdings;
+    holdings.guests = [server](const std::string& userid) -> std::optional<std::vector<booking::Guest>> {
+        booking::BookingServer* running = server();
+        if (!running || !running->isRunning())
+            return std::nullopt;
+        return running->withState(
+            [&userid](booking::ServiceState& state) -> std::optional<std::vector<booking::Guest>> {
+                const booking::User* user = state.userById(userid);
+                return user ? std::optional(user->guests) : std::nullopt;
+            });
+    };
+    holdings.orderState = [server](const std::string& orderid) -> std::optional<std::string> {
+        booking::BookingServer* running = server();
+        if (!running || !running->isRunning())
+            return std::nullopt;
+        return running->withState([&orderid](booking::ServiceState& state) -> std::optional<std::string> {
+            const booking::Order* order = state.order(orderid);
+            return order ? std::optional(booking::orderStatusText(order->status)) : std::nullopt;
+        });
+    };
+    return holdings;
+}
+
+void ListStateInvariant::beforeStep(const std::string& line) {
+    m_screenBefore = kit::visibleScreen();
+    m_lineBefore = line;
+}
+
+void ListStateInvariant::noteDetailRequests() {
+    std::erase_if(m_historyDetails, [](const auto& detail) { return detail.expired(); });
+    const std::shared_ptr<ui::ViewController> before = m_screenBefore.lock();
+    const auto isHistoryDetail = [this](const std::shared_ptr<ui::ViewController>& screen) {
+        return screen && std::any_of(m_historyDetails.begin(), m_historyDetails.end(),
+                                     [&screen](const auto& detail) { return detail.lock() == screen; });
+    };
+    // What a detail opened from the list sends is the list's: the list shows the state it learns.
+    const bool fromDetail = isHistoryDetail(before);
+    for (const std::string& path : {kCancelPath, kOrderPath}) {
+        if (!m_requests)
+            break;
+        std::size_t& seen = m_seenUpTo[path];
+        for (const booking::LoggedRequest& request : m_requests(path)) {
+            if (request.sequence <= seen)
+                continue;
+            seen = request.sequence;
+            if (fromDetail)
+                m_detailSent.insert(request.sequence);
+        }
+    }
+    // A detail that arrived from the order list (a row tapped; not a pushed message's order).
+    const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+    if (!std::dynamic_pointer_cast<OrderDetailsViewController>(screen) || isHistoryDetail(screen) ||
+        !std::dynamic_pointer_cast<HotelOrderHistoryViewController>(before) ||
+        m_lineBefore.rfind("push", 0) == 0 || m_lineBefore.rfind("open-url", 0) == 0)
+        return;
+    const ui::NavigationController* stack = screen->navigationController();
+    if (!stack)
+        return;
+    const auto& screens = stack->viewControllers();
+    if (screens.size() >= 2 && screens.back() == screen && screens[screens.size() - 2] == before)
+        m_historyDetails.push_back(screen);
+}
+
+std::optional<std::string> ListStateInvariant::afterStep(bool requestsInFlight) {
+    noteDetailRequests();
+    if (!m_requests || requestsInFlight || !kit::alerts().empty())
+        return std::nullopt;
+    if (std::optional<std::string> broken = checkGuests())
+        return broken;
+    return checkOrders();
+}
+
+std::optional<std::string> ListStateInvariant::checkGuests() {
+    const std::optional<ShownGuests> shown = guestsOnShow();
+    if (!shown)
+        return std::nullopt;
+    const std::string userid = MyLirvoObject::sharedMyLirvoObject()->snapshot().userid;
+    if (userid.empty())
+        return std::nullopt;
+    std::optional<std::vector<booking::Guest>> kept =
+        m_holdings.guests ? m_holdings.guests(userid) : std::nullopt;
+    std::vector<GuestRow> service;
+    if (kept)
+        for (const booking::Guest& guest : *kept)
+            service.push_back({guest.name, guest.phone});
+    if (kept && shows(*shown, service))
+        return std::nullopt;
+    // The answers the lists took, newest first: a held one let go may have come after the app gave
+    // up on it, so the one before it counts too.
+    std::vector<booking::LoggedRequest> reads = m_requests(kGuestsPath);
+    std::erase_if(reads,
+                  [&userid](const booking::LoggedRequest& read) { return read.param("userid") != userid; });
+    std::vector<std::vector<GuestRow>> taken;
+    std::size_t since = 0; // the log's sequence of the oldest answer taken
+    bool newestBroughtNone = false;
+    for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
+        std::vector<GuestRow> guests;
+        const Read read = guestsOf(*it, &guests);
+        if (read == Read::kUnknown)
+            return std::nullopt;
+        // The newest read brought no list, or was held and may have come after the app gave up.
+        newestBroughtNone =
+            newestBroughtNone || (it == reads.rbegin() && (read == Read::kNone || wasHeld(*it)));
+        if (read == Read::kNone)
+            continue;
+        taken.push_back(std::move(guests));
+        since = it->sequence;
+        if (!wasHeld(*it))
+            break;
+    }
+    // A change the script answered with a yes in the service's place since: the screen shows a
+    // change the service never made, as it was told.
+    for (const std::string& path : {kAddPath, kModifyPath, kDeletePath}) {
+        for (const booking::LoggedRequest& change : m_requests(path)) {
+            if (change.sequence > since && change.param("userid") == userid && !change.served &&
+                OutcomeInvariant::fateOf(change, false) == OutcomeInvariant::Fate::kSaidYes)
+                return std::nullopt;
+        }
+    }
+    if (std::any_of(taken.begin(), taken.end(),
+                    [&shown](const auto& guests) { return shows(*shown, guests); }))
+        return std::nullopt;
+    if (shown->clearsOnArrival && newestBroughtNone && shown->count == 0)
+        return std::nullopt;
+    if (!kept && taken.empty())
+        return std::nullopt;
+    return "the frequent guests on show in " + std::string(shown->screen) + " " + shownText(*shown) +
+           " are neither the service's " + (kept ? listed(service) : std::string("(no such member)")) +
+           " nor those of the last answer the app took " +
+           (taken.empty() ? std::string("(none)") : listed(taken.front()));
+}
+
+std::optional<std::string> ListStateInvariant::checkOrders() {
+    const auto list = std::dynamic_pointer_cast<HotelOrderHistoryViewController>(kit::visibleScreen());
+    if (!list || !list->isViewLoaded() || !list->table_view() ||
+        !MyLirvoObject::sharedMyLirvoObject()->loginBool())
+        return std::nullopt;
+    const std::string userid = MyLirvoObject::sharedMyLirvoObject()->snapshot().userid;
+    const int tab = list->operationLevel();
+    const std::string tabStatus = tab == 0 ? "on" : "off";
+    // The row's order, by its place in the tab (the list's own record names it; what it shows is read
+    // off the row).
+    const core::Value& records = tab == 0 ? list->interArrayOn() : list->interArrayOff();
+    std::vector<booking::LoggedRequest> answers = m_requests(kOrderListPath);
+    std::erase_if(answers, [&](const booking::LoggedRequest& page) {
+        return page.param("userid") != userid || page.param("status") != tabStatus;
+    });
+    for (const std::string& path : {kCancelPath, kOrderPath}) {
+        for (booking::LoggedRequest& request : m_requests(path))
+            if (m_detailSent.contains(request.sequence))
+                answers.push_back(std::move(request));
+    }
+    std::sort(answers.begin(), answers.end(),
+              [](const auto& a, const auto& b) { return a.sequence > b.sequence; });
+    ui::TableView& table = *list->table_view();
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        const auto cell = std::dynamic_pointer_cast<HotelOrderCell>(table.cellForRowAtIndexPath(path));
+        const core::Value& record = records.at(static_cast<std::size_t>(path.row));
+        const core::Value& id = record["orderid"];
+        if (!cell || !(id.isString() || id.isInteger()))
+            continue;
+        const std::string orderid = id.isString() ? id.asString() : std::to_string(id.asInteger());
+        const std::string shown = cell->statusLabel().text();
+        const std::optional<std::string> service =
+            m_holdings.orderState ? m_holdings.orderState(orderid) : std::nullopt;
+        if (service && shown == *service)
+            continue;
+        std::vector<std::string> taken;
+        bool unknown = false;
+        for (const booking::LoggedRequest& answer : answers) {
+            if (answer.path != kOrderListPath && answer.param("orderid") != orderid)
+                continue;
+            std::string state;
+            const Read read = orderStateOf(answer, orderid, &state);
+            if (read == Read::kNone)
+                continue;
+            if (read == Read::kUnknown) {
+                unknown = true;
+                break;
+            }
+            taken.push_back(state);
+            if (!wasHeld(answer))
+                break;
+        }
+        if (unknown || std::find(taken.begin(), taken.end(), shown) != taken.end() ||
+            (!service && taken.empty()))
+            continue;
+        return "the order list shows order " + orderid + " as 「" + shown + "」; the service holds it as 「" +
+               service.value_or("(no such order)") + "」 and the last answer the list took gave 「" +
+               (taken.empty() ? std::string("(none)") : taken.front()) + "」";
+    }
+    return std::nullopt;
+}
+
+} // namespace lirvo::launcher

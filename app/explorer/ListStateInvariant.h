@@ -1,0 +1,99 @@
+#pragma once
+
+#include "booking/LoggedRequest.h"
+#include "booking/ServiceState.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace booking {
+class BookingServer;
+}
+namespace ui {
+class ViewController;
+}
+
+namespace lirvo::launcher {
+
+// A list that shows what the member changes must show what the service holds, or what the app last
+// read of it, once the app is at rest (nothing in flight, no alert up): a change's outcome told and
+// its alert dismissed, the rows are the service's own or those of the last answer the list took,
+// and a refusal leaves them as they were. Both sides come from outside the app: the booking
+// stand-in's state, and its replies as they left, read here on their own terms, never by the
+// app's readers.
+// - The frequent guests, in the user centre and in the booking form's guest picker (signed in):
+//   the names and phones on show, in order, are the member's guests at the service now, or those
+//   of the last answered read of them (any read after it that brought no list leaves the rows; one
+//   the picker asked for on arrival may leave it empty). A rename being typed is not checked.
+// - The order list's states: a row's state is the order's at the service now, or the one the last
+//   answer the list took gave it: its own pages of that tab, and the cancels and reads again of a
+//   detail opened from it (whose outcome the list shows when the user comes back).
+// A list whose last answer the check cannot read as a list of its kind (a rewritten or scripted
+// reply that names a guest by a number, say) is not checked until the next answer it can read, nor
+// guests changed since by a change the stand-in's script said yes to in the service's place (the
+// app shows the change it was told of, which the service never made).
+class ListStateInvariant final {
+public:
+    using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
+    // What the stand-in holds now: a member's guests, an order's state as its lists name it (none when
+    // the service has no such member or order).
+    struct Holdings {
+        std::function<std::optional<std::vector<booking::Guest>>(const std::string& userid)> guests;
+        std::function<std::optional<std::string>(const std::string& orderid)> orderState;
+    };
+
+    // What the stand-in `server` gives holds now (read under its state's lock); none while it is not running.
+    static Holdings holdingsOf(std::function<booking::BookingServer*()> server);
+
+    void setRequests(Requests requests) { m_requests = std::move(requests); }
+    void setHoldings(Holdings holdings) { m_holdings = std::move(holdings); }
+
+    // Before a step: the screen on show, and what the step does.
+    void beforeStep(const std::string& line);
+    // After a step (the app running, in front): why a list on show is neither the service's state
+    // nor the last answer it took, if so.
+    std::optional<std::string> afterStep(bool requestsInFlight);
+
+    // One frequent guest as a list shows it.
+    struct GuestRow {
+        std::string name;
+        std::string phone;
+        bool operator==(const GuestRow&) const = default;
+    };
+    // What became of one answer, as this check reads it.
+    enum class Read {
+        kTaken,   // a list (a state) the screen shows as it is
+        kNone,    // no list: a failure, a refusal, nothing readable; the rows stay as they were
+        kUnknown, // a list the check cannot read on its terms: the rows on show cannot be told
+    };
+    // A guests reply: isok 1 and a result array of objects whose name and phone are texts.
+    static Read guestsOf(const booking::LoggedRequest& request, std::vector<GuestRow>* guests);
+    // The state an order list's page, a cancel or a read of one order gives `orderid`.
+    static Read orderStateOf(const booking::LoggedRequest& request, const std::string& orderid,
+                             std::string* state);
+
+private:
+    std::optional<std::string> checkGuests();
+    std::optional<std::string> checkOrders();
+    // The details opened from the order list, and the cancels and reads they sent.
+    void noteDetailRequests();
+
+    Requests m_requests;
+    Holdings m_holdings;
+    std::weak_ptr<ui::ViewController> m_screenBefore;
+    std::string m_lineBefore;
+    // The order details opened from the order list on show below them.
+    std::vector<std::weak_ptr<ui::ViewController>> m_historyDetails;
+    // The log's sequences of the cancels and reads a detail opened from the order list sent, and how
+    // far the log was looked through for them.
+    std::set<std::size_t> m_detailSent;
+    std::map<std::string, std::size_t> m_seenUpTo;
+};
+
+} // namespace lirvo::launcher
