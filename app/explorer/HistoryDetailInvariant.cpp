@@ -1,5 +1,6 @@
 #include "explorer/HistoryDetailInvariant.h"
 
+#include "explorer/CaptionedLabel.h"
 #include "explorer/PriceInvariant.h"
 #include "explorer/StrictAmount.h"
 #include "hotel/OrderDetailsViewController.h"
@@ -61,28 +62,6 @@ std::vector<std::shared_ptr<ui::Label>> shownLabels(ui::View& root) {
         return !label->isEffectivelyVisible() || ui::test::visibleRectOnScreen(*label).isEmpty();
     });
     return labels;
-}
-
-// The text of the label right of `caption` on its line; none when the caption does not show, empty
-// when nothing stands beside it.
-std::optional<std::string> labelBeside(const std::vector<std::shared_ptr<ui::Label>>& labels,
-                                       const std::string& caption) {
-    const auto at = std::find_if(labels.begin(), labels.end(), [&](const std::shared_ptr<ui::Label>& label) {
-        return label->text() == caption;
-    });
-    if (at == labels.end())
-        return std::nullopt;
-    const ui::Rect line = (*at)->frame();
-    std::shared_ptr<ui::Label> nearest;
-    for (const std::shared_ptr<ui::Label>& label : labels) {
-        const ui::Rect frame = label->frame();
-        if (label == *at || label->superview() != (*at)->superview() || frame.y() != line.y() ||
-            frame.x() <= line.x())
-            continue;
-        if (!nearest || frame.x() < nearest->frame().x())
-            nearest = label;
-    }
-    return nearest ? nearest->text() : std::string();
 }
 
 } // namespace
@@ -151,7 +130,7 @@ std::optional<std::string> HistoryDetailInvariant::afterStep() {
         return order + " shows no 「" + record["hotelname"].asString() +
                "」, the hotel its record in the list names";
     if (const std::optional<std::string> amount = strictAmount::of(record["z_price"])) {
-        const std::optional<std::string> shown = labelBeside(labels, "订单金额：");
+        const std::optional<std::string> shown = captionedLabel::textBeside(labels, "订单金额：");
         const std::string text = shown.value_or("");
         const std::optional<std::string> read =
             text.rfind("￥", 0) == 0 ? strictAmount::ofText(text.substr(std::string("￥").size()))
@@ -173,7 +152,7 @@ std::optional<std::string> HistoryDetailInvariant::afterStep() {
         const std::optional<std::string> day = stayDayOf(record[key]);
         if (!day)
             continue;
-        const std::optional<std::string> shown = labelBeside(labels, caption);
+        const std::optional<std::string> shown = captionedLabel::textBeside(labels, caption);
         if (shown != day)
             return order + " shows " + caption + (shown ? "「" + *shown + "」" : std::string("nothing")) +
                    " and its record in the list gives " + *day;

@@ -1,5 +1,6 @@
 #include "explorer/OutcomeInvariant.h"
 
+#include "explorer/CaptionedLabel.h"
 #include "hotel/BookingOutcomes.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderViewController.h"
@@ -60,28 +61,6 @@ std::vector<std::string> alertKeys() {
     for (const ui::test::AlertInfo& alert : kit::alerts())
         keys.push_back(alertKey(alert));
     return keys;
-}
-
-// The text of the label right of `caption` on its line, in the screen's view; none when the caption
-// does not show.
-std::optional<std::string> besideCaption(ui::View& root, const std::string& caption) {
-    const std::vector<std::shared_ptr<ui::Label>> labels = ui::test::findViews<ui::Label>(root);
-    const auto at = std::find_if(labels.begin(), labels.end(), [&](const std::shared_ptr<ui::Label>& label) {
-        return label->text() == caption && label->isEffectivelyVisible();
-    });
-    if (at == labels.end())
-        return std::nullopt;
-    const ui::Rect line = (*at)->frame();
-    std::shared_ptr<ui::Label> nearest;
-    for (const std::shared_ptr<ui::Label>& label : labels) {
-        const ui::Rect frame = label->frame();
-        if (label == *at || label->superview() != (*at)->superview() || frame.y() != line.y() ||
-            frame.x() <= line.x())
-            continue;
-        if (!nearest || frame.x() < nearest->frame().x())
-            nearest = label;
-    }
-    return nearest ? nearest->text() : std::string();
 }
 
 const char* fateWord(OutcomeInvariant::Fate fate) {
@@ -199,7 +178,8 @@ std::optional<std::string> OutcomeInvariant::checkBookingResult() {
                     [&screen](const auto& checked) { return checked.lock() == screen; }))
         return std::nullopt;
     m_resultsChecked.push_back(screen);
-    const std::optional<std::string> shownId = besideCaption(*screen->view(), "订单ID:");
+    const std::optional<std::string> shownId =
+        captionedLabel::textBeside(ui::test::findViews<ui::Label>(*screen->view()), "订单ID:");
     const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
     const bool refusal =
         std::find(texts.begin(), texts.end(), OrderViewController::kFailureTitle) != texts.end();
