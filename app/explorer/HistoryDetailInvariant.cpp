@@ -1,6 +1,7 @@
 #include "explorer/HistoryDetailInvariant.h"
 
 #include "explorer/CaptionedLabel.h"
+#include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
 #include "explorer/StrictAmount.h"
 #include "hotel/OrderDetailsViewController.h"
@@ -109,11 +110,9 @@ std::optional<std::string> HistoryDetailInvariant::afterStep() {
     for (auto page = pages.rbegin(); page != pages.rend() && record.isNull(); ++page) {
         if (page->status != 200 || page->param("userid") != userid || scriptWrote(*page))
             continue;
+        if (OutcomeInvariant::isokOf(page->replyBody) != 1)
+            continue;
         const core::Value reply = PriceInvariant::replyOf(*page);
-        if (!reply["isok"].isInteger() && !reply["isok"].isString())
-            continue;
-        if (reply["isok"].isInteger() ? reply["isok"].asInteger() != 1 : reply["isok"].asString() != "1")
-            continue;
         for (const core::Value& order : reply["result"]["orders"].items())
             if (order.isDictionary() && recordId(order["orderid"]) == orderid)
                 record = order;
