@@ -135,9 +135,11 @@ protected:
         bool idle = support::spinMainUntil(
             [] {
                 ui::test::settle();
-                // Picture loads run outside the shared queue but count as network use,
-                // which makes a service hold its next GET: wait for them too.
-                if (HTTPRequest::sharedQueue().operationCount() != 0 || HTTPRequest::isNetworkInUse() ||
+                // A picture load counts as network use, which makes a service hold
+                // its next GET: wait for it, and for a picture's disk lookup, which
+                // starts the load once it misses.
+                if (ImageCache::lookupsUnanswered() != 0 ||
+                    HTTPRequest::sharedQueue().operationCount() != 0 || HTTPRequest::isNetworkInUse() ||
                     LirvoVersionManager::runningJobs() != 0 || UsageStats::busy())
                     return false;
                 // A request posts its report and only then leaves the queue: idle
