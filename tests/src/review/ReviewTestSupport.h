@@ -63,12 +63,13 @@ protected:
     }
 
     // A GET made while anything else is on the network (a picture of the
-    // screen before) waits for the clock: the pictures finish first.
+    // screen before) waits for the clock: the pictures finish first, and a
+    // picture still looked up on disk may yet start its load.
     static void waitForIdleNetwork() {
         support::spinMainUntil(
             [] {
                 ui::test::settle();
-                return !HTTPRequest::isNetworkInUse();
+                return ImageCache::lookupsUnanswered() == 0 && !HTTPRequest::isNetworkInUse();
             },
             10);
     }
