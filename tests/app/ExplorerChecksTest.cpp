@@ -68,6 +68,8 @@ protected:
             return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
         });
         m_checks.setHoldings(ListStateInvariant::holdingsOf([this] { return m_launcher->bookingServer(); }));
+        m_checks.setCommentHoldings(
+            CommentListInvariant::holdingsOf([this] { return m_launcher->bookingServer(); }));
     }
 
     // A step as the walk runs it: the checks see the screen before and after it.
