@@ -1421,8 +1421,9 @@ TEST(FavouritesReading, TheStoresNamesNewestFirst) {
     EXPECT_EQ(FavouritesInvariant::storedNames(notADatabase), std::nullopt);
 }
 
-// The favourites tab shows the app's store: a deletion on the tab holds; a row's hotel changed, or a
-// favourite stored behind the tab's back, breaks "state" until the tab reads the store again.
+// The favourites tab shows the app's store: a deletion on the tab holds; a row's hotel changed, a
+// favourite stored behind the tab's back (until the tab reads the store again), or a row deleted on the
+// tab that the store keeps, breaks "state".
 TEST_F(ExplorerChecksTest, TheFavouritesTabShowsTheAppsStore) {
     walk({"relaunch", "tap [MengZhaoAction:]", "tap [selSearchButton:]", "open-hotel 1",
           "tap [collectButtonClicked:]", "back", "open-hotel 2", "tap [collectButtonClicked:]", "back",
@@ -1447,7 +1448,17 @@ TEST_F(ExplorerChecksTest, TheFavouritesTabShowsTheAppsStore) {
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
     walk({"tap-tab 1", "tap-tab 3"});
-    EXPECT_EQ(list->sqliteArray().size(), 2u);
+    ASSERT_EQ(list->sqliteArray().size(), 2u);
+    // A row deleted on the tab whose favourite the store still keeps.
+    walk({"swipe-row 1"});
+    broken = step("tap \"Delete\"", [] {
+        HotelDetailModel kept;
+        kept.hotelId = "1003";
+        kept.hotelName = "北京疏桐宾馆";
+        DataFactory::shardDataFactory()->insertToDB(kept, DataFactory::kHotelDetail);
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }
 
 // An order's detail opened from the order list shows what the list's record gives: each planted
