@@ -155,6 +155,8 @@ bool Explorer::start() {
     // What the stand-in holds now, as the lists on show are compared with it.
     m_invariants.setHoldings(ListStateInvariant::holdingsOf(
         [this] { return m_launcher ? m_launcher->bookingServer() : nullptr; }));
+    m_invariants.setCommentHoldings(CommentListInvariant::holdingsOf(
+        [this] { return m_launcher ? m_launcher->bookingServer() : nullptr; }));
     // The app's log lines are looked through for secrets.
     core::Log::setSink([log = m_invariants.log(), echo = m_options.log](const std::string& line) {
         log->append(line);

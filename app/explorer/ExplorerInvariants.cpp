@@ -274,6 +274,7 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_outcome.setRequests(m_requests);
     m_historyDetail.setRequests(m_requests);
     m_listState.setRequests(m_requests);
+    m_commentList.setRequests(m_requests);
 }
 
 void ExplorerInvariants::beforeStep(const std::string& line) {
@@ -386,6 +387,10 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     if (std::optional<std::string> broken = m_historyDetail.afterStep())
         return Broken{"detail", *broken};
     if (std::optional<std::string> broken = m_listState.afterStep(facts.requestsInFlight))
+        return Broken{"state", *broken};
+    if (std::optional<std::string> broken = m_commentList.afterStep(facts.requestsInFlight))
+        return Broken{"state", *broken};
+    if (std::optional<std::string> broken = m_favourites.afterStep())
         return Broken{"state", *broken};
     if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
         return Broken{"price", *broken};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "explorer/CommentListInvariant.h"
+#include "explorer/FavouritesInvariant.h"
 #include "explorer/HistoryDetailInvariant.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
@@ -65,6 +67,10 @@ public:
     // What the stand-in holds now (a member's guests, an order's state): the lists on show are
     // compared with it.
     void setHoldings(ListStateInvariant::Holdings holdings) { m_listState.setHoldings(std::move(holdings)); }
+    // What the stand-in lists of a member's stays now: "my comments" on show is compared with it.
+    void setCommentHoldings(CommentListInvariant::Holdings holdings) {
+        m_commentList.setHoldings(std::move(holdings));
+    }
 
     // Before a step runs: the rows of the list on show (a further page may follow).
     void beforeStep(const std::string& line);
@@ -122,6 +128,8 @@ private:
     OutcomeInvariant m_outcome;
     HistoryDetailInvariant m_historyDetail;
     ListStateInvariant m_listState;
+    CommentListInvariant m_commentList;
+    FavouritesInvariant m_favourites;
     // The last query each list call answered ("GET /v20/search.php" -> its fields but the page).
     std::map<std::string, std::string> m_lastQueries;
     // The query of the last page 1 of the hotel search that was answered (its page left out), by

@@ -9,6 +9,7 @@
 #include "service/MyLirvoObject.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
 #include "user/HotelOrderHistoryViewController.h"
 

@@ -50,6 +50,7 @@
 #include "social/RBAuthorizeRequest.h"
 #include "social/RobinSDK.h"
 #include "storage/CityObject.h"
+#include "storage/DAOBase.h"
 #include "storage/DataFactory.h"
 #include "storage/LocalFileStorage.h"
 #include "storage/MengZhaoObject.h"
@@ -127,6 +128,7 @@ void forgetSharedState() {
     CityObject::resetSharedForTesting();
     MengZhaoObject::resetSharedForTesting();
     DataFactory::resetSharedForTesting();
+    DAOBase::clearCreateHistory(); // a new process makes its tables again (another home may have none)
     UsageStats::resetForTesting();
     RobinSDK::resetForTesting();
     FNApi::resetForTesting();

@@ -4,7 +4,9 @@
 // same screen without it.
 #include "LauncherTestSupport.h"
 #include "core/NotificationCenter.h"
+#include "explorer/CommentListInvariant.h"
 #include "explorer/ExplorerInvariants.h"
+#include "explorer/FavouritesInvariant.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
@@ -14,13 +16,20 @@
 #include "launcher/BackControl.h"
 #include "launcher/KitDriver.h"
 #include "launcher/Launcher.h"
+#include "review/MyCommentListCell.h"
+#include "review/MyCommentListViewController.h"
+#include "search/HotelListViewCell.h"
 #include "search/HotelListViewController.h"
+#include "search/MyStoreViewController.h"
 #include "search/MyTabBarView.h"
 #include "search/PriceViewController.h"
 #include "search/RootViewController.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppTabBarController.h"
 #include "shell/MyPriceView.h"
+#include "storage/DataFactory.h"
+#include "storage/HotelDetailModel.h"
+#include "support/TempDir.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
@@ -34,6 +43,8 @@
 #include "user/HotelOrderHistoryViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
 #include "world/AppScreens.h"
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -54,8 +65,14 @@ protected:
     void SetUp() override {
         // The app's own screens, as the program has them (a test process has placeholders).
         registerBuiltScreens();
+        launchIn(m_home.path());
+    }
+
+    // The app launched anew in `home`, as a new process of the program would be.
+    void launchIn(const std::string& home) {
+        m_launcher.reset();
         // As the program runs by default: its screen, its place, its day.
-        const char* const arguments[] = {"lirvo", "--home", m_home.path().c_str()};
+        const char* const arguments[] = {"lirvo", "--home", home.c_str()};
         std::string error;
         std::optional<LauncherOptions> parsed = LauncherOptions::parse(3, arguments, &error);
         ASSERT_TRUE(parsed) << error;
@@ -68,6 +85,8 @@ protected:
             return server ? server->requests(path) : std::vector<booking::LoggedRequest>();
         });
         m_checks.setHoldings(ListStateInvariant::holdingsOf([this] { return m_launcher->bookingServer(); }));
+        m_checks.setCommentHoldings(
+            CommentListInvariant::holdingsOf([this] { return m_launcher->bookingServer(); }));
     }
 
     // A step as the walk runs it: the checks see the screen before and after it.
@@ -1197,6 +1216,249 @@ TEST_F(ExplorerChecksTest, TheOrderListShowsTheStateItLastLearned) {
         list->table_view()->reloadData();
     }
     walk({"wait 1"});
+}
+
+TEST(CommentListReading, PagesAsTheRepliesLeft) {
+    using Read = ListStateInvariant::Read;
+    using Row = CommentListInvariant::Row;
+    const auto logged = [](int status, const char* body) {
+        booking::LoggedRequest request;
+        request.path = "/v20/userCommentList.php";
+        request.method = "GET";
+        request.status = status;
+        request.replyBody = body;
+        return request;
+    };
+    const struct {
+        const char* what;
+        bool waiting;
+        booking::LoggedRequest reply;
+        Read read;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"a waiting page",
+         true,
+         logged(
+             200,
+             R"({"isok":1,"result":{"lists":[{"orderid":"130","hotelname":"澜庭酒店","jiangjin":"10"}]}})"),
+         Read::kTaken,
+         {{"130", "澜庭酒店", std::nullopt}}},
+        {"an order named by a number",
+         true,
+         logged(200, R"({"isok":"1","result":{"lists":[{"orderid":130,"hotelname":"澜庭酒店"}]}})"),
+         Read::kTaken,
+         {{"130", "澜庭酒店", std::nullopt}}},
+        {"a commented page, review states as texts and numbers",
+         false,
+         logged(
+             200,
+             R"({"isok":1,"result":{"lists":[{"orderid":"1","hotelname":"甲","shenhe":"-1"},)"
+             R"({"orderid":"2","hotelname":"乙","shenhe":1},{"orderid":"3","hotelname":"丙","shenhe":" 0 "}]}})"),
+         Read::kTaken,
+         {{"1", "甲", -1}, {"2", "乙", 1}, {"3", "丙", 0}}},
+        {"an empty page", true, logged(200, R"({"isok":1,"result":{"lists":[]}})"), Read::kTaken, {}},
+        {"a refusal", true, logged(200, R"({"isok":0,"msg":"登录已失效，请重新登录"})"), Read::kNone, {}},
+        {"a yes naming no list", true, logged(200, R"({"isok":1,"result":{}})"), Read::kNone, {}},
+        {"a failure", true, logged(500, R"({"isok":1,"result":{"lists":[]}})"), Read::kNone, {}},
+        {"no answer", true, logged(0, ""), Read::kNone, {}},
+        {"a reply cut", true, logged(200, R"({"isok":1,"result":{"lis)"), Read::kNone, {}},
+        {"a hotel that is null",
+         true,
+         logged(200, R"({"isok":1,"result":{"lists":[{"orderid":"130","hotelname":null}]}})"),
+         Read::kUnknown,
+         {}},
+        {"an order named by a fraction",
+         true,
+         logged(200, R"({"isok":1,"result":{"lists":[{"orderid":1.5,"hotelname":"甲"}]}})"),
+         Read::kUnknown,
+         {}},
+        {"a commented row without its review state",
+         false,
+         logged(200, R"({"isok":1,"result":{"lists":[{"orderid":"1","hotelname":"甲"}]}})"),
+         Read::kUnknown,
+         {}},
+        {"a review state that is a word",
+         false,
+         logged(200, R"({"isok":1,"result":{"lists":[{"orderid":"1","hotelname":"甲","shenhe":"passed"}]}})"),
+         Read::kUnknown,
+         {}},
+        {"lists that is no array",
+         true,
+         logged(200, R"({"isok":1,"result":{"lists":{}}})"),
+         Read::kUnknown,
+         {}},
+        {"a list with no isok", true, logged(200, R"({"result":{"lists":[]}})"), Read::kUnknown, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> rows;
+        EXPECT_EQ(CommentListInvariant::pageOf(c.reply, c.waiting, &rows), c.read);
+        if (c.read == Read::kTaken) {
+            EXPECT_EQ(rows, c.rows);
+        }
+    }
+}
+
+// My comments: a refused comment leaves its stay waiting, a posted one takes it off; a stay the service
+// changed behind the app's back shows as last read; a row whose hotel or review state is neither the
+// service's nor the last page's breaks "state", as does a kept row the service and the pages lack.
+TEST_F(ExplorerChecksTest, MyCommentsShowTheServicesStaysOrThePagesTheTabTook) {
+    toMembersPage();
+    walk({"tap [btn00Action]"});
+    const auto list = std::dynamic_pointer_cast<MyCommentListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->myCommentArray().size(), 3u);
+    const auto cell = [&](int row) {
+        return std::dynamic_pointer_cast<MyCommentListCell>(
+            list->listTableView()->cellForRowAtIndexPath({0, row}));
+    };
+    const std::vector<std::string> form = {"tap \"入住：2013-02-04\"",
+                                           "tap [checkoutButton:]",
+                                           "tap \"6\"",
+                                           "tap-at 230 196",
+                                           "tap-at 230 225",
+                                           "tap-at 193 254",
+                                           "tap-at 267 283",
+                                           "tap \"中评\"",
+                                           "tap-at 150 380",
+                                           "type \"房间干净，下次还来\""};
+    // Refused: the stay is still waiting when the list is back on show.
+    walk(form);
+    walk({"service reply /v20/postUserComment.php \"{\\\"isok\\\":0,\\\"msg\\\":\\\"该订单已点评\\\"}\" 1",
+          "tap [submitCommont]", "press \"OK\"", "back", "press \"确定\""});
+    ASSERT_EQ(kit::visibleScreenName(), "MyCommentListViewController");
+    EXPECT_EQ(list->myCommentArray().size(), 3u);
+    // Posted: it leaves the waiting tab.
+    walk(form);
+    walk({"tap [submitCommont]", "press \"知道了\""});
+    ASSERT_EQ(list->myCommentArray().size(), 2u);
+    // A stay the service commented behind the app's back: the tab shows the page it took.
+    m_launcher->bookingServer()->withState([](booking::ServiceState& state) {
+        for (booking::Order* order : state.ordersOf("5001"))
+            if (!order->comment && order->status == booking::kOrderCheckedOut) {
+                order->comment = booking::OrderComment{};
+                order->comment->content = "干净";
+                break;
+            }
+        return 0;
+    });
+    walk({"wait 1"});
+    for (const char* planted : {"如归连锁(北京霁川店)", ""}) {
+        SCOPED_TRACE(planted);
+        const auto broken = step("wait 1", [&] { cell(0)->titleLabel().setText(planted); });
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        list->listTableView()->reloadData();
+    }
+    // The commented tab: a review state changed on its row breaks it.
+    walk({"tap \"已点评酒店\""});
+    ASSERT_FALSE(list->myCommentArray().empty());
+    const std::string state = cell(0)->checkLabel().text();
+    const auto broken =
+        step("wait 1", [&] { cell(0)->checkLabel().setText(state == "已审核" ? "未通过审核" : "已审核"); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
+    list->listTableView()->reloadData();
+    // A first page that failed leaves the tab empty, as it was emptied when it asked.
+    walk({"service fail /v20/userCommentList.php 500 1", "tap \"待点评酒店\""});
+    dismissAlert();
+    walk({"wait 1"});
+    EXPECT_TRUE(list->myCommentArray().empty());
+}
+
+// A launch in another home, as a new process on another phone, stores its favourites there: the
+// first home's run made its tables in its own file only.
+TEST_F(ExplorerChecksTest, ALaunchInAnotherHomeStoresItsFavouritesThere) {
+    const std::vector<std::string> favourite = {"relaunch",
+                                                "tap [MengZhaoAction:]",
+                                                "tap [selSearchButton:]",
+                                                "open-hotel 1",
+                                                "tap [collectButtonClicked:]",
+                                                "back",
+                                                "back",
+                                                "tap-tab 3"};
+    walk(favourite);
+    const KeptHome another;
+    launchIn(another.path());
+    walk(favourite);
+    const auto list = std::dynamic_pointer_cast<MyStoreViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->sqliteArray().size(), 1u);
+    EXPECT_EQ(FavouritesInvariant::storedNames(DataFactory::databasePath()),
+              std::vector<std::string>{"曦湾度假(北京松涛店)"});
+    m_launcher.reset();
+}
+
+TEST(FavouritesReading, TheStoresNamesNewestFirst) {
+    const support::TempDir dir;
+    const std::string path = dir.path() + "/favourites.db";
+    EXPECT_EQ(FavouritesInvariant::storedNames(path), std::vector<std::string>()) << "no file yet";
+    const auto run = [&path](const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    run("CREATE TABLE other(x text)");
+    EXPECT_EQ(FavouritesInvariant::storedNames(path), std::vector<std::string>()) << "no table yet";
+    run("CREATE TABLE HotelDetail(hotelId text, hotelName text)");
+    std::string inserts;
+    for (int i = 1; i <= FavouritesInvariant::kMostShown + 2; ++i)
+        inserts +=
+            "INSERT INTO HotelDetail VALUES('" + std::to_string(i) + "', '酒店" + std::to_string(i) + "');";
+    run(inserts + "INSERT INTO HotelDetail VALUES('0', NULL)");
+    const std::optional<std::vector<std::string>> names = FavouritesInvariant::storedNames(path);
+    ASSERT_TRUE(names);
+    ASSERT_EQ(names->size(), static_cast<std::size_t>(FavouritesInvariant::kMostShown));
+    EXPECT_EQ(names->front(), "") << "a name stored as null reads as none";
+    EXPECT_EQ((*names)[1], "酒店" + std::to_string(FavouritesInvariant::kMostShown + 2));
+    EXPECT_EQ(names->back(), "酒店4");
+    const std::string notADatabase = dir.path() + "/notes.db";
+    std::FILE* file = std::fopen(notADatabase.c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("favourites: none, this is no database file at all, just words", file);
+    std::fclose(file);
+    EXPECT_EQ(FavouritesInvariant::storedNames(notADatabase), std::nullopt);
+}
+
+// The favourites tab shows the app's store: a deletion on the tab holds; a row's hotel changed, a
+// favourite stored behind the tab's back (until the tab reads the store again), or a row deleted on the
+// tab that the store keeps, breaks "state".
+TEST_F(ExplorerChecksTest, TheFavouritesTabShowsTheAppsStore) {
+    walk({"relaunch", "tap [MengZhaoAction:]", "tap [selSearchButton:]", "open-hotel 1",
+          "tap [collectButtonClicked:]", "back", "open-hotel 2", "tap [collectButtonClicked:]", "back",
+          "back", "tap-tab 3", "swipe-row 1", "tap \"Delete\"", "tap-tab 1", "tap-tab 3"});
+    const auto list = std::dynamic_pointer_cast<MyStoreViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->sqliteArray().size(), 1u);
+    const auto cell =
+        std::dynamic_pointer_cast<HotelListViewCell>(list->table_view()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    auto broken = step("wait 1", [&] { cell->nameLabel().setText("霁月酒店(北京暮雪店)"); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
+    list->table_view()->reloadData();
+    walk({"wait 1"});
+    broken = step("wait 1", [] {
+        HotelDetailModel stored;
+        stored.hotelId = "1003";
+        stored.hotelName = "北京疏桐宾馆";
+        DataFactory::shardDataFactory()->insertToDB(stored, DataFactory::kHotelDetail);
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
+    walk({"tap-tab 1", "tap-tab 3"});
+    ASSERT_EQ(list->sqliteArray().size(), 2u);
+    // A row deleted on the tab whose favourite the store still keeps.
+    walk({"swipe-row 1"});
+    broken = step("tap \"Delete\"", [] {
+        HotelDetailModel kept;
+        kept.hotelId = "1003";
+        kept.hotelName = "北京疏桐宾馆";
+        DataFactory::shardDataFactory()->insertToDB(kept, DataFactory::kHotelDetail);
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }
 
 // An order's detail opened from the order list shows what the list's record gives: each planted

@@ -1,0 +1,267 @@
+#include "explorer/CommentListInvariant.h"
+
+#include "booking/BookingServer.h"
+#include "explorer/OutcomeInvariant.h"
+#include "launcher/KitDriver.h"
+#include "review/MyCommentListCell.h"
+#include "review/MyCommentListViewController.h"
+#include "service/MyLirvoObject.h"
+#include "ui/Button.h"
+#include "ui/TableView.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace lirvo::launcher {
+
+namespace {
+
+using Read = ListStateInvariant::Read;
+using Row = CommentListInvariant::Row;
+
+const std::string kCommentListPath = "/v20/userCommentList.php";
+const std::string kCommentPostPath = "/v20/postUserComment.php";
+constexpr std::size_t kCommentPageSize = 20; // the rows of a whole page the list asks for
+
+// The stand-in held or delayed it: its answer may have come after others sent later.
+bool answerHeldBack(const booking::LoggedRequest& request) {
+    return std::any_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
+        return mark == "held" || mark.rfind("delayed", 0) == 0;
+    });
+}
+
+// A whole number, or the text of one (blanks around it allowed); none for anything else.
+std::optional<long long> reviewWholeOf(const nlohmann::json& value) {
+    if (value.is_number_integer())
+        return value.get<long long>();
+    if (!value.is_string())
+        return std::nullopt;
+    const std::string text = value.get<std::string>();
+    std::size_t start = text.find_first_not_of(" \t");
+    std::size_t end = text.find_last_not_of(" \t");
+    if (start == std::string::npos)
+        return std::nullopt;
+    const std::string digits = text.substr(start, end - start + 1);
+    const std::size_t first = digits[0] == '-' ? 1 : 0;
+    if (digits.size() == first || digits.size() > 18 ||
+        !std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(first), digits.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoll(digits);
+}
+
+// The review state as the commented tab words it.
+std::string reviewWording(long long review) {
+    if (review < 0)
+        return "未通过审核";
+    return review == 0 ? "待审核" : "已审核";
+}
+
+// What the tab on show holds: its rows' orders (the list's own records name them) and, for the rows on
+// screen, the hotel and the review state as shown.
+struct ShownTab {
+    bool waiting{true};
+    std::vector<std::string> orderids;
+    std::map<int, std::pair<std::string, std::string>> visible;
+};
+
+// Whether the tab shows `rows` (all of them: as many rows, the same stays, the same texts on screen).
+bool tabShows(const ShownTab& shown, const std::vector<Row>& rows) {
+    if (shown.orderids.size() != rows.size())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (shown.orderids[i] != rows[i].orderid)
+            return false;
+    }
+    return std::all_of(shown.visible.begin(), shown.visible.end(), [&](const auto& entry) {
+        const Row& row = rows[static_cast<std::size_t>(entry.first)];
+        if (entry.second.first != row.hotel)
+            return false;
+        return shown.waiting || (row.review && entry.second.second == reviewWording(*row.review));
+    });
+}
+
+std::string commentsListed(const std::vector<std::string>& orderids) {
+    std::string text;
+    for (const std::string& id : orderids)
+        text += (text.empty() ? "" : ", ") + id;
+    return "(" + (text.empty() ? std::string("none") : text) + ")";
+}
+
+std::string commentsListed(const std::vector<Row>& rows) {
+    std::vector<std::string> ids;
+    for (const Row& row : rows)
+        ids.push_back(row.orderid + " " + row.hotel + (row.review ? " " + reviewWording(*row.review) : ""));
+    return commentsListed(ids);
+}
+
+std::string shownTabText(const ShownTab& shown) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < shown.orderids.size(); ++i) {
+        const auto it = shown.visible.find(static_cast<int>(i));
+        rows.push_back(shown.orderids[i] +
+                       (it == shown.visible.end()
+                            ? std::string()
+                            : " " + it->second.first + (shown.waiting ? "" : " " + it->second.second)));
+    }
+    return commentsListed(rows);
+}
+
+} // namespace
+
+Read CommentListInvariant::pageOf(const booking::LoggedRequest& request, bool waiting,
+                                  std::vector<Row>* rows) {
+    if (request.status != 200 || request.replyBody.empty())
+        return Read::kNone;
+    const nlohmann::json reply = nlohmann::json::parse(request.replyBody, nullptr, false);
+    if (!reply.is_object())
+        return Read::kNone;
+    const std::optional<long long> isok = OutcomeInvariant::isokOf(request.replyBody);
+    if (isok && *isok != 1)
+        return Read::kNone;
+    if (!reply.contains("result") || !reply["result"].is_object() || !reply["result"].contains("lists") ||
+        reply["result"]["lists"].is_null())
+        return Read::kNone; // no list: the rows stay
+    const nlohmann::json& lists = reply["result"]["lists"];
+    if (!isok || !lists.is_array())
+        return Read::kUnknown;
+    rows->clear();
+    for (const nlohmann::json& entry : lists) {
+        if (!entry.is_object() || !entry.contains("hotelname") || !entry["hotelname"].is_string() ||
+            !entry.contains("orderid"))
+            return Read::kUnknown;
+        Row row;
+        const nlohmann::json& id = entry["orderid"];
+        if (id.is_string())
+            row.orderid = id.get<std::string>();
+        else if (id.is_number_integer())
+            row.orderid = std::to_string(id.get<long long>());
+        else
+            return Read::kUnknown;
+        row.hotel = entry["hotelname"].get<std::string>();
+        if (!waiting) {
+            row.review = entry.contains("shenhe") ? reviewWholeOf(entry["shenhe"]) : std::nullopt;
+            if (!row.review)
+                return Read::kUnknown;
+        }
+        rows->push_back(std::move(row));
+    }
+    return Read::kTaken;
+}
+
+CommentListInvariant::Holdings
+CommentListInvariant::holdingsOf(std::function<booking::BookingServer*()> server) {
+    return [server](const std::string& userid, bool waiting) -> std::optional<std::vector<Row>> {
+        booking::BookingServer* running = server();
+        if (!running || !running->isRunning())
+            return std::nullopt;
+        const booking::Catalog& catalog = running->catalog();
+        return running->withState([&](booking::ServiceState& state) -> std::optional<std::vector<Row>> {
+            if (!state.userById(userid))
+                return std::nullopt;
+            std::vector<Row> rows;
+            for (const booking::Order* order : state.ordersOf(userid)) {
+                const bool stayed =
+                    order->status == booking::kOrderCheckedIn || order->status == booking::kOrderCheckedOut;
+                if (!stayed || order->comment.has_value() == waiting)
+                    continue;
+                Row row{order->orderid, "", std::nullopt};
+                if (const booking::Json* hotel = catalog.hotel(order->hid);
+                    hotel && hotel->contains("hotelname") && (*hotel)["hotelname"].is_string())
+                    row.hotel = (*hotel)["hotelname"].get<std::string>();
+                if (order->comment)
+                    row.review = reviewWholeOf(nlohmann::json(order->comment->shenhe));
+                rows.push_back(std::move(row));
+            }
+            return rows;
+        });
+    };
+}
+
+std::optional<std::string> CommentListInvariant::afterStep(bool requestsInFlight) {
+    if (!m_requests || requestsInFlight || !kit::alerts().empty())
+        return std::nullopt;
+    const auto list = std::dynamic_pointer_cast<MyCommentListViewController>(kit::visibleScreen());
+    if (!list || !list->isViewLoaded() || !list->listTableView() ||
+        !MyLirvoObject::sharedMyLirvoObject()->loginBool())
+        return std::nullopt;
+    const std::string userid = MyLirvoObject::sharedMyLirvoObject()->snapshot().userid;
+    if (userid.empty())
+        return std::nullopt;
+
+    ShownTab shown;
+    shown.waiting = list->tabBtn0().isSelected();
+    ui::TableView& table = *list->listTableView();
+    const int count = table.numberOfSections() > 0 ? table.numberOfRowsInSection(0) : 0;
+    const std::vector<MyCommentItem>& records = list->myCommentArray();
+    for (int row = 0; row < count; ++row) {
+        const auto index = static_cast<std::size_t>(row);
+        shown.orderids.push_back(index < records.size() ? records[index].orderId.value_or("") : "");
+    }
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        const auto cell = std::dynamic_pointer_cast<MyCommentListCell>(table.cellForRowAtIndexPath(path));
+        if (cell && path.row >= 0 && path.row < count)
+            shown.visible[path.row] = {cell->titleLabel().text(), cell->checkLabel().text()};
+    }
+
+    // The service's list now: all of it, or its first whole pages.
+    const std::optional<std::vector<Row>> service =
+        m_holdings ? m_holdings(userid, shown.waiting) : std::nullopt;
+    if (service) {
+        std::vector<Row> head = *service;
+        if (!shown.orderids.empty() && shown.orderids.size() < head.size() &&
+            shown.orderids.size() % kCommentPageSize == 0)
+            head.resize(shown.orderids.size());
+        if (tabShows(shown, head))
+            return std::nullopt;
+    }
+
+    // The pages the tab took since it last asked for its first, and the comments posted since.
+    std::vector<booking::LoggedRequest> answers = m_requests(kCommentListPath);
+    const std::string status = shown.waiting ? "on" : "off";
+    std::erase_if(answers, [&](const booking::LoggedRequest& page) {
+        return page.param("userid") != userid || page.param("status") != status;
+    });
+    if (shown.waiting) {
+        for (booking::LoggedRequest& post : m_requests(kCommentPostPath))
+            if (post.param("userid") == userid)
+                answers.push_back(std::move(post));
+    }
+    std::sort(answers.begin(), answers.end(),
+              [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+    std::optional<std::vector<Row>> taken;
+    bool untold = false; // a page since the first the check cannot read, or one held back
+    for (const booking::LoggedRequest& answer : answers) {
+        if (answer.path == kCommentPostPath) {
+            if (taken && answer.served &&
+                OutcomeInvariant::fateOf(answer, false) == OutcomeInvariant::Fate::kSaidYes)
+                std::erase_if(*taken,
+                              [&answer](const Row& row) { return row.orderid == answer.param("orderid"); });
+            continue;
+        }
+        if (answer.param("page") == "1") {
+            taken.emplace();
+            untold = false;
+        } else if (!taken) {
+            continue;
+        }
+        untold = untold || answerHeldBack(answer);
+        std::vector<Row> rows;
+        const Read read = pageOf(answer, shown.waiting, &rows);
+        if (read == Read::kUnknown)
+            untold = true;
+        else if (read == Read::kTaken)
+            taken->insert(taken->end(), rows.begin(), rows.end());
+    }
+    if (untold || (!service && !taken) || (taken && tabShows(shown, *taken)))
+        return std::nullopt;
+    return "my comments' " + std::string(shown.waiting ? "waiting" : "commented") + " tab shows " +
+           shownTabText(shown) + "; the service lists " +
+           (service ? commentsListed(*service) : std::string("(no such member)")) +
+           " and the pages the tab took since its first give " +
+           (taken ? commentsListed(*taken) : std::string("(none)"));
+}
+
+} // namespace lirvo::launcher

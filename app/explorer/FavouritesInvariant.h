@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lirvo::launcher {
+
+// The favourites tab shows the app's local store of favourite hotels: as many rows as the store keeps
+// (its newest 100), newest first, each row naming the hotel the store keeps in its place. Read after
+// every step the tab is in front with no alert up, from the store's file itself (opened read-only here,
+// never through the app's data layer), so a favourite taken off the screen but kept in the store, or
+// stored but never shown, is seen the step it happens.
+class FavouritesInvariant final {
+public:
+    static constexpr int kMostShown = 100;
+
+    // The hotel names the store at `path` keeps, newest first, at most kMostShown; an empty list when the
+    // file or its table is not there yet, none when the file cannot be read.
+    static std::optional<std::vector<std::string>> storedNames(const std::string& path);
+
+    // After a step (the app running, in front): why the favourites on show are not the store's, if so.
+    std::optional<std::string> afterStep();
+};
+
+} // namespace lirvo::launcher
