@@ -422,16 +422,17 @@ std::string Explorer::nextLine() {
     // which then waits until the errand is done (not soon after an order's detail: its cancel
     // comes first).
     if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
-        draw(m_booking ? 100 : 30) == 0) {
+        draw(m_booking ? 80 : 25) == 0) {
         // The screens the walk seldom meets on its own, and seldom sends from when it does, the
         // likelier the longer their way (a comment, a stay photo) or the rarer their call.
         static const Errand kinds[] = {
             Errand::Guests,      Errand::GuestModify, Errand::GuestModify, Errand::GuestModify,
-            Errand::GuestDelete, Errand::GuestDelete, Errand::GuestDelete, Errand::Comment,
-            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::PhotoWall,
-            Errand::Feedback,    Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
+            Errand::GuestModify, Errand::GuestDelete, Errand::GuestDelete, Errand::GuestDelete,
+            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
+            Errand::Comment,     Errand::PhotoWall,   Errand::Feedback,    Errand::StayPhoto,
+            Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::Register,
             Errand::Register,    Errand::Register,    Errand::Register,    Errand::Password,
-            Errand::Order,       Errand::Order,       Errand::Order};
+            Errand::Order,       Errand::Order,       Errand::Order,       Errand::Order};
         m_errandSteps = kErrandSteps;
         m_errand = kinds[draw(std::size(kinds))];
         m_errandTaken.clear();

@@ -64,8 +64,15 @@ std::string Explorer::errandStep() {
                 return "tap \"[img: l_photo_wall]\"";
             return "tap \"常用入住人\"";
         }
-        m_errandSteps = 0; // signed out: nothing of the member's to see
+        // Signed out: the member signs in first.
+        if (offered("tap [login]"))
+            return "tap [login]";
+        m_errandSteps = 0;
         return {};
+    }
+    if (screen == "LoginViewController") {
+        fillForm();
+        return takePlanned();
     }
     if (screen == "MyChangZhuPeopleViewController") {
         // A guest deleted by its row's button: the errand is done (none yet: one is added first).
@@ -170,9 +177,12 @@ std::string Explorer::accountStep() {
     const auto offered = [&](const std::string& line) { return offers(actions, line); };
     const bool registering = m_errand == Errand::Register;
     if (screen == "UserInfoViewController") {
-        // Signed out, its buttons; signed in, a new password (a member registers no more).
+        // Signed out, its buttons; signed in, a new password, or for a registration the member
+        // signs out first.
         if (registering && offered("tap [register1]"))
             return "tap [register1]";
+        if (registering && offered("tap [rightLogout]"))
+            return "tap [rightLogout]";
         if (offered("tap [login]"))
             return "tap [login]";
         if (offered("tap \"修改密码\""))
@@ -238,7 +248,9 @@ std::string Explorer::orderStep() {
     if (screen == "OrderDetailsViewController") {
         // Its cancel, or its pass where the bar offers one: the errand is done when it goes out.
         std::vector<std::string> presses;
-        for (const char* line : {"tap \"取消订单\"", "tap \"[img: detail_tab_160_94_0]\""})
+        // (The pass, which fewer orders offer, is the likelier.)
+        for (const char* line :
+             {"tap \"取消订单\"", "tap \"[img: detail_tab_160_94_0]\"", "tap \"[img: detail_tab_160_94_0]\""})
             if (offered(line))
                 presses.push_back(line);
         if (presses.empty() ||
