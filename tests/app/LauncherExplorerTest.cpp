@@ -79,7 +79,8 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // another amount; 1294 a guest's delete in the booking form's picker whose lost answer is sent again;
 // 3475 an order cancelled from its detail opened from the order list that the list shows as before,
 // and a cancel sent again, which 1322 and 1456 no longer reach within their walks;
-// 108 a guest's delete in the picker the service refused that leaves the row gone).
+// 108 a guest's delete in the picker the service refused that leaves the row gone; 30205 books two
+// rooms, its first try failed, and opens that order's detail from the result by step 66).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -93,7 +94,7 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 21, 108, 188, 1043, 1087, 1114, 1214, 1294, 1322,
-                                         1323, 1370, 1456, 3475));
+                                         1323, 1370, 1456, 3475, 30205));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
