@@ -94,7 +94,7 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 21, 108, 188, 1043, 1087, 1114, 1214, 1294, 1322,
-                                         1323, 1370, 1456, 3475, 30205));
+                                         1323, 1339, 1370, 1456, 3475, 30205));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
@@ -150,23 +150,33 @@ TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     EXPECT_EQ(commandLines(replay.out), commands);
 }
 
-TEST(Explorer, ErrandsSendAFeedbackAStaysCommentAndAStayPhoto) {
+TEST(Explorer, ErrandsSendTheFormsAtTheirEnds) {
     // The forms at the end of the errands are filled in and sent: the feedback's words (a text
     // view) and code, a comment's check-out day, faces and words, a photo from the camera or the
-    // library with its category. Each seed sends its form within the sanitizers' walk too.
+    // library with its category, a registration, a new password with the code its text message
+    // brings, a frequent guest edited and one deleted, an order's cancel and its pass, and a
+    // booking guaranteed by a new card (its bank and expiry from their pickers). Each seed sends
+    // its forms within the sanitizers' walk too.
     const struct {
         int seed;
-        const char* request;
+        std::vector<const char*> requests;
     } cases[] = {
-        {3040, "# request: POST /v20/feedBack.php content="},
-        {3190, "# request: POST /v20/postUserComment.php "},
-        {3115, "# request: POST /v20/postUserImage.php?"},
+        {30022,
+         {"# request: POST /v20/feedBack.php content=", "# request: POST /v20/postUserComment.php ",
+          "# request: POST /v20/userRegister.php ", "# request: GET /v20/CancelOrder.php ",
+          "# request: POST /v20/passBook.php "}},
+        {30001,
+         {"# request: POST /v20/postUserImage.php?", "# request: POST /v20/userModifyCommonGuest.php ",
+          "# request: POST /v20/userDelCommonGuest.php "}},
+        {30008, {"# request: POST /v20/userResetPassword.php "}},
+        {30005, {" pucardno="}},
     };
     for (const auto& c : cases) {
         const ExploreRun run =
             runLauncher("--explore " + std::to_string(c.seed) + " --steps " + std::to_string(kSteps));
         EXPECT_EQ(run.status, 0) << c.seed << ": " << run.err;
-        EXPECT_NE(run.out.find(c.request), std::string::npos) << c.seed << " sends no " << c.request;
+        for (const char* request : c.requests)
+            EXPECT_NE(run.out.find(request), std::string::npos) << c.seed << " sends no " << request;
     }
 }
 
