@@ -298,17 +298,28 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
                             m_launcher->m_running && kit::visibleScreenName() == screen &&
                             kit::alerts().empty();
     m_pressAgain = unanswered ? line : std::string();
-    // An errand whose request went out is done.
+    // A fault aimed at a call is spent once its request went out.
     for (const std::string& path : stepPaths)
         m_aimed.erase(path);
-    static const std::map<Errand, std::string> goals = {{Errand::GuestDelete, "/v20/userDelCommonGuest.php"},
-                                                        {Errand::Comment, "/v20/postUserComment.php"},
-                                                        {Errand::Feedback, "/v20/feedBack.php"},
-                                                        {Errand::StayPhoto, "/v20/postUserImage.php"}};
-    if (const auto goal = goals.find(m_errand);
-        m_errandSteps > 0 && goal != goals.end() &&
-        std::find(stepPaths.begin(), stepPaths.end(), goal->second) != stepPaths.end())
-        m_errandSteps = 0;
+    if (m_heldAimed && std::find(stepPaths.begin(), stepPaths.end(), m_held) != stepPaths.end()) {
+        m_heldAimed = false;
+        m_releaseAt = m_steps + 2 + static_cast<int>(draw(4));
+    }
+    // An errand whose request went out is done.
+    static const std::multimap<Errand, std::string> goals = {
+        {Errand::GuestDelete, "/v20/userDelCommonGuest.php"},
+        {Errand::GuestModify, "/v20/userModifyCommonGuest.php"},
+        {Errand::Comment, "/v20/postUserComment.php"},
+        {Errand::Feedback, "/v20/feedBack.php"},
+        {Errand::StayPhoto, "/v20/postUserImage.php"},
+        {Errand::Register, "/v20/userRegister.php"},
+        {Errand::Password, "/v20/userResetPassword.php"},
+        {Errand::Order, "/v20/CancelOrder.php"},
+        {Errand::Order, "/v20/passBook.php"}};
+    for (auto [goal, end] = goals.equal_range(m_errand); goal != end; ++goal)
+        if (m_errandSteps > 0 &&
+            std::find(stepPaths.begin(), stepPaths.end(), goal->second) != stepPaths.end())
+            m_errandSteps = 0;
     if (!stepPaths.empty() && !(command && command->verb == "service")) {
         m_recentPaths = stepPaths;
         // What this control asks for, for a hold that lands just before it is pressed again.
@@ -354,6 +365,7 @@ std::string Explorer::nextLine() {
     if (!m_held.empty() && m_steps >= m_releaseAt) {
         const std::string line = "service release " + m_held;
         m_held.clear();
+        m_heldAimed = false;
         return line;
     }
     if (!m_launcher->m_running)
@@ -367,6 +379,10 @@ std::string Explorer::nextLine() {
     // A loading indicator with nothing under way: the user waits and sees whether it goes.
     if (m_idleSpinner && draw(2) == 0)
         return "wait 70";
+    // A fault for the call the screen on show changes the service with, before anything else is
+    // pressed there (a form being filled in too: its button may be the next step).
+    if (std::string aimed = aimedFault(); !aimed.empty())
+        return aimed;
     const std::string screen = kit::visibleScreenName();
     // Mostly on arrival, now and then later: the form on show filled in.
     const bool arrived = screen != m_lastScreen;
@@ -396,8 +412,6 @@ std::string Explorer::nextLine() {
             return "service fail /v20/search.php 500 1";
         }
     }
-    if (std::string aimed = aimedFault(); !aimed.empty())
-        return aimed;
     // Faults now and then; more often under a list, whose further pages may fail.
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
@@ -406,17 +420,24 @@ std::string Explorer::nextLine() {
         m_booking = true;
         m_bookingTaken.clear();
     }
-    // Now and then an errand (see Errand): often off the booking, seldom on the way to one, which
-    // then waits until the errand is done (not soon after an order's detail: its cancel comes first).
+    // Now and then an errand (see Errand): often off the booking, now and then on the way to one,
+    // which then waits until the errand is done (not soon after an order's detail: its cancel
+    // comes first).
     if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
-        draw(m_booking ? 600 : 100) == 0) {
-        // Mostly a comment or a stay photo (the walk meets the other screens on its own).
-        static const Errand kinds[] = {Errand::Guests,    Errand::Guests,    Errand::GuestDelete,
-                                       Errand::Comment,   Errand::Comment,   Errand::Comment,
-                                       Errand::PhotoWall, Errand::Feedback,  Errand::Feedback,
-                                       Errand::StayPhoto, Errand::StayPhoto, Errand::StayPhoto};
+        draw(m_booking ? 80 : 25) == 0) {
+        // The screens the walk seldom meets on its own, and seldom sends from when it does, the
+        // likelier the longer their way (a comment, a stay photo) or the rarer their call.
+        static const Errand kinds[] = {
+            Errand::Guests,      Errand::GuestModify, Errand::GuestModify, Errand::GuestModify,
+            Errand::GuestModify, Errand::GuestDelete, Errand::GuestDelete, Errand::GuestDelete,
+            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
+            Errand::Comment,     Errand::PhotoWall,   Errand::Feedback,    Errand::StayPhoto,
+            Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::Register,
+            Errand::Register,    Errand::Register,    Errand::Register,    Errand::Password,
+            Errand::Order,       Errand::Order,       Errand::Order,       Errand::Order};
         m_errandSteps = kErrandSteps;
         m_errand = kinds[draw(std::size(kinds))];
+        m_errandTaken.clear();
     }
     // (The arrival panel, once opened on the way, is chosen in before anything else.)
     if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
@@ -425,7 +446,7 @@ std::string Explorer::nextLine() {
         if (!line.empty())
             return line;
     }
-    if (m_errandSteps > 0 && kit::alerts().empty() && kit::composerLines().empty() && draw(5) != 0) {
+    if (m_errandSteps > 0 && kit::alerts().empty() && kit::composerLines().empty() && draw(6) != 0) {
         --m_errandSteps;
         const std::string line = errandStep();
         if (!line.empty())
@@ -512,6 +533,7 @@ std::string Explorer::nextLine() {
     if (!m_held.empty()) {
         const std::string line = "service release " + m_held;
         m_held.clear();
+        m_heldAimed = false;
         return line;
     }
     return "relaunch";
@@ -778,8 +800,12 @@ std::string Explorer::aimedFault() {
         {"RegisterViewController", {"/v20/userRegister.php"}},
         {"ChoosePassViewController", {"/v20/sendResetPasswordCode.php", "/v20/userResetPassword.php"}},
     };
-    const auto calls = changing.find(kit::visibleScreenName());
-    if (calls == changing.end() || !kit::alerts().empty() || draw(3) != 0)
+    // The plain booking form and the feedback, which most walks send from, now and then (else
+    // hardly a booking would go through unharmed); the rest before each press of theirs.
+    static const std::set<std::string> frequent{"OrderFormViewController", "FeedBackViewController"};
+    const std::string screen = kit::visibleScreenName();
+    const auto calls = changing.find(screen);
+    if (calls == changing.end() || !kit::alerts().empty() || (frequent.contains(screen) && draw(3) != 0))
         return {};
     std::vector<std::string> free;
     for (const std::string& path : calls->second)
@@ -791,51 +817,80 @@ std::string Explorer::aimedFault() {
     m_aimed.insert(path);
     // Every kind the stand-in has: not acted (failed, dropped, a reply in its place, cut), acted
     // (its answer lost, held past the time-out, failed or cut after acting, rewritten).
-    switch (draw(17)) {
-    case 0:
+    // The kinds are dealt in turn on each call, from a place the seed and the call choose: a run
+    // of seeds meets each kind on each call about as often, the rare calls too (a draw would
+    // leave some kinds unmet on a call a walk seldom sends).
+    enum Kind : std::size_t {
+        Fail500,
+        Fail404,
+        FailJson,
+        FailHtml,
+        FailAfterJson,
+        FailAfterHtml,
+        Drop,
+        Cut,
+        CutAfter,
+        Refused,
+        Empty,
+        BareYes,
+        Rewrite,
+        Hold,
+        Lose,
+        KindCount
+    };
+    std::size_t callOffset = 0;
+    for (char c : path)
+        callOffset = callOffset * 31 + static_cast<unsigned char>(c);
+    const std::size_t dealt = m_faultsDealt[path]++;
+    const auto kind = static_cast<Kind>(
+        (static_cast<std::size_t>(m_options.exploreSeed.value_or(0)) + callOffset + dealt) % KindCount);
+    switch (kind) {
+    case Fail500:
         return "service fail " + path + " 500 1";
-    case 1:
+    case Fail404:
         return "service fail " + path + " 404 1";
-    case 2:
+    case FailJson:
         return "service fail " + path + " 500 {} 1";
-    case 3:
+    case FailHtml:
         return "service fail " + path + " 502 html 1";
-    case 4:
+    case FailAfterJson:
         return "service fail-after " + path + " 500 {} 1";
-    case 5:
+    case FailAfterHtml:
         return "service fail-after " + path + " 502 html 1";
-    case 6:
+    case Drop:
         return "service drop " + path + " 1";
-    case 7:
+    case Cut:
         return "service cut " + path + " 1";
-    case 8:
+    case CutAfter:
         return "service cut-after " + path + " 1";
-    case 9:
+    case Refused:
         return "service reply " + path + " " + commandQuoted("{\"isok\":0}") + " 1";
-    case 10:
+    case Empty:
         return "service reply " + path + " \"\" 1";
-    case 11:
+    case BareYes:
         // A guest's delete names nothing in its yes either way: there, the service's refusal in its
         // own words (the guest gone already) instead, a refusal the screens must leave the rows for.
         if (path == "/v20/userDelCommonGuest.php")
             return "service reply " + path + " " +
                    commandQuoted("{\"isok\":0,\"msg\":\"常用入住人不存在\"}") + " 1";
         return "service reply " + path + " " + commandQuoted("{\"isok\":1}") + " 1";
-    case 12:
-    case 13: {
+    case Rewrite: {
         const std::vector<std::string>& kinds = booking::ReplyRewrite::kindWords();
         return "service rewrite " + path + " " + kinds[draw(kinds.size())] + " 1";
     }
-    case 14:
+    case Hold:
         if (m_held.empty()) {
             m_held = path;
-            m_releaseAt = m_steps + 3 + static_cast<int>(draw(5));
+            m_heldAimed = true;
+            m_releaseAt = m_steps + kAimedHoldSteps;
             return "service hold " + path;
         }
         [[fallthrough]];
-    default:
-        return "service lose " + path + " 1";
+    case Lose:
+    case KindCount:
+        break;
     }
+    return "service lose " + path + " 1";
 }
 
 std::string Explorer::holdBeforeAction() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "explorer/ExplorerInvariants.h"
+#include "explorer/FieldKind.h"
 #include "launcher/LauncherOptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -80,6 +82,18 @@ private:
     // The stay-photo errand's step: the camera tab's stays, one chosen, a picture
     // taken or picked from the library, its category, 发布.
     std::string stayPhotoStep();
+    // The account errands' step: a registration (the member's page signed out, or the login
+    // screen) or a new password (修改密码 signed in, 忘记密码 on the login screen), the form
+    // filled in a field at a time and sent.
+    std::string accountStep();
+    // The order errand's step: the member's orders, one opened, its cancel or its pass pressed.
+    std::string orderStep();
+    // The new-card guarantee form's step: the bank, the expiry (each a picker of its own), then
+    // its fields a field at a time, then 提交订单; empty when it has nothing left to try.
+    std::string newCardStep();
+    // The first empty field on show that takes a touch, tapped, and the value typed into it
+    // planned (`value` picks it from the field's kind); empty when every field holds something.
+    std::string fillNextField(const std::function<std::string(FieldKind::Kind)>& value);
     // A row of the list in view, tapped where it shows: the first half the
     // time, else one of the next few (with `notFirst`, not the first).
     std::string tapRow(bool notFirst = false);
@@ -137,6 +151,10 @@ private:
     bool m_listShown{false};
     bool m_idleSpinner{false}; // a loading indicator on show with nothing in flight
     std::string m_held;
+    // A hold aimed at a changing call: let go only a few steps after its request went out (the
+    // form may take a while to fill in), at the latest kAimedHoldSteps after it was armed.
+    bool m_heldAimed{false};
+    static constexpr int kAimedHoldSteps = 60;
     // The changing calls a fault is armed on, until a request of theirs goes out.
     std::set<std::string> m_aimed;
     int m_releaseAt{0};
@@ -156,8 +174,24 @@ private:
     // guests (a new one, or one edited), a stay's comment (its check-out day,
     // the faces, the words, 发布) or the stays' photo wall; a feedback; a stay's
     // photo uploaded.
-    enum class Errand { Guests, Comment, PhotoWall, Feedback, StayPhoto, GuestDelete };
+    // Besides: a guest edited or deleted, a registration, a new password, an order's cancel or pass.
+    enum class Errand {
+        Guests,
+        Comment,
+        PhotoWall,
+        Feedback,
+        StayPhoto,
+        GuestDelete,
+        GuestModify,
+        Register,
+        Password,
+        Order
+    };
     Errand m_errand{Errand::Guests};
+    // The steps an errand took once (each at most once an errand).
+    std::set<std::string> m_errandTaken;
+    // The faults armed on each changing call so far: the kinds are dealt in turn (see aimedFault).
+    std::map<std::string, std::size_t> m_faultsDealt;
     // The step at which the booking last reached its order's detail.
     int m_orderShownAt{-1000};
     // Steps left of the errand under way (none: no errand).

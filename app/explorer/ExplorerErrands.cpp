@@ -6,6 +6,8 @@
 #include "core/ValueText.h"
 #include "explorer/ErrandMoves.h"
 #include "explorer/FieldKind.h"
+#include "hotel/AssureForm1ViewController.h"
+#include "hotel/DateStyleViewCell.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/HotelDetailViewController.h"
 #include "hotel/OrderFormViewController.h"
@@ -23,6 +25,7 @@
 #include "uitest/ViewTree.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,10 @@ std::string Explorer::errandStep() {
         return feedbackStep();
     if (m_errand == Errand::StayPhoto)
         return stayPhotoStep();
+    if (m_errand == Errand::Register || m_errand == Errand::Password)
+        return accountStep();
+    if (m_errand == Errand::Order)
+        return orderStep();
     const std::string screen = kit::visibleScreenName();
     const std::vector<std::string> actions = screenActions();
     const auto offered = [&](const std::string& line) { return offers(actions, line); };
@@ -57,8 +64,15 @@ std::string Explorer::errandStep() {
                 return "tap \"[img: l_photo_wall]\"";
             return "tap \"常用入住人\"";
         }
-        m_errandSteps = 0; // signed out: nothing of the member's to see
+        // Signed out: the member signs in first.
+        if (offered("tap [login]"))
+            return "tap [login]";
+        m_errandSteps = 0;
         return {};
+    }
+    if (screen == "LoginViewController") {
+        fillForm();
+        return takePlanned();
     }
     if (screen == "MyChangZhuPeopleViewController") {
         // A guest deleted by its row's button: the errand is done (none yet: one is added first).
@@ -67,8 +81,9 @@ std::string Explorer::errandStep() {
             m_errandSteps = 0;
             return remove;
         }
+        // A guest edited: on its errand, else now and then (none yet: one is added first).
         const std::string edit = first("tap \"[img: MyLirvo_modfiy");
-        if (!edit.empty() && draw(2) == 0)
+        if (!edit.empty() && (m_errand == Errand::GuestModify || draw(2) == 0))
             return edit;
         if (offered("tap \"新增入住人\""))
             return "tap \"新增入住人\"";
@@ -134,6 +149,157 @@ std::string Explorer::errandStep() {
     if (offered("tap [MengZhaoAction:]"))
         return "tap [MengZhaoAction:]";
     return draw(2) == 0 ? "back" : "tap-tab 4";
+}
+
+std::string Explorer::fillNextField(const std::function<std::string(FieldKind::Kind)>& value) {
+    const std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return {};
+    for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+        if (!field->text().empty() || !field->isEnabled() || !field->isUserInteractionEnabled() ||
+            ui::test::visibleRectOnScreen(*field).isEmpty())
+            continue;
+        std::string typed = value(FieldKind::of(*field));
+        if (typed.empty())
+            continue;
+        // One under the keyboard: the keyboard put away first.
+        if (!reachable(*field, false))
+            return errandMoves::keyboardAway();
+        m_planned.push_back(std::move(typed));
+        return tapAt(*field);
+    }
+    return {};
+}
+
+std::string Explorer::accountStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    const bool registering = m_errand == Errand::Register;
+    if (screen == "UserInfoViewController") {
+        // Signed out, its buttons; signed in, a new password, or for a registration the member
+        // signs out first.
+        if (registering && offered("tap [register1]"))
+            return "tap [register1]";
+        if (registering && offered("tap [rightLogout]"))
+            return "tap [rightLogout]";
+        if (offered("tap [login]"))
+            return "tap [login]";
+        if (offered("tap \"修改密码\""))
+            return "tap \"修改密码\"";
+        return offered("tap [MengZhaoAction:]") ? "tap [MengZhaoAction:]" : "back";
+    }
+    if (screen == "LoginViewController")
+        return registering ? "tap [tenFastResgist]" : "tap \"忘记密码\"";
+    if (screen == "RegisterViewController" || screen == "ChoosePassViewController") {
+        // The registration: one of the stand-in's members, or now and then a number new to it.
+        // The new password: the member's own, whose password stays as it was; the code the text
+        // message brings, asked for first (once an errand).
+        static const char* const mobiles[] = {"10012345601", "10012345602", "10012345671", "10012345672"};
+        const bool resetting = screen == "ChoosePassViewController";
+        const std::string mobile = resetting ? "10012345601" : mobiles[draw(std::size(mobiles))];
+        if (resetting && offered("tap [yanZhengMa]") && !m_errandTaken.contains("code asked")) {
+            if (const std::string line = fillNextField([&](FieldKind::Kind kind) {
+                    return kind == FieldKind::Mobile ? "type " + commandQuoted(mobile) : std::string();
+                });
+                !line.empty())
+                return line;
+            m_errandTaken.insert("code asked");
+            return "tap [yanZhengMa]";
+        }
+        const std::string line = fillNextField([&](FieldKind::Kind kind) {
+            if (kind == FieldKind::Mobile)
+                return "type " + commandQuoted(mobile);
+            if (kind == FieldKind::Code)
+                return "type-sms " + mobile;
+            return "type " + commandQuoted(FieldKind::good(kind).front());
+        });
+        if (!line.empty())
+            return line;
+        // Every field holds something: the keyboard away, then sent (done after a few tries).
+        if (const std::string away = errandMoves::keyboardAway(); !away.empty())
+            return away;
+        if (!m_errandTaken.insert("sent").second && !m_errandTaken.insert("sent again").second)
+            m_errandSteps = 0;
+        return resetting ? "tap [choosePass]" : "tap [register1]";
+    }
+    // Elsewhere: the member's tab, or back towards a screen that has one.
+    if (offered("tap [MengZhaoAction:]"))
+        return "tap [MengZhaoAction:]";
+    return draw(2) == 0 ? "back" : "tap-tab 4";
+}
+
+std::string Explorer::orderStep() {
+    const std::string screen = kit::visibleScreenName();
+    const std::vector<std::string> actions = screenActions();
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    if (screen == "UserInfoViewController") {
+        if (offered("tap \"酒店订单\""))
+            return "tap \"酒店订单\"";
+        return offered("tap [MengZhaoAction:]") ? "tap [MengZhaoAction:]" : "back";
+    }
+    if (screen == "HotelOrderHistoryViewController") {
+        // An order of the list; none: the errand ends.
+        if (std::string row = tapRow(); !row.empty() && m_errandTaken.insert("opened").second)
+            return row;
+        m_errandSteps = 0;
+        return "back";
+    }
+    if (screen == "OrderDetailsViewController") {
+        // Its cancel, or its pass where the bar offers one: the errand is done when it goes out.
+        std::vector<std::string> presses;
+        // (The pass, which fewer orders offer, is the likelier.)
+        for (const char* line :
+             {"tap \"取消订单\"", "tap \"[img: detail_tab_160_94_0]\"", "tap \"[img: detail_tab_160_94_0]\""})
+            if (offered(line))
+                presses.push_back(line);
+        if (presses.empty() ||
+            (!m_errandTaken.insert("pressed").second && !m_errandTaken.insert("pressed again").second)) {
+            m_errandSteps = 0;
+            return {};
+        }
+        return presses[draw(presses.size())];
+    }
+    if (offered("tap [MengZhaoAction:]"))
+        return "tap [MengZhaoAction:]";
+    return draw(2) == 0 ? "back" : "tap-tab 4";
+}
+
+std::string Explorer::newCardStep() {
+    static const std::string done = "tap \"[img: pop_window_done]\"";
+    static const std::string submit = "tap \"提交订单\"";
+    const std::vector<std::string> actions = screenActions();
+    // A picker up (the expiry's): its choice taken.
+    if (offers(actions, done))
+        return done;
+    auto form = std::dynamic_pointer_cast<AssureForm1ViewController>(kit::visibleScreen());
+    if (!form)
+        return {};
+    // Twenty tries a booking at most: a form that keeps refusing is given up.
+    bool tried = true;
+    for (int i = 0; i < 20 && tried; ++i)
+        tried = !m_bookingTaken.insert("new card " + std::to_string(i)).second;
+    if (tried)
+        return {};
+    // The bank and the expiry, each from its own picker (a cell out of reach: the keyboard away
+    // first, else the form scrolled).
+    for (DateStyleViewCell* cell : {form->bankCell(), form->cardDateCell()}) {
+        if (cell == nullptr || !cell->valueLabel().text().empty())
+            continue;
+        if (reachable(*cell, false))
+            return tapAt(*cell);
+        if (const std::string away = errandMoves::keyboardAway(); !away.empty())
+            return away;
+    }
+    if (const std::string line = fillNextField([&](FieldKind::Kind kind) {
+            const std::vector<std::string>& values = FieldKind::good(kind);
+            return "type " + commandQuoted(values[draw(values.size())]);
+        });
+        !line.empty())
+        return line;
+    if (const std::string away = errandMoves::keyboardAway(); !away.empty())
+        return away;
+    return offers(actions, submit) ? submit : "scroll-to-end";
 }
 
 std::string Explorer::tapRow(bool notFirst) {
@@ -429,10 +595,11 @@ std::string Explorer::bookingStep() {
         return "back";
     };
     if (screen == "AssureForm2ViewController") {
-        // Now and then another bank's card (the new-card form); else the saved card's bank and digits.
+        // Now and then another bank's card (the new-card form, which members without a card meet
+        // anyway); else the saved card's bank and digits.
         // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
         const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
-        if (other.size() == 1 && draw(2) == 0 && !firstUntaken({"other card", "other card again"}).empty())
+        if (other.size() == 1 && draw(4) == 0 && !firstUntaken({"other card", "other card again"}).empty())
             return tapAt(*other.front());
         return guaranteeForm({"tap-at 160 96"});
     }
@@ -447,7 +614,10 @@ std::string Explorer::bookingStep() {
                     return tapAt(*cells.back());
             }
         }
-        return guaranteeForm({"tap-at 160 96", "tap-at 160 139"});
+        if (const std::string line = newCardStep(); !line.empty())
+            return line;
+        m_booking = false;
+        return "back";
     }
     if (screen == "BankViewController")
         return tapRow();

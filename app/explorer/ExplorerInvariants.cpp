@@ -907,10 +907,18 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
             continue;
         // A read of what an earlier press changed, answered, sent after that press's reply reached
         // the app: in a later step, or in the same one unless the stand-in held the press's call.
+        // A read held at the service counts once it is let go while the app still waits for it.
         for (Pressed& pressed : m_pressed) {
-            if (pressed.readAgain && sent->path == endpoint(pressed.readAgain) &&
-                (pressed.answered || !pressed.held) && !ScreenTextScan::marksFailure(line))
+            if (!pressed.readAgain || sent->path != endpoint(pressed.readAgain) ||
+                !(pressed.answered || !pressed.held))
+                continue;
+            if (!ScreenTextScan::marksFailure(line)) {
                 pressed.stateRead = true;
+            } else if (const std::size_t held = line.find(" [held]"); held != std::string::npos) {
+                std::string unheld = line;
+                unheld.erase(held, std::string(" [held]").size());
+                pressed.readHeld = pressed.readHeld || !ScreenTextScan::marksFailure(unheld);
+            }
         }
         const auto* call = std::find_if(std::begin(changing), std::end(changing), [&](const auto& entry) {
             return sent->path == endpoint(entry.name);
@@ -934,6 +942,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
         m_pressed.push_back({request, m_screenBefore, false, call->readAgain, contains(line, "[held]"), false,
                              call->told, m_sentOnceSteps});
     }
+    for (Pressed& pressed : m_pressed) {
+        if (pressed.readHeld && m_inFlightBefore &&
+            facts.line == "service release " + endpoint(pressed.readAgain))
+            pressed.stateRead = true;
+    }
+    m_inFlightBefore = facts.requestsInFlight;
     // Every reply has reached the app once nothing is in flight; then an alert, another screen or
     // the changed state read again ends the press.
     const bool alert = !kit::alerts().empty();

@@ -174,9 +174,11 @@ private:
         bool stateRead{false};     // what it changes was read again after its reply
         const char* told{nullptr}; // a text on its screen that tells its outcome
         std::size_t step{0};       // the step that sent it
+        bool readHeld{false};      // that read held at the service: it counts once let go
     };
     std::vector<Pressed> m_pressed;
     std::size_t m_sentOnceSteps{0};
+    bool m_inFlightBefore{false}; // a request was in flight after the step before
 
 public:
     // The app's log lines, filled by the log's sink (any thread; it may outlive the walk).

@@ -973,8 +973,9 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
         bool alertAfter;    // an alert followed the reply
         std::string second; // the next step's request
         bool breaks;
-        bool replyBetween{false};  // a step between the two in which the first one's reply came
-        const char* told{nullptr}; // a text the press's screen shows after its reply
+        bool replyBetween{false};      // a step between the two in which the first one's reply came
+        const char* told{nullptr};     // a text the press's screen shows after its reply
+        const char* between{"wait 1"}; // that step's line
     };
     const std::string code = "request: GET /v20/sendResetPasswordCode.php mobile=10012345601 os=ios";
     const std::string photo =
@@ -991,6 +992,11 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
          remove, false},
         {"a delete held while the guests were read", remove + " [held]\n" + guests, true, false, remove, true,
          true},
+        {"a delete answered and the read of the guests held, then let go: a new press",
+         remove + "\n" + guests + " [held]", true, false, remove, false, true, nullptr,
+         "service release /v20/userGetCommonGuest.php"},
+        {"a delete answered and the read of the guests held until the app gave up on it",
+         remove + "\n" + guests + " [held]", true, false, remove, true, true, nullptr, "wait 70"},
         {"a delete failed and so did the read of the guests",
          remove + " -> 500 [failed 500]\n" + guests + " -> 500 [failed 500]", false, false, remove, true},
         {"a delete failed and the orders were read",
@@ -1025,7 +1031,7 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
             ui::AlertView::create("提示", "提交成功", {}, "确定")->show();
         walk({"wait 1"});
         if (c.replyBetween) {
-            EXPECT_FALSE(run("wait 1", "", false));
+            EXPECT_FALSE(run(c.between, "", false));
         }
         const auto broken = run("wait 1", c.second + "\n", false);
         EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");

@@ -69,19 +69,17 @@ std::vector<std::string> commandLines(const std::string& transcript) {
     return commands;
 }
 
-// The fixed seeds every change is walked with: none may break an invariant
-// (21 finds a footer spinner left on after a dropped further page; between them they catch every
-// fault planted as a mutant: 1214 a list wiped by a failed further page and an overlay left up,
-// 1087 the overlay too, 2 and 6 a modal login that cannot be closed; 1322 a cancel whose reply goes
-// unshown and is sent again, as does 1456, whose walk keeps a login for the next launch and so shrinks
-// to fewer steps than one that types it; 1370 a room count shown below nothing; 1323 a back control
-// on the login screen that does nothing; 188 an order's detail opened from the order list that shows
-// another amount; 1294 a guest's delete in the booking form's picker whose lost answer is sent again;
-// 3475 an order cancelled from its detail opened from the order list that the list shows as before,
-// and a cancel sent again, which 1322 and 1456 no longer reach within their walks;
-// 108 a guest's delete in the picker the service refused that leaves the row gone; 1 a comment
-// posted from my comments that the waiting tab keeps; 40097 a favourite the favourites tab names
-// otherwise than the app's store, as no other fixed walk shows a favourite there).
+// The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
+// fault planted as a mutant within 100 steps (scripts/explore-mutants): 5 a booking field changed, a booking
+// sent twice, a lost booking shown as booked, a result amount with the bonus added, a session dropped after a
+// failed member call and a list wiped by a failed further page; 1370 a booking that sends the kept mobile;
+// 3475 an order's detail opened from the order list that shows another amount, and from its detail a cancel
+// shown as failed, a cancel sent again and an order cancelled that the list shows as before (188 too); 1456 a
+// failed sort that keeps the order, and an overlay left up (1322 too); 188 a modal login that cannot be
+// closed and a back control on the login screen that does nothing; 1 a room count shown below nothing; 4 a
+// login that names nobody; 1339 a guest's delete whose lost answer is sent again; 98 a guest's delete in the
+// booking form's picker the service refused that leaves the row gone; 30205 books two rooms, its first try
+// failed, and opens that order's detail from the result by step 66.
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -94,8 +92,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
-                         testing::Values(1, 2, 4, 5, 6, 8, 21, 108, 188, 1043, 1087, 1114, 1214, 1294, 1322,
-                                         1323, 1370, 1456, 3475, 40097));
+                         testing::Values(1, 2, 4, 5, 6, 8, 21, 98, 108, 188, 1043, 1087, 1114, 1214, 1294,
+                                         1322, 1323, 1339, 1370, 1456, 3475, 30205, 40097));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
@@ -151,23 +149,33 @@ TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     EXPECT_EQ(commandLines(replay.out), commands);
 }
 
-TEST(Explorer, ErrandsSendAFeedbackAStaysCommentAndAStayPhoto) {
+TEST(Explorer, ErrandsSendTheFormsAtTheirEnds) {
     // The forms at the end of the errands are filled in and sent: the feedback's words (a text
     // view) and code, a comment's check-out day, faces and words, a photo from the camera or the
-    // library with its category. Each seed sends its form within the sanitizers' walk too.
+    // library with its category, a registration, a new password with the code its text message
+    // brings, a frequent guest edited and one deleted, an order's cancel and its pass, and a
+    // booking guaranteed by a new card (its bank and expiry from their pickers). Each seed sends
+    // its forms within the sanitizers' walk too.
     const struct {
         int seed;
-        const char* request;
+        std::vector<const char*> requests;
     } cases[] = {
-        {3040, "# request: POST /v20/feedBack.php content="},
-        {3190, "# request: POST /v20/postUserComment.php "},
-        {3115, "# request: POST /v20/postUserImage.php?"},
+        {30022,
+         {"# request: POST /v20/feedBack.php content=", "# request: POST /v20/postUserComment.php ",
+          "# request: POST /v20/userRegister.php ", "# request: GET /v20/CancelOrder.php ",
+          "# request: POST /v20/passBook.php "}},
+        {30001,
+         {"# request: POST /v20/postUserImage.php?", "# request: POST /v20/userModifyCommonGuest.php ",
+          "# request: POST /v20/userDelCommonGuest.php "}},
+        {30008, {"# request: POST /v20/userResetPassword.php "}},
+        {30005, {" pucardno="}},
     };
     for (const auto& c : cases) {
         const ExploreRun run =
             runLauncher("--explore " + std::to_string(c.seed) + " --steps " + std::to_string(kSteps));
         EXPECT_EQ(run.status, 0) << c.seed << ": " << run.err;
-        EXPECT_NE(run.out.find(c.request), std::string::npos) << c.seed << " sends no " << c.request;
+        for (const char* request : c.requests)
+            EXPECT_NE(run.out.find(request), std::string::npos) << c.seed << " sends no " << request;
     }
 }
 
