@@ -908,10 +908,17 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
         // A read of what an earlier press changed, answered, sent after that press's reply reached
         // the app: in a later step, or in the same one unless the stand-in held the press's call.
         // A read held at the service counts once it is let go while the app still waits for it.
+        // A read in a later step than a press the stand-in still holds counts once the app has
+        // given up on the press (its time-out): the screen then shows the service's state as it
+        // was, and a press after it is the user's own, even if the held call is acted on later.
         for (Pressed& pressed : m_pressed) {
-            if (!pressed.readAgain || sent->path != endpoint(pressed.readAgain) ||
-                !(pressed.answered || !pressed.held))
+            if (!pressed.readAgain || sent->path != endpoint(pressed.readAgain))
                 continue;
+            if (!(pressed.answered || !pressed.held)) {
+                pressed.readWhileHeld = pressed.readWhileHeld || (pressed.step < m_sentOnceSteps &&
+                                                                  !ScreenTextScan::marksFailure(line));
+                continue;
+            }
             if (!ScreenTextScan::marksFailure(line)) {
                 pressed.stateRead = true;
             } else if (const std::size_t held = line.find(" [held]"); held != std::string::npos) {
@@ -955,6 +962,7 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
     const std::vector<std::string> texts = kit::visibleTexts();
     std::erase_if(m_pressed, [&](Pressed& pressed) {
         pressed.answered = pressed.answered || !facts.requestsInFlight;
+        pressed.stateRead = pressed.stateRead || (pressed.readWhileHeld && pressed.answered);
         const bool told = pressed.told && screen == pressed.screen &&
                           std::any_of(texts.begin(), texts.end(),
                                       [&](const std::string& text) { return contains(text, pressed.told); });

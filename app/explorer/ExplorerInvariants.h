@@ -175,6 +175,8 @@ private:
         const char* told{nullptr}; // a text on its screen that tells its outcome
         std::size_t step{0};       // the step that sent it
         bool readHeld{false};      // that read held at the service: it counts once let go
+        bool readWhileHeld{false}; // read in a later step while the service held it: counts once
+                                   // the app no longer waits for it (it gave up on it)
     };
     std::vector<Pressed> m_pressed;
     std::size_t m_sentOnceSteps{0};

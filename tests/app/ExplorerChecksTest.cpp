@@ -976,6 +976,8 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
         bool replyBetween{false};      // a step between the two in which the first one's reply came
         const char* told{nullptr};     // a text the press's screen shows after its reply
         const char* between{"wait 1"}; // that step's line
+        std::string betweenPrinted{};  // that step's requests
+        bool inFlightBetween{false};   // the first call still awaited after that step
     };
     const std::string code = "request: GET /v20/sendResetPasswordCode.php mobile=10012345601 os=ios";
     const std::string photo =
@@ -997,6 +999,10 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
          "service release /v20/userGetCommonGuest.php"},
         {"a delete answered and the read of the guests held until the app gave up on it",
          remove + "\n" + guests + " [held]", true, false, remove, true, true, nullptr, "wait 70"},
+        {"a delete held until the app gave up on it, then the guests read: a new press", remove + " [held]",
+         true, false, remove, false, true, nullptr, "wait 70", guests},
+        {"a delete held and the guests read while the app still waits for it", remove + " [held]", true,
+         false, remove, true, true, nullptr, "wait 1", guests, true},
         {"a delete failed and so did the read of the guests",
          remove + " -> 500 [failed 500]\n" + guests + " -> 500 [failed 500]", false, false, remove, true},
         {"a delete failed and the orders were read",
@@ -1031,7 +1037,8 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
             ui::AlertView::create("提示", "提交成功", {}, "确定")->show();
         walk({"wait 1"});
         if (c.replyBetween) {
-            EXPECT_FALSE(run(c.between, "", false));
+            EXPECT_FALSE(
+                run(c.between, c.betweenPrinted.empty() ? "" : c.betweenPrinted + "\n", c.inFlightBetween));
         }
         const auto broken = run("wait 1", c.second + "\n", false);
         EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");

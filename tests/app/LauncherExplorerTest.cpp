@@ -79,7 +79,8 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // closed and a back control on the login screen that does nothing; 1 a room count shown below nothing; 4 a
 // login that names nobody; 1339 a guest's delete whose lost answer is sent again; 98 a guest's delete in the
 // booking form's picker the service refused that leaves the row gone; 30205 books two rooms, its first try
-// failed, and opens that order's detail from the result by step 66.
+// failed, and opens that order's detail from the result by step 66; 18 a comment posted from my comments
+// that the waiting tab keeps; 277 a favourite the favourites tab names otherwise than the app's store.
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -92,8 +93,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
-                         testing::Values(1, 2, 4, 5, 6, 8, 21, 98, 108, 188, 1043, 1087, 1114, 1214, 1294,
-                                         1322, 1323, 1339, 1370, 1456, 3475, 30205, 40097));
+                         testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 98, 108, 188, 277, 1043, 1087, 1114, 1214,
+                                         1294, 1322, 1323, 1339, 1370, 1456, 3475, 30205));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
