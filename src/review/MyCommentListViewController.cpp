@@ -131,7 +131,8 @@ void MyCommentListViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (m_tabBtn0->isSelected() && m_SO && m_SO->loginBool()) {
         m_page = 1;
-        m_getMoreBool = false;
+        // No further page until the first one came: asked now, it would take the first one's place.
+        m_getMoreBool = true;
         clearRows();
         reloadView();
     }
@@ -153,7 +154,7 @@ void MyCommentListViewController::back() {
 // Either tab switches: a tap on the selected one selects the other as well.
 void MyCommentListViewController::tabBtnClicked() {
     m_page = 1;
-    m_getMoreBool = false;
+    m_getMoreBool = true; // until the first page came, as on appearing
     const bool waiting = m_tabBtn0->isSelected();
     m_tabBtn0->setSelected(!waiting);
     m_tabBtn1->setSelected(waiting);

@@ -203,6 +203,35 @@ TEST_F(MyCommentListViewControllerTest, AFailedPageIsAskedAgain) {
     EXPECT_EQ(sentPages(kListPath), (std::vector<std::string>{"1", "2", "2"}));
 }
 
+// A tab asks for its first page again while another request is on the network: the page waits out
+// the busy hold with the table emptied and no overlay, and a pull then asks for no further page (it
+// took the first one's place, and the tab showed only what came after it).
+TEST_F(MyCommentListViewControllerTest, APullWhileTheFirstPageWaitsAsksForNoOtherPage) {
+    open();
+    server.replaceReply(kListPath, waitingPage(1, 3, 20), 1);
+    const std::string busyPath = "/v20/AppList.php";
+    server.holdReplies(busyPath);
+    auto busy = HTTPRequest::requestWithURL(server.baseAddress() + busyPath);
+    busy->startAsynchronous();
+    ASSERT_TRUE(support::spinMainUntil([] { return HTTPRequest::isNetworkInUse(); }, 5));
+    ASSERT_TRUE(ui::test::tap(list->tabBtn1()));
+    ui::test::settle();
+    ASSERT_EQ(list->myCommentArray().size(), 0u);
+    // A pull on the emptied table, as a finger pulls it down and lets go.
+    ui::TableView& table = *list->listTableView();
+    const ui::Point top = table.minimumContentOffset();
+    EXPECT_TRUE(ui::test::dragTo(table, {top.x, top.y - 60}, true));
+    ui::test::endDecelerating(table);
+    ui::test::settle();
+    server.releaseReplies(busyPath);
+    ASSERT_TRUE(support::spinMainUntil([] { return !HTTPRequest::isNetworkInUse(); }, 5));
+    ui::test::advance(ServiceBase::kBusyHoldSeconds + 0.5);
+    settleApp();
+    EXPECT_EQ(sentPages(kListPath), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(list->myCommentArray().size(), 20u);
+    EXPECT_EQ(list->page(), 1);
+}
+
 TEST_F(MyCommentListViewControllerTest, TheWaitingListReloadsOnEveryAppearance) {
     open();
     ASSERT_TRUE(ui::test::tapRow(*list->listTableView(), {0, 0}));
