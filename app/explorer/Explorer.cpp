@@ -16,6 +16,7 @@
 #include "map/MapView.h"
 #include "net/URLConnection.h"
 #include "photos/ImagePickerController.h"
+#include "service/ServiceBase.h"
 #include "ui/Control.h"
 #include "ui/Responder.h"
 #include "ui/SearchBar.h"
@@ -345,6 +346,7 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     facts.printed = printed;
     facts.requestsInFlight =
         HTTPRequest::sharedQueue().operationCount() > 0 || net::URLConnection::runningCount() > 0;
+    facts.getsWaiting = ServiceBase::callsWaitingOutTheBusyHold() > 0;
     facts.appRunning = m_launcher->m_running;
     facts.inBackground = m_inBackground;
     facts.faultArmed = faultArmed;

@@ -386,9 +386,11 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return Broken{"outcome", *broken};
     if (std::optional<std::string> broken = m_historyDetail.afterStep())
         return Broken{"detail", *broken};
-    if (std::optional<std::string> broken = m_listState.afterStep(facts.requestsInFlight))
+    // A list is at rest once nothing is in flight and no read waits to go out.
+    const bool listsBusy = facts.requestsInFlight || facts.getsWaiting;
+    if (std::optional<std::string> broken = m_listState.afterStep(listsBusy))
         return Broken{"state", *broken};
-    if (std::optional<std::string> broken = m_commentList.afterStep(facts.requestsInFlight))
+    if (std::optional<std::string> broken = m_commentList.afterStep(listsBusy))
         return Broken{"state", *broken};
     if (std::optional<std::string> broken = m_favourites.afterStep())
         return Broken{"state", *broken};

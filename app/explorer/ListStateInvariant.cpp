@@ -11,10 +11,12 @@
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "uitest/ViewTree.h"
+#include "user/AddPeopleViewController.h"
 #include "user/CustomerCell.h"
 #include "user/CustomerViewController.h"
 #include "user/HotelOrderCell.h"
 #include "user/HotelOrderHistoryViewController.h"
+#include "user/ModifPeopleViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
 
 #include <nlohmann/json.hpp>
@@ -32,6 +34,14 @@ const std::string kDeletePath = "/v20/userDelCommonGuest.php";
 const std::string kOrderListPath = "/v20/userOrderList.php";
 const std::string kOrderPath = "/v20/getOrderinfoById.php";
 const std::string kCancelPath = "/v20/CancelOrder.php";
+
+// The user centre's guest list and the forms it opens; the booking form's picker reads the guests
+// on its own, and what it reads the user centre's list never takes.
+bool ofTheUserCentre(const std::shared_ptr<ui::ViewController>& screen) {
+    return std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(screen) ||
+           std::dynamic_pointer_cast<AddPeopleViewController>(screen) ||
+           std::dynamic_pointer_cast<ModifPeopleViewController>(screen);
+}
 
 bool wasHeld(const booking::LoggedRequest& request) {
     return std::find(request.scriptMarks.begin(), request.scriptMarks.end(), "held") !=
@@ -92,6 +102,7 @@ struct ShownGuests {
     int count{0};
     std::map<int, ListStateInvariant::GuestRow> visible;
     bool clearsOnArrival{false}; // the picker empties its rows before it asks for them
+    bool userCentre{false};      // the user centre's list, not the booking form's picker
 };
 
 std::string shownText(const ShownGuests& shown) {
@@ -136,6 +147,7 @@ std::optional<ShownGuests> guestsOnShow() {
     if (auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(screen)) {
         ui::TableView& table = list->guestTableView();
         shown.screen = "我的入住人";
+        shown.userCentre = true;
         shown.count = table.numberOfSections() > 0 ? table.numberOfRowsInSection(0) : 0;
         for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
             const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
@@ -301,8 +313,19 @@ void ListStateInvariant::noteDetailRequests() {
                 m_detailSent.insert(request.sequence);
         }
     }
-    // A detail that arrived from the order list (a row tapped; not a pushed message's order).
+    // A read of the guests sent while the user centre's list or its forms showed is that list's.
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+    if (m_requests) {
+        std::size_t& seen = m_seenUpTo[kGuestsPath];
+        for (const booking::LoggedRequest& request : m_requests(kGuestsPath)) {
+            if (request.sequence <= seen)
+                continue;
+            seen = request.sequence;
+            if (ofTheUserCentre(before) || ofTheUserCentre(screen))
+                m_userCentreReads.insert(request.sequence);
+        }
+    }
+    // A detail that arrived from the order list (a row tapped; not a pushed message's order).
     if (!std::dynamic_pointer_cast<OrderDetailsViewController>(screen) || isHistoryDetail(screen) ||
         !std::dynamic_pointer_cast<HotelOrderHistoryViewController>(before) ||
         m_lineBefore.rfind("push", 0) == 0 || m_lineBefore.rfind("open-url", 0) == 0)
@@ -342,8 +365,11 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
     // The answers the lists took, newest first: a held one let go may have come after the app gave
     // up on it, so the one before it counts too.
     std::vector<booking::LoggedRequest> reads = m_requests(kGuestsPath);
-    std::erase_if(reads,
-                  [&userid](const booking::LoggedRequest& read) { return read.param("userid") != userid; });
+    // Each list takes only its own reads: the user centre's, or the picker's.
+    std::erase_if(reads, [&](const booking::LoggedRequest& read) {
+        return read.param("userid") != userid ||
+               m_userCentreReads.contains(read.sequence) != shown->userCentre;
+    });
     std::vector<std::vector<GuestRow>> taken;
     std::size_t since = 0; // the log's sequence of the oldest answer taken
     bool newestBroughtNone = false;

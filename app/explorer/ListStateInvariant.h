@@ -93,6 +93,8 @@ private:
     // The log's sequences of the cancels and reads a detail opened from the order list sent, and how
     // far the log was looked through for them.
     std::set<std::size_t> m_detailSent;
+    // The log's sequences of the guests read while the user centre's list or its forms showed.
+    std::set<std::size_t> m_userCentreReads;
     std::map<std::string, std::size_t> m_seenUpTo;
 };
 

@@ -317,11 +317,23 @@ void ServiceBase::cancelRequestAll() {
 // The busy hold
 // ===================================================================
 
+namespace {
+
+// The GETs whose busy hold runs (main thread only).
+std::size_t g_callsWaitingOutTheBusyHold = 0;
+
+} // namespace
+
+std::size_t ServiceBase::callsWaitingOutTheBusyHold() {
+    return g_callsWaitingOutTheBusyHold;
+}
+
 void ServiceBase::startRequestTimer() {
     stopRequestTimer();
     std::weak_ptr<ServiceBase> weakSelf = weak_from_this();
     m_requestTimer = core::Timer::scheduledSingleShot(kBusyHoldSeconds,
                                                       core::boundTo(weakSelf)(&ServiceBase::requestNext));
+    ++g_callsWaitingOutTheBusyHold;
 }
 
 void ServiceBase::stopRequestTimer() {
@@ -329,10 +341,14 @@ void ServiceBase::stopRequestTimer() {
         return;
     m_requestTimer->invalidate();
     m_requestTimer.reset();
+    --g_callsWaitingOutTheBusyHold;
 }
 
 void ServiceBase::requestNext() {
-    m_requestTimer.reset();
+    if (m_requestTimer) {
+        m_requestTimer.reset();
+        --g_callsWaitingOutTheBusyHold;
+    }
     if (!m_current || m_current->sent)
         return;
     if (HTTPRequest::isNetworkInUse()) {

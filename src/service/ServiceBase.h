@@ -8,6 +8,7 @@
 #include "service/ReadVerdict.h"
 #include "service/ServiceDelegate.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -121,6 +122,10 @@ public:
     // The state of the call in flight; while a reply is parsed and reported,
     // the state of the call that reply answers.
     int callState() const { return m_callState; }
+
+    // How many GETs of the process wait out the busy hold now: asked, not yet sent, and no
+    // callback yet (main thread).
+    static std::size_t callsWaitingOutTheBusyHold();
 
     // For a screen that tells a failure of its own: whether the service showed it (a connection
     // that failed, a time-out). Any other (a server error, an unreadable reply) the service leaves

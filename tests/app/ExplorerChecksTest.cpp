@@ -101,8 +101,11 @@ protected:
         facts.line = line;
         facts.printed = m_out.str().substr(mark);
         facts.faultArmed = faultArmed;
+        facts.getsWaiting = m_getsWaiting;
         return m_checks.afterStep(facts);
     }
+    // The steps' facts tell of a GET waiting out the busy hold.
+    bool m_getsWaiting{false};
 
     // The alert on show let go without asking again (its cancel button).
     void dismissAlert() {
@@ -1209,6 +1212,31 @@ TEST_F(ExplorerChecksTest, TheGuestsOnShowAreTheServicesOrTheLastAnswerTaken) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "赵雪"), texts.end());
 }
 
+// The booking form reads the guests on its own: what it took is no answer the user centre's list
+// took, which keeps its rows when its own next read fails.
+TEST_F(ExplorerChecksTest, TheUserCentresGuestsAreNotHeldToTheBookingFormsRead) {
+    toMembersPage();
+    // The list takes long names; an order's message opens its detail over the list, and its hotel's
+    // booking form reads the guests as the service has them.
+    walk({"service rewrite /v20/userGetCommonGuest.php long-texts 1", "tap \"常用入住人\"",
+          "push {\"aps\":{\"alert\":\"您的订单已确认\",\"type\":\"2\",\"orderid\":\"13030100002\","
+          "\"title\":\"订单确认\",\"timer1\":\"2013-05-01 09:00\"}}",
+          "press \"查看\"", "tap \"澜庭酒店(北京揽月店)\"", "scroll-to-end", "book-plan 1"});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderFormViewController");
+    ASSERT_EQ(m_launcher->bookingServer()->requests("/v20/userGetCommonGuest.php").size(), 2u);
+    // Back on the list, whose own read fails: it keeps the rows it took.
+    walk({"service fail /v20/userGetCommonGuest.php 500 1"});
+    for (int i = 0; i < 6 && kit::visibleScreenName() != "MyChangZhuPeopleViewController"; ++i) {
+        walk({"back"});
+        const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
+        if (!alerts.empty() && alerts.back().message.find("离开") != std::string::npos)
+            walk({"press \"离开\""}); // the form's question whether to leave it
+        dismissAlert();
+    }
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
+    walk({"wait 1"});
+}
+
 // The order list's rows show each order's state as the service holds it or as the list last learned
 // it: a cancel from a detail opened from the list shows there when the user comes back.
 TEST_F(ExplorerChecksTest, TheOrderListShowsTheStateItLastLearned) {
@@ -1363,6 +1391,11 @@ TEST_F(ExplorerChecksTest, MyCommentsShowTheServicesStaysOrThePagesTheTabTook) {
         EXPECT_EQ(broken->invariant, "state") << broken->detail;
         list->listTableView()->reloadData();
     }
+    // While a read waits out the busy hold (the tab emptied itself for it), the tab is not at rest.
+    m_getsWaiting = true;
+    EXPECT_FALSE(step("wait 1", [&] { cell(0)->titleLabel().setText("如归连锁(北京霁川店)"); }));
+    m_getsWaiting = false;
+    list->listTableView()->reloadData();
     // The commented tab: a review state changed on its row breaks it.
     walk({"tap \"已点评酒店\""});
     ASSERT_FALSE(list->myCommentArray().empty());

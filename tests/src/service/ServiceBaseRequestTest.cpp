@@ -372,6 +372,7 @@ TEST_F(ServiceBusyHoldTest, StillBusyAfterThreeSecondsDropsTheCallWithAnAlertAnd
     auto busy = occupyNetwork();
     auto held = heldGet();
     ASSERT_TRUE(held->requestTimer());
+    EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 1u);
     passTime(2.9);
     EXPECT_TRUE(alertMessages().empty());
     EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
@@ -380,6 +381,7 @@ TEST_F(ServiceBusyHoldTest, StillBusyAfterThreeSecondsDropsTheCallWithAnAlertAnd
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"网络不可用"});
     EXPECT_FALSE(held->request());
     EXPECT_FALSE(held->requestTimer());
+    EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 0u);
     support::spinMainFor(0.1);
     EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
     EXPECT_EQ(*log, EventLog{"started 12"}) << "the held call told nobody anything";
@@ -394,7 +396,9 @@ TEST_F(ServiceBusyHoldTest, FreeAfterThreeSecondsSendsTheCall) {
     auto held = heldGet();
     server.releaseReplies(kRequestCityListPath);
     ASSERT_TRUE(waitFor([] { return !HTTPRequest::isNetworkInUse(); }));
+    EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 1u);
     passTime(3);
+    EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 0u) << "sent";
     ASSERT_TRUE(waitFor([&] { return held->parsed.size() == 1; }));
     support::spinMainFor(0.05);
     EXPECT_TRUE(alertMessages().empty());
@@ -418,10 +422,15 @@ TEST_F(ServiceBusyHoldTest, CancellingAHeldCallOrStartingAnotherStopsTheTimer) {
     held->clearRequest();
     EXPECT_FALSE(held->requestTimer());
     EXPECT_FALSE(timer.lock() && timer.lock()->isValid());
+    EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 0u);
+    // A service let go while its call waits takes the wait with it.
+    heldGet().reset();
+    EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 0u);
 
     auto again = heldGet();
     core::NotificationCenter::defaultCenter().post(ServiceBase::kCancelRequestAllNotification);
     EXPECT_FALSE(again->requestTimer());
+    EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 0u);
     passTime(5);
     EXPECT_TRUE(alertMessages().empty()) << "a cancelled call shows nothing when its hold would have ended";
     EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
