@@ -18,6 +18,7 @@
 #include "shell/MyPriceView.h"
 #include "shell/ReadableAmount.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
 #include "uitest/Reach.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -148,21 +150,40 @@ std::optional<std::string> arrivalOnShow(OrderFormViewController& form) {
 
 std::optional<PriceInvariant::FormShown> PriceInvariant::formOnShow() {
     auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
-    if (!form || !form->isViewLoaded())
+    if (!form)
+        return std::nullopt;
+    return formShownBy(*form);
+}
+
+std::optional<PriceInvariant::FormShown> PriceInvariant::formBelow(const ui::ViewController& screen) {
+    const ui::NavigationController* stack = screen.navigationController();
+    if (!stack)
+        return std::nullopt;
+    const auto& screens = stack->viewControllers();
+    const auto at = std::find_if(screens.begin(), screens.end(),
+                                 [&screen](const auto& entry) { return entry.get() == &screen; });
+    for (auto below = std::make_reverse_iterator(at); below != screens.rend(); ++below)
+        if (auto form = std::dynamic_pointer_cast<OrderFormViewController>(*below))
+            return formShownBy(*form);
+    return std::nullopt;
+}
+
+std::optional<PriceInvariant::FormShown> PriceInvariant::formShownBy(OrderFormViewController& form) {
+    if (!form.isViewLoaded())
         return std::nullopt;
     FormShown shown;
-    shown.planid = core::textOrEmpty(planOf(*form)["planid"]);
-    shown.priceCode = core::textOrEmpty(planOf(*form)["priceCode"]);
-    shown.startTime = form->startTime();
-    shown.endTime = form->endTime();
-    shown.rooms = leadingCount(form->numberLabel().text());
-    shown.guarantee = !form->guaranteeLabel().isHidden();
-    shown.hotel = form->hotelId();
-    shown.room = form->roomTtem() ? core::textOrEmpty(form->roomTtem()->roomId) : std::string();
-    shown.guest = form->guestField().text();
-    shown.mobile = form->mobileField().text();
-    shown.arrival = arrivalOnShow(*form);
-    const std::string amount = form->priceView().text();
+    shown.planid = core::textOrEmpty(planOf(form)["planid"]);
+    shown.priceCode = core::textOrEmpty(planOf(form)["priceCode"]);
+    shown.startTime = form.startTime();
+    shown.endTime = form.endTime();
+    shown.rooms = leadingCount(form.numberLabel().text());
+    shown.guarantee = !form.guaranteeLabel().isHidden();
+    shown.hotel = form.hotelId();
+    shown.room = form.roomTtem() ? core::textOrEmpty(form.roomTtem()->roomId) : std::string();
+    shown.guest = form.guestField().text();
+    shown.mobile = form.mobileField().text();
+    shown.arrival = arrivalOnShow(form);
+    const std::string amount = form.priceView().text();
     if (!amount.empty() && amount.size() <= 15 &&
         amount.find_first_not_of("-0123456789") == std::string::npos && amount != "-")
         shown.amount = std::stoll(amount);
@@ -195,10 +216,15 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::guaranteeFormsOrigin() 
     for (const auto& [form, origin] : m_guaranteeForms)
         if (form.lock() == screen)
             return origin;
-    if (!m_form)
+    // The booking form it came from lies below it: a result's 重新预订 goes back to that form,
+    // which sends its guarantee form on at once, not always the form shown last.
+    std::optional<FormShown> origin = formBelow(*screen);
+    if (!origin)
+        origin = m_form;
+    if (!origin)
         return std::nullopt;
-    m_guaranteeForms.emplace_back(screen, *m_form);
-    return m_form;
+    m_guaranteeForms.emplace_back(screen, *origin);
+    return origin;
 }
 
 void PriceInvariant::beforeStep() {

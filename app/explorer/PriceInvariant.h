@@ -16,6 +16,10 @@ namespace ui {
 class ViewController;
 }
 
+namespace lirvo {
+class OrderFormViewController;
+}
+
 namespace lirvo::launcher {
 
 // The amounts a user is shown follow from the rate plan the service sent, and
@@ -84,6 +88,9 @@ private:
     // The booking request of this walk whose reply named `orderid`, if its reply was the service's own.
     std::optional<booking::LoggedRequest> bookedInThisWalk(const std::string& orderid) const;
     static std::optional<FormShown> formOnShow();
+    // What a booking form shows; the nearest booking form below a screen in its stack.
+    static std::optional<FormShown> formShownBy(OrderFormViewController& form);
+    static std::optional<FormShown> formBelow(const ui::ViewController& screen);
     // The booking form a guarantee form on show was opened from, if one is on show.
     std::optional<FormShown> guaranteeFormsOrigin();
 

@@ -116,6 +116,21 @@ TEST(Explorer, EachPlantedFaultsScriptHoldsOnTheAppAsItIs) {
     }
 }
 
+// Shrunk walks that once broke a check whose reading was wrong, not the app: each holds now.
+TEST(Explorer, WalksThatOnceBrokeACheckWronglyHold) {
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(LIRVO_WALKS))
+        if (entry.path().extension() == ".lirvo")
+            scripts.push_back(entry.path());
+    ASSERT_FALSE(scripts.empty()) << LIRVO_WALKS;
+    std::sort(scripts.begin(), scripts.end());
+    for (const std::filesystem::path& script : scripts) {
+        SCOPED_TRACE(script.filename().string());
+        const ExploreRun run = runLauncher("--script '" + script.string() + "' --check");
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+}
+
 TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     const ExploreRun first = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
     const ExploreRun second = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
