@@ -1485,24 +1485,21 @@ TEST_F(ExplorerChecksTest, TheFavouritesTabShowsTheAppsStore) {
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
     list->table_view()->reloadData();
     walk({"wait 1"});
-    broken = step("wait 1", [] {
+    // A favourite the store gains behind the tab's back.
+    const auto storeFavourite = [] {
         HotelDetailModel stored;
         stored.hotelId = "1003";
         stored.hotelName = "北京疏桐宾馆";
         DataFactory::shardDataFactory()->insertToDB(stored, DataFactory::kHotelDetail);
-    });
+    };
+    broken = step("wait 1", storeFavourite);
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
     walk({"tap-tab 1", "tap-tab 3"});
     ASSERT_EQ(list->sqliteArray().size(), 2u);
     // A row deleted on the tab whose favourite the store still keeps.
     walk({"swipe-row 1"});
-    broken = step("tap \"Delete\"", [] {
-        HotelDetailModel kept;
-        kept.hotelId = "1003";
-        kept.hotelName = "北京疏桐宾馆";
-        DataFactory::shardDataFactory()->insertToDB(kept, DataFactory::kHotelDetail);
-    });
+    broken = step("tap \"Delete\"", storeFavourite);
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }

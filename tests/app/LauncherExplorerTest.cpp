@@ -59,6 +59,16 @@ ExploreRun checkScript(const std::string& lines, int timeoutSeconds = 0) {
     return runLauncher("--script '" + dir.file("walk.lirvo") + "' --check", timeoutSeconds);
 }
 
+// The scripts (NAME.lirvo) of a folder, by name.
+std::vector<std::filesystem::path> scriptsIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".lirvo")
+            scripts.push_back(entry.path());
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
 std::vector<std::string> commandLines(const std::string& transcript) {
     std::vector<std::string> commands;
     std::istringstream in(transcript);
@@ -100,12 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
 // walks the seeds against the patch; the script is the small case a reader can replay by hand).
 TEST(Explorer, EachPlantedFaultsScriptHoldsOnTheAppAsItIs) {
-    std::vector<std::filesystem::path> scripts;
-    for (const auto& entry : std::filesystem::directory_iterator(LIRVO_MUTANTS))
-        if (entry.path().extension() == ".lirvo")
-            scripts.push_back(entry.path());
+    const std::vector<std::filesystem::path> scripts = scriptsIn(LIRVO_MUTANTS);
     ASSERT_FALSE(scripts.empty()) << LIRVO_MUTANTS;
-    std::sort(scripts.begin(), scripts.end());
     for (const std::filesystem::path& script : scripts) {
         SCOPED_TRACE(script.filename().string());
         std::filesystem::path patch = script;
@@ -118,12 +124,8 @@ TEST(Explorer, EachPlantedFaultsScriptHoldsOnTheAppAsItIs) {
 
 // Shrunk walks that once broke a check whose reading was wrong, not the app: each holds now.
 TEST(Explorer, WalksThatOnceBrokeACheckWronglyHold) {
-    std::vector<std::filesystem::path> scripts;
-    for (const auto& entry : std::filesystem::directory_iterator(LIRVO_WALKS))
-        if (entry.path().extension() == ".lirvo")
-            scripts.push_back(entry.path());
+    const std::vector<std::filesystem::path> scripts = scriptsIn(LIRVO_WALKS);
     ASSERT_FALSE(scripts.empty()) << LIRVO_WALKS;
-    std::sort(scripts.begin(), scripts.end());
     for (const std::filesystem::path& script : scripts) {
         SCOPED_TRACE(script.filename().string());
         const ExploreRun run = runLauncher("--script '" + script.string() + "' --check");
