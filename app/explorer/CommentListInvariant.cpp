@@ -32,26 +32,6 @@ bool answerHeldBack(const booking::LoggedRequest& request) {
     });
 }
 
-// A whole number, or the text of one (blanks around it allowed); none for anything else.
-std::optional<long long> reviewWholeOf(const nlohmann::json& value) {
-    if (value.is_number_integer())
-        return value.get<long long>();
-    if (!value.is_string())
-        return std::nullopt;
-    const std::string text = value.get<std::string>();
-    std::size_t start = text.find_first_not_of(" \t");
-    std::size_t end = text.find_last_not_of(" \t");
-    if (start == std::string::npos)
-        return std::nullopt;
-    const std::string digits = text.substr(start, end - start + 1);
-    const std::size_t first = digits[0] == '-' ? 1 : 0;
-    if (digits.size() == first || digits.size() > 18 ||
-        !std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(first), digits.end(),
-                     [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::stoll(digits);
-}
-
 // The review state as the commented tab words it.
 std::string reviewWording(long long review) {
     if (review < 0)
@@ -83,18 +63,11 @@ bool tabShows(const ShownTab& shown, const std::vector<Row>& rows) {
     });
 }
 
-std::string commentsListed(const std::vector<std::string>& orderids) {
-    std::string text;
-    for (const std::string& id : orderids)
-        text += (text.empty() ? "" : ", ") + id;
-    return "(" + (text.empty() ? std::string("none") : text) + ")";
-}
-
 std::string commentsListed(const std::vector<Row>& rows) {
     std::vector<std::string> ids;
     for (const Row& row : rows)
         ids.push_back(row.orderid + " " + row.hotel + (row.review ? " " + reviewWording(*row.review) : ""));
-    return commentsListed(ids);
+    return ListStateInvariant::listed(ids);
 }
 
 std::string shownTabText(const ShownTab& shown) {
@@ -106,18 +79,17 @@ std::string shownTabText(const ShownTab& shown) {
                             ? std::string()
                             : " " + it->second.first + (shown.waiting ? "" : " " + it->second.second)));
     }
-    return commentsListed(rows);
+    return ListStateInvariant::listed(rows);
 }
 
 } // namespace
 
 Read CommentListInvariant::pageOf(const booking::LoggedRequest& request, bool waiting,
                                   std::vector<Row>* rows) {
-    if (request.status != 200 || request.replyBody.empty())
+    const std::optional<nlohmann::json> object = ListStateInvariant::replyObject(request);
+    if (!object)
         return Read::kNone;
-    const nlohmann::json reply = nlohmann::json::parse(request.replyBody, nullptr, false);
-    if (!reply.is_object())
-        return Read::kNone;
+    const nlohmann::json& reply = *object;
     const std::optional<long long> isok = OutcomeInvariant::isokOf(request.replyBody);
     if (isok && *isok != 1)
         return Read::kNone;
@@ -142,7 +114,8 @@ Read CommentListInvariant::pageOf(const booking::LoggedRequest& request, bool wa
             return Read::kUnknown;
         row.hotel = entry["hotelname"].get<std::string>();
         if (!waiting) {
-            row.review = entry.contains("shenhe") ? reviewWholeOf(entry["shenhe"]) : std::nullopt;
+            row.review =
+                entry.contains("shenhe") ? OutcomeInvariant::wholeNumberOf(entry["shenhe"]) : std::nullopt;
             if (!row.review)
                 return Read::kUnknown;
         }
@@ -172,7 +145,7 @@ CommentListInvariant::holdingsOf(std::function<booking::BookingServer*()> server
                     hotel && hotel->contains("hotelname") && (*hotel)["hotelname"].is_string())
                     row.hotel = (*hotel)["hotelname"].get<std::string>();
                 if (order->comment)
-                    row.review = reviewWholeOf(nlohmann::json(order->comment->shenhe));
+                    row.review = OutcomeInvariant::wholeNumberOf(nlohmann::json(order->comment->shenhe));
                 rows.push_back(std::move(row));
             }
             return rows;

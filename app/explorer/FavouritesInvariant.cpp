@@ -1,5 +1,6 @@
 #include "explorer/FavouritesInvariant.h"
 
+#include "explorer/ListStateInvariant.h"
 #include "launcher/KitDriver.h"
 #include "search/HotelListViewCell.h"
 #include "search/MyStoreViewController.h"
@@ -12,17 +13,6 @@
 #include <map>
 
 namespace lirvo::launcher {
-
-namespace {
-
-std::string storedListed(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return "(" + (text.empty() ? std::string("none") : text) + ")";
-}
-
-} // namespace
 
 std::optional<std::vector<std::string>> FavouritesInvariant::storedNames(const std::string& path) {
     std::error_code error;
@@ -89,8 +79,8 @@ std::optional<std::string> FavouritesInvariant::afterStep() {
         const auto it = visible.find(row);
         shown.push_back(it == visible.end() ? "?" : it->second);
     }
-    return "the favourites on show " + storedListed(shown) + " are not those the app's store keeps " +
-           storedListed(*stored);
+    return "the favourites on show " + ListStateInvariant::listed(shown) +
+           " are not those the app's store keeps " + ListStateInvariant::listed(*stored);
 }
 
 } // namespace lirvo::launcher

@@ -48,16 +48,6 @@ bool wasHeld(const booking::LoggedRequest& request) {
            request.scriptMarks.end();
 }
 
-// The JSON object a reply left as, with its isok; none when it is no JSON object.
-std::optional<nlohmann::json> replyObject(const booking::LoggedRequest& request) {
-    if (request.status != 200 || request.replyBody.empty())
-        return std::nullopt;
-    nlohmann::json reply = nlohmann::json::parse(request.replyBody, nullptr, false);
-    if (!reply.is_object())
-        return std::nullopt;
-    return reply;
-}
-
 // An id as a reply gives it: a text, or a whole number; none for anything else.
 std::optional<std::string> orderIdOf(const nlohmann::json& value) {
     if (value.is_string())
@@ -89,11 +79,11 @@ std::string trimmed(const std::string& text) {
     return text.substr(start, end - start);
 }
 
-std::string listed(const std::vector<ListStateInvariant::GuestRow>& guests) {
-    std::string text;
+std::string guestsListed(const std::vector<ListStateInvariant::GuestRow>& guests) {
+    std::vector<std::string> items;
     for (const ListStateInvariant::GuestRow& guest : guests)
-        text += (text.empty() ? "" : ", ") + guest.name + " " + guest.phone;
-    return "(" + (text.empty() ? std::string("none") : text) + ")";
+        items.push_back(guest.name + " " + guest.phone);
+    return ListStateInvariant::listed(items);
 }
 
 // The rows a guest list shows: how many it has, and those on screen by their place.
@@ -109,7 +99,7 @@ std::string shownText(const ShownGuests& shown) {
     std::vector<ListStateInvariant::GuestRow> rows;
     for (const auto& [row, guest] : shown.visible)
         rows.push_back(guest);
-    std::string text = listed(rows);
+    std::string text = guestsListed(rows);
     if (static_cast<int>(rows.size()) != shown.count)
         text += " of " + std::to_string(shown.count) + " rows";
     return text;
@@ -179,6 +169,22 @@ std::optional<ShownGuests> guestsOnShow() {
 }
 
 } // namespace
+
+std::optional<nlohmann::json> ListStateInvariant::replyObject(const booking::LoggedRequest& request) {
+    if (request.status != 200 || request.replyBody.empty())
+        return std::nullopt;
+    nlohmann::json reply = nlohmann::json::parse(request.replyBody, nullptr, false);
+    if (!reply.is_object())
+        return std::nullopt;
+    return reply;
+}
+
+std::string ListStateInvariant::listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return "(" + (text.empty() ? std::string("none") : text) + ")";
+}
 
 ListStateInvariant::Read ListStateInvariant::guestsOf(const booking::LoggedRequest& request,
                                                       std::vector<GuestRow>* guests) {
@@ -292,7 +298,7 @@ void ListStateInvariant::beforeStep(const std::string& line) {
     m_lineBefore = line;
 }
 
-void ListStateInvariant::noteDetailRequests() {
+void ListStateInvariant::noteRequests() {
     std::erase_if(m_historyDetails, [](const auto& detail) { return detail.expired(); });
     const std::shared_ptr<ui::ViewController> before = m_screenBefore.lock();
     const auto isHistoryDetail = [this](const std::shared_ptr<ui::ViewController>& screen) {
@@ -339,7 +345,7 @@ void ListStateInvariant::noteDetailRequests() {
 }
 
 std::optional<std::string> ListStateInvariant::afterStep(bool requestsInFlight) {
-    noteDetailRequests();
+    noteRequests();
     if (!m_requests || requestsInFlight || !kit::alerts().empty())
         return std::nullopt;
     if (std::optional<std::string> broken = checkGuests())
@@ -405,9 +411,9 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
     if (!kept && taken.empty())
         return std::nullopt;
     return "the frequent guests on show in " + std::string(shown->screen) + " " + shownText(*shown) +
-           " are neither the service's " + (kept ? listed(service) : std::string("(no such member)")) +
+           " are neither the service's " + (kept ? guestsListed(service) : std::string("(no such member)")) +
            " nor those of the last answer the app took " +
-           (taken.empty() ? std::string("(none)") : listed(taken.front()));
+           (taken.empty() ? std::string("(none)") : guestsListed(taken.front()));
 }
 
 std::optional<std::string> ListStateInvariant::checkOrders() {

@@ -3,6 +3,8 @@
 #include "booking/LoggedRequest.h"
 #include "booking/ServiceState.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -74,6 +76,10 @@ public:
     };
     // A guests reply: isok 1 and a result array of objects whose name and phone are texts.
     static Read guestsOf(const booking::LoggedRequest& request, std::vector<GuestRow>* guests);
+    // The JSON object a reply left as (status 200); none when it is no JSON object.
+    static std::optional<nlohmann::json> replyObject(const booking::LoggedRequest& request);
+    // Items as a broken check names them: "(a, b)", or "(none)".
+    static std::string listed(const std::vector<std::string>& items);
     // The state an order list's page, a cancel or a read of one order gives `orderid`.
     static Read orderStateOf(const booking::LoggedRequest& request, const std::string& orderid,
                              std::string* state);
@@ -81,8 +87,9 @@ public:
 private:
     std::optional<std::string> checkGuests();
     std::optional<std::string> checkOrders();
-    // The details opened from the order list, and the cancels and reads they sent.
-    void noteDetailRequests();
+    // The details opened from the order list and the cancels and reads they sent; the guests read
+    // while the user centre's list or its forms showed.
+    void noteRequests();
 
     Requests m_requests;
     Holdings m_holdings;

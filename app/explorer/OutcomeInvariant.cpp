@@ -92,17 +92,21 @@ std::optional<long long> OutcomeInvariant::isokOf(const std::string& replyBody) 
     if (!reply.is_object() || !reply.contains("isok"))
         return std::nullopt;
     const nlohmann::json& isok = reply["isok"];
-    if (isok.is_number_integer())
-        return isok.get<long long>();
     if (isok.is_number_float()) {
         const double value = isok.get<double>();
         if (value == static_cast<double>(static_cast<long long>(value)))
             return static_cast<long long>(value);
         return std::nullopt;
     }
-    if (!isok.is_string())
+    return wholeNumberOf(isok);
+}
+
+std::optional<long long> OutcomeInvariant::wholeNumberOf(const nlohmann::json& value) {
+    if (value.is_number_integer())
+        return value.get<long long>();
+    if (!value.is_string())
         return std::nullopt;
-    const std::string text = withoutBlanks(isok.get<std::string>());
+    const std::string text = withoutBlanks(value.get<std::string>());
     const std::size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
     if (text.size() == digits || text.size() > 18 ||
         text.find_first_not_of("0123456789", digits) != std::string::npos)

@@ -2,6 +2,8 @@
 
 #include "booking/LoggedRequest.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -43,6 +45,8 @@ public:
     // A reply body's isok, read as this check reads it: a whole number, or the text of one (blanks
     // around it allowed); none for anything else.
     static std::optional<long long> isokOf(const std::string& replyBody);
+    // A whole number, or the text of one (blanks around it allowed); none for anything else.
+    static std::optional<long long> wholeNumberOf(const nlohmann::json& value);
     // A reply body's result.order_id as text, blanks taken off; empty when there is none.
     static std::string orderIdOf(const std::string& replyBody);
 

@@ -345,10 +345,7 @@ void ServiceBase::stopRequestTimer() {
 }
 
 void ServiceBase::requestNext() {
-    if (m_requestTimer) {
-        m_requestTimer.reset();
-        --g_callsWaitingOutTheBusyHold;
-    }
+    stopRequestTimer(); // the hold is over (the timer fired)
     if (!m_current || m_current->sent)
         return;
     if (HTTPRequest::isNetworkInUse()) {
