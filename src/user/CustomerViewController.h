@@ -61,6 +61,10 @@ public:
     // An add whose read of the guests afterwards failed: the list on show lacks the guest.
     static constexpr const char* kAddedUnreadMessage = "入住人已添加，列表刷新失败，请稍后重试";
     static constexpr const char* kMaybeAddedUnreadMessage = "入住人可能已添加，列表刷新失败，请稍后重试";
+    // A new name or a delete whose outcome is unknown and whose read afterwards failed: the guests
+    // show as last read, which the change may have made old.
+    static constexpr const char* kMaybeModifiedUnreadMessage = "入住人可能已修改，列表刷新失败，请稍后重试";
+    static constexpr const char* kMaybeDeletedUnreadMessage = "入住人可能已删除，列表刷新失败，请稍后重试";
     // How the signed-in member's guest changes end (a signed-out user's guests
     // stay on the phone). A "read again" row reads the guests from the
     // service, and its text shows only when that read fails.
@@ -75,24 +79,26 @@ public:
         {kMaybeAddedUnreadMessage, false, OutcomeStep::kReadsAgain},
     };
     // A new name, shown at once: done, it stays; refused or unknown, the
-    // guests are read again (the name shown may not have stuck); not sent,
-    // the service's alert and the guests shown as they were.
+    // guests are read again (the name shown may not have stuck; unknown, said
+    // when that read fails); not sent, the service's alert and the guests
+    // shown as they were.
     static constexpr ChangeOutcomeTable kModifyOutcomes{
         "/v20/userModifyCommonGuest.php",
         {nullptr, false, OutcomeStep::kShowsChange},
         {"修改失败，请稍后重试", true, OutcomeStep::kReadsAgain},
         {nullptr, false, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kReadsAgain},
+        {kMaybeModifiedUnreadMessage, false, OutcomeStep::kReadsAgain},
     };
     // A row removed at once: done, the server's words (else ours); refused or
-    // unknown, the guests are read again (the guest may be there); not sent,
-    // the service's alert and the row back.
+    // unknown, the guests are read again (the guest may be there; unknown,
+    // said when that read fails); not sent, the service's alert and the row
+    // back.
     static constexpr ChangeOutcomeTable kDeleteOutcomes{
         "/v20/userDelCommonGuest.php",
         {"删除成功", true, OutcomeStep::kShowsChange},
         {"删除失败，请稍后重试", true, OutcomeStep::kReadsAgain},
         {nullptr, false, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kReadsAgain},
+        {kMaybeDeletedUnreadMessage, false, OutcomeStep::kReadsAgain},
     };
 
     static std::shared_ptr<CustomerViewController> create();

@@ -405,6 +405,47 @@ TEST_F(CustomerPickerTest, SignedInAnAddWhoseGuestsCannotBeReadAgainSaysWhatIsKn
     }
 }
 
+// A delete or a new name whose answer is lost, and whose read of the guests afterwards fails:
+// the guests show as last read, and the screen says the change may have been made, so a user
+// who sees the guest back does not send the same delete again unawares.
+TEST_F(CustomerPickerTest, SignedInALostDeleteOrRenameWhoseGuestsCannotBeReadSaysItMayBeMade) {
+    signIn();
+    const struct {
+        const char* what;
+        bool rename;
+        const char* message;
+    } cases[] = {
+        {"delete", false, "入住人可能已删除，列表刷新失败，请稍后重试"},
+        {"new name", true, "入住人可能已修改，列表刷新失败，请稍后重试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto picker = openPicker();
+        const std::vector<std::string> before = shownNames(*picker);
+        server.loseReply(c.rename ? kModifyGuestPath : kDeleteGuestPath, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        if (c.rename) {
+            auto cell = picker->cellForRow(1);
+            ASSERT_TRUE(ui::test::tap(cell->editButton()));
+            ui::test::finishAnimations();
+            eraseAll(cell->valueTextField());
+            ui::test::typeText(cell->valueTextField(), "李名");
+            ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+        } else {
+            ASSERT_TRUE(ui::test::tap(picker->cellForRow(1)->deleteButton()));
+        }
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(sent(c.rename ? kModifyGuestPath : kDeleteGuestPath).size(), 1u);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message});
+        acknowledgeAlerts();
+        EXPECT_EQ(shownNames(*picker), before);
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+}
+
 TEST_F(CustomerPickerTest, LeavingWhileTheListIsHeldTouchesNothingLater) {
     signIn();
     server.holdReplies(kGuestListPath);
