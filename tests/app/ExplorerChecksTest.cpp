@@ -1139,10 +1139,21 @@ TEST(ListStateReading, GuestsAndOrderStatesAsTheRepliesLeft) {
         {"a cancel refused", logged(cancel, 200, R"({"isok":0,"msg":"该订单当前状态不能取消"})", "7"),
          Read::kNone, ""},
         {"a cancel whose answer was lost", logged(cancel, 0, "", "7"), Read::kNone, ""},
-        {"the order read again", logged(order, 200, R"({"isok":1,"result":{"orderstatus":"已取消"}})", "7"),
-         Read::kTaken, "已取消"},
+        {"the order read again",
+         logged(order, 200, R"({"isok":1,"result":{"orderid":"7","orderstatus":"已取消"}})", "7"), Read::kTaken,
+         "已取消"},
+        {"the order read again, named as orderId",
+         logged(order, 200, R"({"isok":1,"result":{"orderId":7,"orderstatus":"已取消"}})", "7"), Read::kTaken,
+         "已取消"},
         {"the order read again, its state a number",
-         logged(order, 200, R"({"isok":1,"result":{"orderstatus":4}})", "7"), Read::kUnknown, ""},
+         logged(order, 200, R"({"isok":1,"result":{"orderid":"7","orderstatus":4}})", "7"), Read::kUnknown, ""},
+        // The list matches the record by the order it names: a rewritten id (seed 30166) or none
+        // leaves the row as the list had it.
+        {"the order read again, its id garbled",
+         logged(order, 200, R"({"isok":1,"result":{"orderid":"777","orderstatus":"已取消已取消"}})", "7"),
+         Read::kNone, ""},
+        {"the order read again, naming no order",
+         logged(order, 200, R"({"isok":1,"result":{"orderstatus":"已取消"}})", "7"), Read::kNone, ""},
     };
     for (const auto& c : orderCases) {
         SCOPED_TRACE(c.what);
