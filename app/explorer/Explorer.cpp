@@ -306,17 +306,11 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
         m_heldAimed = false;
         m_releaseAt = m_steps + 2 + static_cast<int>(draw(4));
     }
-    // An errand whose request went out is done.
+    // An errand whose request went out is done (a guest's edit, a comment, a stay photo, a
+    // registration, a new password and an order's cancel or pass try again after a failure:
+    // their steps end them).
     static const std::multimap<Errand, std::string> goals = {
-        {Errand::GuestDelete, "/v20/userDelCommonGuest.php"},
-        {Errand::GuestModify, "/v20/userModifyCommonGuest.php"},
-        {Errand::Comment, "/v20/postUserComment.php"},
-        {Errand::Feedback, "/v20/feedBack.php"},
-        {Errand::StayPhoto, "/v20/postUserImage.php"},
-        {Errand::Register, "/v20/userRegister.php"},
-        {Errand::Password, "/v20/userResetPassword.php"},
-        {Errand::Order, "/v20/CancelOrder.php"},
-        {Errand::Order, "/v20/passBook.php"}};
+        {Errand::GuestDelete, "/v20/userDelCommonGuest.php"}, {Errand::Feedback, "/v20/feedBack.php"}};
     for (auto [goal, end] = goals.equal_range(m_errand); goal != end; ++goal)
         if (m_errandSteps > 0 &&
             std::find(stepPaths.begin(), stepPaths.end(), goal->second) != stepPaths.end())
@@ -426,17 +420,19 @@ std::string Explorer::nextLine() {
     // which then waits until the errand is done (not soon after an order's detail: its cancel
     // comes first).
     if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
-        draw(m_booking ? 80 : 25) == 0) {
+        draw(m_booking ? 45 : 12) == 0) {
         // The screens the walk seldom meets on its own, and seldom sends from when it does, the
         // likelier the longer their way (a comment, a stay photo) or the rarer their call.
         static const Errand kinds[] = {
             Errand::Guests,      Errand::GuestModify, Errand::GuestModify, Errand::GuestModify,
-            Errand::GuestModify, Errand::GuestDelete, Errand::GuestDelete, Errand::GuestDelete,
+            Errand::GuestModify, Errand::GuestModify, Errand::GuestModify, Errand::GuestDelete,
             Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
-            Errand::Comment,     Errand::PhotoWall,   Errand::Feedback,    Errand::StayPhoto,
+            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::PhotoWall,
+            Errand::Feedback,    Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
+            Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
             Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::Register,
-            Errand::Register,    Errand::Register,    Errand::Register,    Errand::Password,
-            Errand::Order,       Errand::Order,       Errand::Order,       Errand::Order};
+            Errand::Register,    Errand::Password,    Errand::Password,    Errand::Order,
+            Errand::Order,       Errand::Order,       Errand::Order};
         m_errandSteps = kErrandSteps;
         m_errand = kinds[draw(std::size(kinds))];
         m_errandTaken.clear();
@@ -942,6 +938,13 @@ std::string Explorer::takePlanned() {
             return line;
     }
     return {};
+}
+
+bool Explorer::errandTry(const std::string& what, int most) {
+    for (int i = 0; i < most; ++i)
+        if (m_errandTaken.insert(what + " " + std::to_string(i)).second)
+            return true;
+    return false;
 }
 
 std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {

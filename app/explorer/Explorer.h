@@ -101,6 +101,9 @@ private:
     std::string takePlanned();
     // The first of the lines not taken yet on this booking (each once).
     std::string firstUntaken(const std::vector<std::string>& lines);
+    // Whether the errand under way may take `what` once more (at most `most` times an errand: a
+    // press tried again after a failure); counts it.
+    bool errandTry(const std::string& what, int most);
     // On arrival at a form, now and then: each empty field tapped and given a
     // value of its kind, then its sign-in button if it has one.
     void fillForm();

@@ -56,8 +56,10 @@ std::string Explorer::errandStep() {
     if (screen == "UserInfoViewController") {
         if (offered("tap [MengZhaoAction:]"))
             return "tap [MengZhaoAction:]";
-        // A member's page: the frequent guests, the stays to comment on, or the stay photos.
-        if (offered("tap \"常用入住人\"")) {
+        // A member's page (修改密码 among its rows; the page signed out lists the frequent guests
+        // too, kept on the phone): the frequent guests, the stays to comment on, or the stay
+        // photos. Signed out, only the guests' errand goes on as it is.
+        if (offered("tap \"常用入住人\"") && (offered("tap \"修改密码\"") || m_errand == Errand::Guests)) {
             if (m_errand == Errand::Comment && offered("tap [btn00Action]"))
                 return "tap [btn00Action]";
             if (m_errand == Errand::PhotoWall && offered("tap \"[img: l_photo_wall]\""))
@@ -81,6 +83,11 @@ std::string Explorer::errandStep() {
             m_errandSteps = 0;
             return remove;
         }
+        // Back from an edit sent: the errand is done.
+        if (m_errand == Errand::GuestModify && m_errandTaken.contains("sent 0")) {
+            m_errandSteps = 0;
+            return {};
+        }
         // A guest edited: on its errand, else now and then (none yet: one is added first).
         const std::string edit = first("tap \"[img: MyLirvo_modfiy");
         if (!edit.empty() && (m_errand == Errand::GuestModify || draw(2) == 0))
@@ -91,13 +98,31 @@ std::string Explorer::errandStep() {
         return "back";
     }
     if (screen == "AddPeopleViewController" || screen == "ModifPeopleViewController") {
-        // Its fields filled in, then its button: the errand is done.
-        m_errandSteps = 0;
+        // Its fields filled in, then its button: a new guest's errand is done; an edit still on
+        // show after it was sent (refused, failed, lost) is sent again as it stands, a few times.
+        const std::string button = screen == "AddPeopleViewController" ? "tap \"新增\"" : "tap \"提交\"";
+        if (m_errand == Errand::GuestModify && screen == "ModifPeopleViewController") {
+            if (m_errandTaken.contains("sent 0")) {
+                if (errandTry("sent", 3))
+                    return button;
+                m_errandSteps = 0;
+                return "back";
+            }
+            errandTry("sent", 3);
+        } else {
+            m_errandSteps = 0;
+        }
         fillForm();
-        m_planned.push_back(screen == "AddPeopleViewController" ? "tap \"新增\"" : "tap \"提交\"");
+        m_planned.push_back(button);
         return takePlanned();
     }
     if (screen == "MyCommentListViewController") {
+        // Back from a comment sent: the list stays on show a moment (the stay it took leaves the
+        // waiting tab), and the errand is done.
+        if (m_errandTaken.contains("posted 0")) {
+            m_errandSteps = 0;
+            return "wait 2";
+        }
         const std::string stay = first("tap \"[img: common_ecit_btn]\"");
         if (!stay.empty())
             return stay;
@@ -121,13 +146,24 @@ std::string Explorer::errandStep() {
             m_errandSteps = 0;
             return "back";
         }
+        // Sent before and still here (refused, failed or lost): 发布 again as it stands, a few
+        // times at most.
+        if (m_errandTaken.contains("posted 0")) {
+            if (!errandTry("posted", 3)) {
+                m_errandSteps = 0;
+                return "back";
+            }
+            m_planned.push_back(kKeyboardAwayMark);
+            m_planned.push_back("tap \"发布\"");
+            return takePlanned();
+        }
         // Its check-out day (a picker of its own) first; then, the keyboard away, a face in each
         // of the four rows (aimed as each is tapped), the words (a text view) and 发布: the comment
         // goes out.
         if (offered("tap \"[img: comment_checkout_btn]\"") &&
             ui::test::findVisibleViewsWithText("离店：请选择离店时间").size() == 1)
             return "tap \"[img: comment_checkout_btn]\"";
-        m_errandSteps = 0;
+        errandTry("posted", 3);
         m_planned.push_back(kKeyboardAwayMark);
         const std::size_t rows = errandMoves::faceRows().size();
         for (std::size_t row = 0; row < rows; ++row)
@@ -198,13 +234,17 @@ std::string Explorer::accountStep() {
         static const char* const mobiles[] = {"10012345601", "10012345602", "10012345671", "10012345672"};
         const bool resetting = screen == "ChoosePassViewController";
         const std::string mobile = resetting ? "10012345601" : mobiles[draw(std::size(mobiles))];
-        if (resetting && offered("tap [yanZhengMa]") && !m_errandTaken.contains("code asked")) {
+        // (The code asked for again once the new password was tried.)
+        const bool askCode =
+            !m_errandTaken.contains("code asked") ||
+            (m_errandTaken.contains("sent 0") && !m_errandTaken.contains("code asked again"));
+        if (resetting && offered("tap [yanZhengMa]") && askCode) {
             if (const std::string line = fillNextField([&](FieldKind::Kind kind) {
                     return kind == FieldKind::Mobile ? "type " + commandQuoted(mobile) : std::string();
                 });
                 !line.empty())
                 return line;
-            m_errandTaken.insert("code asked");
+            m_errandTaken.insert(m_errandTaken.contains("code asked") ? "code asked again" : "code asked");
             return "tap [yanZhengMa]";
         }
         const std::string line = fillNextField([&](FieldKind::Kind kind) {
@@ -219,8 +259,11 @@ std::string Explorer::accountStep() {
         // Every field holds something: the keyboard away, then sent (done after a few tries).
         if (const std::string away = errandMoves::keyboardAway(); !away.empty())
             return away;
-        if (!m_errandTaken.insert("sent").second && !m_errandTaken.insert("sent again").second)
+        // (Sent again after a failure, a few times an errand.)
+        if (!errandTry("sent", 4)) {
             m_errandSteps = 0;
+            return {};
+        }
         return resetting ? "tap [choosePass]" : "tap [register1]";
     }
     // Elsewhere: the member's tab, or back towards a screen that has one.
@@ -253,10 +296,15 @@ std::string Explorer::orderStep() {
              {"tap \"取消订单\"", "tap \"[img: detail_tab_160_94_0]\"", "tap \"[img: detail_tab_160_94_0]\""})
             if (offered(line))
                 presses.push_back(line);
-        if (presses.empty() ||
-            (!m_errandTaken.insert("pressed").second && !m_errandTaken.insert("pressed again").second)) {
+        // None left (cancelled or passed): back to the list, which must show the order so.
+        if (presses.empty()) {
             m_errandSteps = 0;
-            return {};
+            return m_errandTaken.contains("pressed 0") ? "back" : std::string();
+        }
+        // (Pressed again after a failure, a few times an errand.)
+        if (!errandTry("pressed", 4)) {
+            m_errandSteps = 0;
+            return "back";
         }
         return presses[draw(presses.size())];
     }
@@ -375,9 +423,16 @@ std::string Explorer::stayPhotoStep() {
             return draw(2) == 0 ? "tap [openCermaAction]" : "tap [addPhotoAction]";
         if (const std::vector<std::string> untitled = errandMoves::photosWithoutCategory(); !untitled.empty())
             return untitled[draw(untitled.size())];
+        // (Sent again while some wait after a failure, a few times an errand; all sent: done.)
         if (errandMoves::photosWaitingToBeSent() && offered("tap \" 发布 \"")) {
+            if (errandTry("posted", 3))
+                return "tap \" 发布 \"";
             m_errandSteps = 0;
-            return "tap \" 发布 \"";
+            return "back";
+        }
+        if (m_errandTaken.contains("posted 0")) {
+            m_errandSteps = 0;
+            return {};
         }
         if (offered("tap [addPhotoAction:]"))
             return "tap [addPhotoAction:]";
@@ -561,6 +616,10 @@ std::string Explorer::bookingStep() {
         // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
         // name and its add button; twice at most, then back to the form.
         const std::vector<std::string> radios = startingWith(actions, "tap \"[img: radio_");
+        // Now and then first a guest deleted by its row's button (once a booking).
+        const std::vector<std::string> removes = startingWith(actions, "tap \"[img: delete_button");
+        if (!removes.empty() && draw(3) == 0 && !firstUntaken({"guest deleted"}).empty())
+            return removes[draw(removes.size())];
         if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
             return "back";
         if (!radios.empty())
@@ -599,7 +658,7 @@ std::string Explorer::bookingStep() {
         // anyway); else the saved card's bank and digits.
         // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
         const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
-        if (other.size() == 1 && draw(4) == 0 && !firstUntaken({"other card", "other card again"}).empty())
+        if (other.size() == 1 && draw(6) == 0 && !firstUntaken({"other card", "other card again"}).empty())
             return tapAt(*other.front());
         return guaranteeForm({"tap-at 160 96"});
     }

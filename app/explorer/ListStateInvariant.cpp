@@ -239,8 +239,8 @@ ListStateInvariant::Read ListStateInvariant::orderStateOf(const booking::LoggedR
         // The detail hands the list the record it read, which the list matches by the order the
         // record names ("orderid", else "orderId"): a record naming another order, or none, is
         // no answer about this one.
-        std::optional<std::string> named = result->contains("orderid") ? orderIdOf((*result)["orderid"])
-                                                                       : std::nullopt;
+        std::optional<std::string> named =
+            result->contains("orderid") ? orderIdOf((*result)["orderid"]) : std::nullopt;
         if ((!named || named->empty()) && result->contains("orderId"))
             named = orderIdOf((*result)["orderId"]);
         if (named != orderid)
