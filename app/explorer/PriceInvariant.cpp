@@ -17,10 +17,13 @@
 #include "shell/CustomUITextField.h"
 #include "shell/MyPriceView.h"
 #include "shell/ReadableAmount.h"
+#include "shell/UncertainChange.h"
+#include "ui/AlertView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
+#include "uitest/Alerts.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
 
@@ -207,10 +210,28 @@ bool PriceInvariant::bookingFormOnShow() {
            std::dynamic_pointer_cast<AssureForm2ViewController>(screen);
 }
 
-std::optional<PriceInvariant::FormShown> PriceInvariant::guaranteeFormsOrigin() {
-    const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+std::shared_ptr<ui::ViewController>
+PriceInvariant::guaranteeForm(std::shared_ptr<ui::ViewController> screen) {
     if (!std::dynamic_pointer_cast<AssureForm1ViewController>(screen) &&
         !std::dynamic_pointer_cast<AssureForm2ViewController>(screen))
+        return nullptr;
+    return screen;
+}
+
+std::shared_ptr<ui::ViewController> PriceInvariant::guaranteeFormSending() {
+    if (std::shared_ptr<ui::ViewController> onShow = guaranteeForm(kit::visibleScreen()))
+        return onShow;
+    // A screen pushed over the form (an order's detail a push opened) leaves its question up, and
+    // its 再次预订 sends the booking of the form that asked.
+    const auto question = std::dynamic_pointer_cast<ui::AlertView>(ui::test::topAlert());
+    if (!question || question->tag() != UncertainChange::kAskAgainAlertTag)
+        return nullptr;
+    return guaranteeForm(std::dynamic_pointer_cast<ui::ViewController>(question->delegate()));
+}
+
+std::optional<PriceInvariant::FormShown>
+PriceInvariant::guaranteeFormsOrigin(const std::shared_ptr<ui::ViewController>& screen) {
+    if (!screen)
         return std::nullopt;
     std::erase_if(m_guaranteeForms, [](const auto& entry) { return entry.first.expired(); });
     for (const auto& [form, origin] : m_guaranteeForms)
@@ -230,7 +251,7 @@ std::optional<PriceInvariant::FormShown> PriceInvariant::guaranteeFormsOrigin() 
 void PriceInvariant::beforeStep() {
     if (std::optional<FormShown> shown = formOnShow())
         m_form = shown;
-    const std::optional<FormShown> origin = guaranteeFormsOrigin();
+    const std::optional<FormShown> origin = guaranteeFormsOrigin(guaranteeFormSending());
     m_sending = origin ? origin : m_form;
 }
 
@@ -341,7 +362,7 @@ std::optional<std::string> PriceInvariant::checkForm() const {
 }
 
 std::optional<std::string> PriceInvariant::checkGuaranteeForm() {
-    const std::optional<FormShown> origin = guaranteeFormsOrigin();
+    const std::optional<FormShown> origin = guaranteeFormsOrigin(guaranteeForm(kit::visibleScreen()));
     if (!origin || !origin->guarantee || !origin->amount)
         return std::nullopt;
     for (const std::string& text : kit::visibleTexts()) {

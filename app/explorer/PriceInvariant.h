@@ -32,7 +32,9 @@ namespace lirvo::launcher {
 //   the amounts in the room and arrival rows likewise;
 // - the guarantee forms: the total to guarantee is the one the booking form
 //   showed when its order button was pressed;
-// - the booking request: its plan, dates and rooms are those of the form;
+// - the booking request: its plan, dates and rooms are those of the form (from a
+//   guarantee form, of the booking form it was opened from, also when its
+//   再次预订 is pressed with another screen over the form);
 // - the result screen: its amount is the booking reply's z_price and its bonus the reply's Jiangjin;
 // - the order detail: its amount, dates, rooms, guest, mobile and arrival time are those of the
 //   order-detail reply it asked for.
@@ -91,8 +93,13 @@ private:
     // What a booking form shows; the nearest booking form below a screen in its stack.
     static std::optional<FormShown> formShownBy(OrderFormViewController& form);
     static std::optional<FormShown> formBelow(const ui::ViewController& screen);
-    // The booking form a guarantee form on show was opened from, if one is on show.
-    std::optional<FormShown> guaranteeFormsOrigin();
+    // `screen` if it is a guarantee form, else null.
+    static std::shared_ptr<ui::ViewController> guaranteeForm(std::shared_ptr<ui::ViewController> screen);
+    // The guarantee form a press may send a booking from: the one on show, or the one whose question
+    // before sending again is up over another screen.
+    static std::shared_ptr<ui::ViewController> guaranteeFormSending();
+    // The booking form a guarantee form was opened from (none: no guarantee form given).
+    std::optional<FormShown> guaranteeFormsOrigin(const std::shared_ptr<ui::ViewController>& screen);
 
     // The booking form as last seen on show.
     std::optional<FormShown> m_form;
@@ -100,7 +107,8 @@ private:
     // last on show when it first showed): the user may come back to an older
     // guarantee form after booking forms of other plans.
     std::vector<std::pair<std::weak_ptr<ui::ViewController>, FormShown>> m_guaranteeForms;
-    // The form on show before the step: a booking it sends is compared with it.
+    // The form a booking sent in the step is compared with: the one the sending guarantee form was
+    // opened from (on show, or covered with its question up before the step), else the one on show.
     std::optional<FormShown> m_sending;
     Requests m_requests;
     // The order detail on show and the sequence of the order-detail request it made (0: none).

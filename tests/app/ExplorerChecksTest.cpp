@@ -283,6 +283,56 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
     }
 }
 
+// A push may open an order's detail over a guarantee form whose question before booking again is up,
+// after a booking form of another plan was shown; its 再次预订 sends the guarantee form's booking, which
+// is held to the booking form that guarantee form was opened from, not to the one shown last.
+TEST_F(ExplorerChecksTest, ABookingSentAgainUnderAnotherScreenIsTheGuaranteeFormsOwn) {
+    const std::string push = R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001",)"
+                             R"("title":"入住提醒","timer1":"2013-05-01 09:05"}})";
+    toGuaranteedPlan();
+    walk({"tap \"姓名\"", "type \"张三\"", "tap \"10012345602\"", "clear", "type \"010020138000\"",
+          "tap \"完成\"", "tap \"担保\"", "tap-at 160 96", "scroll-to-end", "tap \"招商银行\"",
+          "tap-at 160 139", "tap [doneButtonClicked:]", "tap-at 205 184", "type \"6225880000000019\"",
+          "tap \"完成\"", "tap \"位于信用卡签名区后三位数\"", "type \"123\"", "tap \"完成\"",
+          "tap-at 205 270", "type \"110101199001011234\"", "tap-at 205 195", "type \"张三\"", "tap-at 100 40",
+          // The booking's answer lost: the form asks before its next one goes out.
+          "service lose /v20/postBook.php 1", "tap \"提交订单\"", "press \"确定\"",
+          // Over the guarantee form: the order's detail, its hotel and a booking form of another plan.
+          push, "press \"查看\"", "tap \"曦湾度假(北京松涛店)\"", "scroll-to-end", "book-plan 4", "back",
+          "press \"离开\"", "back", "back", "tap \"提交订单\"", push, "press \"查看\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController") << kit::dump();
+    ASSERT_FALSE(kit::alerts().empty());
+    ASSERT_EQ(kit::alerts().back().message, "订单可能已提交，是否再次预订？");
+    PriceInvariant shown;
+    shown.beforeStep(); // a check that saw no booking form: the question's form is the one sending
+    const std::size_t mark = m_out.str().size();
+    walk({"press \"再次预订\""});
+    const std::string printed = m_out.str().substr(mark);
+    ASSERT_NE(printed.find("request: POST /v20/postBook.php"), std::string::npos) << printed;
+    ASSERT_NE(printed.find(" ishold=1 "), std::string::npos) << printed;
+    struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+    };
+    const Case cases[] = {
+        {"as sent", "", ""},
+        {"one more room", " roomNum=1 ", " roomNum=2 "},
+        {"another plan", " pid=", " pid=9"},
+    };
+    for (const Case& c : cases) {
+        std::string sent = printed;
+        if (!c.from.empty()) {
+            const std::size_t at = sent.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << sent;
+            sent.replace(at, c.from.size(), c.to);
+        }
+        PriceInvariant check = shown;
+        const std::optional<std::string> broken = check.afterStep(sent);
+        EXPECT_EQ(broken.has_value(), !c.from.empty()) << c.what << ": " << broken.value_or("");
+    }
+}
+
 // From the home screen to a filled-in booking form of the first plan, as a member without saved cards.
 constexpr const char* kToFilledForm[] = {"remember-login 10012345602 lirvo1235",
                                          "relaunch",
