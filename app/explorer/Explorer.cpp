@@ -5,6 +5,7 @@
 #include "core/OperationQueue.h"
 #include "explorer/ErrandMoves.h"
 #include "explorer/FieldKind.h"
+#include "explorer/ScreenTextScan.h"
 #include "explorer/WalkShrinker.h"
 #include "foundation/http/HTTPRequest.h"
 #include "hotel/ArrivalTimeView.h"
@@ -280,15 +281,14 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
         return Outcome::Failed;
     }
     // The paths the app asks for, for the faults to come.
-    static const std::regex request("^request: [A-Z]+ (/[^ ?]*\\.php)");
     // A path asked for several times within one step (pictures) is left out:
     // which of its requests a fault takes would depend on their race.
     std::istringstream lines(printed);
     std::vector<std::string> stepPaths;
     for (std::string text; std::getline(lines, text);) {
-        std::smatch match;
-        if (std::regex_search(text, match, request))
-            stepPaths.push_back(match[1].str());
+        const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(text);
+        if (request && request->path.ends_with(".php"))
+            stepPaths.push_back(request->path);
     }
     for (const std::string& path : stepPaths) {
         if (std::count(stepPaths.begin(), stepPaths.end(), path) > 1 &&

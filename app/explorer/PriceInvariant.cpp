@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -381,13 +380,14 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
     if (!m_sending)
         return std::nullopt;
     const FormShown& form = *m_sending;
-    static const std::regex booking("^request: POST /v20/postBook\\.php (.*)$");
+    // (Read by hand: a request line may hold long typed texts, which the library's matcher takes a
+    // stack frame per character for.)
+    static const std::string booking = "request: POST /v20/postBook.php ";
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (!std::regex_match(line, match, booking))
+        if (line.rfind(booking, 0) != 0)
             continue;
-        const std::string fields = match[1].str();
+        const std::string fields = line.substr(booking.size());
         const std::pair<const char*, std::string> sent[] = {
             {"pid", form.planid},
             {"tm1", form.startTime},

@@ -104,8 +104,9 @@ private:
     // The booking form as last seen on show.
     std::optional<FormShown> m_form;
     // Each guarantee form with the booking form it was opened from (the one
-    // last on show when it first showed): the user may come back to an older
-    // guarantee form after booking forms of other plans.
+    // below it in its stack when it first showed, else the one last on show):
+    // the user may come back to an older guarantee form after booking forms
+    // of other plans.
     std::vector<std::pair<std::weak_ptr<ui::ViewController>, FormShown>> m_guaranteeForms;
     // The form a booking sent in the step is compared with: the one the sending guarantee form was
     // opened from (on show, or covered with its question up before the step), else the one on show.
