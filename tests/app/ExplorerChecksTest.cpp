@@ -1190,13 +1190,14 @@ TEST(ListStateReading, GuestsAndOrderStatesAsTheRepliesLeft) {
          Read::kNone, ""},
         {"a cancel whose answer was lost", logged(cancel, 0, "", "7"), Read::kNone, ""},
         {"the order read again",
-         logged(order, 200, R"({"isok":1,"result":{"orderid":"7","orderstatus":"已取消"}})", "7"), Read::kTaken,
-         "已取消"},
+         logged(order, 200, R"({"isok":1,"result":{"orderid":"7","orderstatus":"已取消"}})", "7"),
+         Read::kTaken, "已取消"},
         {"the order read again, named as orderId",
          logged(order, 200, R"({"isok":1,"result":{"orderId":7,"orderstatus":"已取消"}})", "7"), Read::kTaken,
          "已取消"},
         {"the order read again, its state a number",
-         logged(order, 200, R"({"isok":1,"result":{"orderid":"7","orderstatus":4}})", "7"), Read::kUnknown, ""},
+         logged(order, 200, R"({"isok":1,"result":{"orderid":"7","orderstatus":4}})", "7"), Read::kUnknown,
+         ""},
         // The list matches the record by the order it names: a rewritten id (seed 30166) or none
         // leaves the row as the list had it.
         {"the order read again, its id garbled",
