@@ -80,17 +80,17 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 }
 
 // The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
-// fault planted as a mutant within 100 steps (scripts/explore-mutants): 5 a booking field changed, a booking
-// sent twice, a lost booking shown as booked, a result amount with the bonus added, a session dropped after a
-// failed member call and a list wiped by a failed further page; 1370 a booking that sends the kept mobile;
-// 3475 an order's detail opened from the order list that shows another amount, and from its detail a cancel
-// shown as failed, a cancel sent again and an order cancelled that the list shows as before (188 too); 1456 a
-// failed sort that keeps the order, and an overlay left up (1322 too); 188 a modal login that cannot be
-// closed and a back control on the login screen that does nothing; 1 a room count shown below nothing; 4 a
-// login that names nobody; 1339 a guest's delete whose lost answer is sent again; 98 a guest's delete in the
-// booking form's picker the service refused that leaves the row gone; 30205 books two rooms, its first try
-// failed, and opens that order's detail from the result by step 66; 18 a comment posted from my comments
-// that the waiting tab keeps; 277 a favourite the favourites tab names otherwise than the app's store.
+// fault planted as a mutant within 100 steps (scripts/explore-mutants): 1214 a booking field changed, a
+// booking sent twice, a lost booking shown as booked and a result amount with the bonus added; 1370 a booking
+// that sends the kept mobile; 30165 a cancel shown as failed, a cancel sent again and an order cancelled that
+// the list shows as before (30205 too, later); 1456 a failed sort that keeps the order; 1339 an order's
+// detail opened from the order list that shows another amount; 188 a back control on the login screen that
+// does nothing; 2 a modal login that cannot be closed; 4 a login that names nobody; 1322 a guest's delete
+// whose lost answer is sent again, and an overlay left up; 1294 a room count shown below nothing; 1087 a
+// guest's delete in the booking form's picker the service refused that leaves the row gone; 108 a session
+// dropped after a failed member call; 5 a list wiped by a failed further page; 30199 a comment posted from my
+// comments that the waiting tab keeps; 57 a favourite the favourites tab names otherwise than the app's
+// store. 1294 (by step 60) and 2 (by step 81) book two rooms and open that order's detail from the result.
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -103,8 +103,9 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
-                         testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 98, 108, 188, 277, 1043, 1087, 1114, 1214,
-                                         1294, 1322, 1323, 1339, 1370, 1456, 3475, 30205));
+                         testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 57, 98, 108, 188, 277, 1043, 1087, 1114,
+                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 30165, 30199,
+                                         30205));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
