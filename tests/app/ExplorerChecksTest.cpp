@@ -59,6 +59,30 @@
 namespace lirvo::launcher {
 namespace {
 
+// A booking's request line changed on its way out ("from" replaced by "to"; nothing: as sent).
+struct SentChange {
+    const char* what;
+    std::string from;
+    std::string to;
+};
+
+// The step's lines with each change made to the booking sent: the price check, as it stood before
+// the step, breaks exactly on the changed ones.
+void expectOnlyChangedBookingsBreak(const PriceInvariant& shown, const std::string& printed,
+                                    const std::vector<SentChange>& changes) {
+    for (const SentChange& c : changes) {
+        std::string sent = printed;
+        if (!c.from.empty()) {
+            const std::size_t at = sent.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << sent;
+            sent.replace(at, c.from.size(), c.to);
+        }
+        PriceInvariant check = shown;
+        const std::optional<std::string> broken = check.afterStep(sent);
+        EXPECT_EQ(broken.has_value(), !c.from.empty()) << c.what << ": " << broken.value_or("");
+    }
+}
+
 // The app launched in process, its steps run with the explorer's checks.
 class ExplorerChecksTest : public testing::Test {
 protected:
@@ -234,29 +258,11 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
     ASSERT_TRUE(m_launcher->step("tap \"提交订单\""));
     const std::string printed = m_out.str().substr(mark);
     ASSERT_NE(printed.find("request: POST /v20/postBook.php"), std::string::npos) << printed;
-    struct Case {
-        const char* what;
-        std::string from;
-        std::string to;
-    };
-    const Case cases[] = {
-        {"as sent", "", ""},
-        {"one more room", " roomNum=1 ", " roomNum=2 "},
-        {"another check-in day", " tm1=", " tm1=1"},
-        {"another plan", " pid=", " pid=9"},
-    };
-    for (const Case& c : cases) {
-        // The same step's lines, the booking changed on its way out.
-        std::string sent = printed;
-        if (!c.from.empty()) {
-            const std::size_t at = sent.find(c.from);
-            ASSERT_NE(at, std::string::npos) << c.what << ": " << sent;
-            sent.replace(at, c.from.size(), c.to);
-        }
-        PriceInvariant check = shown;
-        const std::optional<std::string> broken = check.afterStep(sent);
-        EXPECT_EQ(broken.has_value(), !c.from.empty()) << c.what << ": " << broken.value_or("");
-    }
+    expectOnlyChangedBookingsBreak(shown, printed,
+                                   {{"as sent", "", ""},
+                                    {"one more room", " roomNum=1 ", " roomNum=2 "},
+                                    {"another check-in day", " tm1=", " tm1=1"},
+                                    {"another plan", " pid=", " pid=9"}});
     // The fields the service's log kept, each changed on its way out: the guest, the mobile, the
     // arrival and the hotel and room the form showed.
     const struct {
@@ -310,27 +316,10 @@ TEST_F(ExplorerChecksTest, ABookingSentAgainUnderAnotherScreenIsTheGuaranteeForm
     const std::string printed = m_out.str().substr(mark);
     ASSERT_NE(printed.find("request: POST /v20/postBook.php"), std::string::npos) << printed;
     ASSERT_NE(printed.find(" ishold=1 "), std::string::npos) << printed;
-    struct Case {
-        const char* what;
-        std::string from;
-        std::string to;
-    };
-    const Case cases[] = {
-        {"as sent", "", ""},
-        {"one more room", " roomNum=1 ", " roomNum=2 "},
-        {"another plan", " pid=", " pid=9"},
-    };
-    for (const Case& c : cases) {
-        std::string sent = printed;
-        if (!c.from.empty()) {
-            const std::size_t at = sent.find(c.from);
-            ASSERT_NE(at, std::string::npos) << c.what << ": " << sent;
-            sent.replace(at, c.from.size(), c.to);
-        }
-        PriceInvariant check = shown;
-        const std::optional<std::string> broken = check.afterStep(sent);
-        EXPECT_EQ(broken.has_value(), !c.from.empty()) << c.what << ": " << broken.value_or("");
-    }
+    expectOnlyChangedBookingsBreak(shown, printed,
+                                   {{"as sent", "", ""},
+                                    {"one more room", " roomNum=1 ", " roomNum=2 "},
+                                    {"another plan", " pid=", " pid=9"}});
 }
 
 // From the home screen to a filled-in booking form of the first plan, as a member without saved cards.

@@ -44,6 +44,17 @@ protected:
             ASSERT_TRUE(ui::test::pressDelete(field));
     }
 
+    // A row's name changed in place: its edit button, the name typed over the old one, its done button.
+    static void renameRow(CustomerViewController& picker, int row, const std::string& name) {
+        auto cell = picker.cellForRow(row);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(ui::test::tap(cell->editButton()));
+        ui::test::finishAnimations();
+        eraseAll(cell->valueTextField());
+        ui::test::typeText(cell->valueTextField(), name);
+        ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    }
+
     std::shared_ptr<PickRecorder> recorder = std::make_shared<PickRecorder>();
 };
 
@@ -262,12 +273,7 @@ TEST_F(CustomerPickerTest, SignedInARefusedRenameAsksForTheListAgainAndShowsTheO
     signIn();
     auto picker = openPicker();
     server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"修改失败"})", 1);
-    auto cell = picker->cellForRow(1);
-    ASSERT_TRUE(ui::test::tap(cell->editButton()));
-    ui::test::finishAnimations();
-    eraseAll(cell->valueTextField());
-    ui::test::typeText(cell->valueTextField(), "李小明");
-    ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    renameRow(*picker, 1, "李小明");
     EXPECT_EQ(shownNames(*picker)[0], "李小明"); // shown at once
     settleApp();
     const auto renamed = sent(kModifyGuestPath);
@@ -316,12 +322,7 @@ TEST_F(CustomerPickerTest, SignedInAChangeWhoseGuestsCannotBeReadAgainShowsThemA
         c.script();
         server.replaceReply(kGuestListPath, R"({"isok":0})", 1);
         if (c.rename) {
-            auto cell = picker->cellForRow(2);
-            ASSERT_TRUE(ui::test::tap(cell->editButton()));
-            ui::test::finishAnimations();
-            eraseAll(cell->valueTextField());
-            ui::test::typeText(cell->valueTextField(), "王方");
-            ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+            renameRow(*picker, 2, "王方");
             EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王方"})); // shown at once
         } else {
             ASSERT_TRUE(ui::test::tap(picker->cellForRow(2)->deleteButton()));
@@ -426,12 +427,7 @@ TEST_F(CustomerPickerTest, SignedInALostDeleteOrRenameWhoseGuestsCannotBeReadSay
         server.loseReply(c.rename ? kModifyGuestPath : kDeleteGuestPath, 1);
         server.failWithStatus(kGuestListPath, 500, 1);
         if (c.rename) {
-            auto cell = picker->cellForRow(1);
-            ASSERT_TRUE(ui::test::tap(cell->editButton()));
-            ui::test::finishAnimations();
-            eraseAll(cell->valueTextField());
-            ui::test::typeText(cell->valueTextField(), "李名");
-            ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+            renameRow(*picker, 1, "李名");
         } else {
             ASSERT_TRUE(ui::test::tap(picker->cellForRow(1)->deleteButton()));
         }
