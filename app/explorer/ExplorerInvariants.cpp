@@ -957,13 +957,15 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSentOnce(cons
             pressed.stateRead = true;
     }
     m_inFlightBefore = facts.requestsInFlight;
-    // Every reply has reached the app once nothing is in flight; then an alert, another screen or
-    // the changed state read again ends the press.
+    // Every reply has reached the app once nothing is in flight, and a press's own once its step
+    // ended unless the stand-in held it (a step ends only when nothing but held requests is in
+    // flight: another call held elsewhere leaves this one answered); then an alert, another screen
+    // or the changed state read again ends the press.
     const bool alert = !kit::alerts().empty();
     const void* screen = kit::visibleScreen().get();
     const std::vector<std::string> texts = kit::visibleTexts();
     std::erase_if(m_pressed, [&](Pressed& pressed) {
-        pressed.answered = pressed.answered || !facts.requestsInFlight;
+        pressed.answered = pressed.answered || !facts.requestsInFlight || !pressed.held;
         pressed.stateRead = pressed.stateRead || (pressed.readWhileHeld && pressed.answered);
         const bool told = pressed.told && screen == pressed.screen &&
                           std::any_of(texts.begin(), texts.end(),

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lirvo::launcher {
 
@@ -48,12 +49,18 @@ bool wasHeld(const booking::LoggedRequest& request) {
            request.scriptMarks.end();
 }
 
-// An id as a reply gives it: a text, or a whole number; none for anything else.
+// An id as a reply gives it: a text, or a whole number (written with a fraction too, as a
+// rewrite of its types leaves it: the app reads it by its digits); none for anything else.
 std::optional<std::string> orderIdOf(const nlohmann::json& value) {
     if (value.is_string())
         return value.get<std::string>();
     if (value.is_number_integer())
         return std::to_string(value.get<long long>());
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+            return std::to_string(static_cast<long long>(number));
+    }
     return std::nullopt;
 }
 
@@ -238,11 +245,13 @@ ListStateInvariant::Read ListStateInvariant::orderStateOf(const booking::LoggedR
             return Read::kNone;
         // The detail hands the list the record it read, which the list matches by the order the
         // record names ("orderid", else "orderId"): a record naming another order, or none, is
-        // no answer about this one.
+        // no answer about this one; one whose id reads as neither text nor number, unknown.
         std::optional<std::string> named =
             result->contains("orderid") ? orderIdOf((*result)["orderid"]) : std::nullopt;
         if ((!named || named->empty()) && result->contains("orderId"))
             named = orderIdOf((*result)["orderId"]);
+        if (!named && (result->contains("orderid") || result->contains("orderId")))
+            return Read::kUnknown;
         if (named != orderid)
             return Read::kNone;
         if (!isok)
@@ -415,7 +424,10 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
     if (std::any_of(taken.begin(), taken.end(),
                     [&shown](const auto& guests) { return shows(*shown, guests); }))
         return std::nullopt;
-    if (shown->clearsOnArrival && newestBroughtNone && shown->count == 0)
+    // Empty where no read brought a list (seed 61983: the user centre's reads failed, unreadable or
+    // told as failures, after a guest was added), or where the picker emptied its rows for a read
+    // that brought none.
+    if (shown->count == 0 && (taken.empty() || (shown->clearsOnArrival && newestBroughtNone)))
         return std::nullopt;
     if (!kept && taken.empty())
         return std::nullopt;

@@ -1034,6 +1034,9 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
          remove + " -> 500 [failed 500]\n" + guests, false, false, remove, false},
         {"a delete answered and the guests read again: a new press", remove + "\n" + guests, false, false,
          remove, false},
+        // Seed 61718: a cancel failed and its order read again while a pass waited at the stand-in.
+        {"a delete failed and the guests read again while another call is held: a new press",
+         remove + " -> 500 [failed 500]\n" + guests, true, false, remove, false},
         {"a delete held while the guests were read", remove + " [held]\n" + guests, true, false, remove, true,
          true},
         {"a delete answered and the read of the guests held, then let go: a new press",
@@ -1192,6 +1195,13 @@ TEST(ListStateReading, GuestsAndOrderStatesAsTheRepliesLeft) {
         {"the order read again, its id garbled",
          logged(order, 200, R"({"isok":1,"result":{"orderid":"777","orderstatus":"已取消已取消"}})", "7"),
          Read::kNone, ""},
+        // Seed 61394: a rewrite of the reply's types wrote the id with a fraction and the state as
+        // its length; the list reads the id by its digits and shows the number.
+        {"the order read again, its id written with a fraction and its state a number",
+         logged(order, 200, R"({"isok":1,"result":{"orderid":7.0,"orderstatus":9}})", "7"), Read::kUnknown,
+         ""},
+        {"the order read again, its id a list",
+         logged(order, 200, R"({"isok":1,"result":{"orderid":[7]}})", "7"), Read::kUnknown, ""},
         {"the order read again, naming no order",
          logged(order, 200, R"({"isok":1,"result":{"orderstatus":"已取消"}})", "7"), Read::kNone, ""},
     };
