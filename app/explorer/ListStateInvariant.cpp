@@ -18,6 +18,7 @@
 #include "user/HotelOrderHistoryViewController.h"
 #include "user/ModifPeopleViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
+#include "user/UserInfoViewController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,8 +39,11 @@ const std::string kCancelPath = "/v20/CancelOrder.php";
 
 // The user centre's guest list and the forms it opens; the booking form's picker reads the guests
 // on its own, and what it reads the user centre's list never takes.
+// The user centre's guests: their list, its forms, and the member's page, which reads the guests
+// before it opens the list.
 bool ofTheUserCentre(const std::shared_ptr<ui::ViewController>& screen) {
-    return std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(screen) ||
+    return std::dynamic_pointer_cast<UserInfoViewController>(screen) ||
+           std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(screen) ||
            std::dynamic_pointer_cast<AddPeopleViewController>(screen) ||
            std::dynamic_pointer_cast<ModifPeopleViewController>(screen);
 }
@@ -337,7 +341,8 @@ void ListStateInvariant::noteRequests() {
                 m_detailSent.insert(request.sequence);
         }
     }
-    // A read of the guests sent while the user centre's list or its forms showed is that list's.
+    // A read of the guests sent while the user centre's list, its forms or the member's page showed
+    // is that list's.
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
     if (m_requests) {
         std::size_t& seen = m_seenUpTo[kGuestsPath];

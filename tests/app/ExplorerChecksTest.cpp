@@ -1298,6 +1298,17 @@ TEST_F(ExplorerChecksTest, TheUserCentresGuestsAreNotHeldToTheBookingFormsRead) 
     walk({"wait 1"});
 }
 
+// The member's page reads the guests before it opens their list: a read held there and let go is
+// the list's own (seed 62034: the rewritten names it took were held to no read at all).
+TEST_F(ExplorerChecksTest, TheGuestsReadFromTheMembersPageAreTheListsOwn) {
+    toMembersPage();
+    walk({"service rewrite /v20/userGetCommonGuest.php long-texts 1",
+          "service hold /v20/userGetCommonGuest.php", "tap \"常用入住人\"",
+          "service release /v20/userGetCommonGuest.php"});
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
+    walk({"wait 1"});
+}
+
 // The order list's rows show each order's state as the service holds it or as the list last learned
 // it: a cancel from a detail opened from the list shows there when the user comes back.
 TEST_F(ExplorerChecksTest, TheOrderListShowsTheStateItLastLearned) {
