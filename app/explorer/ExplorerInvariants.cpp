@@ -20,6 +20,7 @@
 #include "shell/HomeTabBarController.h"
 #include "shell/MyPriceView.h"
 #include "ui/ActivityIndicatorView.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
@@ -28,6 +29,7 @@
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "uitest/Alerts.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
 
@@ -303,6 +305,10 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
         m_chainBefore.push_back(controller);
     const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
     m_alertBefore = alerts.empty() ? std::string() : alerts.back().title + "\n" + alerts.back().message;
+    // A hotel list whose alert is up (a failed page's 重新加载) may ask again from under another screen.
+    const auto alert = std::dynamic_pointer_cast<ui::AlertView>(ui::test::topAlert());
+    m_alertListBefore =
+        alert ? std::dynamic_pointer_cast<HotelListViewController>(alert->delegate()) : nullptr;
     // The logout item touched, however the step names it.
     m_logsOut = false;
     if (const std::optional<ui::Point> point = touchPoint(line); point && alerts.empty()) {
@@ -568,8 +574,13 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkRows(const St
         const std::string query = queryWithoutPage(fields);
         std::size_t sequence = 0;
         const Search outcome = searchOutcome(line, fields, &sequence);
-        // (Per list screen: the map's list and the city's ask with queries of their own.)
-        const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+        // (Per list screen: the map's list and the city's ask with queries of their own. A list
+        // covered by a pushed message's screen asks again when its failure's 重新加载 is pressed
+        // over that screen: the search is that list's.)
+        std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+        if (const std::shared_ptr<HotelListViewController> asking = m_alertListBefore.lock();
+            asking && !std::dynamic_pointer_cast<HotelListViewController>(screen))
+            screen = asking;
         auto& [list, first] = m_firstPageQueries[screen.get()];
         if (list.lock() != screen) {
             list = screen; // another screen where a gone one was

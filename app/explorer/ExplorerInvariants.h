@@ -26,6 +26,9 @@ class ViewController;
 namespace map {
 class MapView;
 }
+namespace lirvo {
+class HotelListViewController;
+}
 
 namespace lirvo::launcher {
 
@@ -123,6 +126,7 @@ private:
     std::string m_dumpBefore; // the whole window tree, before a leaving step
     // The alert on show before the step, and how often in a row pressing its button brought it back.
     std::string m_alertBefore;
+    std::weak_ptr<HotelListViewController> m_alertListBefore; // the list whose alert was up
     int m_alertReturns{0};
     std::vector<std::string> m_secureSecrets;
     std::vector<std::string> m_plainTyped;
