@@ -309,12 +309,12 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     // An errand whose request went out is done (a guest's edit, a comment, a stay photo, a
     // registration, a new password and an order's cancel or pass try again after a failure:
     // their steps end them).
-    static const std::multimap<Errand, std::string> goals = {
-        {Errand::GuestDelete, "/v20/userDelCommonGuest.php"}, {Errand::Feedback, "/v20/feedBack.php"}};
-    for (auto [goal, end] = goals.equal_range(m_errand); goal != end; ++goal)
-        if (m_errandSteps > 0 &&
-            std::find(stepPaths.begin(), stepPaths.end(), goal->second) != stepPaths.end())
-            m_errandSteps = 0;
+    static const std::map<Errand, std::string> goals = {{Errand::GuestDelete, "/v20/userDelCommonGuest.php"},
+                                                        {Errand::Feedback, "/v20/feedBack.php"}};
+    if (const auto goal = goals.find(m_errand);
+        goal != goals.end() && m_errandSteps > 0 &&
+        std::find(stepPaths.begin(), stepPaths.end(), goal->second) != stepPaths.end())
+        m_errandSteps = 0;
     if (!stepPaths.empty() && !(command && command->verb == "service")) {
         m_recentPaths = stepPaths;
         // What this control asks for, for a hold that lands just before it is pressed again.
