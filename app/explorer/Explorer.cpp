@@ -412,7 +412,7 @@ std::string Explorer::nextLine() {
     if (draw(100) < (m_listShown ? 20 : 6))
         return serviceFault();
     // On the way to a booking, mostly the next step of it.
-    if (!m_booking && draw(50) == 0) {
+    if (!m_booking && draw(30) == 0) {
         m_booking = true;
         m_bookingTaken.clear();
     }
@@ -420,21 +420,29 @@ std::string Explorer::nextLine() {
     // which then waits until the errand is done (not soon after an order's detail: its cancel
     // comes first).
     if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
-        draw(m_booking ? 45 : 12) == 0) {
+        draw(m_booking ? 45 : 8) == 0) {
         // The screens the walk seldom meets on its own, and seldom sends from when it does, the
         // likelier the longer their way (a comment, a stay photo) or the rarer their call.
         static const Errand kinds[] = {
             Errand::Guests,      Errand::GuestModify, Errand::GuestModify, Errand::GuestModify,
             Errand::GuestModify, Errand::GuestModify, Errand::GuestModify, Errand::GuestDelete,
             Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
-            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::PhotoWall,
-            Errand::Feedback,    Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
+            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
+            Errand::PhotoWall,   Errand::Feedback,    Errand::StayPhoto,   Errand::StayPhoto,
             Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
-            Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::Register,
-            Errand::Register,    Errand::Password,    Errand::Password,    Errand::Order,
-            Errand::Order,       Errand::Order,       Errand::Order};
+            Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
+            Errand::StayPhoto,   Errand::Register,    Errand::Register,    Errand::Password,
+            Errand::Password,    Errand::Order,       Errand::Order,       Errand::Order,
+            Errand::Order,       Errand::Order,       Errand::Order,       Errand::Order};
         m_errandSteps = kErrandSteps;
         m_errand = kinds[draw(std::size(kinds))];
+        m_errandTaken.clear();
+    }
+    // Now and then on arrival at a hotel's detail, the hotel kept (or let go) and the favourites
+    // looked at, before the booking goes on.
+    if (m_errandSteps == 0 && arrived && screen == "HotelDetailViewController" && draw(8) == 0) {
+        m_errandSteps = kErrandSteps;
+        m_errand = Errand::Favourite;
         m_errandTaken.clear();
     }
     // (The arrival panel, once opened on the way, is chosen in before anything else.)
@@ -719,14 +727,16 @@ std::string Explorer::serviceFault() {
     static const std::set<std::string> launchCalls{"/v20/app_Tongji.php", "/v20/AppCheckUpdate.php",
                                                    "/v20/getAddressByLatLng.php", "/v20/AppActivity.php",
                                                    "/utf-8/push/clear_badge.php"};
+    // Nor a changing call a fault is aimed at: the aimed one stays until its request goes out.
     std::vector<std::string> recent;
     std::vector<std::string> seen;
     for (const std::string& path : m_recentPaths) {
-        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end() && !launchCalls.contains(path))
+        if (std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end() && !launchCalls.contains(path) &&
+            !m_aimed.contains(path))
             recent.push_back(path);
     }
     for (const std::string& path : m_paths) {
-        if (!launchCalls.contains(path))
+        if (!launchCalls.contains(path) && !m_aimed.contains(path))
             seen.push_back(path);
     }
     const std::vector<std::string>& from = !recent.empty() && draw(3) != 0 ? recent : seen;
@@ -813,6 +823,10 @@ std::string Explorer::aimedFault() {
         return {};
     const std::string path = free[draw(free.size())];
     m_aimed.insert(path);
+    // An order's cancel or pass goes out unharmed now and then: the list it was opened from must
+    // then show the state the service's answer gave it.
+    if (screen == "OrderDetailsViewController" && draw(4) == 0)
+        return {};
     // Every kind the stand-in has: not acted (failed, dropped, a reply in its place, cut), acted
     // (its answer lost, held past the time-out, failed or cut after acting, rewritten).
     // The kinds are dealt in turn on each call, from a place the seed and the call choose: a run
@@ -901,7 +915,8 @@ std::string Explorer::holdBeforeAction() {
         for (const std::string& path : sent->second) {
             if (path.rfind("/v20/", 0) == 0 && path != "/v20/app_Tongji.php" &&
                 path != "/v20/AppCheckUpdate.php" && path != "/v20/getAddressByLatLng.php" &&
-                std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end()) {
+                std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end() &&
+                !m_aimed.contains(path)) {
                 known.emplace_back(action, path);
                 break;
             }

@@ -88,6 +88,8 @@ private:
     std::string accountStep();
     // The order errand's step: the member's orders, one opened, its cancel or its pass pressed.
     std::string orderStep();
+    // The favourite errand's step: the hotel on show kept (or let go), then the favourites tab.
+    std::string favouriteStep();
     // The new-card guarantee form's step: the bank, the expiry (each a picker of its own), then
     // its fields a field at a time, then 提交订单; empty when it has nothing left to try.
     std::string newCardStep();
@@ -177,7 +179,8 @@ private:
     // guests (a new one, or one edited), a stay's comment (its check-out day,
     // the faces, the words, 发布) or the stays' photo wall; a feedback; a stay's
     // photo uploaded.
-    // Besides: a guest edited or deleted, a registration, a new password, an order's cancel or pass.
+    // Besides: a guest edited or deleted, a registration, a new password, an order's cancel or pass,
+    // a hotel kept among the favourites on the way to a booking.
     enum class Errand {
         Guests,
         Comment,
@@ -188,7 +191,8 @@ private:
         GuestModify,
         Register,
         Password,
-        Order
+        Order,
+        Favourite
     };
     Errand m_errand{Errand::Guests};
     // The steps an errand took once (each at most once an errand).

@@ -46,6 +46,8 @@ std::string Explorer::errandStep() {
         return accountStep();
     if (m_errand == Errand::Order)
         return orderStep();
+    if (m_errand == Errand::Favourite)
+        return favouriteStep();
     const std::string screen = kit::visibleScreenName();
     const std::vector<std::string> actions = screenActions();
     const auto offered = [&](const std::string& line) { return offers(actions, line); };
@@ -291,9 +293,7 @@ std::string Explorer::orderStep() {
     if (screen == "OrderDetailsViewController") {
         // Its cancel, or its pass where the bar offers one: the errand is done when it goes out.
         std::vector<std::string> presses;
-        // (The pass, which fewer orders offer, is the likelier.)
-        for (const char* line :
-             {"tap \"取消订单\"", "tap \"[img: detail_tab_160_94_0]\"", "tap \"[img: detail_tab_160_94_0]\""})
+        for (const char* line : {"tap \"取消订单\"", "tap \"[img: detail_tab_160_94_0]\""})
             if (offered(line))
                 presses.push_back(line);
         // None left (cancelled or passed): back to the list, which must show the order so.
@@ -311,6 +311,26 @@ std::string Explorer::orderStep() {
     if (offered("tap [MengZhaoAction:]"))
         return "tap [MengZhaoAction:]";
     return draw(2) == 0 ? "back" : "tap-tab 4";
+}
+
+std::string Explorer::favouriteStep() {
+    const std::string screen = kit::visibleScreenName();
+    if (!m_errandTaken.contains("kept")) {
+        // Not on a hotel's detail any more (its way left): nothing to keep.
+        static const std::string keep = "tap [collectButtonClicked:]";
+        if (screen != "HotelDetailViewController" || !offers(screenActions(), keep)) {
+            m_errandSteps = 0;
+            return {};
+        }
+        m_errandTaken.insert("kept");
+        return keep;
+    }
+    // The favourites on show (which must list what the phone keeps): done.
+    if (screen == "MyStoreViewController") {
+        m_errandSteps = 0;
+        return "wait 1";
+    }
+    return "tap-tab 3";
 }
 
 std::string Explorer::newCardStep() {
@@ -616,9 +636,9 @@ std::string Explorer::bookingStep() {
         // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
         // name and its add button; twice at most, then back to the form.
         const std::vector<std::string> radios = startingWith(actions, "tap \"[img: radio_");
-        // Now and then first a guest deleted by its row's button (once a booking).
+        // Mostly first a guest deleted by its row's button (once a booking).
         const std::vector<std::string> removes = startingWith(actions, "tap \"[img: delete_button");
-        if (!removes.empty() && draw(3) == 0 && !firstUntaken({"guest deleted"}).empty())
+        if (!removes.empty() && draw(3) != 0 && !firstUntaken({"guest deleted"}).empty())
             return removes[draw(removes.size())];
         if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
             return "back";
@@ -658,7 +678,7 @@ std::string Explorer::bookingStep() {
         // anyway); else the saved card's bank and digits.
         // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
         const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
-        if (other.size() == 1 && draw(6) == 0 && !firstUntaken({"other card", "other card again"}).empty())
+        if (other.size() == 1 && draw(10) == 0 && !firstUntaken({"other card", "other card again"}).empty())
             return tapAt(*other.front());
         return guaranteeForm({"tap-at 160 96"});
     }
