@@ -179,14 +179,14 @@ TEST(Explorer, ErrandsSendTheFormsAtTheirEnds) {
         int seed;
         std::vector<const char*> requests;
     } cases[] = {
-        {30054,
-         {"# request: POST /v20/postUserComment.php ", "# request: GET /v20/CancelOrder.php ",
-          "# request: POST /v20/passBook.php ", "# request: POST /v20/userDelCommonGuest.php "}},
         {30001,
-         {"# request: POST /v20/postUserImage.php?", "# request: POST /v20/userModifyCommonGuest.php "}},
-        {30025, {"# request: POST /v20/userResetPassword.php ", "# request: POST /v20/userRegister.php "}},
-        {30002, {"# request: POST /v20/feedBack.php content="}},
-        {30045, {" pucardno="}},
+         {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
+          "# request: POST /v20/postUserImage.php?", "# request: POST /v20/userModifyCommonGuest.php ",
+          "# request: POST /v20/userRegister.php "}},
+        {30167,
+         {"# request: POST /v20/feedBack.php content=", "# request: POST /v20/userDelCommonGuest.php ",
+          "# request: POST /v20/userResetPassword.php "}},
+        {30088, {" pucardno=", "# request: POST /v20/postUserComment.php "}},
     };
     for (const auto& c : cases) {
         const ExploreRun run =
