@@ -823,9 +823,10 @@ std::string Explorer::aimedFault() {
         return {};
     const std::string path = free[draw(free.size())];
     m_aimed.insert(path);
-    // An order's cancel or pass goes out unharmed now and then: the list it was opened from must
-    // then show the state the service's answer gave it.
-    if (screen == "OrderDetailsViewController" && draw(4) == 0)
+    // An order's cancel or pass, or a comment, goes out unharmed now and then: the list it was
+    // opened from must then show the state the service's answer gave it (the stay off the waiting
+    // tab).
+    if ((screen == "OrderDetailsViewController" || screen == "MyCommentFormViewController") && draw(4) == 0)
         return {};
     // Every kind the stand-in has: not acted (failed, dropped, a reply in its place, cut), acted
     // (its answer lost, held past the time-out, failed or cut after acting, rewritten).

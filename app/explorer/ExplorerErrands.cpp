@@ -636,9 +636,11 @@ std::string Explorer::bookingStep() {
         // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
         // name and its add button; twice at most, then back to the form.
         const std::vector<std::string> radios = startingWith(actions, "tap \"[img: radio_");
-        // Mostly first a guest deleted by its row's button (once a booking).
+        // Mostly first a guest deleted by its row's button (twice at most a booking: a refused
+        // delete leaves its row, which the user may press again).
         const std::vector<std::string> removes = startingWith(actions, "tap \"[img: delete_button");
-        if (!removes.empty() && draw(3) != 0 && !firstUntaken({"guest deleted"}).empty())
+        if (!removes.empty() && draw(3) != 0 &&
+            !firstUntaken({"guest deleted", "guest deleted again"}).empty())
             return removes[draw(removes.size())];
         if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
             return "back";
