@@ -197,6 +197,28 @@ std::string ListStateInvariant::listed(const std::vector<std::string>& items) {
     return "(" + (text.empty() ? std::string("none") : text) + ")";
 }
 
+namespace {
+
+// The place in a guests read's list of the guest `id` names (its id a text or a whole number).
+std::optional<std::size_t> guestEntryWithId(const booking::LoggedRequest& read, const std::string& id) {
+    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(read);
+    if (!reply || !reply->contains("result") || !(*reply)["result"].is_array() || id.empty())
+        return std::nullopt;
+    const nlohmann::json& result = (*reply)["result"];
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (!result[i].is_object() || !result[i].contains("id"))
+            continue;
+        const nlohmann::json& entry = result[i]["id"];
+        const std::optional<long long> number = OutcomeInvariant::wholeNumberOf(entry);
+        if ((entry.is_string() && entry.get<std::string>() == id) ||
+            (number && std::to_string(*number) == id))
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 ListStateInvariant::Read ListStateInvariant::guestsOf(const booking::LoggedRequest& request,
                                                       std::vector<GuestRow>* guests) {
     const std::optional<nlohmann::json> reply = replyObject(request);
@@ -401,6 +423,7 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
     });
     std::vector<std::vector<GuestRow>> taken;
     std::size_t since = 0; // the log's sequence of the oldest answer taken
+    const booking::LoggedRequest* newestTaken = nullptr;
     bool newestBroughtNone = false;
     for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
         std::vector<GuestRow> guests;
@@ -414,6 +437,8 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
             continue;
         taken.push_back(std::move(guests));
         since = it->sequence;
+        if (!newestTaken)
+            newestTaken = &*it;
         if (!wasHeld(*it))
             break;
     }
@@ -424,6 +449,27 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
             if (change.sequence > since && change.param("userid") == userid && !change.served &&
                 OutcomeInvariant::fateOf(change, false) == OutcomeInvariant::Fate::kSaidYes)
                 return std::nullopt;
+        }
+    }
+    // Deletes the service made and told done since the newest answer taken: the app takes their rows
+    // off at once, with no read after them, and a later change whose outcome is unknown (its read
+    // failing) leaves the list so (seed 1388).
+    if (newestTaken) {
+        std::vector<std::size_t> gone;
+        for (const booking::LoggedRequest& change : m_requests(kDeletePath)) {
+            if (change.sequence <= newestTaken->sequence || change.param("userid") != userid ||
+                !change.served || OutcomeInvariant::fateOf(change, false) != OutcomeInvariant::Fate::kSaidYes)
+                continue;
+            if (const std::optional<std::size_t> index = guestEntryWithId(*newestTaken, change.param("gid")))
+                gone.push_back(*index);
+        }
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        if (!gone.empty() && gone.back() < taken.front().size()) {
+            std::vector<GuestRow> less = taken.front();
+            for (auto index = gone.rbegin(); index != gone.rend(); ++index)
+                less.erase(less.begin() + static_cast<std::ptrdiff_t>(*index));
+            taken.push_back(std::move(less));
         }
     }
     if (std::any_of(taken.begin(), taken.end(),
