@@ -80,17 +80,17 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 }
 
 // The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
-// fault planted as a mutant within 100 steps (scripts/explore-mutants): 1214 a booking field changed, a
-// booking sent twice, a lost booking shown as booked and a result amount with the bonus added; 1370 a booking
-// that sends the kept mobile; 30165 a cancel shown as failed, a cancel sent again and an order cancelled that
-// the list shows as before (30205 too, later); 1456 a failed sort that keeps the order; 1339 an order's
-// detail opened from the order list that shows another amount; 188 a back control on the login screen that
-// does nothing; 2 a modal login that cannot be closed; 4 a login that names nobody; 1322 a guest's delete
-// whose lost answer is sent again, and an overlay left up; 1294 a room count shown below nothing; 1087 a
-// guest's delete in the booking form's picker the service refused that leaves the row gone; 108 a session
-// dropped after a failed member call; 5 a list wiped by a failed further page; 30199 a comment posted from my
-// comments that the waiting tab keeps; 57 a favourite the favourites tab names otherwise than the app's
-// store. 1294 (by step 60) and 2 (by step 81) book two rooms and open that order's detail from the result.
+// fault planted as a mutant within 100 steps (scripts/explore-mutants): 18 a booking field changed, a
+// booking sent twice, a lost booking shown as booked, a result amount with the bonus added and a guest's
+// delete whose lost answer is sent again; 1370 a booking that sends the kept mobile; 3475 a cancel shown as
+// failed and a cancel sent again; 30165 an order cancelled that the list shows as before, and a comment
+// posted from my comments that the waiting tab keeps; 1456 a failed sort that keeps the order; 1214 an
+// order's detail opened from the order list that shows another amount; 1114 a back control on the login
+// screen that does nothing; 1 a modal login that cannot be closed; 4 a login that names nobody; 1322 an
+// overlay left up; 30268 a room count shown below nothing; 6 a guest's delete in the booking form's picker
+// the service refused that leaves the row gone; 1043 a session dropped after a failed member call; 5 a list
+// wiped by a failed further page; 30119 a favourite the favourites tab names otherwise than the app's
+// store. 30268 (by step 40) books two rooms and opens that order's detail from the result.
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -104,8 +104,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 57, 98, 108, 188, 277, 1043, 1087, 1114,
-                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 30165, 30199,
-                                         30205));
+                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 30119, 30165, 30199,
+                                         30205, 30268));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
@@ -183,10 +183,11 @@ TEST(Explorer, ErrandsSendTheFormsAtTheirEnds) {
          {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
           "# request: POST /v20/postUserImage.php?", "# request: POST /v20/userModifyCommonGuest.php ",
           "# request: POST /v20/userRegister.php "}},
-        {30167,
-         {"# request: POST /v20/feedBack.php content=", "# request: POST /v20/userDelCommonGuest.php ",
-          "# request: POST /v20/userResetPassword.php "}},
-        {30088, {" pucardno=", "# request: POST /v20/postUserComment.php "}},
+        {30003,
+         {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/userDelCommonGuest.php "}},
+        {30092,
+         {"# request: POST /v20/feedBack.php content=", "# request: POST /v20/userResetPassword.php "}},
+        {30012, {" pucardno="}},
     };
     for (const auto& c : cases) {
         const ExploreRun run =
