@@ -199,6 +199,9 @@ std::string ListStateInvariant::listed(const std::vector<std::string>& items) {
 
 namespace {
 
+// Beyond this many deletes told done since a read, the lists they may leave are not tried.
+constexpr std::size_t kMostToldDeletes = 6;
+
 // The place in a guests read's list of the guest `id` names (its id a text or a whole number).
 std::optional<std::size_t> guestEntryWithId(const booking::LoggedRequest& read, const std::string& id) {
     const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(read);
@@ -453,7 +456,8 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
     }
     // Deletes the service made and told done since the newest answer taken: the app takes their rows
     // off at once, with no read after them, and a later change whose outcome is unknown (its read
-    // failing) leaves the list so (seed 1388).
+    // failing) leaves the list so (seed 1388). Any of them, not all: one held past the app's time-out
+    // and let go after was made and answered yes, but the app had given up on it (seed 62019).
     if (newestTaken) {
         std::vector<std::size_t> gone;
         for (const booking::LoggedRequest& change : m_requests(kDeletePath)) {
@@ -465,11 +469,15 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
         }
         std::sort(gone.begin(), gone.end());
         gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
-        if (!gone.empty() && gone.back() < taken.front().size()) {
-            std::vector<GuestRow> less = taken.front();
-            for (auto index = gone.rbegin(); index != gone.rend(); ++index)
-                less.erase(less.begin() + static_cast<std::ptrdiff_t>(*index));
-            taken.push_back(std::move(less));
+        if (!gone.empty() && gone.size() <= kMostToldDeletes && gone.back() < taken.front().size()) {
+            const std::vector<GuestRow> last = taken.front();
+            for (unsigned subset = 1; subset < (1U << gone.size()); ++subset) {
+                std::vector<GuestRow> less = last;
+                for (std::size_t i = gone.size(); i-- > 0;)
+                    if ((subset >> i) & 1U)
+                        less.erase(less.begin() + static_cast<std::ptrdiff_t>(gone[i]));
+                taken.push_back(std::move(less));
+            }
         }
     }
     if (std::any_of(taken.begin(), taken.end(),

@@ -1274,19 +1274,39 @@ TEST_F(ExplorerChecksTest, TheGuestsOnShowAreTheServicesOrTheLastAnswerTaken) {
 }
 
 // A delete the service made and told done shows at once, with no read after it: a later delete whose
-// answer was lost, whose read failed too, leaves the last read less the guest told deleted (seed 1388).
+// outcome is unknown, whose read failed too, leaves the last read less the guest told deleted (seed 1388).
 TEST_F(ExplorerChecksTest, AGuestToldDeletedStaysOffTheListThatALaterUnknownDeleteLeaves) {
-    walk({"remember-login 10012345601 lirvo1234", "relaunch", "tap [MengZhaoAction:]",
-          "tap [selSearchButton:]", "open-hotel 1", "book-plan 1", "tap \"入住人\"",
-          "tap \"[img: delete_button_559x271]\" 2", "press \"确定\"",
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* kept;
+        const char* gone;
+    } cases[] = {
+        {"its answer lost",
+         {"tap \"[img: delete_button_559x271]\" 2", "press \"确定\"",
           "service lose /v20/userDelCommonGuest.php 1", "service drop /v20/userGetCommonGuest.php 1",
-          "tap \"[img: delete_button_559x271]\"", "press \"确定\"", "wait 1"});
-    ASSERT_EQ(kit::visibleScreenName(), "CustomerViewController");
-    const std::vector<std::string> texts = kit::visibleTexts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "李明"), texts.end());
-    EXPECT_EQ(std::find(texts.begin(), texts.end(), "王芳"), texts.end());
-    EXPECT_TRUE(m_launcher->bookingServer()->withState(
-        [](booking::ServiceState& state) { return state.userById("5001")->guests.empty(); }));
+          "tap \"[img: delete_button_559x271]\"", "press \"确定\"", "wait 1"},
+         "李明",
+         "王芳"},
+    };
+    walk({"remember-login 10012345601 lirvo1234", "relaunch", "tap [MengZhaoAction:]",
+          "tap [selSearchButton:]", "open-hotel 1", "book-plan 1"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        walk({"tap \"入住人\""});
+        walk(c.lines);
+        ASSERT_EQ(kit::visibleScreenName(), "CustomerViewController");
+        const std::vector<std::string> texts = kit::visibleTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.kept), texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), c.gone), texts.end());
+        EXPECT_TRUE(m_launcher->bookingServer()->withState(
+            [](booking::ServiceState& state) { return state.userById("5001")->guests.empty(); }));
+        m_launcher->bookingServer()->withState([](booking::ServiceState& state) {
+            state.userById("5001")->guests = {{"300", "李明", "10098765400"}, {"301", "王芳", "10098765401"}};
+            return 0;
+        });
+        walk({"back"});
+    }
 }
 
 // The booking form reads the guests on its own: what it took is no answer the user centre's list
