@@ -434,17 +434,12 @@ std::string Explorer::nextLine() {
             Errand::StayPhoto,   Errand::Register,    Errand::Register,    Errand::Password,
             Errand::Password,    Errand::Order,       Errand::Order,       Errand::Order,
             Errand::Order,       Errand::Order,       Errand::Order,       Errand::Order};
-        m_errandSteps = kErrandSteps;
-        m_errand = kinds[draw(std::size(kinds))];
-        m_errandTaken.clear();
+        startErrand(kinds[draw(std::size(kinds))]);
     }
     // Now and then on arrival at a hotel's detail, the hotel kept (or let go) and the favourites
     // looked at, before the booking goes on.
-    if (m_errandSteps == 0 && arrived && screen == "HotelDetailViewController" && draw(8) == 0) {
-        m_errandSteps = kErrandSteps;
-        m_errand = Errand::Favourite;
-        m_errandTaken.clear();
-    }
+    if (m_errandSteps == 0 && arrived && screen == "HotelDetailViewController" && draw(8) == 0)
+        startErrand(Errand::Favourite);
     // (The arrival panel, once opened on the way, is chosen in before anything else.)
     if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
         (draw(5) != 0 || arrivalPanelUp())) {
@@ -715,6 +710,12 @@ std::vector<std::string> Explorer::phoneActions() {
         break;
     }
     return actions;
+}
+
+void Explorer::startErrand(Errand errand) {
+    m_errandSteps = kErrandSteps;
+    m_errand = errand;
+    m_errandTaken.clear();
 }
 
 std::string Explorer::serviceFault() {

@@ -195,6 +195,8 @@ private:
         Favourite
     };
     Errand m_errand{Errand::Guests};
+    // `errand` set out on, its steps and what it took afresh.
+    void startErrand(Errand errand);
     // The steps an errand took once (each at most once an errand).
     std::set<std::string> m_errandTaken;
     // The faults armed on each changing call so far: the kinds are dealt in turn (see aimedFault).

@@ -37,10 +37,9 @@ const std::string kOrderListPath = "/v20/userOrderList.php";
 const std::string kOrderPath = "/v20/getOrderinfoById.php";
 const std::string kCancelPath = "/v20/CancelOrder.php";
 
-// The user centre's guest list and the forms it opens; the booking form's picker reads the guests
-// on its own, and what it reads the user centre's list never takes.
 // The user centre's guests: their list, its forms, and the member's page, which reads the guests
-// before it opens the list.
+// before it opens the list; the booking form's picker reads the guests on its own, and what it
+// reads the user centre's list never takes.
 bool ofTheUserCentre(const std::shared_ptr<ui::ViewController>& screen) {
     return std::dynamic_pointer_cast<UserInfoViewController>(screen) ||
            std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(screen) ||
@@ -55,7 +54,7 @@ bool wasHeld(const booking::LoggedRequest& request) {
 
 // An id as a reply gives it: a text, or a whole number (written with a fraction too, as a
 // rewrite of its types leaves it: the app reads it by its digits); none for anything else.
-std::optional<std::string> orderIdOf(const nlohmann::json& value) {
+std::optional<std::string> idOf(const nlohmann::json& value) {
     if (value.is_string())
         return value.get<std::string>();
     if (value.is_number_integer())
@@ -66,6 +65,53 @@ std::optional<std::string> orderIdOf(const nlohmann::json& value) {
             return std::to_string(static_cast<long long>(number));
     }
     return std::nullopt;
+}
+
+// Beyond this many deletes told done since a read, the lists they may leave are not tried.
+constexpr std::size_t kMostToldDeletes = 6;
+
+// The place in a guests read's list of the guest `id` names.
+std::optional<std::size_t> guestEntryWithId(const booking::LoggedRequest& read, const std::string& id) {
+    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(read);
+    if (!reply || !reply->contains("result") || !(*reply)["result"].is_array() || id.empty())
+        return std::nullopt;
+    const nlohmann::json& result = (*reply)["result"];
+    for (std::size_t i = 0; i < result.size(); ++i)
+        if (result[i].is_object() && result[i].contains("id") && idOf(result[i]["id"]) == id)
+            return i;
+    return std::nullopt;
+}
+
+// The lists `read` leaves less any of the guests whose delete (of `deletes`, sent since it for
+// `userid`) the service made and answered yes to: the app takes a told delete's row off at once,
+// with no read after it, and a later change whose outcome is unknown (its read failing) leaves the
+// list so (seed 1388). Any of them, not all: one held past the app's time-out and let go after was
+// made and answered yes, but the app had given up on it (seed 62019).
+std::vector<std::vector<ListStateInvariant::GuestRow>>
+listsLessToldDeletes(const booking::LoggedRequest& read,
+                     const std::vector<ListStateInvariant::GuestRow>& rows,
+                     const std::vector<booking::LoggedRequest>& deletes, const std::string& userid) {
+    std::vector<std::size_t> gone;
+    for (const booking::LoggedRequest& change : deletes) {
+        if (change.sequence <= read.sequence || change.param("userid") != userid || !change.served ||
+            OutcomeInvariant::fateOf(change, false) != OutcomeInvariant::Fate::kSaidYes)
+            continue;
+        if (const std::optional<std::size_t> index = guestEntryWithId(read, change.param("gid")))
+            gone.push_back(*index);
+    }
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    std::vector<std::vector<ListStateInvariant::GuestRow>> lists;
+    if (gone.empty() || gone.size() > kMostToldDeletes || gone.back() >= rows.size())
+        return lists;
+    for (unsigned subset = 1; subset < (1U << gone.size()); ++subset) {
+        std::vector<ListStateInvariant::GuestRow> less = rows;
+        for (std::size_t i = gone.size(); i-- > 0;)
+            if ((subset >> i) & 1U)
+                less.erase(less.begin() + static_cast<std::ptrdiff_t>(gone[i]));
+        lists.push_back(std::move(less));
+    }
+    return lists;
 }
 
 // A non-empty text, as a list shows a state; none for anything else.
@@ -197,31 +243,6 @@ std::string ListStateInvariant::listed(const std::vector<std::string>& items) {
     return "(" + (text.empty() ? std::string("none") : text) + ")";
 }
 
-namespace {
-
-// Beyond this many deletes told done since a read, the lists they may leave are not tried.
-constexpr std::size_t kMostToldDeletes = 6;
-
-// The place in a guests read's list of the guest `id` names (its id a text or a whole number).
-std::optional<std::size_t> guestEntryWithId(const booking::LoggedRequest& read, const std::string& id) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(read);
-    if (!reply || !reply->contains("result") || !(*reply)["result"].is_array() || id.empty())
-        return std::nullopt;
-    const nlohmann::json& result = (*reply)["result"];
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        if (!result[i].is_object() || !result[i].contains("id"))
-            continue;
-        const nlohmann::json& entry = result[i]["id"];
-        const std::optional<long long> number = OutcomeInvariant::wholeNumberOf(entry);
-        if ((entry.is_string() && entry.get<std::string>() == id) ||
-            (number && std::to_string(*number) == id))
-            return i;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 ListStateInvariant::Read ListStateInvariant::guestsOf(const booking::LoggedRequest& request,
                                                       std::vector<GuestRow>* guests) {
     const std::optional<nlohmann::json> reply = replyObject(request);
@@ -276,9 +297,9 @@ ListStateInvariant::Read ListStateInvariant::orderStateOf(const booking::LoggedR
         // record names ("orderid", else "orderId"): a record naming another order, or none, is
         // no answer about this one; one whose id reads as neither text nor number, unknown.
         std::optional<std::string> named =
-            result->contains("orderid") ? orderIdOf((*result)["orderid"]) : std::nullopt;
+            result->contains("orderid") ? idOf((*result)["orderid"]) : std::nullopt;
         if ((!named || named->empty()) && result->contains("orderId"))
-            named = orderIdOf((*result)["orderId"]);
+            named = idOf((*result)["orderId"]);
         if (!named && (result->contains("orderid") || result->contains("orderId")))
             return Read::kUnknown;
         if (named != orderid)
@@ -300,7 +321,7 @@ ListStateInvariant::Read ListStateInvariant::orderStateOf(const booking::LoggedR
     bool unreadable = !isok;
     for (const nlohmann::json& order : orders) {
         const std::optional<std::string> id =
-            order.is_object() && order.contains("orderid") ? orderIdOf(order["orderid"]) : std::nullopt;
+            order.is_object() && order.contains("orderid") ? idOf(order["orderid"]) : std::nullopt;
         if (!id) {
             unreadable = true;
             continue;
@@ -454,32 +475,11 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
                 return std::nullopt;
         }
     }
-    // Deletes the service made and told done since the newest answer taken: the app takes their rows
-    // off at once, with no read after them, and a later change whose outcome is unknown (its read
-    // failing) leaves the list so (seed 1388). Any of them, not all: one held past the app's time-out
-    // and let go after was made and answered yes, but the app had given up on it (seed 62019).
-    if (newestTaken) {
-        std::vector<std::size_t> gone;
-        for (const booking::LoggedRequest& change : m_requests(kDeletePath)) {
-            if (change.sequence <= newestTaken->sequence || change.param("userid") != userid ||
-                !change.served || OutcomeInvariant::fateOf(change, false) != OutcomeInvariant::Fate::kSaidYes)
-                continue;
-            if (const std::optional<std::size_t> index = guestEntryWithId(*newestTaken, change.param("gid")))
-                gone.push_back(*index);
-        }
-        std::sort(gone.begin(), gone.end());
-        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
-        if (!gone.empty() && gone.size() <= kMostToldDeletes && gone.back() < taken.front().size()) {
-            const std::vector<GuestRow> last = taken.front();
-            for (unsigned subset = 1; subset < (1U << gone.size()); ++subset) {
-                std::vector<GuestRow> less = last;
-                for (std::size_t i = gone.size(); i-- > 0;)
-                    if ((subset >> i) & 1U)
-                        less.erase(less.begin() + static_cast<std::ptrdiff_t>(gone[i]));
-                taken.push_back(std::move(less));
-            }
-        }
-    }
+    // The newest answer taken less the guests the app was told deleted since.
+    if (newestTaken)
+        for (std::vector<GuestRow>& less :
+             listsLessToldDeletes(*newestTaken, taken.front(), m_requests(kDeletePath), userid))
+            taken.push_back(std::move(less));
     if (std::any_of(taken.begin(), taken.end(),
                     [&shown](const auto& guests) { return shows(*shown, guests); }))
         return std::nullopt;
