@@ -112,6 +112,7 @@ void GuaranteeFormParts::bookingEnded(ui::ViewController& form, int handle, cons
     if (handle != ServiceBase::kOrderDetailServiceHandle || !service ||
         static_cast<unsigned>(outcome.call) != OrderDetailService::kBookingState)
         return;
+    uncertain.outcomeTold();
     const ChangeOutcomeTable& table = BookingOutcomes::kTable;
     switch (table.row(outcome.kind).then) {
     case OutcomeStep::kShowsResult:

@@ -10,6 +10,7 @@
 #include "hotel/GuaranteeFormParts.h"
 #include "hotel/HelpPopView.h"
 #include "hotel/RoomNumberView.h"
+#include "hotel/UncertainBookings.h"
 #include "service/Constants.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
@@ -110,6 +111,7 @@ void OrderFormViewController::registerScreen() {
                 form->setType(entry.value.intValue());
             }
         }
+        form->takeStayRecord();
         return std::static_pointer_cast<ui::ViewController>(form);
     });
 }
@@ -126,6 +128,12 @@ OrderFormViewController::~OrderFormViewController() {
 
 std::shared_ptr<OrderFormViewController> OrderFormViewController::self() {
     return std::static_pointer_cast<OrderFormViewController>(shared_from_this());
+}
+
+void OrderFormViewController::takeStayRecord() {
+    m_uncertainBooking = UncertainBookings::recordFor(
+        m_hotelId, m_roomTtem ? core::textOrEmpty(m_roomTtem->roomId) : std::string(),
+        core::textOrEmpty(plan()["planid"]), m_startTime, m_endTime);
 }
 
 bool OrderFormViewController::signedIn() const {
@@ -876,8 +884,10 @@ void OrderFormViewController::orderButtonClicked() {
     if (!m_garanteeBool) {
         // After a booking that may have gone through, the user first says
         // whether to book again (a card form asks at its own submission).
-        if (m_uncertainBooking->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(self())))
+        if (m_uncertainBooking->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(self()))) {
+            m_uncertainBooking->sent();
             m_orderDetailService->getOrderDetailList(m_orderDic);
+        }
     } else if (!member) {
         pushGuaranteeForm(false);
     } else {

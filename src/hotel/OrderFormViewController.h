@@ -231,6 +231,9 @@ private:
     void showPanel(ui::View& panel, double riseFromBottom);
     std::shared_ptr<ui::TableViewCell> makeRow(int row);
     bool signedIn() const;
+    // Shares the app's record of bookings of this stay (hotel, room, plan and dates): a booking
+    // another form of it sent may have been made.
+    void takeStayRecord();
 
     // inputs
     std::shared_ptr<RoomItem> m_roomTtem;

@@ -12,7 +12,7 @@ void UncertainChange::happened(const std::string& text) {
 }
 
 bool UncertainChange::allowsSending(std::weak_ptr<ui::AlertViewDelegate> delegate) {
-    if (!m_mayHaveHappened || m_sendAgainChosen) {
+    if (!mayHaveHappened() || m_sendAgainChosen) {
         m_sendAgainChosen = false;
         return true;
     }

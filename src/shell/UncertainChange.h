@@ -31,7 +31,12 @@ public:
     // The outcome is unknown: remembered, and the user is told with `text`
     // (nothing when it is empty).
     void happened(const std::string& text);
-    bool mayHaveHappened() const { return m_mayHaveHappened; }
+    // The change went out: until its outcome is told (outcomeTold) it may have
+    // happened, for the screen that sent it may be gone before then (the user
+    // left it while it waited) and another screen sharing the record asks.
+    void sent() { m_awaited = true; }
+    void outcomeTold() { m_awaited = false; }
+    bool mayHaveHappened() const { return m_mayHaveHappened || m_awaited; }
     // Before the change is sent: true when it may go out now (nothing is
     // uncertain, or the user has just chosen to send it again); otherwise
     // the user is asked, with `delegate` hearing the answer.
@@ -45,6 +50,7 @@ public:
 private:
     const ChangeOutcomeTable* m_table; // a screen's constant
     bool m_mayHaveHappened{false};
+    bool m_awaited{false}; // sent, its outcome not told yet
     bool m_sendAgainChosen{false};
 };
 

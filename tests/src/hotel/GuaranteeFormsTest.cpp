@@ -10,6 +10,7 @@
 #include "hotel/ExpiryDateView.h"
 #include "hotel/MyPickerView.h"
 #include "hotel/SafetyViewController.h"
+#include "hotel/UncertainBookings.h"
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
 #include "shell/AppNavigationController.h"
@@ -89,6 +90,7 @@ protected:
     }
     void SetUp() override {
         ShellTest::SetUp();
+        UncertainBookings::resetForTesting();
         core::dates::setTimeZone("Asia/Shanghai");
         BankViewController::registerScreen();
         SafetyViewController::registerScreen();

@@ -11,6 +11,7 @@
 #include "hotel/OrderFormViewController.h"
 #include "hotel/OrderViewController.h"
 #include "hotel/RoomNumberView.h"
+#include "hotel/UncertainBookings.h"
 #include "service/Constants.h"
 #include "service/HotelDetailService.h"
 #include "service/MyLirvoService.h"
@@ -76,6 +77,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         contacts::AddressBook::resetForTesting();
+        UncertainBookings::resetForTesting();
         core::dates::setTimeZone("Asia/Shanghai");
         OrderFormViewController::registerScreen();
         window = std::make_shared<MyWindow>(ui::Screen::mainScreen().bounds());
@@ -98,6 +100,12 @@ protected:
         settleApp();
         ui::test::advance(1);
         settleApp();
+    }
+    // As idle, while the service holds a request (settling would wait out its limit for the network).
+    void idleWhileHeld() {
+        settleApp(0.3);
+        ui::test::advance(1);
+        settleApp(0.3);
     }
 
     // The room as the hotel detail screen has it: from the client's own room request.
@@ -134,7 +142,7 @@ protected:
     }
 
     // What the hotel detail screen's book button does for a signed-in user.
-    std::shared_ptr<OrderFormViewController> openForm(const std::string& planId) {
+    std::shared_ptr<OrderFormViewController> openForm(const std::string& planId, bool serviceHolds = false) {
         auto screen = ScreenFactory::shared().create(OrderFormViewController::kClassName,
                                                      ScreenValues()
                                                          .setObject("roomTtem", room, "<RoomItem>")
@@ -149,7 +157,10 @@ protected:
         auto form = std::dynamic_pointer_cast<OrderFormViewController>(screen);
         EXPECT_NE(form, nullptr);
         stack->pushViewController(screen);
-        idle();
+        if (serviceHolds)
+            idleWhileHeld();
+        else
+            idle();
         return form;
     }
 
@@ -524,6 +535,7 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
     signIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UncertainBookings::resetForTesting(); // each case starts with an app that has booked nothing
         const long long ordersBefore = memberOrderCount();
         server.clearRequests();
         c.script();
@@ -600,6 +612,93 @@ TEST_F(OrderFormTest, ABookingThatTimesOutAfterSendingSaysOnlyThatTheOrderMayExi
     EXPECT_EQ(alerts[0].message, BookingOutcomes::kTable.unknown.text);
     EXPECT_EQ(stack->topViewController(), form);
     server.releaseReplies("/v20/postBook.php");
+}
+
+// A booking form the user drags away while its booking waits for the service's answer: the
+// service may make the order whatever becomes of the answer, and no form is left to tell it. The
+// next form for the same stay (hotel, room, plan and dates), opened from the hotel's detail, asks
+// before booking again, whether the first answer is still awaited, was lost, or came while no form
+// was there; a form of another plan books at once.
+TEST_F(OrderFormTest, AFormLeftWhileItsBookingWaitsLeavesTheQuestionToTheNextFormOfThatStay) {
+    struct Case {
+        const char* what;
+        bool answerLost;     // the service makes the order and its answer is lost
+        bool answeredBefore; // the answer came before the next form's tap
+        const char* plan;    // of the next form
+        bool asks;
+    };
+    const std::vector<Case> cases = {
+        {"its answer still awaited", false, false, kPlainPlan, true},
+        {"its answer lost after the form was left", true, true, kPlainPlan, true},
+        {"its order made after the form was left", false, true, kPlainPlan, true},
+        {"the next form books another plan", false, false, kBarePlan, false},
+    };
+    signIn();
+    stack->setAppNavType(AppNavigationController::kTypeOwnPan); // the search tab's stack: dragged back
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UncertainBookings::resetForTesting(); // each case starts with an app that has booked nothing
+        server.clearRequests();
+        server.holdReplies("/v20/postBook.php");
+        if (c.answerLost)
+            server.loseReply("/v20/postBook.php", 1);
+        auto first = openForm(kPlainPlan, true);
+        fillIn(*first, "张三", kPassingMobile);
+        ASSERT_TRUE(ui::test::tapText("提交订单"));
+        ASSERT_TRUE(server.waitForRequests("/v20/postBook.php", 1, 10));
+        idleWhileHeld();
+        // Dragged back to the hotel's detail while the form waits.
+        ASSERT_TRUE(ui::test::pan(*stack->panGestureRecognizer(), {200, 0}, 6));
+        idleWhileHeld();
+        ASSERT_EQ(stack->topViewController(), detail) << "the drag leaves the waiting form";
+        first.reset();
+        if (c.answeredBefore) {
+            server.releaseReplies("/v20/postBook.php");
+            support::spinMainFor(0.3);
+            idle();
+        }
+
+        auto next = openForm(c.plan, !c.answeredBefore);
+        fillIn(*next, "张三", kPassingMobile);
+        ASSERT_TRUE(ui::test::tapText("提交订单"));
+        idleWhileHeld();
+        const auto alerts = ui::test::alerts();
+        if (c.asks) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0].message, BookingOutcomes::kTable.askAgain);
+            EXPECT_EQ(alerts[0].buttons,
+                      (std::vector<std::string>{"取消", BookingOutcomes::kTable.againButton}));
+            EXPECT_EQ(bookings().size(), 1u) << "nothing sent before the answer";
+            // Leaving it says the order may have gone through.
+            ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+            idleWhileHeld();
+            next->navLeftItemClicked();
+            const auto leave = ui::test::alerts();
+            ASSERT_EQ(leave.size(), 1u);
+            EXPECT_EQ(leave[0].message, BookingOutcomes::kLeaveMessage);
+            ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+            // 再次预订 books again, once.
+            server.releaseReplies("/v20/postBook.php");
+            idle();
+            ASSERT_TRUE(ui::test::tapText("提交订单"));
+            idle();
+            ASSERT_TRUE(ui::test::pressAlertButton(BookingOutcomes::kTable.againButton));
+            ASSERT_TRUE(support::spinMainUntil([&] { return bookings().size() == 2; }, 10));
+            idle();
+            auto result = top();
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->className(), "OrderViewController");
+        } else {
+            EXPECT_TRUE(alerts.empty()) << (alerts.empty() ? "" : alerts[0].message);
+            ASSERT_TRUE(server.waitForRequests("/v20/postBook.php", 2, 10));
+            EXPECT_EQ(server.requests("/v20/postBook.php")[1].form.value("pid"), c.plan);
+        }
+        server.releaseReplies("/v20/postBook.php");
+        support::spinMainFor(0.3);
+        ui::Popup::resetForTesting();
+        stack->popToRootViewControllerAnimated(false);
+        idle();
+    }
 }
 
 // A booking refused before it left (nothing listens on the service's port):
