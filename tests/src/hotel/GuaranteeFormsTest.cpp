@@ -18,6 +18,7 @@
 #include "shell/MyWindow.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/ToggleSwitch.h"
+#include "shell/UncertainChange.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"
@@ -675,15 +676,18 @@ TEST_F(GuaranteeFormTest, AFormThatLeftWhileItsSubmissionWasHeldIsNeverCalledBac
         server.clearRequests();
         server.holdReplies("/v20/postBook.php");
         std::weak_ptr<ui::ViewController> gone;
+        std::shared_ptr<UncertainChange> record;
         {
             if (std::string(which) == "new card") {
                 auto form = openNewCard(order());
                 gone = form;
+                record = form->uncertainBooking();
                 fillCard(*form, kAcceptedCard);
                 form->orderButtonClicked();
             } else {
                 auto form = openSavedCard(order(), savedCards({"CMB"}));
                 gone = form;
+                record = form->uncertainBooking();
                 chooseBank(*form, 0);
                 form->cardLastNub()->valueTextField().setText("0019");
                 form->orderButtonClicked();
@@ -699,6 +703,9 @@ TEST_F(GuaranteeFormTest, AFormThatLeftWhileItsSubmissionWasHeldIsNeverCalledBac
         ui::test::advance(1);
         EXPECT_EQ(stack->topViewController(), root);
         EXPECT_EQ(stack->viewControllers().size(), 1u);
+        // Its record (the stay's, shared with the forms of the stay) still says the booking may have
+        // been made: it went out and no form was there to hear its outcome.
+        EXPECT_TRUE(record->mayHaveHappened());
         stack->subNavCount(stack->getIndexCount());
     }
 }

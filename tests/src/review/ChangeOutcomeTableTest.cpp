@@ -20,6 +20,7 @@
 #include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderFormViewController.h"
 #include "hotel/OrderViewController.h"
+#include "hotel/UncertainBookings.h"
 #include "review/FaceGradeView.h"
 #include "review/MyCommentFormViewController.h"
 #include "service/Constants.h"
@@ -548,6 +549,8 @@ protected:
         call.press = [] { ASSERT_TRUE(ui::test::tapText("提交订单")); };
         if (form == "booking form") {
             call.open = [this] {
+                // Each row books the stay afresh: the app's record of its earlier bookings goes.
+                UncertainBookings::resetForTesting();
                 auto item = room();
                 int index = 0;
                 for (std::size_t i = 0; i < item->roomPlans.size(); ++i)
