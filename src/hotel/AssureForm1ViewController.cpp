@@ -407,8 +407,7 @@ void AssureForm1ViewController::orderButtonClicked() {
     card.set("ishold", core::Value(signedIn() && m_mySwitch && m_mySwitch->isOn() ? "1" : "0"));
 
     m_garanteeDic = GuaranteeFormParts::merged(card, m_orderDic);
-    m_uncertainBooking->sent();
-    m_orderDetailService->getOrderDetailList(m_garanteeDic);
+    GuaranteeFormParts::sendBooking(*m_orderDetailService, m_garanteeDic, *m_uncertainBooking);
     // The card is on its way: nothing here keeps a copy of it.
     m_garanteeDic = core::Value();
 }

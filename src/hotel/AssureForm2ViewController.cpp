@@ -256,8 +256,8 @@ void AssureForm2ViewController::orderButtonClicked() {
     if (lastFour.empty())
         return GuaranteeFormParts::alert("请填写银行后四位");
     card.set("last_four", core::Value(lastFour)); // as typed: the service checks it
-    m_uncertainBooking->sent();
-    m_orderDetailService->getOrderDetailList(GuaranteeFormParts::merged(card, m_orderDic));
+    GuaranteeFormParts::sendBooking(*m_orderDetailService, GuaranteeFormParts::merged(card, m_orderDic),
+                                    *m_uncertainBooking);
 }
 
 void AssureForm2ViewController::serviceStarted(int) {

@@ -106,6 +106,12 @@ std::shared_ptr<ui::ViewController> GuaranteeFormParts::resultScreen(const Order
                                           ScreenValues().setObject("orderArray", orders, description));
 }
 
+void GuaranteeFormParts::sendBooking(OrderDetailService& service, const core::Value& order,
+                                     UncertainChange& uncertain) {
+    uncertain.sent();
+    service.getOrderDetailList(order);
+}
+
 void GuaranteeFormParts::bookingEnded(ui::ViewController& form, int handle, const ChangeOutcome& outcome,
                                       const std::shared_ptr<OrderDetailService>& service,
                                       UncertainChange& uncertain) {

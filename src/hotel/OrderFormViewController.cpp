@@ -884,10 +884,8 @@ void OrderFormViewController::orderButtonClicked() {
     if (!m_garanteeBool) {
         // After a booking that may have gone through, the user first says
         // whether to book again (a card form asks at its own submission).
-        if (m_uncertainBooking->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(self()))) {
-            m_uncertainBooking->sent();
-            m_orderDetailService->getOrderDetailList(m_orderDic);
-        }
+        if (m_uncertainBooking->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(self())))
+            GuaranteeFormParts::sendBooking(*m_orderDetailService, m_orderDic, *m_uncertainBooking);
     } else if (!member) {
         pushGuaranteeForm(false);
     } else {
