@@ -23,6 +23,26 @@ HTTPRequestReporter::~HTTPRequestReporter() {
 
 namespace {
 std::atomic<std::uint64_t> g_queuedCount{0};
+
+// A listener the request's own thread takes hold of for a look (is it a data
+// taker, does it answer credentials). The main thread may let go of it
+// meanwhile, which would leave the last reference here: it goes back to the
+// main thread to be let go, where its owner's teardown belongs.
+template <class T> class Glance {
+public:
+    explicit Glance(std::shared_ptr<T> held)
+        : m_held(std::move(held)) {}
+    Glance(const Glance&) = delete;
+    Glance& operator=(const Glance&) = delete;
+    ~Glance() {
+        if (m_held && !core::RunLoop::isMainThread())
+            core::RunLoop::performOnMain([held = std::move(m_held)] {});
+    }
+    T* get() const { return m_held.get(); }
+
+private:
+    std::shared_ptr<T> m_held;
+};
 } // namespace
 
 std::uint64_t HTTPRequestReporter::queuedCount() {
@@ -253,18 +273,19 @@ bool HTTPRequestReporter::takesData() const {
     std::lock_guard lock(m_requestLock);
     if (m_blocks.dataReceived)
         return true;
-    std::shared_ptr<HTTPRequestDelegate> delegate = m_delegate.lock();
-    return delegate && (m_selectors.didReceiveData || dynamic_cast<HTTPRequestDataDelegate*>(delegate.get()));
+    Glance delegate(m_delegate.lock());
+    return delegate.get() &&
+           (m_selectors.didReceiveData || dynamic_cast<HTTPRequestDataDelegate*>(delegate.get()));
 }
 
 bool HTTPRequestReporter::confirmsRedirects() const {
     std::lock_guard lock(m_requestLock);
-    if (std::shared_ptr<HTTPRequestDelegate> delegate = m_delegate.lock()) {
-        if (m_selectors.willRedirect || dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get()))
-            return true;
-    }
+    Glance delegate(m_delegate.lock());
+    if (delegate.get() &&
+        (m_selectors.willRedirect || dynamic_cast<HTTPRequestRedirectDelegate*>(delegate.get())))
+        return true;
     // A queue confirms only while it has someone to ask.
-    std::shared_ptr<HTTPRequestDelegate> queue = m_queue.lock();
+    Glance queue(m_queue.lock());
     auto* confirming = dynamic_cast<HTTPRequestRedirectDelegate*>(queue.get());
     return confirming && confirming->wantsToConfirmRedirects();
 }
@@ -273,7 +294,7 @@ bool HTTPRequestReporter::asksForCredentials(bool proxy) const {
     std::lock_guard lock(m_requestLock);
     if (proxy ? m_blocks.proxyAuthenticationNeeded : m_blocks.authenticationNeeded)
         return true;
-    std::shared_ptr<HTTPRequestDelegate> asked = m_delegate.expired() ? m_queue.lock() : m_delegate.lock();
+    Glance asked(m_delegate.expired() ? m_queue.lock() : m_delegate.lock());
     auto* answering = dynamic_cast<HTTPRequestAuthenticationDelegate*>(asked.get());
     return answering &&
            (proxy ? answering->answersProxyAuthentication() : answering->answersAuthentication());
@@ -421,7 +442,7 @@ void HTTPRequestReporter::passOnReceivedData(HTTPRequest& request, const core::B
 bool HTTPRequestReporter::hasProgressTarget(ProgressTarget target, bool includingQueue) const {
     std::lock_guard lock(m_requestLock);
     // Most requests have no queue: nothing to take hold of.
-    if (includingQueue && !m_queue.expired() && dynamic_cast<ProgressDelegate*>(m_queue.lock().get()))
+    if (includingQueue && !m_queue.expired() && dynamic_cast<ProgressDelegate*>(Glance(m_queue.lock()).get()))
         return true;
     return target == ProgressTarget::Upload ? !m_uploadProgressDelegate.expired()
                                             : !m_downloadProgressDelegate.expired();

@@ -282,6 +282,56 @@ TEST_F(HTTPRequestAuthenticationTest, ABlockIsAskedWhenNoDelegateAnswers) {
     EXPECT_EQ(asked, 1);
 }
 
+// The request's thread asks a delegate whether it answers; a screen that
+// lets go of that delegate meanwhile must still see it end on the main
+// thread (its teardown cancels requests and touches the screen's state).
+TEST_F(HTTPRequestAuthenticationTest, ADelegateLetGoWhileTheRequestsThreadAsksItEndsOnTheMainThread) {
+    struct Ending {
+        std::atomic<bool> asked{false};
+        std::atomic<bool> letGo{false};
+        std::atomic<int> endedOnMain{-1};
+    };
+    class SlowToSay final : public RecordingDelegate, public HTTPRequestAuthenticationDelegate {
+    public:
+        explicit SlowToSay(std::shared_ptr<Ending> ending)
+            : m_ending(std::move(ending)) {}
+        ~SlowToSay() override { m_ending->endedOnMain = core::RunLoop::isMainThread() ? 1 : 0; }
+        bool answersAuthentication() const override {
+            m_ending->asked = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!m_ending->letGo && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        }
+        void authenticationNeededForRequest(HTTPRequest&) override {}
+        void proxyAuthenticationNeededForRequest(HTTPRequest&) override {}
+
+    private:
+        std::shared_ptr<Ending> m_ending;
+    };
+
+    TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
+    server.route("/p", auth.protect(welcomeReply));
+    auto ending = std::make_shared<Ending>();
+    auto delegate = std::make_shared<SlowToSay>(ending);
+    auto req = request("/p");
+    req->setDelegate(delegate);
+    req->startAsynchronous();
+    // The request's thread holds the request's lock while it asks: the main
+    // loop is left alone until the delegate is let go.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ending->asked && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ending->asked);
+    delegate.reset();
+    ending->letGo = true;
+    ASSERT_TRUE(support::spinMainUntil([&] { return ending->endedOnMain >= 0; }, 5));
+    EXPECT_EQ(ending->endedOnMain, 1) << "the delegate ended on the request's thread";
+    // Nobody answers now: the request ends as a challenge unanswered.
+    ASSERT_TRUE(support::spinMainUntil([&] { return req->error().has_value(); }, 5));
+    EXPECT_EQ(req->error()->code, HTTPRequestError::kAuthentication);
+}
+
 TEST_F(HTTPRequestAuthenticationTest, ARequestCancelledWhileAskedTakesNoLaterAnswer) {
     TestHttpAuth auth(TestHttpAuth::Scheme::Basic, "hotels", "ann", "right");
     server.route("/p", auth.protect(welcomeReply));

@@ -325,8 +325,12 @@ TEST_F(WebImageDownloaderTest, AnEndlessPictureStopsAtThePictureLimitOnTheNetwor
         if (support::HeapPeak::available()) {
             EXPECT_GT(request, 0);
             EXPECT_LE(request, 128 << 10);
-            EXPECT_LE(growth - request,
-                      static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (16 << 10)));
+            // Against the most a request costs, not the one-byte picture's
+            // own figure: that varies from run to run (27 to 90 KiB seen in
+            // one build, as the connection is made or taken again), and a
+            // low one failed a sound run by 9 KiB.
+            EXPECT_LE(growth, static_cast<std::int64_t>(WebImageDownloader::kMaxPictureBytes + (128 << 10) +
+                                                        (16 << 10)));
             // Taken as they come, each piece is freed as it is copied: the
             // limit, the room left in the downloader's last piece and in the
             // piece the network thread fills (64 KiB each at most), one read,
