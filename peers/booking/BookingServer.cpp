@@ -348,7 +348,7 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
     });
     m_script.sleep(decision.delaySeconds);
     if (m_options.beforeAnswer)
-        m_options.beforeAnswer();
+        m_options.beforeAnswer(incoming.path);
     const std::optional<ScriptRule>& rule = decision.final;
     if (rule && !rule->letsServiceAct()) {
         const int status = answerFromScript(*rule, request, response);

@@ -70,8 +70,9 @@ public:
         bool keepsConnections{true};
         // Runs on the server's thread once a call's turn has come (after any
         // hold or delay), before its answer, scripted or not, goes out: a tool
-        // driving a client waits there until the client is at rest.
-        std::function<void()> beforeAnswer;
+        // driving a client waits there until the client is at rest. Given the
+        // call's path.
+        std::function<void(const std::string& path)> beforeAnswer;
     };
 
     BookingServer();

@@ -6,6 +6,8 @@
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/http/HTTPRequestDelegate.h"
 #include "foundation/http/NetworkThread.h"
+#include "foundation/image/WebImageDownloader.h"
+#include "foundation/image/WebImageDownloaderDelegate.h"
 #include "support/MainLoop.h"
 #include "support/TestHttpServer.h"
 
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace lirvo::launcher {
@@ -111,6 +114,52 @@ TEST(ClientAtRestTest, ARequestWhoseScriptsDownloadWaitsForAPlaceWaitsForAnAnswe
     EXPECT_TRUE(support::spinMainUntil([&] { return outcomes->ended == 4; }, 10));
     EXPECT_TRUE(scripted->hasGoneOut());
     EXPECT_EQ(queue.maxConcurrentOperationCount(), places);
+}
+
+// A list's next page and the pictures of the rows a scroll uncovered go out
+// together; the page's reload withdraws a picture still loading. So the page
+// is answered only once the main thread has taken each picture that went
+// out: the picture's bytes are then in the cache on every run, not on those
+// where its answer happened to come first. Pictures themselves wait for no
+// picture.
+TEST(ClientAtRestTest, AnAnswerWaitsUntilThePicturesThatWentOutAreTakenButAPictureDoesNot) {
+    class Heard final : public WebImageDownloaderDelegate {
+    public:
+        void imageDownloaderDidFinishWithImage(WebImageDownloader&, const ui::ImagePtr&) override { ++ended; }
+        void imageDownloaderDidFailWithError(WebImageDownloader&,
+                                             const std::optional<core::Error>&) override {
+            ++ended;
+        }
+        int ended{0};
+    };
+    support::TestHttpServer server;
+    server.route("/pic.png",
+                 [](const TestHttpRequest&) { return TestHttpReply::text("not much of a picture"); });
+    server.holdReplies("/pic.png");
+    auto heard = std::make_shared<Heard>();
+    auto downloader = WebImageDownloader::downloaderWithURL(*core::Url::parse(server.url("/pic.png")), heard);
+    ASSERT_TRUE(server.waitForRequests(1, 5));
+    ASSERT_TRUE(support::spinMainUntil([] { return ClientAtRest::now(); }, 5));
+
+    const std::optional<std::string> page = ClientAtRest::busyWith("/v20/search.php");
+    ASSERT_NE(page, std::nullopt);
+    EXPECT_NE(page->find("/pic.png"), std::string::npos) << *page;
+    EXPECT_EQ(ClientAtRest::busyWith("/pic.png"), std::nullopt);
+
+    // Answered, but not yet taken by the main thread: still not at rest for the page.
+    server.releaseReplies("/pic.png");
+    std::shared_ptr<HTTPRequest> request = downloader->connection();
+    ASSERT_NE(request, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!request->isFinished() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(request->isFinished());
+    EXPECT_NE(ClientAtRest::busyWith("/v20/search.php"), std::nullopt);
+    request.reset();
+
+    ASSERT_TRUE(support::spinMainUntil([&] { return heard->ended == 1; }, 5));
+    EXPECT_EQ(ClientAtRest::busyWith("/v20/search.php"), std::nullopt);
+    EXPECT_EQ(WebImageDownloader::unansweredDownloads().size(), 0u);
 }
 
 } // namespace

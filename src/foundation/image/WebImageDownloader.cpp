@@ -11,6 +11,7 @@
 #include "ui/Image.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace lirvo {
 
@@ -60,7 +61,45 @@ bool passedTheLimit(const HTTPRequest& request) {
            error->code == HTTPRequestError::kResponseTooLarge;
 }
 
+// The downloads running, each with its request: an entry goes before its
+// downloader lets go of the request, so the request outlives it.
+struct RunningDownload {
+    const WebImageDownloader* owner;
+    const HTTPRequest* request;
+    std::string address;
+};
+
+std::mutex& runningLock() {
+    static std::mutex& lock = *new std::mutex();
+    return lock;
+}
+
+std::vector<RunningDownload>& running() {
+    static std::vector<RunningDownload>& list = *new std::vector<RunningDownload>();
+    return list;
+}
+
 } // namespace
+
+std::vector<WebImageDownloader::Unanswered> WebImageDownloader::unansweredDownloads() {
+    std::lock_guard guard(runningLock());
+    std::vector<Unanswered> downloads;
+    downloads.reserve(running().size());
+    for (const RunningDownload& download : running())
+        downloads.push_back(
+            {download.address, download.request->isExecuting() || download.request->isFinished()});
+    return downloads;
+}
+
+void WebImageDownloader::noteRunning() {
+    std::lock_guard guard(runningLock());
+    running().push_back({this, m_connection.get(), m_url.absoluteString()});
+}
+
+void WebImageDownloader::noteEnded() {
+    std::lock_guard guard(runningLock());
+    std::erase_if(running(), [this](const RunningDownload& download) { return download.owner == this; });
+}
 
 std::shared_ptr<WebImageDownloader>
 WebImageDownloader::downloaderWithURL(core::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate,
@@ -81,6 +120,7 @@ WebImageDownloader::WebImageDownloader(ConstructorKey, core::Url url)
 WebImageDownloader::~WebImageDownloader() {
     // Only reached once no request runs for it (a running one holds it), but
     // a request left behind must not outlive its downloader.
+    noteEnded();
     if (m_connection)
         m_connection->clearDelegatesAndCancel();
 }
@@ -114,6 +154,7 @@ void WebImageDownloader::start() {
     m_fileSize = 0;
     m_imageData.emplace();
     dropPieces();
+    noteRunning();
     request->startAsynchronous();
     post(kStartNotification);
 }
@@ -131,6 +172,7 @@ void WebImageDownloader::failWithoutConnection() {
 void WebImageDownloader::cancel() {
     if (!m_connection)
         return;
+    noteEnded();
     m_connection->clearDelegatesAndCancel();
     m_connection.reset();
     post(kStopNotification);
@@ -225,6 +267,7 @@ void WebImageDownloader::requestFinished(HTTPRequest& request) {
     if (!isCurrent(request))
         return;
     std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
+    noteEnded();
     m_connection.reset();
     post(kStopNotification);
     // One buffer for the picture, each piece freed as it joins it.
@@ -264,6 +307,7 @@ void WebImageDownloader::requestFinished(HTTPRequest& request) {
 
 void WebImageDownloader::refuse(const core::Error& error) {
     std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
+    noteEnded();
     if (m_connection)
         m_connection->clearDelegatesAndCancel();
     m_connection.reset();
@@ -278,6 +322,7 @@ void WebImageDownloader::requestFailed(HTTPRequest& request) {
     if (!isCurrent(request))
         return;
     std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
+    noteEnded();
     std::optional<core::Error> error = request.error();
     // The engine stopped a gzip picture at the picture's own limit.
     if (error && error->domain == HTTPRequestError::kDomain &&

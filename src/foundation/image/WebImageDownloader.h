@@ -90,6 +90,17 @@ public:
     void requestFinished(HTTPRequest& request) override;
     void requestFailed(HTTPRequest& request) override;
 
+    // A download whose end the main thread has not taken yet: its address,
+    // and whether its request holds a place in the request queue (it waits
+    // for no other request to end before it goes out).
+    struct Unanswered {
+        std::string address;
+        bool hasPlace{false};
+    };
+    // The downloads running now. Any thread: a tool driving the app has a
+    // picture in before it lets an answer through that could withdraw it.
+    static std::vector<Unanswered> unansweredDownloads();
+
     // The progress text for `received` of `expected` bytes ("%f" of the
     // fraction); none when the size is unknown, since that fraction would be
     // infinite or not a number.
@@ -105,6 +116,10 @@ private:
     // Stops the request and reports the picture as refused.
     void refuse(const core::Error& error);
     void dropPieces();
+    // Kept in (and taken out of) the list of running downloads, on the main
+    // thread, with the request that runs for it.
+    void noteRunning();
+    void noteEnded();
 
     core::Url m_url;
     std::weak_ptr<WebImageDownloaderDelegate> m_delegate; // not owned: the manager

@@ -101,7 +101,7 @@ TEST(ConnectionsOneAtATime, EachAnswerEndsItsConnectionAndWaitsForTheHook) {
     bool open = false;
     BookingServer::Options options;
     options.keepsConnections = false;
-    options.beforeAnswer = [&] {
+    options.beforeAnswer = [&](const std::string&) {
         std::unique_lock guard(lock);
         ++entered;
         changed.notify_all();
