@@ -6,37 +6,22 @@
 #include "foundation/image/ImageCache.h"
 #include "foundation/image/WebImageDownloader.h"
 
-#include <algorithm>
 #include <memory>
 #include <thread>
 
 namespace lirvo::launcher {
 
-namespace {
-
-std::string pathOf(const std::string& address) {
-    const std::optional<core::Url> url = core::Url::parse(address);
-    return url ? url->path() : std::string();
+bool ClientAtRest::now(bool forACall) {
+    return !busyWith(forACall).has_value();
 }
 
-} // namespace
-
-bool ClientAtRest::now(const std::string& answering) {
-    return !busyWith(answering).has_value();
-}
-
-std::optional<std::string> ClientAtRest::busyWith(const std::string& answering) {
+std::optional<std::string> ClientAtRest::busyWith(bool forACall) {
     if (const std::size_t lookups = ImageCache::lookupsUnanswered(); lookups > 0)
         return std::to_string(lookups) + " picture lookup(s) unanswered";
     // Pictures never wait for pictures: each is answered as it comes, and the
     // main thread takes them in that order.
-    const std::vector<WebImageDownloader::Unanswered> pictures = WebImageDownloader::unansweredDownloads();
-    const bool answeringAPicture =
-        !answering.empty() && std::any_of(pictures.begin(), pictures.end(), [&](const auto& picture) {
-            return pathOf(picture.address) == answering;
-        });
-    if (!answering.empty() && !answeringAPicture) {
-        for (const WebImageDownloader::Unanswered& picture : pictures) {
+    if (forACall) {
+        for (const WebImageDownloader::Unanswered& picture : WebImageDownloader::unansweredDownloads()) {
             if (picture.hasPlace)
                 return "the picture " + picture.address + " unanswered";
         }
@@ -77,13 +62,13 @@ bool ClientAtRest::queueHasRoom(std::size_t running) {
     return most < 0 || running < static_cast<std::size_t>(most);
 }
 
-void ClientAtRest::waitFor(const std::string& answering, std::chrono::milliseconds limit) {
+void ClientAtRest::waitFor(bool forACall, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (!now(answering)) {
+    while (!now(forACall)) {
         if (std::chrono::steady_clock::now() >= until) {
             // Each answer held this long slows a run down by as much: whatever
             // keeps the client from its rest should not.
-            if (std::optional<std::string> busy = busyWith(answering))
+            if (std::optional<std::string> busy = busyWith(forACall))
                 core::Log::line("the booking stand-in answers without the client at rest after " +
                                 std::to_string(limit.count()) + " ms: " + *busy);
             return;

@@ -24,18 +24,19 @@ public:
     // can run has gone out (one waiting for a place while the queue is full
     // waits for an answer, and does not count; nor does one whose proxy
     // script's download waits so). A request waiting for its proxy script
-    // to be read, downloaded or run counts as not gone out. For an answer on
-    // `answering` (a path) that is not a picture's, also: no picture that
-    // holds a place in the queue waits for the main thread to take its end.
-    static bool now(const std::string& answering = {});
+    // to be read, downloaded or run counts as not gone out. Before a call's
+    // answer (`forACall`; not a picture's: pictures never wait for pictures),
+    // also: no picture that holds a place in the queue waits for the main
+    // thread to take its end.
+    static bool now(bool forACall = false);
     // What keeps it from its rest (a picture lookup, a request that has not
     // gone out, one about to take its place, a picture unanswered), none when
     // at rest.
-    static std::optional<std::string> busyWith(const std::string& answering = {});
-    // Returns once the client is at rest for an answer on `answering`, or
+    static std::optional<std::string> busyWith(bool forACall = false);
+    // Returns once the client is at rest for the answer, or
     // after `limit` (a client blocked on something else must not hold the
     // service up for ever; the app's log then says what kept it). Any thread.
-    static void waitFor(const std::string& answering = {}, std::chrono::milliseconds limit = kLimit);
+    static void waitFor(bool forACall = false, std::chrono::milliseconds limit = kLimit);
     // Whether the shared request queue gives a waiting request a place while
     // `running` requests hold theirs.
     static bool queueHasRoom(std::size_t running);

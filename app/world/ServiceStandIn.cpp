@@ -71,7 +71,7 @@ bool ServiceStandIn::startEmbedded(std::string* error) {
     // call or the failure as the machine's load had it.
     options.keepsConnections = false;
     // No answer overtakes what the client was about to do on its own.
-    options.beforeAnswer = [](const std::string& path) { ClientAtRest::waitFor(path); };
+    options.beforeAnswer = [](const std::string& path) { ClientAtRest::waitFor(path != kPicturePath); };
     m_server = std::make_unique<booking::BookingServer>(std::move(options));
     if (!m_server->start(error)) {
         m_server.reset();

@@ -141,10 +141,10 @@ TEST(ClientAtRestTest, AnAnswerWaitsUntilThePicturesThatWentOutAreTakenButAPictu
     ASSERT_TRUE(server.waitForRequests(1, 5));
     ASSERT_TRUE(support::spinMainUntil([] { return ClientAtRest::now(); }, 5));
 
-    const std::optional<std::string> page = ClientAtRest::busyWith("/v20/search.php");
+    const std::optional<std::string> page = ClientAtRest::busyWith(true);
     ASSERT_NE(page, std::nullopt);
     EXPECT_NE(page->find("/pic.png"), std::string::npos) << *page;
-    EXPECT_EQ(ClientAtRest::busyWith("/pic.png"), std::nullopt);
+    EXPECT_EQ(ClientAtRest::busyWith(false), std::nullopt);
 
     // Answered, but not yet taken by the main thread: still not at rest for the page.
     server.releaseReplies("/pic.png");
@@ -154,11 +154,11 @@ TEST(ClientAtRestTest, AnAnswerWaitsUntilThePicturesThatWentOutAreTakenButAPictu
     while (!request->isFinished() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(request->isFinished());
-    EXPECT_NE(ClientAtRest::busyWith("/v20/search.php"), std::nullopt);
+    EXPECT_NE(ClientAtRest::busyWith(true), std::nullopt);
     request.reset();
 
     ASSERT_TRUE(support::spinMainUntil([&] { return heard->ended == 1; }, 5));
-    EXPECT_EQ(ClientAtRest::busyWith("/v20/search.php"), std::nullopt);
+    EXPECT_EQ(ClientAtRest::busyWith(true), std::nullopt);
     EXPECT_EQ(WebImageDownloader::unansweredDownloads().size(), 0u);
 }
 

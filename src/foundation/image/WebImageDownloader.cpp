@@ -91,14 +91,18 @@ std::vector<WebImageDownloader::Unanswered> WebImageDownloader::unansweredDownlo
     return downloads;
 }
 
-void WebImageDownloader::noteRunning() {
+void WebImageDownloader::beginRun() {
+    m_selfWhileRunning = shared_from_this();
     std::lock_guard guard(runningLock());
     running().push_back({this, m_connection.get(), m_url.absoluteString()});
 }
 
-void WebImageDownloader::noteEnded() {
-    std::lock_guard guard(runningLock());
-    std::erase_if(running(), [this](const RunningDownload& download) { return download.owner == this; });
+std::shared_ptr<WebImageDownloader> WebImageDownloader::endRun() {
+    {
+        std::lock_guard guard(runningLock());
+        std::erase_if(running(), [this](const RunningDownload& download) { return download.owner == this; });
+    }
+    return std::move(m_selfWhileRunning);
 }
 
 std::shared_ptr<WebImageDownloader>
@@ -120,7 +124,6 @@ WebImageDownloader::WebImageDownloader(ConstructorKey, core::Url url)
 WebImageDownloader::~WebImageDownloader() {
     // Only reached once no request runs for it (a running one holds it), but
     // a request left behind must not outlive its downloader.
-    noteEnded();
     if (m_connection)
         m_connection->clearDelegatesAndCancel();
 }
@@ -149,12 +152,11 @@ void WebImageDownloader::start() {
     request->setDelegate(weak_from_this());
 
     m_connection = request;
-    m_selfWhileRunning = shared_from_this();
+    beginRun();
     m_redirectPhase = RedirectPhase::None;
     m_fileSize = 0;
     m_imageData.emplace();
     dropPieces();
-    noteRunning();
     request->startAsynchronous();
     post(kStartNotification);
 }
@@ -172,11 +174,10 @@ void WebImageDownloader::failWithoutConnection() {
 void WebImageDownloader::cancel() {
     if (!m_connection)
         return;
-    noteEnded();
+    std::shared_ptr<WebImageDownloader> self = endRun();
     m_connection->clearDelegatesAndCancel();
     m_connection.reset();
     post(kStopNotification);
-    m_selfWhileRunning.reset();
 }
 
 void WebImageDownloader::setLowPriority(bool lowPriority) {
@@ -266,8 +267,7 @@ void WebImageDownloader::requestDidReceiveData(HTTPRequest& request, const core:
 void WebImageDownloader::requestFinished(HTTPRequest& request) {
     if (!isCurrent(request))
         return;
-    std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
-    noteEnded();
+    std::shared_ptr<WebImageDownloader> self = endRun();
     m_connection.reset();
     post(kStopNotification);
     // One buffer for the picture, each piece freed as it joins it.
@@ -306,8 +306,7 @@ void WebImageDownloader::requestFinished(HTTPRequest& request) {
 }
 
 void WebImageDownloader::refuse(const core::Error& error) {
-    std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
-    noteEnded();
+    std::shared_ptr<WebImageDownloader> self = endRun();
     if (m_connection)
         m_connection->clearDelegatesAndCancel();
     m_connection.reset();
@@ -321,8 +320,7 @@ void WebImageDownloader::refuse(const core::Error& error) {
 void WebImageDownloader::requestFailed(HTTPRequest& request) {
     if (!isCurrent(request))
         return;
-    std::shared_ptr<WebImageDownloader> self = std::move(m_selfWhileRunning);
-    noteEnded();
+    std::shared_ptr<WebImageDownloader> self = endRun();
     std::optional<core::Error> error = request.error();
     // The engine stopped a gzip picture at the picture's own limit.
     if (error && error->domain == HTTPRequestError::kDomain &&

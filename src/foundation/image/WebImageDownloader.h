@@ -116,10 +116,11 @@ private:
     // Stops the request and reports the picture as refused.
     void refuse(const core::Error& error);
     void dropPieces();
-    // Kept in (and taken out of) the list of running downloads, on the main
-    // thread, with the request that runs for it.
-    void noteRunning();
-    void noteEnded();
+    // A run keeps the downloader alive and in the list of running downloads
+    // (with the request that runs for it) until its end; endRun hands back
+    // the reference that kept it, for the caller to hold while it finishes.
+    void beginRun();
+    std::shared_ptr<WebImageDownloader> endRun();
 
     core::Url m_url;
     std::weak_ptr<WebImageDownloaderDelegate> m_delegate; // not owned: the manager
@@ -134,7 +135,7 @@ private:
     bool m_lowPriority{false};
     std::uint64_t m_fileSize{0}; // bytes
     RedirectPhase m_redirectPhase{RedirectPhase::None};
-    // Keeps the downloader alive while its request runs; cleared on every end.
+    // Keeps the downloader alive while its request runs; taken by endRun.
     std::shared_ptr<WebImageDownloader> m_selfWhileRunning;
 };
 
