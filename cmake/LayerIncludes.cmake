@@ -5,16 +5,17 @@
 # (tests/layers/RefusedIncludes.cmake).
 
 # lirvo_climbing_includes(<file> <shown> <out>): the includes of <file> that climb out of its
-# folder ("../" at its start or further on); <shown> is how the sentence names the file.
+# folder ("../" at its start or further on, in quotes or angle brackets); <shown> is how the
+# sentence names the file.
 function(lirvo_climbing_includes file shown out)
-  file(STRINGS "${file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(\\.\\./|[^\"]*/\\.\\./)")
+  file(STRINGS "${file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\./|[^\">]*/\\.\\./)")
   if(NOT _lines)
     set(${out} "" PARENT_SCOPE)
     return()
   endif()
   set(_texts)
   foreach(_line IN LISTS _lines)
-    string(REGEX MATCH "\"[^\"]*\"" _text "${_line}")
+    string(REGEX MATCH "(\"[^\"]*\"|<[^>]*>)" _text "${_line}")
     list(APPEND _texts "${_text}")
   endforeach()
   list(JOIN _texts ", " _texts)
@@ -52,5 +53,30 @@ function(lirvo_extra_include_roots target folder roots dirs out)
                 "its link in the build tree, and a root of its own would let it include any folder's: "
                 "leave the roots to the layer (cmake/Lirvo.cmake, lirvo_layer_includes) and link the "
                 "folder it needs, as the order lets it (cmake/LayerOrder.cmake)")
+  set(${out} "${_reason}" PARENT_SCOPE)
+endfunction()
+
+# lirvo_include_options(<target> <folder> <options> <out>): whether the compile options <options> of
+# <target> (made in <folder>) name an include directory of their own (-I, -iquote, -isystem,
+# -idirafter, joined to its path or apart, plain, after SHELL: or inside a generator expression):
+# an extra root by another door.
+function(lirvo_include_options target folder options out)
+  set(_found)
+  foreach(_option IN LISTS options)
+    if(_option MATCHES "(^|SHELL:|[:>,]|[ \t])(-I|-iquote|-isystem|-idirafter)([^ \t>]*)")
+      string(STRIP "${CMAKE_MATCH_2}${CMAKE_MATCH_3}" _shown)
+      list(APPEND _found "${_shown}")
+    endif()
+  endforeach()
+  if(NOT _found)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES _found)
+  list(JOIN _found ", " _found)
+  string(CONCAT _reason "${target} (${folder}) compiles with the option(s) ${_found}, an include root of its "
+                "own given as a compile option: a folder sees its own headers and those of the folders it links, "
+                "each through its link in the build tree, and a root of its own would let it include any folder's: "
+                "take the option out and link the folder it needs, as the order lets it (cmake/LayerOrder.cmake)")
   set(${out} "${_reason}" PARENT_SCOPE)
 endfunction()

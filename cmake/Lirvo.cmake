@@ -187,7 +187,7 @@ endfunction()
 #   platform/<x>   its own folder, plus the platform folders it links
 #   src/<x>        its own folder, plus the src and platform folders it links
 #   peers/<x>      platform/ and peers/
-#   app/<x>        its own folder, plus the app folders it links; platform/, src/ and peers/
+#   app/<x>        its own folder, plus the folders it links (of app/, src/, platform/, peers/)
 #   tests/, bench/ everything, tests/ included
 # Inside platform/, src/ and app/ the folders keep an order, a table each in
 # cmake/LayerOrder.cmake. The top-level CMakeLists.txt sets LIRVO_INCLUDE_ROOTS and the folder's
@@ -240,11 +240,10 @@ function(lirvo_layer_includes dir out)
   elseif(_layer STREQUAL "peers")
     set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/peers")
   elseif(_layer STREQUAL "app")
-    # The launcher's folders likewise among themselves: app/launcher is seen as
-    # <build>/layers/app_launcher/launcher, so a folder sees the app folders it links and no
-    # other (the program in app/ itself sees them through its links). The client, the platform
-    # and the stand-ins it wires are seen whole.
-    set(_roots "${_platform}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/peers")
+    # The launcher's folders likewise: app/launcher is seen as <build>/layers/app_launcher/launcher,
+    # and the app, client, platform and stand-in folders it links bring their own roots, so a
+    # folder sees what it links and no other (the program in app/ itself sees all through its links).
+    set(_roots)
     file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}/app" "${dir}")
     if(_rel)
       string(REPLACE "/" "_" _name "${_rel}")
@@ -313,14 +312,29 @@ function(lirvo_project_links target out)
   set(${out} "${_found}" PARENT_SCOPE)
 endfunction()
 
-# The project targets <target> links, directly or through the targets it links, into <out>.
+# The project targets <target> links, directly or through the targets it links, into <out>. The
+# walk keeps the targets it is inside of (LIRVO_WALKING): a link back to one of them closes a
+# circle, which stops the configuration naming it (A → B → A) instead of recursing. The links are
+# judged against the orders before the walk (lirvo_check_layers), so a circle that reaches it is
+# one the orders let through: targets of one folder, or of tests/.
 function(lirvo_linked_targets target out)
+  get_property(_walking GLOBAL PROPERTY LIRVO_WALKING)
+  list(FIND _walking "${target}" _at)
+  if(_at GREATER_EQUAL 0)
+    list(SUBLIST _walking ${_at} -1 _circle)
+    list(APPEND _circle "${target}")
+    list(JOIN _circle " → " _circleText)
+    message(FATAL_ERROR "Layers: the links close a circle: ${_circleText}: a target builds only on the targets "
+                        "below it, so what two of them both need moves to a target both link; "
+                        "see docs/architecture.md")
+  endif()
   get_property(_known GLOBAL PROPERTY "LIRVO_LINKED:${target}" SET)
   if(_known)
     get_property(_all GLOBAL PROPERTY "LIRVO_LINKED:${target}")
     set(${out} "${_all}" PARENT_SCOPE)
     return()
   endif()
+  set_property(GLOBAL APPEND PROPERTY LIRVO_WALKING "${target}")
   set(_all)
   lirvo_project_links(${target} _direct)
   foreach(_link IN LISTS _direct)
@@ -331,8 +345,47 @@ function(lirvo_linked_targets target out)
     list(APPEND _all ${_link} ${_further})
     list(REMOVE_DUPLICATES _all)
   endforeach()
+  get_property(_walking GLOBAL PROPERTY LIRVO_WALKING)
+  list(POP_BACK _walking)
+  set_property(GLOBAL PROPERTY LIRVO_WALKING "${_walking}")
   set_property(GLOBAL PROPERTY "LIRVO_LINKED:${target}" "${_all}")
   set(${out} "${_all}" PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a target of <dir> (in <from>'s layer, <fromFolder> inside its
+# order, <fromRel> from the checkout) links one it may not: a project target of a layer above, a
+# folder of its ordered layer that does not stand below it in the table, or a folder kept for the
+# tests and the launcher. Judges the target's own links only, so it holds whatever they link.
+function(lirvo_judge_links target dir from fromFolder fromRel)
+  lirvo_project_links(${target} _links)
+  foreach(_link IN LISTS _links)
+    get_target_property(_linkDir ${_link} SOURCE_DIR)
+    if(_linkDir STREQUAL dir)
+      continue() # a target of the same folder
+    endif()
+    lirvo_layer_of("${_linkDir}" _to)
+    lirvo_layer_may_link(${from} ${_to} _ok)
+    file(RELATIVE_PATH _toRel "${CMAKE_SOURCE_DIR}" "${_linkDir}")
+    set(_why "")
+    if(_ok AND _toRel IN_LIST LIRVO_TESTS_ONLY_FOLDERS AND NOT from MATCHES "^(app|tests)$")
+      set(_why ": ${_toRel} is for the tests and the launcher only (LIRVO_TESTS_ONLY_FOLDERS, cmake/LayerOrder.cmake)")
+    elseif(_ok AND from STREQUAL _to AND fromFolder)
+      # Inside an ordered layer; its root itself (the program in app/) stands on all of it.
+      lirvo_layer_folder("${_linkDir}" "${_to}" _toFolder)
+      if(_toFolder)
+        lirvo_layer_edge(${from} "${fromFolder}" "${_toFolder}" _reason)
+      else()
+        set(_reason "${_toRel} is the top of ${_to}/, which stands on all its folders")
+      endif()
+      if(_reason)
+        set(_why ": ${_reason}")
+      endif()
+    endif()
+    if(NOT _ok OR _why)
+      message(FATAL_ERROR "Layers: ${target} (${fromRel}) may not link ${_link} (${_toRel})${_why}; "
+                          "see docs/architecture.md")
+    endif()
+  endforeach()
 endfunction()
 
 # Fails the configuration when a target of a project folder links a project target of a layer
@@ -350,6 +403,17 @@ function(lirvo_check_layers)
   endforeach()
   set(_record "# Written by configure (cmake/Lirvo.cmake, lirvo_check_layers); read by scripts/layer-includes.\n")
   string(APPEND _record "source ${CMAKE_SOURCE_DIR}\n")
+  # Every target's own links first, each against the tables, so a link the orders refuse is
+  # named with its rule even where it closes a circle the walk below would meet.
+  foreach(_dir IN LISTS _dirs)
+    lirvo_layer_of("${_dir}" _from)
+    lirvo_layer_folder("${_dir}" "${_from}" _fromFolder)
+    file(RELATIVE_PATH _fromRel "${CMAKE_SOURCE_DIR}" "${_dir}")
+    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+      lirvo_judge_links(${_target} "${_dir}" "${_from}" "${_fromFolder}" "${_fromRel}")
+    endforeach()
+  endforeach()
   foreach(_dir IN LISTS _dirs)
     lirvo_layer_of("${_dir}" _from)
     lirvo_layer_folder("${_dir}" "${_from}" _fromFolder)
@@ -390,6 +454,19 @@ function(lirvo_check_layers)
           message(FATAL_ERROR "Layers: ${_reason}; see docs/architecture.md")
         endif()
       endif()
+      if(_from IN_LIST LIRVO_ORDERED_LAYERS)
+        set(_options)
+        foreach(_property COMPILE_OPTIONS INTERFACE_COMPILE_OPTIONS)
+          get_target_property(_some ${_target} ${_property})
+          if(_some)
+            list(APPEND _options ${_some})
+          endif()
+        endforeach()
+        lirvo_include_options(${_target} "${_fromRel}" "${_options}" _reason)
+        if(_reason)
+          message(FATAL_ERROR "Layers: ${_reason}; see docs/architecture.md")
+        endif()
+      endif()
       get_target_property(_type ${_target} TYPE)
       if(NOT _type STREQUAL "UTILITY")
         lirvo_linked_targets(${_target} _linkedAll)
@@ -399,35 +476,6 @@ function(lirvo_check_layers)
           list(APPEND _reached "${_linkedRel}")
         endforeach()
       endif()
-      lirvo_project_links(${_target} _links)
-      foreach(_link IN LISTS _links)
-        get_target_property(_linkDir ${_link} SOURCE_DIR)
-        if(_linkDir STREQUAL _dir)
-          continue() # a target of the same folder
-        endif()
-        lirvo_layer_of("${_linkDir}" _to)
-        lirvo_layer_may_link(${_from} ${_to} _ok)
-        file(RELATIVE_PATH _toRel "${CMAKE_SOURCE_DIR}" "${_linkDir}")
-        set(_why "")
-        if(_ok AND _toRel IN_LIST LIRVO_TESTS_ONLY_FOLDERS AND NOT _from MATCHES "^(app|tests)$")
-          set(_why ": ${_toRel} is for the tests and the launcher only (LIRVO_TESTS_ONLY_FOLDERS, cmake/LayerOrder.cmake)")
-        elseif(_ok AND _from STREQUAL _to AND _fromFolder)
-          # Inside an ordered layer; its root itself (the program in app/) stands on all of it.
-          lirvo_layer_folder("${_linkDir}" "${_to}" _toFolder)
-          if(_toFolder)
-            lirvo_layer_edge(${_from} "${_fromFolder}" "${_toFolder}" _reason)
-          else()
-            set(_reason "${_toRel} is the top of ${_to}/, which stands on all its folders")
-          endif()
-          if(_reason)
-            set(_why ": ${_reason}")
-          endif()
-        endif()
-        if(NOT _ok OR _why)
-          message(FATAL_ERROR "Layers: ${_target} (${_fromRel}) may not link ${_link} (${_toRel})${_why}; "
-                              "see docs/architecture.md")
-        endif()
-      endforeach()
     endforeach()
     if(_from MATCHES "^(platform|src|app|peers)$")
       list(REMOVE_DUPLICATES _reached)

@@ -21,13 +21,40 @@ function(expect what reason pattern)
   endif()
 endfunction()
 
-# A "../" include, at the path's start or further on: the planted hotel file has three.
+# A "../" include, at the path's start or further on, in quotes or angle brackets: the planted hotel
+# file has four.
 set(_planted "${CMAKE_CURRENT_LIST_DIR}/planted")
 lirvo_climbing_includes("${_planted}/src/hotel/Planted.cpp" "src/hotel/Planted.cpp" _reason)
 expect("climbing includes" "${_reason}"
-       "src/hotel/Planted.cpp includes \"\\.\\./user/CustomerCell.h\", \"\\.\\./hotel/OrderFormViewController.h\", \"ui/\\.\\./core/Value.h\", a path that climbs out of its folder")
+       "src/hotel/Planted.cpp includes \"\\.\\./user/CustomerCell.h\", \"\\.\\./hotel/OrderFormViewController.h\", \"ui/\\.\\./core/Value.h\", <hotel/\\.\\./user/CustomerCell.h>, a path that climbs out of its folder")
 lirvo_climbing_includes("${_planted}/src/search/Planted.cpp" "src/search/Planted.cpp" _reason)
 expect("rooted includes" "${_reason}" "")
+lirvo_climbing_includes("${_planted}/app/world/Planted.cpp" "app/world/Planted.cpp" _reason)
+expect("a root's parent in angle brackets" "${_reason}"
+       "app/world/Planted.cpp includes <\\.\\./app/launcher/Launcher.h>, a path that climbs out of its folder")
+
+# An include root given as a compile option, in each spelling; other options pass. Each case: the
+# options (a comma between two), then what the refusal shows ("" when they pass).
+set(_optionCases
+    "-I/t/src|-I/t/src"
+    "-iquote|-iquote"
+    "-isystem,/t/platform|-isystem"
+    "SHELL:-isystem /t/src|-isystem"
+    "$<$<CONFIG:Debug>:-I/t/src>|-I/t/src"
+    "-idirafter/t/src|-idirafter/t/src"
+    "-Wall,-O2,$<$<CONFIG:Debug>:-O2>|")
+foreach(_case IN LISTS _optionCases)
+  string(REGEX MATCH "^(.*)\\|(.*)$" _ "${_case}")
+  string(REPLACE "," ";" _options "${CMAKE_MATCH_1}")
+  set(_shown "${CMAKE_MATCH_2}")
+  lirvo_include_options(lirvo_search src/search "${_options}" _reason)
+  if(_shown)
+    expect("the option ${_options}" "${_reason}"
+           "lirvo_search \\(src/search\\) compiles with the option\\(s\\) ${_shown}.*an include root of its own")
+  else()
+    expect("the options ${_options}" "${_reason}" "")
+  endif()
+endforeach()
 
 # An include root of a target's own beside its folder's, as target_include_directories(lirvo_search
 # PRIVATE src platform) gives; the folder's own roots pass.

@@ -4,3 +4,4 @@
 #include "booking/BookingServer.h"
 #include "launcher/Launcher.h" // order-above
 #include "user/CustomerCell.h" // not-linked
+#include <../app/launcher/Launcher.h> // climbs-out

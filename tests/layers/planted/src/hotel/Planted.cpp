@@ -6,3 +6,4 @@
 #include "../user/CustomerCell.h" // climbs-out
 #include "../hotel/OrderFormViewController.h" // climbs-out
 #include "ui/../core/Value.h" // climbs-out
+#include <hotel/../user/CustomerCell.h> // climbs-out
