@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """The map (docs/architecture.md) names what is there.
 
-- Its tree (the block under "## Layers") names every folder of the checkout to depth 2 (a folder
-  under its parent's entry, as an entry of its own or in the parent's words) and every file of
-  cmake/ and scripts/, the build's helpers.
+- Its tree (the block under "## Layers") gives every folder of the checkout to depth 2 an entry of
+  its own ("name/" where an entry starts, under its parent's; a word in another's line is no
+  entry) and names every file of cmake/ and scripts/, the build's helpers.
 - Its "Where to find" table names paths that exist and symbols that do: a path is written from the
   checkout's root, or as a file name in the folder of the row's path before it ("…Tabs.cpp" for a
   file whose name ends so); a symbol (a name of code in backticks, `Class::member` or a plain
   name) stands in one of the files its row names, or, qualified, in its class's own files.
 Each miss prints a line; the exit status is 1 when there is one.
+
+    map_test.py            checks the checkout's page
+    map_test.py --planted  checks the tree's check: planted folders without an entry are refused
 """
 
 import os
@@ -17,48 +20,111 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.abspath(os.path.join(here, "..", ".."))
-with open(os.path.join(root, "docs", "architecture.md"), encoding="utf-8") as f:
-    page = f.read()
-
-failures = []
-
-# ---- The tree ----------------------------------------------------------------------------------
-layers = page.split("\n## Layers", 1)[1]
-tree = layers.split("```", 2)[1]
-sections = {}  # a top folder's entry: the text of its lines, up to the next top entry
-current = []
-for line in tree.split("\n"):
-    if re.match(r"^[a-z.]", line):
-        current = re.findall(r"^((?:[\w.-]+/\s*)+)", line)
-        names = re.findall(r"([\w.-]+)/", current[0]) if current else []
-        current = names
-        for name in names:
-            sections.setdefault(name, "")
-    for name in current:
-        sections[name] += line + "\n"
 
 
 def hidden(name):
     return name.startswith(".") or name.startswith("build")
 
 
-for top in sorted(os.listdir(root)):
-    path = os.path.join(root, top)
-    if hidden(top) or not os.path.isdir(path):
-        continue
-    if top not in sections:
-        failures.append("the tree has no entry for %s/" % top)
-        continue
-    words = set(re.findall(r"[\w.-]+", sections[top]))
-    for inner in sorted(os.listdir(path)):
-        if hidden(inner):
+# A tree line that enters a top folder ("platform/         stand-in of ...", "cmake/ scripts/ ...")
+# and one that enters folders inside it, indented by two ("  core/   values ...", "  http/ json/ sql/"):
+# the names before the line's words are the folders' own entries.
+TOP_ENTRY = re.compile(r"^((?:[\w.-]+/(?: +|$))+)")
+INNER_ENTRY = re.compile(r"^  ((?:[\w.-]+/(?: +|$))+)")
+
+
+def tree_failures(checkout, text):
+    """What the tree of the page `text` misses of the folders of `checkout`: every folder to depth 2
+    needs its own entry under its parent's ("name/" where an entry starts, not a word of another's
+    line), and every file of cmake/ and scripts/ is named in its folder's lines."""
+    tree = text.split("\n## Layers", 1)[1].split("```", 2)[1]
+    entries = {}  # a top folder: the names of the folders entered under it
+    sections = {}  # a top folder: the text of its lines, up to the next top entry
+    current = []
+    for line in tree.split("\n"):
+        top = TOP_ENTRY.match(line)
+        inner = INNER_ENTRY.match(line)
+        if top:
+            current = re.findall(r"([\w.-]+)/", top.group(1))
+            for name in current:
+                entries.setdefault(name, set())
+                sections.setdefault(name, "")
+        elif inner:
+            for name in current:
+                entries[name].update(re.findall(r"([\w.-]+)/", inner.group(1)))
+        for name in current:
+            sections[name] += line + "\n"
+    found = []
+    for top in sorted(os.listdir(checkout)):
+        path = os.path.join(checkout, top)
+        if hidden(top) or not os.path.isdir(path):
             continue
-        if os.path.isdir(os.path.join(path, inner)) and inner not in words:
-            failures.append("the tree does not name %s/%s/ under %s/" % (top, inner, top))
-    if top in ("cmake", "scripts"):
+        if top not in entries:
+            found.append("the tree has no entry for %s/" % top)
+            continue
         for inner in sorted(os.listdir(path)):
-            if os.path.isfile(os.path.join(path, inner)) and inner not in words:
-                failures.append("the tree does not name %s/%s, a build helper" % (top, inner))
+            if hidden(inner) or not os.path.isdir(os.path.join(path, inner)):
+                continue
+            if inner not in entries[top]:
+                found.append("the tree has no entry for %s/%s/: give it a line of its own under %s/ (\"  %s/  what "
+                             "it holds\")" % (top, inner, top, inner))
+        if top in ("cmake", "scripts"):
+            words = set(re.findall(r"[\w.-]+", sections[top]))
+            for inner in sorted(os.listdir(path)):
+                if os.path.isfile(os.path.join(path, inner)) and inner not in words:
+                    found.append("the tree does not name %s/%s, a build helper" % (top, inner))
+    return found
+
+
+def planted_failures():
+    """The tree's check on planted checkouts: the real page over a copy of the checkout's folders
+    with one new folder beside them. A folder whose name is only a word of its parent's lines
+    (src/json/, platform/tool/, app/scripts/) is refused; one given an entry passes."""
+    import shutil
+    import tempfile
+
+    with open(os.path.join(root, "docs", "architecture.md"), encoding="utf-8") as f:
+        text = f.read()
+    cases = [("src/json", None), ("platform/tool", None), ("app/scripts", None),
+             ("src/json", ("  storage/ ", "  json/           planted\n  storage/ "))]
+    found = []
+    for folder, entry in cases:
+        with tempfile.TemporaryDirectory() as checkout:
+            for top in os.listdir(root):
+                if hidden(top) or not os.path.isdir(os.path.join(root, top)):
+                    continue
+                for inner in os.listdir(os.path.join(root, top)):
+                    if os.path.isdir(os.path.join(root, top, inner)) and not hidden(inner):
+                        os.makedirs(os.path.join(checkout, top, inner))
+                    elif top in ("cmake", "scripts"):
+                        os.makedirs(os.path.join(checkout, top), exist_ok=True)
+                        shutil.copy(os.path.join(root, top, inner), os.path.join(checkout, top, inner))
+            os.makedirs(os.path.join(checkout, folder))
+            page = text.replace(entry[0], entry[1], 1) if entry else text
+            failures = tree_failures(checkout, page)
+            if entry is None:
+                holds = len(failures) == 1 and failures[0].startswith("the tree has no entry for %s/:" % folder)
+            else:
+                holds = not failures
+            if not holds:
+                found.append("planted %s/%s: expected %s, the check said %s"
+                             % (folder, " with an entry" if entry else "", "a pass" if entry else "its refusal alone",
+                                failures or "nothing"))
+    return found
+
+
+if len(sys.argv) > 1 and sys.argv[1] == "--planted":
+    failures = planted_failures()
+    if failures:
+        print("\n".join(failures))
+        sys.exit(1)
+    print("a folder without its own entry is refused (3 planted), one with an entry passes")
+    sys.exit(0)
+
+with open(os.path.join(root, "docs", "architecture.md"), encoding="utf-8") as f:
+    page = f.read()
+
+failures = tree_failures(root, page)
 
 # ---- Where to find -----------------------------------------------------------------------------
 table = page.split("\n## Where to find", 1)[1].split("\n## ", 1)[0]
