@@ -1,5 +1,7 @@
 #include "launcher/PromptReader.h"
 
+#include "core/Posix.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +114,7 @@ std::optional<std::string> PromptReader::readLine(const std::string& prompt) {
         }
         if (ready[1].revents & POLLIN) {
             char drained[64];
-            while (read(m_cancel[0], drained, sizeof drained) > 0) {
+            while (core::Posix::read(m_cancel[0], drained, sizeof drained) > 0) {
             }
             // As a shell does: what was typed is dropped, the keys not read yet with it, and the
             // prompt starts again below it.

@@ -1,5 +1,7 @@
 #include "world/InterruptCleanup.h"
 
+#include "core/Posix.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -207,7 +209,7 @@ void InterruptCleanup::install() {
             if (received != SIGINT || target < 0)
                 break;
             const char byte = 'c';
-            if (write(target, &byte, 1) < 0) {
+            if (!core::Posix::writeAll(target, &byte, 1)) {
                 // A full pipe already holds an unread interrupt.
             }
         }

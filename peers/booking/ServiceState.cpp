@@ -1,5 +1,6 @@
 #include "booking/ServiceState.h"
 #include "booking/JsonRead.h"
+#include "core/Hex.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -137,10 +138,8 @@ User& ServiceState::addUser(const std::string& mobile, const std::string& passwo
 }
 
 std::string ServiceState::randomHex() {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%016llx%016llx", static_cast<unsigned long long>(m_random()),
-                  static_cast<unsigned long long>(m_random()));
-    return buffer;
+    const std::string high = core::Hex::digits(m_random(), 16);
+    return high + core::Hex::digits(m_random(), 16);
 }
 
 const std::string& ServiceState::logIn(User& user) {

@@ -10,6 +10,8 @@ namespace {
 
 constexpr const char* kSharePrefix = "mkiteapi://share/to_fri?";
 
+// lint allows base64-codec 4: the stand-in's own strict reader of the client's Base64, apart from
+// the client's codec (core::Base64) so a bug in one cannot hide behind the same bug in the other
 int valueOf(char c) {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';

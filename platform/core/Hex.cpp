@@ -28,4 +28,16 @@ std::string Hex::text(const std::uint8_t* bytes, std::size_t length, Case letter
     return out;
 }
 
+std::string Hex::digits(std::uint64_t number, std::size_t atLeast, Case letters) {
+    const char* table = letters == Case::Upper ? kUpperDigits : kLowerDigits;
+    std::string out;
+    do {
+        out.push_back(table[number & 0x0F]);
+        number >>= 4;
+    } while (number != 0);
+    if (out.size() < atLeast)
+        out.append(atLeast - out.size(), '0');
+    return std::string(out.rbegin(), out.rend());
+}
+
 } // namespace core

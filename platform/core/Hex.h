@@ -10,9 +10,10 @@
 
 namespace core {
 
-// Bytes as hexadecimal text and hexadecimal digits read back: the one writer
-// and the one digit reader of the platform and the app (digests, keys, file
-// names, MAC addresses, UUIDs, chunk sizes, percent escapes, app ids).
+// Bytes and numbers as hexadecimal text and hexadecimal digits read back: the
+// one writer and the one digit reader of the platform, the app and the
+// stand-ins (digests, keys, file names, MAC addresses, UUIDs, chunk sizes,
+// percent escapes, app ids, \u escapes, nonce counts, addresses).
 class Hex final {
 public:
     Hex() = delete;
@@ -33,6 +34,10 @@ public:
                             std::string_view separator = {}) {
         return text(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), letters, separator);
     }
+
+    // A number in hexadecimal digits, high digit first, with no sign or "0x": as many digits as it
+    // needs, padded with zeros to `atLeast` ("%08x" is digits(n, 8), "%X" digits(n, 1, Case::Upper)).
+    static std::string digits(std::uint64_t number, std::size_t atLeast = 1, Case letters = Case::Lower);
 
     // The value of a hexadecimal digit of either case, or -1 for any other
     // character (whatever the locale).

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/Posix.h"
 #include "core/RunLoopSource.h"
 #include "core/RunLoopSpin.h"
 #include "core/Timer.h"
@@ -294,7 +295,7 @@ void RunLoop::wakeUp() {
         return;
     std::uint64_t one = 1;
     // A full counter (EAGAIN) already means "wake up"; nothing is lost.
-    [[maybe_unused]] auto written = write(m_wakeFd, &one, sizeof one);
+    [[maybe_unused]] auto written = Posix::writeAll(m_wakeFd, &one, sizeof one);
 }
 
 void RunLoop::perform(std::function<void()> block) {
@@ -767,7 +768,7 @@ RunLoop::Outcome RunLoop::runOnce(std::string_view mode, const Date* until,
             Log::line("RunLoop: poll failed");
         if (m_wakeFd >= 0 && ready > 0 && (fds[0].revents & POLLIN)) {
             std::uint64_t count = 0;
-            [[maybe_unused]] auto drained = read(m_wakeFd, &count, sizeof count);
+            [[maybe_unused]] auto drained = Posix::read(m_wakeFd, &count, sizeof count);
         }
         wakeOwed(false);
         // Work handed over while the loop slept (or looked) is run in this

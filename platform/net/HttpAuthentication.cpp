@@ -361,8 +361,7 @@ std::optional<std::string> HttpAuthentication::digestHeader(const HttpMessage& r
             return std::nullopt;
         clientNonce = core::Base64::encode(random, sizeof random);
     }
-    char count[16];
-    std::snprintf(count, sizeof count, "%08x", ++m_nonceCount);
+    const std::string count = core::Hex::digits(++m_nonceCount, 8);
     std::string realm = param(m_challenge, "realm");
     std::string nonce = param(m_challenge, "nonce");
     std::optional<std::string> response = digestResponse(

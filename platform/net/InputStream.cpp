@@ -1,5 +1,6 @@
 #include "net/InputStream.h"
 
+#include "core/Posix.h"
 #include "net/StreamError.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ public:
             return -1;
         ssize_t n = 0;
         do {
-            n = ::read(m_fd, buffer, maxLength);
+            n = core::Posix::read(m_fd, buffer, maxLength);
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
             m_error = StreamError::posix(errno, "cannot read " + m_path);

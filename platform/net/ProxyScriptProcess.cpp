@@ -229,7 +229,7 @@ ScriptExchange exchangeWithScriptChild(int fd, std::string_view request, ScriptC
         }
         if (wanted.revents & (POLLIN | POLLHUP | POLLERR)) {
             char buffer[16384];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const ssize_t n = core::Posix::read(fd, buffer, sizeof buffer);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
                 return ScriptExchange::Ended;
             if (n <= 0)

@@ -1,5 +1,7 @@
 #include "ui/DumpText.h"
 
+#include "core/Hex.h"
+
 #include <cstdio>
 
 namespace ui {
@@ -30,9 +32,7 @@ std::string quotedForDump(std::string_view text) {
         }
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-            out += escaped;
+            out += "\\u" + core::Hex::digits(byte, 4, core::Hex::Case::Upper);
             continue;
         }
         // U+2028 and U+2029 (E2 80 A8 / E2 80 A9) break lines too.

@@ -1,6 +1,7 @@
 #include "analytics/USTImageInfo.h"
 
 #include "analytics/UsageStatsState.h"
+#include "core/Hex.h"
 #include "device/Uuid.h"
 
 #include <cinttypes>
@@ -82,16 +83,12 @@ std::optional<core::Value> USTImageInfo::read(const core::Bytes& header, std::ui
         commands = 32;
         swapped = magic == kCigam64;
     } else {
-        char line[64];
-        std::snprintf(line, sizeof line, "Invalid Mach-O header magic value: %x", magic);
-        UsageStatsLog(line);
+        UsageStatsLog("Invalid Mach-O header magic value: " + core::Hex::digits(magic));
         return std::nullopt;
     }
-    char text[64];
     core::Value info = core::Value::dictionary();
     info.set("image_name", core::Value(lastPathComponent(path)));
-    std::snprintf(text, sizeof text, "0x%08" PRIx64, address);
-    info.set("image_base_address", core::Value(std::string(text)));
+    info.set("image_base_address", core::Value("0x" + core::Hex::digits(address, 8)));
 
     const std::uint32_t count = field(header, 16, swapped);
     std::size_t at = commands;
@@ -107,8 +104,8 @@ std::optional<core::Value> USTImageInfo::read(const core::Bytes& header, std::ui
             char name[17] = {};
             std::memcpy(name, header.data() + at + 8, 16);
             if (std::strcmp(name, "__TEXT") == 0) {
-                std::snprintf(text, sizeof text, "0x%08x", field(header, at + 24, swapped));
-                info.set("slide_address", core::Value(std::string(text)));
+                info.set("slide_address",
+                         core::Value("0x" + core::Hex::digits(field(header, at + 24, swapped), 8)));
             }
         } else if (command == kUuidCommand && size == kUuidCommandSize) {
             uuidAt = at + 8;

@@ -90,7 +90,8 @@ int CHXAppidConvert::InitWithAppId(std::string_view text) {
         return 0;
     }
     std::snprintf(gRecord.connection.data(), kFieldSize, "%u", connection);
-    std::snprintf(gRecord.mkite.data(), kFieldSize, "Kite%08X", mkite);
+    std::snprintf(gRecord.mkite.data(), kFieldSize, "Kite%s",
+                  core::Hex::digits(mkite, 8, core::Hex::Case::Upper).c_str());
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "connect/HRWebViewLoadJs.h"
 
 #include "connect/KiteHosts.h"
+#include "core/Hex.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
 #include "web/WebView.h"
@@ -60,11 +61,7 @@ std::string HRWebViewLoadJs::documentDomain() {
 
 std::string HRWebViewLoadJs::scriptLiteral(const std::string& text) {
     std::string out = "\"";
-    auto escape = [&out](unsigned code) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
-        out += buffer;
-    };
+    auto escape = [&out](unsigned code) { out += "\\u" + core::Hex::digits(code, 4); };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {

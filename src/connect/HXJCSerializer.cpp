@@ -3,6 +3,7 @@
 #include "connect/HXJCArray.h"
 #include "connect/HXJCDictionary.h"
 #include "connect/HXJCUtf8.h"
+#include "core/Hex.h"
 #include "core/InvalidArgumentException.h"
 #include "core/Text.h"
 
@@ -243,7 +244,6 @@ private:
         if (quotes)
             m_output += '"';
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        char escape[16];
         for (std::size_t i = 0; i < text.size();) {
             const unsigned char c = bytes[i];
             if (c >= 0x80) {
@@ -258,11 +258,10 @@ private:
                     return fail("Error converting UTF8.");
                 const std::uint32_t codePoint = sequence.codePoint;
                 if (codePoint <= 0xFFFF)
-                    std::snprintf(escape, sizeof escape, "\\u%4.4x", codePoint);
+                    m_output += "\\u" + core::Hex::digits(codePoint, 4);
                 else
-                    std::snprintf(escape, sizeof escape, "\\u%4.4x\\u%4.4x", 0xD7C0 + (codePoint >> 10),
-                                  0xDC00 + (codePoint & 0x3FF));
-                m_output += escape;
+                    m_output += "\\u" + core::Hex::digits(0xD7C0 + (codePoint >> 10), 4) + "\\u" +
+                                core::Hex::digits(0xDC00 + (codePoint & 0x3FF), 4);
                 i += sequence.length;
                 continue;
             }
@@ -293,8 +292,7 @@ private:
                 break;
             default:
                 if (c < 0x20) {
-                    std::snprintf(escape, sizeof escape, "\\u%4.4x", c);
-                    m_output += escape;
+                    m_output += "\\u" + core::Hex::digits(c, 4);
                 } else {
                     m_output += static_cast<char>(c);
                 }

@@ -112,13 +112,11 @@ std::optional<std::string> HrApiTool::encryAccessToken(const std::optional<std::
     if (secret.empty())
         return std::nullopt;
     std::string out;
-    char digits[16];
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned value = static_cast<unsigned>(text[i] ^ secret[i % secret.size()]);
-        // lint allows hex-writer: a UTF-16 unit, not a byte, in at least two digits, as the token's
-        // reader (and the vendor's kit) expect
-        std::snprintf(digits, sizeof digits, value < 16 ? "0%x" : "%x", value);
-        out += digits;
+        // A UTF-16 unit, not a byte, in at least two digits, as the token's reader (and the vendor's
+        // kit) expect.
+        out += core::Hex::digits(value, 2);
     }
     return out;
 }

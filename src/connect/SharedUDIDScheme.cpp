@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/Digest.h"
+#include "core/Hex.h"
 #include "core/KeyedArchiver.h"
 #include "core/KeyedUnarchiver.h"
 #include "core/RandomSource.h"
@@ -97,9 +98,7 @@ std::string SharedUDIDScheme::generateFreshSharedUDID() {
     std::uint32_t number = static_cast<std::uint32_t>(core::RandomSource::next64());
     if (number == 4294967295u)
         number = 0;
-    char tail[9];
-    std::snprintf(tail, sizeof tail, "%08x", number);
-    return identifier + tail;
+    return identifier + core::Hex::digits(number, 8);
 }
 
 std::string SharedUDIDScheme::valueWithError(core::Error* error) {

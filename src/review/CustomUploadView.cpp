@@ -232,6 +232,8 @@ void CustomUploadView::requestFinished(HTTPRequest& request) {
 void CustomUploadView::requestFailed(HTTPRequest& request) {
     auto keep = shared_from_this();
     m_request.reset();
+    // lint allows outcome-read: the upload's request is its own, not a service's, so its outcome is
+    // made here from the request's delivery facts
     ended(ChangeOutcome::ofFailure(request.error(), request.hasGoneOut(), request.responseStatusCode() > 0));
 }
 

@@ -5,8 +5,9 @@ line), and nothing else: not the lines an exception in the source allows, nor
 the look-alikes that are not the rule (a pair 20 apart on another condition or
 for a font, a lambda that computes its argument or casts, a format argument's
 SQL NULL, a set that validates hexadecimal text). An exception that excuses
-less than it counts, or names no rule, is found too: its line ends in
-"(expect unused-exception)" or "(expect unknown-exception)"."""
+less than it counts, names no rule or counts 0, is found too: its line ends in
+"(expect unused-exception)", "(expect unknown-exception)" or "(expect zero-exception)". A count is of
+spellings: a line with two needs 2."""
 
 import os
 import re
@@ -43,7 +44,10 @@ for line in run.stdout.splitlines():
     found.add((match.group(1), int(match.group(2)), match.group(3)))
 
 rules = subprocess.run([sys.executable, lint, "--rules", samples], capture_output=True, text=True).stdout
-named = set(re.findall(r"^([a-z0-9-]+): ", rules, re.M)) | {"unused-exception", "unknown-exception"}
+# The system-call rule --rules lists too is kept by the libraries' symbols: its plants are calls/
+# (system_calls_test.py).
+named = set(re.findall(r"^([a-z0-9-]+): ", rules, re.M)) - {"system-call"}
+named |= {"unused-exception", "unknown-exception", "zero-exception"}
 
 failures = marked_lines.judge(run, expected, found, named, planted="a sample")
 if failures:

@@ -1,5 +1,6 @@
 #include "foundation/http/ProxyScriptRunner.h"
 
+#include "core/Posix.h"
 #include "core/SerialQueue.h"
 #include "core/Text.h"
 
@@ -68,7 +69,7 @@ std::optional<std::string> ProxyScriptRunner::readLocalScript(const std::string&
     for (;;) {
         if (abandoned.load())
             return fail("its read was given up");
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = core::Posix::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             bytes.append(buffer, static_cast<std::size_t>(n));
             if (bytes.size() > kMaxScriptBytes)

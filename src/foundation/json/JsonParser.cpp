@@ -1,8 +1,8 @@
 #include "foundation/json/JsonParser.h"
 
-#include "core/Hex.h"
 #include "foundation/json/JsonTextScan.h"
 
+#include "core/Hex.h"
 #include "core/Text.h"
 
 #include <cstdint>
@@ -15,12 +15,6 @@ namespace {
 
 constexpr bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string hexByteMessage(const char* format, unsigned byte) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, byte);
-    return buffer;
 }
 
 // The cursor points into the caller's text and the arena lives on the
@@ -355,7 +349,7 @@ bool JsonParser::scanRestOfString(std::string_view& text) {
             default:
                 // The byte itself, read unsigned, so 0x80 and above print as
                 // they are.
-                addErrorWithCode(kEscape, hexByteMessage("Illegal escape sequence '0x%x'", escaped));
+                addErrorWithCode(kEscape, "Illegal escape sequence '0x" + core::Hex::digits(escaped) + "'");
                 return false;
             }
             if (escaped != 'u')
@@ -366,7 +360,7 @@ bool JsonParser::scanRestOfString(std::string_view& text) {
             }
             continue;
         }
-        addErrorWithCode(kControlCharacter, hexByteMessage("Unescaped control character '0x%x'", c));
+        addErrorWithCode(kControlCharacter, "Unescaped control character '0x" + core::Hex::digits(c) + "'");
         return false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,41 @@ TEST(Hex, WritesEveryByteAsPythonDoes) {
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(Hex::text(all, Hex::Case::Upper), upper);
+}
+
+// A number's digits against printf's own "%0*llx" / "%0*llX", for the widths the tree asks (a
+// byte's 2, a \u escape's 4, a nonce count's 8, an address's 16) and none, at the values where the
+// digit count changes.
+TEST(Hex, WritesANumberAsPrintfDoes) {
+    const std::uint64_t numbers[] = {0,
+                                     1,
+                                     0xf,
+                                     0x10,
+                                     0xff,
+                                     0x100,
+                                     0xfff,
+                                     0x1000,
+                                     0xd7ff,
+                                     0xffff,
+                                     0x10000,
+                                     0xdeadbeef,
+                                     0xffffffffu,
+                                     0x100000000ull,
+                                     0xfedcba9876543210ull,
+                                     0xffffffffffffffffull};
+    const std::size_t widths[] = {0, 1, 2, 4, 8, 16, 20};
+    for (const std::uint64_t number : numbers) {
+        for (const std::size_t width : widths) {
+            char lower[32];
+            char upper[32];
+            std::snprintf(lower, sizeof lower, "%0*llx", static_cast<int>(width),
+                          static_cast<unsigned long long>(number));
+            std::snprintf(upper, sizeof upper, "%0*llX", static_cast<int>(width),
+                          static_cast<unsigned long long>(number));
+            EXPECT_EQ(Hex::digits(number, width), lower) << number << " in " << width;
+            EXPECT_EQ(Hex::digits(number, width, Hex::Case::Upper), upper) << number << " in " << width;
+        }
+    }
 }
 
 TEST(Hex, CaseAndSeparatorAreOptions) {

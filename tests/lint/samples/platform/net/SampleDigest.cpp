@@ -28,10 +28,10 @@ std::string upperDigest(const unsigned char* out, unsigned int length) {
     stream << std::setbase(16) << static_cast<int>(out[1]); // hex-writer
     char digits[2];
     std::to_chars(digits, digits + 2, out[2], 16); // hex-writer
-    // A number in hex is no byte: a nonce count, an address, a code point.
-    std::snprintf(pair, sizeof pair, "%08x", m_nonceCount);
-    std::snprintf(pair, sizeof pair, "0x%x", m_address);
-    std::snprintf(pair, sizeof pair, "\\u%04x", m_codePoint);
+    // A number in hex is a conversion of its own too: a nonce count, an address, a code point.
+    std::snprintf(pair, sizeof pair, "%08x", m_nonceCount); // hex-writer
+    std::snprintf(pair, sizeof pair, "0x%x", m_address); // hex-writer
+    std::snprintf(pair, sizeof pair, "\\u%04x", m_codePoint); // hex-writer
     return hex;
 }
 

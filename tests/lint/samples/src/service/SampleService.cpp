@@ -27,6 +27,9 @@ void SampleService::sendFeedback(const core::Value& dic) {
     addParam("agent_id", dic["agent_id"].isNull() ? Value(Constants::kAgentId) : dic["agent_id"]); // caller-value-or
     const core::Value type = !dic["type"].isNull() ? dic["type"] : core::Value(kAnyType); // caller-value-or
     addParam("os", ReplyFields::valueOr(dic, "os", core::Value("ios")));
+    addParam("os", dic.contains("os") ? dic["os"] : core::Value("ios")); // caller-value-or
+    // Another key asked than the one read.
+    addParam("os", dic.contains("system") ? dic["os"] : core::Value("ios"));
     // Another key's value, or another dictionary's: not the helper written out.
     addParam("city", dic["city"].isNull() ? m_city["id"] : dic["cityid"]);
 }

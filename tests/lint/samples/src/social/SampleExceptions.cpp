@@ -31,3 +31,16 @@ int SampleKit::noSuchRule() {
     // lint allows hex-digits: names no rule (expect unknown-exception)
     return 7;
 }
+
+unsigned long SampleKit::twoOnALine(const char* s, const char* t) {
+    return std::strtoul(s, nullptr, 16) + std::strtoul(t, nullptr, 16); // lint allows hex-reader 2: two spellings
+}
+
+unsigned long SampleKit::twoCountedAsOne(const char* s, const char* t) {
+    // lint allows hex-reader: one of the two spellings on the line below, the other found
+    return std::strtoul(s, nullptr, 16) + std::strtoul(t, nullptr, 16); // hex-reader
+}
+
+int SampleKit::countedZero() {
+    return 7; // lint allows hex-reader 0: counts nothing (expect zero-exception)
+}
