@@ -29,12 +29,14 @@ void SampleSpellings::layout() {
     double top = 44;
     if (seven) top += 20; // content-top
     if (ui::SystemLook::isSevenOrLater()) { m_bar.y += 20.0f; } // content-top
+    m_list->setFrame(ui::Rect{0, seven ? 64 : 44, width(), 300}); // content-top
     // Another condition that says "seven" only in part, a size, a height.
     const double dayWidth = showsSevenDays ? 45 : 65;
     const double titleSize = seven ? 30 : 10;
     const double age = m_seventeen ? 37 : 17;
     double contentHeight = 460;
     if (seven) contentHeight += 20;
+    m_badge->setWidth(seven ? 40 : 20);
 }
 
 std::string SampleSpellings::digits(unsigned n, std::uint8_t byte, std::string out) {
