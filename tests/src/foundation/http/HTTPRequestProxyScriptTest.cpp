@@ -338,20 +338,25 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
 
 TEST_F(HTTPRequestProxyScriptTest, RequestsQueuedBehindRunawayScriptsGoDirectInTurnEachAtItsScriptsBudget) {
     // Scripts run one at a time, in the order their requests asked. Three
-    // requests whose script searches without end: each goes direct once its
-    // own script is stopped (or, for the same host, once the first run has
-    // been stopped and is remembered), never at its ten-second time-out.
+    // requests whose scripts search without end: each goes direct once its
+    // own script is stopped, half a second after the one before, never at
+    // its ten-second time-out. (Each has a script of its own: one script that
+    // ran away is not run again for the same host, and the requests behind it
+    // go direct at once.)
     server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
-    std::string script = writeScript(std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
-                                     " a.indexOf(q); return 'PROXY 127.0.0.1:9'; }");
     std::vector<std::shared_ptr<RecordingDelegate>> delegates;
     std::vector<std::shared_ptr<HTTPRequest>> requests;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) {
+        const std::string path = dir.file("runaway-" + std::to_string(i) + ".pac");
+        core::FileSystem::writeAtomically(
+            path, core::bytesFromString(
+                      std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
+                      " a.indexOf(q); return 'PROXY 127.0.0.1:" + std::to_string(9 + i) + "'; }"));
         delegates.push_back(std::make_shared<RecordingDelegate>());
         requests.push_back(request("/a"));
         requests.back()->setTimeOutSeconds(10);
-        requests.back()->setPACurl(core::Url::parse(script));
+        requests.back()->setPACurl(core::Url::parse("file://" + path));
         requests.back()->setDelegate(delegates.back());
         requests.back()->startAsynchronous();
     }
