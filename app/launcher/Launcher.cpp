@@ -68,6 +68,7 @@
 #include "user/InPageLink.h"
 #include "web/WebView.h"
 #include "world/CameraPicture.h"
+#include "world/ClientRequests.h"
 #include "world/InterruptCleanup.h"
 #include "world/PhotoLibrary.h"
 
@@ -413,6 +414,7 @@ bool Launcher::prepare() {
     // The request lines come from the client's own record of what it sent.
     SentRequestLog::reset();
     SentRequestLog::setEnabled(true);
+    ClientRequests::recordWebPages();
     const core::Value base(m_service.baseAddress());
     for (const char* key : {Constants::kAPIHostKey, Constants::kWWWAPIHostKey, Constants::kOpenGatewayHostKey,
                             Constants::kUnionAPIHostKey, Constants::kImageHostKey})

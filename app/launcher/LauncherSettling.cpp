@@ -89,9 +89,10 @@ std::string Launcher::unansweredMessage(const std::vector<std::string>& late) co
     std::vector<std::string> waiting;
     for (const std::string& request : late)
         waiting.push_back(request.substr(0, request.find('?')));
-    // The pages the web views wait for.
+    // The pages the web views wait for (those the client's record names among the late ones once).
     for (const std::string& page : web::WebView::loadingAddresses())
-        waiting.push_back("the page " + page.substr(0, page.find('?')));
+        if (std::find(late.begin(), late.end(), "GET " + page) == late.end())
+            waiting.push_back("the page " + page.substr(0, page.find('?')));
     if (waiting.empty())
         return "a request got no answer within " + limit.str();
     return "no answer within " + limit.str() + " to " + join(waiting, ", ");

@@ -1,6 +1,9 @@
 #include "world/ClientRequests.h"
 
 #include "booking/MultipartBody.h"
+#include "web/WebView.h"
+
+#include <chrono>
 
 namespace lirvo::launcher {
 
@@ -16,6 +19,24 @@ booking::FormFields masked(const std::string& path, const booking::FormFields& f
 }
 
 } // namespace
+
+void ClientRequests::recordWebPages() {
+    web::WebView::RequestWatcher watcher;
+    watcher.sent = [](const std::string& method, const std::string& url) {
+        SentRequestLog::Entry entry;
+        entry.order = SentRequestLog::takeOrder();
+        if (entry.order == 0)
+            return entry.order; // the record is off
+        entry.method = method;
+        entry.url = url;
+        entry.sentAt = std::chrono::steady_clock::now();
+        const std::uint64_t order = entry.order;
+        SentRequestLog::recordSent(std::move(entry));
+        return order;
+    };
+    watcher.ended = [](std::uint64_t order, int status) { SentRequestLog::recordEnded(order, status); };
+    web::WebView::setRequestWatcher(std::move(watcher));
+}
 
 bool ClientRequests::isFor(const SentRequestLog::Entry& entry, const std::string& base) {
     if (base.empty() || entry.url.compare(0, base.size(), base) != 0)

@@ -22,6 +22,10 @@ public:
     static bool isFor(const SentRequestLog::Entry& entry, const std::string& base);
     // The query of an address as the stand-in's log keeps it (secrets masked).
     static std::string maskedQuery(const std::string& path, const std::string& query);
+    // Puts what the app's web views send in the client's record, where its
+    // other requests go (in the order each went out, its status when it ends),
+    // while the record is on.
+    static void recordWebPages();
 };
 
 } // namespace lirvo::launcher

@@ -281,16 +281,18 @@ std::vector<std::string> PhoneWorld::boards() const {
     const auto snapshot = device::PasteboardServer::shared()->snapshot();
     if (snapshot.empty())
         lines.push_back("  (no pasteboards)");
+    // Names, owners and types are quoted and escaped as a text item is: a
+    // hand-edited board file may hold a line end that would split the line.
     for (const auto& board : snapshot) {
-        std::string line = "  " + board.name + " (";
+        std::string line = "  " + shownQuoted(board.name) + " (";
         line += board.general ? "general" : board.persistent ? "persistent" : "passing";
         if (!board.owner.empty())
-            line += ", " + board.owner;
+            line += ", " + shownQuoted(board.owner);
         line += "): " + std::to_string(board.items.size()) + (board.items.size() == 1 ? " item" : " items");
         lines.push_back(line);
         for (std::size_t index = 0; index < board.items.size(); ++index) {
             for (const auto& [type, bytes] : board.items[index]) {
-                lines.push_back("    " + std::to_string(index) + " " + type + " " +
+                lines.push_back("    " + std::to_string(index) + " " + shownQuoted(type) + " " +
                                 std::to_string(bytes.size()) + " bytes: " + describeBytes(bytes));
             }
         }

@@ -49,6 +49,11 @@ void BM_Ordinary_ProgressiveJpeg420(benchmark::State& state) {
 void BM_Ordinary_FlatGif(benchmark::State& state) {
     decode(state, CostlyPictures::flatGif(2048, 2048), true);
 }
+// The PNG forms of the picture tests' table at 2048 x 2048, the 16-bit
+// interlaced one the costliest ordinary picture of all.
+void BM_Ordinary_Png(benchmark::State& state, CostlyPictures::PngForm form) {
+    decode(state, CostlyPictures::png(2048, 2048, form), true);
+}
 
 void BM_MostAllowed_BaselineScans(benchmark::State& state) {
     decode(state,
@@ -96,6 +101,16 @@ void BM_Refused_GifOfOnePixelSpelling8MiB(benchmark::State& state) {
 BENCHMARK(BM_Ordinary_ProgressiveJpeg444)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ordinary_ProgressiveJpeg420)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ordinary_FlatGif)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ordinary_Png, Rgba8, CostlyPictures::PngForm::Rgba8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ordinary_Png, Rgba8Interlaced, CostlyPictures::PngForm::Rgba8Interlaced)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ordinary_Png, Rgba16, CostlyPictures::PngForm::Rgba16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ordinary_Png, Rgba16Interlaced, CostlyPictures::PngForm::Rgba16Interlaced)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ordinary_Png, Rgb16Interlaced, CostlyPictures::PngForm::Rgb16Interlaced)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ordinary_Png, PaletteInterlaced, CostlyPictures::PngForm::PaletteInterlaced)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MostAllowed_BaselineScans)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MostAllowed_AcScans)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MostAllowed_AcRefinements)->Unit(benchmark::kMillisecond);

@@ -42,6 +42,13 @@ core::Error scriptRunError(int code, std::string message) {
     return core::Error{ProxyAutoConfiguration::kErrorDomain, code, std::move(message), core::Value()};
 }
 
+// The helper could not be started or did not begin: the script itself never ran.
+core::Error helperNotBegunError(std::string message) {
+    return core::Error{ProxyAutoConfiguration::kErrorDomain, ProxyAutoConfiguration::kErrorHelper,
+                       std::move(message),
+                       core::Value::dictionary({{ProxyScriptProcess::kNotBegunKey, core::Value(true)}})};
+}
+
 bool isProgram(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -303,8 +310,8 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
                                    "The proxy script outgrew its memory budget"));
     const std::string program = helperPath();
     if (program.empty())
-        return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
-                                   std::string("The proxy script helper ") + kHelperName + " was not found"));
+        return fail(
+            helperNotBegunError(std::string("The proxy script helper ") + kHelperName + " was not found"));
 
     ProxyScriptWire::Request run;
     run.seconds = std::max(0.0, budget.seconds - kEngineLead);
@@ -329,9 +336,8 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
             int failure = 0;
             child = spawnScriptChild(program, script, &failure);
             if (!child)
-                return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
-                                           "The proxy script helper could not be started (errno " +
-                                               std::to_string(failure) + ")"));
+                return fail(helperNotBegunError("The proxy script helper could not be started (errno " +
+                                                std::to_string(failure) + ")"));
         }
         const auto beginBy = ScriptClock::now() + std::chrono::duration_cast<ScriptClock::duration>(
                                                       std::chrono::duration<double>(kBeginSeconds));
@@ -348,8 +354,7 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
     }
     if (outcome == ScriptExchange::NotBegun) {
         endScriptChild(*child);
-        return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
-                                   "The proxy script helper did not begin the run in time"));
+        return fail(helperNotBegunError("The proxy script helper did not begin the run in time"));
     }
     if (outcome == ScriptExchange::TimedOut) {
         endScriptChild(*child);
@@ -359,8 +364,9 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
     if (outcome != ScriptExchange::Answered ||
         code > static_cast<std::size_t>(ProxyAutoConfiguration::kErrorBadUrl)) {
         endScriptChild(*child);
-        return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
-                                   "The proxy script helper ended without an answer"));
+        const char* what = "The proxy script helper ended without an answer";
+        return fail(begun ? scriptRunError(ProxyAutoConfiguration::kErrorHelper, what)
+                          : helperNotBegunError(what));
     }
     const std::string answer(payload);
     keepScriptChild(std::move(*child));

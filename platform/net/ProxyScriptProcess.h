@@ -49,6 +49,9 @@ public:
     // How long a child has to begin a run (to start, when it is a new one, and to take the run's
     // request) before it is given up (kErrorHelper): no part of the script's budget.
     static constexpr double kBeginSeconds = 2.0;
+    // In the userInfo of a kErrorHelper error, true when the helper could not be started or did not
+    // begin the run (not when it began and ended without a well-formed answer).
+    static constexpr const char* kNotBegunKey = "ProxyScriptHelperNotBegun";
 
     ProxyScriptProcess() = delete;
 

@@ -55,6 +55,9 @@ public:
     static std::optional<std::vector<ProxyEntry>>
     proxiesForUrlFromScript(std::string_view script, std::string_view url, core::Error* error = nullptr);
 
+    // The same settings (what a script's remembered failures hold to).
+    bool operator==(const ProxySettings&) const = default;
+
 private:
     std::optional<ProxyEntry> m_http;
     std::optional<ProxyEntry> m_https;

@@ -29,6 +29,11 @@ std::vector<std::string>& loadingAddressList() {
     return addresses;
 }
 
+WebView::RequestWatcher& requestWatcher() {
+    static WebView::RequestWatcher watcher;
+    return watcher;
+}
+
 void forgetLoadingAddress(const std::string& url) {
     auto& addresses = loadingAddressList();
     if (auto it = std::find(addresses.begin(), addresses.end(), url); it != addresses.end())
@@ -92,6 +97,10 @@ WebView::~WebView() {
 
 int WebView::loadsInFlight() {
     return g_loadsInFlight.load();
+}
+
+void WebView::setRequestWatcher(RequestWatcher watcher) {
+    requestWatcher() = std::move(watcher);
 }
 
 std::vector<std::string> WebView::loadingAddresses() {
@@ -180,6 +189,8 @@ void WebView::fetch(const std::string& url, int redirects) {
     m_stream = stream;
     ++g_loadsInFlight;
     loadingAddressList().push_back(url);
+    if (requestWatcher().sent)
+        m_watchedNumber = requestWatcher().sent("GET", url);
     m_timeOut = core::Timer::scheduledSingleShot(kLoadTimeOutSeconds, [weak](core::Timer&) {
         auto alive = std::static_pointer_cast<WebView>(weak.lock());
         if (alive && alive->m_stream)
@@ -309,6 +320,12 @@ void WebView::closeStream() {
     }
     if (!m_stream)
         return;
+    if (m_watchedNumber != 0) {
+        std::shared_ptr<net::HttpMessage> head = m_stream->responseHeader();
+        if (requestWatcher().ended)
+            requestWatcher().ended(m_watchedNumber, head ? head->statusCode() : 0);
+        m_watchedNumber = 0;
+    }
     std::shared_ptr<net::HttpReadStream> stream = std::move(m_stream);
     m_stream.reset();
     stream->setClient(0, {});

@@ -7,6 +7,7 @@
 #include "ui/View.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,6 +121,17 @@ public:
     // false when nothing loads.
     bool failLoad(const core::Error& error);
 
+    // Who hears of each request a web view puts on the wire (every hop of a
+    // redirect is one) and of its end: a tool that keeps a record of what the
+    // app sent enters the pages there beside the app's other requests. `sent`
+    // answers the number `ended` is told with (0: nothing to tell); `ended`
+    // gets the answer's status, 0 without one. None by default; main thread.
+    struct RequestWatcher {
+        std::function<std::uint64_t(const std::string& method, const std::string& url)> sent;
+        std::function<void(std::uint64_t number, int status)> ended;
+    };
+    static void setRequestWatcher(RequestWatcher watcher);
+
     // Loads in progress in the process, for drivers that wait for pages.
     static int loadsInFlight();
     // Their addresses, in the order they started (main thread only).
@@ -144,6 +156,7 @@ private:
     std::shared_ptr<net::HttpReadStream> m_stream; // the load in progress; owned
     std::shared_ptr<core::Timer> m_timeOut;        // armed while m_stream loads; invalidated with it
     std::string m_streamURL;                       // its address (after redirects)
+    std::uint64_t m_watchedNumber{0};              // its number with the request watcher; 0 when none
     int m_redirects{0};
     std::uint64_t m_navigation{0}; // counts navigations, so a delegate's own load is noticed
     std::string m_body;

@@ -1,6 +1,7 @@
 // The launcher's `service` command over the booking stand-in's reply script,
 // and the journey that walks the screens through the service's faults.
 #include "LauncherTestSupport.h"
+#include "booking/BookingServer.h"
 #include "booking/ReplyRewrite.h"
 #include "launcher/Launcher.h"
 #include "support/TempDir.h"
@@ -458,6 +459,44 @@ TEST(LauncherServiceTest, AHeldPageOrPictureEndsTheStepAndTheAppsTimeOutRuns) {
         << "the placeholders while the pictures load";
     EXPECT_TRUE(contains(screenInForce(pictures.out, stepOf(pictures.out, "wait 16")),
                          "screen: HotelListViewController"));
+}
+
+// Against a running service the transcript lists every request the app sent
+// there, the web view's page among them, as with the stand-in in the process:
+// the page came into the client's record of its requests, where the others
+// do. (It showed only as a `load:` line, and the service received one request
+// more than the transcript listed.)
+TEST(LauncherServiceTest, AgainstARunningServiceTheWebPageIsListedWithTheOtherRequests) {
+    auto requestLinesPerStep = [](const std::string& transcript) {
+        std::vector<std::vector<std::string>> steps;
+        for (const std::string& line : lines(transcript)) {
+            if (line.rfind("== ", 0) == 0)
+                steps.emplace_back();
+            else if (line.rfind("request: GET /", 0) == 0 || line.rfind("request: POST /", 0) == 0)
+                if (!steps.empty())
+                    steps.back().push_back(line);
+        }
+        for (std::vector<std::string>& step : steps)
+            std::sort(step.begin(), step.end());
+        return steps;
+    };
+    booking::BookingServer server;
+    ASSERT_TRUE(server.start());
+    const LauncherRun run = runLauncher("--journey road --service " + server.baseAddress());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const LauncherRun embedded = runLauncher("--journey road");
+    ASSERT_EQ(embedded.status, 0) << embedded.err;
+
+    std::size_t listed = 0;
+    bool page = false;
+    for (const std::vector<std::string>& step : requestLinesPerStep(run.out)) {
+        listed += step.size();
+        for (const std::string& line : step)
+            page = page || line.rfind("request: GET /topic/index_bak.php", 0) == 0;
+    }
+    EXPECT_TRUE(page) << run.out;
+    EXPECT_EQ(listed, server.requests().size()) << run.out;
+    EXPECT_EQ(requestLinesPerStep(run.out), requestLinesPerStep(embedded.out));
 }
 
 } // namespace

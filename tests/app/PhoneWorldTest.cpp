@@ -1,10 +1,15 @@
 // The launcher's phone around the app: peer apps, URLs between them, the
 // pasteboards kept beside the app home.
+#include "world/PhoneWorld.h"
 #include "LauncherTestSupport.h"
+#include "core/FileSystem.h"
+#include "core/PropertyList.h"
+#include "core/Url.h"
 #include "launcher/Launcher.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,10 +26,10 @@ TEST(PhoneWorldTest, TheInterAppJourneyPrintsTheSameTwice) {
              "url: com.lirvo.client -> com.lirvo.testapp lirvotestapp://hello: YES, handled YES",
              "url: com.lirvo.testapp -> com.lirvo.client fn8a2c6e0b4d9f1357://platformId=finch: YES, handled "
              "NO",
-             "  finch_register (persistent, com.lirvo.client): 1 item",
+             "  \"finch_register\" (persistent, \"com.lirvo.client\"): 1 item",
              "peer testapp: received lirvotestapp://hello from com.lirvo.client",
-             "  com.apple.UIKit.pboard.general (general): 1 item",
-             "    0 public.utf8-plain-text 15 bytes: text \"复制的文字\"",
+             "  \"com.apple.UIKit.pboard.general\" (general): 1 item",
+             "    0 \"public.utf8-plain-text\" 15 bytes: text \"复制的文字\"",
              "url: com.lirvo.client -> (nobody) lirvotestapp://again: NO",
              "in front: com.phone.browser",
              "in front: com.lirvo.client",
@@ -43,14 +48,62 @@ TEST(PhoneWorldTest, AKeptHomeKeepsThePersistentBoards) {
                                         "boards\n",
                                         "--installed testapp --home '" + home.path() + "'");
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_TRUE(hasLine(first.out, "  testapp.slot (persistent, com.lirvo.testapp): 1 item")) << first.out;
+    EXPECT_TRUE(hasLine(first.out, "  \"testapp.slot\" (persistent, \"com.lirvo.testapp\"): 1 item"))
+        << first.out;
 
     const LauncherRun second = runScript("boards\n", "--installed none --home '" + home.path() + "'");
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_TRUE(hasLine(second.out, "  com.apple.UIKit.pboard.general (general): 1 item")) << second.out;
-    EXPECT_TRUE(hasLine(second.out, "    0 public.utf8-plain-text 6 bytes: text \"复制\""));
-    EXPECT_TRUE(hasLine(second.out, "  testapp.slot (persistent, com.lirvo.testapp): 1 item"));
-    EXPECT_TRUE(hasLine(second.out, "    0 org.test 11 bytes: text \"留着 kept\""));
+    EXPECT_TRUE(hasLine(second.out, "  \"com.apple.UIKit.pboard.general\" (general): 1 item")) << second.out;
+    EXPECT_TRUE(hasLine(second.out, "    0 \"public.utf8-plain-text\" 6 bytes: text \"复制\""));
+    EXPECT_TRUE(hasLine(second.out, "  \"testapp.slot\" (persistent, \"com.lirvo.testapp\"): 1 item"));
+    EXPECT_TRUE(hasLine(second.out, "    0 \"org.test\" 11 bytes: text \"留着 kept\""));
+}
+
+// A kept board's name, owner or type holding a line end (a board file edited
+// by hand) prints quoted and escaped, as a text item does: a LF split the
+// transcript's line in two, a CR overwrote it on a terminal.
+TEST(PhoneWorldTest, BoardNamesOwnersAndTypesPrintQuotedAndEscaped) {
+    struct Case {
+        std::string name;
+        std::string owner;
+        std::string type;
+        const char* boardLine;
+        const char* itemLine;
+    };
+    const Case cases[] = {
+        {"hand\nedited", "com.example\rowner", "org.test",
+         "  \"hand\\nedited\" (persistent, \"com.example\\rowner\"): 1 item",
+         "    0 \"org.test\" 4 bytes: text \"kept\""},
+        {"quoted \"slot\"\r", "com.example.owner", "org\ttest\n",
+         "  \"quoted \\\"slot\\\"\\r\" (persistent, \"com.example.owner\"): 1 item",
+         "    0 \"org\\ttest\\n\" 4 bytes: text \"kept\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boardLine);
+        KeptHome home;
+        auto fileName = [](const std::string& text) { return core::Url::percentEscape(text, "-_."); };
+        const std::string folder = PhoneWorld::folderFor(home.path()) + "/Pasteboards/" + fileName(c.name);
+        std::filesystem::create_directories(folder + "/1/0");
+        ASSERT_TRUE(core::FileSystem::writeAtomically(folder + "/1/0/" + fileName(c.type),
+                                                      core::bytesFromString("kept")));
+        const core::Value record = core::Value::dictionary({
+            {"name", core::Value(c.name)},
+            {"persistent", core::Value(true)},
+            {"general", core::Value(false)},
+            {"owner", core::Value(c.owner)},
+            {"sequence", core::Value(1)},
+            {"generation", core::Value(1)},
+            {"items", core::Value::array({core::Value::array({core::Value(c.type)})})},
+        });
+        ASSERT_TRUE(
+            core::PropertyList::writeFile(folder + "/Board.plist", record, core::PropertyList::Format::Xml));
+
+        const LauncherRun run = runScript("boards\n", "--installed none --home '" + home.path() + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(hasLine(run.out, c.boardLine)) << run.out;
+        EXPECT_TRUE(hasLine(run.out, c.itemLine)) << run.out;
+        EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    }
 }
 
 TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {
@@ -113,7 +166,7 @@ TEST(PhoneWorldTest, TheMessengerIsInstalledByDefaultAndTakesItsCommands) {
              "\"appID\": \"fn8a2c6e0b4d9f1357\"}",
              "peer finch: no registration for nobody",
              "peer finch: published version 1.4.2",
-             "  finch_sdk_infomation (persistent, com.finch.messenger): 1 item",
+             "  \"finch_sdk_infomation\" (persistent, \"com.finch.messenger\"): 1 item",
          }) {
         EXPECT_TRUE(hasLine(facts.out, line)) << line << "\n" << facts.out;
     }
@@ -134,7 +187,7 @@ TEST(PhoneWorldTest, TheMicroblogIsInstalledByDefaultAndTakesItsCommands) {
                                       "open-url robinsdk://request?id=1 from com.lirvo.client\n");
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* line : {
-             "  robinsdk_registed_apps (persistent, com.lirvo.client): 1 item",
+             "  \"robinsdk_registed_apps\" (persistent, \"com.lirvo.client\"): 1 item",
              "peer robin: registered 381920457 {\"name\": \"Lirvo\", \"appKey\": \"381920457\", "
              "\"bundleID\": \"com.lirvo.client\", \"iconData\": <258 bytes>}",
              "peer robin: will answer status -2",

@@ -5,6 +5,10 @@
 // decoder refuse the forms that cost far more than their pixels (scans,
 // tables, GIF strings), so each decoding of an input takes well under a
 // second of this thread's time, a few under the fuzz build's sanitizers.
+// The costliest ordinary picture is a seed: a 2048 x 2048 16-bit interlaced
+// RGBA PNG (png_rgba16_interlaced_2048.png, 32,685 bytes, the smallest such
+// file), decoded here in about 0.3-0.4 s of this thread's time a decoding
+// under the sanitizers; scripts/test lets inputs grow to the largest seed.
 #include "core/Bytes.h"
 #include "fuzz/FuzzCheck.h"
 #include "imaging/ImageDecoder.h"

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace support {
 
@@ -295,6 +296,94 @@ core::Bytes CostlyPictures::flatGif(int width, int height) {
     }
     codes.put(codes.clear() + 1);
     return codes.picture(width, height);
+}
+
+namespace {
+
+void putBigEndian(core::Bytes& out, std::uint32_t value) {
+    out.insert(out.end(), {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                           static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+}
+
+void pngChunk(core::Bytes& out, const char* kind, const core::Bytes& data) {
+    putBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    core::Bytes named(kind, kind + 4);
+    named.insert(named.end(), data.begin(), data.end());
+    out.insert(out.end(), named.begin(), named.end());
+    putBigEndian(out, static_cast<std::uint32_t>(::crc32(0, named.data(), static_cast<uInt>(named.size()))));
+}
+
+} // namespace
+
+core::Bytes CostlyPictures::png(int width, int height, PngForm form) {
+    int depth = 8;
+    int colour = 6;
+    bool interlaced = true;
+    switch (form) {
+    case PngForm::Rgba8:
+        interlaced = false;
+        break;
+    case PngForm::Rgba8Interlaced:
+        break;
+    case PngForm::Rgba16:
+        depth = 16;
+        interlaced = false;
+        break;
+    case PngForm::Rgba16Interlaced:
+        depth = 16;
+        break;
+    case PngForm::Rgb16Interlaced:
+        depth = 16;
+        colour = 2;
+        break;
+    case PngForm::PaletteInterlaced:
+        colour = 3;
+        break;
+    }
+    const std::size_t channels = colour == 6 ? 4 : colour == 2 ? 3 : 1;
+    const std::size_t pixelBytes = static_cast<std::size_t>(depth / 8) * channels;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    // Each row: filter 0, then bytes counting up from its row number.
+    core::Bytes raw;
+    auto rows = [&](std::size_t x0, std::size_t y0, std::size_t dx, std::size_t dy) {
+        const std::size_t rowBytes = pixelBytes * ((w - x0 + dx - 1) / dx);
+        for (std::size_t y = y0; y < h; y += dy) {
+            raw.push_back(0);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                raw.push_back(static_cast<std::uint8_t>((y + i) % 256));
+        }
+    };
+    if (interlaced) {
+        const std::size_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& pass : passes)
+            if (pass[0] < w && pass[1] < h)
+                rows(pass[0], pass[1], pass[2], pass[3]);
+    } else {
+        rows(0, 0, 1, 1);
+    }
+    core::Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    core::Bytes header;
+    putBigEndian(header, static_cast<std::uint32_t>(width));
+    putBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colour), 0, 0,
+                                 static_cast<std::uint8_t>(interlaced ? 1 : 0)});
+    pngChunk(out, "IHDR", header);
+    if (colour == 3) {
+        core::Bytes palette;
+        for (int copy = 0; copy < 3; ++copy)
+            for (int value = 0; value < 256; ++value)
+                palette.push_back(static_cast<std::uint8_t>(value));
+        pngChunk(out, "PLTE", palette);
+    }
+    uLongf packedSize = ::compressBound(static_cast<uLong>(raw.size()));
+    core::Bytes packed(packedSize);
+    ::compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6);
+    packed.resize(packedSize);
+    pngChunk(out, "IDAT", packed);
+    pngChunk(out, "IEND", {});
+    return out;
 }
 
 } // namespace support

@@ -48,6 +48,20 @@ public:
     // strings as long as its codes allow (what an encoder of a flat picture
     // writes): the decoding the check must still let through.
     static core::Bytes flatGif(int width, int height);
+
+    // The PNG forms a picture comes in, as the servers' tools write them.
+    enum class PngForm {
+        Rgba8,
+        Rgba8Interlaced,
+        Rgba16,
+        Rgba16Interlaced, // the costliest ordinary picture: 8 bytes a pixel, seven passes
+        Rgb16Interlaced,
+        PaletteInterlaced,
+    };
+
+    // A PNG of `width` x `height` in `form`: each row a ramp of byte values
+    // starting at its row number, unfiltered, compressed at zlib's level 6.
+    static core::Bytes png(int width, int height, PngForm form);
 };
 
 } // namespace support

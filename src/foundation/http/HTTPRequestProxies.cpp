@@ -252,7 +252,8 @@ void HTTPRequest::proxyScriptSettled(const std::shared_ptr<ProxyScriptRunner::Wa
 
 void HTTPRequest::applyProxyScriptOutcome(const ProxyScriptRunner::Outcome& outcome) {
     if (!outcome.proxies) {
-        core::Log::line("HTTPRequest: " + outcome.why + "; going direct");
+        if (!outcome.toldAlready)
+            core::Log::line("HTTPRequest: " + outcome.why + "; going direct");
         return;
     }
     applyProxyFromScript(*outcome.proxies);
@@ -262,14 +263,7 @@ void HTTPRequest::runPACScript(const std::string& script) {
     std::optional<core::Url> requestURL = url();
     if (script.empty() || !requestURL)
         return;
-    core::Error error;
-    std::optional<std::vector<net::ProxyEntry>> proxies =
-        net::ProxySettings::proxiesForUrlFromScript(script, requestURL->absoluteString(), &error);
-    if (!proxies) {
-        core::Log::line("HTTPRequest: the proxy script gave no answer (" + error.message + "); going direct");
-        return;
-    }
-    applyProxyFromScript(*proxies);
+    applyProxyScriptOutcome(ProxyScriptRunner::run(script, std::string(), 0, requestURL->absoluteString()));
 }
 
 void HTTPRequest::applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies) {

@@ -3,6 +3,10 @@
 #include "core/Posix.h"
 #include "core/SerialQueue.h"
 #include "core/Text.h"
+#include "core/Url.h"
+#include "foundation/http/ProxyScriptFailures.h"
+#include "net/ProxyAutoConfiguration.h"
+#include "net/ProxyScriptProcess.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -109,10 +113,35 @@ ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::strin
         outcome.why = "the proxy script is empty";
         return outcome;
     }
+    // What the script could not answer lately is not asked again: a screen's
+    // requests would each wait for it, one after another.
+    const net::ProxySettings settings = net::ProxySettings::system();
+    const std::optional<core::Url> address = core::Url::parse(url);
+    const std::string host = address ? core::text::toLowerAscii(address->host()) : std::string();
+    ProxyScriptFailures& failures = ProxyScriptFailures::shared();
+    if (failures.skips(*text, host, settings)) {
+        outcome.why = "the proxy script could not answer lately";
+        outcome.toldAlready = true;
+        return outcome;
+    }
     core::Error error;
     outcome.proxies = net::ProxySettings::proxiesForUrlFromScript(*text, url, &error);
-    if (!outcome.proxies)
-        outcome.why = "the proxy script gave no answer (" + error.message + ")";
+    if (outcome.proxies)
+        return outcome;
+    outcome.why = "the proxy script gave no answer (" + error.message + ")";
+    if (error.domain != net::ProxyAutoConfiguration::kErrorDomain)
+        return outcome;
+    const std::string seconds = std::to_string(static_cast<int>(ProxyScriptFailures::kRememberSeconds));
+    if (error.code == net::ProxyAutoConfiguration::kErrorHelper &&
+        error.userInfo[net::ProxyScriptProcess::kNotBegunKey].boolValue()) {
+        outcome.toldAlready =
+            !failures.remember(ProxyScriptFailures::Kind::HelperNotBegun, *text, host, settings);
+        outcome.why += "; no helper is started for this script for " + seconds + " s";
+    } else if (error.code == net::ProxyAutoConfiguration::kErrorBudget) {
+        outcome.toldAlready =
+            !failures.remember(ProxyScriptFailures::Kind::OverBudget, *text, host, settings);
+        outcome.why += "; it is not run for " + host + " for " + seconds + " s";
+    }
     return outcome;
 }
 

@@ -41,6 +41,7 @@ public:
     struct Outcome {
         std::optional<std::vector<net::ProxyEntry>> proxies; // none: go on without a script's proxy
         std::string why;                                     // when none: for the log
+        bool toldAlready{false}; // when none: the log said it once, for every request it holds for
     };
 
     ProxyScriptRunner() = delete;
@@ -59,6 +60,8 @@ public:
                              std::string url, std::shared_ptr<Wait> wait, std::function<void(Outcome)> done);
 
     // The same, here and now (a synchronous request, on its caller's thread).
+    // A script that cannot answer is remembered (ProxyScriptFailures): while
+    // it is, the run is skipped and the request goes direct at once.
     static Outcome run(const std::optional<std::string>& script, const std::string& localPath,
                        double readSeconds, const std::string& url);
 };

@@ -491,6 +491,20 @@ TEST_F(ImageTest, EveryOrdinaryFormWithinThePixelBudgetDecodes) {
                     c.bytes->size(), static_cast<double>(unbounded.peakBytes) / (1 << 20),
                     static_cast<double>(unbounded.peakBytes) / Image::kMaxDownloadedPixels);
     }
+    // The picture benchmark decodes these PNG forms as the support library writes them: the same bytes.
+    using Png = support::CostlyPictures::PngForm;
+    const std::pair<const char*, Png> benched[] = {
+        {"rgba8.png 2048x2048", Png::Rgba8},
+        {"rgba8 interlaced.png 2048x2048", Png::Rgba8Interlaced},
+        {"rgba16.png 2048x2048", Png::Rgba16},
+        {"rgba16 interlaced.png 2048x2048", Png::Rgba16Interlaced},
+        {"rgb16 interlaced.png 2048x2048", Png::Rgb16Interlaced},
+        {"palette interlaced.png 2048x2048", Png::PaletteInterlaced},
+    };
+    for (const auto& [name, form] : benched) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(file(name) == support::CostlyPictures::png(2048, 2048, form)); // 100 KiB: not printed
+    }
 }
 
 TEST_F(ImageTest, ADecoderHeldBelowWhatAPictureNeedsStopsAtItsCeiling) {

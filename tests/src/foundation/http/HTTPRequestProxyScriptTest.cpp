@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/OperationQueue.h"
 #include "core/Settings.h"
+#include "foundation/http/ProxyScriptFailures.h"
 #include "net/ProxyScriptProcess.h"
 #include "support/HeapPeak.h"
 #include "support/ProcessWatch.h"
@@ -11,7 +12,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -28,9 +31,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 class HTTPRequestProxyScriptTest : public RequestTest {
 protected:
+    void SetUp() override {
+        RequestTest::SetUp();
+        ProxyScriptFailures::shared().forgetAll();
+    }
     void TearDown() override {
         core::Settings::clearOverride("ProxyAutoConfigURL");
         net::ProxyScriptProcess::endIdleChild();
+        ProxyScriptFailures::shared().forgetAll();
         RequestTest::TearDown();
     }
 
@@ -330,20 +338,25 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
 
 TEST_F(HTTPRequestProxyScriptTest, RequestsQueuedBehindRunawayScriptsGoDirectInTurnEachAtItsScriptsBudget) {
     // Scripts run one at a time, in the order their requests asked. Three
-    // requests whose script searches without end: each goes direct once its
+    // requests whose scripts search without end: each goes direct once its
     // own script is stopped, half a second after the one before, never at
-    // its ten-second time-out.
+    // its ten-second time-out. (Each has a script of its own: one script that
+    // ran away is not run again for the same host, and the requests behind it
+    // go direct at once.)
     server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
-    std::string script = writeScript(std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
-                                     " a.indexOf(q); return 'PROXY 127.0.0.1:9'; }");
     std::vector<std::shared_ptr<RecordingDelegate>> delegates;
     std::vector<std::shared_ptr<HTTPRequest>> requests;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) {
+        const std::string path = dir.file("runaway-" + std::to_string(i) + ".pac");
+        core::FileSystem::writeAtomically(
+            path, core::bytesFromString(
+                      std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
+                      " a.indexOf(q); return 'PROXY 127.0.0.1:" + std::to_string(9 + i) + "'; }"));
         delegates.push_back(std::make_shared<RecordingDelegate>());
         requests.push_back(request("/a"));
         requests.back()->setTimeOutSeconds(10);
-        requests.back()->setPACurl(core::Url::parse(script));
+        requests.back()->setPACurl(core::Url::parse("file://" + path));
         requests.back()->setDelegate(delegates.back());
         requests.back()->startAsynchronous();
     }
@@ -581,6 +594,106 @@ TEST_F(HTTPRequestProxyScriptTest, ADownloadedScriptIsHeldToTheSizeOfALocalOneAn
     }
     std::printf("[ figures ] after %d requests behind a 1 MiB script: %.1f KiB still held\n", kRequests,
                 static_cast<double>(held) / 1024);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
+// A script that cannot answer costs one wait, not one per request: a helper
+// that never begins is started once for the script, and a script that runs
+// away is run once for each host. The requests behind it, queued on the
+// runner's thread meanwhile, go direct without a wait, and the log says it
+// once per thing remembered (a screen's requests each waited 2 s, or half a
+// second, one after another, each with its own line). Sixty seconds later, or
+// with another script or other proxy settings, the script is tried again.
+TEST_F(HTTPRequestProxyScriptTest, AScriptThatCannotAnswerIsTriedOnceAndItsRequestsGoDirectWithoutWaiting) {
+    support::ManualClock clock;
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    const std::string starts = dir.file("starts");
+    const std::string neverBegins = dir.file("never-begins");
+    std::ofstream(neverBegins) << "#!/bin/sh\necho started >> '" << starts << "'\nexec sleep 30\n";
+    ASSERT_EQ(::chmod(neverBegins.c_str(), 0700), 0);
+    auto helperStarts = [&] {
+        std::ifstream in(starts);
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line);)
+            ++count;
+        return count;
+    };
+    struct Case {
+        const char* name;
+        bool helperNeverBegins;
+        std::string body;
+        const char* logged;        // the line's words, once per thing remembered
+        std::size_t linesPerRound; // the hosts are two
+    };
+    const Case cases[] = {
+        {"a helper that never begins", true, "function FindProxyForURL(url, host) { return 'DIRECT'; }",
+         "no helper is started for this script for 60 s", 1},
+        {"a script that loops for ever", false, "function FindProxyForURL(url, host) { for (;;) {} }",
+         "it is not run for ", 2},
+        {"a script whose search never ends", false,
+         std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
+             " a.indexOf(q); return 'DIRECT'; }",
+         "it is not run for ", 2},
+    };
+    const std::string hosts[] = {"127.0.0.1", "localhost"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxyScriptFailures::shared().forgetAll();
+        std::remove(starts.c_str());
+        if (c.helperNeverBegins)
+            ::setenv(net::ProxyScriptProcess::kHelperVariable, neverBegins.c_str(), 1);
+        core::Log::Capture log;
+        // A screen's requests, three to each host, all queued at once.
+        auto round = [&](const std::string& body) {
+            const std::string script = writeScript(body);
+            std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+            std::vector<std::shared_ptr<HTTPRequest>> requests;
+            for (int i = 0; i < 6; ++i) {
+                delegates.push_back(std::make_shared<RecordingDelegate>());
+                requests.push_back(HTTPRequest::requestWithURL("http://" + hosts[i % 2] + ":" +
+                                                               std::to_string(server.port()) + "/a"));
+                requests.back()->setPACurl(core::Url::parse(script));
+                requests.back()->setDelegate(delegates.back());
+                requests.back()->startAsynchronous();
+            }
+            for (std::size_t i = 0; i < requests.size(); ++i) {
+                SCOPED_TRACE(i);
+                ASSERT_TRUE(waitForOutcome(*delegates[i], 15));
+                EXPECT_TRUE(delegates[i]->has("finished"));
+                EXPECT_EQ(text(requests[i]->responseData()), "direct");
+                EXPECT_TRUE(requests[i]->proxyHost().empty());
+            }
+        };
+        round(c.body);
+        EXPECT_EQ(occurrences(log.text(), c.logged), c.linesPerRound) << log.text();
+        EXPECT_EQ(occurrences(log.text(), "going direct"), c.linesPerRound) << log.text();
+        if (c.helperNeverBegins) {
+            EXPECT_EQ(helperStarts(), 1u);
+        }
+        // Within the minute nothing is tried again.
+        clock.advance(ProxyScriptFailures::kRememberSeconds - 1);
+        round(c.body);
+        EXPECT_EQ(occurrences(log.text(), c.logged), c.linesPerRound) << log.text();
+        // Past it, with another script, and with other proxy settings, it is.
+        clock.advance(1);
+        round(c.body);
+        round(c.body + "\n// another script");
+        core::Settings::setOverride("ProxyAutoConfigURL", "http://127.0.0.1:9/other.pac");
+        round(c.body + "\n// another script");
+        core::Settings::clearOverride("ProxyAutoConfigURL");
+        EXPECT_EQ(occurrences(log.text(), c.logged), 4 * c.linesPerRound) << log.text();
+        if (c.helperNeverBegins) {
+            EXPECT_EQ(helperStarts(), 4u);
+            ::unsetenv(net::ProxyScriptProcess::kHelperVariable);
+        }
+        net::ProxyScriptProcess::endIdleChild();
+    }
 }
 
 } // namespace
