@@ -286,23 +286,24 @@ std::string editingLine() {
     if (!label.placeholder.empty())
         line += (label.rowTitle.empty() ? "\"" : " \"") + label.placeholder + "\"";
     if (label.rowTitle.empty() && label.placeholder.empty()) {
-        // Nothing names it: what it holds, as the screen's texts show it (never a password's), or
-        // for an empty one its row as `rows:` counts them, else where a finger finds it (tap-at).
+        // Nothing names it: what it holds, as the screen's texts show it, or its row as `rows:`
+        // counts them, else where a finger finds it (tap-at). Never what a password field or a
+        // guarantee form's field holds (a card's number, its code, an identity number).
         const char* kind = textView ? "text view" : "field";
         const auto* field = dynamic_cast<const ui::TextField*>(editing);
-        const std::string holds = textView ? dynamic_cast<const ui::TextView*>(editing)->text()
-                                  : field->isSecureTextEntry() ? std::string()
-                                                               : field->text();
-        if (field && field->isSecureTextEntry() && !field->text().empty()) {
-            line += std::string("the password field holding ***");
-        } else if (!holds.empty()) {
-            line += std::string("the ") + kind + " holding \"" +
-                    launcherText::shortened(launcherText::oneLine(holds)) + "\"";
+        const std::string screen = visibleScreenName();
+        const bool secret = (field && field->isSecureTextEntry()) || screen == "AssureForm1ViewController" ||
+                            screen == "AssureForm2ViewController";
+        const std::string holds =
+            textView ? dynamic_cast<const ui::TextView*>(editing)->text() : field->text();
+        const std::string which = std::string(holds.empty() ? "the empty " : "the ") + kind;
+        if (!holds.empty() && !secret) {
+            line += which + " holding \"" + launcherText::shortened(launcherText::oneLine(holds)) + "\"";
         } else if (const int row = rowInView(*editing); row > 0) {
-            line += std::string("the empty ") + kind + " of row " + std::to_string(row);
+            line += which + " of row " + std::to_string(row);
         } else {
             const ui::Rect rect = ui::test::visibleRectOnScreen(*editing);
-            line += std::string("the empty ") + kind + " at " +
+            line += which + " at " +
                     std::to_string(static_cast<int>(std::lround(rect.origin.x + rect.size.width / 2))) + " " +
                     std::to_string(static_cast<int>(std::lround(rect.origin.y + rect.size.height / 2)));
         }

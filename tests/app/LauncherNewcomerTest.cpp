@@ -638,6 +638,33 @@ TEST(LauncherNewcomerTest, TheFieldBeingEditedIsAmongTheScreensLines) {
     EXPECT_EQ(run.out.find("secret9"), std::string::npos) << "what a password field holds shows nowhere";
 }
 
+// A field with neither a placeholder nor a row's title is named by what it holds, or when empty by
+// its row as `rows:` counts them (the guest's name once showed as "a field at 160 100"); a table whose
+// rows show no text says how many it has (it once printed an empty "rows: " line).
+TEST(LauncherNewcomerTest, AnUnnamedFieldIsNamedByWhatItHoldsAndTextlessRowsAreCounted) {
+    const LauncherRun guests = runLauncher("--journey frequent-guests");
+    ASSERT_EQ(guests.status, 0) << guests.err;
+    struct Row {
+        const char* step;
+        const char* editing;
+    };
+    const Row rows[] = {
+        {"tap \"张伟\"", "editing: the field holding \"张伟\" (keyboard up, its return key: return)"},
+        {"clear", "editing: the empty field of row 1 (keyboard up, its return key: return)"},
+        {"type \"张大伟\"", "editing: the field holding \"张大伟\" (keyboard up, its return key: return)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        EXPECT_EQ(lineStarting(screenInForce(guests.out, lastStepOf(guests.out, row.step)), "editing: "),
+                  row.editing);
+    }
+    const LauncherRun road = runLauncher("");
+    ASSERT_EQ(road.status, 0) << road.err;
+    EXPECT_TRUE(hasLine(road.out, "rows: 4 rows, no text")) << road.out;
+    for (const std::string& line : lines(road.out + guests.out))
+        EXPECT_NE(line, "rows: ");
+}
+
 // Names a user knows: what covers the screen by what it is, its class after it (which `expect`
 // still takes); bundle pictures without "@2x" and their file ending in texts, the bar and the tab
 // (`dump` keeps the file's name, and `tap` takes the short one); no empty page line after a failed
