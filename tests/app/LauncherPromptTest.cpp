@@ -63,7 +63,7 @@ public:
     // line's echo) is read, so neither side waits on the other.
     void typeMany(const std::string& keys) {
         std::size_t written = 0;
-        const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(100);
         while (written < keys.size() && std::chrono::steady_clock::now() < limit) {
             pollfd ready{m_terminal, POLLIN | POLLOUT, 0};
             if (poll(&ready, 1, 100) <= 0)
@@ -86,9 +86,9 @@ public:
 
     // What the terminal shows until the next prompt (the prompt left out);
     // empty when none came in time.
-    std::string untilPrompt() {
+    std::string untilPrompt(std::chrono::seconds within = kAnswerLimit) {
         static const std::string prompt = "lirvo> ";
-        const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
+        const auto limit = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < limit) {
             if (const std::size_t at = m_seen.find(prompt); at != std::string::npos) {
                 std::string shown = m_seen.substr(0, at);
@@ -281,26 +281,25 @@ TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
 }
 
 // A word of any size pasted at the prompt (a minified file, say) is refused at once with no command
-// suggested, in one short line, and the prompt stays; it does not go into the history.
-TEST(LauncherPromptTest, AWordOfAnySizeIsRefusedAtOnceInOneShortLine) {
+// suggested, in one short line, and the prompt stays; it does not go into the history. (The
+// terminal's line editing takes most of the time a paste of megabytes costs; each size is a test
+// of its own, with a loose limit.)
+void aPastedWordIsRefusedInOneShortLine(std::size_t bytes) {
     AfterTheGuide launcher;
     ASSERT_TRUE(launcher.atThePrompt());
     TerminalRun& run = launcher.run();
     const std::string head(80, 'x');
-    for (const std::size_t bytes : {std::size_t{1'000'000}, std::size_t{10'000'000}}) {
-        SCOPED_TRACE(bytes);
-        const auto started = std::chrono::steady_clock::now();
-        // As a terminal pastes it: between the bracketed-paste marks, then Return.
-        run.typeMany("\x1b[200~" + std::string(bytes, 'x') + "\x1b[201~\r");
-        const std::string shown = run.untilPrompt();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << "a loose limit";
-        const std::string says = "lirvo: unknown command: " + head + "… (" + std::to_string(bytes) +
-                                 " bytes) (lirvo --help lists the commands)\r\n";
-        const std::size_t told = shown.find("lirvo: unknown command: ");
-        ASSERT_NE(told, std::string::npos) << shown.substr(shown.size() > 400 ? shown.size() - 400 : 0);
-        EXPECT_EQ(shown.substr(told, says.size()), says);
-        EXPECT_EQ(shown.find("== "), std::string::npos) << "no step";
-    }
+    const auto started = std::chrono::steady_clock::now();
+    // As a terminal pastes it: between the bracketed-paste marks, then Return.
+    run.typeMany("\x1b[200~" + std::string(bytes, 'x') + "\x1b[201~\r");
+    const std::string shown = run.untilPrompt(std::chrono::seconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(100)) << "a loose limit";
+    const std::string says = "lirvo: unknown command: " + head + "… (" + std::to_string(bytes) +
+                             " bytes) (lirvo --help lists the commands)\r\n";
+    const std::size_t told = shown.find("lirvo: unknown command: ");
+    ASSERT_NE(told, std::string::npos) << shown.substr(shown.size() > 400 ? shown.size() - 400 : 0);
+    EXPECT_EQ(shown.substr(told, says.size()), says);
+    EXPECT_EQ(shown.find("== "), std::string::npos) << "no step";
     run.type("expect \"GuideView\"\r");
     EXPECT_NE(run.untilPrompt().find("== 3. expect \"GuideView\""), std::string::npos);
     run.type("quit\r");
@@ -309,6 +308,14 @@ TEST(LauncherPromptTest, AWordOfAnySizeIsRefusedAtOnceInOneShortLine) {
     std::stringstream kept;
     kept << history.rdbuf();
     EXPECT_EQ(kept.str().find(head), std::string::npos) << "too long for the history";
+}
+
+TEST(LauncherPromptTest, AWordOfAMegabyteIsRefusedAtOnceInOneShortLine) {
+    aPastedWordIsRefusedInOneShortLine(1'000'000);
+}
+
+TEST(LauncherPromptTest, AWordOfTenMegabytesIsRefusedAtOnceInOneShortLine) {
+    aPastedWordIsRefusedInOneShortLine(10'000'000);
 }
 
 // Ctrl-C at the prompt cancels the line being typed, as a shell's does: the run and the app's state
