@@ -780,8 +780,10 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::checkSecrets(const
     // The screen shows what a plain field holds; what went out (requests, uploads) must not.
     std::istringstream printed(facts.printed);
     for (std::string line; std::getline(printed, line);) {
-        // A further line of the screen's texts ("     | ...") is the screen's, not a dump's.
-        const bool dump = line.rfind("  ", 0) == 0 && line.rfind("     | ", 0) != 0;
+        // A further line of the screen's texts ("     | ...") or rows ("    | ...") is the screen's,
+        // not a dump's.
+        const bool dump =
+            line.rfind("  ", 0) == 0 && line.rfind("     | ", 0) != 0 && line.rfind("    | ", 0) != 0;
         if (line.rfind("request", 0) != 0 && line.rfind("analytics", 0) != 0 && !dump)
             continue;
         for (const std::string& secret : m_secrets) {

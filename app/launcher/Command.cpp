@@ -1,5 +1,7 @@
 #include "launcher/Command.h"
 
+#include "launcher/LauncherText.h"
+
 #include <cctype>
 
 namespace lirvo::launcher {
@@ -19,21 +21,23 @@ std::string trimmed(const std::string& text) {
 } // namespace
 
 std::string Command::text() const {
+    using launcherText::shortened;
     switch (kind) {
     case ArgumentKind::None:
-        return verb;
+        return shortened(verb);
     case ArgumentKind::Action:
-        return verb + " [" + argument + "]";
+        return shortened(verb) + " [" + shortened(argument) + "]";
     case ArgumentKind::Word:
-        return verb + " " + argument;
+        return shortened(verb) + " " + shortened(argument);
     case ArgumentKind::Text: {
         std::string quoted;
-        for (char c : argument) {
+        for (char c : shortened(argument)) {
             if (c == '"' || c == '\\')
                 quoted += '\\';
             quoted += c;
         }
-        return verb + " \"" + quoted + "\"" + (occurrence > 1 ? " " + std::to_string(occurrence) : "");
+        return shortened(verb) + " \"" + quoted + "\"" +
+               (occurrence > 1 ? " " + std::to_string(occurrence) : "");
     }
     }
     return verb;
@@ -58,7 +62,8 @@ std::optional<Command> Command::parse(const std::string& line, std::string* erro
             value += rest[i];
         }
         if (i >= rest.size()) {
-            *error = "a quoted text must end with \" at the end of the line: " + text;
+            *error =
+                "a quoted text must end with \" at the end of the line: " + launcherText::shortened(text);
             return std::nullopt;
         }
         // After the text only an occurrence number may follow.
@@ -66,7 +71,8 @@ std::optional<Command> Command::parse(const std::string& line, std::string* erro
         if (!after.empty()) {
             if (after.size() <= 4 && after.find_first_not_of('0') == std::string::npos &&
                 std::isspace(static_cast<unsigned char>(rest[i + 1]))) {
-                *error = "the showing (occurrence number) must be 1 or more: " + text;
+                *error =
+                    "the showing (occurrence number) must be 1 or more: " + launcherText::shortened(text);
                 return std::nullopt;
             }
             const bool number = after.size() <= 4 &&
@@ -75,7 +81,7 @@ std::optional<Command> Command::parse(const std::string& line, std::string* erro
             if (!number || i + 1 == rest.size() || !std::isspace(static_cast<unsigned char>(rest[i + 1]))) {
                 *error = "a quoted text must end with \" at the end of the line (or be followed by an "
                          "occurrence number): " +
-                         text;
+                         launcherText::shortened(text);
                 return std::nullopt;
             }
             command.occurrence = static_cast<std::size_t>(std::stoi(after));
@@ -84,7 +90,7 @@ std::optional<Command> Command::parse(const std::string& line, std::string* erro
         command.argument = value;
     } else if (rest.front() == '[') {
         if (rest.back() != ']' || rest.size() < 3) {
-            *error = "an action is written [name:]: " + text;
+            *error = "an action is written [name:]: " + launcherText::shortened(text);
             return std::nullopt;
         }
         command.kind = ArgumentKind::Action;

@@ -21,7 +21,8 @@ struct Command {
     // (`tap "4" 2`: the second "4" on the screen, as in the next month).
     std::size_t occurrence{1};
 
-    // The command as it prints in a step header.
+    // The command as it prints in a step header and in what refuses it: a verb or argument past 80
+    // characters shows its first 80 and its size (`launcherText::shortened`).
     std::string text() const;
 
     // The command of a line; nullopt for a blank or comment line, and for a

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -38,7 +39,7 @@ std::string shown(const Command& command) {
     const std::vector<std::string> given = launcherText::words(command.argument);
     std::string text = command.verb;
     for (std::size_t i = 0; i < given.size(); ++i)
-        text += i == 0 ? " " + given[i] : std::string(" ***");
+        text += i == 0 ? " " + launcherText::shortened(given[i]) : std::string(" ***");
     return text;
 }
 
@@ -385,34 +386,48 @@ unsigned takesOf(Kind kind) {
 } // namespace
 
 std::string CommandTable::nearestVerb(const std::string& verb) {
-    // Typing slips: a letter too many, too few or another, two letters swapped (each costs 1).
-    auto distance = [](const std::string& a, const std::string& b) {
-        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-        for (std::size_t i = 0; i <= a.size(); ++i)
-            d[i][0] = i;
-        for (std::size_t j = 0; j <= b.size(); ++j)
-            d[0][j] = j;
-        for (std::size_t i = 1; i <= a.size(); ++i)
-            for (std::size_t j = 1; j <= b.size(); ++j) {
-                d[i][j] =
-                    std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        return d[a.size()][b.size()];
-    };
     // At most two slips, and fewer than half the word's letters: "xyz" is no slip of "tap".
     std::size_t best = std::min<std::size_t>(3, (verb.size() + 1) / 2);
+    // A word longer than every command by the slips allowed is a slip of none: no table is built,
+    // whatever its size.
+    std::size_t longest = 0;
+    for (const CommandEntry& entry : all())
+        longest = std::max(longest, std::strlen(entry.name));
+    if (verb.size() >= longest + best)
+        return {};
+    // Typing slips: a letter too many, too few or another, two letters swapped (each costs 1); the
+    // table's last three rows are all the count needs.
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            last[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] != b[j - 1])});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    row[j] = std::min(row[j], before[j - 2] + 1);
+            }
+            std::swap(before, last);
+            std::swap(last, row);
+        }
+        return last[b.size()];
+    };
     std::string nearest;
     std::vector<std::string> beginning; // the commands the word begins ("scroll": scroll-to-end)
     for (const CommandEntry& entry : all()) {
         const std::string name = entry.name;
+        if (verb.size() >= 3 && name.rfind(verb, 0) == 0)
+            beginning.push_back(name);
+        // The lengths' difference is slips already: a command that far off is not counted.
+        const std::size_t apart =
+            verb.size() > name.size() ? verb.size() - name.size() : name.size() - verb.size();
+        if (apart >= best)
+            continue;
         if (const std::size_t d = distance(verb, name); d < best) {
             best = d;
             nearest = name;
         }
-        if (verb.size() >= 3 && name.rfind(verb, 0) == 0)
-            beginning.push_back(name);
     }
     if (nearest.empty() && beginning.size() == 1)
         return beginning.front();
@@ -431,7 +446,7 @@ std::string CommandTable::argumentError(const Command& command) {
     const CommandEntry* entry = find(command.verb);
     if (entry == nullptr) {
         const std::string nearest = nearestVerb(command.verb);
-        return "unknown command: " + command.verb + " (" +
+        return "unknown command: " + launcherText::shortened(command.verb) + " (" +
                (nearest.empty() ? std::string() : "did you mean " + nearest + "? ") +
                "lirvo --help lists the commands)";
     }

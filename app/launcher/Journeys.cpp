@@ -67,12 +67,12 @@ const char* const kChangeTheService[] = {
 
 // The journeys that assume the booking stand-in's sample data, one a line: they sign in as its
 // members, tap its hotels' names, rooms, plans or telephone numbers, or open its orders (found by
-// running each against the stand-in with its members and names changed).
+// running each against the stand-in with its members, hotels, orders and telephone numbers changed).
 const char* const kOnTheSampleData[] = {
     "road",        "account",      "photos",          "albums",         "hotel",
     "my-comments", "surroundings", "booking",         "booking-guests", "frequent-guests",
     "guarantee",   "saved-card",   "booking-refused", "extras",         "share",
-    "failures",
+    "failures",    "push",
 };
 
 std::vector<Journey> withNeeds(std::vector<Journey> journeys) {
@@ -655,7 +655,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"zh\"",
              "tap \"Zhang Wei\"",
              "expect \"OrderFormViewController\"",
-             "expect \"01087654321\"",
+             "expect \"00020138001\"",
          },
          {"remember-login 10012345601 lirvo1234"}},
         {"frequent-guests",
@@ -745,7 +745,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap [doneButtonClicked:]", // the picker's first entry
              "expect \"2013-7\"",
              "tap-at 205 184", // the card number's field
-             "type \"6225880000000019\"",
+             "type \"0900000000000019\"",
              "tap \"完成\"",
              "tap \"位于信用卡签名区后三位数\"",
              "type \"123\"",
@@ -771,7 +771,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"1\"",
              "tap \"3\"",
              "tap [selSearchButton:]",
-             "open-hotel 1",
+             // Not the first hotel, whose room the guarantee journey books out: the list's fourth,
+             // whose first room has rooms for every journey that books it.
+             "open-hotel 4",
              "scroll-to-end",
              "book-plan 3", // the first room's guaranteed plan
              "tap \"姓名\"",
@@ -807,13 +809,15 @@ const std::vector<Journey>& Journeys::all() {
              "tap [onStartButton:]",
              "tap [MengZhaoAction:]",
              "tap [selSearchButton:]",
-             "open-hotel 1",
+             // Not the first hotel, whose room the guarantee journey books out: the list's fourth,
+             // whose first room has rooms for every journey that books it.
+             "open-hotel 4",
              "scroll-to-end",
              "book-plan 3", // the first room's guaranteed plan
              "expect \"需担保\"",
              "tap \"姓名\"",
              "type \"张三\"",
-             "tap \"10012345602\"",
+             "tap \"10012345607\"",
              "clear",
              "type \"010020138000\"",
              "tap \"完成\"",
@@ -825,7 +829,7 @@ const std::vector<Journey>& Journeys::all() {
              "tap-at 160 139",           // the expiry's row
              "tap [doneButtonClicked:]", // the picker's first entry
              "tap-at 205 184",           // the card number's field
-             "type \"6225880000000018\"",
+             "type \"0900000000000018\"",
              "tap \"完成\"",
              "tap \"位于信用卡签名区后三位数\"",
              "type \"123\"",
@@ -840,7 +844,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"重新预订\"",
              "expect \"HotelListViewController\"",
          },
-         {"remember-login 10012345602 lirvo1235"}},
+         // A member no other journey gives a saved card: the guarantee journey keeps its new card for
+         // its own member, whose next guarantee then opens the saved-card form.
+         {"remember-login 10012345607 lirvo1240"}},
         {"first-launch",
          "a fresh install: the guide, swiped to its last page and closed, then the tabs",
          {

@@ -1,6 +1,7 @@
 #include "launcher/KitDriver.h"
 
 #include "launcher/BackControl.h"
+#include "launcher/LauncherText.h"
 #include "launcher/ReturnKeys.h"
 
 #include "launcher/WidgetForms.h"
@@ -244,6 +245,34 @@ FieldLabel fieldLabel(const ui::View& field) {
     return label;
 }
 
+namespace {
+
+// The row a view lies in, counted from 1 among its table's rows in view as `rows:` lists them; 0 when
+// it lies in no table's cell or its row is not in view.
+int rowInView(const ui::View& view) {
+    const ui::TableViewCell* cell = nullptr;
+    for (const ui::View* at = &view; at != nullptr && cell == nullptr; at = at->superview())
+        cell = dynamic_cast<const ui::TableViewCell*>(at);
+    if (cell == nullptr)
+        return 0;
+    for (ui::View* at = cell->superview(); at != nullptr; at = at->superview()) {
+        auto* table = dynamic_cast<ui::TableView*>(at);
+        if (table == nullptr)
+            continue;
+        const std::optional<ui::IndexPath> path = table->indexPathForCell(*cell);
+        if (!path)
+            return 0;
+        const std::vector<ui::test::RowText> rows = ui::test::visibleRows(*table);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].indexPath == *path)
+                return static_cast<int>(i) + 1;
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
 std::string editingLine() {
     const ui::View* editing = ui::test::editingField();
     if (editing == nullptr)
@@ -257,11 +286,27 @@ std::string editingLine() {
     if (!label.placeholder.empty())
         line += (label.rowTitle.empty() ? "\"" : " \"") + label.placeholder + "\"";
     if (label.rowTitle.empty() && label.placeholder.empty()) {
-        // Nothing names it: where a finger finds it (tap-at takes the point).
-        const ui::Rect rect = ui::test::visibleRectOnScreen(*editing);
-        line += std::string(textView ? "a text view" : "a field") + " at " +
-                std::to_string(static_cast<int>(std::lround(rect.origin.x + rect.size.width / 2))) + " " +
-                std::to_string(static_cast<int>(std::lround(rect.origin.y + rect.size.height / 2)));
+        // Nothing names it: what it holds, as the screen's texts show it, or its row as `rows:`
+        // counts them, else where a finger finds it (tap-at). Never what a password field or a
+        // guarantee form's field holds (a card's number, its code, an identity number).
+        const char* kind = textView ? "text view" : "field";
+        const auto* field = dynamic_cast<const ui::TextField*>(editing);
+        const std::string screen = visibleScreenName();
+        const bool secret = (field && field->isSecureTextEntry()) || screen == "AssureForm1ViewController" ||
+                            screen == "AssureForm2ViewController";
+        const std::string holds =
+            textView ? dynamic_cast<const ui::TextView*>(editing)->text() : field->text();
+        const std::string which = std::string(holds.empty() ? "the empty " : "the ") + kind;
+        if (!holds.empty() && !secret) {
+            line += which + " holding \"" + launcherText::shortened(launcherText::oneLine(holds)) + "\"";
+        } else if (const int row = rowInView(*editing); row > 0) {
+            line += which + " of row " + std::to_string(row);
+        } else {
+            const ui::Rect rect = ui::test::visibleRectOnScreen(*editing);
+            line += which + " at " +
+                    std::to_string(static_cast<int>(std::lround(rect.origin.x + rect.size.width / 2))) + " " +
+                    std::to_string(static_cast<int>(std::lround(rect.origin.y + rect.size.height / 2)));
+        }
     }
     const ui::Keyboard& keyboard = ui::Keyboard::shared();
     if (!keyboard.isVisible())

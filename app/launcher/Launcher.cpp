@@ -31,6 +31,7 @@
 #include "launcher/KitDriver.h"
 #include "launcher/LauncherHelp.h"
 #include "launcher/LauncherText.h"
+#include "launcher/LeftBehindHomes.h"
 #include "launcher/MapPage.h"
 #include "launcher/PromptReader.h"
 #include "launcher/ReviewSteps.h"
@@ -101,14 +102,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Invented people of the launcher's phone: Latin and Chinese names, numbers
-// written with brackets, blanks and dashes.
+// written with brackets, blanks and dashes. Mobiles are in the unused 100
+// range, fixed lines behind the all-zero area code, which is no city's.
 std::vector<contacts::Person> phonePeople() {
     return {
-        {1, "Zhang Wei", "Wei", "Zhang", {"(010) 8765-4321"}, {"zhang.wei@example.test"}},
+        {1, "Zhang Wei", "Wei", "Zhang", {"(000) 2013-8001"}, {"zhang.wei@example.test"}},
         {2, "王小明", "小明", "王", {"100 2000 1111"}, {}},
         {3, "Anna Berg", "Anna", "Berg", {"+86 100-2013-8000"}, {}},
         {4, "赵磊", "磊", "赵", {"100-2000-2222"}, {}},
-        {5, "Ozhan Kaya", "Ozhan", "Kaya", {"021 5555 0101"}, {}},
+        {5, "Ozhan Kaya", "Ozhan", "Kaya", {"0000 2013 0101"}, {}},
     };
 }
 
@@ -263,9 +265,15 @@ bool Launcher::runLine(const std::string& line, const std::string& place) {
     // it printed, and shows it before the failure is told: on a terminal the two streams interleave.
     // A journey's or a script's transcript names the failure under the header as well (it is read
     // apart from standard error); at the prompt both go to one terminal, where once is enough.
-    if (!ok && m_step == printed)
-        printStep(line, m_interactive ? std::vector<std::string>{}
-                                      : std::vector<std::string>{"failed: " + m_lastFailure});
+    if (!ok && m_step == printed) {
+        // A long line shows as its command does: each word past 80 characters shortened.
+        std::string error;
+        const std::optional<Command> command =
+            launcherText::shortened(line) == line ? std::nullopt : Command::parse(line, &error);
+        printStep(command ? command->text() : launcherText::shortened(line),
+                  m_interactive ? std::vector<std::string>{}
+                                : std::vector<std::string>{"failed: " + m_lastFailure});
+    }
     m_out.flush();
     for (const std::string& failure : failures)
         m_err << "lirvo: " << place << "step " << m_step << ": " << failure << std::endl;
@@ -440,8 +448,14 @@ bool Launcher::prepare() {
 bool Launcher::setUpPhone(std::string* error) {
     std::string home = m_options.home;
     if (home.empty()) {
-        // The process id in the name tells whose folder it is.
-        std::string pattern = temporaryFolder() + "/lirvo-home-" + std::to_string(getpid()) + "-XXXXXX";
+        // What launchers killed past their clean-up left there goes first, said once.
+        const std::string folder = temporaryFolder();
+        if (const std::vector<std::string> removed = LeftBehindHomes::removeIn(folder); !removed.empty())
+            m_err << "lirvo: removed " << removed.size() << (removed.size() == 1 ? " folder" : " folders")
+                  << " of temporary homes in " << folder << " that launchers no longer running left ("
+                  << std::filesystem::path(removed.front()).filename().string()
+                  << (removed.size() > 1 ? " ..." : "") << ")" << std::endl;
+        std::string pattern = LeftBehindHomes::patternIn(folder);
         if (mkdtemp(pattern.data()) == nullptr) {
             *error = "no temporary home folder can be made: " + std::string(std::strerror(errno));
             return false;

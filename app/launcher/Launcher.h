@@ -235,6 +235,13 @@ private:
     bool readScript(std::istream& file, const std::string& path);
     // Whether the command works only with the booking stand-in of this process (not --service).
     static bool embeddedServiceOnly(const Command& command);
+    // What the script check refuses in a line read as `command` ("" when nothing): a verb not in the
+    // table, a bad argument, a touch off the screen, a verb of the embedded stand-in under --service.
+    std::string refusal(const Command& command) const;
+    // Who may have changed what a journey changing the service relies on, as its failure under
+    // --service tells it: an earlier run of itself, and the journeys changing the service that sign
+    // in as its member or book its plan ("guarantee, which leans on its member 10012345602").
+    static std::string changersOf(const Journey& journey);
     // Whether this run suits the journey (JourneyNeeds); false with the line printed.
     bool journeyFits(const Journey& journey);
     // The verbs of the journey's steps that only the booking stand-in of this process takes.

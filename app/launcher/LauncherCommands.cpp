@@ -29,6 +29,26 @@ namespace lirvo::launcher {
 
 using launcherText::oneLine;
 
+namespace {
+
+// A miss whose text is the words a cover is named by ("the guide", as `over it:` prints it before
+// the class): the cover is matched by its class, which the note names.
+std::string coverDescriptionNote(const Command& command) {
+    const std::string wanted = TextMatch::trimmed(command.argument);
+    for (const kit::Cover& cover : kit::uncontrolledViews()) {
+        const std::string byClass = " (" + cover.className + ")";
+        const bool described =
+            cover.name.size() > byClass.size() &&
+            cover.name.compare(cover.name.size() - byClass.size(), byClass.size(), byClass) == 0;
+        if (described && wanted == cover.name.substr(0, cover.name.size() - byClass.size()))
+            return " (\"" + wanted + "\" is the cover " + cover.className + ": expect \"" + cover.className +
+                   "\")";
+    }
+    return {};
+}
+
+} // namespace
+
 bool Launcher::step(const std::string& line) {
     std::string error;
     std::optional<Command> command = Command::parse(line, &error);
@@ -161,8 +181,10 @@ bool Launcher::tapStep(const Command& command) {
     if (!tapped) {
         if (const std::string alert = alertInTheWay(command); !alert.empty())
             return fail(kStepFailed, alert);
-        return fail(kStepFailed, "nothing to tap on the screen for " + command.text() +
-                                     (byText ? TextMatch::missNote(command.argument, shown) : std::string()));
+        std::string note = byText ? coverDescriptionNote(command) : std::string();
+        if (note.empty() && byText)
+            note = TextMatch::missNote(command.argument, shown);
+        return fail(kStepFailed, "nothing to tap on the screen for " + command.text() + note);
     }
     return stepDone(command, settle());
 }
@@ -311,9 +333,12 @@ bool Launcher::composeStep(const Command& command) {
 
 bool Launcher::expectStep(const Command& command) {
     const std::vector<std::string> shown = shownTexts();
-    if (!TextMatch::find(command.argument, shown))
-        return fail(kStepFailed, "expected " + command.text().substr(7) + " is not on the screen" +
-                                     TextMatch::missNote(command.argument, shown));
+    if (!TextMatch::find(command.argument, shown)) {
+        std::string note = m_running ? coverDescriptionNote(command) : std::string();
+        if (note.empty())
+            note = TextMatch::missNote(command.argument, shown);
+        return fail(kStepFailed, "expected " + command.text().substr(7) + " is not on the screen" + note);
+    }
     return stepDone(command, true);
 }
 

@@ -1,11 +1,13 @@
 #include "launcher/LauncherOptions.h"
 
+#include "core/Url.h"
 #include "world/PhoneWorld.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <string_view>
 
@@ -84,9 +86,39 @@ bool setSteps(Options& options, const std::string& text, std::string* error) {
 }
 
 bool setService(std::string* out, const char* option, const std::string& text, std::string* error) {
-    static const std::regex address("https?://[^/?#\\s]+(/[^\\s]*)?");
-    if (!std::regex_match(text, address)) {
-        *error = std::string(option) + " is the service's address, http://HOST[:PORT], not " + text;
+    // Read as the run reads it later (`ServiceStandIn`): what it would refuse there is refused here,
+    // naming the fault, so only an address where nothing answers is left to the run.
+    const std::string usage =
+        std::string(option) + " is the service's address, http://HOST[:PORT], not " + text;
+    const std::optional<core::Url> url = core::Url::parse(text);
+    if (!url) {
+        // A port past 65535 is the likeliest fault of an address that reads as one.
+        const std::size_t scheme = text.find("://");
+        const std::string authority =
+            scheme == std::string::npos
+                ? std::string()
+                : text.substr(scheme + 3, text.find_first_of("/?#", scheme + 3) - scheme - 3);
+        const std::size_t colon = authority.rfind(':');
+        const std::string port = colon == std::string::npos ? std::string() : authority.substr(colon + 1);
+        if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos &&
+            authority.find(']', colon) == std::string::npos)
+            *error = usage + ": its port " + port + " is out of range (1 to 65535)";
+        else
+            *error = usage;
+        return false;
+    }
+    if (url->scheme() != "http") {
+        *error = usage + (url->scheme().empty()
+                              ? std::string()
+                              : ": the launcher speaks plain http to a service, not " + url->scheme());
+        return false;
+    }
+    if (url->host().empty()) {
+        *error = usage + ": it names no host";
+        return false;
+    }
+    if (url->port() && *url->port() == 0) {
+        *error = usage + ": its port 0 is out of range (1 to 65535)";
         return false;
     }
     *out = text;
@@ -112,7 +144,9 @@ const std::vector<OptionEntry> kOptions = {
          o.scriptFile = v;
          return true;
      }},
-    {"--service", nullptr, "URL", "uses a running booking service instead of one started in this process",
+    {"--service", nullptr, "URL",
+     "uses a running booking service (http://HOST:PORT) instead of one started in this process; "
+     "scripts/run --serve [PORT] starts the stand-in alone, on 8080 by default",
      [](Options& o, const std::string& v, std::string* e) {
          return setService(&o.service, "--service", v, e);
      }},

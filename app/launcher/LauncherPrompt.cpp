@@ -45,7 +45,10 @@ void Launcher::runPrompt() {
         const ui::TextField* field = m_running ? ui::test::editingField() : nullptr;
         const bool secret = command && (command->verb == "remember-login" ||
                                         (command->verb == "type" && field && field->isSecureTextEntry()));
-        if (!secret)
+        // Nor does a line too long to be typed (a file pasted by mistake), which the history would
+        // carry into every later run.
+        constexpr std::size_t kLongestKept = 4096;
+        if (!secret && line->size() <= kLongestKept)
             reader.remember(*line);
         bool quit = false;
         if (command && promptCommand(*command, &quit)) {
@@ -59,9 +62,12 @@ void Launcher::runPrompt() {
             m_err << "lirvo: " << error << std::endl;
             continue;
         }
-        if (command && CommandTable::find(command->verb) == nullptr) {
-            m_err << "lirvo: " << CommandTable::argumentError(*command) << std::endl;
-            continue;
+        // So is a bad argument (`tap-tab 9`, `wait abc`), and whatever else the script check refuses.
+        if (command) {
+            if (const std::string refused = refusal(*command); !refused.empty()) {
+                m_err << "lirvo: " << refused << std::endl;
+                continue;
+            }
         }
         // At the prompt a failed step is told and the conversation goes on.
         if (!runLine(*line))

@@ -3,6 +3,7 @@
 // a journey refuses a run it does not suit; then their lines run as steps.
 #include "launcher/Launcher.h"
 
+#include "core/Text.h"
 #include "launcher/CommandTable.h"
 #include "launcher/Journeys.h"
 #include "launcher/LauncherText.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace lirvo::launcher {
@@ -22,6 +24,63 @@ using launcherText::join;
 bool Launcher::embeddedServiceOnly(const Command& command) {
     const CommandEntry* entry = CommandTable::find(command.verb);
     return entry != nullptr && (entry->traits & CommandEntry::kEmbeddedService) != 0;
+}
+
+std::string Launcher::refusal(const Command& command) const {
+    std::string error = CommandTable::argumentError(command);
+    if (error.empty())
+        error = CommandTable::screenError(command, LauncherOptions::kScreenWidth, m_options.screenHeight);
+    // Against a running service the stand-in's reply script and inbox are not there.
+    if (error.empty() && !m_options.service.empty() && embeddedServiceOnly(command))
+        error = command.verb + " works with the embedded booking stand-in, not with --service " +
+                m_options.service;
+    return error;
+}
+
+namespace {
+
+// What of the service a journey's steps lean on that a journey changing the service changes: the
+// member it signs in as ("member 10012345601") and the plan it books ("plan 3 of hotel 1").
+std::vector<std::string> leansOn(const Journey& journey) {
+    std::vector<std::string> held;
+    std::string hotel;
+    for (const std::vector<std::string>* lines : {&journey.beforeLaunch, &journey.commands})
+        for (const std::string& line : *lines) {
+            std::string error;
+            const std::optional<Command> command = Command::parse(line, &error);
+            if (!command)
+                continue;
+            std::string what;
+            if (command->verb == "remember-login")
+                what = "member " + launcherText::words(command->argument).front();
+            else if (command->verb == "open-hotel")
+                hotel = command->argument;
+            else if (command->verb == "book-plan" && !hotel.empty())
+                what = "plan " + command->argument + " of hotel " + hotel;
+            if (!what.empty() && std::find(held.begin(), held.end(), what) == held.end())
+                held.push_back(what);
+        }
+    return held;
+}
+
+} // namespace
+
+std::string Launcher::changersOf(const Journey& journey) {
+    // An earlier run of itself, and of each other journey changing the service that leans on the
+    // same member or plan, in the list's order.
+    const std::vector<std::string> own = leansOn(journey);
+    std::vector<std::string> changers{"an earlier run of " + journey.name + " itself"};
+    for (const Journey& other : Journeys::all()) {
+        if (other.name == journey.name || !other.needs.freshService)
+            continue;
+        std::vector<std::string> shared;
+        for (const std::string& what : leansOn(other))
+            if (std::find(own.begin(), own.end(), what) != own.end())
+                shared.push_back(what);
+        if (!shared.empty())
+            changers.push_back(other.name + ", which leans on its " + join(shared, " and "));
+    }
+    return join(changers, "; ");
 }
 
 bool Launcher::runJourney() {
@@ -36,10 +95,10 @@ bool Launcher::runJourney() {
                 !m_sampleDataHints.loginRefused())
                 m_err << "lirvo: " << name
                       << " changes the service (it books, uploads or adds a guest): if the service at "
-                      << m_options.service
-                      << " is the booking stand-in and it ran this journey before, what that run left (a "
-                         "room booked out, a guest already there) may be the cause: start it again "
-                         "(scripts/run --serve) and run the journey again"
+                      << m_options.service << " is the booking stand-in and an earlier journey changed what "
+                      << name << " relies on (" << changersOf(*journey)
+                      << "), what it left (a room booked out, a guest already there) may be the cause: start "
+                         "it again (scripts/run --serve) and run the journey again"
                       << std::endl;
             return false;
         }
@@ -67,6 +126,22 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
     int number = 0;
     for (std::string line; std::getline(file, line);) {
         ++number;
+        // Scripts are UTF-8. Some editors start such a file with a byte-order mark, which no one
+        // sees: it is left out (and said once). A UTF-16 file is not read as garbage commands.
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+            line.erase(0, 3);
+            m_err << "lirvo: " << path << " starts with a byte-order mark; read without it" << std::endl;
+        } else if (number == 1 && (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0)) {
+            return fail(kUsage, "the script " + path + " is UTF-16 text (" +
+                                    (line[0] == '\xFF' ? "little-endian: it starts with FF FE"
+                                                       : "big-endian: it starts with FE FF") +
+                                    "); scripts are read as UTF-8: save it so");
+        }
+        // A byte that is not UTF-8 is named by its line, never echoed.
+        const std::string_view text(line);
+        if (!core::text::isValidUtf8(text))
+            return fail(kUsage, path + ":" + std::to_string(number) +
+                                    ": the line holds bytes that are not UTF-8 text (scripts are UTF-8)");
         m_scriptLines.push_back(line);
         std::string error;
         const std::optional<Command> command = Command::parse(line, &error);
@@ -74,14 +149,7 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
             continue;
         // Every line's verb and arguments, from the command table, before the app launches.
         if (command)
-            error = CommandTable::argumentError(*command);
-        if (error.empty() && command)
-            error =
-                CommandTable::screenError(*command, LauncherOptions::kScreenWidth, m_options.screenHeight);
-        // Against a running service the stand-in's reply script and inbox are not there.
-        if (error.empty() && command && !m_options.service.empty() && embeddedServiceOnly(*command))
-            error = command->verb + " works with the embedded booking stand-in, not with --service " +
-                    m_options.service;
+            error = refusal(*command);
         if (!error.empty())
             return fail(kUsage, path + ":" + std::to_string(number) + ": " + error);
     }

@@ -46,6 +46,19 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
+std::string shortened(const std::string& word) {
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < word.size(); ++characters) {
+        if (characters == kEchoedCharacters)
+            return word.substr(0, at) + "… (" + std::to_string(word.size()) + " bytes)";
+        // A character's bytes stay together: its lead byte and up to three continuation bytes.
+        const std::size_t lead = at++;
+        while (at < word.size() && at - lead < 4 && (static_cast<unsigned char>(word[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return word;
+}
+
 namespace {
 
 // The wide characters' blocks (East Asian Width W and F), in order.

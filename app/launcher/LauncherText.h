@@ -14,6 +14,10 @@ std::string oneLine(const std::string& value);
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 // The words of a text, split at blanks and tabs.
 std::vector<std::string> words(const std::string& text);
+// A user's word as the launcher echoes it: whole up to kEchoedCharacters characters, else its first
+// ones and "… (N bytes)", N the whole word's size, so no input fills a line.
+constexpr std::size_t kEchoedCharacters = 80;
+std::string shortened(const std::string& word);
 // How many columns a terminal gives the UTF-8 text: two for a wide character (Chinese, Japanese and
 // Korean characters, full-width forms), none for a combining mark, one for any other.
 std::size_t columns(const std::string& text);

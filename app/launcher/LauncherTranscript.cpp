@@ -210,11 +210,17 @@ std::vector<std::string> Launcher::screenLines() {
         texts.emplace_back("(none)");
     for (std::string& line : launcherText::wrapped("texts: ", texts, kTextsColumns))
         out.push_back(std::move(line));
+    // Rows wrap as texts do; a table whose rows all show no text says how many there are.
     for (const auto& rows : kit::tableRowsInView()) {
         std::vector<std::string> shown;
         for (const auto& row : rows)
-            shown.push_back(oneLine(row));
-        out.push_back("rows: " + (shown.empty() ? std::string("(none)") : stable(join(shown, " | "))));
+            shown.push_back(stable(oneLine(row)));
+        if (shown.empty())
+            shown.emplace_back("(none)");
+        else if (std::all_of(shown.begin(), shown.end(), [](const std::string& row) { return row.empty(); }))
+            shown = {std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") + ", no text"};
+        for (std::string& line : launcherText::wrapped("rows: ", shown, kTextsColumns))
+            out.push_back(std::move(line));
     }
     // Which field the next `type` fills: a tap into another field changes the screen.
     if (std::string editing = kit::editingLine(); !editing.empty())

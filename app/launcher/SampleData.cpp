@@ -64,6 +64,9 @@ SampleData::SampleData(const std::string& folder) {
         add(field(user, "nickname"), "a member's nickname");
         for (const booking::Json& guest : entries(user, "guests"))
             add(field(guest, "name"), "a member's frequent guest");
+        for (const booking::Json& order : entries(user, "orders"))
+            if (const std::string id = field(order, "orderid"); !id.empty())
+                m_orders.insert(id);
     }
     for (const booking::Json& hotel : catalog->hotels()) {
         m_hotels.insert(field(hotel, "id"));
@@ -116,6 +119,10 @@ bool SampleData::isMember(const std::string& mobile) const {
 
 bool SampleData::isHotel(const std::string& id) const {
     return m_hotels.count(id) != 0;
+}
+
+bool SampleData::isOrder(const std::string& id) const {
+    return m_orders.count(id) != 0;
 }
 
 } // namespace lirvo::launcher

@@ -7,7 +7,7 @@
 namespace lirvo::launcher {
 
 // The booking stand-in's sample data as steps name it: its members' mobile
-// numbers, its hotels, rooms, rate plans and telephone numbers, its cities,
+// numbers and orders, its hotels, rooms, rate plans and telephone numbers, its cities,
 // areas, chains and activities. A journey made against the stand-in signs in
 // as its members and taps its texts; against a service with other data such
 // a step fails, and its failure says what of the sample data the step named.
@@ -25,6 +25,8 @@ public:
     bool isMember(const std::string& mobile) const;
     // Whether the id is a hotel's.
     bool isHotel(const std::string& id) const;
+    // Whether the id is one of its members' orders.
+    bool isOrder(const std::string& id) const;
 
 private:
     void add(const std::string& text, const char* kind);
@@ -32,6 +34,7 @@ private:
     std::map<std::string, std::string> m_kinds; // a text: what it names
     std::set<std::string> m_members;            // mobile numbers
     std::set<std::string> m_hotels;             // hotel ids
+    std::set<std::string> m_orders;             // order ids
 };
 
 } // namespace lirvo::launcher

@@ -3,6 +3,8 @@
 #include "launcher/SampleData.h"
 #include "service/Constants.h"
 
+#include <algorithm>
+
 namespace lirvo::launcher {
 
 namespace {
@@ -21,7 +23,14 @@ std::string withoutPadding(const std::string& text) {
 void SampleDataHints::stepEnded(int step, const std::vector<booking::LoggedRequest>& requests, bool signedIn,
                                 const std::string& alert) {
     static const std::string login = Constants().userLogin();
+    m_alert = alert;
     for (const booking::LoggedRequest& request : requests) {
+        if (const std::string order = request.params().value("orderid"); !order.empty()) {
+            const bool sent = std::any_of(m_ordersSent.begin(), m_ordersSent.end(),
+                                          [&](const auto& earlier) { return earlier.first == order; });
+            if (!sent)
+                m_ordersSent.emplace_back(order, step);
+        }
         if (request.path != login)
             continue;
         if (signedIn)
@@ -51,6 +60,13 @@ std::vector<std::string> SampleDataHints::linesFor(const Command& command, bool 
             lines.push_back("hotel " + id + " is a hotel" + kOfTheSampleData +
                             ": a service with other data does not list it");
     }
+    // The service says an order does not exist ("订单不存在"): the sample data's orders the run sent.
+    if (data && m_alert.find("不存在") != std::string::npos)
+        for (const auto& [order, step] : m_ordersSent)
+            if (data->isOrder(order))
+                lines.push_back("order " + order + ", sent at step " + std::to_string(step) +
+                                ", is an order" + kOfTheSampleData +
+                                ": a service with other data does not have it");
     if (m_refused) {
         std::string line = "the service refused the login of " + m_refused->mobile + " at step " +
                            std::to_string(m_refused->step) +

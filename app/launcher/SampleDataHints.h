@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lirvo::launcher {
@@ -12,7 +13,8 @@ namespace lirvo::launcher {
 // What a failed step owes to the booking stand-in's sample data, told after
 // its failure: a login the service refused earlier in the run (one of the
 // stand-in's members, most likely, which a service with other data does not
-// have), and a text of the sample data the step taps or looks for. Against
+// have), a text of the sample data the step taps or looks for, and behind an
+// alert that an order does not exist the sample data's orders the run sent. Against
 // another service those are the likely cause, and starting it again is not.
 class SampleDataHints final {
 public:
@@ -40,6 +42,10 @@ private:
     };
 
     std::optional<RefusedLogin> m_refused;
+    // The orders the run's requests named (their `orderid`), each with the step that first sent it,
+    // in the order sent; and the alert on show after the last step.
+    std::vector<std::pair<std::string, int>> m_ordersSent;
+    std::string m_alert;
 };
 
 } // namespace lirvo::launcher

@@ -28,12 +28,13 @@ std::size_t blankBefore(const std::string& text, std::size_t end) {
     return 0;
 }
 
-// The characters of a UTF-8 text, one string each.
-std::vector<std::string> characters(const std::string& text) {
+// The first `limit` characters of a UTF-8 text, one string each.
+std::vector<std::string> characters(const std::string& text, std::size_t limit) {
     std::vector<std::string> out;
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = 0; at < text.size() && out.size() < limit;) {
         std::size_t length = 1;
-        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+        while (length < 4 && at + length < text.size() &&
+               (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
             ++length;
         out.push_back(text.substr(at, length));
         at += length;
@@ -108,9 +109,7 @@ std::optional<std::string> TextMatch::find(const std::string& wanted, const std:
 
 std::vector<std::string> TextMatch::nearest(const std::string& wanted, const std::vector<std::string>& shown,
                                             std::size_t count) {
-    std::vector<std::string> want = characters(trimmed(wanted));
-    if (want.size() > kMeasuredCharacters)
-        want.resize(kMeasuredCharacters);
+    const std::vector<std::string> want = characters(trimmed(wanted), kMeasuredCharacters);
     struct Near {
         std::size_t distance;
         std::size_t order;
@@ -122,9 +121,7 @@ std::vector<std::string> TextMatch::nearest(const std::string& wanted, const std
         if (std::find(seen.begin(), seen.end(), text) != seen.end())
             continue;
         seen.push_back(text);
-        std::vector<std::string> have = characters(trimmed(text));
-        if (have.size() > kMeasuredCharacters)
-            have.resize(kMeasuredCharacters);
+        const std::vector<std::string> have = characters(trimmed(text), kMeasuredCharacters);
         const std::size_t distance = editDistance(want, have);
         // Near: no more than half its characters changed, and something in common.
         if (distance > std::max<std::size_t>(1, want.size() / 2) ||

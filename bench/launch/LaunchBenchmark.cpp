@@ -10,6 +10,8 @@
 //                             program registers it, not its placeholder)
 //   DefaultJourney            the `lirvo` program's default journey on a
 //                             fresh home, start to exit
+//   RefusedLongWord/N         the `lirvo` program given a script of one word
+//                             of N bytes: start to its refusal
 // Counters: peak_rss_kb is the peak resident size of the launcher process
 // (the child for the program runs, this process for the in-process run). A
 // child's figure is at least this process's size when it was started, so
@@ -153,6 +155,28 @@ void DefaultJourney(benchmark::State& state) {
     state.counters["child_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(DefaultJourney)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A script of one word of state.range(0) bytes (a minified file given by mistake): the program's
+// start to its refusal (exit 2), which must not grow with the word beyond reading it.
+void RefusedLongWord(benchmark::State& state) {
+    Scratch scratch;
+    const std::string script = scratch.file("one-word.txt");
+    std::ofstream(script) << std::string(static_cast<std::size_t>(state.range(0)), 'x') << "\n";
+    long peak = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        ChildRun run = runLauncher({"--script", script});
+        if (run.status != 2) {
+            state.SkipWithError("the word was not refused");
+            break;
+        }
+        peak = std::max(peak, run.peakKilobytes);
+        cpu += run.cpuMilliseconds;
+    }
+    state.counters["peak_rss_kb"] = static_cast<double>(peak);
+    state.counters["child_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(RefusedLongWord)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LaunchToHomeScreen(benchmark::State& state) {
     SecondLaunch prepared;

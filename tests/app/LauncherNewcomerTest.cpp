@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lirvo::launcher {
@@ -81,6 +85,237 @@ TEST(LauncherNewcomerTest, AFailureNamesItsLineAndItsStepAfterItsHeader) {
     EXPECT_EQ(run.failedSteps, std::vector<int>{3});
     EXPECT_EQ(run.err, "lirvo: expected \"RootViewController\" is not on the screen\n");
     EXPECT_NE(run.out.find("\n== 3. expect \"RootViewController\" == "), std::string::npos) << run.out;
+}
+
+// A word of any size (a minified file given as the script by mistake) is refused at once, with no
+// command suggested and its first 80 characters echoed: its step header, its "failed:" line and what
+// standard error says stay short. (The nearest-command search once built a table as large as the word
+// for every command: tens of seconds and hundreds of megabytes before a refusal that echoed it whole.)
+TEST(LauncherNewcomerTest, AWordOfAnySizeIsRefusedAtOnceAndEchoedShort) {
+    const std::string head(80, 'x');
+    struct Row {
+        std::size_t bytes;
+        const char* before; // the verb a long argument follows, or none: the long word is the verb
+        int status;
+        std::string says;
+    };
+    const Row rows[] = {
+        {1'000'000, "", Launcher::kUsage,
+         "lirvo: unknown command: " + head + "… (1000000 bytes) (lirvo --help lists the commands)\n"},
+        {10'000'000, "", Launcher::kUsage,
+         "lirvo: unknown command: " + head + "… (10000000 bytes) (lirvo --help lists the commands)\n"},
+        {1'000'000, "tap-tab ", Launcher::kUsage,
+         "lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab " + head + "… (1000000 bytes)\n"},
+        {1'000'000, "expect ", Launcher::kStepFailed,
+         "lirvo: expected \"" + head + "… (1000000 bytes)\" is not on the screen\n"},
+        {10'000'000, "expect ", Launcher::kStepFailed,
+         "lirvo: expected \"" + head + "… (10000000 bytes)\" is not on the screen\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.before) + std::to_string(row.bytes));
+        const bool quoted = std::string(row.before) == "expect ";
+        const std::string word(row.bytes, 'x');
+        const auto started = std::chrono::steady_clock::now();
+        const LauncherRun run = runScript(row.before + (quoted ? "\"" + word + "\"" : word) + "\n");
+        // A loose limit: the refusal's own time is measured in bench/launch.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.err, row.says);
+        EXPECT_EQ(run.err.find("did you mean"), std::string::npos);
+        // The lines of the word's step (the launch's own request lines are long).
+        const std::size_t step = run.out.find("\n== 2. ");
+        for (const std::string& line :
+             lines(step == std::string::npos ? std::string() : run.out.substr(step)))
+            if (line.rfind("request: ", 0) != 0) {
+                EXPECT_LT(line.size(), 200u) << line.substr(0, 200);
+            }
+        if (row.status == Launcher::kStepFailed) {
+            EXPECT_NE(run.out.find("\n== 2. expect \"" + head + "… (" + std::to_string(row.bytes) +
+                                   " bytes)\" == "),
+                      std::string::npos);
+            EXPECT_NE(run.out.find("\nfailed: expected \"" + head + "… ("), std::string::npos);
+        }
+    }
+    // Up to 80 characters a word is echoed whole; a Chinese word is cut between characters.
+    const LauncherRun eighty = runScript(head + "\n");
+    EXPECT_EQ(eighty.err, "lirvo: unknown command: " + head + " (lirvo --help lists the commands)\n");
+    std::string wide;
+    for (int i = 0; i < 81; ++i)
+        wide += "价";
+    const LauncherRun chinese = runScript(wide + "\n");
+    EXPECT_EQ(chinese.err, "lirvo: unknown command: " + wide.substr(0, 240) +
+                               "… (243 bytes) (lirvo --help lists the commands)\n");
+}
+
+// `over it:` names a cover for a user, its class after it ("the guide (GuideView)"): a step that looks
+// for the words alone is told that the cover goes by its class.
+TEST(LauncherNewcomerTest, ACoversDescriptionIsToldItsClass) {
+    struct Row {
+        const char* step;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"expect \"the guide\"", "expected \"the guide\" is not on the screen (\"the guide\" is the cover "
+                                 "GuideView: expect \"GuideView\")\n"},
+        {"tap \"the guide\"",
+         "nothing to tap on the screen for tap \"the guide\" (\"the guide\" is the cover GuideView: expect "
+         "\"GuideView\")\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        const LauncherRun run = runScript(std::string(row.step) + "\n");
+        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        EXPECT_EQ(run.err, std::string("lirvo: ") + row.says);
+        EXPECT_NE(lastScreen(run.out).find("\nover it: the guide (GuideView)\n"), std::string::npos)
+            << run.out;
+    }
+    // Its class, and the whole of what `over it:` prints, are found.
+    EXPECT_EQ(runScript("expect \"GuideView\"\nexpect \"the guide (GuideView)\"\n").status, 0);
+}
+
+// A launcher killed past its clean-up (SIGKILL, a test's time limit) leaves its temporary home and
+// its "-world" folder: the next launcher without --home removes those of processes no longer
+// running, and says so once; a running launcher's stay.
+TEST(LauncherNewcomerTest, TemporaryHomesOfLaunchersNoLongerRunningAreRemoved) {
+    const std::string folder =
+        std::filesystem::is_directory("/dev/shm") && access("/dev/shm", W_OK | X_OK) == 0
+            ? std::string("/dev/shm")
+            : std::filesystem::temp_directory_path().string();
+    // A process id that ran and runs no more: a child that has ended.
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string gone = folder + "/lirvo-home-" + std::to_string(ended) + "-Gone01";
+    const std::string kept = folder + "/lirvo-home-" + std::to_string(getpid()) + "-Kept01";
+    const std::string other = folder + "/lirvo-homework-" + std::to_string(ended);
+    for (const std::string& made : {gone, gone + "-world", kept, kept + "-world", other}) {
+        std::filesystem::create_directories(made + "/Library");
+        std::ofstream(made + "/Library/left.txt") << "left behind\n";
+    }
+    const LauncherRun run = runScript("expect \"GuideView\"\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.removedHomes.find(" of temporary homes in " + folder +
+                                    " that launchers no longer running left ("),
+              std::string::npos)
+        << run.removedHomes;
+    EXPECT_EQ(run.err, "") << "said once";
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_FALSE(std::filesystem::exists(gone + "-world"));
+    for (const std::string& stays : {kept, kept + "-world", other}) {
+        EXPECT_TRUE(std::filesystem::exists(stays + "/Library/left.txt")) << stays;
+        std::filesystem::remove_all(stays);
+    }
+    // Nothing left to remove: nothing said.
+    const LauncherRun again = runScript("expect \"GuideView\"\n");
+    EXPECT_EQ(again.removedHomes, "");
+    EXPECT_EQ(again.err, "");
+}
+
+// Scripts are UTF-8. A byte-order mark (as some editors write one) is left out and said once; a
+// UTF-16 file is refused naming its encoding; a line with bytes that are not UTF-8 is named by its
+// line, the bytes never echoed. (The mark once made the first line an unknown command that looked
+// right.)
+TEST(LauncherNewcomerTest, AScriptsEncodingIsReadOrNamed) {
+    struct Row {
+        std::string bytes;
+        int status;
+        std::string says; // standard error, the script's path written FILE
+    };
+    const Row rows[] = {
+        {"\xEF\xBB\xBF"
+         "expect \"GuideView\"\n",
+         0, "lirvo: FILE starts with a byte-order mark; read without it\n"},
+        {std::string("\xFF\xFEs\0c\0r\0o\0l\0l\0\n\0", 18), Launcher::kUsage,
+         "lirvo: the script FILE is UTF-16 text (little-endian: it starts with FF FE); scripts are read as "
+         "UTF-8: save it so\n"},
+        {std::string("\xFE\xFF\0s\0c\0r\0o\0l\0l\0\n", 18), Launcher::kUsage,
+         "lirvo: the script FILE is UTF-16 text (big-endian: it starts with FE FF); scripts are read as "
+         "UTF-8: save it so\n"},
+        {"scroll-to-end\ntap \"caf\xE9\"\n", Launcher::kUsage,
+         "lirvo: FILE:2: the line holds bytes that are not UTF-8 text (scripts are UTF-8)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.says);
+        support::TempDir dir;
+        const std::string file = dir.file("steps.txt");
+        std::ofstream(file, std::ios::binary) << row.bytes;
+        const LauncherRun run = runLauncher("--script '" + file + "'");
+        EXPECT_EQ(run.status, row.status) << run.err;
+        std::string err = run.err;
+        for (std::size_t at = err.find(file); at != std::string::npos; at = err.find(file))
+            err.replace(at, file.size(), "FILE");
+        EXPECT_EQ(err, row.says);
+        if (row.status == 0) {
+            EXPECT_NE(run.out.find("\n== 2. expect \"GuideView\" == "), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(run.out, "") << "nothing runs";
+        }
+    }
+}
+
+// --service is read as the run reads an address: one the run would refuse is a usage error naming
+// its fault (it once passed the option check and ended the run with exit 4); exit 4 stays for an
+// address where nothing answers.
+TEST(LauncherNewcomerTest, AServiceAddressTheRunCannotUseIsAUsageError) {
+    struct Row {
+        const char* address;
+        int status;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"http://127.0.0.1:99999", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://127.0.0.1:99999: its "
+         "port "
+         "99999 is out of range (1 to 65535)"},
+        {"http://127.0.0.1:0", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://127.0.0.1:0: its port 0 "
+         "is "
+         "out of range (1 to 65535)"},
+        {"https://127.0.0.1:20001", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not https://127.0.0.1:20001: the "
+         "launcher speaks plain http to a service, not https"},
+        {"127.0.0.1:8080", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not 127.0.0.1:8080"},
+        {"http:///x", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http:///x: it names no host"},
+        {"http://127.0.0.1:9", Launcher::kServiceFailed,
+         "lirvo: the service at http://127.0.0.1:9 cannot be reached"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.address);
+        const LauncherRun run = runLauncher(std::string("--journey hotel --service '") + row.address + "'");
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), row.says);
+    }
+}
+
+// The stand-in programs answer --help with their options, as the launcher does; it names the way
+// to start the booking stand-in alone.
+TEST(LauncherNewcomerTest, TheStandInProgramsAnswerHelp) {
+    struct Row {
+        std::string program;
+        const char* names; // an option the help explains
+    };
+    const Row rows[] = {
+        {LIRVO_BOOKING_SERVICE, "  --port N "},
+        {LIRVO_BOOKING_SERVICE + std::string(" --port 1"), "  --data DIR "},
+        {LIRVO_KITEWEB, "  --plain-port N "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.program);
+        for (const char* help : {" --help", " -h"}) {
+            int status = -1;
+            const std::string out = support::runCommand(row.program + help + " 2>&1", &status);
+            EXPECT_EQ(status, 0) << out;
+            EXPECT_EQ(out.rfind("usage: ", 0), 0u) << out;
+            EXPECT_NE(out.find(row.names), std::string::npos) << out;
+            EXPECT_NE(out.find("  --help, -h "), std::string::npos) << out;
+        }
+    }
+    const LauncherRun help = runLauncher("--help");
+    EXPECT_NE(help.out.find("scripts/run --serve [PORT] starts the stand-in alone"), std::string::npos);
 }
 
 // --name=value as well as --name value; an option given twice, or a value for one that takes none,
@@ -206,7 +441,8 @@ TEST(LauncherNewcomerTest, TheJourneyListSaysWhatEachNeedsOfAService) {
                      "earlier run of it changed)"},
         {"account-new", " (needs the booking stand-in of this process)"},
         {"first-launch", ""},
-        {"push", ""},
+        // It opens orders of the sample data (the pushed messages name them).
+        {"push", " (needs the stand-in's sample data)"},
         {"keyword-search", ""},
     };
     for (const Row& row : rows) {
@@ -227,14 +463,16 @@ TEST(LauncherNewcomerTest, TheJourneyListSaysWhatEachNeedsOfAService) {
 }
 
 // A journey that books a room runs once against a service kept running; the second run meets the
-// room booked out, and its failure says the journey expects a fresh service.
+// room booked out (guarantee takes the first hotel's one guaranteed room), and its failure says the
+// condition that may hold: an earlier journey changed what it relies on, an earlier run of itself or
+// one of those that change the service and sign in as its member or book its plan, each named.
 TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKeptOne) {
     booking::BookingServer server;
     ASSERT_TRUE(server.start());
     const std::string service = " --service " + server.baseAddress();
-    const LauncherRun first = runLauncher("--journey saved-card" + service);
+    const LauncherRun first = runLauncher("--journey guarantee" + service);
     ASSERT_EQ(first.status, 0) << first.err;
-    const LauncherRun second = runLauncher("--journey saved-card" + service);
+    const LauncherRun second = runLauncher("--journey guarantee" + service);
     EXPECT_EQ(second.status, Launcher::kStepFailed);
     const std::vector<std::string> said = lines(second.err);
     ASSERT_EQ(said.size(), 2u) << second.err;
@@ -243,14 +481,16 @@ TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKept
     const std::string step = second.out.substr(header + 4, second.out.find('.', header) - header - 4);
     EXPECT_EQ(said[0].rfind("lirvo: step " + step + ": ", 0), 0u) << second.err << "\n" << step;
     // Worded as the condition it is: the launcher cannot tell the service is the stand-in.
-    EXPECT_EQ(said[1], "lirvo: saved-card changes the service (it books, uploads or adds a guest): if the "
+    EXPECT_EQ(said[1], "lirvo: guarantee changes the service (it books, uploads or adds a guest): if the "
                        "service at " +
                            server.baseAddress() +
-                           " is the booking stand-in and it ran this journey before, what that run left (a "
-                           "room booked out, a guest already there) may be the cause: start it again "
+                           " is the booking stand-in and an earlier journey changed what guarantee relies on "
+                           "(an earlier run of guarantee itself; booking, which leans on its member "
+                           "10012345602), what it left "
+                           "(a room booked out, a guest already there) may be the cause: start it again "
                            "(scripts/run --serve) and run the journey again");
     // Against the stand-in of this process every run starts fresh.
-    EXPECT_EQ(runLauncher("--journey saved-card").status, 0);
+    EXPECT_EQ(runLauncher("--journey guarantee").status, 0);
 }
 
 // scripts/run --serve starts the booking stand-in alone, its port given either way
@@ -265,7 +505,8 @@ TEST(LauncherNewcomerTest, ScriptsRunServeTakesItsPortEitherWay) {
     std::ofstream(tree.file("scripts/build-env"))
         << "launcher_flags=()\nlirvo_launcher_flags() { :; }\nlirvo_stale() { return 1; }\n"
            "lirvo_stamp() { :; }\nlirvo_configure() { :; }\nlirvo_build() { :; }\n"
-           "lirvo_build_quietly() { :; }\n";
+           "lirvo_build_quietly() { :; }\nlirvo_normal_configure_args=()\nlirvo_normal_configure_key() { :; "
+           "}\n";
     const auto program = [&](const std::string& path, const std::string& name) {
         fs::create_directories(fs::path(tree.file(path)).parent_path());
         std::ofstream(tree.file(path)) << "#!/bin/sh\necho " << name << " \"$@\"\n";
@@ -308,6 +549,55 @@ TEST(LauncherNewcomerTest, ScriptsRunServeTakesItsPortEitherWay) {
     }
 }
 
+// scripts/test configures build/ as scripts/run does and writes the stamps scripts/run reads: a
+// scripts/run right after it checks no package and configures nothing, as a second scripts/run.
+// (The scripts run in a tree of their own, the set-up and CMake's programs stand-ins that log.)
+TEST(LauncherNewcomerTest, ScriptsRunAfterScriptsTestChecksNoPackageAndConfiguresNothing) {
+    support::TempDir tree;
+    namespace fs = std::filesystem;
+    fs::create_directories(tree.file("scripts"));
+    fs::create_directories(tree.file("bin"));
+    for (const char* name : {"test", "run", "build-env"})
+        fs::copy_file(support::sourceDir() + "/scripts/" + name, tree.file(std::string("scripts/") + name));
+    const auto program = [&](const std::string& path, const std::string& body) {
+        std::ofstream(tree.file(path)) << "#!/bin/sh\n" << body;
+        fs::permissions(tree.file(path), fs::perms::owner_all);
+    };
+    const std::string log = tree.file("log");
+    program("scripts/setup", "echo setup >>'" + log + "'\n");
+    // A configure (cmake -S . -B DIR ...) makes the build folder's files; a build logs only.
+    program("bin/cmake",
+            "if [ \"$1\" = -S ]; then echo \"configure $*\" >>'" + log +
+                "'; mkdir -p \"$4\" \"$4/app\"; : >\"$4/build.ninja\"; : >\"$4/CMakeCache.txt\";\n"
+                "printf '#!/bin/sh\\necho lirvo \"$@\"\\n' >\"$4/app/lirvo\"; chmod +x \"$4/app/lirvo\";\n"
+                "else echo build >>'" +
+                log + "'; fi\n");
+    program("bin/ninja", "echo build >>'" + log + "'\n");
+    program("bin/ctest", "echo ctest >>'" + log + "'\n");
+    const std::string path = "PATH='" + tree.file("bin") + "':\"$PATH\" ";
+    const auto logged = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::ofstream(log, std::ios::trunc);
+        return text.str();
+    };
+    int status = -1;
+    support::runCommand(path + "'" + tree.file("scripts/test") + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    const std::string tested = logged();
+    EXPECT_NE(tested.find("setup\n"), std::string::npos) << tested;
+    EXPECT_NE(tested.find("configure -S . -B build -G Ninja"), std::string::npos) << tested;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string out =
+            support::runCommand(path + "'" + tree.file("scripts/run") + "' --list-journeys 2>&1", &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out, "lirvo --list-journeys\n");
+        EXPECT_EQ(logged(), "build\n") << "no package check, no configure";
+    }
+}
+
 // The field being edited is among the screen's lines: which one the next `type` fills (its row's
 // title, its placeholder in quotes, or where it lies), whether the keyboard is up and its return key;
 // never what it holds. A tap into another field changes the screen: the reset screen's two password
@@ -334,7 +624,7 @@ TEST(LauncherNewcomerTest, TheFieldBeingEditedIsAmongTheScreensLines) {
         {"type \"***\"", "editing: \"确认新密码\" (keyboard up, its return key: done)"},
         {"back", ""},
         // Nothing names the feedback's text view: where a finger finds it.
-        {"tap-at 160 150", "editing: a text view at 160 164 (keyboard up, its return key: done)"},
+        {"tap-at 160 150", "editing: the empty text view at 160 164 (keyboard up, its return key: done)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.step);
@@ -346,6 +636,33 @@ TEST(LauncherNewcomerTest, TheFieldBeingEditedIsAmongTheScreensLines) {
     EXPECT_EQ(lineStarting(lastStepOf(run.out, "tap \"确认新密码\""), "screen: "),
               "screen: ChoosePassViewController");
     EXPECT_EQ(run.out.find("secret9"), std::string::npos) << "what a password field holds shows nowhere";
+}
+
+// A field with neither a placeholder nor a row's title is named by what it holds, or when empty by
+// its row as `rows:` counts them (the guest's name once showed as "a field at 160 100"); a table whose
+// rows show no text says how many it has (it once printed an empty "rows: " line).
+TEST(LauncherNewcomerTest, AnUnnamedFieldIsNamedByWhatItHoldsAndTextlessRowsAreCounted) {
+    const LauncherRun guests = runLauncher("--journey frequent-guests");
+    ASSERT_EQ(guests.status, 0) << guests.err;
+    struct Row {
+        const char* step;
+        const char* editing;
+    };
+    const Row rows[] = {
+        {"tap \"张伟\"", "editing: the field holding \"张伟\" (keyboard up, its return key: return)"},
+        {"clear", "editing: the empty field of row 1 (keyboard up, its return key: return)"},
+        {"type \"张大伟\"", "editing: the field holding \"张大伟\" (keyboard up, its return key: return)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        EXPECT_EQ(lineStarting(screenInForce(guests.out, lastStepOf(guests.out, row.step)), "editing: "),
+                  row.editing);
+    }
+    const LauncherRun road = runLauncher("");
+    ASSERT_EQ(road.status, 0) << road.err;
+    EXPECT_TRUE(hasLine(road.out, "rows: 4 rows, no text")) << road.out;
+    for (const std::string& line : lines(road.out + guests.out))
+        EXPECT_NE(line, "rows: ");
 }
 
 // Names a user knows: what covers the screen by what it is, its class after it (which `expect`
@@ -383,8 +700,9 @@ TEST(LauncherNewcomerTest, NamesAUserKnowsAndTextsAsWideAsATerminal) {
     EXPECT_EQ(lineStarting(help, "page:"), "") << run.out;
     EXPECT_EQ(lineStarting(help, "bar: "), "bar: [img: nav_back_btn] [back]") << run.out;
 
-    // Every texts line is at most 100 columns wide as a terminal shows it (Python's own reading of
-    // which characters are wide), a further line starts "     | ", and joined they are the texts.
+    // Every texts and rows line is at most 100 columns wide as a terminal shows it (Python's own
+    // reading of which characters are wide), a further line starts "     | " ("    | " under rows),
+    // and joined they are the texts or the rows. (Rows once ran to 600 columns.)
     support::TempDir dir;
     std::ofstream(dir.file("out.txt")) << run.out;
     int status = -1;
@@ -392,7 +710,8 @@ TEST(LauncherNewcomerTest, NamesAUserKnowsAndTextsAsWideAsATerminal) {
         "python3 -c \"import sys, unicodedata\n"
         "w = lambda t: sum(2 if unicodedata.east_asian_width(c) in 'WF' else 1 for c in t)\n"
         "lines = [l for l in open(sys.argv[1], encoding='utf-8').read().split('\\n')\n"
-        "         if l.startswith('texts: ') or l.startswith('     | ')]\n"
+        "         if l.startswith('texts: ') or l.startswith('     | ')\n"
+        "         or l.startswith('rows: ') or l.startswith('    | ')]\n"
         "print(len(lines), max(w(l) for l in lines))\" '" +
             dir.file("out.txt") + "'",
         &status);
@@ -403,6 +722,13 @@ TEST(LauncherNewcomerTest, NamesAUserKnowsAndTextsAsWideAsATerminal) {
     EXPECT_NE(lineStarting(lastStepOf(unwrapped(run.out), "tap [selSearchButton:]"), "texts: ")
                   .find(" | 曦湾度假(北京松涛店) | 788 | ￥ | "),
               std::string::npos)
+        << run.out;
+    const std::string rows = lineStarting(list, "rows: ");
+    EXPECT_EQ(rows.find(" | 霁月酒店"), std::string::npos) << "the list's rows wrap between rows: " << rows;
+    EXPECT_NE(
+        lineStarting(lastStepOf(unwrapped(run.out), "tap [selSearchButton:]"), "rows: ")
+            .find("rows: 曦湾度假(北京松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 霁月酒店(北京暮雪店) "),
+        std::string::npos)
         << run.out;
 }
 

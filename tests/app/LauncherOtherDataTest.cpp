@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 
 namespace lirvo::launcher {
@@ -42,6 +43,44 @@ void withTheRoadsHotelRenamed(booking::Json& hotels) {
     for (booking::Json& hotel : hotels)
         if (hotel["hotelname"] == "青禾精选(北京云岫店)")
             hotel["hotelname"] = "松间小筑(北京云岫店)";
+}
+
+// The members' orders under other numbers (130301000NN becomes 139901000NN).
+void withTheOrdersRenumbered(booking::Json& users) {
+    for (booking::Json& user : users)
+        for (booking::Json& order : user["orders"]) {
+            std::string id = order["orderid"].get<std::string>();
+            if (id.rfind("130301000", 0) == 0)
+                order["orderid"] = "139901000" + id.substr(9);
+        }
+}
+
+// The stand-in's data with its members, hotels, orders and telephone numbers changed: a service
+// with other data, as a journey meets one.
+void otherDataThroughout(const std::string& folder) {
+    std::filesystem::copy(booking::BookingServer::defaultDataDirectory(), folder,
+                          std::filesystem::copy_options::recursive);
+    const auto change = [&](const std::string& file, const std::function<void(booking::Json&)>& how) {
+        booking::Json data = booking::Json::parse(std::ifstream(folder + "/" + file));
+        how(data);
+        std::ofstream(folder + "/" + file, std::ios::trunc) << data.dump();
+    };
+    change("users.json", [](booking::Json& users) {
+        withTheOrdersRenumbered(users);
+        for (booking::Json& user : users)
+            for (const char* key : {"mobile", "username"})
+                if (user.contains(key))
+                    user[key] = "109" + user[key].get<std::string>().substr(3);
+    });
+    change("hotels.json", [](booking::Json& hotels) {
+        for (booking::Json& hotel : hotels) {
+            for (const char* key : {"hotelname", "shortname"})
+                if (hotel.contains(key) && hotel[key].is_string())
+                    hotel[key] = "另" + hotel[key].get<std::string>();
+            if (hotel.contains("telephone"))
+                hotel["telephone"] = "0000-11112222";
+        }
+    });
 }
 
 TEST(LauncherOtherDataTest, AFailureNamesWhatItOwesToTheSampleData) {
@@ -101,6 +140,54 @@ TEST(LauncherOtherDataTest, AFailureNamesWhatItOwesToTheSampleData) {
         // No restart is asked for: the service refused a member no earlier run removed.
         EXPECT_EQ(run.err.find("again"), std::string::npos) << run.err;
     }
+}
+
+// Every journey run against a service whose members, hotels, orders and telephone numbers are not
+// the sample data's: each one that fails is marked as needing the sample data by --list-journeys, and
+// its failure names what it owed (a login refused, a text or an order of the sample data).
+TEST(LauncherOtherDataTest, EveryJourneyThatFailsOnOtherDataIsMarkedAndSaysWhatItOwed) {
+    support::TempDir dir;
+    otherDataThroughout(dir.file("data"));
+    booking::BookingServer::Options options;
+    options.dataDirectory = dir.file("data");
+    const LauncherRun list = runLauncher("--list-journeys");
+    for (const std::string& journey : journeyNames()) {
+        SCOPED_TRACE(journey);
+        // A service of its own for each: what one journey changes is none of the next one's failure.
+        booking::BookingServer server(options);
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        const LauncherRun run = runLauncher("--journey " + journey + " --service " + server.baseAddress());
+        if (run.status == 0 || run.status == Launcher::kUsage)
+            continue;
+        EXPECT_EQ(run.status, Launcher::kStepFailed) << run.err;
+        const std::string listed = list.out.substr(list.out.find("\n" + journey + "  ") + 1);
+        EXPECT_NE(listed.substr(0, listed.find('\n')).find("the stand-in's sample data"), std::string::npos)
+            << listed.substr(0, listed.find('\n'));
+        const std::vector<std::string> said = lines(run.err);
+        EXPECT_GE(said.size(), 2u) << "a failure and what it owed: " << run.err;
+        std::cout << "| " << journey << " | " << (said.size() > 1 ? said[1] : std::string("?")) << "\n";
+    }
+}
+
+// The pushed messages name orders of the sample data: against a service whose orders are numbered
+// otherwise the order's detail says it does not exist, and the failure names the orders the run sent.
+TEST(LauncherOtherDataTest, AnOrderThatDoesNotExistIsNamedWithTheSampleDataOrdersSent) {
+    support::TempDir dir;
+    otherData(dir.file("data"), "users.json", &withTheOrdersRenumbered);
+    booking::BookingServer::Options options;
+    options.dataDirectory = dir.file("data");
+    booking::BookingServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const LauncherRun run = runLauncher("--journey push --service " + server.baseAddress());
+    EXPECT_EQ(run.status, Launcher::kStepFailed) << run.err;
+    EXPECT_NE(run.err.find("lirvo: order 13030100002, sent at step "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(", is an order of the booking stand-in's sample data: a service with other data "
+                           "does not have it\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("again"), std::string::npos) << run.err;
 }
 
 // A refused login's alert is quoted whole by a failure it is in the way of: its title alone

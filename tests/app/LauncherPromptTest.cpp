@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -58,11 +59,36 @@ public:
         ASSERT_EQ(write(m_terminal, keys.data(), keys.size()), ssize_t(keys.size()));
     }
 
+    // Keys of any number: written as the terminal takes them while what it shows meanwhile (the
+    // line's echo) is read, so neither side waits on the other.
+    void typeMany(const std::string& keys) {
+        std::size_t written = 0;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+        while (written < keys.size() && std::chrono::steady_clock::now() < limit) {
+            pollfd ready{m_terminal, POLLIN | POLLOUT, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            if (ready.revents & POLLIN) {
+                char buffer[65536];
+                const ssize_t count = read(m_terminal, buffer, sizeof buffer);
+                if (count > 0)
+                    m_seen.append(buffer, static_cast<std::size_t>(count));
+            }
+            if (ready.revents & POLLOUT) {
+                const ssize_t count = write(m_terminal, keys.data() + written,
+                                            std::min<std::size_t>(keys.size() - written, 4096));
+                if (count > 0)
+                    written += static_cast<std::size_t>(count);
+            }
+        }
+        ASSERT_EQ(written, keys.size());
+    }
+
     // What the terminal shows until the next prompt (the prompt left out);
     // empty when none came in time.
-    std::string untilPrompt() {
+    std::string untilPrompt(std::chrono::seconds within = kAnswerLimit) {
         static const std::string prompt = "lirvo> ";
-        const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
+        const auto limit = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < limit) {
             if (const std::size_t at = m_seen.find(prompt); at != std::string::npos) {
                 std::string shown = m_seen.substr(0, at);
@@ -72,7 +98,7 @@ public:
             pollfd ready{m_terminal, POLLIN, 0};
             if (poll(&ready, 1, 100) <= 0)
                 continue;
-            char buffer[4096];
+            char buffer[65536];
             const ssize_t count = read(m_terminal, buffer, sizeof buffer);
             if (count <= 0)
                 break;
@@ -189,25 +215,34 @@ TEST(LauncherPromptTest, AFailedScriptLeavesThePromptOpen) {
         << failed;
     run.type("expect \"GuideView\"\r");
     EXPECT_NE(run.untilPrompt().find("expect \"GuideView\" =="), std::string::npos);
-    // A line typed at the prompt gets the script check's word for a bad argument, and the prompt stays.
+    // A line typed at the prompt with a bad argument is refused as the script check refuses it: no
+    // step, no header, and the prompt stays.
     run.type("tap-tab x\r");
     const std::string refused = run.untilPrompt();
-    const std::size_t refusedHeader = refused.find("== 4. tap-tab x ==");
-    const std::size_t refusedLine =
-        refused.find("lirvo: step 4: tap-tab takes a number, 1 the first (or camera): tap-tab x");
-    ASSERT_NE(refusedLine, std::string::npos) << refused;
-    EXPECT_LT(refusedHeader, refusedLine) << "the failed step gets its header, before its failure";
-    // Told once: the transcript's "failed:" line would say it again on the same terminal.
-    EXPECT_EQ(refused.find("tap-tab takes a number"), refusedLine + 15) << refused;
-    EXPECT_EQ(refused.find("tap-tab takes a number", refusedLine + 16), std::string::npos) << refused;
+    EXPECT_NE(refused.find("lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab x\r\n"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("== "), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("step 4"), std::string::npos) << refused;
     EXPECT_EQ(refused.find("failed:"), std::string::npos) << refused;
+    // A step that fails at the prompt is told once, after its header.
+    run.type("expect \"nothing here\"\r");
+    const std::string missed = run.untilPrompt();
+    const std::size_t missedHeader = missed.find("== 4. expect \"nothing here\" ==");
+    const std::size_t missedLine =
+        missed.find("lirvo: step 4: expected \"nothing here\" is not on the screen");
+    ASSERT_NE(missedLine, std::string::npos) << missed;
+    EXPECT_LT(missedHeader, missedLine) << "the failed step gets its header, before its failure";
+    EXPECT_EQ(missed.find("is not on the screen", missedLine + 40), std::string::npos)
+        << "told once: " << missed;
+    EXPECT_EQ(missed.find("failed:"), std::string::npos) << missed;
     run.type("quit\r");
     EXPECT_EQ(run.exitStatus(), 1);
 }
 
 // A mistyped verb at the prompt is no step: refused without a number, with the command it most
-// likely meant, and the next step keeps its number. (It once became a numbered step whose failure
-// named no better word.)
+// likely meant, and the next step keeps its number; a bad argument likewise. (It once became a numbered step
+// whose failure named no better word.)
 TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
     AfterTheGuide launcher;
     ASSERT_TRUE(launcher.atThePrompt());
@@ -225,6 +260,11 @@ TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
          "lirvo: unknown command: scroll (did you mean scroll-to-end? lirvo --help lists the commands)"},
         {"frobnicate", "lirvo: unknown command: frobnicate (lirvo --help lists the commands)"},
         {"tap \"价格", "lirvo: a quoted text must end with \" at the end of the line: tap \"价格"},
+        // A bad argument, as the script check refuses it before a run.
+        {"tap-tab 9", "lirvo: tap-tab takes 1 to 4 (the tab bar's tabs) or camera: tap-tab 9"},
+        {"wait abc", "lirvo: wait takes seconds, 0 to ten years (315360000): wait abc"},
+        {"tap-at 500 300",
+         "lirvo: tap-at starts off the screen (320x568: X from 0 to 319, Y from 0 to 567): tap-at 500 300"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
@@ -238,6 +278,44 @@ TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
     EXPECT_NE(run.untilPrompt().find("== 3. expect \"GuideView\""), std::string::npos);
     run.type("quit\r");
     EXPECT_EQ(run.exitStatus(), 0) << "a refused line is no failed step";
+}
+
+// A word of any size pasted at the prompt (a minified file, say) is refused at once with no command
+// suggested, in one short line, and the prompt stays; it does not go into the history. (The
+// terminal's line editing takes most of the time a paste of megabytes costs; each size is a test
+// of its own, with a loose limit.)
+void aPastedWordIsRefusedInOneShortLine(std::size_t bytes) {
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
+    const std::string head(80, 'x');
+    const auto started = std::chrono::steady_clock::now();
+    // As a terminal pastes it: between the bracketed-paste marks, then Return.
+    run.typeMany("\x1b[200~" + std::string(bytes, 'x') + "\x1b[201~\r");
+    const std::string shown = run.untilPrompt(std::chrono::seconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(100)) << "a loose limit";
+    const std::string says = "lirvo: unknown command: " + head + "… (" + std::to_string(bytes) +
+                             " bytes) (lirvo --help lists the commands)\r\n";
+    const std::size_t told = shown.find("lirvo: unknown command: ");
+    ASSERT_NE(told, std::string::npos) << shown.substr(shown.size() > 400 ? shown.size() - 400 : 0);
+    EXPECT_EQ(shown.substr(told, says.size()), says);
+    EXPECT_EQ(shown.find("== "), std::string::npos) << "no step";
+    run.type("expect \"GuideView\"\r");
+    EXPECT_NE(run.untilPrompt().find("== 3. expect \"GuideView\""), std::string::npos);
+    run.type("quit\r");
+    EXPECT_EQ(run.exitStatus(), 0);
+    std::ifstream history(launcher.home().file(".lirvo_history"));
+    std::stringstream kept;
+    kept << history.rdbuf();
+    EXPECT_EQ(kept.str().find(head), std::string::npos) << "too long for the history";
+}
+
+TEST(LauncherPromptTest, AWordOfAMegabyteIsRefusedAtOnceInOneShortLine) {
+    aPastedWordIsRefusedInOneShortLine(1'000'000);
+}
+
+TEST(LauncherPromptTest, AWordOfTenMegabytesIsRefusedAtOnceInOneShortLine) {
+    aPastedWordIsRefusedInOneShortLine(10'000'000);
 }
 
 // Ctrl-C at the prompt cancels the line being typed, as a shell's does: the run and the app's state

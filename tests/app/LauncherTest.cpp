@@ -116,11 +116,12 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                                    "code=00eacb9b69b24b5a038fd2221bceb678"));
     // The home form as it opens searches its first city; the list shows the first page's rows, the
     // end of the table asks for the second page, a hotel opens its detail with the stay dates.
+    // (Rows and texts read as one line each, as wrapped at the terminal's width they are not.)
+    const std::string flat = unwrapped(first.out);
     auto section = [&](const std::string& step, bool last = false) {
-        const std::size_t at = last ? first.out.rfind(step) : first.out.find(step);
+        const std::size_t at = last ? flat.rfind(step) : flat.find(step);
         EXPECT_NE(at, std::string::npos) << step;
-        return at == std::string::npos ? std::string()
-                                       : first.out.substr(at, first.out.find("\n==", at) - at);
+        return at == std::string::npos ? std::string() : flat.substr(at, flat.find("\n==", at) - at);
     };
     const std::string opened = section(" tap [selSearchButton:] == ");
     EXPECT_TRUE(hasLine(opened,
@@ -963,7 +964,8 @@ TEST(LauncherTest, ARefusedCardEndsOnTheReasonAndRetryReturnsToTheList) {
     LauncherRun run = runLauncher("--journey booking-refused");
     ASSERT_EQ(run.status, 0) << run.err;
     run.out = unwrapped(run.out);
-    EXPECT_NE(run.out.find("request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 "),
+    // The fourth hotel's guaranteed plan: the first hotel's one room is the guarantee journey's.
+    EXPECT_NE(run.out.find("request: POST /v20/postBook.php hid=1004 rid=100401 pid=1004013 "),
               std::string::npos);
     EXPECT_NE(run.out.find(" pucardno=************0018 "), std::string::npos);
     EXPECT_TRUE(hasLine(
@@ -998,7 +1000,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
         << run.out;
     for (const std::string& line : lines(run.out)) {
         if (line.rfind("request:", 0) == 0) {
-            EXPECT_EQ(line.find("6225880000000019"), std::string::npos) << line;
+            EXPECT_EQ(line.find("0900000000000019"), std::string::npos) << line;
             EXPECT_EQ(line.find("110101199001011234"), std::string::npos) << line;
             EXPECT_EQ(line.find("pucode=123"), std::string::npos) << line;
         }
@@ -1017,10 +1019,10 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_TRUE(hasLine(saved.out, "rows: 招商银行 信用卡 | 工商银行 信用卡")) << saved.out;
     EXPECT_TRUE(hasLine(saved.out,
-                        "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
+                        "request: POST /v20/postBook.php hid=1004 rid=100401 pid=1004013 tm1=2013-05-01 "
                         "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=010020138000 uid=5005 agentid=182 "
                         "unionid=2.1.1 latetime=18:00 last_four=0019 bank=CMB has_card=1 os=ios "
-                        "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
+                        "code=a19cfc55d6cfabcef97113b75099fe90"))
         << saved.out;
     EXPECT_TRUE(hasLine(saved.out, "screen: OrderViewController"));
     EXPECT_NE(saved.out.find("| 订单ID: | 13050100001 |"), std::string::npos);

@@ -29,6 +29,13 @@ LauncherRun runLauncher(const std::string& arguments, const std::string& environ
     std::stringstream text;
     text << err.rdbuf();
     run.err = text.str();
+    // What a launcher killed by an earlier test (or another run on the machine) left in the temporary
+    // folder is removed by the next one, which says so first: kept apart from what the run says.
+    if (run.err.rfind(kRemovedHomes, 0) == 0) {
+        const std::size_t end = run.err.find('\n');
+        run.removedHomes = run.err.substr(0, end);
+        run.err.erase(0, end == std::string::npos ? std::string::npos : end + 1);
+    }
     return run;
 }
 
@@ -69,10 +76,11 @@ LauncherRun runScript(const std::string& commands, const std::string& options) {
 }
 
 std::string unwrapped(const std::string& transcript) {
-    static const std::string further = "\n     | ";
     std::string text = transcript;
-    for (std::size_t at = text.find(further); at != std::string::npos; at = text.find(further, at))
-        text.replace(at, further.size(), " | ");
+    // Under "texts: " and under "rows: ".
+    for (const std::string further : {"\n     | ", "\n    | "})
+        for (std::size_t at = text.find(further); at != std::string::npos; at = text.find(further, at))
+            text.replace(at, further.size(), " | ");
     return text;
 }
 

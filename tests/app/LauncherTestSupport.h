@@ -20,7 +20,13 @@ struct LauncherRun {
     // taken out of `err`.
     std::vector<int> failedLines;
     std::vector<int> failedSteps;
+    // The line a launcher starting without --home says when it removed the temporary homes of
+    // launchers no longer running (taken out of `err`, where it comes first); "" for none.
+    std::string removedHomes;
 };
+
+// How that line starts.
+constexpr const char* kRemovedHomes = "lirvo: removed ";
 
 // Runs the launcher program with the arguments (already quoted for the
 // shell), and the environment's variables set ("NAME='value' ..."); its
@@ -32,8 +38,9 @@ LauncherRun runLauncher(const std::string& arguments, const std::string& environ
 // out of `err` into `failedLines` and `failedSteps`.
 LauncherRun runScript(const std::string& commands, const std::string& options = "");
 
-// The transcript with each `texts:` line wrapped at the terminal's width made one line again (a
-// further line "     | C" joins the one before as " | C"), as a test reads a screen's texts.
+// The transcript with each `texts:` and `rows:` line wrapped at the terminal's width made one line
+// again (a further line "     | C", or "    | C" under rows, joins the one before as " | C"), as a
+// test reads a screen's texts.
 std::string unwrapped(const std::string& transcript);
 
 // The lines of a text, without their line ends.

@@ -5,6 +5,19 @@ Everything here is invented: the cities, hotels, chains, people, phone and card
 numbers only look plausible. The output is deterministic (fixed seed), so running
 the script again gives byte-identical files; commit them after a change.
 
+How the numbers were chosen, so that none belongs to anybody:
+- Mobiles (members, guests) start with 100, a range no operator gives out; the
+  booking forms' own rule wants 13, 15 or 18 first, so a number that must pass it
+  is a fixed line behind the trunk 0 instead (010020138000: digits only, a 0 first,
+  11 or 12 digits), never a whole mobile of a real range.
+- Fixed lines (hotels, places nearby, the phone's contacts) sit behind the all-zero
+  area code (0000-xxxxxxxx, (000) xxxx-xxxx), which no city has; the service
+  hotline is the app's all-zero 400-000-0000.
+- Cards start with 0, a digit no card scheme issues under: the accepted one,
+  0900000000000019, passes the check digit (and ends in 0019, as the saved card
+  of the card member does); the refused one, 0900000000000018, is the same number
+  failing only on its check digit.
+
 Picture addresses are relative paths on the image host ("/interface/hotelpic.php");
 the stand-in draws a picture for any id it is asked for. "{server}" inside a text
 is replaced by the stand-in's own base address when it answers.
@@ -594,8 +607,18 @@ def add_card_cases(users, extras):
         "cards": [{"bank": "CMB", "last_four": "0019"}, {"bank": "ICBC", "last_four": "0027"}],
         "orders": [],
     })
-    extras["testCards"] = {"accepted": "6225880000000019", "refused": "6225880000000018",
+    extras["testCards"] = {"accepted": "0900000000000019", "refused": "0900000000000018",
                            "holder": "张三", "identity": "110101199001011234", "cvv2": "123"}
+
+
+def add_refused_card_member(users):
+    """A member without frequent guests or saved cards whom no journey gives either: the refused
+    card's journey books as this member, so that the new-card form opens whatever ran before it on
+    the same stand-in (the guarantee journey keeps its card for its own member)."""
+    users.append({
+        "userid": "5007", "mobile": "10012345607", "username": "10012345607", "password": "lirvo1240",
+        "nickname": "拾光客", "money": "0", "guests": [], "cards": [], "orders": [],
+    })
 
 
 REVIEW_HOTEL = "1001"
@@ -769,6 +792,7 @@ def main():
     add_filter_cases(hotels, chains)
     paged_city = add_paged_city(areas, hotels)
     add_paged_orders(users, hotels)
+    add_refused_card_member(users)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
                            "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES] + [paged_city])
     write("areas.json", with_long_names(areas))

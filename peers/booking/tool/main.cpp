@@ -17,8 +17,27 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: lirvo-booking-service [--port N] [--data DIR] [--host ADDRESS] [--quiet]\n";
+
 void usage() {
-    std::fprintf(stderr, "usage: lirvo-booking-service [--port N] [--data DIR] [--host ADDRESS] [--quiet]\n");
+    std::fputs(kUsage, stderr);
+}
+
+// --help (or -h): the options, on standard output.
+void help() {
+    std::fputs(kUsage, stdout);
+    std::fputs(
+        "Runs the booking service stand-in until Ctrl-C (SIGINT or SIGTERM); its first line names the\n"
+        "address it listens on, then it lists every request it answers.\n"
+        "  --port N          the port, 0 to 65535 (0, the default: any free one)\n"
+        "  --data DIR        the data folder (default: the sample data, peers/booking/data)\n"
+        "  --host ADDRESS    the address to listen on (default 127.0.0.1)\n"
+        "  --quiet           lists no request\n"
+        "  --help, -h        this help\n"
+        "Each option once, its value as --port 8080 or --port=8080. Exit codes: 0 ended by a signal\n"
+        "(or --help), 1 cannot listen (the port in use), 2 refused options.\n",
+        stdout);
 }
 
 bool parsePort(const char* text, int* port) {
@@ -35,6 +54,11 @@ bool parsePort(const char* text, int* port) {
 int main(int argc, char** argv) {
     booking::BookingServer::Options options;
     options.printRequests = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            help();
+            return 0;
+        }
     // "--port 8080" or "--port=8080", each once.
     std::string error;
     const auto given = serving::ToolArguments::parse(

@@ -16,14 +16,33 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: lirvo-kiteweb [--open-api-port N] [--plain-port N] [--certificate FILE] [--quiet]\n";
+
 void usage() {
-    std::fprintf(
-        stderr, "usage: lirvo-kiteweb [--open-api-port N] [--plain-port N] [--certificate FILE] [--quiet]\n");
+    std::fputs(kUsage, stderr);
+}
+
+// --help (or -h): the options, on standard output.
+void help() {
+    std::fputs(kUsage, stdout);
+    std::fputs(
+        "Runs the Kite vendor's web services stand-in until Ctrl-C (SIGINT or SIGTERM); its first two\n"
+        "lines name the addresses it listens on.\n"
+        "  --open-api-port N   the Open API's TLS port, 0 to 65535 (0, the default: any free one)\n"
+        "  --plain-port N      the plain port (login pages, statistics, storage), 0 to 65535\n"
+        "  --certificate FILE  writes the TLS certificate (PEM) clients must trust\n"
+        "  --quiet             lists no request\n"
+        "  --help, -h          this help\n"
+        "Each option once, its value as --plain-port 8081 or --plain-port=8081. Exit codes: 0 ended\n"
+        "by a signal (or --help), 1 cannot start, 2 refused options.\n",
+        stdout);
 }
 
 bool parsePort(const char* text, int* port) {
@@ -41,6 +60,11 @@ int main(int argc, char** argv) {
     kiteweb::KiteWebServer::Options options;
     options.printRequests = true;
     std::string certificatePath;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            help();
+            return 0;
+        }
     // "--plain-port 8081" or "--plain-port=8081", each once.
     std::string error;
     const auto given = serving::ToolArguments::parse(

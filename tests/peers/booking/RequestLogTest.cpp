@@ -87,7 +87,7 @@ TEST_F(RequestLogTest, RequestsAreLoggedInArrivalOrderAcrossPaths) {
 // A booking with a new card: every card and identity field is masked wherever
 // the log keeps it; the card number keeps its last four digits.
 TEST_F(RequestLogTest, CardDataPasswordsAndKeysAreMasked) {
-    const std::string card = "6200000000001235";
+    const std::string card = "0500000000001235";
     Params booking{{"hid", "1001"},
                    {"rid", "100101"},
                    {"pid", "1001011"},
@@ -122,7 +122,7 @@ TEST_F(RequestLogTest, CardDataPasswordsAndKeysAreMasked) {
         for (const auto& f : entry.form.items())
             everything += f.name + "=" + f.value + "\n";
     }
-    for (const char* secret : {"6200000000001235", "990000000000000012", "pucode=737", "lirvo1234",
+    for (const char* secret : {"0500000000001235", "990000000000000012", "pucode=737", "lirvo1234",
                                "0123456789abcdef", "0000001235"})
         EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
 

@@ -229,7 +229,7 @@ TEST_F(StateFlowTest, GuaranteeWithANewCardThenWithTheSavedOne) {
     EXPECT_TRUE(unguaranteed.json["result"].is_string());
 
     Params newCard{{"ishold", "1"},
-                   {"pucardno", "6200000000000005"},
+                   {"pucardno", "0200000000000008"},
                    {"puyear", "2031"},
                    {"pumonth", "05"},
                    {"puname", "李明"},
@@ -246,8 +246,8 @@ TEST_F(StateFlowTest, GuaranteeWithANewCardThenWithTheSavedOne) {
     Answer saved = client.get("/v20/getUserCards.php", cards);
     ASSERT_EQ(saved.json["result"].size(), 1u);
     EXPECT_EQ(saved.json["result"][0].value("bank", ""), "CMB");
-    EXPECT_EQ(saved.json["result"][0].value("last_four", ""), "0005");
-    Params savedCard{{"last_four", "0005"}, {"bank", "CMB"}, {"has_card", "1"}};
+    EXPECT_EQ(saved.json["result"][0].value("last_four", ""), "0008");
+    Params savedCard{{"last_four", "0008"}, {"bank", "CMB"}, {"has_card", "1"}};
     EXPECT_TRUE(
         client.post("/v20/postBook.php", booking(userid, plan.rid, plan.guaranteePid, savedCard)).ok());
     Params unknownCard{{"last_four", "9999"}, {"bank", "CMB"}, {"has_card", "1"}};
@@ -312,10 +312,10 @@ TEST_F(StateFlowTest, RefusedBookingsUseTheDocumentedShapes) {
         const char* code;
     };
     // Each card fault alone; the booking is refused with "b" and "c" and no order is made.
-    for (const Case& c : {Case{"checkDigit", "6200000000000006", "2031", "05", "737"},
-                          Case{"expired", "6200000000000005", "2030", "04", "737"},
-                          Case{"securityCode", "6200000000000005", "2031", "05", "7a7"},
-                          Case{"tooShort", "620000005", "2031", "05", "737"}}) {
+    for (const Case& c : {Case{"checkDigit", "0200000000000006", "2031", "05", "737"},
+                          Case{"expired", "0200000000000008", "2030", "04", "737"},
+                          Case{"securityCode", "0200000000000008", "2031", "05", "7a7"},
+                          Case{"tooShort", "020000005", "2031", "05", "737"}}) {
         Params card{{"ishold", "0"},
                     {"pucardno", c.number},
                     {"puyear", c.year},

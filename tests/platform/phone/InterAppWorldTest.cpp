@@ -142,7 +142,7 @@ TEST_F(InterAppWorldTest, TheSystemsSchemesOpenThroughThePhone) {
     // Without the world the kit answers by its own list again.
     InterAppWorld::tearDown();
     ui::test::resetKit();
-    EXPECT_TRUE(ui::Application::shared().canOpenURL("tel: 4008123123"));
+    EXPECT_TRUE(ui::Application::shared().canOpenURL("tel: 4000000000"));
     EXPECT_FALSE(ui::Application::shared().canOpenURL("lirvotestapp://hello"));
 }
 

@@ -105,7 +105,7 @@ TEST_F(ApplicationTest, HandedOverURLsReachTheOlderEntryByDefault) {
 TEST_F(ApplicationTest, OpeningURLsIsLoggedWithTheSystemsAnswer) {
     auto& app = Application::shared();
     EXPECT_TRUE(app.openURL("http://m.lirvo.example/activity"));
-    EXPECT_TRUE(app.openURL("tel: 4008123123"));
+    EXPECT_TRUE(app.openURL("tel: 4000000000"));
     EXPECT_FALSE(app.openURL("mkiteapi://share")) << "no such app is installed";
     app.setCanOpenScheme("mkiteapi", true);
     EXPECT_TRUE(app.openURL("MKITEAPI://share"));

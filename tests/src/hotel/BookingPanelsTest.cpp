@@ -73,10 +73,13 @@ TEST(BookingGuaranteeTest, ThePhoneRule) {
         const char* text;
         bool passes;
     };
+    // Invented numbers that belong to nobody: a mobile is 11 characters starting 13, 15 or 18, the
+    // other nine not examined (dashes pass for digits, so no whole number is written); a fixed line
+    // starts with 0 and has 11 or 12 characters (the all-zero area code is no city's).
     const std::vector<Case> cases = {
-        {"13812345678", true},  {"15812345678", true}, {"18812345678", true},   {"12812345678", false},
-        {"1381234567", false},  {"01012345678", true}, {"010123456789", true},  {"0101234567", false},
-        {"23812345678", false}, {"", false},           {"138123456789", false}, {"10012345601", false},
+        {"138-0000-00", true},  {"150-0000-00", true}, {"188-0000-00", true},   {"128-0000-00", false},
+        {"138-0000-0", false},  {"00020138000", true}, {"000020138000", true},  {"0002013800", false},
+        {"238-0000-00", false}, {"", false},           {"138-0000-000", false}, {"10012345601", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OrderFormViewController::isPhoneNumber(c.text), c.passes) << c.text;

@@ -43,8 +43,8 @@ namespace {
 
 using core::Value;
 
-constexpr const char* kAcceptedCard = "6225880000000019"; // passes the check digit
-constexpr const char* kRefusedCard = "6225880000000018";  // does not
+constexpr const char* kAcceptedCard = "0900000000000019"; // passes the check digit
+constexpr const char* kRefusedCard = "0900000000000018";  // does not
 constexpr const char* kCvv2 = "739";
 constexpr const char* kIdentity = "11010119900101773X";
 constexpr const char* kHolder = "张三";

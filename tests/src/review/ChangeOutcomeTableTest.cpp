@@ -587,7 +587,7 @@ protected:
                 card->expiryDateView()->picker().setCurrentNextIndex(4);
                 card->expiryDateView()->doneButtonClicked();
                 ui::test::advance(1);
-                type(card->cardNumberCell(), "4111111111111111");
+                type(card->cardNumberCell(), "0411111111111116");
                 type(card->cardCvv2Cell(), "123");
                 type(card->identityCell(), "110101199001011234");
                 type(card->nameCell(), "李明");

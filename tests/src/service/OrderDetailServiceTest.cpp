@@ -14,7 +14,7 @@ const std::string kCardsPath = "/v20/getUserCards.php";
 const std::string kPassPath = "/v20/is_addToPassbook.php";
 
 // Made up, but passes the check digit test as a real card number does.
-const std::string kCardNumber = "4111111111111111";
+const std::string kCardNumber = "0411111111111116";
 const std::string kSecurityCode = "737";
 const std::string kIdentityNumber = "110101199001011234";
 
@@ -118,7 +118,7 @@ TEST_F(OrderDetailServiceTest, TheBookingFormIsPostedInItsOrderWithTheGuaranteeI
          newCard(booking()),
          join({stay, fixed, cardFields, signing}),
          {{"ishold", "1"},
-          {"pucardno", "************1111"},
+          {"pucardno", "************1116"},
           {"puyear", "2030"},
           {"pumonth", "12"},
           {"puname", "林小雨"},
@@ -205,7 +205,7 @@ TEST_F(OrderDetailServiceTest, BookingRepliesOfTheServiceBecomeAnOrderOrItsRefus
          "所选房型已满房，请选择其他房型"},
         {"a late arrival without a card", guaranteed(), "", "请提供信用卡担保"},
         {"a card that fails the check digit",
-         with(newCard(guaranteed()), {{"numberCard", "4111111111111112"}}), "2",
+         with(newCard(guaranteed()), {{"numberCard", "0411111111111117"}}), "2",
          "信用卡信息有误，请核对后重新提交"},
         {"a card that expires before the stay",
          with(newCard(guaranteed()), {{"YCard", "2013"}, {"MCard", "4"}}), "2",

@@ -138,7 +138,7 @@ TEST_F(ServiceJourneyTest, SearchACityOpenAHotelAndBookTwoRooms) {
     Value withCard = bookingDic(*guaranteed);
     for (const auto& [key, value] :
          std::initializer_list<std::pair<std::string, Value>>{{"ishold", "0"},
-                                                              {"numberCard", "4111111111111111"},
+                                                              {"numberCard", "0411111111111116"},
                                                               {"YCard", "2030"},
                                                               {"MCard", "12"},
                                                               {"guestName", "林小雨"},
