@@ -57,6 +57,8 @@ public:
     // nothing. And one the service had whole and did not answer: it may have kept it.
     static constexpr const char* kNotPublishedMessage = "发布失败，请稍后重试";
     static constexpr const char* kMayBePublishedMessage = "点评可能已发布，请在我的点评中查看";
+    // The button of the alert that tells a review not published (the field checks keep "OK").
+    static constexpr const char* kOutcomeButton = "确定";
     // How a review's outcome is told. Done: "发布成功！" with this text; its
     // button ("知道了") closes the form. Refused: its words (else ours); the
     // form stays for another try. Not sent: the service's alert, else ours.
