@@ -3,6 +3,8 @@
 #include "service/OrderDetailService.h"
 #include "shell/ChangeOutcomeTable.h"
 
+#include <string>
+
 namespace lirvo {
 
 // How the booking form and the two card guarantee forms tell a booking's
@@ -27,6 +29,19 @@ struct BookingOutcomes final {
     // The booking form's leave alert once a booking may have gone through
     // ("not submitted" would be untrue).
     static constexpr const char* kLeaveMessage = "您的订单可能已提交,请在我的订单中查看,是否确定离开当前页?";
+    // Signed out, 我的订单 lists only the bookings this phone saw done, so an
+    // order that may exist is never there: the two texts point to the
+    // confirmation SMS and the booking hotline (the one the form's telephone
+    // button dials) instead.
+    static constexpr const char* kSignedOutUnknownStart = "订单可能已提交，请留意确认短信或致电预订热线";
+    static constexpr const char* kSignedOutUnknownEnd = "查询";
+    static constexpr const char* kSignedOutLeaveStart = "您的订单可能已提交,请留意确认短信或致电预订热线";
+    static constexpr const char* kSignedOutLeaveEnd = "查询,是否确定离开当前页?";
+    // What the forms say of a booking whose outcome is unknown, and what the
+    // booking form's leave alert says then, for a member or for a user who
+    // is signed out.
+    static std::string unknownMessage(bool signedIn);
+    static std::string leaveMessage(bool signedIn);
     // The ScreenValues key the shared record (an UncertainChange) is handed on under.
     static constexpr const char* kValueKey = "uncertainBooking";
 };

@@ -963,11 +963,11 @@ void OrderFormViewController::navLeftItemClicked() {
 
 void OrderFormViewController::showLeaveAlert() {
     // "Not submitted" is untrue once a booking may have gone through.
-    auto alert =
-        ui::AlertView::create(std::string("温馨提示"),
-                              m_uncertainBooking->mayHaveHappened() ? BookingOutcomes::kLeaveMessage
-                                                                    : "您的订单尚未提交,是否确定离开当前页?",
-                              std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消"), {"离开"});
+    auto alert = ui::AlertView::create(
+        std::string("温馨提示"),
+        m_uncertainBooking->mayHaveHappened() ? BookingOutcomes::leaveMessage(signedIn())
+                                              : "您的订单尚未提交,是否确定离开当前页?",
+        std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消"), {"离开"});
     alert->setTag(kLeaveAlertTag);
     alert->show();
 }

@@ -591,6 +591,58 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
     }
 }
 
+// A booking whose answer is lost, told to a member and to a user who is signed out. Signed out,
+// 我的订单 lists only what this phone saw booked, so the form's alert and its leave alert point to
+// the confirmation SMS and the hotline the form's telephone button dials (whatever number the
+// app is given); a member's texts stay as they were.
+TEST_F(OrderFormTest, AnUnknownBookingPointsASignedOutUserToTheSmsAndTheHotline) {
+    core::Settings::setOverride(Constants::kBookingHotlineKey, Value("400-123-0987"));
+    const struct {
+        const char* who;
+        bool member;
+        std::string told;
+        std::string leave;
+    } cases[] = {
+        {"a member", true, "订单可能已提交，请在我的订单中查看或留意确认短信",
+         "您的订单可能已提交,请在我的订单中查看,是否确定离开当前页?"},
+        {"signed out", false, "订单可能已提交，请留意确认短信或致电预订热线400-123-0987查询",
+         "您的订单可能已提交,请留意确认短信或致电预订热线400-123-0987查询,是否确定离开当前页?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        UncertainBookings::resetForTesting();
+        MyLirvoObject::sharedMyLirvoObject()->initializationAll();
+        if (c.member)
+            signIn();
+        server.clearRequests();
+        server.loseReply("/v20/postBook.php", 1);
+        auto form = openForm(kPlainPlan);
+        fillIn(*form, "张三", kPassingMobile);
+        ASSERT_TRUE(ui::test::tapText("提交订单"));
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        idle();
+        auto alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, c.told);
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        idle();
+        form->navLeftItemClicked();
+        alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, c.leave);
+        // The hotline named is the one the telephone button dials.
+        ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+        form->navRightItemClicked();
+        ASSERT_TRUE(ui::test::pressAlertButton("400-123-0987"));
+        ASSERT_FALSE(ui::test::openedURLs().empty());
+        EXPECT_EQ(ui::test::openedURLs().back().url, "tel:400-123-0987");
+        EXPECT_EQ(bookings().size(), 1u);
+        ui::Popup::resetForTesting();
+        stack->popToRootViewControllerAnimated(false);
+        idle();
+    }
+}
+
 // A booking the service had whole and did not answer in time: the form says
 // the order may exist, and no second alert says the network timed out.
 TEST_F(OrderFormTest, ABookingThatTimesOutAfterSendingSaysOnlyThatTheOrderMayExist) {
@@ -609,7 +661,9 @@ TEST_F(OrderFormTest, ABookingThatTimesOutAfterSendingSaysOnlyThatTheOrderMayExi
     idle();
     const auto alerts = ui::test::alerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, BookingOutcomes::kTable.unknown.text);
+    // Signed out: the SMS and the hotline, as 我的订单 cannot show it.
+    EXPECT_EQ(alerts[0].message,
+              "订单可能已提交，请留意确认短信或致电预订热线" + Constants::bookingHotline() + "查询");
     EXPECT_EQ(stack->topViewController(), form);
     server.releaseReplies("/v20/postBook.php");
 }
