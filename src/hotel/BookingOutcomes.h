@@ -18,13 +18,16 @@ struct BookingOutcomes final {
     BookingOutcomes() = delete;
 
     static constexpr ChangeOutcomeTable kTable{
-        "/v20/postBook.php",
-        {nullptr, false, OutcomeStep::kShowsResult},
-        {OrderDetailService::kBookingRefusedMessage, true, OutcomeStep::kShowsResult},
-        {nullptr, false, OutcomeStep::kStays},
-        {"订单可能已提交，请在我的订单中查看或留意确认短信", false, OutcomeStep::kAsksFirst},
-        "订单可能已提交，是否再次预订？",
-        "再次预订",
+        .path = "/v20/postBook.php",
+        .done = {.then = OutcomeStep::kShowsResult},
+        .refused = {.text = OrderDetailService::kBookingRefusedMessage,
+                    .replyFirst = true,
+                    .then = OutcomeStep::kShowsResult},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = "订单可能已提交，请在我的订单中查看或留意确认短信",
+                    .then = OutcomeStep::kAsksFirst},
+        .askAgain = "订单可能已提交，是否再次预订？",
+        .againButton = "再次预订",
     };
     // The booking form's leave alert once a booking may have gone through
     // ("not submitted" would be untrue).
