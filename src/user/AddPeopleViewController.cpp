@@ -17,6 +17,9 @@ void AddPeopleViewController::registerScreen() {
     ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
         auto form = create();
         form->setListedGuests(values.value("listedGuests"));
+        if (const ScreenValues::Entry* entry = values.find("delegate"))
+            if (auto* delegate = entry->weakObject<ModifPeopleDelegate>())
+                form->setDelegate(*delegate);
         return std::static_pointer_cast<ui::ViewController>(form);
     });
 }
@@ -62,6 +65,11 @@ void AddPeopleViewController::submit() {
                                                                   {"key", core::Value(user.key)},
                                                                   {"name", core::Value(name)},
                                                                   {"mobile", core::Value(mobile)}}));
+}
+
+void AddPeopleViewController::handOnGuests(const core::Value& guests) {
+    if (auto delegate = m_delegate.lock())
+        delegate->guestsRead(guests);
 }
 
 void AddPeopleViewController::closeAfterDone() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "user/GuestFormViewController.h"
+#include "user/ModifPeopleDelegate.h"
 
 #include <memory>
 #include <string>
@@ -47,6 +48,7 @@ public:
     // The guests the list showed when it opened the form: a guest read again
     // after an unknown add counts as added only when it was not among them.
     void setListedGuests(core::Value guests) { m_listedGuests = std::move(guests); }
+    void setDelegate(const std::weak_ptr<ModifPeopleDelegate>& delegate) { m_delegate = delegate; }
 
 private:
     std::shared_ptr<AddPeopleViewController> self();
@@ -54,8 +56,10 @@ private:
     unsigned call() const override;
     bool changeShows(const core::Value& guests) const override;
     void closeAfterDone() override;
+    void handOnGuests(const core::Value& guests) override;
 
     core::Value m_listedGuests;
+    std::weak_ptr<ModifPeopleDelegate> m_delegate;
 };
 
 } // namespace lirvo

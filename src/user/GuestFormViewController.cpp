@@ -147,6 +147,7 @@ void GuestFormViewController::readAgainEnded(bool answered) {
         m_uncertain->happened(table.textOf(ChangeOutcome::Kind::kUnknown));
         return;
     }
+    handOnGuests(m_myLirvoService->userGetCommonGuestArray());
     if (changeShows(m_myLirvoService->userGetCommonGuestArray()))
         showDone(table.textOf(ChangeOutcome::Kind::kDone));
     else if (table.notThere)

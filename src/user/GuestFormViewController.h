@@ -89,6 +89,8 @@ protected:
     virtual bool changeShows(const core::Value& guests) const = 0;
     // The done alert's "确定": the form's own close.
     virtual void closeAfterDone() = 0;
+    // The guests read again, handed to the list the form came from.
+    virtual void handOnGuests(const core::Value& /*guests*/) {}
 
     // An action that runs `method` while the form lives.
     template <class Form>

@@ -76,6 +76,10 @@ void ModifPeopleViewController::submit() {
 }
 
 bool ModifPeopleViewController::changeShows(const core::Value& guests) const {
+    // The guest's own name and phone sent again: no read can show that the change went through.
+    if (m_textField0->text() == core::textOrEmpty(m_beforeDictionary["name"]) &&
+        m_textField1->text() == core::textOrEmpty(m_beforeDictionary["phone"]))
+        return false;
     const std::string id = core::textOrEmpty(m_beforeDictionary["id"]);
     for (std::size_t i = 0; i < guests.size(); ++i) {
         const core::Value guest = guests.at(i);
@@ -84,6 +88,11 @@ bool ModifPeopleViewController::changeShows(const core::Value& guests) const {
                    core::textOrEmpty(guest["phone"]) == m_textField1->text();
     }
     return false;
+}
+
+void ModifPeopleViewController::handOnGuests(const core::Value& guests) {
+    if (auto delegate = m_delegate.lock())
+        delegate->guestsRead(guests);
 }
 
 void ModifPeopleViewController::closeAfterDone() {

@@ -60,6 +60,7 @@ private:
     unsigned call() const override;
     bool changeShows(const core::Value& guests) const override;
     void closeAfterDone() override;
+    void handOnGuests(const core::Value& guests) override;
 
     core::Value m_beforeDictionary;
     std::weak_ptr<ModifPeopleDelegate> m_delegate;

@@ -154,6 +154,14 @@ void MyChangZhuPeopleViewController::ModifSucssionAction() {
     requestList();
 }
 
+void MyChangZhuPeopleViewController::guestsRead(const core::Value& guests) {
+    if (!guests.isArray())
+        return;
+    m_cellArray = guests;
+    sizeGuestTable();
+    m_table_view1->reloadData();
+}
+
 void MyChangZhuPeopleViewController::back() {
     stackMoves::pop(*this);
 }
@@ -243,8 +251,13 @@ void MyChangZhuPeopleViewController::didSelectRowAtIndexPath(ui::TableView& tabl
     // A guest row does nothing (gotoInt 0); the add row opens the add form.
     if (&tableView != m_table_view.get())
         return;
-    auto form = ScreenFactory::shared().create("AddPeopleViewController",
-                                               ScreenValues().set("listedGuests", m_cellArray));
+    auto form = ScreenFactory::shared().create(
+        "AddPeopleViewController", ScreenValues()
+                                       .set("listedGuests", m_cellArray)
+                                       .setObject("delegate",
+                                                  std::weak_ptr<ModifPeopleDelegate>(
+                                                      std::static_pointer_cast<ModifPeopleDelegate>(self())),
+                                                  "<MyChangZhuPeopleViewController>"));
     stackMoves::push(*this, form);
 }
 

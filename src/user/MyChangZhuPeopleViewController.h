@@ -83,6 +83,7 @@ public:
     void btn0Action(ui::Control& sender);
     void btn1Action(ui::Control& sender);
     void ModifSucssionAction() override;
+    void guestsRead(const core::Value& guests) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
