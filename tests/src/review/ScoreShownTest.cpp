@@ -26,7 +26,7 @@ namespace {
 
 using core::Value;
 
-constexpr const char* kCommentPath = "/v20/getCommentByHotelId.php";
+constexpr const char* kHotelCommentsPath = "/v20/getCommentByHotelId.php";
 
 struct ScoreCase {
     const char* what;
@@ -127,7 +127,7 @@ protected:
                                              : c.score->isString() ? "\"" + c.score->stringValue() + "\""
                                                                    : c.score->stringValue())
                                       : std::string();
-        server.replaceReply(kCommentPath,
+        server.replaceReply(kHotelCommentsPath,
                             R"({"isok":1,"result":{"totalPage":1)" + zongfen +
                                 R"(,"list":[{"userid":"1","username":"旅人","zongfen":"8","content":"好",)"
                                 R"("time":"2013-04-01 10:00:00","pic":[]}]}})",
