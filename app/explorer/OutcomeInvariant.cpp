@@ -233,7 +233,12 @@ std::optional<std::string> OutcomeInvariant::checkAlerts() {
             if (done) {
                 if (requests.empty())
                     return told + " says " + table->path + " was done and none of it reached the service";
-                if (const Fate fate = fateOf(requests.back(), false); fate != Fate::kSaidYes)
+                // A change the service took whose answer told neither is said done once the state
+                // read again shows it.
+                const bool readAgain =
+                    table->unknown.then == OutcomeStep::kReadsAgain && requests.back().served;
+                if (const Fate fate = fateOf(requests.back(), false);
+                    fate != Fate::kSaidYes && !(fate == Fate::kUntold && readAgain))
                     return told + " says " + table->path + " was done and " + fateWord(fate) + " (" +
                            described(requests.back()) + ")";
             } else if (!requests.empty()) {

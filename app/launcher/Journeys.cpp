@@ -1125,9 +1125,10 @@ const std::vector<Journey>& Journeys::all() {
          "date change on a hotel empties its plans, a login reply without a user or without the user's id "
          "is refused, a booking whose answer is lost is sent once, the form says the order may exist and "
          "asks before a second booking, and the order list then holds the one order; its cancel's answer "
-         "lost, the detail reads the order again and the list's row shows it cancelled; a guest added "
-         "while a gateway answers 500 {} after the service acted: the form goes back to the list, read "
-         "again with the guest; feedback whose reply is cut after the service kept it may have arrived, "
+         "lost, the detail reads the order again, says it was cancelled and the list's row shows it; a "
+         "guest added while a gateway answers 500 {} after the service acted: the form reads the guests, "
+         "says the guest was added and goes back to the list; feedback whose reply is cut after the service "
+         "kept it may have arrived, "
          "and the screen closes; a registration a gateway's 502 page answers after the account was made "
          "may have gone through, and a second press asks first",
          {
@@ -1230,9 +1231,11 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"OrderDetailsViewController\"",
              "service lose /v20/CancelOrder.php 1",
              "tap \"取消订单\"",
+             "press \"确定\"",
              "back",
              // A guest added while a gateway answers 500 with "{}" after the service added it: the
-             // outcome is unknown, so the form goes back to the list, which reads the guests again.
+             // outcome is unknown, so the form reads the guests, finds the guest and says it was
+             // added; its 确定 goes back to the list.
              "back",
              "tap \"常用入住人\"",
              "expect \"我的入住人\"",
@@ -1244,6 +1247,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张伟\"",
              "service fail-after /v20/userAddCommonGuest.php 500 {} 1",
              "tap [submit]",
+             "press \"确定\"",
              "expect \"张伟\"",
              "back",
              // Feedback whose reply comes back cut after the service kept it: it may have arrived,

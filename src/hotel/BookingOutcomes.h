@@ -3,6 +3,8 @@
 #include "service/OrderDetailService.h"
 #include "shell/ChangeOutcomeTable.h"
 
+#include <string>
+
 namespace lirvo {
 
 // How the booking form and the two card guarantee forms tell a booking's
@@ -16,17 +18,33 @@ struct BookingOutcomes final {
     BookingOutcomes() = delete;
 
     static constexpr ChangeOutcomeTable kTable{
-        "/v20/postBook.php",
-        {nullptr, false, OutcomeStep::kShowsResult},
-        {OrderDetailService::kBookingRefusedMessage, true, OutcomeStep::kShowsResult},
-        {nullptr, false, OutcomeStep::kStays},
-        {"订单可能已提交，请在我的订单中查看或留意确认短信", false, OutcomeStep::kAsksFirst},
-        "订单可能已提交，是否再次预订？",
-        "再次预订",
+        .path = "/v20/postBook.php",
+        .done = {.then = OutcomeStep::kShowsResult},
+        .refused = {.text = OrderDetailService::kBookingRefusedMessage,
+                    .replyFirst = true,
+                    .then = OutcomeStep::kShowsResult},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = "订单可能已提交，请在我的订单中查看或留意确认短信",
+                    .then = OutcomeStep::kAsksFirst},
+        .askAgain = "订单可能已提交，是否再次预订？",
+        .againButton = "再次预订",
     };
     // The booking form's leave alert once a booking may have gone through
     // ("not submitted" would be untrue).
     static constexpr const char* kLeaveMessage = "您的订单可能已提交,请在我的订单中查看,是否确定离开当前页?";
+    // Signed out, 我的订单 lists only the bookings this phone saw done, so an
+    // order that may exist is never there: the two texts point to the
+    // confirmation SMS and the booking hotline (the one the form's telephone
+    // button dials) instead.
+    static constexpr const char* kSignedOutUnknownStart = "订单可能已提交，请留意确认短信或致电预订热线";
+    static constexpr const char* kSignedOutUnknownEnd = "查询";
+    static constexpr const char* kSignedOutLeaveStart = "您的订单可能已提交,请留意确认短信或致电预订热线";
+    static constexpr const char* kSignedOutLeaveEnd = "查询,是否确定离开当前页?";
+    // What the forms say of a booking whose outcome is unknown, and what the
+    // booking form's leave alert says then, for a member or for a user who
+    // is signed out.
+    static std::string unknownMessage(bool signedIn);
+    static std::string leaveMessage(bool signedIn);
     // The ScreenValues key the shared record (an UncertainChange) is handed on under.
     static constexpr const char* kValueKey = "uncertainBooking";
 };

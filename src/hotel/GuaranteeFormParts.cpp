@@ -5,6 +5,7 @@
 #include "hotel/BookingGuarantee.h"
 #include "hotel/BookingOutcomes.h"
 #include "service/Constants.h"
+#include "service/MyLirvoObject.h"
 #include "service/OrderDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/CustomUITextField.h"
@@ -125,9 +126,14 @@ void GuaranteeFormParts::bookingEnded(ui::ViewController& form, int handle, cons
         // The order, or the refusal in the reply's words.
         stackMoves::push(form, resultScreen(*service));
         break;
-    case OutcomeStep::kAsksFirst:
-        uncertain.happened(table.textFor(outcome));
+    case OutcomeStep::kAsksFirst: {
+        // The table's words are a member's; signed out, the advice differs.
+        std::string text = table.textFor(outcome);
+        if (!text.empty() && outcome.kind == ChangeOutcome::Kind::kUnknown)
+            text = BookingOutcomes::unknownMessage(MyLirvoObject::sharedMyLirvoObject()->loginBool());
+        uncertain.happened(text);
         break;
+    }
     default:
         if (const std::string text = table.textFor(outcome); !text.empty())
             alert(text);

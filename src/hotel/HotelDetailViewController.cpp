@@ -1,6 +1,7 @@
 #include "hotel/HotelDetailViewController.h"
 
 #include "shell/ReadableAmount.h"
+#include "shell/ScoreText.h"
 
 #include "core/ValueText.h"
 
@@ -237,7 +238,10 @@ void HotelDetailViewController::buildHeader(double width) {
                        ui::controlEvent::kTouchUpInside);
     m_percentView = std::make_shared<MyPercentView>(ui::Rect{10, 13, 61, 61});
     comment->addSubview(m_percentView);
-    m_percentView->setPercent(m_hotelItem->hotelScores.floatValue());
+    if (const std::optional<double> score = scoreText::valueOf(m_hotelItem->hotelScores))
+        m_percentView->setPercent(static_cast<float>(*score)); // as the float it was always read as
+    else
+        m_percentView->setNoScore();
     m_commentLabel = headerLabel({0, 83, 85, 10}, ui::Font::systemFontOfSize(10), "666666");
     m_commentLabel->setTextAlignment(ui::TextAlignment::Center);
     const std::string total = readableAmount::of(m_hotelItem->hotelcommentTotle);

@@ -87,6 +87,7 @@ int MyPercentView::target() const {
 }
 
 void MyPercentView::setPercent(double score, bool animated) {
+    m_hasScore = true;
     m_num = 100;
     m_percent = score;
     if (score < 0)
@@ -99,6 +100,14 @@ void MyPercentView::setPercent(double score, bool animated) {
         return;
     }
     m_num = target();
+    animate(m_num);
+}
+
+void MyPercentView::setNoScore() {
+    stopCounting();
+    m_hasScore = false;
+    m_percent = 0;
+    m_num = 100;
     animate(m_num);
 }
 
@@ -148,6 +157,11 @@ void MyPercentView::animate(int n) {
 
 void MyPercentView::layoutSubviews() {
     ui::View::layoutSubviews();
+    if (!m_hasScore) {
+        m_percentLabel->setText("");
+        m_unitLabel->setText("");
+        return;
+    }
     if (m_percent < 0) {
         m_percentLabel->setText(format("%.1f ", m_percent));
     } else {

@@ -31,6 +31,10 @@ public:
     // The score, counted up to.
     void setPercent(double score) { setPercent(score, true); }
     void setPercent(double score, bool animated);
+    // No score to show (the hotel has none): the ring stays empty of green
+    // and neither a number nor the unit shows; a later score shows as usual.
+    void setNoScore();
+    bool hasScore() const { return m_hasScore; }
 
     // Stops a running count-up where it is (the screen that shows the ring is going).
     void stopCounting();
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<ui::Layer> m_thumbLayer;
     ui::ImagePtr m_thumb; // none is set
     double m_percent{0};
+    bool m_hasScore{true};
     int m_num{100};
     // The count-up ticks as the kit's animation work (one tick pending at a
     // time), so whoever finishes a screen's animations finishes it too.

@@ -51,6 +51,7 @@ namespace lirvo {
 namespace {
 
 constexpr int kCancellable[] = {1, 2, 3, 5, 9, 10};
+constexpr int kCancelledStatus = 4; // 已取消
 
 ui::Color orange() {
     return ui::Color::colorWithRGB255(245, 106, 12);
@@ -211,6 +212,10 @@ void OrderDetailsViewController::viewWillAppear(bool animated) {
 bool OrderDetailsViewController::isCancellable() const {
     const auto status = static_cast<int>(m_detailDic.isDictionary() ? m_detailDic["status"].intValue() : 0);
     return std::find(std::begin(kCancellable), std::end(kCancellable), status) != std::end(kCancellable);
+}
+
+bool OrderDetailsViewController::isCancelled() const {
+    return m_detailDic.isDictionary() && m_detailDic["status"].intValue() == kCancelledStatus;
 }
 
 void OrderDetailsViewController::removeCancelButtonUnlessCancellable() {
@@ -538,6 +543,16 @@ void OrderDetailsViewController::serviceFinished(int handle) {
         else
             createTableView();
         tellOrderStateRead();
+        // Read again after a cancel whose outcome was unknown: the state says whether it went
+        // through, and the screen says so as after a cancel answered.
+        if (readAgain) {
+            if (isCancelled()) {
+                alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kDone), "确定");
+                keepStateOnPhone(m_detailDic["orderstatus"]);
+            } else {
+                alert("提示", kCancelOutcomes.notThere, "确定");
+            }
+        }
         if (m_gotoType == 1 && !readAgain)
             requestPassState();
         break;
@@ -619,6 +634,10 @@ void OrderDetailsViewController::cancelDone(const ChangeOutcome& outcome) {
             m_tableView->reloadData();
         tellOrderStateRead();
     }
+    keepStateOnPhone(state);
+}
+
+void OrderDetailsViewController::keepStateOnPhone(const core::Value& state) {
     DataFactory::shardDataFactory()->searchWhere(
         core::Value::dictionary({{"orderid", m_detailDic["orderid"]}}), {}, 0, 100, DataFactory::kHotelOrder,
         [&state](const DAOBase::ModelList& models) {

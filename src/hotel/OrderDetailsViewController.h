@@ -65,16 +65,21 @@ public:
     static constexpr const char* kCancelledMessage = "订单已取消";
     // A cancel whose outcome is unknown and whose order could not be read again.
     static constexpr const char* kMaybeCancelledMessage = "订单可能已取消，请稍后在订单列表中查看";
+    // A cancel whose outcome was unknown, and the order read again shows it was not cancelled.
+    static constexpr const char* kNotCancelledMessage = "订单未能取消，请稍后重试";
     // How a cancel's outcome is told. Done: the reply's words (else ours), the
     // state the reply names, no cancel button. Refused: the service's alert
     // (its words, else ours). Not sent: the service's alert. Unknown: the order
-    // is read again and shows its state; the text only when it cannot be read.
+    // is read again and shows its state, and the screen says what it found:
+    // cancelled, as after done; not cancelled, that it was not (the button
+    // stays for another try); the unknown text when it cannot be read.
     static constexpr ChangeOutcomeTable kCancelOutcomes{
-        "/v20/CancelOrder.php",
-        {kCancelledMessage, true, OutcomeStep::kShowsChange},
-        {kCancelFailedMessage, true, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kStays},
-        {kMaybeCancelledMessage, false, OutcomeStep::kReadsAgain},
+        .path = "/v20/CancelOrder.php",
+        .done = {.text = kCancelledMessage, .replyFirst = true, .then = OutcomeStep::kShowsChange},
+        .refused = {.text = kCancelFailedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = kMaybeCancelledMessage, .then = OutcomeStep::kReadsAgain},
+        .notThere = kNotCancelledMessage,
     };
     static constexpr int kCancelButtonTag = 1000;
     static constexpr const char* kCellIdentifier = "Identifier";
@@ -191,6 +196,9 @@ private:
     void removeCancelButtonUnlessCancellable();
     // The record's status is one an order may still be cancelled in.
     bool isCancellable() const;
+    bool isCancelled() const;
+    // The order's new state in the phone's own record of it, when it keeps one.
+    void keepStateOnPhone(const core::Value& state);
     void cancelDone(const ChangeOutcome& outcome);
     // A cancel whose outcome is unknown: the order is read again for its state.
     void readOrderAgain();

@@ -24,6 +24,7 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/MyPriceView.h"
 #include "shell/PercentEscapes.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/WindowEditing.h"
@@ -928,9 +929,13 @@ void OrderFormViewController::serviceFinished(int handle) {
     if (handle == ServiceBase::kMyLirvoServiceHandle) {
         if (m_myLirvoService &&
             m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest) {
-            const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
-            if (!guests.isNull())
-                decideCustomers(!guests.empty());
+            // Guests that did not arrive are no "no guests", yet the name can still be typed.
+            if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
+                decideCustomers(false);
+                ReadFailure::tell(verdict);
+                return;
+            }
+            decideCustomers(!m_myLirvoService->userGetCommonGuestArray().empty());
         }
         return;
     }
@@ -938,6 +943,12 @@ void OrderFormViewController::serviceFinished(int handle) {
         return;
     switch (m_orderDetailService->orderDetailState()) {
     case OrderDetailService::kUserCardsState:
+        // Saved cards that did not arrive are no "no saved card": the form stays, and the next
+        // 提交订单 asks for them again.
+        if (const ReadVerdict& verdict = m_orderDetailService->readVerdict(); !verdict.isAnswered()) {
+            ReadFailure::tell(verdict);
+            return;
+        }
         pushGuaranteeForm(!m_orderDetailService->userCardsArray()->empty());
         break;
     default:
@@ -945,8 +956,17 @@ void OrderFormViewController::serviceFinished(int handle) {
     }
 }
 
-void OrderFormViewController::serviceFailed(int) {
+void OrderFormViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    const bool guests = handle == ServiceBase::kMyLirvoServiceHandle && m_myLirvoService &&
+                        m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest;
+    const bool cards = handle == ServiceBase::kOrderDetailServiceHandle && m_orderDetailService &&
+                       m_orderDetailService->orderDetailState() == OrderDetailService::kUserCardsState;
+    if (guests)
+        decideCustomers(false);
+    // The service told a connection that failed and a time-out; the form tells the rest.
+    if (guests || cards)
+        ReadFailure::tellFailure(error);
 }
 
 void OrderFormViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
@@ -963,11 +983,11 @@ void OrderFormViewController::navLeftItemClicked() {
 
 void OrderFormViewController::showLeaveAlert() {
     // "Not submitted" is untrue once a booking may have gone through.
-    auto alert =
-        ui::AlertView::create(std::string("温馨提示"),
-                              m_uncertainBooking->mayHaveHappened() ? BookingOutcomes::kLeaveMessage
-                                                                    : "您的订单尚未提交,是否确定离开当前页?",
-                              std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消"), {"离开"});
+    auto alert = ui::AlertView::create(
+        std::string("温馨提示"),
+        m_uncertainBooking->mayHaveHappened() ? BookingOutcomes::leaveMessage(signedIn())
+                                              : "您的订单尚未提交,是否确定离开当前页?",
+        std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消"), {"离开"});
     alert->setTag(kLeaveAlertTag);
     alert->show();
 }

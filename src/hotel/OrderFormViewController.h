@@ -67,7 +67,7 @@ class RoomNumberView;
 // Main thread only; made with `create` (services, panels, fields and the
 // address-book answer reach it weakly: a form that has left is not called).
 class OrderFormViewController final : public ui::ViewController,
-                                      public ServiceFailedDelegate,
+                                      public ServiceFailedWithErrorDelegate,
                                       public ChangeOutcomeDelegate,
                                       public RoomNumberViewDelegate,
                                       public ArrivalTimeViewDelegate,
@@ -154,7 +154,7 @@ public:
     void contactsSinglePickerController(ui::ViewController& picker, const core::Value& person) override;
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
-    void serviceFailed(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
     void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
@@ -192,6 +192,7 @@ public:
     int customerIndex() const { return m_index; }
     ui::TableView& tableView() { return *m_tableView; }
     ui::TextField& guestField() { return *m_guestField; }
+    ui::ImageView& guestArrow() { return *m_guestArrow; }
     CustomUITextField& mobileField() { return *m_mobileField; }
     ui::Label& numberLabel() { return *m_numberLabel; }
     ui::Label& timeLabel() { return *m_timeLabel; }

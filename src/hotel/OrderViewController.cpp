@@ -13,6 +13,7 @@
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/PercentEscapes.h"
+#include "shell/ReadFailure.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
@@ -327,6 +328,11 @@ void OrderViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kMyLirvoServiceHandle || !m_myLirvoService ||
         m_myLirvoService->myLirvoServiceState() != MyLirvoService::kGetOrderinfoById)
         return;
+    // An order that could not be read is told: a tap that did nothing would look dead.
+    if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
+        ReadFailure::tell(verdict);
+        return;
+    }
     const core::Value& order = m_myLirvoService->getOrderinfoById();
     if (order.isNull() || !order.isDictionary())
         return;
@@ -335,8 +341,11 @@ void OrderViewController::serviceFinished(int handle) {
     stackMoves::push(*this, detail);
 }
 
-void OrderViewController::serviceFailed(int) {
+void OrderViewController::serviceFailed(int handle, const std::optional<core::Error>& error) {
     loadingAnimation::stopLoadingAnimation(*view());
+    if (handle == ServiceBase::kMyLirvoServiceHandle && m_myLirvoService &&
+        m_myLirvoService->myLirvoServiceState() == MyLirvoService::kGetOrderinfoById)
+        ReadFailure::tellFailure(error);
 }
 
 } // namespace lirvo

@@ -35,7 +35,7 @@ class OrderDetailService;
 // Made with `create`, then `setOrderArray` (the order service's list, read
 // once when the view loads). Main thread only; the services reach it weakly.
 class OrderViewController final : public ui::ViewController,
-                                  public ServiceFailedDelegate,
+                                  public ServiceFailedWithErrorDelegate,
                                   public ui::ActionSheetDelegate {
 public:
     static constexpr const char* kClassName = "OrderViewController";
@@ -73,7 +73,7 @@ public:
     // ---- delegates ----
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
-    void serviceFailed(int handle) override;
+    void serviceFailed(int handle, const std::optional<core::Error>& error) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
     // ---- state, for tests and the launcher ----

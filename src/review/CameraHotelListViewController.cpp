@@ -106,6 +106,11 @@ void CameraHotelListViewController::simulateBusy() {
     });
 }
 
+void CameraHotelListViewController::givePageBack() {
+    // The last page asked is the one after those that came back full, as the next scroll asks it.
+    m_responseIndex = static_cast<int>(m_interArrayOn.size()) / kPageSize;
+}
+
 void CameraHotelListViewController::showFooter(bool shown) {
     m_footer->setHidden(!shown);
     if (shown)
@@ -145,8 +150,12 @@ void CameraHotelListViewController::serviceFinished(int handle) {
     // refusal itself (its reason, else this screen's failure text).
     if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
         simulateBusy();
-        if (verdict.kind() == ReadVerdict::Kind::Unreadable)
+        // A page that did not arrive is asked again by the next scroll past the end; a refusal
+        // asks no further page.
+        if (verdict.kind() == ReadVerdict::Kind::Unreadable) {
+            givePageBack();
             ReadFailure::tellLoadFailed();
+        }
         return;
     }
     const core::Value& reply = m_myLirvoService->userUpableHotelList();
@@ -166,6 +175,7 @@ void CameraHotelListViewController::serviceFailed(int handle, const std::optiona
     if (handle != ServiceBase::kMyLirvoServiceHandle)
         return;
     simulateBusy();
+    givePageBack();
     m_tableView->reloadData();
     showFooter(false);
     // A failure is no empty list: the service tells a connection that failed

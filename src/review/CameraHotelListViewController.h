@@ -71,6 +71,8 @@ public:
 private:
     void askPage(int page);
     void simulateBusy();
+    // A page that did not arrive: the next scroll past the end asks it again.
+    void givePageBack();
     void showFooter(bool shown);
     void updateEmptyPicture();
 

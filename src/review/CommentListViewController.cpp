@@ -5,7 +5,6 @@
 #include "hotel/MyPercentView.h"
 #include "review/CommentRowView.h"
 #include "review/MyRatingView.h"
-#include "review/ScoreText.h"
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
 #include "shell/ControlActions.h"
@@ -14,6 +13,7 @@
 #include "shell/MeasuredText.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/ReadFailure.h"
+#include "shell/ScoreText.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/StretchedImage.h"
@@ -189,11 +189,15 @@ void CommentListViewController::askNextPageIfRowsDoNotFill() {
 }
 
 void CommentListViewController::reloadTableView() {
-    // A hotel score below 1, or none the reply can give, leaves the opener's.
-    const std::optional<double> score = scoreText::valueOf(m_hotelDetailService->zongfen());
-    const double gauge = score && *score >= 1 ? static_cast<double>(static_cast<float>(*score))
-                                              : core::Value(m_zongfen).floatValue();
-    m_percentView->setPercent(gauge, false);
+    // A hotel score below 1, or none the reply can give, leaves the opener's; with none there
+    // either, the ring shows no score.
+    std::optional<double> score = scoreText::valueOf(m_hotelDetailService->zongfen());
+    if (!score || *score < 1)
+        score = scoreText::valueOf(core::Value(m_zongfen));
+    if (score)
+        m_percentView->setPercent(static_cast<float>(*score), false);
+    else
+        m_percentView->setNoScore();
     m_environmentView->setValue(scoreText::text(m_hotelDetailService->huanjing()));
     m_facilityView->setValue(scoreText::text(m_hotelDetailService->sheshi()));
     m_serviceView->setValue(scoreText::text(m_hotelDetailService->fuwu()));

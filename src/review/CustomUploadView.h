@@ -50,13 +50,13 @@ public:
     // overlay, status 10 (may be stored) with this text; only 重新上传 sends
     // it again, after asking.
     static constexpr ChangeOutcomeTable kOutcomes{
-        kPath,
-        {nullptr, false, OutcomeStep::kMarksPhoto},
-        {"上传失败", true, OutcomeStep::kMarksPhoto},
-        {"上传失败", false, OutcomeStep::kMarksPhoto},
-        {"照片可能已上传，请稍后在我的相册中查看", false, OutcomeStep::kAsksFirst},
-        "照片可能已上传，是否再次上传？",
-        "再次上传",
+        .path = kPath,
+        .done = {.then = OutcomeStep::kMarksPhoto},
+        .refused = {.text = "上传失败", .replyFirst = true, .then = OutcomeStep::kMarksPhoto},
+        .notSent = {.text = "上传失败", .then = OutcomeStep::kMarksPhoto},
+        .unknown = {.text = "照片可能已上传，请稍后在我的相册中查看", .then = OutcomeStep::kAsksFirst},
+        .askAgain = "照片可能已上传，是否再次上传？",
+        .againButton = "再次上传",
     };
 
     // The tile for a photo record; the photo button sends `action` (named

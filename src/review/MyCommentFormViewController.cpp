@@ -384,9 +384,10 @@ void MyCommentFormViewController::serviceChangeEnded(int handle, const ChangeOut
         return;
     const std::string text = kOutcomes.textFor(outcome);
     if (kOutcomes.row(outcome.kind).then != OutcomeStep::kCloses) {
-        // Silence would have the user publish the same review again, or think it went out.
+        // Silence would have the user publish the same review again, or think it went out. The
+        // outcome is no field check: its button reads 确定, as the app's other outcome alerts do.
         if (!text.empty())
-            showCheck(text);
+            ui::AlertView::create(std::string("提示"), text, {}, std::string(kOutcomeButton))->show();
         return;
     }
     // Published, or one the service had whole and may have published: the alert leaves the form.

@@ -57,17 +57,19 @@ public:
     // nothing. And one the service had whole and did not answer: it may have kept it.
     static constexpr const char* kNotPublishedMessage = "发布失败，请稍后重试";
     static constexpr const char* kMayBePublishedMessage = "点评可能已发布，请在我的点评中查看";
+    // The button of the alert that tells a review not published (the field checks keep "OK").
+    static constexpr const char* kOutcomeButton = "确定";
     // How a review's outcome is told. Done: "发布成功！" with this text; its
     // button ("知道了") closes the form. Refused: its words (else ours); the
     // form stays for another try. Not sent: the service's alert, else ours.
     // Unknown: it may have been published; the button closes the form, as
     // after a published review. The list the form goes back to reads again.
     static constexpr ChangeOutcomeTable kOutcomes{
-        "/v20/postUserComment.php",
-        {"待点评通过审核后，领取返现奖金！", false, OutcomeStep::kCloses},
-        {kNotPublishedMessage, true, OutcomeStep::kStays},
-        {kNotPublishedMessage, false, OutcomeStep::kStays},
-        {kMayBePublishedMessage, false, OutcomeStep::kCloses},
+        .path = "/v20/postUserComment.php",
+        .done = {.text = "待点评通过审核后，领取返现奖金！", .then = OutcomeStep::kCloses},
+        .refused = {.text = kNotPublishedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.text = kNotPublishedMessage, .then = OutcomeStep::kStays},
+        .unknown = {.text = kMayBePublishedMessage, .then = OutcomeStep::kCloses},
     };
     static constexpr int kShortestText = 8; // UTF-16 units
     static constexpr double kScrollSeconds = 0.2;

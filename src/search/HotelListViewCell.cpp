@@ -10,6 +10,7 @@
 #include "shell/MyBackView.h"
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
+#include "shell/ScoreText.h"
 #include "shell/UrlImageView.h"
 #include "ui/Font.h"
 
@@ -131,7 +132,7 @@ void HotelListViewCell::fill(const HotelItem& item, List list) {
 
     m_nameLabel->setText(core::textOrEmpty(item.hotelName));
     // A score or a star class the reply left out (null) shows nothing, never "(null)".
-    m_gradeLabel->setText(core::textOrEmptyWithSuffix(item.hotelScores, "分"));
+    m_gradeLabel->setText(scoreText::withUnit(item.hotelScores, "分"));
     m_starLabel->setText(core::textOrEmpty(item.hotelXingji));
 
     switch (list) {

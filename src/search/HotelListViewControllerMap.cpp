@@ -17,6 +17,7 @@
 #include "service/HomeService.h"
 #include "service/LactionService.h"
 #include "service/LirvoVersionManager.h"
+#include "shell/ScoreText.h"
 #include "storage/CityObject.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -397,7 +398,7 @@ HotelListViewController::mapViewViewForAnnotation(map::MapView& mapView,
         const HotelItem& item = *m_hotelListArray[index];
         pin->hotelName()->setText(core::textOrEmpty(item.hotelShortName));
         pin->jiage()->setText(core::textOrEmpty(item.hotelPrice));
-        pin->hotelComment()->setText(core::textOrEmpty(item.hotelScores) + "分");
+        pin->hotelComment()->setText(scoreText::withUnit(item.hotelScores, "分"));
         pin->hotelXingji()->setText(core::textOrEmpty(item.hotelXingji));
         // The currency sign goes for the cities whose prices carry none; elsewhere it shows
         // with the price, as the zoom decided (a zoomed-out pin would show a lone "¥").

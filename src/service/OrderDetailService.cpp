@@ -293,6 +293,8 @@ void OrderDetailService::parseOrderJSON(const core::Value& reply) {
 
 void OrderDetailService::parseUserCards(const core::Value& reply) {
     const core::Value& result = reply["result"];
+    // Cards that did not arrive are no answer of "none": the screen reads the verdict.
+    judgeRead(reply, ReplyFields::isSuccess(reply) && result.isArray());
     if (!ReplyFields::isSuccess(reply) || !result.isArray())
         return;
     m_userCardsArray->clear();

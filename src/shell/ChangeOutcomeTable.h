@@ -12,8 +12,9 @@ enum class OutcomeStep {
     kShowsChange,    // the screen shows the change made (a cancelled order's state and no cancel button)
     kCloses,         // the screen closes (with its alert's button, or at once)
     kShowsResult,    // the result screen comes (a booking's order, or its refusal)
-    kReadsAgain,     // what the call changed is read again from the service (the order, the guests);
-                     // the row's text shows only when that read fails
+    kReadsAgain,     // what the call changed is read again from the service (the order, the guests),
+                     // and the screen says what that read found: the change there, it goes on as after
+                     // done; not there, the table's notThere text; the row's text only when the read fails
     kTellsThenReads, // the text first; its alert's button reads again what the call changed
     kAsksFirst,      // the screen stays; its next press asks before it sends the call again
     kCountsDown,     // the code button counts down before another code may be asked for
@@ -22,7 +23,8 @@ enum class OutcomeStep {
 
 // What one screen says and does for each outcome of one call that changes the
 // service: one row per outcome. Each screen keeps its calls' tables as
-// constants in its header, and tells every outcome through them
+// constants in its header, written with designated initializers
+// (`.done = {...}, .refused = {...}`), and tells every outcome through them
 // (`textFor`), so the texts a user reads and the table the tests read are one.
 struct OutcomeRow {
     // The screen's own words; nullptr: it says nothing of its own.
@@ -38,6 +40,9 @@ struct ChangeOutcomeTable {
     OutcomeRow refused;
     OutcomeRow notSent;
     OutcomeRow unknown;
+    // After an outcome whose step reads again, when that read shows the change
+    // was not made: what the screen says (the user may then send it again).
+    const char* notThere{nullptr};
     // After an unknown outcome whose step is kAsksFirst: the question asked
     // before the call goes out again, and the title of the button that sends it.
     const char* askAgain{nullptr};

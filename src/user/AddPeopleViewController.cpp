@@ -1,5 +1,6 @@
 #include "user/AddPeopleViewController.h"
 
+#include "core/ValueText.h"
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "shell/MyNavigationBar.h"
@@ -13,8 +14,13 @@ std::shared_ptr<AddPeopleViewController> AddPeopleViewController::create() {
 }
 
 void AddPeopleViewController::registerScreen() {
-    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues&) {
-        return std::static_pointer_cast<ui::ViewController>(create());
+    ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
+        auto form = create();
+        form->setListedGuests(values.value("listedGuests"));
+        if (const ScreenValues::Entry* entry = values.find("delegate"))
+            if (auto* delegate = entry->weakObject<ModifPeopleDelegate>())
+                form->setDelegate(*delegate);
+        return std::static_pointer_cast<ui::ViewController>(form);
     });
 }
 
@@ -52,6 +58,8 @@ void AddPeopleViewController::submit() {
         checkAlert(kNoNameMessage);
         return;
     }
+    if (!mayGoOut())
+        return;
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     m_myLirvoService->userAddCommonGuest(core::Value::dictionary({{"userid", core::Value(user.userid)},
                                                                   {"key", core::Value(user.key)},
@@ -59,8 +67,29 @@ void AddPeopleViewController::submit() {
                                                                   {"mobile", core::Value(mobile)}}));
 }
 
-void AddPeopleViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int) {
+void AddPeopleViewController::handOnGuests(const core::Value& guests) {
+    if (auto delegate = m_delegate.lock())
+        delegate->guestsRead(guests);
+}
+
+void AddPeopleViewController::closeAfterDone() {
     back();
+}
+
+bool AddPeopleViewController::changeShows(const core::Value& guests) const {
+    const auto listed = [this](const core::Value& id) {
+        for (std::size_t i = 0; i < m_listedGuests.size(); ++i)
+            if (core::textOrEmpty(m_listedGuests.at(i)["id"]) == core::textOrEmpty(id))
+                return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < guests.size(); ++i) {
+        const core::Value guest = guests.at(i);
+        if (core::textOrEmpty(guest["name"]) == m_textField1->text() &&
+            core::textOrEmpty(guest["phone"]) == m_textField0->text() && !listed(guest["id"]))
+            return true;
+    }
+    return false;
 }
 
 unsigned AddPeopleViewController::call() const {

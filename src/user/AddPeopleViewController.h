@@ -1,6 +1,7 @@
 #pragma once
 
 #include "user/GuestFormViewController.h"
+#include "user/ModifPeopleDelegate.h"
 
 #include <memory>
 #include <string>
@@ -19,12 +20,18 @@ public:
     // service's alert (its words, else ours); the form keeps its input. Not
     // sent: the service's alert. Unknown: back on the list, which reads the
     // guests again.
+    // An add whose outcome was unknown: the guests read again lack it, or cannot be read.
+    static constexpr const char* kNotSavedMessage = "常用入住人未能保存，请重试";
+    static constexpr const char* kMaybeAddedMessage = "可能已添加，请稍后在常用入住人中查看";
     static constexpr ChangeOutcomeTable kOutcomes{
-        "/v20/userAddCommonGuest.php",
-        {"添加成功", true, OutcomeStep::kCloses},
-        {"添加失败，请稍后重试", true, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kReadsAgain},
+        .path = "/v20/userAddCommonGuest.php",
+        .done = {.text = "添加成功", .replyFirst = true, .then = OutcomeStep::kCloses},
+        .refused = {.text = "添加失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = kMaybeAddedMessage, .then = OutcomeStep::kReadsAgain},
+        .notThere = kNotSavedMessage,
+        .askAgain = "常用入住人可能已添加，是否再次新增？",
+        .againButton = "再次新增",
     };
 
     static std::shared_ptr<AddPeopleViewController> create();
@@ -38,12 +45,21 @@ public:
     void viewDidLoad() override;
     void submit() override;
 
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+    // The guests the list showed when it opened the form: a guest read again
+    // after an unknown add counts as added only when it was not among them.
+    void setListedGuests(core::Value guests) { m_listedGuests = std::move(guests); }
+    void setDelegate(const std::weak_ptr<ModifPeopleDelegate>& delegate) { m_delegate = delegate; }
 
 private:
     std::shared_ptr<AddPeopleViewController> self();
     const ChangeOutcomeTable& outcomes() const override { return kOutcomes; }
     unsigned call() const override;
+    bool changeShows(const core::Value& guests) const override;
+    void closeAfterDone() override;
+    void handOnGuests(const core::Value& guests) override;
+
+    core::Value m_listedGuests;
+    std::weak_ptr<ModifPeopleDelegate> m_delegate;
 };
 
 } // namespace lirvo

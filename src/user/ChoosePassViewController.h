@@ -40,24 +40,24 @@ public:
     // alert's button closes the screen. Not sent: the service's alert, else
     // ours. Unknown: the text may have gone out, so the countdown runs all the same.
     static constexpr ChangeOutcomeTable kCodeOutcomes{
-        "/v20/sendResetPasswordCode.php",
-        {nullptr, false, OutcomeStep::kCountsDown},
-        {kCodeNotSentMessage, true, OutcomeStep::kStays},
-        {kCodeNotSentMessage, false, OutcomeStep::kStays},
-        {kCodeMayHaveBeenSentMessage, false, OutcomeStep::kCountsDown},
+        .path = "/v20/sendResetPasswordCode.php",
+        .done = {.then = OutcomeStep::kCountsDown},
+        .refused = {.text = kCodeNotSentMessage, .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.text = kCodeNotSentMessage, .then = OutcomeStep::kStays},
+        .unknown = {.text = kCodeMayHaveBeenSentMessage, .then = OutcomeStep::kCountsDown},
     };
     // How a new password's outcome is told. Done: the reply's words (else
     // ours); the alert's button closes the screen. Refused: the service's
     // alert (its words, else ours). Not sent: the service's alert, else ours.
     // Unknown: the password may be the new one; the next 提交 asks first.
     static constexpr ChangeOutcomeTable kResetOutcomes{
-        "/v20/userResetPassword.php",
-        {"密码重置成功", true, OutcomeStep::kCloses},
-        {kResetFailedMessage, true, OutcomeStep::kStays},
-        {kResetFailedMessage, false, OutcomeStep::kStays},
-        {kMayHaveResetMessage, false, OutcomeStep::kAsksFirst},
-        "密码可能已重置，是否再次提交？",
-        "再次提交",
+        .path = "/v20/userResetPassword.php",
+        .done = {.text = "密码重置成功", .replyFirst = true, .then = OutcomeStep::kCloses},
+        .refused = {.text = kResetFailedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.text = kResetFailedMessage, .then = OutcomeStep::kStays},
+        .unknown = {.text = kMayHaveResetMessage, .then = OutcomeStep::kAsksFirst},
+        .askAgain = "密码可能已重置，是否再次提交？",
+        .againButton = "再次提交",
     };
     static constexpr const char* kReadyBackground = "yanZhengMaOrange_83_44.png";
     static constexpr const char* kWaitingBackground = "yanZhengMaGray_83_44.png";

@@ -25,6 +25,8 @@
 
 #include <utility>
 
+#include <algorithm>
+
 namespace lirvo {
 
 namespace {
@@ -334,6 +336,9 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
         }
         if (signedIn()) {
             ensureService(kAddOutcomes);
+            m_sentChange = SentChange{&kAddOutcomes, 0, name, {}};
+            for (const auto& shown : m_dataArray)
+                m_sentChange.idsBefore.push_back(shown->rowid());
             m_myLirvoService->userAddCommonGuest(
                 core::Value::dictionary({{"userid", core::Value(user.userid)},
                                          {"key", core::Value(user.key)},
@@ -362,6 +367,7 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
     if (signedIn()) {
         ensureService(kDeleteOutcomes);
         keepShownGuests();
+        m_sentChange = SentChange{&kDeleteOutcomes, guest->rowid(), guest->name, {}};
         m_myLirvoService->userDelCommonGuest(
             core::Value::dictionary({{"gid", core::Value(core::text::formatD(guest->rowid()))},
                                      {"key", core::Value(user.key)},
@@ -408,6 +414,7 @@ void CustomerViewController::doneButtonClicked(ui::Control& sender) {
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kModifyOutcomes);
         keepShownGuests();
+        m_sentChange = SentChange{&kModifyOutcomes, guest->rowid(), name, {}};
         m_myLirvoService->userModifyCommonGuest(
             core::Value::dictionary({{"userid", core::Value(user.userid)},
                                      {"key", core::Value(user.key)},
@@ -483,6 +490,7 @@ void CustomerViewController::serviceFailed(int, const std::optional<core::Error>
         return;
     const unsigned state = m_myLirvoService->myLirvoServiceState();
     if (state == MyLirvoService::kUserGetCommonGuest) {
+        m_checkAfterRead = false;
         // A new name or a delete shown at once whose outcome the read was to settle: the guests as
         // last read, never a change the service may not have made.
         if (m_changeAwaitsRead)
@@ -540,7 +548,44 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
         requestServerList();
         return;
     }
+    // Unknown: what the read finds says whether the change was made.
+    m_checkAfterRead = outcome.unknown();
     requestServerList(row.text ? row.text : "");
+}
+
+void CustomerViewController::tellWhatTheReadFound() {
+    if (!std::exchange(m_checkAfterRead, false) || !m_sentChange.table)
+        return;
+    const ChangeOutcomeTable& table = *m_sentChange.table;
+    const auto listed = [this](std::int32_t id) {
+        return std::any_of(m_dataArray.begin(), m_dataArray.end(),
+                           [id](const auto& guest) { return guest->rowid() == id; });
+    };
+    bool there = false;
+    if (&table == &kAddOutcomes) {
+        const auto& before = m_sentChange.idsBefore;
+        there = std::any_of(m_dataArray.begin(), m_dataArray.end(), [&](const auto& guest) {
+            return guest->name == m_sentChange.name &&
+                   std::find(before.begin(), before.end(), guest->rowid()) == before.end();
+        });
+    } else if (&table == &kModifyOutcomes) {
+        there = std::any_of(m_dataArray.begin(), m_dataArray.end(), [this](const auto& guest) {
+            return guest->rowid() == m_sentChange.id && guest->name == m_sentChange.name;
+        });
+    } else {
+        there = !listed(m_sentChange.id);
+    }
+    if (!there) {
+        // Not made: said, and the add row keeps the name for another try.
+        if (&table == &kAddOutcomes && m_customerLabel)
+            m_customerLabel->setText(m_sentChange.name);
+        if (table.notThere)
+            alert(table.notThere);
+        return;
+    }
+    // Made: as after done (its text where it has one the list does not show).
+    if (table.done.then != OutcomeStep::kReadsAgain && table.done.text)
+        alert(table.done.text);
 }
 
 void CustomerViewController::serviceFinished(int handle) {
@@ -552,6 +597,7 @@ void CustomerViewController::serviceFinished(int handle) {
         const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
         const std::string whenUnread = std::exchange(m_whenUnread, std::string());
         if (guests.isNull()) {
+            m_checkAfterRead = false;
             if (m_changeAwaitsRead)
                 putBackShownGuests();
             if (!whenUnread.empty())
@@ -570,6 +616,7 @@ void CustomerViewController::serviceFinished(int handle) {
         }
         m_dataArray = std::move(list);
         m_customerTableView->reloadData();
+        tellWhatTheReadFound();
         break;
     }
     default:

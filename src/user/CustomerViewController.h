@@ -65,6 +65,10 @@ public:
     // show as last read, which the change may have made old.
     static constexpr const char* kMaybeModifiedUnreadMessage = "入住人可能已修改，列表刷新失败，请稍后重试";
     static constexpr const char* kMaybeDeletedUnreadMessage = "入住人可能已删除，列表刷新失败，请稍后重试";
+    // A change whose outcome was unknown, and the guests read again show it was not made.
+    static constexpr const char* kNotAddedMessage = "入住人未能添加，请重试";
+    static constexpr const char* kNotModifiedMessage = "入住人未能修改，请重试";
+    static constexpr const char* kNotDeletedMessage = "入住人未能删除，请重试";
     // How the signed-in member's guest changes end (a signed-out user's guests
     // stay on the phone). A "read again" row reads the guests from the
     // service, and its text shows only when that read fails.
@@ -72,33 +76,36 @@ public:
     // once); refused, the service's alert (its words, else ours); not sent,
     // the service's alert; unknown, the guests are read again.
     static constexpr ChangeOutcomeTable kAddOutcomes{
-        "/v20/userAddCommonGuest.php",
-        {kAddedUnreadMessage, false, OutcomeStep::kReadsAgain},
-        {"添加失败，请稍后重试", true, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kStays},
-        {kMaybeAddedUnreadMessage, false, OutcomeStep::kReadsAgain},
+        .path = "/v20/userAddCommonGuest.php",
+        .done = {.text = kAddedUnreadMessage, .then = OutcomeStep::kReadsAgain},
+        .refused = {.text = "添加失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = kMaybeAddedUnreadMessage, .then = OutcomeStep::kReadsAgain},
+        .notThere = kNotAddedMessage,
     };
     // A new name, shown at once: done, it stays; refused or unknown, the
     // guests are read again (the name shown may not have stuck; unknown, said
     // when that read fails); not sent, the service's alert and the guests
     // shown as they were.
     static constexpr ChangeOutcomeTable kModifyOutcomes{
-        "/v20/userModifyCommonGuest.php",
-        {nullptr, false, OutcomeStep::kShowsChange},
-        {"修改失败，请稍后重试", true, OutcomeStep::kReadsAgain},
-        {nullptr, false, OutcomeStep::kStays},
-        {kMaybeModifiedUnreadMessage, false, OutcomeStep::kReadsAgain},
+        .path = "/v20/userModifyCommonGuest.php",
+        .done = {.then = OutcomeStep::kShowsChange},
+        .refused = {.text = "修改失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kReadsAgain},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = kMaybeModifiedUnreadMessage, .then = OutcomeStep::kReadsAgain},
+        .notThere = kNotModifiedMessage,
     };
     // A row removed at once: done, the server's words (else ours); refused or
     // unknown, the guests are read again (the guest may be there; unknown,
     // said when that read fails); not sent, the service's alert and the row
     // back.
     static constexpr ChangeOutcomeTable kDeleteOutcomes{
-        "/v20/userDelCommonGuest.php",
-        {"删除成功", true, OutcomeStep::kShowsChange},
-        {"删除失败，请稍后重试", true, OutcomeStep::kReadsAgain},
-        {nullptr, false, OutcomeStep::kStays},
-        {kMaybeDeletedUnreadMessage, false, OutcomeStep::kReadsAgain},
+        .path = "/v20/userDelCommonGuest.php",
+        .done = {.text = "删除成功", .replyFirst = true, .then = OutcomeStep::kShowsChange},
+        .refused = {.text = "删除失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kReadsAgain},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = kMaybeDeletedUnreadMessage, .then = OutcomeStep::kReadsAgain},
+        .notThere = kNotDeletedMessage,
     };
 
     static std::shared_ptr<CustomerViewController> create();
@@ -167,6 +174,8 @@ private:
     void putBackShownGuests();
     // whenUnread: what to tell the user when this read fails (empty: nothing).
     void requestServerList(const std::string& whenUnread = {});
+    // After the read that follows a change whose outcome was unknown: whether it was made, said.
+    void tellWhatTheReadFound();
     void searchLocalList();
     void pick(int row);
     // The table row of the cell holding the view; -1 when none.
@@ -189,6 +198,15 @@ private:
     // A new name or a delete shown at once was refused or its outcome is unknown: the guests are
     // read again, and put back as they were if that read fails.
     bool m_changeAwaitsRead{false};
+    // The last change sent, for the read after an unknown outcome to judge.
+    struct SentChange {
+        const ChangeOutcomeTable* table{nullptr};
+        std::int32_t id{0};                  // the guest renamed or deleted
+        std::string name;                    // the name added or given
+        std::vector<std::int32_t> idsBefore; // an add: the guests listed before it
+    };
+    SentChange m_sentChange;
+    bool m_checkAfterRead{false};
     std::string m_whenUnread;
 };
 

@@ -1,16 +1,20 @@
 #include "user/GuestFormViewController.h"
 
 #include "core/ValueText.h"
+#include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/ServiceBase.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyNavigationBar.h"
 #include "shell/StackMoves.h"
+#include "shell/UncertainChange.h"
 #include "ui/ImageView.h"
 #include "ui/SystemLook.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
+
+#include <utility>
 
 namespace lirvo {
 
@@ -36,6 +40,14 @@ void GuestFormViewController::checkAlert(const char* message) {
     ui::AlertView::create(std::string("提示"), message, {}, std::string("确定"))->show();
 }
 
+bool GuestFormViewController::mayGoOut() {
+    if (!m_uncertain->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(
+            std::static_pointer_cast<GuestFormViewController>(shared_from_this()))))
+        return false;
+    m_uncertain->sent();
+    return true;
+}
+
 void GuestFormViewController::startForm(const char* title) {
     auto me = std::static_pointer_cast<GuestFormViewController>(shared_from_this());
     std::weak_ptr<GuestFormViewController> weak = me;
@@ -44,6 +56,7 @@ void GuestFormViewController::startForm(const char* title) {
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
     // A refusal without words of its own says the form's.
     m_myLirvoService->setFailureMessage(outcomes().textOf(ChangeOutcome::Kind::kRefused));
+    m_uncertain = std::make_shared<UncertainChange>(outcomes());
 
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     m_navigationBar = MyNavigationBar::initWithBgImage();
@@ -104,33 +117,78 @@ void GuestFormViewController::serviceStarted(int) {
     loadingAnimation::startLoadingAnimation(*view());
 }
 
-void GuestFormViewController::serviceFailed(int, const std::optional<core::Error>&) {
+void GuestFormViewController::serviceFailed(int handle, const std::optional<core::Error>&) {
     loadingAnimation::stopLoadingAnimation(*view());
+    if (handle == ServiceBase::kMyLirvoServiceHandle &&
+        m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest)
+        readAgainEnded(false);
 }
 
-void GuestFormViewController::serviceFinished(int) {
+void GuestFormViewController::serviceFinished(int handle) {
     loadingAnimation::stopLoadingAnimation(*view());
+    if (handle == ServiceBase::kMyLirvoServiceHandle &&
+        m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest)
+        readAgainEnded(m_myLirvoService->readVerdict().isAnswered());
+}
+
+void GuestFormViewController::readGuestsAgain() {
+    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    m_readingAgain = true;
+    m_myLirvoService->userGetCommonGuest(
+        core::Value::dictionary({{"userid", core::Value(user.userid)}, {"key", core::Value(user.key)}}));
+}
+
+void GuestFormViewController::readAgainEnded(bool answered) {
+    if (!std::exchange(m_readingAgain, false))
+        return;
+    const ChangeOutcomeTable& table = outcomes();
+    if (!answered) {
+        // Still unknown: said, and the next press asks before the change goes out again.
+        m_uncertain->happened(table.textOf(ChangeOutcome::Kind::kUnknown));
+        return;
+    }
+    handOnGuests(m_myLirvoService->userGetCommonGuestArray());
+    if (changeShows(m_myLirvoService->userGetCommonGuestArray()))
+        showDone(table.textOf(ChangeOutcome::Kind::kDone));
+    else if (table.notThere)
+        checkAlert(table.notThere);
+}
+
+void GuestFormViewController::showDone(const std::string& text) {
+    auto alert =
+        ui::AlertView::create(std::string("提示"), text,
+                              std::weak_ptr<ui::AlertViewDelegate>(
+                                  std::static_pointer_cast<GuestFormViewController>(shared_from_this())),
+                              std::string("确定"));
+    alert->setTag(kDoneAlertTag);
+    alert->show();
+}
+
+void GuestFormViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (m_uncertain->answered(alert, buttonIndex)) {
+        submit();
+        return;
+    }
+    if (alert.tag() == kDoneAlertTag)
+        closeAfterDone();
 }
 
 void GuestFormViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle != ServiceBase::kMyLirvoServiceHandle || static_cast<unsigned>(outcome.call) != call())
         return;
+    m_uncertain->outcomeTold();
     const ChangeOutcomeTable& table = outcomes();
     const std::string text = table.textFor(outcome);
     switch (table.row(outcome.kind).then) {
     case OutcomeStep::kCloses:
-        ui::AlertView::create(std::string("提示"), text,
-                              std::weak_ptr<ui::AlertViewDelegate>(
-                                  std::static_pointer_cast<GuestFormViewController>(shared_from_this())),
-                              std::string("确定"))
-            ->show();
+        showDone(text);
         break;
     case OutcomeStep::kReadsAgain:
-        // The service may have made the change all the same: back on the list,
-        // which reads the guests again, before the user can send it a second
+        // The service may have made the change all the same: the form reads the
+        // guests and says what it found before the user can send it a second
         // time (an add would then answer that the guest exists).
-        back();
+        readGuestsAgain();
         break;
     default:
         if (!text.empty())

@@ -21,14 +21,17 @@ namespace lirvo {
 
 class MyLirvoService;
 class MyNavigationBar;
+class UncertainChange;
 
 // What the new-guest and edit-guest forms share: a bar with back on the
 // left, a two-row table of text fields on the card images, the loading
 // animation while the server works, and the outcome of the form's change told
 // through its table: done is the server's message in an alert whose "确定"
-// comes to `alertViewClickedButtonAtIndex`; a change whose outcome is unknown
-// goes back to the list, which reads the guests again before the user can
-// send it a second time. Main thread only.
+// comes to `closeAfterDone`. A change whose outcome is unknown has the form
+// read the guests itself before it closes: the change there, it goes on as
+// after done; not there, the table's notThere text, and the form stays with
+// its input for another try; the read failing, the unknown text with the
+// input kept, and the next press asks before it sends again. Main thread only.
 class GuestFormViewController : public ui::ViewController,
                                 public ServiceFailedWithErrorDelegate,
                                 public ChangeOutcomeDelegate,
@@ -60,6 +63,10 @@ public:
     void serviceFinished(int handle) override;
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
     void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    // The tag of the done alert, whose "确定" closes the form.
+    static constexpr int kDoneAlertTag = 412;
 
 protected:
     // `firstRowHeight`: the top row's height (the bottom one is 45).
@@ -75,6 +82,15 @@ protected:
     virtual unsigned call() const = 0;
     // An alert with `message` and "确定" only, answered by nobody.
     static void checkAlert(const char* message);
+    // Before the form's change goes out: false when a change whose outcome is
+    // still unknown asks first (the answer comes back to submit).
+    bool mayGoOut();
+    // Whether the guests read again show the form's change made.
+    virtual bool changeShows(const core::Value& guests) const = 0;
+    // The done alert's "确定": the form's own close.
+    virtual void closeAfterDone() = 0;
+    // The guests read again, handed to the list the form came from.
+    virtual void handOnGuests(const core::Value& /*guests*/) {}
 
     // An action that runs `method` while the form lives.
     template <class Form>
@@ -92,7 +108,13 @@ protected:
     std::shared_ptr<MyLirvoService> m_myLirvoService;
 
 private:
+    void readGuestsAgain();
+    void showDone(const std::string& text);
+    void readAgainEnded(bool answered);
+
     double m_firstRowHeight;
+    std::shared_ptr<UncertainChange> m_uncertain;
+    bool m_readingAgain{false}; // the guests are read after a change whose outcome is unknown
 };
 
 } // namespace lirvo

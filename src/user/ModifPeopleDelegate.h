@@ -1,14 +1,19 @@
 #pragma once
 
+#include "core/Value.h"
+
 namespace lirvo {
 
 // Told by the frequent-guest edit form that the server took the change (the
 // user pressed "确定" on its message); the list then asks for the guests
-// again. Optional: the default does nothing.
+// again. Told by either guest form the guests it read after a change whose
+// outcome was unknown, so the list shows them at once. Optional: the
+// defaults do nothing.
 class ModifPeopleDelegate {
 public:
     virtual ~ModifPeopleDelegate() = default;
     virtual void ModifSucssionAction() {}
+    virtual void guestsRead(const core::Value& /*guests*/) {}
 };
 
 } // namespace lirvo

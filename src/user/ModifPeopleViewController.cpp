@@ -64,6 +64,8 @@ void ModifPeopleViewController::submit() {
         checkAlert(kNoMobileMessage);
         return;
     }
+    if (!mayGoOut())
+        return;
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     m_myLirvoService->userModifyCommonGuest(
         core::Value::dictionary({{"userid", core::Value(user.userid)},
@@ -73,7 +75,27 @@ void ModifPeopleViewController::submit() {
                                  {"mobile", core::Value(phone)}}));
 }
 
-void ModifPeopleViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int) {
+bool ModifPeopleViewController::changeShows(const core::Value& guests) const {
+    // The guest's own name and phone sent again: no read can show that the change went through.
+    if (m_textField0->text() == core::textOrEmpty(m_beforeDictionary["name"]) &&
+        m_textField1->text() == core::textOrEmpty(m_beforeDictionary["phone"]))
+        return false;
+    const std::string id = core::textOrEmpty(m_beforeDictionary["id"]);
+    for (std::size_t i = 0; i < guests.size(); ++i) {
+        const core::Value guest = guests.at(i);
+        if (core::textOrEmpty(guest["id"]) == id)
+            return core::textOrEmpty(guest["name"]) == m_textField0->text() &&
+                   core::textOrEmpty(guest["phone"]) == m_textField1->text();
+    }
+    return false;
+}
+
+void ModifPeopleViewController::handOnGuests(const core::Value& guests) {
+    if (auto delegate = m_delegate.lock())
+        delegate->guestsRead(guests);
+}
+
+void ModifPeopleViewController::closeAfterDone() {
     if (auto delegate = m_delegate.lock())
         delegate->ModifSucssionAction();
     back();

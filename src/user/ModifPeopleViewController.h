@@ -25,12 +25,18 @@ public:
     // Refused: the service's alert (its words, else ours); the form keeps its
     // input. Not sent: the service's alert. Unknown: back on the list, which
     // reads the guests again.
+    // A change whose outcome was unknown: the guests read again lack it, or cannot be read.
+    static constexpr const char* kNotSavedMessage = "常用入住人未能保存，请重试";
+    static constexpr const char* kMaybeModifiedMessage = "可能已修改，请稍后在常用入住人中查看";
     static constexpr ChangeOutcomeTable kOutcomes{
-        "/v20/userModifyCommonGuest.php",
-        {"修改成功", true, OutcomeStep::kCloses},
-        {"修改失败，请稍后重试", true, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kReadsAgain},
+        .path = "/v20/userModifyCommonGuest.php",
+        .done = {.text = "修改成功", .replyFirst = true, .then = OutcomeStep::kCloses},
+        .refused = {.text = "修改失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = kMaybeModifiedMessage, .then = OutcomeStep::kReadsAgain},
+        .notThere = kNotSavedMessage,
+        .askAgain = "常用入住人可能已修改，是否再次提交？",
+        .againButton = "再次提交",
     };
 
     static std::shared_ptr<ModifPeopleViewController> create();
@@ -48,12 +54,13 @@ public:
     void viewDidLoad() override;
     void submit() override;
 
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
-
 private:
     std::shared_ptr<ModifPeopleViewController> self();
     const ChangeOutcomeTable& outcomes() const override { return kOutcomes; }
     unsigned call() const override;
+    bool changeShows(const core::Value& guests) const override;
+    void closeAfterDone() override;
+    void handOnGuests(const core::Value& guests) override;
 
     core::Value m_beforeDictionary;
     std::weak_ptr<ModifPeopleDelegate> m_delegate;

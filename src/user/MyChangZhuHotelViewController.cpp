@@ -18,6 +18,7 @@
 #include "shell/MyNavigationBar.h"
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
+#include "shell/ScoreText.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StackMoves.h"
 #include "shell/UrlImageView.h"
@@ -137,7 +138,7 @@ void MyChangZhuHotelViewController::fillCell(HotelListViewCell& cell, const Valu
     if (cell.pictureView() && liuLiang() == "no")
         cell.pictureView()->setImageFromUrl(false, core::textOrEmpty(hotel["pic153"]));
     cell.nameLabel().setText(core::textOrEmpty(hotel["hotelname"]));
-    cell.gradeLabel().setText(core::textOrEmptyWithSuffix(hotel["comment_scores"], "分"));
+    cell.gradeLabel().setText(scoreText::withUnit(hotel["comment_scores"], "分"));
     cell.starLabel().setText(core::textOrEmpty(hotel["xingji"]));
     if (hotel.contains("esdname"))
         cell.areaLabel().setText(core::textOrEmpty(hotel["esdname"]));

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include <utility>
+
 namespace lirvo {
 
 namespace {
@@ -152,6 +154,14 @@ void MyChangZhuPeopleViewController::ModifSucssionAction() {
     requestList();
 }
 
+void MyChangZhuPeopleViewController::guestsRead(const core::Value& guests) {
+    if (!guests.isArray())
+        return;
+    m_cellArray = guests;
+    sizeGuestTable();
+    m_table_view1->reloadData();
+}
+
 void MyChangZhuPeopleViewController::back() {
     stackMoves::pop(*this);
 }
@@ -241,7 +251,13 @@ void MyChangZhuPeopleViewController::didSelectRowAtIndexPath(ui::TableView& tabl
     // A guest row does nothing (gotoInt 0); the add row opens the add form.
     if (&tableView != m_table_view.get())
         return;
-    auto form = ScreenFactory::shared().create("AddPeopleViewController");
+    auto form = ScreenFactory::shared().create(
+        "AddPeopleViewController", ScreenValues()
+                                       .set("listedGuests", m_cellArray)
+                                       .setObject("delegate",
+                                                  std::weak_ptr<ModifPeopleDelegate>(
+                                                      std::static_pointer_cast<ModifPeopleDelegate>(self())),
+                                                  "<MyChangZhuPeopleViewController>"));
     stackMoves::push(*this, form);
 }
 
@@ -268,6 +284,7 @@ void MyChangZhuPeopleViewController::btn1Action(ui::Control& sender) {
     if (row >= guestCount())
         return;
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+    m_deletedId = core::textOrEmpty(m_cellArray.at(row)["id"]);
     m_myLirvoService->userDelCommonGuest(
         core::Value::dictionary({{"gid", core::Value(core::textOrEmpty(m_cellArray.at(row)["id"]))},
                                  {"key", core::Value(user.key)},
@@ -289,8 +306,17 @@ void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core
     loadingAnimation::stopLoadingAnimation(*view());
     // A guest list that did not arrive: the service tells a connection that
     // failed and a time-out itself, the screen anything else.
-    if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest)
-        ReadFailure::tellFailure(error);
+    if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest) {
+        // Read after a delete whose outcome is unknown: that is what the user is told.
+        if (std::exchange(m_readingAgain, false))
+            alert(kDeleteOutcomes.textOf(ChangeOutcome::Kind::kUnknown));
+        else
+            ReadFailure::tellFailure(error);
+    }
+}
+
+void MyChangZhuPeopleViewController::alert(const std::string& text) {
+    ui::AlertView::create(std::string("提示"), text, {}, std::string("确定"))->show();
 }
 
 void MyChangZhuPeopleViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {
@@ -311,12 +337,13 @@ void MyChangZhuPeopleViewController::serviceChangeEnded(int handle, const Change
     case OutcomeStep::kReadsAgain:
         // A delete the service may have made all the same: the guests are read
         // again, so the row goes if the guest has, before a second delete would
-        // answer that the guest does not exist.
+        // answer that the guest does not exist; the screen says what it found.
+        m_readingAgain = true;
         requestList();
         break;
     default:
         if (!text.empty())
-            ui::AlertView::create(std::string("提示"), text, {}, std::string("确定"))->show();
+            alert(text);
         break;
     }
 }
@@ -327,9 +354,13 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
         return;
     if (m_myLirvoService->myLirvoServiceState() != MyLirvoService::kUserGetCommonGuest)
         return;
+    const bool afterDelete = std::exchange(m_readingAgain, false);
     // Guests that did not arrive are told; the rows shown stay.
     if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
-        ReadFailure::tell(verdict);
+        if (afterDelete)
+            alert(kDeleteOutcomes.textOf(ChangeOutcome::Kind::kUnknown));
+        else
+            ReadFailure::tell(verdict);
         return;
     }
     // An empty list counts too: after the last guest is deleted none is left to show.
@@ -339,6 +370,13 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
     m_cellArray = guests;
     sizeGuestTable();
     m_table_view1->reloadData();
+    if (!afterDelete)
+        return;
+    // The delete whose outcome was unknown: gone, as after done; still there, not done.
+    bool listed = false;
+    for (std::size_t i = 0; i < guests.size(); ++i)
+        listed = listed || core::textOrEmpty(guests.at(i)["id"]) == m_deletedId;
+    alert(listed ? kDeleteOutcomes.notThere : kDeleteOutcomes.textOf(ChangeOutcome::Kind::kDone));
 }
 
 } // namespace lirvo

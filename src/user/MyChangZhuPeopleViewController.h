@@ -43,16 +43,22 @@ public:
     static constexpr const char* kClassName = "MyChangZhuPeopleViewController";
     static constexpr int kEditTagBase = 1000;
     static constexpr int kDeleteTagBase = 100000;
+    // A delete whose outcome was unknown: the guests read again still list the guest, or cannot be read.
+    static constexpr const char* kNotDeletedMessage = "常用入住人未能删除，请重试";
+    static constexpr const char* kMaybeDeletedMessage = "常用入住人可能已删除，请稍后刷新查看";
     // How a deletion's outcome is told. Done: the server's words (else ours);
     // "确定" reads the guests again. Refused: the service's alert (its words,
     // else ours); the row stays. Not sent: the service's alert. Unknown: the
-    // guests are read again, so the row goes if the guest has.
+    // guests are read again, so the row goes if the guest has, and the screen
+    // says what it found (gone: the done text; still there: not deleted; the
+    // read failing: it may have been deleted).
     static constexpr ChangeOutcomeTable kDeleteOutcomes{
-        "/v20/userDelCommonGuest.php",
-        {"删除成功", true, OutcomeStep::kTellsThenReads},
-        {"删除失败，请稍后重试", true, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kReadsAgain},
+        .path = "/v20/userDelCommonGuest.php",
+        .done = {.text = "删除成功", .replyFirst = true, .then = OutcomeStep::kTellsThenReads},
+        .refused = {.text = "删除失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = kMaybeDeletedMessage, .then = OutcomeStep::kReadsAgain},
+        .notThere = kNotDeletedMessage,
     };
 
     static std::shared_ptr<MyChangZhuPeopleViewController> create();
@@ -77,6 +83,7 @@ public:
     void btn0Action(ui::Control& sender);
     void btn1Action(ui::Control& sender);
     void ModifSucssionAction() override;
+    void guestsRead(const core::Value& guests) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -95,12 +102,15 @@ public:
 private:
     std::shared_ptr<MyChangZhuPeopleViewController> self();
     void requestList();
+    static void alert(const std::string& text);
     void sizeGuestTable();
     std::size_t guestCount() const;
 
     core::Value m_cellArray;
     int m_gotoInt{0};
     bool m_fistGoto{false};
+    bool m_readingAgain{false}; // the guests are read after a delete whose outcome is unknown
+    std::string m_deletedId;    // the guest of the last delete sent
     // Whether a list request of this screen has been sent and awaits its reply.
     bool listOnItsWay() const;
     std::shared_ptr<MyNavigationBar> m_navigationBar;

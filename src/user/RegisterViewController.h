@@ -24,13 +24,13 @@ public:
     // words, else ours). Not sent: the service's alert. Unknown: the account
     // may exist; the next 注册 asks first.
     static constexpr ChangeOutcomeTable kOutcomes{
-        "/v20/userRegister.php",
-        {"注册成功", true, OutcomeStep::kCloses},
-        {"注册失败，请稍后重试", true, OutcomeStep::kStays},
-        {nullptr, false, OutcomeStep::kStays},
-        {kMayBeRegisteredMessage, false, OutcomeStep::kAsksFirst},
-        "账号可能已注册成功，是否再次注册？",
-        "再次注册",
+        .path = "/v20/userRegister.php",
+        .done = {.text = "注册成功", .replyFirst = true, .then = OutcomeStep::kCloses},
+        .refused = {.text = "注册失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
+        .notSent = {.then = OutcomeStep::kStays},
+        .unknown = {.text = kMayBeRegisteredMessage, .then = OutcomeStep::kAsksFirst},
+        .askAgain = "账号可能已注册成功，是否再次注册？",
+        .againButton = "再次注册",
     };
     static constexpr const char* kHint =
         "请输入正确的手机号码，以确保预订成功后可接收到客服短信和点评奖金的发放通知！";

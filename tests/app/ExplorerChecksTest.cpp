@@ -502,6 +502,19 @@ TEST_F(ExplorerChecksTest, AChangesDoneOrFailedTextNeedsWhatTheServiceDid) {
          {logged(remove, 200, true, nullptr, R"({"isok":1,"msg":""})")},
          removed,
          false},
+        // The screen read the guests or the order again and found the change made.
+        {"a guest removed after a lost answer, read again",
+         {logged(remove, 0, true, "answer lost", "")},
+         removed,
+         false},
+        {"a cancel done after a 500 {} once it acted, read again",
+         {logged(cancel, 500, true, "acted, failed 500 {}", "{}")},
+         OrderDetailsViewController::kCancelOutcomes.done.text,
+         false},
+        {"feedback done after a lost answer is still no done: nothing reads it again",
+         {logged(feedback, 0, true, "answer lost", "")},
+         thanks,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1474,7 +1487,7 @@ TEST_F(ExplorerChecksTest, MyCommentsShowTheServicesStaysOrThePagesTheTabTook) {
     // Refused: the stay is still waiting when the list is back on show.
     walk(form);
     walk({"service reply /v20/postUserComment.php \"{\\\"isok\\\":0,\\\"msg\\\":\\\"该订单已点评\\\"}\" 1",
-          "tap [submitCommont]", "press \"OK\"", "back", "press \"确定\""});
+          "tap [submitCommont]", "press \"确定\"", "back", "press \"确定\""});
     ASSERT_EQ(kit::visibleScreenName(), "MyCommentListViewController");
     EXPECT_EQ(list->myCommentArray().size(), 3u);
     // Posted: it leaves the waiting tab.

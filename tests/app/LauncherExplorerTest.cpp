@@ -179,15 +179,15 @@ TEST(Explorer, ErrandsSendTheFormsAtTheirEnds) {
         int seed;
         std::vector<const char*> requests;
     } cases[] = {
-        {30001,
+        {30092,
          {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
-          "# request: POST /v20/postUserImage.php?", "# request: POST /v20/userModifyCommonGuest.php ",
-          "# request: POST /v20/userRegister.php "}},
+          "# request: POST /v20/postUserImage.php?",
+          "# request: POST /v20/feedBack.php content=", "# request: POST /v20/userResetPassword.php "}},
+        {30008, {"# request: POST /v20/userModifyCommonGuest.php "}},
         {30003,
          {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/userDelCommonGuest.php "}},
-        {30092,
-         {"# request: POST /v20/feedBack.php content=", "# request: POST /v20/userResetPassword.php "}},
-        {30012, {" pucardno="}},
+        {30041, {"# request: POST /v20/userRegister.php "}},
+        {30005, {" pucardno="}},
     };
     for (const auto& c : cases) {
         const ExploreRun run =

@@ -366,14 +366,18 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         << run.out;
 
     // The cancel whose answer is lost: sent once, no network alert, the order read again and shown
-    // cancelled without its cancel button; back on the list, the row says 已取消.
+    // cancelled without its cancel button, said as after a cancel answered; back on the list, the
+    // row says 已取消.
     const auto cancel = stepOf(run.out, "tap \"取消订单\"");
     const auto cancels = requestsOn(cancel, "/v20/CancelOrder.php");
     ASSERT_EQ(cancels.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(cancels[0], " -> no answer [answer lost]")) << cancels[0];
     EXPECT_EQ(requestsOn(cancel, "/v20/getOrderinfoById.php").size(), 1u) << run.out;
+    EXPECT_TRUE(contains(cancel, "alert: 提示 / 订单已取消 [确定]")) << run.out;
     for (const std::string& line : cancel) {
-        EXPECT_EQ(line.rfind("alert:", 0), std::string::npos) << line;
+        if (line.rfind("alert:", 0) == 0) {
+            EXPECT_EQ(line, "alert: 提示 / 订单已取消 [确定]");
+        }
         if (line.rfind("texts: ", 0) == 0) {
             EXPECT_NE(line.find("| 已取消 |"), std::string::npos) << line;
             EXPECT_EQ(line.find("取消订单"), std::string::npos) << line;
@@ -387,13 +391,15 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         << run.out;
 
     // A guest added while a gateway answers 500 {} after the service added it: unknown, so the
-    // form goes back to the list, which reads the guests again and shows the guest.
+    // form reads the guests, finds the guest and says it was added; its 确定 goes back to the list.
     const auto added = stepOf(run.out, "tap [submit]");
     const auto adds = requestsOn(added, "/v20/userAddCommonGuest.php");
     ASSERT_EQ(adds.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(adds[0], " -> 500 [acted, failed 500 {}]")) << adds[0];
     EXPECT_EQ(requestsOn(added, "/v20/userGetCommonGuest.php").size(), 1u) << run.out;
-    EXPECT_TRUE(contains(added, "screen: MyChangZhuPeopleViewController")) << run.out;
+    EXPECT_TRUE(contains(added, "alert: 提示 / 添加成功 [确定]")) << run.out;
+    EXPECT_TRUE(contains(stepOf(run.out, "press \"确定\"", 7), "screen: MyChangZhuPeopleViewController"))
+        << run.out;
 
     // Feedback whose reply is cut after the service kept it: it may have arrived, and the alert's
     // button closes the screen.

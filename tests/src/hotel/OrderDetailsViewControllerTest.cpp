@@ -338,8 +338,8 @@ TEST_F(OrderDetailsTest, CancelSendsTheKeyAndUpdatesTheLocalOrder) {
 // service cancels and the answer is lost on the way back. The cancel is sent
 // once (a second one would answer that the order cannot be cancelled), no
 // alert says the connection failed, and the same detail reads the order
-// again: it says cancelled, with no cancel button, and tells the screen it
-// came from.
+// again: it shows cancelled, with no cancel button, says so as after a cancel
+// answered, and tells the screen it came from.
 TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsSentOnceAndTheDetailReadsTheOrderAgain) {
     openStoredOrder(kConfirmedOrder);
     std::vector<std::string> told;
@@ -361,7 +361,10 @@ TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsSentOnceAndTheDetailReadsTheO
     EXPECT_EQ(cancels[0].clientPort, infos[readsBefore - 1].clientPort)
         << "on the connection the detail kept alive";
     EXPECT_EQ(infos.back().query.value("orderid"), kConfirmedOrder);
-    EXPECT_TRUE(ui::test::alerts().empty());
+    const auto open = ui::test::alerts();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].message, OrderDetailsViewController::kCancelledMessage);
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     server.withState([](booking::ServiceState& state) {
         EXPECT_EQ(state.order(kConfirmedOrder)->status, booking::kOrderCancelled);
         return 0;
@@ -429,8 +432,9 @@ TEST_F(OrderDetailsTest, ACancelWithAnotherPrefixIsRefusedAndChangesNothing) {
 // A cancel the service refused without words says that the cancel failed, in the screen's own
 // words; one whose answer cannot be read (a 500 with an empty object, a page or a server error
 // that is no JSON) came from a service that had the whole cancel: the order is read again and
-// shows its state (here still cancellable), and no alert says it failed. Either way the button,
-// the shown state and the kept order stay as the service has them.
+// shows its state (here still cancellable), and the screen says the cancel did not go through,
+// so the user may try again. Either way the button, the shown state and the kept order stay as
+// the service has them.
 TEST_F(OrderDetailsTest, ACancelRefusedWithoutWordsSaysItFailedAndOneNotReadReadsTheOrderAgain) {
     struct Case {
         const char* what;
@@ -471,7 +475,9 @@ TEST_F(OrderDetailsTest, ACancelRefusedWithoutWordsSaysItFailedAndOneNotReadRead
             ASSERT_TRUE(ui::test::pressAlertButton("确定"));
             EXPECT_EQ(server.requestCount(kInfoPath), readsBefore);
         } else {
-            EXPECT_TRUE(open.empty());
+            ASSERT_EQ(open.size(), 1u);
+            EXPECT_EQ(open[0].message, OrderDetailsViewController::kNotCancelledMessage);
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
             EXPECT_EQ(server.requestCount(kInfoPath), readsBefore + 1) << "the order is read again";
         }
         EXPECT_TRUE(cancelShown());

@@ -24,6 +24,7 @@
 #include "shell/MyPriceView.h"
 #include "shell/MyWindow.h"
 #include "shell/PlaceholderScreen.h"
+#include "shell/ReadFailure.h"
 #include "support/TestSockets.h"
 #include "ui/Keyboard.h"
 #include "ui/PanGestureRecognizer.h"
@@ -591,6 +592,58 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
     }
 }
 
+// A booking whose answer is lost, told to a member and to a user who is signed out. Signed out,
+// 我的订单 lists only what this phone saw booked, so the form's alert and its leave alert point to
+// the confirmation SMS and the hotline the form's telephone button dials (whatever number the
+// app is given); a member's texts stay as they were.
+TEST_F(OrderFormTest, AnUnknownBookingPointsASignedOutUserToTheSmsAndTheHotline) {
+    core::Settings::setOverride(Constants::kBookingHotlineKey, Value("400-123-0987"));
+    const struct {
+        const char* who;
+        bool member;
+        std::string told;
+        std::string leave;
+    } cases[] = {
+        {"a member", true, "订单可能已提交，请在我的订单中查看或留意确认短信",
+         "您的订单可能已提交,请在我的订单中查看,是否确定离开当前页?"},
+        {"signed out", false, "订单可能已提交，请留意确认短信或致电预订热线400-123-0987查询",
+         "您的订单可能已提交,请留意确认短信或致电预订热线400-123-0987查询,是否确定离开当前页?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        UncertainBookings::resetForTesting();
+        MyLirvoObject::sharedMyLirvoObject()->initializationAll();
+        if (c.member)
+            signIn();
+        server.clearRequests();
+        server.loseReply("/v20/postBook.php", 1);
+        auto form = openForm(kPlainPlan);
+        fillIn(*form, "张三", kPassingMobile);
+        ASSERT_TRUE(ui::test::tapText("提交订单"));
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        idle();
+        auto alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, c.told);
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        idle();
+        form->navLeftItemClicked();
+        alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, c.leave);
+        // The hotline named is the one the telephone button dials.
+        ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+        form->navRightItemClicked();
+        ASSERT_TRUE(ui::test::pressAlertButton("400-123-0987"));
+        ASSERT_FALSE(ui::test::openedURLs().empty());
+        EXPECT_EQ(ui::test::openedURLs().back().url, "tel:400-123-0987");
+        EXPECT_EQ(bookings().size(), 1u);
+        ui::Popup::resetForTesting();
+        stack->popToRootViewControllerAnimated(false);
+        idle();
+    }
+}
+
 // A booking the service had whole and did not answer in time: the form says
 // the order may exist, and no second alert says the network timed out.
 TEST_F(OrderFormTest, ABookingThatTimesOutAfterSendingSaysOnlyThatTheOrderMayExist) {
@@ -609,7 +662,9 @@ TEST_F(OrderFormTest, ABookingThatTimesOutAfterSendingSaysOnlyThatTheOrderMayExi
     idle();
     const auto alerts = ui::test::alerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, BookingOutcomes::kTable.unknown.text);
+    // Signed out: the SMS and the hotline, as 我的订单 cannot show it.
+    EXPECT_EQ(alerts[0].message,
+              "订单可能已提交，请留意确认短信或致电预订热线" + Constants::bookingHotline() + "查询");
     EXPECT_EQ(stack->topViewController(), form);
     server.releaseReplies("/v20/postBook.php");
 }
@@ -830,6 +885,113 @@ TEST_F(OrderFormTest, AGuaranteeOpensTheRightCardForm) {
             ASSERT_EQ(list->size(), 1u);
             EXPECT_FALSE(list->front()->bankId.isNull());
         }
+        stack->popToRootViewControllerAnimated(false);
+        idle();
+        stack->subNavCount(stack->getIndexCount());
+    }
+}
+
+// The two reads the booking form goes on from, failing: the member's guests (read as the form
+// appears) and the saved cards (read by 提交订单 for a guarantee). A failure is told once, in the
+// service's words where it gave some, else in the form's; it is never taken for "none". The name
+// stays typeable without a guest list, and the picker's arrow comes back with the next read that
+// answers (the form appearing again); without cards the form stays, and the next 提交订单 asks for
+// them again and goes on. An answer of none goes on as before.
+TEST_F(OrderFormTest, AGuestOrCardReadThatFailsIsToldAndAskedAgain) {
+    constexpr const char* kGuestsPath = "/v20/userGetCommonGuest.php";
+    constexpr const char* kCardsPath = "/v20/getUserCards.php";
+    const struct {
+        const char* what;
+        std::function<void(booking::BookingServer&, const char*)> fault;
+        std::string told; // "": no alert
+    } faults[] = {
+        {"refused with a msg",
+         [](booking::BookingServer& s, const char* path) {
+             s.replaceReply(path, R"({"isok":0,"msg":"请重新登录"})", 1);
+         },
+         "请重新登录"},
+        {"refused blank",
+         [](booking::BookingServer& s, const char* path) {
+             s.replaceReply(path, R"({"isok":0,"msg":" "})", 1);
+         },
+         ReadFailure::kLoadFailedMessage},
+        {"unreadable", [](booking::BookingServer& s, const char* path) { s.replaceReply(path, "<html>", 1); },
+         ReadFailure::kLoadFailedMessage},
+        {"500 {}",
+         [](booking::BookingServer& s, const char* path) {
+             s.failWith(path, 500, booking::FailBody::Json, false, 1);
+         },
+         ReadFailure::kLoadFailedMessage},
+        {"answered none",
+         [](booking::BookingServer& s, const char* path) {
+             s.replaceReply(path, R"({"isok":1,"result":[]})", 1);
+         },
+         ""},
+    };
+    const auto toldOnce = [](const std::string& told) {
+        const auto alerts = ui::test::alerts();
+        if (told.empty()) {
+            EXPECT_TRUE(alerts.empty()) << (alerts.empty() ? "" : alerts[0].message);
+            return;
+        }
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, told);
+        EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"确定"});
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(std::string("guests, ") + f.what);
+        MyLirvoObject::sharedMyLirvoObject()->initializationAll();
+        signIn();
+        server.clearRequests();
+        f.fault(server, kGuestsPath);
+        auto form = openForm(kPlainPlan);
+        ASSERT_EQ(server.requests(kGuestsPath).size(), 1u);
+        toldOnce(f.told);
+        EXPECT_FALSE(form->haveCustomer());
+        EXPECT_TRUE(form->guestField().isUserInteractionEnabled()) << "the name can be typed";
+        EXPECT_TRUE(form->guestArrow().isHidden());
+        // Back on the form from another screen: the guests are read again, and they answer.
+        stack->pushViewController(ScreenFactory::shared().create("LoginViewController"));
+        idle();
+        stack->popViewControllerAnimated(false);
+        idle();
+        ASSERT_EQ(server.requests(kGuestsPath).size(), 2u);
+        EXPECT_TRUE(ui::test::alerts().empty());
+        EXPECT_TRUE(form->haveCustomer());
+        EXPECT_FALSE(form->guestArrow().isHidden());
+        EXPECT_FALSE(form->guestField().isUserInteractionEnabled());
+        stack->popToRootViewControllerAnimated(false);
+        idle();
+    }
+    for (const auto& f : faults) {
+        SCOPED_TRACE(std::string("cards, ") + f.what);
+        MyLirvoObject::sharedMyLirvoObject()->initializationAll();
+        signIn(kOneCardMember, kOneCardPassword);
+        server.clearRequests();
+        auto form = openForm(kLatePlan);
+        form->timeViewBack(1);
+        ASSERT_TRUE(form->garanteeBool());
+        fillIn(*form, "李明", kPassingMobile);
+        f.fault(server, kCardsPath);
+        ASSERT_TRUE(ui::test::tapText("担保"));
+        idle();
+        ASSERT_EQ(server.requests(kCardsPath).size(), 1u);
+        toldOnce(f.told);
+        if (f.told.empty()) {
+            ASSERT_NE(top(), nullptr) << "none goes on";
+            EXPECT_EQ(top()->className(), "AssureForm1ViewController");
+        } else {
+            EXPECT_EQ(stack->topViewController(), form) << "the form stays";
+            // The next press asks for the cards again, and goes on with them.
+            ASSERT_TRUE(ui::test::tapText("担保"));
+            idle();
+            EXPECT_EQ(server.requests(kCardsPath).size(), 2u);
+            EXPECT_TRUE(ui::test::alerts().empty());
+            ASSERT_NE(top(), nullptr);
+            EXPECT_EQ(top()->className(), "AssureForm2ViewController");
+        }
+        EXPECT_TRUE(bookings().empty());
         stack->popToRootViewControllerAnimated(false);
         idle();
         stack->subNavCount(stack->getIndexCount());

@@ -4,7 +4,10 @@
 #include "foundation/json/Json.h"
 #include "service/MyLirvoService.h"
 #include "shell/LoadingAnimation.h"
+#include "shell/ReadFailure.h"
 #include "ui/Application.h"
+
+#include <functional>
 
 namespace lirvo::testing {
 namespace {
@@ -384,6 +387,49 @@ TEST_F(OrderViewTest, AnUnknownOrderStaysOnTheResult) {
     idle();
     support::spinMainUntil([&] { return !loadingAnimation::isLoadingAnimationShown(); }, 5);
     EXPECT_EQ(topName(), "OrderViewController");
+}
+
+// The order read for its detail, failing: told (in the service's words where it gave some, else
+// the screen's), the result stays, and the next tap asks again and opens the detail.
+TEST_F(OrderViewTest, AnOrderReadThatFailsIsToldAndTheNextTapAsksAgain) {
+    constexpr const char* kPath = "/v20/getOrderinfoById.php";
+    const struct {
+        const char* what;
+        std::function<void(booking::BookingServer&)> fault;
+        std::string told;
+    } cases[] = {
+        {"refused with a msg",
+         [](booking::BookingServer& s) { s.replaceReply(kPath, R"({"isok":0,"msg":"请重新登录"})", 1); },
+         "请重新登录"},
+        {"refused blank",
+         [](booking::BookingServer& s) { s.replaceReply(kPath, R"({"isok":0,"msg":" "})", 1); },
+         ReadFailure::kLoadFailedMessage},
+        {"unreadable", [](booking::BookingServer& s) { s.replaceReply(kPath, "<html>", 1); },
+         ReadFailure::kLoadFailedMessage},
+        {"500 {}",
+         [](booking::BookingServer& s) { s.failWith(kPath, 500, booking::FailBody::Json, false, 1); },
+         ReadFailure::kLoadFailedMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        buildStack(3);
+        show(submit(success("13030100012", "0")));
+        server.clearRequests();
+        c.fault(server);
+        ASSERT_TRUE(ui::test::tapText(OrderViewController::kDetailTitle));
+        ASSERT_TRUE(server.waitForRequests(kPath, 1, 10));
+        idle();
+        support::spinMainUntil([&] { return !ui::test::alerts().empty(); }, 5);
+        const auto alerts = ui::test::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, c.told);
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        EXPECT_EQ(topName(), "OrderViewController");
+        ASSERT_TRUE(ui::test::tapText(OrderViewController::kDetailTitle));
+        ASSERT_TRUE(support::spinMainUntil([&] { return topName() == "OrderDetailsViewController"; }, 10));
+        EXPECT_EQ(server.requests(kPath).size(), 2u);
+        ui::Popup::resetForTesting();
+    }
 }
 
 TEST_F(OrderViewTest, LeavingWhileTheDetailIsFetchedOpensNothing) {

@@ -4,6 +4,8 @@
 #include "uitest/NotificationRecorder.h"
 #include "uitest/Tables.h"
 
+#include <functional>
+
 namespace lirvo::testing {
 namespace {
 
@@ -73,6 +75,59 @@ TEST_F(CameraHotelListTest, AFullFirstPageAsksPageTwoOnceNotAgainWithinTheBusyHo
     settleApp();
     ASSERT_EQ(server.requestCount(kStaysPath), 3u);
     EXPECT_EQ(server.requests(kStaysPath)[2].query.value("page"), "3");
+}
+
+// Page 2 that did not arrive (unreadable, a server error, a cut reply) is asked again
+// by the next scroll past the end, and its rows then follow the first ten; one the service refused
+// is the last page asked, as a refusal ends the paging.
+TEST_F(CameraHotelListTest, AFailedSecondPageIsAskedAgainOnTheNextScroll) {
+    const struct {
+        const char* what;
+        std::function<void(booking::BookingServer&)> fault;
+        bool askedAgain;
+    } cases[] = {
+        {"a reply that is no JSON",
+         [](booking::BookingServer& s) { s.replaceReply(kStaysPath, "<html>busy</html>", 1); }, true},
+        {"500 {}",
+         [](booking::BookingServer& s) { s.failWith(kStaysPath, 500, booking::FailBody::Json, false, 1); },
+         true},
+        {"502 html",
+         [](booking::BookingServer& s) { s.failWith(kStaysPath, 502, booking::FailBody::Html, false, 1); },
+         true},
+        {"the reply cut", [](booking::BookingServer& s) { s.cutReply(kStaysPath, false, 1); }, true},
+        {"refused",
+         [](booking::BookingServer& s) { s.replaceReply(kStaysPath, R"({"isok":0,"msg":"请稍后"})", 1); },
+         false},
+    };
+    signIn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        server.replaceReply(kStaysPath, pageOf(10), 1);
+        c.fault(server);
+        server.replaceReply(kStaysPath, pageOf(10, 10), 1);
+        auto list = openList();
+        ui::test::advance(0.3);
+        scrollDown(*list);
+        settleApp();
+        ASSERT_EQ(server.requestCount(kStaysPath), 2u);
+        while (!ui::test::alerts().empty())
+            ASSERT_TRUE(ui::test::pressAlertButtonAtIndex(0));
+        EXPECT_EQ(list->interArrayOn().size(), 10u) << "the first page stays";
+        ui::test::advance(0.3);
+        scrollDown(*list);
+        settleApp();
+        ASSERT_EQ(server.requestCount(kStaysPath), c.askedAgain ? 3u : 2u);
+        if (c.askedAgain) {
+            EXPECT_EQ(server.requests(kStaysPath)[2].query.value("page"), "2");
+            EXPECT_EQ(list->interArrayOn().size(), 20u);
+            EXPECT_EQ(list->interArrayOn().at(10)["hotelname"].stringValue(), "酒店10");
+        }
+        server.clearScripts();
+        ui::Popup::resetForTesting();
+        stack->popToRootViewControllerAnimated(false);
+        finishSlides();
+    }
 }
 
 TEST_F(CameraHotelListTest, NoStaysShowTheEmptyPictureAndBackShowsTheTabBar) {

@@ -5,7 +5,11 @@
 // change (its state), what the screen told (the text its outcome table gives
 // for the outcome: done, refused, not sent or unknown) and what follows on the
 // screen, a second press included. One test per call, each over the whole
-// list of faults.
+// list of faults. A call whose unknown outcome reads the state again meets
+// each fault with the service acting and not, and once more with that read
+// failing: the screen says what the read found (done, not there, or still
+// unknown), keeps the input where it stays, and its next press sends, or
+// asks first while the outcome is still unknown.
 #include "src/review/PhotoUploadTestSupport.h"
 #include "src/user/GuestTestSupport.h"
 
@@ -75,6 +79,9 @@ struct FaultRow {
     const char* name;
     int acts;  // how many times the service makes the change
     Kind told; // the outcome the screen tells
+    // The read that follows an unknown outcome fails too (a 500 {}): rows only
+    // for calls whose unknown outcome reads again.
+    bool readFails{false};
 };
 
 const FaultRow kFaults[] = {
@@ -93,6 +100,8 @@ const FaultRow kFaults[] = {
     {Fault::kRefusedBlank, "isok 0 with a blank msg", 0, Kind::kRefused},
     {Fault::kYesNamingNothing, "isok 1 naming nothing", 0, Kind::kDone},
     {Fault::kDragAfterSending, "the overlay dragged after sending", 1, Kind::kUnknown},
+    {Fault::k500AfterActing, "500 {}, the service acting, the read again failing", 1, Kind::kUnknown, true},
+    {Fault::k500, "500 {}, the service not acting, the read again failing", 0, Kind::kUnknown, true},
 };
 
 // One call a screen waits on: how a row opens its screen and presses, and how
@@ -121,6 +130,9 @@ struct Call {
     std::function<bool()> countingDown;
     // After the outcome was told: the user's second press (the press itself by default).
     std::function<void()> pressAgain;
+    // Where the screen stays after a change not made (or still unknown): whether the user's
+    // input is still there for another try.
+    std::function<bool()> inputKept;
 };
 
 class ChangeOutcomeTableTest : public PhotoUploadTest {
@@ -232,16 +244,27 @@ protected:
     }
 
     // The text the screen gives for the outcome of the row.
-    static std::string expectedText(const Call& call, Kind told, Fault fault, const std::string& doneWords) {
+    static std::string expectedText(const Call& call, Kind told, const FaultRow& fault,
+                                    const std::string& doneWords) {
         const OutcomeRow& row = call.table->row(told);
         if (told == Kind::kNotSent && call.serviceAlerts)
             return hotline();
-        // What is read again shows a text only when that read fails (here it does not).
+        // An unknown outcome read again: what the read found. The change there, as after done
+        // (the table's own words: the reply said nothing), unless the list shows it; not there,
+        // the table's words for that; the read failing, the row's own text.
+        if (row.then == OutcomeStep::kReadsAgain && told == Kind::kUnknown) {
+            if (fault.readFails)
+                return call.table->textOf(Kind::kUnknown);
+            if (fault.acts == 0)
+                return call.table->notThere ? call.table->notThere : "";
+            return call.table->done.then == OutcomeStep::kReadsAgain ? "" : call.table->textOf(Kind::kDone);
+        }
+        // What is read again after done shows a text only when that read fails (here it does not).
         if (row.then == OutcomeStep::kReadsAgain && told != Kind::kRefused)
             return "";
-        const std::string words = fault == Fault::kRefusedWithWords ? kRefusalWords
-                                  : fault == Fault::kNone           ? doneWords
-                                                                    : "";
+        const std::string words = fault.fault == Fault::kRefusedWithWords ? kRefusalWords
+                                  : fault.fault == Fault::kNone           ? doneWords
+                                                                          : "";
         if (row.replyFirst && !words.empty())
             return words;
         return call.table->textOf(told);
@@ -264,6 +287,9 @@ protected:
             // The stay photo's tile has no loading overlay to drag: its upload is not the service layer's.
             if (row.fault == Fault::kDragAfterSending && !call.serviceAlerts)
                 continue;
+            const bool readsAgain = call.table->unknown.then == OutcomeStep::kReadsAgain;
+            if (row.readFails && (!readsAgain || call.readPath.empty()))
+                continue;
             SCOPED_TRACE(call.name + ": " + row.name);
             const Kind told =
                 row.fault == Fault::kYesNamingNothing && call.yesNeedsAName ? Kind::kUnknown : row.told;
@@ -276,6 +302,8 @@ protected:
             const std::size_t sentBefore = server.requestCount(call.path);
             const std::size_t readsBefore = call.readPath.empty() ? 0 : server.requestCount(call.readPath);
             arm(row.fault, call.path);
+            if (row.readFails)
+                server.failWith(call.readPath, 500, booking::FailBody::Json, false, 1);
             pressAndWait(call, row.fault, sentBefore);
             if (::testing::Test::HasFatalFailure())
                 return;
@@ -295,11 +323,28 @@ protected:
                                      call.table->row(told).then == OutcomeStep::kReadsAgain &&
                                      toldText == call.table->textOf(told);
             if (!readStopped) {
-                EXPECT_EQ(toldText, expectedText(call, told, row.fault, words));
+                EXPECT_EQ(toldText, expectedText(call, told, row, words));
             }
 
-            // What follows, and what a second press sends.
-            const OutcomeStep step = call.table->row(told).then;
+            // What follows, and what a second press sends. An unknown outcome read again goes
+            // on as the read found: as after done, or staying (asking first while still unknown).
+            OutcomeStep step = call.table->row(told).then;
+            const bool judged = step == OutcomeStep::kReadsAgain && told == Kind::kUnknown && !readStopped;
+            if (judged) {
+                EXPECT_EQ(server.requestCount(call.readPath) - readsBefore, 1u) << "read again once";
+                if (row.readFails)
+                    step = call.table->askAgain ? OutcomeStep::kAsksFirst : OutcomeStep::kStays;
+                else if (row.acts == 0)
+                    step = OutcomeStep::kStays;
+                else
+                    step = call.table->done.then == OutcomeStep::kTellsThenReads ? OutcomeStep::kShowsChange
+                                                                                 : call.table->done.then;
+                if (step == OutcomeStep::kReadsAgain)
+                    step = OutcomeStep::kShowsChange; // the list read shows it
+                if ((step == OutcomeStep::kStays || step == OutcomeStep::kAsksFirst) && call.inputKept) {
+                    EXPECT_TRUE(call.inputKept()) << "the input is kept for another try";
+                }
+            }
             const std::size_t sentAfter = server.requestCount(call.path);
             if (step == OutcomeStep::kCountsDown) {
                 EXPECT_TRUE(call.countingDown && call.countingDown()) << "the countdown runs";
@@ -786,6 +831,9 @@ TEST_F(ChangeOutcomeTableTest, AddingAGuestInTheUserCentre) {
     };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "submit")); };
     call.acted = [&] { return guestsNamed(name); };
+    call.inputKept = [&] {
+        return form->textField1().text() == name && form->textField0().text() == "10098765498";
+    };
     runTable(call);
 }
 
@@ -811,6 +859,7 @@ TEST_F(ChangeOutcomeTableTest, ChangingAGuestInTheUserCentre) {
     };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "submit")); };
     call.acted = [&] { return guestsNamed(name); };
+    call.inputKept = [&] { return form->textField0().text() == name; };
     runTable(call);
 }
 
@@ -873,6 +922,8 @@ TEST_F(GuestPickerOutcomeTest, AddingAGuest) {
         ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
     };
     call.acted = [&] { return guestsNamed(name); };
+    // The add row keeps the name for another try.
+    call.inputKept = [&] { return picker->customerLabel() && picker->customerLabel()->text() == name; };
     runTable(call);
 }
 

@@ -196,7 +196,9 @@ TEST_F(MyCommentFormViewControllerTest, AGradeAndARefusedReplyAreSentAndKept) {
     EXPECT_EQ(paramsOf(server.requests(kPostPath).back())["haoping"], "0");
     // Not accepted: said in the service's words, the form stays for another try.
     EXPECT_EQ(ui::test::alerts().back().message, "该订单已点评");
-    ASSERT_TRUE(ui::test::pressAlertButton("OK"));
+    EXPECT_EQ(ui::test::alerts().back().buttons, (std::vector<std::string>{"确定"}))
+        << "an outcome, no field check";
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     EXPECT_EQ(stack->topViewController(), form);
     EXPECT_EQ(form->commentTextView().text(), "一般般吧，还算可以住");
 }
@@ -226,7 +228,8 @@ TEST_F(MyCommentFormViewControllerTest, AReviewThatDidNotGoThroughSaysSo) {
         EXPECT_EQ(publish(), "sent, then 提示");
         ASSERT_FALSE(ui::test::alerts().empty());
         EXPECT_EQ(ui::test::alerts().back().message, c.message);
-        ASSERT_TRUE(ui::test::pressAlertButton("OK"));
+        EXPECT_EQ(ui::test::alerts().back().buttons, (std::vector<std::string>{"确定"}));
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
         settleApp();
         EXPECT_TRUE(ui::test::alerts().empty());
         EXPECT_EQ(stack->topViewController(), form);

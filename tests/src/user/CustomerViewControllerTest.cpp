@@ -338,7 +338,8 @@ TEST_F(CustomerPickerTest, SignedInAChangeWhoseGuestsCannotBeReadAgainShowsThemA
 
 // A guest change the service made whose answer is lost on the way back: no
 // alert says the connection failed, and the guests are read again, so the
-// picker shows what the service holds before the user could try again.
+// picker shows what the service holds before the user could try again (the
+// delete found gone says so).
 TEST_F(CustomerPickerTest, SignedInAChangeWhoseAnswerIsLostReadsTheGuestsAgain) {
     signIn();
     {
@@ -364,7 +365,9 @@ TEST_F(CustomerPickerTest, SignedInAChangeWhoseAnswerIsLostReadsTheGuestsAgain) 
         ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
         settleApp();
         EXPECT_EQ(sent(kDeleteGuestPath).size(), 1u);
-        EXPECT_TRUE(alertMessages().empty());
+        // Gone from the guests read again: said as after a delete answered.
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{"删除成功"});
+        acknowledgeAlerts();
         EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"王芳", "张伟"}));
     }
 }

@@ -135,9 +135,10 @@ TEST_F(FrequentGuestsTest, AddingChecksTheMobileFirstThenSendsBoth) {
 // An add whose outcome the form cannot know: the service added the guest and
 // the answer was lost on the way back, or it answered with no body (a 200, a
 // 404 or a 500: it had the whole request). The request goes out once, no
-// alert says the connection failed, and the form goes back to the list, which
-// reads the guests again before the user could add a second time (that would
-// answer "常用入住人已存在"): the guest shows once if the service added it.
+// alert says the connection failed, and the form reads the guests itself
+// before the user could add a second time (that would answer "常用入住人已存在"):
+// added, it says so and its 确定 goes back to the list, which shows the guest
+// once; not added, it says so and stays with the input for another try.
 TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain) {
     struct Case {
         const char* what;
@@ -165,20 +166,27 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
         fill(form->textField1(), c.name);
         ASSERT_TRUE(tapAction(*form, "submit"));
         ASSERT_TRUE(server.waitForRequests(kAddGuestPath, 1, 10));
-        // The form goes back once the add has failed (the slide back runs on the app's clock);
-        // the list reads the guests as it appears.
-        ASSERT_TRUE(support::spinMainUntil(
-            [&] {
-                finishSlides();
-                return server.requestCount(kGuestListPath) >= 1;
-            },
-            10));
+        // The form reads the guests and says what it found.
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
         settleApp();
 
         const auto added = sent(kAddGuestPath);
         ASSERT_EQ(added.size(), 1u) << "the add is never sent a second time";
         EXPECT_EQ(added[0].scriptMarks, std::vector<std::string>{c.mark});
-        EXPECT_TRUE(alertMessages().empty());
+        if (c.added == 0) {
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{AddPeopleViewController::kNotSavedMessage});
+            pressOk();
+            EXPECT_EQ(top(), form) << "the form stays";
+            EXPECT_EQ(form->textField1().text(), c.name);
+            EXPECT_EQ(form->textField0().text(), "10020138000");
+            ASSERT_TRUE(tapAction(*form, "back"));
+            finishSlides();
+        } else {
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{"添加成功"});
+            pressOk();
+        }
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
         EXPECT_EQ(top(), list);
         const std::vector<std::string> rows = guestRows(*list);
         EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(c.name) + " 10020138000"), c.added)
@@ -189,21 +197,24 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
 // A delete whose answer is lost after the service deleted the guest, or that
 // the service answered with no body: the guests are read again at once, so the
 // row goes if the guest has before a second delete could answer
-// "常用入住人不存在", and stays if it has not.
+// "常用入住人不存在", and stays if it has not; the screen says which.
 TEST_F(FrequentGuestsTest, ADeleteWhoseAnswerIsLostReadsTheGuestsAgain) {
     struct Case {
         const char* what;
         std::function<void()> script;
         std::vector<std::string> rowsAfter;
+        std::string told;
     };
     const std::vector<Case> cases = {
         {"a 500 without a body",
          [&] { server.failWithStatus(kDeleteGuestPath, 500, 1); },
-         {"李明 10098765400", "王芳 10098765401"}},
+         {"李明 10098765400", "王芳 10098765401"},
+         MyChangZhuPeopleViewController::kNotDeletedMessage},
         {"a 200 without a body",
          [&] { server.replaceReply(kDeleteGuestPath, "", 1); },
-         {"李明 10098765400", "王芳 10098765401"}},
-        {"answer lost", [&] { server.loseReply(kDeleteGuestPath, 1); }, {"王芳 10098765401"}},
+         {"李明 10098765400", "王芳 10098765401"},
+         MyChangZhuPeopleViewController::kNotDeletedMessage},
+        {"answer lost", [&] { server.loseReply(kDeleteGuestPath, 1); }, {"王芳 10098765401"}, "删除成功"},
     };
     auto list = openList();
     for (const Case& c : cases) {
@@ -214,7 +225,8 @@ TEST_F(FrequentGuestsTest, ADeleteWhoseAnswerIsLostReadsTheGuestsAgain) {
         ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
         settleApp();
         EXPECT_EQ(sent(kDeleteGuestPath).size(), 1u);
-        EXPECT_TRUE(alertMessages().empty());
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.told});
+        acknowledgeAlerts();
         EXPECT_EQ(guestRows(*list), c.rowsAfter);
     }
 }

@@ -8,6 +8,8 @@
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
 
+#include <functional>
+
 namespace lirvo::testing {
 namespace {
 
@@ -62,6 +64,44 @@ TEST_F(MyChangZhuHotelViewControllerTest, ScrollingAsksFurtherPagesUntilOneLiesP
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(hotels->getMoreBool());
     EXPECT_FALSE(hotels->footerShown());
+}
+
+// Page 2 that did not arrive (no JSON, a server error, a cut reply) is told, the first ten rows
+// stay, and the next scroll past the end asks page 2 again, whose rows then follow.
+TEST_F(MyChangZhuHotelViewControllerTest, AFailedSecondPageIsAskedAgainOnTheNextScroll) {
+    const struct {
+        const char* what;
+        std::function<void(booking::BookingServer&)> fault;
+    } cases[] = {
+        {"a reply that is no JSON",
+         [](booking::BookingServer& s) { s.replaceReply(kHotelsPath, "<html>", 1); }},
+        {"500 {}",
+         [](booking::BookingServer& s) { s.failWith(kHotelsPath, 500, booking::FailBody::Json, false, 1); }},
+        {"502 html",
+         [](booking::BookingServer& s) { s.failWith(kHotelsPath, 502, booking::FailBody::Html, false, 1); }},
+        {"the reply cut", [](booking::BookingServer& s) { s.cutReply(kHotelsPath, false, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        openHotels();
+        ASSERT_EQ(hotels->allArray().size(), 10u);
+        c.fault(server);
+        scrollToEnd(table());
+        settleApp();
+        EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"}));
+        while (!ui::test::alerts().empty())
+            ASSERT_TRUE(ui::test::pressAlertButtonAtIndex(0));
+        EXPECT_EQ(hotels->allArray().size(), 10u) << "the rows shown stay";
+        ASSERT_TRUE(ui::test::dragTo(table(), table().minimumContentOffset()));
+        scrollToEnd(table());
+        settleApp();
+        EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2"}));
+        EXPECT_EQ(hotels->allArray().size(), 12u);
+        ui::Popup::resetForTesting();
+        stack->view()->removeFromSuperview();
+        settleApp();
+    }
 }
 
 TEST_F(MyChangZhuHotelViewControllerTest, WithNoStaysAtAllEveryScrollAsksTheNextPageAgain) {

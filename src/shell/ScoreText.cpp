@@ -1,4 +1,4 @@
-#include "review/ScoreText.h"
+#include "shell/ScoreText.h"
 
 #include "shell/ReadableAmount.h"
 
@@ -36,6 +36,12 @@ std::string text(const core::Value& score) {
 std::string text(const std::string& label, const core::Value& score) {
     const std::string shown = text(score);
     return shown.empty() ? std::string() : label + shown;
+}
+
+std::string withUnit(const core::Value& score, std::string_view unit) {
+    if (!valueOf(score))
+        return {};
+    return score.stringValue() + std::string(unit);
 }
 
 } // namespace lirvo::scoreText
