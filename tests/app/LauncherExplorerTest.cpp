@@ -179,10 +179,10 @@ TEST(Explorer, ErrandsSendTheFormsAtTheirEnds) {
         int seed;
         std::vector<const char*> requests;
     } cases[] = {
-        {30001,
+        {30001, {"# request: POST /v20/userRegister.php "}},
+        {30025,
          {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
-          "# request: POST /v20/postUserImage.php?", "# request: POST /v20/userModifyCommonGuest.php ",
-          "# request: POST /v20/userRegister.php "}},
+          "# request: POST /v20/postUserImage.php?", "# request: POST /v20/userModifyCommonGuest.php "}},
         {30003,
          {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/userDelCommonGuest.php "}},
         {30092,
