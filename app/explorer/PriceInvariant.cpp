@@ -1,5 +1,6 @@
 #include "explorer/PriceInvariant.h"
 
+#include "explorer/FieldKind.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/StrictAmount.h"
@@ -254,8 +255,17 @@ PriceInvariant::guaranteeFormsOrigin(const std::shared_ptr<ui::ViewController>& 
 void PriceInvariant::beforeStep() {
     if (std::optional<FormShown> shown = formOnShow())
         m_form = shown;
-    const std::optional<FormShown> origin = guaranteeFormsOrigin(guaranteeFormSending());
+    const std::shared_ptr<ui::ViewController> guarantee = guaranteeFormSending();
+    const std::optional<FormShown> origin = guaranteeFormsOrigin(guarantee);
     m_sending = origin ? origin : m_form;
+    m_cardSending.reset();
+    if (guarantee && guarantee->isViewLoaded()) {
+        for (const auto& field : ui::test::findViews<ui::TextField>(*guarantee->view())) {
+            const FieldKind::Kind kind = FieldKind::of(*field);
+            if (kind == FieldKind::CardTail || kind == FieldKind::CardNumber)
+                m_cardSending = CardShown{kind == FieldKind::CardNumber, field->text()};
+        }
+    }
 }
 
 std::optional<std::string> PriceInvariant::afterStep(const std::string& printed) {
@@ -419,6 +429,19 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
             if (shown && last.param(name) != *shown)
                 return std::string("the booking sent ") + name + "=" + last.param(name) +
                        " and the form showed \"" + *shown + "\"";
+        }
+        // The card: the saved one's last four as typed; a new one's number, whose last four the
+        // stand-in's log keeps.
+        if (m_cardSending && !m_cardSending->digits.empty()) {
+            const std::string& digits = m_cardSending->digits;
+            const bool newCard = m_cardSending->newCard;
+            const std::string sent = last.param(newCard ? "pucardno" : "last_four");
+            const std::string tail = digits.size() > 4 ? digits.substr(digits.size() - 4) : digits;
+            const std::string sentTail = sent.size() > 4 ? sent.substr(sent.size() - 4) : sent;
+            if (last.has(newCard ? "pucardno" : "last_four") && (newCard ? sentTail != tail : sent != digits))
+                return std::string("the booking sent ") +
+                       (newCard ? "a card number ending " + sentTail : "last_four=" + sent) +
+                       " and the form's " + (newCard ? "card number ends " + tail : "后四位 held " + digits);
         }
     }
     return std::nullopt;

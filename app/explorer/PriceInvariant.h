@@ -34,7 +34,9 @@ namespace lirvo::launcher {
 //   showed when its order button was pressed;
 // - the booking request: its plan, dates and rooms are those of the form (from a
 //   guarantee form, of the booking form it was opened from, also when its
-//   再次预订 is pressed with another screen over the form);
+//   再次预订 is pressed with another screen over the form), and the card digits it held: the
+//   saved-card form's 后四位 as its last_four, the new-card form's card number's last four as those
+//   the stand-in's log keeps of its pucardno;
 // - the result screen: its amount is the booking reply's z_price and its bonus the reply's Jiangjin;
 // - the order detail: its amount, dates, rooms, guest, mobile, arrival time, state and cash back
 //   (返) are those of the order-detail reply it asked for last (a read again after a cancel whose
@@ -116,6 +118,14 @@ private:
     // The form a booking sent in the step is compared with: the one the sending guarantee form was
     // opened from (on show, or covered with its question up before the step), else the one on show.
     std::optional<FormShown> m_sending;
+    // The card digits the guarantee form a press may send from held before the step: the saved-card
+    // form's 后四位 as typed, or the new-card form's card number (its last four are what the
+    // stand-in's log keeps of it).
+    struct CardShown {
+        bool newCard{false};
+        std::string digits;
+    };
+    std::optional<CardShown> m_cardSending;
     Requests m_requests;
     // The order detail on show and the sequence of the order-detail request it made (0: none).
     std::weak_ptr<ui::ViewController> m_detailScreen;

@@ -292,6 +292,51 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
     }
 }
 
+// A booking from the new-card form carries the card the form held: the last four of its number are
+// those the stand-in's log keeps of the pucardno sent.
+TEST_F(ExplorerChecksTest, ABookingFromTheNewCardFormCarriesTheCardItHeld) {
+    toGuaranteedPlan();
+    walk({"tap \"姓名\"",          "type \"张三\"",
+          "tap \"10012345602\"",   "clear",
+          "type \"010020138000\"", "tap \"完成\"",
+          "tap \"担保\"",          "tap-at 160 96",
+          "scroll-to-end",         "tap \"招商银行\"",
+          "tap-at 160 139",        "tap [doneButtonClicked:]",
+          "tap-at 205 184",        "type \"6225880000000019\"",
+          "tap \"完成\"",          "tap \"位于信用卡签名区后三位数\"",
+          "type \"123\"",          "tap \"完成\"",
+          "tap-at 205 270",        "type \"110101199001011234\"",
+          "tap-at 205 195",        "type \"张三\"",
+          "tap-at 100 40"});
+    ASSERT_EQ(kit::visibleScreenName(), "AssureForm1ViewController") << kit::dump();
+    PriceInvariant shown;
+    shown.beforeStep(); // the guarantee form on show when its button is pressed
+    const std::size_t mark = m_out.str().size();
+    ASSERT_TRUE(m_launcher->step("tap \"提交订单\""));
+    const std::string printed = m_out.str().substr(mark);
+    ASSERT_NE(printed.find("request: POST /v20/postBook.php"), std::string::npos) << printed;
+    const struct {
+        const char* what;
+        const char* to; // the logged pucardno (nothing: as sent)
+    } cases[] = {{"as sent", nullptr}, {"another card's last four", "************0027"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PriceInvariant check = shown;
+        check.setRequests([this, c](const std::string& path) {
+            std::vector<booking::LoggedRequest> requests = m_launcher->bookingServer()->requests(path);
+            if (c.to && !requests.empty()) {
+                booking::FormFields changed;
+                for (const auto& item : requests.back().form.items())
+                    changed.add(item.name, item.name == "pucardno" ? std::string(c.to) : item.value);
+                requests.back().form = changed;
+            }
+            return requests;
+        });
+        const std::optional<std::string> broken = check.afterStep(printed);
+        EXPECT_EQ(broken.has_value(), c.to != nullptr) << broken.value_or("");
+    }
+}
+
 // A push may open an order's detail over a guarantee form whose question before booking again is up,
 // after a booking form of another plan was shown; its 再次预订 sends the guarantee form's booking, which
 // is held to the booking form that guarantee form was opened from, not to the one shown last.
