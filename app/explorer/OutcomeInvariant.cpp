@@ -188,6 +188,12 @@ int guestRowsOnShow() {
     return std::max(table->numberOfRowsInSection(0) - extra, 0);
 }
 
+// The title of the reset code's button on show; empty where no code screen is on show.
+std::string codeButtonTitle() {
+    const auto screen = std::dynamic_pointer_cast<ChoosePassViewController>(kit::visibleScreen());
+    return screen && screen->isViewLoaded() ? screen->button0().currentTitle() : std::string();
+}
+
 // An order's detail on show: whether its cancel button shows, and the state its first row shows.
 std::pair<bool, std::string> detailOnShow() {
     const auto detail = std::dynamic_pointer_cast<OrderDetailsViewController>(kit::visibleScreen());
@@ -298,6 +304,7 @@ void OutcomeInvariant::beforeStep(const std::string& line) {
     m_lineBefore = line;
     m_rowsBefore = guestRowsOnShow();
     std::tie(m_cancelBefore, m_stateBefore) = detailOnShow();
+    m_codeBefore = codeButtonTitle();
 }
 
 std::optional<std::string> OutcomeInvariant::afterStep() {
@@ -320,7 +327,8 @@ std::optional<std::string> OutcomeInvariant::checkSteps() {
     const auto closedAfter = [](const Awaiting& awaiting,
                                 const booking::LoggedRequest* request) -> std::optional<std::string> {
         const OutcomeStep then = rowFor(*awaiting.table, awaiting.fate).then;
-        if (then == OutcomeStep::kCloses || (awaiting.closesToReadAgain && then == OutcomeStep::kReadsAgain))
+        if (then == OutcomeStep::kCloses ||
+            (awaiting.closesToReadAgain && then == OutcomeStep::kReadsAgain) || awaiting.closesAnyway)
             return std::nullopt;
         return "the screen that sent " + std::string(awaiting.table->path) + " closed after " +
                (request ? described(*request) : "request " + std::to_string(awaiting.sequence)) + ": " +
@@ -359,7 +367,12 @@ std::optional<std::string> OutcomeInvariant::checkSteps() {
             continue;
         const Fate fate = fateOf(last, false);
         const OutcomeStep then = rowFor(*sender.table, fate).then;
-        const Awaiting awaiting{before, sender.table, sender.closesToReadAgain, last.sequence, fate};
+        // (A reset code refused by a no other than 0 tells the number may ask no more, and its
+        // alert's button closes the screen.)
+        const bool closesAnyway = sender.table == &ChoosePassViewController::kCodeOutcomes &&
+                                  fate == Fate::kSaidNo && isokOf(last.replyBody) != 0;
+        const Awaiting awaiting{before,        sender.table, sender.closesToReadAgain,
+                                last.sequence, fate,         closesAnyway};
         if (!stillOpen(before.get())) {
             if (std::optional<std::string> broken = closedAfter(awaiting, &last))
                 return broken;
@@ -381,6 +394,15 @@ std::optional<std::string> OutcomeInvariant::checkSteps() {
                  (then == OutcomeStep::kReadsAgain && !readSince)))
                 return "a guest's row went from the list (" + std::to_string(m_rowsBefore) + " rows, now " +
                        std::to_string(rows) + ") " + told;
+        }
+        // The code button counting down (its title a wait's, from the ready one) where the row says
+        // the screen stays.
+        if (sender.table == &ChoosePassViewController::kCodeOutcomes && kit::visibleScreen() == before &&
+            m_codeBefore == ChoosePassViewController::kCodeTitle && then != OutcomeStep::kCountsDown &&
+            !closesAnyway) {
+            if (const std::string title = codeButtonTitle();
+                !title.empty() && title != ChoosePassViewController::kCodeTitle)
+                return "the code button counts down (" + title + ") " + told;
         }
         // An order shown cancelled (its cancel button gone, its state another) where the row says
         // the screen stays.

@@ -90,6 +90,7 @@ private:
         bool closesToReadAgain{false}; // a guest's form: its read again is on the list it goes back to
         std::size_t sequence{0};
         Fate fate{Fate::kUntold};
+        bool closesAnyway{false}; // a reset code refused by another no than 0: the number may ask no more
     };
     std::vector<Awaiting> m_awaiting;
     std::weak_ptr<ui::ViewController> m_screenBefore;
@@ -97,6 +98,7 @@ private:
     int m_rowsBefore{-1};       // the guest rows on show before the step (a guest list on show)
     bool m_cancelBefore{false}; // an order detail's cancel button on show before the step
     std::string m_stateBefore;  // and the order's state it showed
+    std::string m_codeBefore;   // the reset code button's title before the step (a code screen on show)
     // By path: the log's sequence of the last request whose step was judged.
     std::map<std::string, std::size_t> m_judgedUpTo;
 };

@@ -41,6 +41,7 @@
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
+#include "user/ChoosePassViewController.h"
 #include "user/FeedBackViewController.h"
 #include "user/HotelOrderCell.h"
 #include "user/HotelOrderHistoryViewController.h"
@@ -602,6 +603,38 @@ TEST_F(ExplorerChecksTest, AScreenTakesItsRowsStepForTheAnswerThatReachedIt) {
             stackMoves::pop(*kit::visibleScreen());
             EXPECT_TRUE(m_launcher->step("wait 1")); // the slide out ends
             EXPECT_NE(kit::visibleScreenName(), "RegisterViewController");
+        });
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : kit::dump());
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
+        }
+    }
+    // A reset code: its button counts down after a code sent or one that may have been, never
+    // after a refusal.
+    const struct {
+        const char* what;
+        const char* reply; // the service's reply in its place (nothing: its own)
+        bool countsDown;   // the button made to count down after the answer
+        bool breaks;
+    } codes[] = {
+        {"sent, counting down", nullptr, false, false},
+        {"refused, the button ready", R"({\"isok\":0})", false, false},
+        {"refused, counting down", R"({\"isok\":0})", true, true},
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.what);
+        m_checks = ExplorerInvariants();
+        support::TempDir home;
+        launchIn(home.path());
+        walk({"scroll-to-end", "tap [onStartButton:]", "tap-tab camera", "tap \"忘记密码\"",
+              "tap \"请输入注册的手机号码\"", "type \"10012345601\""});
+        if (c.reply)
+            walk({std::string("service reply /v20/sendResetPasswordCode.php \"") + c.reply + "\" 1"});
+        const auto broken = step("tap [yanZhengMa]", [&c] {
+            if (c.countsDown)
+                std::dynamic_pointer_cast<ChoosePassViewController>(kit::visibleScreen())
+                    ->button0()
+                    .setTitle(std::string("59秒"), ui::controlState::kNormal);
         });
         EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : kit::dump());
         if (broken) {
