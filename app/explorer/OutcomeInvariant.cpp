@@ -157,8 +157,16 @@ const char* stepWords(OutcomeStep step) {
     return "";
 }
 
-// Whether `screen` is still open: on show, under a screen pushed over it, or under one it presented.
+// Whether `screen` is still open: on show, under a screen pushed over it, under one it presented, or
+// in its stack or presented under another tab or a screen a message opened over it.
 bool stillOpen(const ui::ViewController* screen) {
+    if (const ui::NavigationController* stack = screen->navigationController()) {
+        for (const auto& each : stack->viewControllers())
+            if (each.get() == screen)
+                return true;
+    }
+    if (screen->presentingViewController() != nullptr)
+        return true;
     for (ui::ViewController* shown : kit::visibleChain()) {
         if (shown == screen)
             return true;
