@@ -80,7 +80,7 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 }
 
 // The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
-// fault planted as a mutant within 100 steps (scripts/explore-mutants): 18 a booking field changed, a
+// fault planted as a mutant, most within 100 steps (scripts/explore-mutants): 18 a booking field changed, a
 // booking sent twice, a lost booking shown as booked, a result amount with the bonus added and a guest's
 // delete whose lost answer is sent again; 1370 a booking that sends the kept mobile; 3475 a cancel shown as
 // failed and a cancel sent again; 30165 an order cancelled that the list shows as before, and a comment
