@@ -791,6 +791,26 @@ std::string Explorer::serviceFault() {
     }
 }
 
+const char* Explorer::refusalWords(const std::string& path) {
+    // A no each changing call meets at the service, as the stand-in words it.
+    static const std::map<std::string, const char*> words = {
+        {"/v20/postBook.php", "所选房型已满房，请选择其他房型"},
+        {"/v20/CancelOrder.php", "该订单当前状态不能取消"},
+        {"/v20/passBook.php", "订单不存在"},
+        {"/v20/userAddCommonGuest.php", "常用入住人最多20位"},
+        {"/v20/userModifyCommonGuest.php", "常用入住人不存在"},
+        {"/v20/userDelCommonGuest.php", "常用入住人不存在"},
+        {"/v20/feedBack.php", "请填写反馈内容"},
+        {"/v20/postUserComment.php", "该订单已点评"},
+        {"/v20/postUserImage.php", "图片大小超过服务器限制!"},
+        {"/v20/userRegister.php", "该手机号已注册"},
+        {"/v20/sendResetPasswordCode.php", "获取验证码次数已达上限，请明天再试"},
+        {"/v20/userResetPassword.php", "验证码错误"},
+    };
+    const auto found = words.find(path);
+    return found == words.end() ? nullptr : found->second;
+}
+
 std::string Explorer::aimedFault() {
     // The screens that send a call changing the service, and those calls.
     static const std::map<std::string, std::vector<std::string>> changing = {
@@ -828,6 +848,10 @@ std::string Explorer::aimedFault() {
     // opened from must then show the state the service's answer gave it (the stay off the waiting
     // tab).
     if ((screen == "OrderDetailsViewController" || screen == "MyCommentFormViewController") && draw(4) == 0)
+        return {};
+    // A guest's rename or delete too, from the user centre and from the booking form's picker alike:
+    // the lists must then show the change the service made.
+    if ((path == "/v20/userModifyCommonGuest.php" || path == "/v20/userDelCommonGuest.php") && draw(4) == 0)
         return {};
     // Every kind the stand-in has: not acted (failed, dropped, a reply in its place, cut), acted
     // (its answer lost, held past the time-out, failed or cut after acting, rewritten).
@@ -878,6 +902,15 @@ std::string Explorer::aimedFault() {
     case CutAfter:
         return "service cut-after " + path + " 1";
     case Refused:
+        // In about half the walks, and every other round of the kinds on a call, the refusal in the
+        // service's own words (its message beside the no, as the stand-in words it), else a bare no.
+        if ((static_cast<std::size_t>(m_options.exploreSeed.value_or(0)) / KindCount + dealt / KindCount) %
+                2 ==
+            1) {
+            if (const char* words = refusalWords(path))
+                return "service reply " + path + " " +
+                       commandQuoted("{\"isok\":0,\"msg\":\"" + std::string(words) + "\"}") + " 1";
+        }
         return "service reply " + path + " " + commandQuoted("{\"isok\":0}") + " 1";
     case Empty:
         return "service reply " + path + " \"\" 1";

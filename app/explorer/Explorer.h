@@ -67,6 +67,8 @@ private:
     // On a screen that sends a call changing the service, now and then: a fault of any kind the
     // stand-in has armed on that call before it is pressed (empty: none this step).
     std::string aimedFault();
+    // The service's own words for a refusal of a changing call (none for a call it does not know).
+    static const char* refusalWords(const std::string& path);
     // A hold of a path an action on show is known to ask for, that action planned next
     // (and now and then a wait past the app's time-out); empty when none is known.
     std::string holdBeforeAction();
@@ -133,6 +135,11 @@ private:
     static inline const std::string kTextViewMark = "\ttext view";
     static inline const std::string kKeyboardAwayMark = "\tkeyboard away";
     static inline const std::string kFaceMark = "\tface ";
+    // Typed after a frequent guest's name to rename the guest.
+    static inline const std::string kRenameSuffix = "华";
+    // The name a guest's form shows (its field's text that is no phone number), when it shows once
+    // on the screen; empty otherwise.
+    static std::string guestNameField();
 
     LauncherOptions m_options;
     std::ostream& m_out;

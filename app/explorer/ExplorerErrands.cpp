@@ -114,6 +114,15 @@ std::string Explorer::errandStep() {
         } else {
             m_errandSteps = 0;
         }
+        // An edit: the name it holds made another (a character typed after it), a rename the service
+        // did not have, never the guest's own name again.
+        if (screen == "ModifPeopleViewController" && !m_errandTaken.contains("renamed 0")) {
+            m_errandTaken.insert("renamed 0");
+            if (const std::string name = guestNameField(); !name.empty()) {
+                m_planned.push_back("tap " + commandQuoted(name));
+                m_planned.push_back("type " + commandQuoted(kRenameSuffix));
+            }
+        }
         fillForm();
         m_planned.push_back(button);
         return takePlanned();
@@ -187,6 +196,20 @@ std::string Explorer::errandStep() {
     if (offered("tap [MengZhaoAction:]"))
         return "tap [MengZhaoAction:]";
     return draw(2) == 0 ? "back" : "tap-tab 4";
+}
+
+std::string Explorer::guestNameField() {
+    const std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return {};
+    for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+        // (The name, not the phone: a guest's form holds the two.)
+        const std::string& text = field->text();
+        if (!text.empty() && text.find_first_not_of("0123456789+- ") != std::string::npos &&
+            field->isEnabled() && ui::test::findVisibleViewsWithText(text).size() == 1)
+            return text;
+    }
+    return {};
 }
 
 std::string Explorer::fillNextField(const std::function<std::string(FieldKind::Kind)>& value) {
@@ -642,6 +665,14 @@ std::string Explorer::bookingStep() {
         if (!removes.empty() && draw(3) != 0 &&
             !firstUntaken({"guest deleted", "guest deleted again"}).empty())
             return removes[draw(removes.size())];
+        // Now and then a guest renamed by its row's button (once a booking): a character typed after
+        // the name it holds, so the service is sent a name other than the one it has, and 确定.
+        const std::vector<std::string> edits = startingWith(actions, "tap \"[img: edit_button");
+        if (!edits.empty() && draw(4) == 0 && !firstUntaken({"guest renamed"}).empty()) {
+            m_planned.push_back("type " + commandQuoted(kRenameSuffix));
+            m_planned.push_back("tap \"确定\"");
+            return edits[draw(edits.size())];
+        }
         if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
             return "back";
         if (!radios.empty())

@@ -283,7 +283,7 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
     m_textsBefore = kit::visibleTexts();
     m_sortBarBefore = sortBarOnShow();
     m_price.beforeStep();
-    m_outcome.beforeStep();
+    m_outcome.beforeStep(line);
     m_historyDetail.beforeStep(line);
     m_listState.beforeStep(line);
     m_listBefore.reset();

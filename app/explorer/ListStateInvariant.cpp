@@ -82,34 +82,78 @@ std::optional<std::size_t> guestEntryWithId(const booking::LoggedRequest& read, 
     return std::nullopt;
 }
 
-// The lists `read` leaves less any of the guests whose delete (of `deletes`, sent since it for
-// `userid`) the service made and answered yes to: the app takes a told delete's row off at once,
-// with no read after it, and a later change whose outcome is unknown (its read failing) leaves the
-// list so (seed 1388). Any of them, not all: one held past the app's time-out and let go after was
-// made and answered yes, but the app had given up on it (seed 62019).
-std::vector<std::vector<ListStateInvariant::GuestRow>>
-listsLessToldDeletes(const booking::LoggedRequest& read,
-                     const std::vector<ListStateInvariant::GuestRow>& rows,
-                     const std::vector<booking::LoggedRequest>& deletes, const std::string& userid) {
-    std::vector<std::size_t> gone;
-    for (const booking::LoggedRequest& change : deletes) {
-        if (change.sequence <= read.sequence || change.param("userid") != userid || !change.served ||
+// A rename or a delete told done since a read, at its guest's place in the read.
+struct ToldChange {
+    std::size_t index{0};
+    bool removes{false};
+    std::string newName; // a rename's
+    bool shown{false};   // the list on show showed it at once: its rows must have it
+};
+
+// The changes of `changes` (renames and deletes sent since `read` for `userid`) that a yes answered,
+// served or given in the service's place, by the guest's place in the read. A change the list on
+// show sent (`ownList`) and showed at once (its screen's done row shows the change), whose answer
+// reached the app (not held), is one the rows must have; the others (another list's, one whose
+// screen shows it only through a read, one held past the app's time-out) may or may not show.
+std::vector<ToldChange> toldChanges(const booking::LoggedRequest& read,
+                                    const std::vector<booking::LoggedRequest>& changes,
+                                    const std::string& userid,
+                                    const std::function<bool(const booking::LoggedRequest&)>& ownList,
+                                    bool showsAtOnce) {
+    std::vector<ToldChange> told;
+    for (const booking::LoggedRequest& change : changes) {
+        if (change.sequence <= read.sequence || change.param("userid") != userid ||
             OutcomeInvariant::fateOf(change, false) != OutcomeInvariant::Fate::kSaidYes)
             continue;
-        if (const std::optional<std::size_t> index = guestEntryWithId(read, change.param("gid")))
-            gone.push_back(*index);
+        const std::optional<std::size_t> index = guestEntryWithId(read, change.param("gid"));
+        if (!index)
+            continue;
+        ToldChange each;
+        each.index = *index;
+        each.removes = change.path == kDeletePath;
+        each.newName = change.param("newname"); // compared trimmed, as the service keeps it
+        each.shown = showsAtOnce && ownList(change) && !wasHeld(change);
+        told.push_back(std::move(each));
     }
-    std::sort(gone.begin(), gone.end());
-    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    return told;
+}
+
+// The lists `read` leaves with the changes told since: every one the rows must have, and any of the
+// others (as the app takes a told delete's row off at once, with no read after it, and a later
+// change whose outcome is unknown, its read failing, leaves the list so: seed 1388; one held past
+// the app's time-out and let go after was made and answered yes, but the app had given up on it:
+// seed 62019). `plainHolds` says whether the read as it is may still show.
+std::vector<std::vector<ListStateInvariant::GuestRow>>
+listsWithToldChanges(const std::vector<ListStateInvariant::GuestRow>& rows,
+                     const std::vector<ToldChange>& told, bool* plainHolds) {
+    std::vector<ToldChange> must;
+    std::vector<ToldChange> may;
+    for (const ToldChange& change : told)
+        (change.shown ? must : may).push_back(change);
+    *plainHolds = must.empty();
     std::vector<std::vector<ListStateInvariant::GuestRow>> lists;
-    if (gone.empty() || gone.size() > kMostToldDeletes || gone.back() >= rows.size())
+    if (told.empty() || may.size() > kMostToldDeletes ||
+        std::any_of(told.begin(), told.end(),
+                    [&rows](const ToldChange& change) { return change.index >= rows.size(); }))
         return lists;
-    for (unsigned subset = 1; subset < (1U << gone.size()); ++subset) {
-        std::vector<ListStateInvariant::GuestRow> less = rows;
-        for (std::size_t i = gone.size(); i-- > 0;)
+    for (unsigned subset = must.empty() ? 1 : 0; subset < (1U << may.size()); ++subset) {
+        std::vector<ToldChange> applied = must;
+        for (std::size_t i = 0; i < may.size(); ++i)
             if ((subset >> i) & 1U)
-                less.erase(less.begin() + static_cast<std::ptrdiff_t>(gone[i]));
-        lists.push_back(std::move(less));
+                applied.push_back(may[i]);
+        std::vector<ListStateInvariant::GuestRow> changed = rows;
+        std::vector<std::size_t> gone;
+        for (const ToldChange& change : applied) {
+            if (change.removes)
+                gone.push_back(change.index);
+            else
+                changed[change.index].name = change.newName;
+        }
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        for (std::size_t i = gone.size(); i-- > 0;)
+            changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(gone[i]));
+        lists.push_back(std::move(changed));
     }
     return lists;
 }
@@ -390,6 +434,19 @@ void ListStateInvariant::noteRequests() {
     // A read of the guests sent while the user centre's list, its forms or the member's page showed
     // is that list's.
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+    // A guest's add, rename or delete sent from the user centre's screens is that list's.
+    for (const std::string& path : {kAddPath, kModifyPath, kDeletePath}) {
+        if (!m_requests)
+            break;
+        std::size_t& seen = m_seenUpTo[path];
+        for (const booking::LoggedRequest& request : m_requests(path)) {
+            if (request.sequence <= seen)
+                continue;
+            seen = request.sequence;
+            if (ofTheUserCentre(before) || ofTheUserCentre(screen))
+                m_userCentreChanges.insert(request.sequence);
+        }
+    }
     if (m_requests) {
         std::size_t& seen = m_seenUpTo[kGuestsPath];
         for (const booking::LoggedRequest& request : m_requests(kGuestsPath)) {
@@ -466,20 +523,38 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
         if (!wasHeld(*it))
             break;
     }
-    // A change the script answered with a yes in the service's place since: the screen shows a
-    // change the service never made, as it was told.
-    for (const std::string& path : {kAddPath, kModifyPath, kDeletePath}) {
-        for (const booking::LoggedRequest& change : m_requests(path)) {
-            if (change.sequence > since && change.param("userid") == userid && !change.served &&
-                OutcomeInvariant::fateOf(change, false) == OutcomeInvariant::Fate::kSaidYes)
-                return std::nullopt;
-        }
+    // An add the script answered with a yes in the service's place since: the screen shows a guest
+    // the service never took, as it was told, with no id to follow it by.
+    for (const booking::LoggedRequest& change : m_requests(kAddPath)) {
+        if (change.sequence > since && change.param("userid") == userid && !change.served &&
+            OutcomeInvariant::fateOf(change, false) == OutcomeInvariant::Fate::kSaidYes)
+            return std::nullopt;
     }
-    // The newest answer taken less the guests the app was told deleted since.
-    if (newestTaken)
-        for (std::vector<GuestRow>& less :
-             listsLessToldDeletes(*newestTaken, taken.front(), m_requests(kDeletePath), userid))
-            taken.push_back(std::move(less));
+    // The newest answer taken with the renames and deletes told done since (served or given in the
+    // service's place): the picker shows each of its own at once, so its rows must have them.
+    const std::vector<GuestRow> lastTaken = taken.empty() ? std::vector<GuestRow>() : taken.front();
+    if (newestTaken) {
+        const auto ownList = [this, &shown](const booking::LoggedRequest& change) {
+            return m_userCentreChanges.contains(change.sequence) == shown->userCentre;
+        };
+        std::vector<ToldChange> told;
+        for (const auto& [path, table] :
+             {std::pair{kModifyPath, shown->userCentre ? &ModifPeopleViewController::kOutcomes
+                                                       : &CustomerViewController::kModifyOutcomes},
+              std::pair{kDeletePath, shown->userCentre ? &MyChangZhuPeopleViewController::kDeleteOutcomes
+                                                       : &CustomerViewController::kDeleteOutcomes}}) {
+            const bool showsAtOnce = table->done.then == OutcomeStep::kShowsChange;
+            for (ToldChange& change :
+                 toldChanges(*newestTaken, m_requests(path), userid, ownList, showsAtOnce))
+                told.push_back(std::move(change));
+        }
+        bool plainHolds = true;
+        std::vector<std::vector<GuestRow>> changed = listsWithToldChanges(taken.front(), told, &plainHolds);
+        if (!plainHolds)
+            taken.erase(taken.begin());
+        for (std::vector<GuestRow>& each : changed)
+            taken.push_back(std::move(each));
+    }
     if (std::any_of(taken.begin(), taken.end(),
                     [&shown](const auto& guests) { return shows(*shown, guests); }))
         return std::nullopt;
@@ -493,7 +568,8 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
     return "the frequent guests on show in " + std::string(shown->screen) + " " + shownText(*shown) +
            " are neither the service's " + (kept ? guestsListed(service) : std::string("(no such member)")) +
            " nor those of the last answer the app took " +
-           (taken.empty() ? std::string("(none)") : guestsListed(taken.front()));
+           (newestTaken ? guestsListed(lastTaken) : std::string("(none)")) +
+           (newestTaken && taken.size() > 1 ? " with the changes told done since" : "");
 }
 
 std::optional<std::string> ListStateInvariant::checkOrders() {

@@ -32,7 +32,9 @@ namespace lirvo::launcher {
 // - The frequent guests, in the user centre and in the booking form's guest picker (signed in):
 //   the names and phones on show, in order, are the member's guests at the service now, or those
 //   of the last answered read of them (any read after it that brought no list leaves the rows; one
-//   the picker asked for on arrival may leave it empty). A rename being typed is not checked.
+//   the picker asked for on arrival may leave it empty), with the renames and deletes a yes answered
+//   since (served, or given in the service's place): those the picker sent and showed at once it
+//   must show, the others it may. A rename being typed is not checked.
 // - The order list's states: a row's state is the order's at the service now, or the one the last
 //   answer the list took gave it: its own pages of that tab, and the cancels and reads again of a
 //   detail opened from it (whose outcome the list shows when the user comes back).
@@ -102,6 +104,8 @@ private:
     std::set<std::size_t> m_detailSent;
     // The log's sequences of the guests read while the user centre's list or its forms showed.
     std::set<std::size_t> m_userCentreReads;
+    // The log's sequences of the guests' adds, renames and deletes sent from the user centre's screens.
+    std::set<std::size_t> m_userCentreChanges;
     std::map<std::string, std::size_t> m_seenUpTo;
 };
 

@@ -16,6 +16,10 @@ namespace ui {
 class ViewController;
 }
 
+namespace lirvo {
+struct ChangeOutcomeTable;
+}
+
 namespace lirvo::launcher {
 
 // What a screen tells of a change it sent must be what the service did, read from the booking
@@ -29,6 +33,11 @@ namespace lirvo::launcher {
 //   answer that left said no (a readable isok other than 1);
 // - after any other answer (lost, cut, a page, a yes naming nothing) the service may have acted and
 //   the user was not told: the screen may say that it may have happened, neither done nor failed.
+// And what the screen does, whatever it says (or if it says nothing): the step it takes after an
+// answer reached it must be the step of its outcome table's row for that answer (a yes: done's; a
+// readable no: refused's; anything else once it went out: unknown's). A screen that closes where
+// its row says it stays, a booking's result screen after an answer whose row says it asks first,
+// a row taken off a list or an order shown cancelled after a refusal, is a break.
 class OutcomeInvariant final {
 public:
     using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
@@ -42,6 +51,8 @@ public:
         kUntold,   // taken, and the answer that left (if any) tells neither
     };
     static Fate fateOf(const booking::LoggedRequest& request, bool namesAnOrder);
+    // Whether the stand-in held the request: its answer may have come after the app gave up on it.
+    static bool heldAtTheService(const booking::LoggedRequest& request);
     // A reply body's isok, read as this check reads it: a whole number, or the text of one (blanks
     // around it allowed); none for anything else.
     static std::optional<long long> isokOf(const std::string& replyBody);
@@ -50,14 +61,17 @@ public:
     // A reply body's result.order_id as text, blanks taken off; empty when there is none.
     static std::string orderIdOf(const std::string& replyBody);
 
-    // Before a step: the alerts on show (only one new after the step is read).
-    void beforeStep();
+    // Before a step: the alerts on show (only one new after the step is read), the screen the step
+    // presses on, and what the step does.
+    void beforeStep(const std::string& line);
     // After a step: why what the screen tells of a change is not what the service did, if so.
     std::optional<std::string> afterStep();
 
 private:
     std::optional<std::string> checkBookingResult();
     std::optional<std::string> checkAlerts();
+    // The step each screen took after an answer of a change it sent reached it.
+    std::optional<std::string> checkSteps();
     // The requests of `path` logged since the screen last told an outcome of that call.
     std::vector<booking::LoggedRequest> untold(const std::string& path);
 
@@ -67,6 +81,26 @@ private:
     std::vector<std::weak_ptr<ui::ViewController>> m_resultsChecked;
     // By path: the log's sequence of the last request whose outcome a screen told.
     std::map<std::string, std::size_t> m_toldUpTo;
+
+    // The step a screen took after an answer, judged against its row: a screen that sent a change
+    // and whose answer's alert is up (its button may close it), until the alert goes.
+    struct Awaiting {
+        std::weak_ptr<ui::ViewController> screen;
+        const ChangeOutcomeTable* table{nullptr};
+        bool closesToReadAgain{false}; // a guest's form: its read again is on the list it goes back to
+        std::size_t sequence{0};
+        Fate fate{Fate::kUntold};
+        bool closesAnyway{false}; // a reset code refused by another no than 0: the number may ask no more
+    };
+    std::vector<Awaiting> m_awaiting;
+    std::weak_ptr<ui::ViewController> m_screenBefore;
+    std::string m_lineBefore;
+    int m_rowsBefore{-1};       // the guest rows on show before the step (a guest list on show)
+    bool m_cancelBefore{false}; // an order detail's cancel button on show before the step
+    std::string m_stateBefore;  // and the order's state it showed
+    std::string m_codeBefore;   // the reset code button's title before the step (a code screen on show)
+    // By path: the log's sequence of the last request whose step was judged.
+    std::map<std::string, std::size_t> m_judgedUpTo;
 };
 
 } // namespace lirvo::launcher

@@ -1,5 +1,8 @@
 #include "explorer/PriceInvariant.h"
 
+#include "explorer/FieldKind.h"
+#include "explorer/ListStateInvariant.h"
+#include "explorer/OutcomeInvariant.h"
 #include "explorer/StrictAmount.h"
 
 #include "core/Value.h"
@@ -107,6 +110,8 @@ std::optional<std::string> shownAfter(const std::vector<std::string>& texts, con
         return std::string();
     return *(at + 1);
 }
+
+const std::string kOrderCancelPath = "/v20/CancelOrder.php";
 
 std::string replyText(const core::Value& record, const char* key) {
     return core::textOrEmpty(record[key]);
@@ -250,8 +255,17 @@ PriceInvariant::guaranteeFormsOrigin(const std::shared_ptr<ui::ViewController>& 
 void PriceInvariant::beforeStep() {
     if (std::optional<FormShown> shown = formOnShow())
         m_form = shown;
-    const std::optional<FormShown> origin = guaranteeFormsOrigin(guaranteeFormSending());
+    const std::shared_ptr<ui::ViewController> guarantee = guaranteeFormSending();
+    const std::optional<FormShown> origin = guaranteeFormsOrigin(guarantee);
     m_sending = origin ? origin : m_form;
+    m_cardSending.reset();
+    if (guarantee && guarantee->isViewLoaded()) {
+        for (const auto& field : ui::test::findViews<ui::TextField>(*guarantee->view())) {
+            const FieldKind::Kind kind = FieldKind::of(*field);
+            if (kind == FieldKind::CardTail || kind == FieldKind::CardNumber)
+                m_cardSending = CardShown{kind == FieldKind::CardNumber, field->text()};
+        }
+    }
 }
 
 std::optional<std::string> PriceInvariant::afterStep(const std::string& printed) {
@@ -416,6 +430,19 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
                 return std::string("the booking sent ") + name + "=" + last.param(name) +
                        " and the form showed \"" + *shown + "\"";
         }
+        // The card: the saved one's last four as typed; a new one's number, whose last four the
+        // stand-in's log keeps.
+        if (m_cardSending && !m_cardSending->digits.empty()) {
+            const std::string& digits = m_cardSending->digits;
+            const bool newCard = m_cardSending->newCard;
+            const std::string sent = last.param(newCard ? "pucardno" : "last_four");
+            const std::string tail = digits.size() > 4 ? digits.substr(digits.size() - 4) : digits;
+            const std::string sentTail = sent.size() > 4 ? sent.substr(sent.size() - 4) : sent;
+            if (last.has(newCard ? "pucardno" : "last_four") && (newCard ? sentTail != tail : sent != digits))
+                return std::string("the booking sent ") +
+                       (newCard ? "a card number ending " + sentTail : "last_four=" + sent) +
+                       " and the form's " + (newCard ? "card number ends " + tail : "后四位 held " + digits);
+        }
     }
     return std::nullopt;
 }
@@ -488,6 +515,41 @@ std::optional<std::string> PriceInvariant::checkResult() const {
     return std::nullopt;
 }
 
+std::optional<std::string> PriceInvariant::checkDetailState(ui::ViewController& screen) const {
+    // The order on show, by the id its first row shows.
+    const std::vector<std::string> texts = ui::test::visibleTexts(*screen.view());
+    const std::string caption = "订单ID：";
+    const auto idRow = std::find_if(texts.begin(), texts.end(), [&caption](const std::string& text) {
+        return text.rfind(caption, 0) == 0;
+    });
+    if (idRow == texts.end() || idRow + 1 == texts.end())
+        return std::nullopt;
+    const std::string orderid = idRow->substr(caption.size());
+    // The newest cancel this detail sent for it whose answer said yes and named the state it left
+    // the order in, with no read of the order since: that is the state on show.
+    std::optional<booking::LoggedRequest> told;
+    std::string state;
+    for (const booking::LoggedRequest& cancel : m_requests(kOrderCancelPath)) {
+        std::string named;
+        if (cancel.sequence > m_detailCancelsFrom && cancel.param("orderid") == orderid &&
+            !OutcomeInvariant::heldAtTheService(cancel) &&
+            ListStateInvariant::orderStateOf(cancel, orderid, &named) == ListStateInvariant::Read::kTaken) {
+            told = cancel;
+            state = named;
+        }
+    }
+    if (!told || told->sequence < m_detailRequest)
+        return std::nullopt;
+    for (const booking::LoggedRequest& read : m_requests("/v20/getOrderinfoById.php"))
+        if (read.sequence > told->sequence)
+            return std::nullopt;
+    if (*(idRow + 1) == state)
+        return std::nullopt;
+    return "the order detail of " + orderid + " shows the state " + *(idRow + 1) +
+           " after the service cancelled it and its answer said " + state + " (request " +
+           std::to_string(told->sequence) + ")";
+}
+
 std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& printed) {
     // The order detail the result screen opens asks the service for the order (getOrderinfoById)
     // and shows its reply: the amount a user pays, their stay, rooms, name, number and arrival time.
@@ -498,19 +560,28 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
             m_detailScreen.reset();
         return std::nullopt;
     }
+    const bool readInStep = printed.find("request: GET " + path) != std::string::npos ||
+                            printed.find("request: POST " + path) != std::string::npos;
     if (m_detailScreen.lock() != screen) {
         // A detail new on show: the order-detail request its step sent, if any (else it shows a
         // record the order list handed it).
         m_detailScreen = screen;
         m_detailRequest = 0;
-        if (printed.find("request: GET " + path) != std::string::npos ||
-            printed.find("request: POST " + path) != std::string::npos) {
-            const std::vector<booking::LoggedRequest> asked = m_requests(path);
-            if (!asked.empty())
-                m_detailRequest = asked.back().sequence;
-        }
+        const std::vector<booking::LoggedRequest> cancels = m_requests(kOrderCancelPath);
+        m_detailCancelsFrom = cancels.empty() ? 0 : cancels.back().sequence;
     }
-    if (m_detailRequest == 0 || !screen->isViewLoaded() || !kit::loadingOverlays().empty())
+    // The detail's own read, and a read again (after a cancel whose outcome it was not told): the
+    // record it shows is the newest one's.
+    if (readInStep) {
+        const std::vector<booking::LoggedRequest> asked = m_requests(path);
+        if (!asked.empty())
+            m_detailRequest = asked.back().sequence;
+    }
+    if (!screen->isViewLoaded() || !kit::loadingOverlays().empty())
+        return std::nullopt;
+    if (std::optional<std::string> broken = checkDetailState(*screen))
+        return broken;
+    if (m_detailRequest == 0)
         return std::nullopt;
     std::optional<booking::LoggedRequest> reply;
     for (const booking::LoggedRequest& request : m_requests(path))
@@ -519,15 +590,49 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
     if (!reply || reply->status != 200)
         return std::nullopt;
     const core::Value record = replyOf(*reply)["result"];
-    if (!record.isDictionary() || screen->detailDic() != record)
+    if (!record.isDictionary())
+        return std::nullopt;
+    const std::string orderid = replyText(record, "orderid");
+    // After the read, a cancel of the order the service said yes to, naming the state it left the
+    // order in: the record on show is the read with that state.
+    core::Value expected = record;
+    for (const booking::LoggedRequest& cancel : m_requests(kOrderCancelPath)) {
+        std::string told;
+        if (cancel.sequence > reply->sequence && cancel.param("orderid") == orderid &&
+            !OutcomeInvariant::heldAtTheService(cancel) &&
+            ListStateInvariant::orderStateOf(cancel, orderid, &told) == ListStateInvariant::Read::kTaken) {
+            expected = record.mutableCopy();
+            expected.set("orderstatus", core::Value(told));
+        }
+    }
+    if (screen->detailDic() != record && screen->detailDic() != expected)
         return std::nullopt; // the screen kept what it had (a refusal, an unreadable reply)
     const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
     const std::vector<std::string> captions = {"订单金额：", "预订日期：", "入住日期：", "离店日期：",
                                                "入住姓名：", "手机号码：", "到店时间：", "返："};
-    const std::string orderid = replyText(record, "orderid");
-    if (orderid.empty() || std::find(texts.begin(), texts.end(), "订单ID：" + orderid) == texts.end())
+    const auto idRow = std::find(texts.begin(), texts.end(), "订单ID：" + orderid);
+    if (orderid.empty() || idRow == texts.end())
         return std::nullopt; // its rows not built yet, or scrolled away
     std::vector<std::string> wrong;
+    // The order's state beside its id: the read's, or the one a cancel since said yes with.
+    if (const std::string state = replyText(expected, "orderstatus");
+        !state.empty() && expected["orderstatus"].isString() &&
+        (idRow + 1 == texts.end() || *(idRow + 1) != state))
+        wrong.push_back("the state " + (idRow + 1 == texts.end() ? std::string("(none)") : *(idRow + 1)) +
+                        " (the " + (expected == record ? "reply's" : "cancel's answer's") + " orderstatus " +
+                        state + ")");
+    // The cash back: shown as its amount when the reply gives a whole one of at least 1, else not at
+    // all (an amount of more digits than any stay costs is left out: no reader need take it).
+    if (const std::optional<std::string> back = strictAmount::of(record["fanxian"]);
+        back && back->find('.') == std::string::npos && back->size() <= 9) {
+        const std::optional<std::string> shown = shownAfter(texts, "返：", captions);
+        const bool owed = *back != "0";
+        if (owed ? (!shown || shown->rfind("￥", 0) != 0 ||
+                    strictAmount::ofText(shown->substr(std::string("￥").size())) != back)
+                 : shown.has_value())
+            wrong.push_back("返 " + (shown ? *shown : std::string("(none)")) + " (the reply's fanxian " +
+                            replyText(record, "fanxian") + ")");
+    }
     if (const std::optional<std::string> amount = shownAfter(texts, "订单金额：", captions)) {
         const std::optional<std::string> quoted = strictAmount::of(record["z_price"]);
         // An amount the reply gave no readable number for is left out (nothing, or "--").

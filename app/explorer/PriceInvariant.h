@@ -34,10 +34,15 @@ namespace lirvo::launcher {
 //   showed when its order button was pressed;
 // - the booking request: its plan, dates and rooms are those of the form (from a
 //   guarantee form, of the booking form it was opened from, also when its
-//   再次预订 is pressed with another screen over the form);
+//   再次预订 is pressed with another screen over the form), and the card digits it held: the
+//   saved-card form's 后四位 as its last_four, the new-card form's card number's last four as those
+//   the stand-in's log keeps of its pucardno;
 // - the result screen: its amount is the booking reply's z_price and its bonus the reply's Jiangjin;
-// - the order detail: its amount, dates, rooms, guest, mobile and arrival time are those of the
-//   order-detail reply it asked for.
+// - the order detail: its amount, dates, rooms, guest, mobile, arrival time, state and cash back
+//   (返) are those of the order-detail reply it asked for last (a read again after a cancel whose
+//   outcome it was not told included), with the state a cancel since said yes with; a detail the
+//   order list handed its record shows, after a cancel the service said yes to, the state that
+//   cancel's answer named.
 // The screens after submit are compared with the replies the stand-in actually sent (after any
 // rewrite: a service may quote another total than the form). For an order booked in this walk whose
 // replies were not rewritten, the replies' dates, rooms, guest, mobile and arrival time are also the
@@ -87,6 +92,8 @@ private:
     std::optional<std::string> checkBooking(const std::string& printed) const;
     std::optional<std::string> checkResult() const;
     std::optional<std::string> checkOrderDetail(const std::string& printed);
+    // The state an order's detail shows after a cancel of it the service said yes to.
+    std::optional<std::string> checkDetailState(ui::ViewController& screen) const;
     // The booking request of this walk whose reply named `orderid`, if its reply was the service's own.
     std::optional<booking::LoggedRequest> bookedInThisWalk(const std::string& orderid) const;
     static std::optional<FormShown> formOnShow();
@@ -111,10 +118,20 @@ private:
     // The form a booking sent in the step is compared with: the one the sending guarantee form was
     // opened from (on show, or covered with its question up before the step), else the one on show.
     std::optional<FormShown> m_sending;
+    // The card digits the guarantee form a press may send from held before the step: the saved-card
+    // form's 后四位 as typed, or the new-card form's card number (its last four are what the
+    // stand-in's log keeps of it).
+    struct CardShown {
+        bool newCard{false};
+        std::string digits;
+    };
+    std::optional<CardShown> m_cardSending;
     Requests m_requests;
     // The order detail on show and the sequence of the order-detail request it made (0: none).
     std::weak_ptr<ui::ViewController> m_detailScreen;
     std::size_t m_detailRequest{0};
+    // The log's last cancel when the detail on show arrived: the cancels after it are its own.
+    std::size_t m_detailCancelsFrom{0};
 };
 
 } // namespace lirvo::launcher

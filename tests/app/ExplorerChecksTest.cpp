@@ -27,6 +27,7 @@
 #include "service/MyLirvoObject.h"
 #include "shell/AppTabBarController.h"
 #include "shell/MyPriceView.h"
+#include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelDetailModel.h"
 #include "support/TempDir.h"
@@ -34,10 +35,13 @@
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 #include "ui/TableView.h"
+#include "ui/TextField.h"
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
+#include "user/ChoosePassViewController.h"
 #include "user/FeedBackViewController.h"
 #include "user/HotelOrderCell.h"
 #include "user/HotelOrderHistoryViewController.h"
@@ -289,6 +293,51 @@ TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
     }
 }
 
+// A booking from the new-card form carries the card the form held: the last four of its number are
+// those the stand-in's log keeps of the pucardno sent.
+TEST_F(ExplorerChecksTest, ABookingFromTheNewCardFormCarriesTheCardItHeld) {
+    toGuaranteedPlan();
+    walk({"tap \"姓名\"",          "type \"张三\"",
+          "tap \"10012345602\"",   "clear",
+          "type \"010020138000\"", "tap \"完成\"",
+          "tap \"担保\"",          "tap-at 160 96",
+          "scroll-to-end",         "tap \"招商银行\"",
+          "tap-at 160 139",        "tap [doneButtonClicked:]",
+          "tap-at 205 184",        "type \"6225880000000019\"",
+          "tap \"完成\"",          "tap \"位于信用卡签名区后三位数\"",
+          "type \"123\"",          "tap \"完成\"",
+          "tap-at 205 270",        "type \"110101199001011234\"",
+          "tap-at 205 195",        "type \"张三\"",
+          "tap-at 100 40"});
+    ASSERT_EQ(kit::visibleScreenName(), "AssureForm1ViewController") << kit::dump();
+    PriceInvariant shown;
+    shown.beforeStep(); // the guarantee form on show when its button is pressed
+    const std::size_t mark = m_out.str().size();
+    ASSERT_TRUE(m_launcher->step("tap \"提交订单\""));
+    const std::string printed = m_out.str().substr(mark);
+    ASSERT_NE(printed.find("request: POST /v20/postBook.php"), std::string::npos) << printed;
+    const struct {
+        const char* what;
+        const char* to; // the logged pucardno (nothing: as sent)
+    } cases[] = {{"as sent", nullptr}, {"another card's last four", "************0027"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PriceInvariant check = shown;
+        check.setRequests([this, c](const std::string& path) {
+            std::vector<booking::LoggedRequest> requests = m_launcher->bookingServer()->requests(path);
+            if (c.to && !requests.empty()) {
+                booking::FormFields changed;
+                for (const auto& item : requests.back().form.items())
+                    changed.add(item.name, item.name == "pucardno" ? std::string(c.to) : item.value);
+                requests.back().form = changed;
+            }
+            return requests;
+        });
+        const std::optional<std::string> broken = check.afterStep(printed);
+        EXPECT_EQ(broken.has_value(), c.to != nullptr) << broken.value_or("");
+    }
+}
+
 // A push may open an order's detail over a guarantee form whose question before booking again is up,
 // after a booking form of another plan was shown; its 再次预订 sends the guarantee form's booking, which
 // is held to the booking form that guarantee form was opened from, not to the one shown last.
@@ -527,12 +576,125 @@ TEST_F(ExplorerChecksTest, AChangesDoneOrFailedTextNeedsWhatTheServiceDid) {
                     found.push_back(request);
             return found;
         });
-        check.beforeStep();
+        check.beforeStep("");
         ui::AlertView::create("提示", c.told, {}, "确定")->show();
         const std::optional<std::string> broken = check.afterStep();
         EXPECT_EQ(broken.has_value(), c.breaks) << broken.value_or("");
         dismissAlert();
     }
+}
+
+// What a screen does after a change's answer reached it is the step of its outcome row for that
+// answer, whatever its alert says: a registration the service refused in its own words keeps its
+// form; one the service made closes it with its alert's button.
+TEST_F(ExplorerChecksTest, AScreenTakesItsRowsStepForTheAnswerThatReachedIt) {
+    const struct {
+        const char* what;
+        const char* mobile;
+        bool closed; // the form taken off as its alert's button is pressed
+        bool breaks;
+    } cases[] = {
+        {"refused (the number taken), the form kept", "10012345601", false, false},
+        {"refused (the number taken), the form closed", "10012345601", true, true},
+        {"made, the form closed by its alert's button", "10012345677", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh run: its own stand-in, whose log starts again, and checks that start with it.
+        m_checks = ExplorerInvariants();
+        support::TempDir home;
+        launchIn(home.path());
+        walk({"scroll-to-end", "tap [onStartButton:]", "tap-tab camera", "tap [tenFastResgist]",
+              "tap \"请输入注册的手机号码\"", std::string("type \"") + c.mobile + "\"",
+              "tap \"请输入登录密码\"", "type \"first123\"", "tap \"请再次输入密码\"", "type \"first123\"",
+              "tap [register1]"});
+        ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
+        const auto broken = step("press \"确定\"", [this, &c] {
+            if (!c.closed)
+                return;
+            ASSERT_EQ(kit::visibleScreenName(), "RegisterViewController");
+            stackMoves::pop(*kit::visibleScreen());
+            EXPECT_TRUE(m_launcher->step("wait 1")); // the slide out ends
+            EXPECT_NE(kit::visibleScreenName(), "RegisterViewController");
+        });
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : kit::dump());
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
+        }
+    }
+    // A reset code: its button counts down after a code sent or one that may have been, never
+    // after a refusal.
+    const struct {
+        const char* what;
+        const char* reply; // the service's reply in its place (nothing: its own)
+        bool countsDown;   // the button made to count down after the answer
+        bool breaks;
+    } codes[] = {
+        {"sent, counting down", nullptr, false, false},
+        {"refused, the button ready", R"({\"isok\":0})", false, false},
+        {"refused, counting down", R"({\"isok\":0})", true, true},
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.what);
+        m_checks = ExplorerInvariants();
+        support::TempDir home;
+        launchIn(home.path());
+        walk({"scroll-to-end", "tap [onStartButton:]", "tap-tab camera", "tap \"忘记密码\"",
+              "tap \"请输入注册的手机号码\"", "type \"10012345601\""});
+        if (c.reply)
+            walk({std::string("service reply /v20/sendResetPasswordCode.php \"") + c.reply + "\" 1"});
+        const auto broken = step("tap [yanZhengMa]", [&c] {
+            if (c.countsDown)
+                std::dynamic_pointer_cast<ChoosePassViewController>(kit::visibleScreen())
+                    ->button0()
+                    .setTitle(std::string("59秒"), ui::controlState::kNormal);
+        });
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : kit::dump());
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
+        }
+    }
+}
+
+// An order cancelled from its detail shows the state the cancel's answer named, and the read's cash
+// back (返), at every step it is on show.
+TEST_F(ExplorerChecksTest, ACancelledDetailShowsTheStateItsCancelsAnswerNamed) {
+    toMembersPage();
+    walk({"tap \"酒店订单\"", "tap \"小憩之家(霁川长汀店)\"", "tap \"取消订单\""});
+    ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController") << kit::dump();
+    ASSERT_EQ(ui::test::findVisibleViewsWithText("已取消").size(), 1u) << kit::dump();
+    const struct {
+        const char* what;
+        std::string from;
+        std::string to;
+    } plants[] = {
+        {"the state it had before", "已取消", "已确认"},
+        {"another cash back", "￥30", "￥31"},
+    };
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        const auto broken = step("wait 1", relabel(plant.from, plant.to));
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "price") << broken->detail;
+        relabel(plant.to, plant.from)();
+    }
+    walk({"press \"确定\"", "wait 1"});
+}
+
+// A frequent guest renamed in the booking form's picker, the service having taken the new name,
+// shows the new name: its last read alone no longer holds.
+TEST_F(ExplorerChecksTest, ARenameThePickerWasToldDoneShowsItsNewName) {
+    walk({"remember-login 10012345601 lirvo1234", "relaunch", "tap [MengZhaoAction:]",
+          "tap [selSearchButton:]", "open-hotel 1", "book-plan 1", "tap \"入住人\"",
+          "tap \"[img: edit_button_464x271]\"", "type \"华\"", "tap \"确定\"", "wait 1"});
+    ASSERT_EQ(kit::visibleScreenName(), "CustomerViewController");
+    const auto broken = step("wait 1", [] {
+        for (const auto& field : ui::test::findViews<ui::TextField>(*kit::visibleScreen()->view()))
+            if (field->text() == "李明华")
+                field->setText("李明");
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }
 
 // A service may quote a total other than the form's: the result screen shows its own, and holds.

@@ -80,7 +80,7 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 }
 
 // The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
-// fault planted as a mutant within 100 steps (scripts/explore-mutants): 18 a booking field changed, a
+// fault planted as a mutant, most within 100 steps (scripts/explore-mutants): 18 a booking field changed, a
 // booking sent twice, a lost booking shown as booked, a result amount with the bonus added and a guest's
 // delete whose lost answer is sent again; 1370 a booking that sends the kept mobile; 3475 a cancel shown as
 // failed and a cancel sent again; 30165 an order cancelled that the list shows as before, and a comment
@@ -90,7 +90,10 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // overlay left up; 30268 a room count shown below nothing; 6 a guest's delete in the booking form's picker
 // the service refused that leaves the row gone; 1043 a session dropped after a failed member call; 5 a list
 // wiped by a failed further page; 30119 a favourite the favourites tab names otherwise than the app's
-// store. 30268 (by step 40) books two rooms and opens that order's detail from the result.
+// store; 3475 (by step 19) an order's detail that keeps its state after a cancel the service made; 1 (by
+// step 41) a registration the service refused handled as done; 1114 (step 193) a rename the picker reverts
+// after the service took it; 21 (step 177) a guest's delete the service refused that takes the user
+// centre's row. 30268 (by step 40) books two rooms and opens that order's detail from the result.
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
