@@ -137,21 +137,27 @@ TEST(Explorer, WalksThatOnceBrokeACheckWronglyHold) {
     }
 }
 
-TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
+// Each of the next cases runs one seed's walk (the same bytes twice, or once and its replay), so
+// each stays well inside its time limit on a loaded machine.
+TEST(Explorer, SameSeedPrintsTheSameWalk) {
     const ExploreRun first = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
     const ExploreRun second = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
     ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
 #if !defined(__SANITIZE_ADDRESS__)
     // Compared in the normal build, as the journeys are: under the sanitizers, on a
     // loaded machine, replies that race each other may print in either order.
     EXPECT_EQ(first.out, second.out);
-#else
-    EXPECT_EQ(second.status, 0) << second.err;
 #endif
+}
+
+TEST(Explorer, AWalkReplaysAsAScript) {
+    const ExploreRun walk = runLauncher("--explore 2 --steps " + std::to_string(kSteps));
+    ASSERT_EQ(walk.status, 0) << walk.err;
 
     // Every line not a comment is a command of the launcher's scripts, the
     // walk's faults among them; a step the screen did not take is a comment.
-    const std::vector<std::string> commands = commandLines(first.out);
+    const std::vector<std::string> commands = commandLines(walk.out);
     ASSERT_EQ(commands.size(), static_cast<std::size_t>(kSteps));
     bool faults = false;
     for (const std::string& line : commands) {
@@ -164,42 +170,49 @@ TEST(Explorer, SameSeedPrintsTheSameWalkWhichReplaysAsAScript) {
     support::TempDir dir;
     {
         std::ofstream script(dir.file("walk.lirvo"));
-        script << first.out;
+        script << walk.out;
     }
     const ExploreRun replay = runLauncher("--script '" + dir.file("walk.lirvo") + "' --check");
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(commandLines(replay.out), commands);
 }
 
-TEST(Explorer, ErrandsSendTheFormsAtTheirEnds) {
-    // The forms at the end of the errands are filled in and sent: the feedback's words (a text
-    // view) and code, a comment's check-out day, faces and words, a photo from the camera or the
-    // library with its category, a registration, a new password with the code its text message
-    // brings, a frequent guest edited and one deleted, an order's cancel and its pass, and a
-    // booking guaranteed by a new card (its bank and expiry from their pickers). Each seed sends
-    // its forms within the sanitizers' walk too.
-    const struct {
-        int seed;
-        std::vector<const char*> requests;
-    } cases[] = {
-        {30092,
-         {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
-          "# request: POST /v20/postUserImage.php?",
-          "# request: POST /v20/feedBack.php content=", "# request: POST /v20/userResetPassword.php "}},
-        {30008, {"# request: POST /v20/userModifyCommonGuest.php "}},
-        {30003,
-         {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/userDelCommonGuest.php "}},
-        {30041, {"# request: POST /v20/userRegister.php "}},
-        {30005, {" pucardno="}},
-    };
-    for (const auto& c : cases) {
-        const ExploreRun run =
-            runLauncher("--explore " + std::to_string(c.seed) + " --steps " + std::to_string(kSteps));
-        EXPECT_EQ(run.status, 0) << c.seed << ": " << run.err;
-        for (const char* request : c.requests)
-            EXPECT_NE(run.out.find(request), std::string::npos) << c.seed << " sends no " << request;
-    }
+// The forms at the end of the errands are filled in and sent: the feedback's words (a text
+// view) and code, a comment's check-out day, faces and words, a photo from the camera or the
+// library with its category, a registration, a new password with the code its text message
+// brings, a frequent guest edited and one deleted, an order's cancel and its pass, and a
+// booking guaranteed by a new card (its bank and expiry from their pickers). Each seed sends
+// its forms within the sanitizers' walk too; each seed is a case of its own.
+struct Errands {
+    int seed;
+    std::vector<const char*> requests;
+};
+
+class ExplorerErrands : public testing::TestWithParam<Errands> {};
+
+TEST_P(ExplorerErrands, SendTheFormsAtTheirEnds) {
+    const Errands& c = GetParam();
+    const ExploreRun run =
+        runLauncher("--explore " + std::to_string(c.seed) + " --steps " + std::to_string(kSteps));
+    EXPECT_EQ(run.status, 0) << c.seed << ": " << run.err;
+    for (const char* request : c.requests)
+        EXPECT_NE(run.out.find(request), std::string::npos) << c.seed << " sends no " << request;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, ExplorerErrands,
+    testing::Values(Errands{30092,
+                            {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
+                             "# request: POST /v20/postUserImage.php?",
+                             "# request: POST /v20/feedBack.php content=",
+                             "# request: POST /v20/userResetPassword.php "}},
+                    Errands{30008, {"# request: POST /v20/userModifyCommonGuest.php "}},
+                    Errands{30003,
+                            {"# request: POST /v20/postUserComment.php ",
+                             "# request: POST /v20/userDelCommonGuest.php "}},
+                    Errands{30041, {"# request: POST /v20/userRegister.php "}},
+                    Errands{30012, {" pucardno="}}),
+    [](const testing::TestParamInfo<Errands>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
     // A refused login whose message is a raw JSON text: the screen must never show one.
