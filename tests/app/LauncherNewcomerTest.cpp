@@ -227,10 +227,10 @@ TEST(LauncherNewcomerTest, AScriptsEncodingIsReadOrNamed) {
         {"\xEF\xBB\xBF"
          "expect \"GuideView\"\n",
          0, "lirvo: FILE starts with a byte-order mark; read without it\n"},
-        {std::string("\xFF\xFEs\0c\0r\0o\0l\0l\0\n\0", 18), Launcher::kUsage,
+        {std::string("\xFF\xFEs\0c\0r\0o\0l\0l\0\n\0", 16), Launcher::kUsage,
          "lirvo: the script FILE is UTF-16 text (little-endian: it starts with FF FE); scripts are read as "
          "UTF-8: save it so\n"},
-        {std::string("\xFE\xFF\0s\0c\0r\0o\0l\0l\0\n", 18), Launcher::kUsage,
+        {std::string("\xFE\xFF\0s\0c\0r\0o\0l\0l\0\n", 16), Launcher::kUsage,
          "lirvo: the script FILE is UTF-16 text (big-endian: it starts with FE FF); scripts are read as "
          "UTF-8: save it so\n"},
         {"scroll-to-end\ntap \"caf\xE9\"\n", Launcher::kUsage,

@@ -315,6 +315,11 @@ TEST(LauncherPromptTest, AWordOfAMegabyteIsRefusedAtOnceInOneShortLine) {
 }
 
 TEST(LauncherPromptTest, AWordOfTenMegabytesIsRefusedAtOnceInOneShortLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The terminal's line editing of ten megabytes takes a minute in the plain build and past two
+    // under the sanitizers; there the megabyte's case stands for both.
+    GTEST_SKIP() << "ten megabytes at the prompt: the plain build's case";
+#endif
     aPastedWordIsRefusedInOneShortLine(10'000'000);
 }
 
