@@ -410,6 +410,18 @@ void ListStateInvariant::beforeStep(const std::string& line) {
     m_lineBefore = line;
 }
 
+// The requests of `path` logged since the last look, their numbers put into `into` when it is given.
+void ListStateInvariant::takeNewRequests(const std::string& path, std::set<std::size_t>* into) {
+    std::size_t& seen = m_seenUpTo[path];
+    for (const booking::LoggedRequest& request : m_requests(path)) {
+        if (request.sequence <= seen)
+            continue;
+        seen = request.sequence;
+        if (into)
+            into->insert(request.sequence);
+    }
+}
+
 void ListStateInvariant::noteRequests() {
     std::erase_if(m_historyDetails, [](const auto& detail) { return detail.expired(); });
     const std::shared_ptr<ui::ViewController> before = m_screenBefore.lock();
@@ -419,43 +431,16 @@ void ListStateInvariant::noteRequests() {
     };
     // What a detail opened from the list sends is the list's: the list shows the state it learns.
     const bool fromDetail = isHistoryDetail(before);
-    for (const std::string& path : {kCancelPath, kOrderPath}) {
-        if (!m_requests)
-            break;
-        std::size_t& seen = m_seenUpTo[path];
-        for (const booking::LoggedRequest& request : m_requests(path)) {
-            if (request.sequence <= seen)
-                continue;
-            seen = request.sequence;
-            if (fromDetail)
-                m_detailSent.insert(request.sequence);
-        }
-    }
-    // A read of the guests sent while the user centre's list, its forms or the member's page showed
-    // is that list's.
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
-    // A guest's add, rename or delete sent from the user centre's screens is that list's.
-    for (const std::string& path : {kAddPath, kModifyPath, kDeletePath}) {
-        if (!m_requests)
-            break;
-        std::size_t& seen = m_seenUpTo[path];
-        for (const booking::LoggedRequest& request : m_requests(path)) {
-            if (request.sequence <= seen)
-                continue;
-            seen = request.sequence;
-            if (ofTheUserCentre(before) || ofTheUserCentre(screen))
-                m_userCentreChanges.insert(request.sequence);
-        }
-    }
     if (m_requests) {
-        std::size_t& seen = m_seenUpTo[kGuestsPath];
-        for (const booking::LoggedRequest& request : m_requests(kGuestsPath)) {
-            if (request.sequence <= seen)
-                continue;
-            seen = request.sequence;
-            if (ofTheUserCentre(before) || ofTheUserCentre(screen))
-                m_userCentreReads.insert(request.sequence);
-        }
+        for (const std::string& path : {kCancelPath, kOrderPath})
+            takeNewRequests(path, fromDetail ? &m_detailSent : nullptr);
+        // A read of the guests sent while the user centre's list, its forms or the member's page showed
+        // is that list's; so is a guest's add, rename or delete sent from the user centre's screens.
+        const bool ofUserCentre = ofTheUserCentre(before) || ofTheUserCentre(screen);
+        for (const std::string& path : {kAddPath, kModifyPath, kDeletePath})
+            takeNewRequests(path, ofUserCentre ? &m_userCentreChanges : nullptr);
+        takeNewRequests(kGuestsPath, ofUserCentre ? &m_userCentreReads : nullptr);
     }
     // A detail that arrived from the order list (a row tapped; not a pushed message's order).
     if (!std::dynamic_pointer_cast<OrderDetailsViewController>(screen) || isHistoryDetail(screen) ||

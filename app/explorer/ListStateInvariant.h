@@ -92,6 +92,7 @@ private:
     // The details opened from the order list and the cancels and reads they sent; the guests read
     // while the user centre's list or its forms showed.
     void noteRequests();
+    void takeNewRequests(const std::string& path, std::set<std::size_t>* into);
 
     Requests m_requests;
     Holdings m_holdings;
