@@ -262,6 +262,15 @@ bool ScreenTextScan::asksFurtherPage(const std::string& fields) {
     return false;
 }
 
+bool ScreenTextScan::backgroundCall(const std::string& call) {
+    for (const char* path : {"/interface/hotelpic.php", "/v20/app_Tongji.php", "/v20/AppCheckUpdate.php",
+                             "/v20/getAddressByLatLng.php", "/v20/AppActivity.php"}) {
+        if (call.find(path) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::array<std::string, 4>> ScreenTextScan::stay(const std::string& text) {
     // Month, "月", day, "日入住 —— ", month, "月", day, "日离店", from a run of digits.
     static const char* const words[] = {"月", "日入住 —— ", "月", "日离店"};

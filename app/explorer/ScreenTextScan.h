@@ -56,6 +56,10 @@ public:
     static bool marksUnreadable(const std::string& line);
     // A query asking for page 2 or later ("page=N", N ≥ 2).
     static bool asksFurtherPage(const std::string& fields);
+    // A call the app makes on its own, whatever the user does (a request's call as `request` reads
+    // it): pictures, the usage report, the update check, the place it asks the address of, the
+    // home's activity. None of them changes a screen.
+    static bool backgroundCall(const std::string& call);
 
     // The stay a text shows, "5月1日入住 —— 5月2日离店": the months and days
     // in (month, day, month, day), as written.

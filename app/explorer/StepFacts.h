@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace lirvo::launcher {
+
+// What one step left behind, as the walker saw it.
+struct StepFacts {
+    std::string line;    // the command
+    std::string printed; // the launcher's lines for the step (request dump included)
+    bool requestsInFlight{false};
+    // A GET asked and not sent yet: it waits out the busy hold, its screen cleared for it.
+    bool getsWaiting{false};
+    bool appRunning{true};
+    bool inBackground{false};
+    // A rule of the service's script was in force, or a path held, when the step began.
+    bool faultArmed{false};
+};
+
+} // namespace lirvo::launcher
