@@ -39,7 +39,8 @@ protected:
                                                        {"rm", "1"},
                                                        {"guest", "张三"},
                                                        {"mobile", "010020138000"},
-                                                       {"end", "18"}}));
+                                                       {"end", "18"}}),
+                                    heardBy(*service));
         EXPECT_TRUE(support::spinMainUntil([&] { return waiter->done; }, 10));
         return service->orderArray();
     }
