@@ -6,7 +6,8 @@
 # only folders of the rows before it, so an order can hold no cycle. A new folder needs a row.
 
 # The stand-in platform's folders (platform/): core at the bottom; imaging, net and location on
-# it (net/tool, the proxy-script helper program, on net); device on imaging; the UI kit and the address book on device; the composers, the photo
+# it (net/tool, the proxy-script helper program, on net); device on imaging; the system version to decide on
+# (sysversion) on device; the UI kit and the address book on device; the composers, the photo
 # library, maps, passes, the inter-app world and web views on the UI kit; the screen driver on the
 # UI kit and the composers.
 set(LIRVO_PLATFORM_LAYERS
@@ -16,6 +17,7 @@ set(LIRVO_PLATFORM_LAYERS
     "net/tool: net"
     "location: core"
     "device: imaging"
+    "sysversion: device"
     "ui: device"
     "contacts: device"
     "compose: ui"
@@ -32,6 +34,7 @@ set(LIRVO_SRC_LAYERS
     "foundation/json:"
     "foundation/sql:"
     "foundation/http:"
+    "foundation/delivery: foundation/http"
     "foundation/image: foundation/http"
     "storage: foundation"
     "service: storage"

@@ -352,6 +352,52 @@ function(lirvo_linked_targets target out)
   set(${out} "${_all}" PARENT_SCOPE)
 endfunction()
 
+# The project targets <target> hands on to its users' include roots, into <out>: its links that are
+# part of its interface (PUBLIC and INTERFACE ones), and what those hand on in turn. A PRIVATE link
+# ($<LINK_ONLY:...>) is not: its roots stay with the target that made it. Called after the walk of
+# lirvo_linked_targets has refused any circle.
+function(lirvo_handed_on_links target out)
+  get_property(_known GLOBAL PROPERTY "LIRVO_HANDED_ON:${target}" SET)
+  if(_known)
+    get_property(_all GLOBAL PROPERTY "LIRVO_HANDED_ON:${target}")
+    set(${out} "${_all}" PARENT_SCOPE)
+    return()
+  endif()
+  set(_all)
+  get_target_property(_links ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(_link IN LISTS _links)
+    if(_link MATCHES "^\\$<LINK_ONLY:" OR NOT TARGET "${_link}")
+      continue()
+    endif()
+    get_target_property(_aliased ${_link} ALIASED_TARGET)
+    if(_aliased)
+      set(_link ${_aliased})
+    endif()
+    get_target_property(_imported ${_link} IMPORTED)
+    if(_imported OR _link IN_LIST _all)
+      continue()
+    endif()
+    lirvo_handed_on_links(${_link} _further)
+    list(APPEND _all ${_link} ${_further})
+    list(REMOVE_DUPLICATES _all)
+  endforeach()
+  set_property(GLOBAL PROPERTY "LIRVO_HANDED_ON:${target}" "${_all}")
+  set(${out} "${_all}" PARENT_SCOPE)
+endfunction()
+
+# The project targets whose include roots <target>'s own sources compile with, into <out>: every
+# target it links itself (PRIVATE ones too) and what each of those hands on (lirvo_handed_on_links).
+function(lirvo_include_reach target out)
+  lirvo_project_links(${target} _direct)
+  set(_all)
+  foreach(_link IN LISTS _direct)
+    lirvo_handed_on_links(${_link} _further)
+    list(APPEND _all ${_link} ${_further})
+  endforeach()
+  list(REMOVE_DUPLICATES _all)
+  set(${out} "${_all}" PARENT_SCOPE)
+endfunction()
+
 # Fails the configuration when a target of <dir> (in <from>'s layer, <fromFolder> inside its
 # order, <fromRel> from the checkout) links one it may not: a project target of a layer above, a
 # folder of its ordered layer that does not stand below it in the table, or a folder kept for the
@@ -469,7 +515,10 @@ function(lirvo_check_layers)
       endif()
       get_target_property(_type ${_target} TYPE)
       if(NOT _type STREQUAL "UTILITY")
+        # The walk refuses a circle; what the folder's files may include is what its include roots
+        # reach: a target linked PRIVATE by one it links is not among them.
         lirvo_linked_targets(${_target} _linkedAll)
+        lirvo_include_reach(${_target} _linkedAll)
         foreach(_linked IN LISTS _linkedAll)
           get_target_property(_linkedDir ${_linked} SOURCE_DIR)
           file(RELATIVE_PATH _linkedRel "${CMAKE_SOURCE_DIR}" "${_linkedDir}")
@@ -529,12 +578,13 @@ function(lirvo_source_definitions target)
   endforeach()
 endfunction()
 
-# lirvo_library(<target> [DEPS targets...])
+# lirvo_library(<target> [DEPS targets...] [PRIVATE_DEPS targets...])
 # Builds every .cpp of the calling folder into a static library (a folder of
 # headers only becomes an interface library). Its users see the include roots
-# its own sources see.
+# its own sources see, less those of its PRIVATE_DEPS: what only this folder may
+# decide on (the delivery facts for the service layer) stays out of its users' reach.
 function(lirvo_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT _sources)
     add_library(${target} INTERFACE)
@@ -546,6 +596,9 @@ function(lirvo_library target)
   target_include_directories(${target} PUBLIC ${LIRVO_INCLUDE_ROOTS})
   target_compile_options(${target} PRIVATE ${LIRVO_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
 endfunction()
 
 # lirvo_executable(<target> [SOURCES files...] [DEPS targets...])

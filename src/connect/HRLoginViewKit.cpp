@@ -184,8 +184,7 @@ bool HRLoginViewKit::openWithSafariAndExtraParams(const std::optional<core::Valu
     ui::Application& app = ui::Application::shared();
     if (isNewKiteBrowserInstall())
         m_isUseSafari = app.openURL(std::string(kNewBrowserScheme) + "url=" + url);
-    // lint allows system-version: the Kite kit's own check (a float reading of the version) of its
-    // vendor's old browser
+    // The Kite kit's own check (a float reading of the version) of its vendor's old browser.
     if (isOldKiteBrowserInstall() && HrApiTool::systemVersion() >= kOldBrowserSystem)
         m_isUseSafari = app.openURL(std::string(kOldBrowserScheme) + "url=" + url);
     if (m_isUseSafari)

@@ -40,8 +40,7 @@ void HRWebNavigationController::viewDidLoad() {
         return;
     ui::NavigationBar& bar = navigationBar();
     image = image->stretchableImageWithLeftCapWidth(bar.frame().size.width, bar.frame().size.height);
-    // lint allows system-version: the Kite kit's own check (a float reading of the version) of its
-    // bar's background image
+    // The Kite kit's own check (a float reading of the version) of its bar's background image.
     if (HrApiTool::systemVersion() >= kBackgroundImageSystem) {
         bar.setBackgroundImage(image);
         return;

@@ -6,6 +6,7 @@
 #include "core/RandomSource.h"
 #include "core/Text.h"
 #include "device/DeviceFacts.h"
+#include "sysversion/SystemVersion.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
@@ -70,9 +71,8 @@ std::string HrApiTool::HROSDKdeviceMachine() {
 }
 
 float HrApiTool::systemVersion() {
-    // lint allows system-version: the Kite kit reads the version as a float, as its vendor's kit does,
-    // for its own checks
-    return core::Value(device::DeviceFacts::systemVersion()).floatValue();
+    // The Kite kit reads the version as a float, as its vendor's kit does, for its own checks.
+    return static_cast<float>(sysversion::number());
 }
 
 bool HrApiTool::isRegistSchemeInfoPlistFile(const std::optional<std::string>& scheme) {

@@ -174,8 +174,8 @@ bool OpenApi::authorizeWithPermission(const std::vector<std::string>& permission
     if (kitezoneVersion() < 2 && kiteVersion() == 0)
         return false;
     bool kiteFirst = firstCall;
-    // lint allows system-version: the Kite kit's own check (the version read as a float, as its vendor's
-    // kit reads it) decides its login order, not the app's look
+    // The Kite kit's own check (the version read as a float, as its vendor's kit reads it) decides
+    // its login order, not the app's look.
     if (HrApiTool::systemVersion() >= 7.0f) {
         if (!firstCall) {
             if (isKitezoneSupportGeneralPastboard())

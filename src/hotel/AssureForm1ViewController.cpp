@@ -407,7 +407,7 @@ void AssureForm1ViewController::orderButtonClicked() {
     card.set("ishold", core::Value(signedIn() && m_mySwitch && m_mySwitch->isOn() ? "1" : "0"));
 
     m_garanteeDic = GuaranteeFormParts::merged(card, m_orderDic);
-    GuaranteeFormParts::sendBooking(*m_orderDetailService, m_garanteeDic, *m_uncertainBooking);
+    GuaranteeFormParts::sendBooking(*m_orderDetailService, m_garanteeDic, *m_uncertainBooking, self());
     // The card is on its way: nothing here keeps a copy of it.
     m_garanteeDic = core::Value();
 }

@@ -257,7 +257,7 @@ void AssureForm2ViewController::orderButtonClicked() {
         return GuaranteeFormParts::alert("请填写银行后四位");
     card.set("last_four", core::Value(lastFour)); // as typed: the service checks it
     GuaranteeFormParts::sendBooking(*m_orderDetailService, GuaranteeFormParts::merged(card, m_orderDic),
-                                    *m_uncertainBooking);
+                                    *m_uncertainBooking, self());
 }
 
 void AssureForm2ViewController::serviceStarted(int) {

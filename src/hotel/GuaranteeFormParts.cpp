@@ -108,9 +108,9 @@ std::shared_ptr<ui::ViewController> GuaranteeFormParts::resultScreen(const Order
 }
 
 void GuaranteeFormParts::sendBooking(OrderDetailService& service, const core::Value& order,
-                                     UncertainChange& uncertain) {
+                                     UncertainChange& uncertain, std::weak_ptr<ChangeOutcomeDelegate> form) {
     uncertain.sent();
-    service.getOrderDetailList(order);
+    service.getOrderDetailList(order, std::move(form));
 }
 
 void GuaranteeFormParts::bookingEnded(ui::ViewController& form, int handle, const ChangeOutcome& outcome,

@@ -25,6 +25,7 @@ namespace lirvo {
 class MyNavigationBar;
 class OrderDetailService;
 class UncertainChange;
+class ChangeOutcomeDelegate;
 struct ChangeOutcome;
 
 // What the two card guarantee forms share, and with the booking form before
@@ -61,11 +62,11 @@ public:
     static core::Value merged(const core::Value& cardKeys, const core::Value& orderDic);
     // The order result screen for the service's booking reply (accepted or refused alike).
     static std::shared_ptr<ui::ViewController> resultScreen(const OrderDetailService& service);
-    // Sends the booking `order` with `service`; until bookingEnded tells its
-    // outcome, `uncertain` counts it as one that may have been made (the form
-    // may be left before then).
-    static void sendBooking(OrderDetailService& service, const core::Value& order,
-                            UncertainChange& uncertain);
+    // Sends the booking `order` with `service`, its outcome told to `form`;
+    // until bookingEnded tells it, `uncertain` counts it as one that may have
+    // been made (the form may be left before then).
+    static void sendBooking(OrderDetailService& service, const core::Value& order, UncertainChange& uncertain,
+                            std::weak_ptr<ChangeOutcomeDelegate> form);
     // A booking of `service` ended: its outcome told on `form` through the
     // booking's table (BookingOutcomes): the result screen pushed over it, or
     // `uncertain` told, or the form left as it was; nothing for another call.

@@ -613,8 +613,10 @@ void OrderDetailsViewController::tellOrderStateRead() {
 // Cancel
 
 void OrderDetailsViewController::rightAction() {
-    m_myLirvoService->CancelOrder(core::Value::dictionary(
-        {{"orderid", m_detailDic.isDictionary() ? m_detailDic["orderid"] : core::Value()}}));
+    m_myLirvoService->CancelOrder(
+        core::Value::dictionary(
+            {{"orderid", m_detailDic.isDictionary() ? m_detailDic["orderid"] : core::Value()}}),
+        self());
 }
 
 void OrderDetailsViewController::cancelDone(const ChangeOutcome& outcome) {

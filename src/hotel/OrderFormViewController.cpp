@@ -886,7 +886,7 @@ void OrderFormViewController::orderButtonClicked() {
         // After a booking that may have gone through, the user first says
         // whether to book again (a card form asks at its own submission).
         if (m_uncertainBooking->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(self())))
-            GuaranteeFormParts::sendBooking(*m_orderDetailService, m_orderDic, *m_uncertainBooking);
+            GuaranteeFormParts::sendBooking(*m_orderDetailService, m_orderDic, *m_uncertainBooking, self());
     } else if (!member) {
         pushGuaranteeForm(false);
     } else {

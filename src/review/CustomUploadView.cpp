@@ -222,19 +222,18 @@ void CustomUploadView::requestStarted(HTTPRequest& /*request*/) {
 
 void CustomUploadView::requestFinished(HTTPRequest& request) {
     auto keep = shared_from_this();
-    const std::optional<SharedBytes> body = request.responseData();
-    const std::optional<std::string> text =
-        body && !body->empty() ? request.responseString() : std::optional<std::string>();
+    const ChangeOutcome outcome = ChangeOutcome::ofAnsweredRequest(request);
     m_request.reset();
-    ended(ChangeOutcome::ofReply(request.responseStatusCode(), text));
+    ended(outcome);
 }
 
 void CustomUploadView::requestFailed(HTTPRequest& request) {
     auto keep = shared_from_this();
+    // The upload's request is its own, not a service's: the service layer decides its outcome
+    // from it all the same.
+    const ChangeOutcome outcome = ChangeOutcome::ofFailedRequest(request);
     m_request.reset();
-    // lint allows outcome-read: the upload's request is its own, not a service's, so its outcome is
-    // made here from the request's delivery facts
-    ended(ChangeOutcome::ofFailure(request.error(), request.hasGoneOut(), request.responseStatusCode() > 0));
+    ended(outcome);
 }
 
 void CustomUploadView::ended(const ChangeOutcome& outcome) {
@@ -249,7 +248,7 @@ void CustomUploadView::ended(const ChangeOutcome& outcome) {
             // screen; a refusal in other words, without words or of another
             // "isok" is a failure, and so is a request that was not sent.
             m_dic->status = 3;
-            if (outcome.refused() && ChangeOutcome::isokOf(outcome.reply) == 0 && !outcome.message.empty()) {
+            if (outcome.refused() && outcome.isok() == 0 && !outcome.message.empty()) {
                 m_dic->status = statusForMessage(outcome.message);
                 m_dic->ErrString = outcome.message;
             }

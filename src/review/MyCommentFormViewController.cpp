@@ -361,7 +361,7 @@ void MyCommentFormViewController::submitCommont() {
         return;
     }
     dic.set("content", core::Value(content));
-    m_myCommentService->submitMyComment(dic);
+    m_myCommentService->submitMyComment(dic, self());
 }
 
 void MyCommentFormViewController::serviceStarted(int) {

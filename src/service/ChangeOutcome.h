@@ -9,6 +9,8 @@
 
 namespace lirvo {
 
+class HTTPRequest;
+
 // How a call that changes something on the service ended, as the screen that
 // waits on it hears it: one of four outcomes, decided here, in one place, for
 // every such call (the services' and the stay photo's upload alike).
@@ -47,6 +49,10 @@ struct ChangeOutcome {
     bool notSent() const { return kind == Kind::kNotSent; }
     bool unknown() const { return kind == Kind::kUnknown; }
 
+    // The reply's "isok" as the outcome was decided by (a change's reading,
+    // ReplyFacts::isokForChanges); none unless done or refused.
+    std::optional<long long> isok() const;
+
     // "done", "refused", "not sent", "unknown".
     static const char* word(Kind kind);
 
@@ -54,20 +60,20 @@ struct ChangeOutcome {
     // What a call needs its yes to name; true for a call that needs nothing.
     using NamesWhatTheCallNeeds = std::function<bool(const core::Value& reply)>;
     // A reply of `status` whose body read as `text` (none: no body, or one
-    // that is no text).
+    // that is no text). Its "isok" is read by a change's rule
+    // (ReplyFacts::isokForChanges).
     static ChangeOutcome ofReply(int status, const std::optional<std::string>& text,
                                  const NamesWhatTheCallNeeds& needs = {});
-    // A request that failed with `error` (none: stopped without one), given
-    // whether it had gone out (its head handed to the connection) and whether
-    // any reply came back (a status was read).
-    static ChangeOutcome ofFailure(const std::optional<core::Error>& error, bool wentOut, bool replyCame);
+    // The same for the reply `request` finished with.
+    static ChangeOutcome ofAnsweredRequest(const HTTPRequest& request,
+                                           const NamesWhatTheCallNeeds& needs = {});
+    // A request that failed: not sent when the service cannot have had it,
+    // else unknown, by what its error tells of its delivery (read here, in the
+    // service layer, and nowhere above it).
+    static ChangeOutcome ofFailedRequest(const HTTPRequest& request);
     // A request the user stopped (the loading overlay's drag): unknown once
     // it had gone out, else not sent.
     static ChangeOutcome ofCancel(bool wentOut);
-
-    // The reply's "isok" when it is a number or the text of a whole number;
-    // none when it is missing or anything else.
-    static std::optional<long long> isokOf(const core::Value& reply);
 };
 
 } // namespace lirvo

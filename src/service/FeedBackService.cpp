@@ -7,10 +7,10 @@
 namespace lirvo {
 
 void FeedBackService::sendFeedBack(const core::Value& content, const core::Value& phones,
-                                   const core::Value& mails) {
+                                   const core::Value& mails, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     setCallState(0);
     InitCommonParamsWithURL(m_constants.feedBack());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addParam("u", core::Value(Constants::kAgentId), true);
     addParam("m", core::Value(Constants::feedBackSign(Constants::kAgentId)), true);
     addParam("lx", core::Value(encoding::URLEncodedString(kFeedBackKind)), true);

@@ -23,7 +23,8 @@ public:
 
     // Sends the feedback text with the phone number and the e-mail address
     // (each may be null, then sent as "(null)").
-    void sendFeedBack(const core::Value& content, const core::Value& phones, const core::Value& mails);
+    void sendFeedBack(const core::Value& content, const core::Value& phones, const core::Value& mails,
+                      std::weak_ptr<ChangeOutcomeDelegate> outcomes);
 
     // Members of the last reply (null when it had none), kept until the next.
     const core::Value& feedBack_retmsg() const { return m_retmsg; }

@@ -80,9 +80,9 @@ void LogonService::loginByuser(const core::Value& dic) {
     sendGet();
 }
 
-void LogonService::registerBymobile(const core::Value& dic) {
+void LogonService::registerBymobile(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kRegisterState, m_constants.registerAPI());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addParam("u", Constants::kAgentId, true);
     addParam("m", core::Value(), true);
     addIfPresent(dic, "mobile");
@@ -100,18 +100,19 @@ void LogonService::getUserInfoByuserId(const core::Value& dic) {
     sendGet();
 }
 
-void LogonService::addMyHotelByuserid(const core::Value& dic) {
+void LogonService::addMyHotelByuserid(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kAddMyHotelState, m_constants.addMyHotel());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addIfPresent(dic, "uid");
     addIfPresent(dic, "hid");
     addIfPresent(dic, "key");
     sendGet();
 }
 
-void LogonService::deleteMyHotelByuserid(const core::Value& dic) {
+void LogonService::deleteMyHotelByuserid(const core::Value& dic,
+                                         std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kDeleteMyHotelState, m_constants.delMyhotel());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addIfPresent(dic, "uid");
     addIfPresent(dic, "hid");
     addIfPresent(dic, "key");
@@ -133,9 +134,10 @@ void LogonService::getCommonGuestByUserId(const core::Value& dic) {
 }
 
 void LogonService::deteleCommonGuestByUserId(const core::Value& userId, const core::Value& name,
-                                             const core::Value& tel, const core::Value& keys) {
+                                             const core::Value& tel, const core::Value& keys,
+                                             std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kDeleteCommonGuestState, m_constants.deleteCommonGuest());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addParam("uid", userId, true);
     addParam("name", R::percentEncoded(name), true);
     addParam("tel", tel, true);
@@ -143,9 +145,10 @@ void LogonService::deteleCommonGuestByUserId(const core::Value& userId, const co
     sendGet();
 }
 
-void LogonService::addCommonGuestBydic(const core::Value& dic) {
+void LogonService::addCommonGuestBydic(const core::Value& dic,
+                                       std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kAddCommonGuestState, m_constants.addCommonGuest());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addParam("uid", dic["uid"], true);
     addParam("name", R::percentEncoded(dic["name"]), true);
     addParam("tel", dic["tel"], true);
@@ -153,17 +156,17 @@ void LogonService::addCommonGuestBydic(const core::Value& dic) {
     sendGet();
 }
 
-void LogonService::getCodeByphone(const core::Value& dic) {
+void LogonService::getCodeByphone(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kGetCodeState, m_constants.getCode());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addIfPresent(dic, "mobile");
     addParam("code", Constants::accountCode(core::textOrEmpty(dic["mobile"])), true);
     sendGet();
 }
 
-void LogonService::sendmobile(const core::Value& dic) {
+void LogonService::sendmobile(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kNewPasswordState, m_constants.setPassword());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addIfPresent(dic, "mobile");
     addParam("code", Constants::accountCode(core::textOrEmpty(dic["mobile"])), true);
     addIfPresent(dic, "vcode");
@@ -171,18 +174,20 @@ void LogonService::sendmobile(const core::Value& dic) {
     sendGet();
 }
 
-void LogonService::cancelOrderByorderId(const core::Value& dic) {
+void LogonService::cancelOrderByorderId(const core::Value& dic,
+                                        std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kCancelOrderState, m_constants.cancelOrder());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addIfPresent(dic, "fid");
     addParam("key", Constants::cancelKey(core::textOrEmpty(dic["fid"])), true);
     sendGet();
 }
 
 void LogonService::changeMyLirvoInfo(const core::Value& mobile, const core::Value& realName,
-                                     const core::Value& sexs, const core::Value& email) {
+                                     const core::Value& sexs, const core::Value& email,
+                                     std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kChangeInfoState, m_constants.changeMyLirvoInfo());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addParam("mobile", mobile, true);
     addParam("code", Constants::accountCode(core::textOrEmpty(mobile)), true);
     if (!(email.isString() && email.asString() == kNoEmail))
@@ -193,9 +198,10 @@ void LogonService::changeMyLirvoInfo(const core::Value& mobile, const core::Valu
 }
 
 void LogonService::changePassWordBy(const core::Value& mobile, const core::Value& newword,
-                                    const core::Value& oldword) {
+                                    const core::Value& oldword,
+                                    std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kChangePasswordState, m_constants.changePassWord());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addParam("mobile", mobile, true);
     addParam("code", Constants::accountCode(core::textOrEmpty(mobile)), true);
     addParam("old_password", md5Of(oldword), true);

@@ -64,31 +64,32 @@ public:
     // user, pass (if present); code over user and pass.
     void loginByuser(const core::Value& dic);
     // u "182"; m (always "(null)"); mobile, password (if present); code over mobile and password.
-    void registerBymobile(const core::Value& dic);
+    void registerBymobile(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // uid, key (if present).
     void getUserInfoByuserId(const core::Value& dic);
     // uid, hid, key (if present).
-    void addMyHotelByuserid(const core::Value& dic);
-    void deleteMyHotelByuserid(const core::Value& dic);
+    void addMyHotelByuserid(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
+    void deleteMyHotelByuserid(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // uid, key (if present).
     void getMyHotelByUserId(const core::Value& dic);
     void getCommonGuestByUserId(const core::Value& dic);
     // uid; name (percent-encoded); tel; key.
     void deteleCommonGuestByUserId(const core::Value& userId, const core::Value& name, const core::Value& tel,
-                                   const core::Value& keys);
+                                   const core::Value& keys, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // The dictionary's "uid"; "name" (percent-encoded); "tel"; "key".
-    void addCommonGuestBydic(const core::Value& dic);
+    void addCommonGuestBydic(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // mobile (if present); code over mobile.
-    void getCodeByphone(const core::Value& dic);
+    void getCodeByphone(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // mobile (if present); code over mobile; vcode, newpwd (if present).
-    void sendmobile(const core::Value& dic);
+    void sendmobile(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // fid (if present); key = the cancel key of "fid".
-    void cancelOrderByorderId(const core::Value& dic);
+    void cancelOrderByorderId(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // mobile; code over mobile; email (none for " "); sex; realname (percent-encoded).
     void changeMyLirvoInfo(const core::Value& mobile, const core::Value& realName, const core::Value& sexs,
-                           const core::Value& email);
+                           const core::Value& email, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // mobile; code over mobile; old_password and newpwd as their MD5.
-    void changePassWordBy(const core::Value& mobile, const core::Value& newword, const core::Value& oldword);
+    void changePassWordBy(const core::Value& mobile, const core::Value& newword, const core::Value& oldword,
+                          std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // uid, key.
     void getLivedHotelByUserId(const core::Value& userId, const core::Value& key);
 

@@ -34,10 +34,10 @@ void MyCommentService::getMyCommentList(const Value& dic) {
     sendGet();
 }
 
-void MyCommentService::submitMyComment(const Value& dic) {
+void MyCommentService::submitMyComment(const Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     setMyCommentServiceState(kSubmitComment);
     PostInitCommonParamsWithURL(m_constants.myCommentFormAPI());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("userid", dic["userid"]);
     postaddParam("key", dic["key"]);
     postaddParam("code", requestCode({dic["userid"]}));

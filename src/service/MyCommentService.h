@@ -33,7 +33,7 @@ public:
     void getMyCommentList(const core::Value& dic);
     // POST userid, key; code over userid; orderid, tm1, tm2, haoping; os;
     // comefrom "iphone"; price, facilities, location, health, content.
-    void submitMyComment(const core::Value& dic);
+    void submitMyComment(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // GET userid, key; code over userid; orderid; os.
     void getMyCommentByOrderId(const core::Value& dic);
 

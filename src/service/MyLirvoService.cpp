@@ -35,9 +35,9 @@ void MyLirvoService::userLogin(const Value& dic) {
     sendPost();
 }
 
-void MyLirvoService::userRegister(const Value& dic) {
+void MyLirvoService::userRegister(const Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startPost(kUserRegister, m_constants.userRegister());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("mobile", dic["mobile"]);
     postaddParam("password", dic["password"]);
     postaddParam("repassword", dic["repassword"]);
@@ -46,18 +46,18 @@ void MyLirvoService::userRegister(const Value& dic) {
     sendPost();
 }
 
-void MyLirvoService::sendResetPasswordCode(const Value& dic) {
+void MyLirvoService::sendResetPasswordCode(const Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kSendResetPasswordCode, m_constants.sendResetPasswordCode());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addParam("mobile", dic["mobile"]);
     addParam("os", Constants::kDefaultOs);
     addParam("code", requestCode({dic["mobile"]}));
     sendGet();
 }
 
-void MyLirvoService::userResetPassword(const Value& dic) {
+void MyLirvoService::userResetPassword(const Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startPost(kUserResetPassword, m_constants.userResetPassword());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("mobile", dic["mobile"]);
     postaddParam("password", dic["password"]);
     postaddParam("repassword", dic["repassword"]);
@@ -76,9 +76,9 @@ void MyLirvoService::userGetCommonGuest(const Value& dic) {
     sendGet();
 }
 
-void MyLirvoService::userAddCommonGuest(const Value& dic) {
+void MyLirvoService::userAddCommonGuest(const Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startPost(kUserAddCommonGuest, m_constants.userAddCommonGuest());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("userid", dic["userid"]);
     postaddParam("key", dic["key"]);
     postaddParam("name", dic["name"]);
@@ -88,9 +88,9 @@ void MyLirvoService::userAddCommonGuest(const Value& dic) {
     sendPost();
 }
 
-void MyLirvoService::userDelCommonGuest(const Value& dic) {
+void MyLirvoService::userDelCommonGuest(const Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startPost(kUserDelCommonGuest, m_constants.userDelCommonGuest());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("userid", dic["userid"]);
     postaddParam("key", dic["key"]);
     postaddParam("gid", dic["gid"]);
@@ -99,9 +99,9 @@ void MyLirvoService::userDelCommonGuest(const Value& dic) {
     sendPost();
 }
 
-void MyLirvoService::userModifyCommonGuest(const Value& dic) {
+void MyLirvoService::userModifyCommonGuest(const Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startPost(kUserModifyCommonGuest, m_constants.userModifyCommonGuest());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("userid", dic["userid"]);
     postaddParam("key", dic["key"]);
     postaddParam("gid", dic["gid"]);
@@ -144,9 +144,9 @@ void MyLirvoService::getOrderinfoById(const Value& dic) {
     sendGet();
 }
 
-void MyLirvoService::CancelOrder(const Value& dic) {
+void MyLirvoService::CancelOrder(const Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     startGet(kCancelOrder, m_constants.CancelOrder());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     addParam("orderid", dic["orderid"]);
     addParam("key", Constants::cancelKey(ReplyFields::text(dic["orderid"])));
     sendGet();

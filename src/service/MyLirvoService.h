@@ -52,20 +52,20 @@ public:
     // POST mobile, password; code over mobile and password; os.
     void userLogin(const core::Value& dic);
     // POST mobile, password, repassword; code over mobile and password; os.
-    void userRegister(const core::Value& dic);
+    void userRegister(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // GET mobile; os; code over mobile.
-    void sendResetPasswordCode(const core::Value& dic);
+    void sendResetPasswordCode(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // POST mobile, password, repassword; code over mobile, password and
     // verifyCode; verifyCode; os.
-    void userResetPassword(const core::Value& dic);
+    void userResetPassword(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // GET userid, key; os; code over userid.
     void userGetCommonGuest(const core::Value& dic);
     // POST userid, key, name; os; code over userid; mobile.
-    void userAddCommonGuest(const core::Value& dic);
+    void userAddCommonGuest(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // POST userid, key, gid; os; code over userid.
-    void userDelCommonGuest(const core::Value& dic);
+    void userDelCommonGuest(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // POST userid, key, gid, newname; os; code over userid; mobile.
-    void userModifyCommonGuest(const core::Value& dic);
+    void userModifyCommonGuest(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // GET userid; agent_id (the dictionary's, else "182"); page, key; os; code
     // over userid; pagesize.
     void myPermanenHotels(const core::Value& dic);
@@ -74,7 +74,7 @@ public:
     // GET os; code over orderid; orderid.
     void getOrderinfoById(const core::Value& dic);
     // GET orderid; key = the cancel key of the order id (no code, no os).
-    void CancelOrder(const core::Value& dic);
+    void CancelOrder(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // GET userid, page, pagesize, key; os; code over userid.
     void userUpableHotelList(const core::Value& dic);
 

@@ -69,10 +69,11 @@ OrderDetailService::OrderDetailService()
 
 // ---- the calls -----------------------------------------------------------
 
-void OrderDetailService::getOrderDetailList(const core::Value& dic) {
+void OrderDetailService::getOrderDetailList(const core::Value& dic,
+                                            std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     setCallState(kBookingState);
     PostInitCommonParamsWithURL(m_constants.orderAPI());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("hid", dic["hid"]);
     postaddParam("rid", dic["rid"]);
     postaddParam("pid", dic["pid"]);
@@ -170,10 +171,10 @@ void OrderDetailService::getCommentHotelList(const core::Value& userId, const co
     sendGet();
 }
 
-void OrderDetailService::postComment(const core::Value& dic) {
+void OrderDetailService::postComment(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     setCallState(kPostCommentState);
     PostInitCommonParamsWithURL(m_constants.postComment());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("uid", dic["uid"]);
     postaddParam("key", md5OfKey(dic["key"]));
     postaddParam("orderid", dic["eid"]);

@@ -49,7 +49,7 @@ public:
     // "last_four", "bank" (and "has_card"); a new-card guarantee adds "ishold",
     // "numberCard", "YCard", "MCard", "guestName", "CFIndex", "guestNmber",
     // "ccv2", "bank" (and "has_card"). "os" and "code" replace the defaults.
-    void getOrderDetailList(const core::Value& dic);
+    void getOrderDetailList(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // The signed-in user's saved cards: "uid", "key"; optionally "os", "code".
     void getUserCards(const core::Value& dic);
     // Whether the order is in the pass wallet (POST, the order's id).
@@ -62,7 +62,7 @@ public:
     void getDataBaseOrderByids(const core::Value& orderIds, const core::Value& key);
     void getCommentHotelList(const core::Value& userId, const core::Value& key, const core::Value& pageSize,
                              const core::Value& page);
-    void postComment(const core::Value& dic);
+    void postComment(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     void getUploadImageNamesByUid(const core::Value& userId, const core::Value& orderId);
 
     unsigned orderDetailState() const { return static_cast<unsigned>(callState()); }

@@ -16,10 +16,10 @@ bool failed(const core::Value& reply) {
 
 } // namespace
 
-void OtherService::feedBack(const core::Value& dic) {
+void OtherService::feedBack(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
     setCallState(kFeedBackState);
     PostInitCommonParamsWithURL(m_constants.feedBack());
-    markChangesServiceState();
+    markChangesServiceState(std::move(outcomes));
     postaddParam("content", ReplyFields::percentEncoded(dic["content"]));
     postaddParam("agent_id", core::Value(Constants::kAgentId));
     postaddParam("code", core::Value(Constants::requestCode({Constants::kAgentId})));

@@ -34,7 +34,7 @@ public:
     // "app_name", "tem_resol", "tem_no", "tem_title", "mobile" and
     // "os_version" are percent-encoded here, and the form body encodes them
     // again, so the service decodes them twice.
-    void feedBack(const core::Value& dic);
+    void feedBack(const core::Value& dic, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
     // The GET calls; their argument changes nothing.
     void AppList(const core::Value& ignored);
     void AppAppos(const core::Value& ignored);

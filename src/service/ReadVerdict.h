@@ -15,9 +15,6 @@ class ReadVerdict final {
 public:
     enum class Kind { Answered, Refused, Unreadable };
 
-    // From 500 on the status is the server's failure, whatever the body says.
-    static constexpr int kServerErrorStatus = 500;
-
     ReadVerdict() = default;
     static ReadVerdict answered() { return {}; }
     static ReadVerdict unreadable() { return ReadVerdict(Kind::Unreadable, {}); }
@@ -25,7 +22,8 @@ public:
     // The verdict on a parsed reply (null when it was no JSON) that arrived
     // with the HTTP `status`. `accepted` is the call's own success test ("isok"
     // 1, or not 0, and a payload of the kind the call reads): an accepted
-    // reply is the answer unless its status is 500 or more. Otherwise a reply
+    // reply is the answer unless its status is a server error
+    // (ReplyFacts::isServerError). Otherwise a reply
     // whose "isok" is there and not 1 is a refusal, with its "msg" as the
     // reason (blanks are none), whatever its status; anything else is
     // unreadable.

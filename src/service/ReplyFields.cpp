@@ -3,26 +3,16 @@
 #include "core/Text.h"
 #include "core/ValueText.h"
 #include "foundation/encoding/UrlEncoding.h"
+#include "service/ReplyFacts.h"
 
 namespace lirvo {
 
-namespace {
-
-// The "isok" of a reply object; null when there is none.
-const core::Value& isokOf(const core::Value& reply) {
-    return reply["isok"];
-}
-
-} // namespace
-
 bool ReplyFields::isFailure(const core::Value& reply) {
-    const core::Value& isok = isokOf(reply);
-    return !isok.isNull() && isok.integerValue() == 0;
+    return ReplyFacts::isokForReads(reply) == 0;
 }
 
 bool ReplyFields::isSuccess(const core::Value& reply) {
-    const core::Value& isok = isokOf(reply);
-    return !isok.isNull() && isok.integerValue() == 1;
+    return ReplyFacts::isokForReads(reply) == 1;
 }
 
 core::Value ReplyFields::payload(const core::Value& reply) {

@@ -15,7 +15,7 @@ class ReplyFields final {
 public:
     ReplyFields() = delete;
 
-    // ---- verdicts ----
+    // ---- verdicts (a read's reading of "isok", ReplyFacts::isokForReads) ----
     // True when the reply reports failure: its "isok", read as an integer,
     // is 0 (the number 0 and the text "0" alike). A reply without "isok", or
     // with a JSON null there, does not report failure.

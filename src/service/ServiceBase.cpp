@@ -5,6 +5,7 @@
 #include "core/NotificationCenter.h"
 #include "core/PercentEscape.h"
 #include "core/Timer.h"
+#include "foundation/delivery/RequestDelivery.h"
 #include "foundation/http/HTTPRequestError.h"
 #include "net/CharsetRegistry.h"
 #include "service/Constants.h"
@@ -107,6 +108,7 @@ void ServiceBase::startGetText(std::string base) {
     m_urlStringGet = std::move(base);
     m_fristAddParam = true;
     m_callChangesState = false;
+    m_callOutcomes.reset();
 }
 
 void ServiceBase::InitCommonParamsWithURL(const std::string& path) {
@@ -153,6 +155,7 @@ void ServiceBase::sendGet() {
     replaceCurrentCall(request);
     m_current->state = m_callState;
     m_current->changesState = m_callChangesState;
+    m_current->outcomes = m_callOutcomes;
 
     request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
     request->setDelegate(weak_from_this());
@@ -182,6 +185,7 @@ void ServiceBase::startPostRequest(const std::string& path) {
     std::shared_ptr<FormDataRequest> request = FormDataRequest::requestWithURL(Constants::apiHost() + path);
     replaceCurrentCall(request);
     m_callChangesState = false;
+    m_callOutcomes.reset();
     HTTPRequest::setShouldUpdateNetworkActivityIndicator(false);
     request->addRequestHeader("Content-Type", kPostContentType);
     m_urlStringGet.reset();
@@ -223,6 +227,7 @@ void ServiceBase::sendPost() {
     request->setDefaultResponseEncoding(net::StringEncoding::kUTF8);
     m_current->state = m_callState;
     m_current->changesState = m_callChangesState;
+    m_current->outcomes = m_callOutcomes;
     m_current->sent = true;
     request->startAsynchronous();
 }
@@ -237,7 +242,7 @@ void ServiceBase::replaceCurrentCall(std::shared_ptr<FormDataRequest> request) {
     // that never left (held by the busy rule) is dropped with the request.
     if (m_current && m_current->sent && !m_current->answered)
         m_earlierCalls.push_back(std::move(*m_current));
-    m_current = Call{std::move(request), m_callState, false, false};
+    m_current = Call{std::move(request), m_callState, false, false, false, std::nullopt};
 }
 
 void ServiceBase::cancelQuietly(Call& call) {
@@ -295,8 +300,9 @@ void ServiceBase::cancelRequestAll() {
     // The delegate hears once, under the state of the newest call cancelled:
     // a change as its outcome (the service may have had it once it went out).
     const Call& told = currentInFlight ? *current : earlier.back();
-    if (told.changesState && outcomeDelegate())
-        tellChangeEnded(told.state, ChangeOutcome::ofCancel(told.sent && told.request->hasGoneOut()));
+    if (told.outcomes)
+        tellChangeEnded(*told.outcomes, told.state,
+                        ChangeOutcome::ofCancel(told.sent && told.request->hasGoneOut()));
     else
         tellFailed(told.state, told.request->error(), false);
 
@@ -351,13 +357,13 @@ void ServiceBase::requestNext() {
     if (HTTPRequest::isNetworkInUse()) {
         showAlert(kNetworkUnavailableMessage);
         // A change the screen waits on ends all the same: it was never sent.
-        const bool change = m_current->changesState && outcomeDelegate();
+        const std::optional<std::weak_ptr<ChangeOutcomeDelegate>> outcomes = m_current->outcomes;
         const int state = m_current->state;
         clearRequest();
-        if (change) {
+        if (outcomes) {
             ChangeOutcome outcome = ChangeOutcome::ofCancel(false);
             outcome.messageShown = true;
-            tellChangeEnded(state, std::move(outcome));
+            tellChangeEnded(*outcomes, state, std::move(outcome));
         }
         return;
     }
@@ -386,7 +392,7 @@ std::optional<ServiceBase::AnsweredCall> ServiceBase::takeAnsweredCall(const HTT
     if (!call)
         return std::nullopt;
     call->answered = true;
-    AnsweredCall answered{call->request, call->state, isCurrent, call->changesState};
+    AnsweredCall answered{call->request, call->state, isCurrent, call->changesState, call->outcomes};
     if (!isCurrent)
         forgetEarlierCall(request);
     return answered;
@@ -394,7 +400,7 @@ std::optional<ServiceBase::AnsweredCall> ServiceBase::takeAnsweredCall(const HTT
 
 void ServiceBase::failAnsweredCall(const AnsweredCall& call, const std::optional<core::Error>& error,
                                    bool mayAlert) {
-    if (call.changesState && outcomeDelegate()) {
+    if (call.outcomes) {
         failChange(call, error, mayAlert);
         return;
     }
@@ -410,7 +416,7 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
     std::optional<AnsweredCall> call = takeAnsweredCall(request);
     if (!call)
         return;
-    if (call->changesState && outcomeDelegate()) {
+    if (call->outcomes) {
         finishChange(*call, request);
         return;
     }
@@ -483,7 +489,7 @@ bool ServiceBase::tellFailed(int state, const std::optional<core::Error>& error,
 
 void ServiceBase::reportFailure(int state, const std::optional<core::Error>& error, bool mayAlert,
                                 bool changesState) {
-    const bool outcomeUnknown = error && HTTPRequestError::outcomeUnknown(*error);
+    const bool outcomeUnknown = error && RequestDelivery::outcomeUnknown(*error);
     // The search and the detail services hear only the form with the error.
     const bool told =
         tellFailed(state, error, m_handle == kHomeServiceHandle || m_handle == kHotelDetailServiceHandle);
@@ -511,33 +517,26 @@ void ServiceBase::judgeRead(const core::Value& reply, bool accepted) {
 // The end of a change
 // ===================================================================
 
-std::shared_ptr<ChangeOutcomeDelegate> ServiceBase::outcomeDelegate() const {
-    return std::dynamic_pointer_cast<ChangeOutcomeDelegate>(delegate());
-}
-
 void ServiceBase::finishChange(const AnsweredCall& call, HTTPRequest& request) {
     std::optional<SharedBytes> body = request.responseData();
     std::optional<std::string> text = body && !body->empty() ? request.responseString() : std::nullopt;
-    const int status = request.responseStatusCode();
-    ChangeOutcome outcome = ChangeOutcome::ofReply(status, text, [&](const core::Value& reply) {
-        return replyNamesWhatTheCallNeeds(call.state, reply);
-    });
+    ChangeOutcome outcome = ChangeOutcome::ofAnsweredRequest(
+        request, [&](const core::Value& reply) { return replyNamesWhatTheCallNeeds(call.state, reply); });
     m_refusalShown = false;
     if (text && !text->empty())
         withCallState(call.state, [&] { parseJSON(*text); });
     outcome.messageShown = outcome.refused() && m_refusalShown;
     m_refusalShown = false;
-    tellChangeEnded(call.state, std::move(outcome));
+    tellChangeEnded(*call.outcomes, call.state, std::move(outcome));
 }
 
 void ServiceBase::failChange(const AnsweredCall& call, const std::optional<core::Error>& error,
                              bool mayAlert) {
-    ChangeOutcome outcome =
-        ChangeOutcome::ofFailure(error, call.request->hasGoneOut(), call.request->responseStatusCode() > 0);
+    ChangeOutcome outcome = ChangeOutcome::ofFailedRequest(*call.request);
     // Only a request that never went out whole keeps the service's alert (the
     // hotline text invites a booking by telephone: untrue, and a second
     // booking, for one the service may have had).
-    if (outcome.notSent() && mayAlert && showsKnownFailure(error)) {
+    if (outcome.notSent() && mayAlert && RequestDelivery::failedBeforeSending(error)) {
         if (error->code == HTTPRequestError::kConnectionFailure)
             showAlert(std::string(kConnectionFailedMessageStart) + Constants::bookingHotline() +
                       kConnectionFailedMessageEnd);
@@ -545,23 +544,22 @@ void ServiceBase::failChange(const AnsweredCall& call, const std::optional<core:
             showAlert(kTimedOutMessage);
         outcome.messageShown = true;
     }
-    tellChangeEnded(call.state, std::move(outcome));
+    tellChangeEnded(*call.outcomes, call.state, std::move(outcome));
     if (call.isCurrent && m_current && m_current->request == call.request)
         clearRequest();
 }
 
-void ServiceBase::tellChangeEnded(int state, ChangeOutcome outcome) {
+void ServiceBase::tellChangeEnded(const std::weak_ptr<ChangeOutcomeDelegate>& outcomes, int state,
+                                  ChangeOutcome outcome) {
     outcome.call = state;
     withCallState(state, [&] {
-        if (std::shared_ptr<ChangeOutcomeDelegate> live = outcomeDelegate())
+        if (std::shared_ptr<ChangeOutcomeDelegate> live = outcomes.lock())
             live->serviceChangeEnded(m_handle, outcome);
     });
 }
 
 bool ServiceBase::showsKnownFailure(const std::optional<core::Error>& error) {
-    return error && error->domain == HTTPRequestError::kDomain &&
-           (error->code == HTTPRequestError::kConnectionFailure ||
-            error->code == HTTPRequestError::kRequestTimedOut);
+    return error && HTTPRequestError::isConnectionFailureOrTimeOut(*error);
 }
 
 void ServiceBase::showAlert(const std::string& message) {

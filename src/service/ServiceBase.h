@@ -101,7 +101,7 @@ public:
     // codes lie outside the HTTP engine's (1 to 11), so a screen that reads
     // 1 as "connection failed" and 2 as "time-out" by the code alone never
     // mistakes such a reply for either. The error carries the delivery facts
-    // (HTTPRequestError::outcomeUnknown): the service had the whole request.
+    // (HTTPRequestError::withDelivery): the service had the whole request.
     static constexpr const char* kReplyErrorDomain = "ServiceReplyErrorDomain";
     static constexpr std::int64_t kReplyWithoutBody = 1001;
     static constexpr std::int64_t kReplyNotText = 1002;
@@ -222,11 +222,21 @@ protected:
     // Marks the call being built (after its Init... and before its send) as
     // one that changes something on the service: a booking, a cancel, a
     // guest or account change, a message sent. Its request is never sent a
-    // second time by the engine, whatever its method. A delegate that answers
-    // ChangeOutcomeDelegate hears its end as one of four outcomes
-    // (ChangeOutcome), decided here, in place of serviceFinished and the
-    // failure forms; the reply is parsed first either way.
-    void markChangesServiceState() { m_callChangesState = true; }
+    // second time by the engine, whatever its method, and its end is told to
+    // `outcomes` (held weakly; the caller's, handed to the operation) as one
+    // of four outcomes (ChangeOutcome), decided here, in place of
+    // serviceFinished and the failure forms; the reply is parsed first. Every
+    // operation that changes the service takes its caller as a
+    // ChangeOutcomeDelegate, so a caller that could not hear the outcome
+    // does not compile.
+    void markChangesServiceState(std::weak_ptr<ChangeOutcomeDelegate> outcomes) {
+        m_callChangesState = true;
+        m_callOutcomes = std::move(outcomes);
+    }
+    // Marks the call being built as a post in the background that no screen
+    // waits on (the crash record): never sent a second time by the engine,
+    // its end told through the plain callbacks.
+    void markBackgroundPost() { m_callChangesState = true; }
     // Whether a yes to the call of `state` names what the call needs (a
     // booking its order number): a yes that names nothing leaves the outcome
     // unknown. True unless a service says otherwise.
@@ -249,7 +259,9 @@ private:
         int state{0};
         bool sent{false};         // handed to the engine
         bool answered{false};     // the engine reported its outcome
-        bool changesState{false}; // marked with markChangesServiceState
+        bool changesState{false}; // marked with markChangesServiceState or markBackgroundPost
+        // The caller that hears the outcome of a change a screen waits on; none for any other call.
+        std::optional<std::weak_ptr<ChangeOutcomeDelegate>> outcomes;
     };
 
     // A call the engine has reported the outcome of.
@@ -258,6 +270,7 @@ private:
         int state{0};
         bool isCurrent{false};
         bool changesState{false};
+        std::optional<std::weak_ptr<ChangeOutcomeDelegate>> outcomes;
     };
 
     std::shared_ptr<ServiceBase> keepAlive();
@@ -275,17 +288,15 @@ private:
     // Reports the call's failure, and clears it when it is still the current call.
     void failAnsweredCall(const AnsweredCall& call, const std::optional<core::Error>& error, bool mayAlert);
     // ---- the end of a call that changes the service, told as its outcome ----
-    // The delegate that hears the outcomes of such calls; null when it hears
-    // them as plain replies and failures (or is gone).
-    std::shared_ptr<ChangeOutcomeDelegate> outcomeDelegate() const;
     // A reply came: parsed, then told as done, refused or unknown.
     void finishChange(const AnsweredCall& call, HTTPRequest& request);
     // The request failed: told as not sent or unknown; the service's own
     // alert only for a connection that failed or timed out before it went
     // out whole. The call is cleared when it is still the current call.
     void failChange(const AnsweredCall& call, const std::optional<core::Error>& error, bool mayAlert);
-    // Tells the delegate, under the call's state.
-    void tellChangeEnded(int state, ChangeOutcome outcome);
+    // Tells the call's caller, under the call's state (unless it is gone).
+    void tellChangeEnded(const std::weak_ptr<ChangeOutcomeDelegate>& outcomes, int state,
+                         ChangeOutcome outcome);
     // Detaches the call's request and cancels it: no callback comes of it.
     static void cancelQuietly(Call& call);
     // Forgets the GET address being built; the next one starts with "?".
@@ -318,6 +329,8 @@ private:
     std::vector<Call> m_earlierCalls;
 
     bool m_callChangesState{false}; // the call being built; cleared by each Init...
+    // The call being built: the caller that hears its outcome; cleared by each Init...
+    std::optional<std::weak_ptr<ChangeOutcomeDelegate>> m_callOutcomes;
     // The HTTP status of the reply being parsed, and what it said to a read.
     int m_replyStatus{0};
     ReadVerdict m_readVerdict;

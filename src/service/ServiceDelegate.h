@@ -41,10 +41,12 @@ public:
 
 // The end of a call that changes something on the service (a booking, a
 // cancel, a guest or account change, a message sent), told as its one
-// outcome: done, refused, not sent or unknown (ChangeOutcome). A screen that
-// answers it hears such a call's end here, once, in place of serviceFinished
-// and the failure forms (the reply has been parsed, and the service's own
-// alerts shown, before it is told); its other calls end as before.
+// outcome: done, refused, not sent or unknown (ChangeOutcome). Every operation
+// that makes such a call takes its caller as this interface, so a caller that
+// could not hear the outcome does not compile; the caller hears the call's end
+// here, once, in place of serviceFinished and the failure forms (the reply has
+// been parsed, and the service's own alerts shown, before it is told); its
+// other calls end as before.
 class ChangeOutcomeDelegate : public virtual ServiceDelegate {
 public:
     virtual void serviceChangeEnded(int handle, const ChangeOutcome& outcome) = 0;

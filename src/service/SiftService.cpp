@@ -53,7 +53,7 @@ void SiftService::app_error_feedback(const Value& dic) {
     m_errorFeedbackAccepted.reset();
     const Value agentId = ReplyFields::valueOr(dic, "agent_id", Value(Constants::kAgentId));
     PostInitCommonParamsWithURL(m_constants.app_error_feedback());
-    markChangesServiceState();
+    markBackgroundPost();
     postaddParam("os", Constants::kDefaultOs);
     postaddParam("code", requestCode({agentId}));
     postaddParam("agent_id", agentId);

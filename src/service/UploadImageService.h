@@ -21,7 +21,7 @@ public:
     // Posts each picture of the dictionary (form-field name to PNG bytes), in
     // the dictionary's order, as a plain form value, not as a file part. An
     // entry that holds no bytes is left out.
-    void postImageUpload(const core::Value& images);
+    void postImageUpload(const core::Value& images, std::weak_ptr<ChangeOutcomeDelegate> outcomes);
 
 protected:
     void parseJSON(const std::string& text) override { parseUploadImage(text); }

@@ -1,9 +1,8 @@
 #include "social/FinchApiUtil.h"
 
 #include "core/PropertyListSerialization.h"
-#include "core/Text.h"
-#include "device/DeviceFacts.h"
 #include "device/Pasteboard.h"
+#include "sysversion/SystemVersion.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
 
@@ -27,11 +26,10 @@ ReadOnce& readOnce() {
 
 bool FinchApiUtil::isiOS7plus() {
     ReadOnce& values = readOnce();
-    // lint allows system-version 3: the messenger kit's own check, for its own hand-over (not the app's
-    // look): the version read once as a decimal number, kept, and asked "above 6.9", as its vendor's
-    // kit reads it
+    // The messenger kit's own check, for its own hand-over (not the app's look): the version read
+    // once as a decimal number, kept, and asked "above 6.9", as its vendor's kit reads it.
     if (values.systemVersion < 0.1)
-        values.systemVersion = core::text::doubleValue(device::DeviceFacts::systemVersion());
+        values.systemVersion = sysversion::number();
     return values.systemVersion > 6.9;
 }
 

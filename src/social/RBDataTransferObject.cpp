@@ -3,11 +3,10 @@
 #include "core/Digest.h"
 #include "core/KeyedArchiver.h"
 #include "core/KeyedUnarchiver.h"
-#include "device/DeviceFacts.h"
 #include "device/Uuid.h"
+#include "sysversion/SystemVersion.h"
 
 #include <cctype>
-#include <cstdlib>
 
 namespace lirvo {
 
@@ -96,9 +95,9 @@ std::string RBDataTransferObject::pasteboardName() const {
 }
 
 bool RBDataTransferObject::canAccessPrivatePasteboard() {
-    // lint allows system-version: the microblog kit's own check, for its own pasteboard (not the app's
-    // look): the major number below 7, as its vendor's kit reads it
-    return std::atoi(device::DeviceFacts::systemVersion().c_str()) < kFirstSharedBoardSystem;
+    // The microblog kit's own check, for its own pasteboard (not the app's look): the major number
+    // below 7, as its vendor's kit reads it.
+    return sysversion::major() < kFirstSharedBoardSystem;
 }
 
 std::shared_ptr<device::Pasteboard> RBDataTransferObject::pasteboardWithName(const std::string& name,

@@ -64,7 +64,8 @@ void AddPeopleViewController::submit() {
     m_myLirvoService->userAddCommonGuest(core::Value::dictionary({{"userid", core::Value(user.userid)},
                                                                   {"key", core::Value(user.key)},
                                                                   {"name", core::Value(name)},
-                                                                  {"mobile", core::Value(mobile)}}));
+                                                                  {"mobile", core::Value(mobile)}}),
+                                         self());
 }
 
 void AddPeopleViewController::handOnGuests(const core::Value& guests) {

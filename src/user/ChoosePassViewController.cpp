@@ -108,7 +108,8 @@ void ChoosePassViewController::yanZhengMa() {
         return;
     }
     myLirvoService()->setFailureMessage(kCodeOutcomes.textOf(ChangeOutcome::Kind::kRefused));
-    myLirvoService()->sendResetPasswordCode(Value::dictionary({{"mobile", Value(mobile)}}));
+    myLirvoService()->sendResetPasswordCode(Value::dictionary({{"mobile", Value(mobile)}}),
+                                            std::static_pointer_cast<ChoosePassViewController>(formSelf()));
 }
 
 bool ChoosePassViewController::isCounting() const {
@@ -175,7 +176,8 @@ void ChoosePassViewController::choosePass() {
     myLirvoService()->userResetPassword(Value::dictionary({{"mobile", Value(mobile)},
                                                            {"password", Value(password)},
                                                            {"repassword", Value(again)},
-                                                           {"verifyCode", Value(code)}}));
+                                                           {"verifyCode", Value(code)}}),
+                                        std::static_pointer_cast<ChoosePassViewController>(formSelf()));
 }
 
 // ===================================================================
@@ -208,7 +210,7 @@ void ChoosePassViewController::serviceChangeEnded(int handle, const ChangeOutcom
 
 void ChoosePassViewController::codeEnded(const ChangeOutcome& outcome) {
     const std::string text = kCodeOutcomes.textFor(outcome);
-    if (outcome.refused() && ChangeOutcome::isokOf(outcome.reply) != 0) {
+    if (outcome.refused() && outcome.isok() != 0) {
         // The number may ask no more: the alert's button closes the screen.
         stopTimer();
         showWaiting(kRefusedTitle);

@@ -342,7 +342,8 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
             m_myLirvoService->userAddCommonGuest(
                 core::Value::dictionary({{"userid", core::Value(user.userid)},
                                          {"key", core::Value(user.key)},
-                                         {"name", core::Value(name)}}));
+                                         {"name", core::Value(name)}}),
+                self());
             return;
         }
         bool exists = false;
@@ -371,7 +372,8 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
         m_myLirvoService->userDelCommonGuest(
             core::Value::dictionary({{"gid", core::Value(core::text::formatD(guest->rowid()))},
                                      {"key", core::Value(user.key)},
-                                     {"userid", core::Value(user.userid)}}));
+                                     {"userid", core::Value(user.userid)}}),
+            self());
         m_dataArray.erase(m_dataArray.begin() + (row - 1));
     } else {
         factory->deleteToDB(*guest, DataFactory::kHotelContact);
@@ -420,7 +422,8 @@ void CustomerViewController::doneButtonClicked(ui::Control& sender) {
                                      {"key", core::Value(user.key)},
                                      {"gid", core::Value(core::text::formatD(guest->rowid()))},
                                      {"newname", core::Value(name)},
-                                     {"mobile", core::Value(guest->phone)}}));
+                                     {"mobile", core::Value(guest->phone)}}),
+            self());
         guest->name = name;
     } else {
         guest->name = name;

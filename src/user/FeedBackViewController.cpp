@@ -310,15 +310,16 @@ void FeedBackViewController::surefeedback() {
                   static_cast<int>(screen.size.height));
     ui::Device& device = ui::Device::currentDevice();
     m_otherService->feedBack(core::Value::dictionary({
-        {"content", core::Value(text)},
-        {"soft_version", core::Value(softVersion())},
-        {"app_name", core::Value("Lirvo网")},
-        {"tem_resol", core::Value(std::string(resolution))},
-        {"tem_no", core::Value(device.model())},
-        {"tem_title", core::Value("苹果")},
-        {"mobile", core::Value(m_textField0->text())},
-        {"os_version", core::Value("IOS" + device.systemVersion())},
-    }));
+                                 {"content", core::Value(text)},
+                                 {"soft_version", core::Value(softVersion())},
+                                 {"app_name", core::Value("Lirvo网")},
+                                 {"tem_resol", core::Value(std::string(resolution))},
+                                 {"tem_no", core::Value(device.model())},
+                                 {"tem_title", core::Value("苹果")},
+                                 {"mobile", core::Value(m_textField0->text())},
+                                 {"os_version", core::Value("IOS" + device.systemVersion())},
+                             }),
+                             std::static_pointer_cast<FeedBackViewController>(shared_from_this()));
 }
 
 void FeedBackViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*buttonIndex*/) {

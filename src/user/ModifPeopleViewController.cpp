@@ -72,7 +72,8 @@ void ModifPeopleViewController::submit() {
                                  {"key", core::Value(user.key)},
                                  {"gid", core::Value(core::textOrEmpty(m_beforeDictionary["id"]))},
                                  {"newname", core::Value(name)},
-                                 {"mobile", core::Value(phone)}}));
+                                 {"mobile", core::Value(phone)}}),
+        self());
 }
 
 bool ModifPeopleViewController::changeShows(const core::Value& guests) const {

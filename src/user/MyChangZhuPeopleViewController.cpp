@@ -288,7 +288,8 @@ void MyChangZhuPeopleViewController::btn1Action(ui::Control& sender) {
     m_myLirvoService->userDelCommonGuest(
         core::Value::dictionary({{"gid", core::Value(core::textOrEmpty(m_cellArray.at(row)["id"]))},
                                  {"key", core::Value(user.key)},
-                                 {"userid", core::Value(user.userid)}}));
+                                 {"userid", core::Value(user.userid)}}),
+        self());
 }
 
 void MyChangZhuPeopleViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int) {

@@ -89,8 +89,10 @@ void RegisterViewController::register1() {
     // After a registration that may have gone through, the user first says whether to register again.
     if (!m_uncertain.allowsSending(std::dynamic_pointer_cast<ui::AlertViewDelegate>(formSelf())))
         return;
-    myLirvoService()->userRegister(Value::dictionary(
-        {{"mobile", Value(mobile)}, {"password", Value(password)}, {"repassword", Value(again)}}));
+    myLirvoService()->userRegister(
+        Value::dictionary(
+            {{"mobile", Value(mobile)}, {"password", Value(password)}, {"repassword", Value(again)}}),
+        std::static_pointer_cast<RegisterViewController>(formSelf()));
 }
 
 void RegisterViewController::serviceStarted(int /*handle*/) {

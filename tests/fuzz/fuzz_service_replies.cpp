@@ -49,11 +49,15 @@ using fuzzing::check;
 using namespace lirvo;
 
 // Answers both failure forms: the search and detail services use only the one with the error.
-class Listener final : public ServiceFailedDelegate, public ServiceFailedWithErrorDelegate {
+// A call that changes the service tells its end as its outcome.
+class Listener final : public ServiceFailedDelegate,
+                       public ServiceFailedWithErrorDelegate,
+                       public ChangeOutcomeDelegate {
 public:
     void serviceFinished(int) override { ++heard; }
     void serviceFailed(int) override { ++heard; }
     void serviceFailed(int, const std::optional<core::Error>&) override { ++heard; }
+    void serviceChangeEnded(int, const ChangeOutcome&) override { ++heard; }
     int heard{0};
 };
 
@@ -91,15 +95,25 @@ Value callArguments() {
 }
 
 template <class S> using Call = std::function<void(S&, const Value&)>;
+// A call that changes the service, made with the listener that hears its outcome.
+template <class S> using Change = std::function<void(S&, const Value&, const std::shared_ptr<Listener>&)>;
 
 struct Entry {
-    std::function<std::shared_ptr<ServiceBase>(const Value&)> start;
+    std::function<std::shared_ptr<ServiceBase>(const Value&, const std::shared_ptr<Listener>&)> start;
 };
 
 template <class S> Entry entry(Call<S> call) {
-    return Entry{[call](const Value& args) {
+    return Entry{[call](const Value& args, const std::shared_ptr<Listener>&) {
         auto service = std::make_shared<S>();
         call(*service, args);
+        return std::static_pointer_cast<ServiceBase>(service);
+    }};
+}
+
+template <class S> Entry change(Change<S> call) {
+    return Entry{[call](const Value& args, const std::shared_ptr<Listener>& listener) {
+        auto service = std::make_shared<S>();
+        call(*service, args, listener);
         return std::static_pointer_cast<ServiceBase>(service);
     }};
 }
@@ -115,7 +129,8 @@ std::vector<Entry> calls() {
         entry<AreaService>([](auto& s, auto& a) { s.getBrandList(a); }),
         entry<AreaService>([](auto& s, auto& a) { s.getAreaList(a); }),
         entry<AreaService>([](auto& s, auto& a) { s.getSearchAuto(a); }),
-        entry<FeedBackService>([](auto& s, auto& a) { s.sendFeedBack(a["content"], a["tel"], a["mail"]); }),
+        change<FeedBackService>(
+            [](auto& s, auto& a, auto& l) { s.sendFeedBack(a["content"], a["tel"], a["mail"], l); }),
         entry<HomeService>([](auto& s, auto& a) { s.searchHotelList(a); }),
         entry<HomeService>([](auto& s, auto& a) { s.searchCommendHotelList(a); }),
         entry<HotelDetailService>([](auto& s, auto& a) { s.getHotelRoomDetail(a); }),
@@ -134,37 +149,38 @@ std::vector<Entry> calls() {
         entry<LactionService>([](auto& s, auto& a) { s.getAddressByLatLng(a); }),
         entry<LactionService>([](auto& s, auto& a) { s.getSuggestKeyOrHotel(a); }),
         entry<LogonService>([](auto& s, auto& a) { s.loginByuser(a); }),
-        entry<LogonService>([](auto& s, auto& a) { s.registerBymobile(a); }),
+        change<LogonService>([](auto& s, auto& a, auto& l) { s.registerBymobile(a, l); }),
         entry<LogonService>([](auto& s, auto& a) { s.getUserInfoByuserId(a); }),
-        entry<LogonService>([](auto& s, auto& a) { s.addMyHotelByuserid(a); }),
-        entry<LogonService>([](auto& s, auto& a) { s.deleteMyHotelByuserid(a); }),
+        change<LogonService>([](auto& s, auto& a, auto& l) { s.addMyHotelByuserid(a, l); }),
+        change<LogonService>([](auto& s, auto& a, auto& l) { s.deleteMyHotelByuserid(a, l); }),
         entry<LogonService>([](auto& s, auto& a) { s.getMyHotelByUserId(a); }),
         entry<LogonService>([](auto& s, auto& a) { s.getCommonGuestByUserId(a); }),
-        entry<LogonService>(
-            [](auto& s, auto& a) { s.deteleCommonGuestByUserId(a["uid"], a["name"], a["tel"], a["key"]); }),
-        entry<LogonService>([](auto& s, auto& a) { s.addCommonGuestBydic(a); }),
-        entry<LogonService>([](auto& s, auto& a) { s.getCodeByphone(a); }),
-        entry<LogonService>([](auto& s, auto& a) { s.sendmobile(a); }),
-        entry<LogonService>([](auto& s, auto& a) { s.cancelOrderByorderId(a); }),
+        change<LogonService>([](auto& s, auto& a, auto& l) {
+            s.deteleCommonGuestByUserId(a["uid"], a["name"], a["tel"], a["key"], l);
+        }),
+        change<LogonService>([](auto& s, auto& a, auto& l) { s.addCommonGuestBydic(a, l); }),
+        change<LogonService>([](auto& s, auto& a, auto& l) { s.getCodeByphone(a, l); }),
+        change<LogonService>([](auto& s, auto& a, auto& l) { s.sendmobile(a, l); }),
+        change<LogonService>([](auto& s, auto& a, auto& l) { s.cancelOrderByorderId(a, l); }),
         entry<MyCommentService>([](auto& s, auto& a) { s.getMyCommentList(a); }),
-        entry<MyCommentService>([](auto& s, auto& a) { s.submitMyComment(a); }),
+        change<MyCommentService>([](auto& s, auto& a, auto& l) { s.submitMyComment(a, l); }),
         entry<MyCommentService>([](auto& s, auto& a) { s.getMyCommentByOrderId(a); }),
         entry<MyLirvoService>([](auto& s, auto& a) { s.userLogin(a); }),
-        entry<MyLirvoService>([](auto& s, auto& a) { s.userRegister(a); }),
-        entry<MyLirvoService>([](auto& s, auto& a) { s.sendResetPasswordCode(a); }),
-        entry<MyLirvoService>([](auto& s, auto& a) { s.userResetPassword(a); }),
+        change<MyLirvoService>([](auto& s, auto& a, auto& l) { s.userRegister(a, l); }),
+        change<MyLirvoService>([](auto& s, auto& a, auto& l) { s.sendResetPasswordCode(a, l); }),
+        change<MyLirvoService>([](auto& s, auto& a, auto& l) { s.userResetPassword(a, l); }),
         entry<MyLirvoService>([](auto& s, auto& a) { s.userGetCommonGuest(a); }),
-        entry<MyLirvoService>([](auto& s, auto& a) { s.userAddCommonGuest(a); }),
-        entry<MyLirvoService>([](auto& s, auto& a) { s.userDelCommonGuest(a); }),
-        entry<MyLirvoService>([](auto& s, auto& a) { s.userModifyCommonGuest(a); }),
+        change<MyLirvoService>([](auto& s, auto& a, auto& l) { s.userAddCommonGuest(a, l); }),
+        change<MyLirvoService>([](auto& s, auto& a, auto& l) { s.userDelCommonGuest(a, l); }),
+        change<MyLirvoService>([](auto& s, auto& a, auto& l) { s.userModifyCommonGuest(a, l); }),
         entry<MyLirvoService>([](auto& s, auto& a) { s.myPermanenHotels(a); }),
         entry<MyLirvoService>([](auto& s, auto& a) { s.userOrderList(a); }),
         entry<MyLirvoService>([](auto& s, auto& a) { s.getOrderinfoById(a); }),
-        entry<MyLirvoService>([](auto& s, auto& a) { s.CancelOrder(a); }),
+        change<MyLirvoService>([](auto& s, auto& a, auto& l) { s.CancelOrder(a, l); }),
         entry<MyLirvoService>([](auto& s, auto& a) { s.userUpableHotelList(a); }),
         entry<MyPhotoService>([](auto& s, auto& a) { s.getMyPhotoHotelList(a); }),
         entry<MyPhotoService>([](auto& s, auto& a) { s.getMyPhotoWallList(a); }),
-        entry<OrderDetailService>([](auto& s, auto& a) { s.getOrderDetailList(a); }),
+        change<OrderDetailService>([](auto& s, auto& a, auto& l) { s.getOrderDetailList(a, l); }),
         entry<OrderDetailService>([](auto& s, auto& a) { s.getUserCards(a); }),
         entry<OrderDetailService>([](auto& s, auto& a) { s.getHotelOrderPassBookStatus(a["orderId"]); }),
         entry<OrderDetailService>([](auto& s, auto& a) { s.getHotelOrderById(a["orderId"], a["key"]); }),
@@ -174,10 +190,10 @@ std::vector<Entry> calls() {
         entry<OrderDetailService>([](auto& s, auto& a) { s.getDataBaseOrderByids(a["orderId"], a["key"]); }),
         entry<OrderDetailService>(
             [](auto& s, auto& a) { s.getCommentHotelList(a["uid"], a["key"], a["pageSize"], a["page"]); }),
-        entry<OrderDetailService>([](auto& s, auto& a) { s.postComment(a); }),
+        change<OrderDetailService>([](auto& s, auto& a, auto& l) { s.postComment(a, l); }),
         entry<OrderDetailService>(
             [](auto& s, auto& a) { s.getUploadImageNamesByUid(a["uid"], a["orderId"]); }),
-        entry<OtherService>([](auto& s, auto& a) { s.feedBack(a); }),
+        change<OtherService>([](auto& s, auto& a, auto& l) { s.feedBack(a, l); }),
         entry<OtherService>([](auto& s, auto& a) { s.AppList(a); }),
         entry<OtherService>([](auto& s, auto& a) { s.AppAppos(a); }),
         entry<OtherService>([](auto& s, auto& a) { s.AppActivity(a); }),
@@ -276,7 +292,7 @@ int worth(const std::string& body) {
 // The reply of one call made with the arguments, and the request's file name.
 std::pair<std::string, std::string> replyTo(const Entry& call, const Value& arguments) {
     auto listener = std::make_shared<Listener>();
-    std::shared_ptr<ServiceBase> service = call.start(arguments);
+    std::shared_ptr<ServiceBase> service = call.start(arguments, listener);
     service->setDelegate(listener);
     std::shared_ptr<HTTPRequest> request = service->request();
     if (!request)
@@ -369,7 +385,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto listener = std::make_shared<Listener>();
     const std::uint64_t before = cache->answered();
-    std::shared_ptr<ServiceBase> service = call.start(arguments);
+    std::shared_ptr<ServiceBase> service = call.start(arguments, listener);
     service->setDelegate(listener);
     if (service->request()) {
         check(support::spinMainUntil([&] { return listener->heard > 0; }, 30));

@@ -17,24 +17,16 @@ core::Error make(std::int64_t code, std::string description, const core::Error& 
     return net::StreamError::withUnderlying(make(code, std::move(description)), underlying);
 }
 
+bool isConnectionFailureOrTimeOut(const core::Error& error) {
+    return error.domain == kDomain && (error.code == kConnectionFailure || error.code == kRequestTimedOut);
+}
+
 core::Error withDelivery(core::Error error, bool sentWhole, bool replyStarted) {
     if (!error.userInfo.isDictionary())
         error.userInfo = core::Value::dictionary();
     error.userInfo.set(kRequestSentWholeKey, core::Value(sentWhole));
     error.userInfo.set(kReplyStartedKey, core::Value(replyStarted));
     return error;
-}
-
-bool requestSentWhole(const core::Error& error) {
-    return error.userInfo.isDictionary() && error.userInfo[kRequestSentWholeKey].boolValue();
-}
-
-bool replyStarted(const core::Error& error) {
-    return error.userInfo.isDictionary() && error.userInfo[kReplyStartedKey].boolValue();
-}
-
-bool outcomeUnknown(const core::Error& error) {
-    return requestSentWhole(error) || replyStarted(error);
 }
 
 core::Error responseTooLarge(std::uint64_t limit) {

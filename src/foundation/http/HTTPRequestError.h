@@ -29,23 +29,21 @@ core::Error make(std::int64_t code, std::string description);
 // The same with an underlying error attached.
 core::Error make(std::int64_t code, std::string description, const core::Error& underlying);
 
+// A connection failure (1) or a time-out (2): the engine's own failures of the network, which the
+// services tell the user of themselves.
+bool isConnectionFailureOrTimeOut(const core::Error& error);
+
 // What a failed request tells of its delivery, in the error's userInfo, on
 // the connection failures (1) and the time-outs (2) of a request that had
 // its connection: whether the whole request (head and body) was written to
-// the connection, and whether any byte of a reply came back. A request not
-// sent whole never reached the service whole, so the service cannot have
-// acted on it; once it was, its outcome is unknown. The facts are read from
-// an error of any domain: a layer above may fail a request that was answered
-// (a reply it cannot read) and say so with them.
+// the connection, and whether any byte of a reply came back. A layer above
+// may fail a request that was answered (a reply it cannot read) and say so
+// with them. They are read, and decided on, only by the service layer
+// (foundation/delivery, RequestDelivery).
 inline constexpr const char* kRequestSentWholeKey = "HTTPRequestSentWhole";
 inline constexpr const char* kReplyStartedKey = "HTTPRequestReplyStarted";
 // `error` with both facts set.
 core::Error withDelivery(core::Error error, bool sentWhole, bool replyStarted);
-bool requestSentWhole(const core::Error& error);
-bool replyStarted(const core::Error& error);
-// A failure after which the service may have acted on the request: sent
-// whole, or answered in part.
-bool outcomeUnknown(const core::Error& error);
 
 // The code 12 error for a body that would pass `limit` bytes in memory.
 core::Error responseTooLarge(std::uint64_t limit);

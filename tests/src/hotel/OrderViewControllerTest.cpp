@@ -16,11 +16,10 @@ using core::Value;
 
 constexpr const char* kBookPath = "/v20/postBook.php";
 
-// Waits for the order service's answer.
-struct OrderWaiter : ServiceFailedDelegate {
+// Waits for the booking's outcome.
+struct OrderWaiter : ChangeOutcomeDelegate {
     bool done{false};
-    void serviceFinished(int) override { done = true; }
-    void serviceFailed(int) override { done = true; }
+    void serviceChangeEnded(int, const ChangeOutcome&) override { done = true; }
 };
 
 class OrderViewTest : public OrderScreenTest {
@@ -39,7 +38,8 @@ protected:
                                                        {"rm", "1"},
                                                        {"guest", "张三"},
                                                        {"mobile", "010020138000"},
-                                                       {"end", "18"}}));
+                                                       {"end", "18"}}),
+                                    waiter);
         EXPECT_TRUE(support::spinMainUntil([&] { return waiter->done; }, 10));
         return service->orderArray();
     }

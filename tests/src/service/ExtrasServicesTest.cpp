@@ -225,7 +225,7 @@ TEST_F(ExtrasServicesTest, FeedbackTextsGoOutEncodedTwiceAndTheWholeReplyIsKept)
         dic.set(name, Value(value));
 
     auto other = make<OtherService>();
-    EXPECT_EQ(outcomeOf([&] { other->feedBack(dic); }), "finished 14 state 0");
+    EXPECT_EQ(outcomeOf([&] { other->feedBack(dic, heardBy(*other)); }), "ended 14 done state 0");
     ASSERT_EQ(server.requestCount(kFeedBackPath), 1u);
     const booking::LoggedRequest sent = server.requests(kFeedBackPath)[0];
     EXPECT_EQ(sent.method, "POST");
@@ -268,15 +268,18 @@ TEST_F(ExtrasServicesTest, FeedbackTextsGoOutEncodedTwiceAndTheWholeReplyIsKept)
     // Without a phone number there is no "mobile" field; refused feedback leaves no reply.
     dic.remove("mobile");
     dic.set("content", Value("  "));
-    EXPECT_EQ(outcomeOf([&] { other->feedBack(dic); }), "finished 14 state 0");
+    EXPECT_EQ(outcomeOf([&] { other->feedBack(dic, heardBy(*other)); }), "ended 14 refused state 0");
     EXPECT_FALSE(server.requests(kFeedBackPath)[1].form.has("mobile"));
     EXPECT_TRUE(other->feedBack().isNull());
 }
 
 TEST_F(ExtrasServicesTest, OlderFeedbackIsSignedWithTheSuffixFromTheSettings) {
     auto service = make<FeedBackService>();
-    EXPECT_EQ(outcomeOf([&] { service->sendFeedBack(Value("好 用"), Value(), Value("a@b.example")); }),
-              "finished 6 state 0");
+    EXPECT_EQ(outcomeOf([&] {
+                  service->sendFeedBack(Value("好 用"), Value(), Value("a@b.example"), heardBy(*service));
+              }),
+              // The older interface's reply says no "isok": a change cannot tell it done.
+              "ended 6 unknown state 0");
     const std::string sign = pythonMd5(std::string("182") + Constants::kDefaultFeedBackSignSuffix);
     ASSERT_EQ(server.requestCount(kFeedBackPath), 1u);
     EXPECT_EQ(server.requests(kFeedBackPath)[0].rawQuery,
@@ -290,8 +293,9 @@ TEST_F(ExtrasServicesTest, OlderFeedbackIsSignedWithTheSuffixFromTheSettings) {
     // Another deployment's suffix: the stand-in still expects the shipped one
     // and refuses, and the reply's members (none) replace the last ones.
     core::Settings::setOverride(Constants::kFeedBackSignSuffixKey, Value(".other123"));
-    EXPECT_EQ(outcomeOf([&] { service->sendFeedBack(Value("x"), Value("1"), Value("e")); }),
-              "finished 6 state 0");
+    EXPECT_EQ(
+        outcomeOf([&] { service->sendFeedBack(Value("x"), Value("1"), Value("e"), heardBy(*service)); }),
+        "ended 6 refused state 0");
     EXPECT_EQ(server.requests(kFeedBackPath)[1].query.value("m"), pythonMd5("182.other123"));
     EXPECT_TRUE(service->feedBack_retmsg().isNull());
     EXPECT_TRUE(service->feedBack_reqdata().isNull());

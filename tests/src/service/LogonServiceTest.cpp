@@ -40,14 +40,17 @@ protected:
         return server.withState(
             [&](booking::ServiceState& state) { return state.logIn(*state.userByMobile(mobile)); });
     }
-    std::string finish(const std::function<void()>& call) { return run(call); }
+    // How the call's answer was heard, as "answered 3 state S": a read's "finished", a change's
+    // outcome of whatever kind ("ended 3 done state S"). These cases look at the wire and the texts
+    // a reply leaves; the outcomes of changes have their own table.
+    std::string finish(const std::function<void()>& call) { return answered(run(call)); }
     // The address the client built for the call in flight or last made, as
     // sent (the stand-in's log masks passwords and keys).
     std::string sentAddress() const {
         return service->request() && service->request()->url() ? service->request()->url()->absoluteString()
                                                                : std::string();
     }
-    static std::string finished(unsigned state) { return "finished 3 state " + std::to_string(state); }
+    static std::string finished(unsigned state) { return "answered 3 state " + std::to_string(state); }
 };
 
 // ---------------------------------------------------------------------------
@@ -78,7 +81,8 @@ TEST_F(LogonServiceTest, EveryCallAsksItsPathWithItsParametersInOrder) {
          "/utf-8/u.login.php", std::string("user=10012345601&pass=***&code=") + kLoginCode.md5},
         {"registration", LogonService::kRegisterState,
          [](LogonService& s) {
-             s.registerBymobile(Value::dictionary({{"mobile", "10012345699"}, {"password", "secret99"}}));
+             s.registerBymobile(Value::dictionary({{"mobile", "10012345699"}, {"password", "secret99"}}),
+                                heardBy(s));
          },
          "/utf-8/u.reg.php",
          std::string("u=182&m=(null)&mobile=10012345699&password=***&code=") + kRegisterCode.md5},
@@ -86,14 +90,14 @@ TEST_F(LogonServiceTest, EveryCallAsksItsPathWithItsParametersInOrder) {
          "/utf-8/u.info.php", "uid=5001&key=***"},
         {"add a favourite", LogonService::kAddMyHotelState,
          [&](LogonService& s) {
-             s.addMyHotelByuserid(with({{"hid", "1001"}}));
+             s.addMyHotelByuserid(with({{"hid", "1001"}}), heardBy(s));
          },
          "/utf-8/u.addmyhotel.php", "uid=5001&hid=1001&key=***"},
         {"favourites", LogonService::kMyHotelState, [&](LogonService& s) { s.getMyHotelByUserId(member); },
          "/utf-8/u.myhotel.php", "uid=5001&key=***"},
         {"delete a favourite", LogonService::kDeleteMyHotelState,
          [&](LogonService& s) {
-             s.deleteMyHotelByuserid(with({{"hid", "1001"}}));
+             s.deleteMyHotelByuserid(with({{"hid", "1001"}}), heardBy(s));
          },
          "/utf-8/u.delmyhotel.php", "uid=5001&hid=1001&key=***"},
         {"guests", LogonService::kCommonGuestState,
@@ -101,34 +105,38 @@ TEST_F(LogonServiceTest, EveryCallAsksItsPathWithItsParametersInOrder) {
          "uid=5001&key=***"},
         {"add a guest", LogonService::kAddCommonGuestState,
          [&](LogonService& s) {
-             s.addCommonGuestBydic(with({{"name", "林 小雨"}, {"tel", "10098765499"}}));
+             s.addCommonGuestBydic(with({{"name", "林 小雨"}, {"tel", "10098765499"}}), heardBy(s));
          },
          "/utf-8/u.myCommonGuestAdd.php",
          "uid=5001&name=%E6%9E%97%20%E5%B0%8F%E9%9B%A8&tel=10098765499&key=***"},
         {"delete a guest", LogonService::kDeleteCommonGuestState,
          [&](LogonService& s) {
-             s.deteleCommonGuestByUserId(Value(kUserId), Value("王芳"), Value("10098765401"), Value(key));
+             s.deteleCommonGuestByUserId(Value(kUserId), Value("王芳"), Value("10098765401"), Value(key),
+                                         heardBy(s));
          },
          "/utf-8/u.myCommonGuestDel.php", "uid=5001&name=%E7%8E%8B%E8%8A%B3&tel=10098765401&key=***"},
         {"a reset code", LogonService::kGetCodeState,
          [](LogonService& s) {
-             s.getCodeByphone(Value::dictionary({{"mobile", "10012345604"}}));
+             s.getCodeByphone(Value::dictionary({{"mobile", "10012345604"}}), heardBy(s));
          },
          "/utf-8/u.sendGetPWDsms.php", std::string("mobile=10012345604&code=") + kResetCode.md5},
         {"cancel an order", LogonService::kCancelOrderState,
          [](LogonService& s) {
-             s.cancelOrderByorderId(Value::dictionary({{"fid", kRunningOrder}}));
+             s.cancelOrderByorderId(Value::dictionary({{"fid", kRunningOrder}}), heardBy(s));
          },
          "/utf-8/a.CancelOrder.php", "fid=13030100012&key=***"},
         {"change the details", LogonService::kChangeInfoState,
          [](LogonService& s) {
-             s.changeMyLirvoInfo(Value(kMobile), Value("林小猫"), Value("1"), Value("cat@example.com"));
+             s.changeMyLirvoInfo(Value(kMobile), Value("林小猫"), Value("1"), Value("cat@example.com"),
+                                 heardBy(s));
          },
          "/utf-8/user.rest.info.php",
          std::string("mobile=10012345601&code=") + kMemberCode.md5 +
              "&email=cat@example.com&sex=1&realname=%E6%9E%97%E5%B0%8F%E7%8C%AB"},
         {"change the password", LogonService::kChangePasswordState,
-         [](LogonService& s) { s.changePassWordBy(Value(kMobile), Value("lirvo9999"), Value(kPassword)); },
+         [](LogonService& s) {
+             s.changePassWordBy(Value(kMobile), Value("lirvo9999"), Value(kPassword), heardBy(s));
+         },
          "/utf-8/user.rest.password.php",
          std::string("mobile=10012345601&code=") + kMemberCode.md5 + "&old_password=***&newpwd=***"},
         {"stayed-in hotels", LogonService::kLivedHotelState,
@@ -148,9 +156,11 @@ TEST_F(LogonServiceTest, EveryCallAsksItsPathWithItsParametersInOrder) {
 
 TEST_F(LogonServiceTest, PasswordDigestsAndKeysAreTheAccountInterfacesOwn) {
     // The stand-in's log masks them; the address the client sent carries them.
-    EXPECT_EQ(
-        finish([&] { service->changePassWordBy(Value(kMobile), Value("lirvo9999"), Value(kPassword)); }),
-        finished(LogonService::kChangePasswordState));
+    EXPECT_EQ(finish([&] {
+                  service->changePassWordBy(Value(kMobile), Value("lirvo9999"), Value(kPassword),
+                                            heardBy(*service));
+              }),
+              finished(LogonService::kChangePasswordState));
     EXPECT_NE(
         sentAddress().find(std::string("&old_password=") + kOldPassword.md5 + "&newpwd=" + kNewPassword.md5),
         std::string::npos)
@@ -160,10 +170,11 @@ TEST_F(LogonServiceTest, PasswordDigestsAndKeysAreTheAccountInterfacesOwn) {
     EXPECT_EQ(service->changePW_isok(), Value("0"));
     EXPECT_EQ(service->changePW_error(), Value("请通过找回密码设置新密码"));
 
-    EXPECT_EQ(finish([&] {
-                  service->cancelOrderByorderId(Value::dictionary({{"fid", kRunningOrder}}));
-              }),
-              finished(LogonService::kCancelOrderState));
+    EXPECT_EQ(
+        finish([&] {
+            service->cancelOrderByorderId(Value::dictionary({{"fid", kRunningOrder}}), heardBy(*service));
+        }),
+        finished(LogonService::kCancelOrderState));
     EXPECT_NE(sentAddress().find(std::string("fid=13030100012&key=") + kCancelKey.md5), std::string::npos)
         << sentAddress();
     EXPECT_EQ(service->cancel_ResultCode(), Value("0"));
@@ -191,39 +202,44 @@ TEST_F(LogonServiceTest, MissingValuesAreLeftOutOrSentAsNullAsEachCallHasThem) {
         {"a login without anything: only the code, over empty fields",
          [&](LogonService& s) { s.loginByuser(none); }, "/utf-8/u.login.php",
          std::string("?code=") + kLoginCodeWithoutFields.md5},
-        {"the fixed registration fields go out anyway", [&](LogonService& s) { s.registerBymobile(none); },
-         "/utf-8/u.reg.php", std::string("?u=182&m=(null)&code=") + kLoginCodeWithoutFields.md5},
+        {"the fixed registration fields go out anyway",
+         [&](LogonService& s) { s.registerBymobile(none, heardBy(s)); }, "/utf-8/u.reg.php",
+         std::string("?u=182&m=(null)&code=") + kLoginCodeWithoutFields.md5},
         {"present-only parameters",
          [&](LogonService& s) {
-             s.addMyHotelByuserid(Value::dictionary({{"hid", 1001}}));
+             s.addMyHotelByuserid(Value::dictionary({{"hid", 1001}}), heardBy(s));
          },
          "/utf-8/u.addmyhotel.php", "?hid=1001"},
         {"a guest without telephone",
          [&](LogonService& s) {
-             s.addCommonGuestBydic(Value::dictionary({{"name", "李明"}}));
+             s.addCommonGuestBydic(Value::dictionary({{"name", "李明"}}), heardBy(s));
          },
          "/utf-8/u.myCommonGuestAdd.php", "?uid=(null)&name=%E6%9D%8E%E6%98%8E&tel=(null)&key=(null)"},
         {"a guest deleted by nothing",
-         [&](LogonService& s) { s.deteleCommonGuestByUserId(Value(), Value(), Value(), Value()); },
+         [&](LogonService& s) {
+             s.deteleCommonGuestByUserId(Value(), Value(), Value(), Value(), heardBy(s));
+         },
          "/utf-8/u.myCommonGuestDel.php", "?uid=(null)&name=(null)&tel=(null)&key=(null)"},
         {"a reset without code and password",
          [&](LogonService& s) {
-             s.sendmobile(Value::dictionary({{"mobile", "10012345604"}}));
+             s.sendmobile(Value::dictionary({{"mobile", "10012345604"}}), heardBy(s));
          },
          "/utf-8/u.resetPassword.php", std::string("?mobile=10012345604&code=") + kResetCode.md5},
-        {"a cancellation without order", [&](LogonService& s) { s.cancelOrderByorderId(none); },
+        {"a cancellation without order", [&](LogonService& s) { s.cancelOrderByorderId(none, heardBy(s)); },
          "/utf-8/a.CancelOrder.php", std::string("?key=") + kCancelKeyWithoutOrder.md5},
         {"an e-mail of one space is no e-mail",
-         [&](LogonService& s) { s.changeMyLirvoInfo(Value(kMobile), Value("晚风"), Value(0), Value(" ")); },
+         [&](LogonService& s) {
+             s.changeMyLirvoInfo(Value(kMobile), Value("晚风"), Value(0), Value(" "), heardBy(s));
+         },
          "/utf-8/user.rest.info.php",
          std::string("?mobile=10012345601&code=") + kMemberCode.md5 + "&sex=0&realname=%E6%99%9A%E9%A3%8E"},
         {"a missing e-mail goes out as null",
-         [&](LogonService& s) { s.changeMyLirvoInfo(Value(kMobile), Value(), Value(), Value()); },
+         [&](LogonService& s) { s.changeMyLirvoInfo(Value(kMobile), Value(), Value(), Value(), heardBy(s)); },
          "/utf-8/user.rest.info.php",
          std::string("?mobile=10012345601&code=") + kMemberCode.md5 +
              "&email=(null)&sex=(null)&realname=(null)"},
         {"empty passwords have no digest",
-         [&](LogonService& s) { s.changePassWordBy(Value(kMobile), Value(""), Value()); },
+         [&](LogonService& s) { s.changePassWordBy(Value(kMobile), Value(""), Value(), heardBy(s)); },
          "/utf-8/user.rest.password.php",
          std::string("?mobile=10012345601&code=") + kMemberCode.md5 + "&old_password=(null)&newpwd=(null)"},
         {"stayed-in hotels of nobody", [&](LogonService& s) { s.getLivedHotelByUserId(Value(), Value()); },
@@ -231,7 +247,7 @@ TEST_F(LogonServiceTest, MissingValuesAreLeftOutOrSentAsNullAsEachCallHasThem) {
     };
     for (const Case& c : cases) {
         // The stand-in turns most of these down; the call still finishes.
-        EXPECT_EQ(finish([&] { c.call(*service); }).rfind("finished 3", 0), 0u) << c.what;
+        EXPECT_EQ(finish([&] { c.call(*service); }).rfind("answered 3", 0), 0u) << c.what;
         EXPECT_EQ(sentAddress(), server.baseAddress() + c.path + c.address) << c.what;
     }
 }
@@ -263,9 +279,11 @@ TEST_F(LogonServiceTest, AMemberLogsInSeesDetailsAndResetsThePasswordByTextMessa
     EXPECT_EQ((*service->lirvoInfo())[0]->RealName, Value("旅行的猫"));
     EXPECT_EQ(members->size(), 1u) << "the details have a list of their own";
 
-    EXPECT_EQ(
-        finish([&] { service->changeMyLirvoInfo(Value(kMobile), Value("林小猫"), Value("1"), Value(" ")); }),
-        finished(LogonService::kChangeInfoState));
+    EXPECT_EQ(finish([&] {
+                  service->changeMyLirvoInfo(Value(kMobile), Value("林小猫"), Value("1"), Value(" "),
+                                             heardBy(*service));
+              }),
+              finished(LogonService::kChangeInfoState));
     EXPECT_EQ(service->changeInfo_isok(), Value("1"));
     EXPECT_EQ(finish([&] { service->getUserInfoByuserId(signedIn); }),
               finished(LogonService::kUserInfoState));
@@ -273,13 +291,15 @@ TEST_F(LogonServiceTest, AMemberLogsInSeesDetailsAndResetsThePasswordByTextMessa
 
     // A new password through a code sent by text message.
     const Value phone = Value::dictionary({{"mobile", kMobile}});
-    EXPECT_EQ(finish([&] { service->getCodeByphone(phone); }), finished(LogonService::kGetCodeState));
+    EXPECT_EQ(finish([&] { service->getCodeByphone(phone, heardBy(*service)); }),
+              finished(LogonService::kGetCodeState));
     EXPECT_EQ(service->getCode_isok(), Value("1"));
     const std::string code = server.resetCodeFor(kMobile);
     ASSERT_FALSE(code.empty());
     EXPECT_EQ(finish([&] {
                   service->sendmobile(
-                      Value::dictionary({{"mobile", kMobile}, {"vcode", code}, {"newpwd", "lirvo9999"}}));
+                      Value::dictionary({{"mobile", kMobile}, {"vcode", code}, {"newpwd", "lirvo9999"}}),
+                      heardBy(*service));
               }),
               finished(LogonService::kNewPasswordState));
     EXPECT_EQ(lastRequest("/utf-8/u.resetPassword.php").rawQuery,
@@ -296,7 +316,8 @@ TEST_F(LogonServiceTest, AMemberLogsInSeesDetailsAndResetsThePasswordByTextMessa
     // A new member.
     EXPECT_EQ(finish([&] {
                   service->registerBymobile(
-                      Value::dictionary({{"mobile", "10012345699"}, {"password", "secret99"}}));
+                      Value::dictionary({{"mobile", "10012345699"}, {"password", "secret99"}}),
+                      heardBy(*service));
               }),
               finished(LogonService::kRegisterState));
     EXPECT_EQ(service->register_error(), Value(""));
@@ -310,7 +331,8 @@ TEST_F(LogonServiceTest, FavouritesAndFrequentGuestsOfTheOlderInterface) {
     const Value hotel = Value::dictionary({{"uid", kUserId}, {"hid", "1006"}, {"key", key}});
 
     auto hotels = service->myhotelArr();
-    EXPECT_EQ(finish([&] { service->addMyHotelByuserid(hotel); }), finished(LogonService::kAddMyHotelState));
+    EXPECT_EQ(finish([&] { service->addMyHotelByuserid(hotel, heardBy(*service)); }),
+              finished(LogonService::kAddMyHotelState));
     ASSERT_EQ(hotels->size(), 1u);
     const MyHotelItem added = *(*hotels)[0];
     EXPECT_EQ(added.addhotel_isok, Value("1"));
@@ -326,10 +348,10 @@ TEST_F(LogonServiceTest, FavouritesAndFrequentGuestsOfTheOlderInterface) {
     EXPECT_EQ(finish([&] { service->getMyHotelByUserId(member); }), finished(LogonService::kMyHotelState));
     EXPECT_TRUE(hotels->empty());
 
-    EXPECT_EQ(finish([&] { service->deleteMyHotelByuserid(hotel); }),
+    EXPECT_EQ(finish([&] { service->deleteMyHotelByuserid(hotel, heardBy(*service)); }),
               finished(LogonService::kDeleteMyHotelState));
     EXPECT_EQ(service->delHotel_isok(), Value("1"));
-    EXPECT_EQ(finish([&] { service->deleteMyHotelByuserid(hotel); }),
+    EXPECT_EQ(finish([&] { service->deleteMyHotelByuserid(hotel, heardBy(*service)); }),
               finished(LogonService::kDeleteMyHotelState));
     EXPECT_EQ(service->delHotel_isok(), Value("0"));
     EXPECT_EQ(service->delHotel_error(), Value("未收藏该酒店"));
@@ -347,14 +369,16 @@ TEST_F(LogonServiceTest, FavouritesAndFrequentGuestsOfTheOlderInterface) {
     EXPECT_EQ(names(), (std::vector<std::string>{"李明/10098765400", "王芳/10098765401"}));
 
     EXPECT_EQ(finish([&] {
-                  service->addCommonGuestBydic(Value::dictionary(
-                      {{"uid", kUserId}, {"name", "林 小雨"}, {"tel", "10098765499"}, {"key", key}}));
+                  service->addCommonGuestBydic(
+                      Value::dictionary(
+                          {{"uid", kUserId}, {"name", "林 小雨"}, {"tel", "10098765499"}, {"key", key}}),
+                      heardBy(*service));
               }),
               finished(LogonService::kAddCommonGuestState));
     EXPECT_EQ(service->addCommon_isok(), Value("1"));
     EXPECT_EQ(finish([&] {
                   service->deteleCommonGuestByUserId(Value(kUserId), Value("王芳"), Value("10098765401"),
-                                                     Value(key));
+                                                     Value(key), heardBy(*service));
               }),
               finished(LogonService::kDeleteCommonGuestState));
     EXPECT_EQ(service->deleteCommon_isok(), Value("1"));
@@ -388,7 +412,8 @@ TEST_F(LogonServiceTest, ARefusedCallFinishesWithItsTextsAndNoAlert) {
          Value(), "用户名或密码错误"},
         {"a registered number", LogonService::kRegisterState,
          [](LogonService& s) {
-             s.registerBymobile(Value::dictionary({{"mobile", kMobile}, {"password", "secret99"}}));
+             s.registerBymobile(Value::dictionary({{"mobile", kMobile}, {"password", "secret99"}}),
+                                heardBy(s));
          },
          [](const LogonService& s) {
              return std::pair{Value(), s.register_error()};
@@ -405,7 +430,8 @@ TEST_F(LogonServiceTest, ARefusedCallFinishesWithItsTextsAndNoAlert) {
          Value(), "登录已失效，请重新登录"},
         {"a favourite with a stale key", LogonService::kAddMyHotelState,
          [](LogonService& s) {
-             s.addMyHotelByuserid(Value::dictionary({{"uid", kUserId}, {"hid", "1001"}, {"key", "stale"}}));
+             s.addMyHotelByuserid(Value::dictionary({{"uid", kUserId}, {"hid", "1001"}, {"key", "stale"}}),
+                                  heardBy(s));
          },
          [](const LogonService& s) {
              const MyHotelItem& answer = *s.myhotelArr()->at(0);
@@ -422,7 +448,7 @@ TEST_F(LogonServiceTest, ARefusedCallFinishesWithItsTextsAndNoAlert) {
          "0", "登录已失效，请重新登录"},
         {"a code for an unknown number", LogonService::kGetCodeState,
          [](LogonService& s) {
-             s.getCodeByphone(Value::dictionary({{"mobile", "10012345690"}}));
+             s.getCodeByphone(Value::dictionary({{"mobile", "10012345690"}}), heardBy(s));
          },
          [](const LogonService& s) {
              return std::pair{s.getCode_isok(), s.getCode_error()};
@@ -431,7 +457,8 @@ TEST_F(LogonServiceTest, ARefusedCallFinishesWithItsTextsAndNoAlert) {
         {"a wrong verification code", LogonService::kNewPasswordState,
          [](LogonService& s) {
              s.sendmobile(
-                 Value::dictionary({{"mobile", kMobile}, {"vcode", "000000"}, {"newpwd", "lirvo9999"}}));
+                 Value::dictionary({{"mobile", kMobile}, {"vcode", "000000"}, {"newpwd", "lirvo9999"}}),
+                 heardBy(s));
          },
          [](const LogonService& s) {
              return std::pair{s.sendPW_isok(), s.sendPW_error()};
@@ -439,14 +466,16 @@ TEST_F(LogonServiceTest, ARefusedCallFinishesWithItsTextsAndNoAlert) {
          "0", "验证码错误"},
         {"a finished order", LogonService::kCancelOrderState,
          [](LogonService& s) {
-             s.cancelOrderByorderId(Value::dictionary({{"fid", "13030100001"}}));
+             s.cancelOrderByorderId(Value::dictionary({{"fid", "13030100001"}}), heardBy(s));
          },
          [](const LogonService& s) {
              return std::pair{s.cancel_ResultCode(), s.cancel_ResultMessage()};
          },
          "1", "该订单当前状态不能取消"},
         {"a wrong old password", LogonService::kChangePasswordState,
-         [](LogonService& s) { s.changePassWordBy(Value(kMobile), Value("lirvo9999"), Value("lirvo0000")); },
+         [](LogonService& s) {
+             s.changePassWordBy(Value(kMobile), Value("lirvo9999"), Value("lirvo0000"), heardBy(s));
+         },
          [](const LogonService& s) {
              return std::pair{s.changePW_isok(), s.changePW_error()};
          },
@@ -519,7 +548,9 @@ TEST_F(LogonServiceTest, MemberRecordsKeepTextsAndOnlyStringErrorsAndAddresses) 
 
     // The registration's error is kept only when it is a string.
     const char* const kRegister = "/utf-8/u.reg.php";
-    auto registration = [&] { service->registerBymobile(Value::dictionary({{"mobile", "1"}})); };
+    auto registration = [&] {
+        service->registerBymobile(Value::dictionary({{"mobile", "1"}}), heardBy(*service));
+    };
     nextReply(kRegister, R"({"reginfo":{"error":"请输入正确的手机号码"}})");
     finish(registration);
     EXPECT_EQ(service->register_error(), Value("请输入正确的手机号码"));
@@ -568,7 +599,7 @@ TEST_F(LogonServiceTest, TheGuestListIsSplitIntoNamesAndTelephones) {
 TEST_F(LogonServiceTest, OutcomesFavouritesAndStayedInHotelsFollowTheirOwnFields) {
     // A favourite answer is always one item, even of a reply without fields.
     const char* const kAdd = "/utf-8/u.addmyhotel.php";
-    auto add = [&] { service->addMyHotelByuserid(Value::dictionary()); };
+    auto add = [&] { service->addMyHotelByuserid(Value::dictionary(), heardBy(*service)); };
     nextReply(kAdd, R"({"isok":1,"uid":5001,"hid":1001,"note":"收藏成功","error":7})");
     finish(add);
     ASSERT_EQ(service->myhotelArr()->size(), 1u);
@@ -616,32 +647,37 @@ TEST_F(LogonServiceTest, OutcomesFavouritesAndStayedInHotelsFollowTheirOwnFields
         std::function<std::pair<Value, Value>()> texts;
     };
     const std::vector<OutcomeCase> outcomes = {
-        {"/utf-8/u.delmyhotel.php", [&] { service->deleteMyHotelByuserid(Value::dictionary()); },
+        {"/utf-8/u.delmyhotel.php",
+         [&] { service->deleteMyHotelByuserid(Value::dictionary(), heardBy(*service)); },
          [&] {
              return std::pair{service->delHotel_isok(), service->delHotel_error()};
          }},
         {"/utf-8/u.myCommonGuestDel.php",
-         [&] { service->deteleCommonGuestByUserId(Value(), Value(), Value(), Value()); },
+         [&] { service->deteleCommonGuestByUserId(Value(), Value(), Value(), Value(), heardBy(*service)); },
          [&] {
              return std::pair{service->deleteCommon_isok(), service->deleteCommon_error()};
          }},
-        {"/utf-8/u.myCommonGuestAdd.php", [&] { service->addCommonGuestBydic(Value::dictionary()); },
+        {"/utf-8/u.myCommonGuestAdd.php",
+         [&] { service->addCommonGuestBydic(Value::dictionary(), heardBy(*service)); },
          [&] {
              return std::pair{service->addCommon_isok(), service->addCommon_error()};
          }},
-        {"/utf-8/u.sendGetPWDsms.php", [&] { service->getCodeByphone(Value::dictionary()); },
+        {"/utf-8/u.sendGetPWDsms.php",
+         [&] { service->getCodeByphone(Value::dictionary(), heardBy(*service)); },
          [&] {
              return std::pair{service->getCode_isok(), service->getCode_error()};
          }},
-        {"/utf-8/u.resetPassword.php", [&] { service->sendmobile(Value::dictionary()); },
+        {"/utf-8/u.resetPassword.php", [&] { service->sendmobile(Value::dictionary(), heardBy(*service)); },
          [&] {
              return std::pair{service->sendPW_isok(), service->sendPW_error()};
          }},
-        {"/utf-8/user.rest.info.php", [&] { service->changeMyLirvoInfo(Value(), Value(), Value(), Value()); },
+        {"/utf-8/user.rest.info.php",
+         [&] { service->changeMyLirvoInfo(Value(), Value(), Value(), Value(), heardBy(*service)); },
          [&] {
              return std::pair{service->changeInfo_isok(), service->changeInfo_error()};
          }},
-        {"/utf-8/user.rest.password.php", [&] { service->changePassWordBy(Value(), Value(), Value()); },
+        {"/utf-8/user.rest.password.php",
+         [&] { service->changePassWordBy(Value(), Value(), Value(), heardBy(*service)); },
          [&] {
              return std::pair{service->changePW_isok(), service->changePW_error()};
          }},
@@ -655,7 +691,7 @@ TEST_F(LogonServiceTest, OutcomesFavouritesAndStayedInHotelsFollowTheirOwnFields
         EXPECT_EQ(c.texts(), (std::pair<Value, Value>{"1", Value()})) << c.path;
     }
     nextReply("/utf-8/a.CancelOrder.php", R"({"ResultCode":0,"ResultMessage":"订单已取消"})");
-    finish([&] { service->cancelOrderByorderId(Value::dictionary()); });
+    finish([&] { service->cancelOrderByorderId(Value::dictionary(), heardBy(*service)); });
     EXPECT_EQ(service->cancel_ResultCode(), Value("0"));
     EXPECT_TRUE(alertMessages().empty());
 }
@@ -666,9 +702,11 @@ TEST_F(LogonServiceTest, PasswordsAndTheirDigestsNeverReachALog) {
                   service->loginByuser(Value::dictionary({{"user", kMobile}, {"pass", kPassword}}));
               }),
               finished(LogonService::kLoginState));
-    EXPECT_EQ(
-        finish([&] { service->changePassWordBy(Value(kMobile), Value("lirvo9999"), Value(kPassword)); }),
-        finished(LogonService::kChangePasswordState));
+    EXPECT_EQ(finish([&] {
+                  service->changePassWordBy(Value(kMobile), Value("lirvo9999"), Value(kPassword),
+                                            heardBy(*service));
+              }),
+              finished(LogonService::kChangePasswordState));
     for (const char* secret : {kPassword, kOldPassword.md5, "lirvo9999", kNewPassword.md5}) {
         EXPECT_FALSE(captured.contains(secret)) << "the client's log: " << secret;
         for (const booking::LoggedRequest& sent : server.requests())

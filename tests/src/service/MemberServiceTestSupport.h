@@ -45,7 +45,7 @@ protected:
     std::size_t outcomes() const {
         std::size_t count = 0;
         for (const std::string& line : *log) {
-            if (line.rfind("finished", 0) == 0 || line.rfind("failed", 0) == 0)
+            if (line.rfind("finished", 0) == 0 || line.rfind("failed", 0) == 0 || line.rfind("ended", 0) == 0)
                 ++count;
         }
         return count;

@@ -61,7 +61,8 @@ TEST_F(MyCommentServiceTest, EachCallIsSentWithItsParametersInOrder) {
                                        {"facilities", "5"},
                                        {"location", "3"},
                                        {"health", "4"},
-                                       {"content", "床很舒服 & 早餐丰富"}}));
+                                       {"content", "床很舒服 & 早餐丰富"}}),
+                                 heardBy(*service));
     }));
     booking::LoggedRequest sent = lastRequest(kFormPath);
     EXPECT_EQ(sent.method, "POST");
@@ -72,7 +73,7 @@ TEST_F(MyCommentServiceTest, EachCallIsSentWithItsParametersInOrder) {
     EXPECT_EQ(sent.form.value("os"), "ios");
     EXPECT_EQ(sent.form.value("comefrom"), "iphone");
     EXPECT_EQ(sent.form.value("content"), "床很舒服 & 早餐丰富");
-    EXPECT_EQ(log->back(), "finished 15 state 1");
+    EXPECT_EQ(log->back(), "ended 15 done state 1");
 }
 
 TEST_F(MyCommentServiceTest, TheCommentListFillsItemsAndThePageCount) {
@@ -169,11 +170,11 @@ TEST_F(MyCommentServiceTest, ASubmissionKeepsTheWholeReplyAndAFailedOneLeavesItA
     EXPECT_TRUE(result.empty());
 
     // The same order twice: the service takes the first and refuses the second.
-    ASSERT_TRUE(finish([&] { service->submitMyComment(comment); }));
+    ASSERT_TRUE(finish([&] { service->submitMyComment(comment, heardBy(*service)); }));
     EXPECT_EQ(result["isok"].intValue(), 1);
     EXPECT_EQ(result["orderid"].description(), "13030100002");
     const Value accepted = result.mutableCopy();
-    ASSERT_TRUE(finish([&] { service->submitMyComment(comment); }));
+    ASSERT_TRUE(finish([&] { service->submitMyComment(comment, heardBy(*service)); }));
     EXPECT_EQ(result, accepted);
     EXPECT_TRUE(result.isSameObject(service->myCommentFormResult()));
 
@@ -194,7 +195,7 @@ TEST_F(MyCommentServiceTest, ASubmissionKeepsTheWholeReplyAndAFailedOneLeavesItA
     // A fresh service keeps its empty result through a failed submission,
     // and an order without a comment gives no item.
     auto fresh = make<MyCommentService>();
-    ASSERT_TRUE(finish([&] { fresh->submitMyComment(comment); }));
+    ASSERT_TRUE(finish([&] { fresh->submitMyComment(comment, heardBy(*fresh)); }));
     EXPECT_TRUE(fresh->myCommentFormResult().empty());
     ASSERT_TRUE(finish([&] { fresh->getMyCommentByOrderId(with({{"orderid", "13030100006"}})); }));
     EXPECT_TRUE(fresh->myCommentArray().empty());

@@ -22,12 +22,13 @@ TEST_F(MemberServiceTest, RegisterLogInKeepGuestsListOrdersAndCancelOne) {
     // code the service sent to the phone.
     run([&] {
         service->userRegister(
-            dict({{"mobile", mobile}, {"password", "travel88"}, {"repassword", "travel88"}}));
+            dict({{"mobile", mobile}, {"password", "travel88"}, {"repassword", "travel88"}}),
+            heardBy(*service));
     });
     ASSERT_FALSE(service->registernDictionary().isNull());
     EXPECT_EQ(service->registernDictionary()["isok"].intValue(), 1);
 
-    run([&] { service->sendResetPasswordCode(dict({{"mobile", mobile}})); });
+    run([&] { service->sendResetPasswordCode(dict({{"mobile", mobile}}), heardBy(*service)); });
     ASSERT_FALSE(service->sendResetPasswordCode().isNull());
     EXPECT_EQ(service->sendResetPasswordCode()["isok"].intValue(), 1);
     const std::string verifyCode = server.resetCodeFor(mobile);
@@ -36,7 +37,8 @@ TEST_F(MemberServiceTest, RegisterLogInKeepGuestsListOrdersAndCancelOne) {
         service->userResetPassword(dict({{"mobile", mobile},
                                          {"password", "travel99"},
                                          {"repassword", "travel99"},
-                                         {"verifyCode", verifyCode}}));
+                                         {"verifyCode", verifyCode}}),
+                                   heardBy(*service));
     });
     ASSERT_FALSE(service->userResetPassword().isNull());
 
@@ -62,7 +64,10 @@ TEST_F(MemberServiceTest, RegisterLogInKeepGuestsListOrdersAndCancelOne) {
     run([&] { service->userGetCommonGuest(member); });
     ASSERT_TRUE(service->userGetCommonGuestArray().isArray());
     EXPECT_TRUE(service->userGetCommonGuestArray().empty());
-    run([&] { service->userAddCommonGuest(withMember({{"name", "周一鸣"}, {"mobile", "10020000011"}})); });
+    run([&] {
+        service->userAddCommonGuest(withMember({{"name", "周一鸣"}, {"mobile", "10020000011"}}),
+                                    heardBy(*service));
+    });
     EXPECT_EQ(service->userAddCommonGuest()["isok"].intValue(), 1);
     run([&] { service->userGetCommonGuest(member); });
     ASSERT_EQ(service->userGetCommonGuestArray().size(), 1u);
@@ -72,7 +77,8 @@ TEST_F(MemberServiceTest, RegisterLogInKeepGuestsListOrdersAndCancelOne) {
 
     run([&] {
         service->userModifyCommonGuest(
-            withMember({{"gid", guest["id"]}, {"newname", "周一明"}, {"mobile", "10020000012"}}));
+            withMember({{"gid", guest["id"]}, {"newname", "周一明"}, {"mobile", "10020000012"}}),
+            heardBy(*service));
     });
     EXPECT_EQ(service->userModifyCommonGuest()["isok"].intValue(), 1);
     run([&] { service->userGetCommonGuest(member); });
@@ -80,7 +86,7 @@ TEST_F(MemberServiceTest, RegisterLogInKeepGuestsListOrdersAndCancelOne) {
     EXPECT_EQ(service->userGetCommonGuestArray().at(0)["name"].description(), "周一明");
     EXPECT_EQ(service->userGetCommonGuestArray().at(0)["phone"].description(), "10020000012");
 
-    run([&] { service->userDelCommonGuest(withMember({{"gid", guest["id"]}})); });
+    run([&] { service->userDelCommonGuest(withMember({{"gid", guest["id"]}}), heardBy(*service)); });
     EXPECT_EQ(service->userDelCommonGuest()["isok"].intValue(), 1);
     run([&] { service->userGetCommonGuest(member); });
     EXPECT_TRUE(service->userGetCommonGuestArray().empty());
@@ -124,7 +130,7 @@ TEST_F(MemberServiceTest, RegisterLogInKeepGuestsListOrdersAndCancelOne) {
     // Cancel one: its status changes, and it moves to the finished orders.
     const std::string orderId = first["orders"].at(0)["orderid"].description();
     EXPECT_EQ(first["orders"].at(0)["orderstatus"].description(), "已确认");
-    run([&] { service->CancelOrder(dict({{"orderid", orderId}})); });
+    run([&] { service->CancelOrder(dict({{"orderid", orderId}}), heardBy(*service)); });
     ASSERT_FALSE(service->CancelOrder().isNull());
     EXPECT_EQ(service->CancelOrder()["result"]["orderstatus"].description(), "已取消");
 

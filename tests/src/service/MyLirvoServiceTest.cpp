@@ -61,7 +61,8 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
         {MyLirvoService::kUserRegister,
          [](MyLirvoService& s) {
              s.userRegister(
-                 dict({{"mobile", "10030000001"}, {"password", "secret99"}, {"repassword", "secret99"}}));
+                 dict({{"mobile", "10030000001"}, {"password", "secret99"}, {"repassword", "secret99"}}),
+                 heardBy(s));
          },
          "POST",
          "/v20/userRegister.php",
@@ -72,7 +73,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
           {"os", "ios"}}},
         {MyLirvoService::kSendResetPasswordCode,
          [](MyLirvoService& s) {
-             s.sendResetPasswordCode(dict({{"mobile", "10012345604"}}));
+             s.sendResetPasswordCode(dict({{"mobile", "10012345604"}}), heardBy(s));
          },
          "GET",
          "/v20/sendResetPasswordCode.php",
@@ -82,7 +83,8 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
              s.userResetPassword(dict({{"mobile", "10012345604"},
                                        {"password", "newpass1"},
                                        {"repassword", "newpass1"},
-                                       {"verifyCode", "000000"}}));
+                                       {"verifyCode", "000000"}}),
+                                 heardBy(s));
          },
          "POST",
          "/v20/userResetPassword.php",
@@ -99,7 +101,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
          {{"userid", userid}, {"key", kMasked}, {"os", "ios"}, {"code", userCode}}},
         {MyLirvoService::kUserAddCommonGuest,
          [&](MyLirvoService& s) {
-             s.userAddCommonGuest(with({{"name", "林小雨"}, {"mobile", "10020000002"}}));
+             s.userAddCommonGuest(with({{"name", "林小雨"}, {"mobile", "10020000002"}}), heardBy(s));
          },
          "POST",
          "/v20/userAddCommonGuest.php",
@@ -111,15 +113,15 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
           {"mobile", "10020000002"}}},
         {MyLirvoService::kUserDelCommonGuest,
          [&](MyLirvoService& s) {
-             s.userDelCommonGuest(with({{"gid", "777"}}));
+             s.userDelCommonGuest(with({{"gid", "777"}}), heardBy(s));
          },
          "POST",
          "/v20/userDelCommonGuest.php",
          {{"userid", userid}, {"key", kMasked}, {"gid", "777"}, {"os", "ios"}, {"code", userCode}}},
         {MyLirvoService::kUserModifyCommonGuest,
          [&](MyLirvoService& s) {
-             s.userModifyCommonGuest(
-                 with({{"gid", "777"}, {"newname", "林小雨"}, {"mobile", "10020000003"}}));
+             s.userModifyCommonGuest(with({{"gid", "777"}, {"newname", "林小雨"}, {"mobile", "10020000003"}}),
+                                     heardBy(s));
          },
          "POST",
          "/v20/userModifyCommonGuest.php",
@@ -178,7 +180,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
          {{"os", "ios"}, {"code", Constants::requestCode({"13030100012"})}, {"orderid", "13030100012"}}},
         {MyLirvoService::kCancelOrder,
          [](MyLirvoService& s) {
-             s.CancelOrder(dict({{"orderid", "13030100013"}}));
+             s.CancelOrder(dict({{"orderid", "13030100013"}}), heardBy(s));
          },
          "GET",
          "/v20/CancelOrder.php",
@@ -202,7 +204,7 @@ TEST_F(MyLirvoServiceTest, EachCallIsSentWithItsParametersInOrderAndItsCode) {
         auto service = make<MyLirvoService>();
         ASSERT_TRUE(finish([&] { c.call(*service); }));
         EXPECT_EQ(service->myLirvoServiceState(), c.state);
-        EXPECT_EQ(log->back(), "finished 13 state " + std::to_string(c.state));
+        EXPECT_EQ(answered(log->back()), "answered 13 state " + std::to_string(c.state));
 
         booking::LoggedRequest sent = lastRequest(c.path);
         EXPECT_EQ(sent.method, c.method);
@@ -231,7 +233,7 @@ TEST_F(MyLirvoServiceTest, TheCancelKeyIsTheDigestOfThePrefixAndTheOrderIdFromTh
     // The stand-in takes the key: the order is cancelled. The call carries
     // no code and no os, and nothing of the member.
     auto service = make<MyLirvoService>();
-    ASSERT_TRUE(finish([&] { service->CancelOrder(dict({{"orderid", orderId}})); }));
+    ASSERT_TRUE(finish([&] { service->CancelOrder(dict({{"orderid", orderId}}), heardBy(*service)); }));
     ASSERT_TRUE(service->request() && service->request()->url());
     EXPECT_EQ(service->request()->url()->query(),
               "orderid=" + orderId + "&key=" + pythonMd5("QZ#" + orderId));
@@ -242,7 +244,7 @@ TEST_F(MyLirvoServiceTest, TheCancelKeyIsTheDigestOfThePrefixAndTheOrderIdFromTh
     // expects the shipped prefix refuses the key.
     core::Settings::setOverride(Constants::kCancelKeyPrefixKey, Value("QZ!"));
     const std::string other = "13030100013";
-    ASSERT_TRUE(finish([&] { service->CancelOrder(dict({{"orderid", other}})); }));
+    ASSERT_TRUE(finish([&] { service->CancelOrder(dict({{"orderid", other}}), heardBy(*service)); }));
     EXPECT_EQ(service->request()->url()->query(), "orderid=" + other + "&key=" + pythonMd5("QZ!" + other));
     EXPECT_TRUE(service->CancelOrder().isNull());
     EXPECT_EQ(promptMessages().size(), 1u);
@@ -332,17 +334,17 @@ TEST_F(MyLirvoServiceTest, AFailedReplyEmptiesTheResultOfItsCallAndOnlyTheAccoun
 }
 , true
 } // namespace
-, {"/v20/userRegister.php", [&](auto& s) { s.userRegister(member); },
+, {"/v20/userRegister.php", [&](auto& s) { s.userRegister(member, heardBy(s)); },
    [](auto& s) -> auto& {return s.registernDictionary();
 } // namespace lirvo::testing
 , true
 }
-, {"/v20/sendResetPasswordCode.php", [&](auto& s) { s.sendResetPasswordCode(member); },
+, {"/v20/sendResetPasswordCode.php", [&](auto& s) { s.sendResetPasswordCode(member, heardBy(s)); },
    [](auto& s) -> auto& {return s.sendResetPasswordCode();
 }
 , true
 }
-, {"/v20/userResetPassword.php", [&](auto& s) { s.userResetPassword(member); },
+, {"/v20/userResetPassword.php", [&](auto& s) { s.userResetPassword(member, heardBy(s)); },
    [](auto& s) -> auto& {return s.userResetPassword();
 }
 , true
@@ -352,17 +354,17 @@ TEST_F(MyLirvoServiceTest, AFailedReplyEmptiesTheResultOfItsCallAndOnlyTheAccoun
 }
 , false
 }
-, {"/v20/userAddCommonGuest.php", [&](auto& s) { s.userAddCommonGuest(member); },
+, {"/v20/userAddCommonGuest.php", [&](auto& s) { s.userAddCommonGuest(member, heardBy(s)); },
    [](auto& s) -> auto& {return s.userAddCommonGuest();
 }
 , true
 }
-, {"/v20/userDelCommonGuest.php", [&](auto& s) { s.userDelCommonGuest(member); },
+, {"/v20/userDelCommonGuest.php", [&](auto& s) { s.userDelCommonGuest(member, heardBy(s)); },
    [](auto& s) -> auto& {return s.userDelCommonGuest();
 }
 , true
 }
-, {"/v20/userModifyCommonGuest.php", [&](auto& s) { s.userModifyCommonGuest(member); },
+, {"/v20/userModifyCommonGuest.php", [&](auto& s) { s.userModifyCommonGuest(member, heardBy(s)); },
    [](auto& s) -> auto& {return s.userModifyCommonGuest();
 }
 , true
@@ -382,7 +384,7 @@ TEST_F(MyLirvoServiceTest, AFailedReplyEmptiesTheResultOfItsCallAndOnlyTheAccoun
 }
 , false
 }
-, {"/v20/CancelOrder.php", [&](auto& s) { s.CancelOrder(member); },
+, {"/v20/CancelOrder.php", [&](auto& s) { s.CancelOrder(member, heardBy(s)); },
    [](auto& s) -> auto& {return s.CancelOrder();
 }
 , true
@@ -413,7 +415,7 @@ for (const Case& c : cases) {
     server.replaceReply(c.path, failedReply, 1);
     ASSERT_TRUE(finish([&] { c.call(*service); }));
     EXPECT_TRUE(c.result(*service).isNull());
-    EXPECT_EQ(log->back().rfind("finished 13", 0), 0u) << log->back();
+    EXPECT_EQ(answered(log->back()).rfind("answered 13", 0), 0u) << log->back();
     EXPECT_EQ(promptMessages().size(), promptsBefore + (c.prompt ? 1 : 0));
     if (c.prompt) {
         EXPECT_EQ(promptMessages().back(), "服务繁忙");

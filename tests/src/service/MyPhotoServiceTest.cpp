@@ -212,9 +212,9 @@ TEST_F(MyPhotoServiceTest, UploadPostsEachPictureAsAPlainFormValueInOrder) {
     const core::Bytes second = {0x89, 'P', 'N', 'G', 1, 2};
     Value images = Value::dictionary({{"photo_b", png}, {"note", "not a picture"}, {"photo_a", second}});
     log->clear();
-    upload->postImageUpload(images);
+    upload->postImageUpload(images, heardBy(*upload));
     ASSERT_TRUE(waitForEvents(2));
-    EXPECT_EQ(*log, (EventLog{"started 10", "finished 10 state 0"}));
+    EXPECT_EQ(*log, (EventLog{"started 10", "ended 10 done state 0"}));
 
     const auto sent = server.requests(UploadImageService::kUploadImagePath);
     ASSERT_EQ(sent.size(), 1u);

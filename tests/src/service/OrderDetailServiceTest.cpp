@@ -62,7 +62,7 @@ protected:
                                      {"ishold", "1"}});
     }
     std::string book(const Value& dic) {
-        return run([&] { service->getOrderDetailList(dic); });
+        return run([&] { service->getOrderDetailList(dic, heardBy(*service)); });
     }
     std::string bookReplying(const std::string& reply) {
         nextReply(kBookPath, reply);
@@ -136,7 +136,7 @@ TEST_F(OrderDetailServiceTest, TheBookingFormIsPostedInItsOrderWithTheGuaranteeI
          {{"roomNum", "2"}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(book(c.dic), "finished 4 state 0") << c.what;
+        EXPECT_EQ(answered(book(c.dic)), "answered 4 state 0") << c.what;
         booking::LoggedRequest sent = lastRequest(kBookPath);
         EXPECT_EQ(sent.method, "POST") << c.what;
         EXPECT_EQ(sent.paramNames(), c.names) << c.what;
@@ -147,7 +147,7 @@ TEST_F(OrderDetailServiceTest, TheBookingFormIsPostedInItsOrderWithTheGuaranteeI
     // A phone registered for push messages names itself in every booking.
     core::UserDefaults::standard().setString(OrderDetailService::kDeviceTokenDefault, "f00dcafe");
     core::UserDefaults::standard().setString(OrderDetailService::kDeviceNameDefault, "小雨的手机");
-    EXPECT_EQ(book(booking()), "finished 4 state 0");
+    EXPECT_EQ(book(booking()), "ended 4 done state 0");
     booking::LoggedRequest sent = lastRequest(kBookPath);
     EXPECT_EQ(sent.paramNames(), join({stay, fixed, signing, {"deviceToken", "deviceName"}}));
     EXPECT_EQ(sent.form.value("deviceToken"), "f00dcafe");
@@ -157,7 +157,7 @@ TEST_F(OrderDetailServiceTest, TheBookingFormIsPostedInItsOrderWithTheGuaranteeI
 TEST_F(OrderDetailServiceTest, CardDataNeverReachesALog) {
     core::Log::Capture captured;
     auto [userid, key] = logIn("10012345601");
-    EXPECT_EQ(book(newCard(with(guaranteed(), {{"uid", userid}}))), "finished 4 state 0");
+    EXPECT_EQ(book(newCard(with(guaranteed(), {{"uid", userid}}))), "ended 4 done state 0");
     ASSERT_EQ(service->orderArray()->size(), 1u);
     EXPECT_TRUE((*service->orderArray())[0]->orderError.isNull())
         << (*service->orderArray())[0]->orderError.description();
@@ -172,7 +172,7 @@ TEST_F(OrderDetailServiceTest, BookingRepliesOfTheServiceBecomeAnOrderOrItsRefus
     auto orders = service->orderArray(); // the order result screen keeps this list
 
     // Room 100101 has one room left: the first booking takes it.
-    ASSERT_EQ(book(booking("100101", "1001011")), "finished 4 state 0");
+    ASSERT_EQ(book(booking("100101", "1001011")), "ended 4 done state 0");
     ASSERT_EQ(orders->size(), 1u);
     const OrderItem made = *(*orders)[0];
     EXPECT_TRUE(made.orderError.isNull());
@@ -215,7 +215,7 @@ TEST_F(OrderDetailServiceTest, BookingRepliesOfTheServiceBecomeAnOrderOrItsRefus
          "未找到该信用卡，请重新填写"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(book(c.dic), "finished 4 state 0") << c.what;
+        EXPECT_EQ(answered(book(c.dic)), "answered 4 state 0") << c.what;
         ASSERT_EQ(orders->size(), 1u) << c.what;
         const OrderItem& refusal = *(*orders)[0];
         EXPECT_EQ(refusal.orderError, Value(c.error)) << c.what;
@@ -225,7 +225,7 @@ TEST_F(OrderDetailServiceTest, BookingRepliesOfTheServiceBecomeAnOrderOrItsRefus
 
     // With a saved card of the user's the same plan is booked.
     EXPECT_EQ(book(with(guaranteed(), {{"uid", userid}, {"last_four", "2131"}, {"bank", "ICBC"}})),
-              "finished 4 state 0");
+              "ended 4 done state 0");
     ASSERT_EQ(orders->size(), 1u);
     EXPECT_TRUE((*orders)[0]->orderError.isNull());
     EXPECT_TRUE((*orders)[0]->orderId.isString());
@@ -280,7 +280,11 @@ TEST_F(OrderDetailServiceTest, ABookingReplyIsReadByItsIsok) {
         {"JSON that is no object", R"(["isok",0])", false, {}, {}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bookReplying(c.reply), "finished 4 state 0") << c.what;
+        // The booking's outcome is heard, whichever it is (the outcomes have a table of their own):
+        // here, what the reply leaves in the order list.
+        const std::string heard = bookReplying(c.reply);
+        EXPECT_TRUE(heard.rfind("ended 4 ", 0) == 0 && heard.ends_with(" state 0"))
+            << c.what << ": " << heard;
         EXPECT_EQ(service->orderArray(), orders) << c.what;
         // No order and no refusal: the outcome is not known.
         ASSERT_EQ(orders->size(), c.item ? 1u : 0u) << c.what;
@@ -290,11 +294,12 @@ TEST_F(OrderDetailServiceTest, ABookingReplyIsReadByItsIsok) {
         EXPECT_EQ((*orders)[0]->orderError, c.error) << c.what;
         EXPECT_EQ((*orders)[0]->orderErrorType, c.errorType) << c.what;
     }
-    EXPECT_EQ(bookReplying(R"({"isok":1,"result":{"order_id":"1","Jiangjin":20}})"), "finished 4 state 0");
+    EXPECT_EQ(bookReplying(R"({"isok":1,"result":{"order_id":"1","Jiangjin":20}})"), "ended 4 done state 0");
     ASSERT_EQ(orders->size(), 1u);
     EXPECT_EQ((*orders)[0]->jiangJin, Value("20")) << "numbers become their text";
     // Any other isok is no order either: a refusal in its words, never the last order left in place.
-    EXPECT_EQ(bookReplying(R"({"isok":2,"msg":"处理中","result":{"order_id":"2"}})"), "finished 4 state 0");
+    EXPECT_EQ(bookReplying(R"({"isok":2,"msg":"处理中","result":{"order_id":"2"}})"),
+              "ended 4 refused state 0");
     ASSERT_EQ(orders->size(), 1u);
     EXPECT_TRUE((*orders)[0]->orderId.isNull());
     EXPECT_EQ((*orders)[0]->orderError, Value("处理中"));
@@ -316,7 +321,7 @@ TEST_F(OrderDetailServiceTest, SavedCardsOfTheSignedInUser) {
     EXPECT_TRUE((*cards)[0]->bankName.isNull());
 
     // A new card kept with a booking ("ishold" 1) is among the saved ones afterwards.
-    EXPECT_EQ(book(with(newCard(guaranteed()), {{"uid", userid}, {"bank", "BOC"}})), "finished 4 state 0");
+    EXPECT_EQ(book(with(newCard(guaranteed()), {{"uid", userid}, {"bank", "BOC"}})), "ended 4 done state 0");
     EXPECT_EQ(run([&] {
                   service->getUserCards(Value::dictionary({{"uid", userid}, {"key", key}}));
               }),
@@ -422,9 +427,10 @@ TEST_F(OrderDetailServiceTest, TheOlderOrderCallsAskTheOlderInterface) {
                                                           {"health", "5"},
                                                           {"price", "4"},
                                                           {"location", "3"},
-                                                          {"content", "安静，早餐不错"}}));
+                                                          {"content", "安静，早餐不错"}}),
+                                       heardBy(*service));
               }),
-              "finished 4 state 6");
+              "ended 4 done state 6");
     EXPECT_EQ(lastRequest("/utf-8/u.allowComment.php").paramNames(),
               (Names{"uid", "key", "orderid", "tm1", "tm2", "haoping", "facilities", "health", "price",
                      "location", "content", "comefrom"}));
@@ -497,9 +503,9 @@ TEST_F(OrderDetailServiceTest, OlderRepliesFollowTheirOwnRules) {
     EXPECT_EQ(service->uploadImageName()->size(), 1u);
     EXPECT_EQ(service->imageMsg(), Value("暂无上传图片"));
 
-    auto comment = [&] { service->postComment(Value::dictionary({{"uid", "1"}})); };
+    auto comment = [&] { service->postComment(Value::dictionary({{"uid", "1"}}), heardBy(*service)); };
     EXPECT_EQ(call("/utf-8/u.allowComment.php", R"({"isok":0,"msg":"该订单已点评"})", comment),
-              "finished 4 state 6");
+              "ended 4 refused state 6");
     EXPECT_EQ(service->postCommentIsOk(), Value("0"));
     EXPECT_EQ(service->postCommentMsg(), Value("该订单已点评"));
     EXPECT_EQ(lastRequest("/utf-8/u.allowComment.php").paramNames(), (Names{"uid", "comefrom"}))

@@ -125,7 +125,7 @@ TEST_F(ServiceFailureTest, AFailedChangeEndsNotSentOrUnknownAndOnlyNotSentKeepsT
         {"a change refused before sending", Fault::kRefused, true, true, {"not sent, told"}, {kHotline}},
         {"a change whose answer is lost", Fault::kLost, true, true, {"unknown"}, {}},
         {"a change that timed out after sending", Fault::kTimedOut, true, true, {"unknown"}, {}},
-        {"a change whose answer is lost, to a screen of failures", Fault::kLost, true, false, {"failed"}, {}},
+        {"a background post whose answer is lost", Fault::kLost, true, false, {"failed"}, {}},
         {"a read whose answer is lost", Fault::kLost, false, true, {"failed"}, {kHotline}},
         {"a read that timed out", Fault::kTimedOut, false, true, {"failed"}, {"网络连接超时"}},
     };
@@ -144,15 +144,15 @@ TEST_F(ServiceFailureTest, AFailedChangeEndsNotSentOrUnknownAndOnlyNotSentKeepsT
             server.holdReplies(kPicturesPath);
         auto service = std::make_shared<ProbeService>(ServiceBase::kMyLirvoServiceHandle);
         auto listener = std::make_shared<OutcomeListener>();
-        std::shared_ptr<ServiceDelegate> delegate = listener;
-        if (!c.hearsOutcomes)
-            delegate = std::make_shared<FinishOnlyDelegate>(log);
-        service->setDelegate(delegate);
+        service->setDelegate(std::shared_ptr<ServiceDelegate>(listener));
         const std::size_t before = server.requestCount(kPicturesPath);
         service->setCallState(2);
         service->InitCommonParamsWithURL(kPicturesPath);
-        if (c.changesState)
-            service->markChangesServiceState();
+        // A change a screen waits on hears its outcome; a post in the background, its plain end.
+        if (c.changesState && c.hearsOutcomes)
+            service->markChangesServiceState(listener);
+        else if (c.changesState)
+            service->markBackgroundPost();
         service->addParam("hid", Value("1001"));
         service->sendGet();
         if (c.fault == Fault::kTimedOut) {
@@ -162,9 +162,7 @@ TEST_F(ServiceFailureTest, AFailedChangeEndsNotSentOrUnknownAndOnlyNotSentKeepsT
             clock.advance(10.5);
         }
         ASSERT_TRUE(waitUntilCleared(*service));
-        if (c.hearsOutcomes) {
-            EXPECT_EQ(listener->heard, c.heard);
-        }
+        EXPECT_EQ(listener->heard, c.heard);
         EXPECT_EQ(alertMessages(), c.alerts);
         server.releaseReplies(kPicturesPath);
     }
@@ -203,7 +201,7 @@ TEST_F(ServiceFailureTest, AChangeStoppedByTheOverlaysDragEndsUnknownOnceItWentO
         service->setCallState(3);
         service->InitCommonParamsWithURL(kPicturesPath);
         if (c.changesState)
-            service->markChangesServiceState();
+            service->markChangesServiceState(listener);
         service->addParam("hid", Value("1001"));
         service->sendGet();
         if (c.wentOut) {

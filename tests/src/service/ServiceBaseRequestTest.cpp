@@ -46,21 +46,29 @@ TEST_F(ServiceRequestTest, CallsThatChangeTheServiceAreNeverSentTwice) {
             return std::static_pointer_cast<ServiceBase>(service);
         };
     };
+    // A change made with nobody to hear its outcome: only its request is looked at.
+    auto lirvoChange = [&](void (MyLirvoService::*call)(const Value&, std::weak_ptr<ChangeOutcomeDelegate>)) {
+        return [&member, call] {
+            auto service = std::make_shared<MyLirvoService>();
+            ((*service).*call)(member, {});
+            return std::static_pointer_cast<ServiceBase>(service);
+        };
+    };
     const std::vector<Case> cases = {
-        {"CancelOrder", lirvo(&MyLirvoService::CancelOrder), false},
-        {"userAddCommonGuest", lirvo(&MyLirvoService::userAddCommonGuest), false},
-        {"userDelCommonGuest", lirvo(&MyLirvoService::userDelCommonGuest), false},
-        {"userModifyCommonGuest", lirvo(&MyLirvoService::userModifyCommonGuest), false},
-        {"sendResetPasswordCode", lirvo(&MyLirvoService::sendResetPasswordCode), false},
-        {"userRegister", lirvo(&MyLirvoService::userRegister), false},
-        {"userResetPassword", lirvo(&MyLirvoService::userResetPassword), false},
+        {"CancelOrder", lirvoChange(&MyLirvoService::CancelOrder), false},
+        {"userAddCommonGuest", lirvoChange(&MyLirvoService::userAddCommonGuest), false},
+        {"userDelCommonGuest", lirvoChange(&MyLirvoService::userDelCommonGuest), false},
+        {"userModifyCommonGuest", lirvoChange(&MyLirvoService::userModifyCommonGuest), false},
+        {"sendResetPasswordCode", lirvoChange(&MyLirvoService::sendResetPasswordCode), false},
+        {"userRegister", lirvoChange(&MyLirvoService::userRegister), false},
+        {"userResetPassword", lirvoChange(&MyLirvoService::userResetPassword), false},
         {"userOrderList", lirvo(&MyLirvoService::userOrderList), true},
         {"getOrderinfoById", lirvo(&MyLirvoService::getOrderinfoById), true},
         {"userGetCommonGuest", lirvo(&MyLirvoService::userGetCommonGuest), true},
         {"booking",
          [&] {
              auto service = std::make_shared<OrderDetailService>();
-             service->getOrderDetailList(Value::dictionary({{"hid", "1001"}}));
+             service->getOrderDetailList(Value::dictionary({{"hid", "1001"}}), heardBy(*service));
              return std::static_pointer_cast<ServiceBase>(service);
          },
          false},
@@ -74,7 +82,8 @@ TEST_F(ServiceRequestTest, CallsThatChangeTheServiceAreNeverSentTwice) {
         {"older addCommonGuestBydic",
          [&] {
              auto service = std::make_shared<LogonService>();
-             service->addCommonGuestBydic(Value::dictionary({{"uid", "5001"}, {"name", "张伟"}}));
+             service->addCommonGuestBydic(Value::dictionary({{"uid", "5001"}, {"name", "张伟"}}),
+                                          heardBy(*service));
              return std::static_pointer_cast<ServiceBase>(service);
          },
          false},
@@ -88,21 +97,21 @@ TEST_F(ServiceRequestTest, CallsThatChangeTheServiceAreNeverSentTwice) {
         {"sendFeedBack (a GET)",
          [&] {
              auto service = std::make_shared<FeedBackService>();
-             service->sendFeedBack(Value("好"), Value("10020138000"), Value("a@b.c"));
+             service->sendFeedBack(Value("好"), Value("10020138000"), Value("a@b.c"), heardBy(*service));
              return std::static_pointer_cast<ServiceBase>(service);
          },
          false},
         {"feedBack",
          [&] {
              auto service = std::make_shared<OtherService>();
-             service->feedBack(Value::dictionary({{"content", "好"}}));
+             service->feedBack(Value::dictionary({{"content", "好"}}), heardBy(*service));
              return std::static_pointer_cast<ServiceBase>(service);
          },
          false},
         {"submitMyComment",
          [&] {
              auto service = std::make_shared<MyCommentService>();
-             service->submitMyComment(member);
+             service->submitMyComment(member, heardBy(*service));
              return std::static_pointer_cast<ServiceBase>(service);
          },
          false},

@@ -130,7 +130,8 @@ TEST_F(ServiceJourneyTest, SearchACityOpenAHotelAndBookTwoRooms) {
         EXPECT_TRUE(order.orderstatus.isString());
     };
     auto plainForm = make<OrderDetailService>();
-    ASSERT_EQ(run([&] { plainForm->getOrderDetailList(bookingDic(*plain)); }), "finished 4 state 0");
+    ASSERT_EQ(run([&] { plainForm->getOrderDetailList(bookingDic(*plain), heardBy(*plainForm)); }),
+              "ended 4 done state 0");
     expectOrder(*plainForm, *plain);
 
     // ---- booking with a new card ----
@@ -147,7 +148,8 @@ TEST_F(ServiceJourneyTest, SearchACityOpenAHotelAndBookTwoRooms) {
                                                               {"ccv2", "737"},
                                                               {"bank", "ICBC"}})
         withCard.set(key, value);
-    ASSERT_EQ(run([&] { cardForm->getOrderDetailList(withCard); }), "finished 4 state 0");
+    ASSERT_EQ(run([&] { cardForm->getOrderDetailList(withCard, heardBy(*cardForm)); }),
+              "ended 4 done state 0");
     expectOrder(*cardForm, *guaranteed);
 
     // The service holds both orders; the card one as guaranteed.

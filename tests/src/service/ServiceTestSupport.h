@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     using ServiceBase::InitCommonParamsWithURL;
     using ServiceBase::InitCommonParamsWithURL3W;
     using ServiceBase::InitCommonParamsWithURLNew;
+    using ServiceBase::markBackgroundPost;
     using ServiceBase::markChangesServiceState;
     using ServiceBase::postaddParam;
     using ServiceBase::postImageaddParam;
@@ -72,11 +74,31 @@ protected:
 };
 
 // What the delegates heard, in order, as short lines: "started 13",
-// "finished 13 state 2", "failed 13", "failed 13 error 2", "failed 13 no error".
+// "finished 13 state 2", "failed 13", "failed 13 error 2", "failed 13 no error",
+// and a change's outcome "ended 13 done state 2" ("refused", "not sent", "unknown").
 using EventLog = std::vector<std::string>;
 
+// A call's end as heard, whichever kind of call it was: a read's "finished 13 state 2" and a
+// change's outcome "ended 13 done state 2" alike read "answered 13 state 2" (for the cases that look
+// at the wire and at what a reply leaves; the outcomes of changes have their own table).
+inline std::string answered(const std::string& heard) {
+    static const std::regex kHeard("^(?:finished (\\d+)|ended (\\d+) .+) state (\\d+)$");
+    std::smatch match;
+    if (!std::regex_match(heard, match, kHeard))
+        return heard;
+    return "answered " + (match[1].matched ? match[1].str() : match[2].str()) + " state " + match[3].str();
+}
+
+// The delegate a test set on `service`, as the caller that hears the outcome of a change it makes
+// (none when it hears no outcomes).
+inline std::weak_ptr<ChangeOutcomeDelegate> heardBy(const ServiceBase& service) {
+    return std::dynamic_pointer_cast<ChangeOutcomeDelegate>(service.delegate());
+}
+
 // Answers every callback.
-class FullDelegate : public ServiceFailedDelegate, public ServiceFailedWithErrorDelegate {
+class FullDelegate : public ServiceFailedDelegate,
+                     public ServiceFailedWithErrorDelegate,
+                     public ChangeOutcomeDelegate {
 public:
     explicit FullDelegate(std::shared_ptr<EventLog> log, std::weak_ptr<ServiceBase> service = {})
         : m_log(std::move(log))
@@ -94,8 +116,14 @@ public:
                          (error ? " error " + std::to_string(error->code) : std::string(" no error")));
         lastError = error;
     }
+    void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override {
+        m_log->push_back("ended " + std::to_string(handle) + " " + ChangeOutcome::word(outcome.kind) +
+                         " state " + std::to_string(outcome.call));
+        lastOutcome = outcome;
+    }
 
     std::optional<core::Error> lastError;
+    std::optional<ChangeOutcome> lastOutcome;
 
 private:
     std::shared_ptr<EventLog> m_log;

@@ -1,5 +1,6 @@
 #include "RequestTestSupport.h"
 
+#include "foundation/delivery/RequestDelivery.h"
 #include "foundation/http/HTTPRequestError.h"
 #include "support/ManualClock.h"
 #include "support/TestSockets.h"
@@ -124,9 +125,9 @@ TEST_F(HTTPRequestDeliveryTest, TheErrorSaysWhetherTheRequestWasSentWhole) {
         ASSERT_EQ(delegate->errors.size(), 1u);
         const core::Error& error = delegate->errors[0];
         EXPECT_EQ(error.code, HTTPRequestError::kConnectionFailure);
-        EXPECT_EQ(HTTPRequestError::requestSentWhole(error), c.sentWhole);
-        EXPECT_FALSE(HTTPRequestError::replyStarted(error));
-        EXPECT_EQ(HTTPRequestError::outcomeUnknown(error), c.sentWhole);
+        EXPECT_EQ(RequestDelivery::requestSentWhole(error), c.sentWhole);
+        EXPECT_FALSE(RequestDelivery::replyStarted(error));
+        EXPECT_EQ(RequestDelivery::outcomeUnknown(error), c.sentWhole);
     }
 }
 
@@ -161,9 +162,9 @@ TEST_F(HTTPRequestDeliveryTest, ARefusedConnectionOrCertificateWasNotSentAndACut
         ASSERT_EQ(delegate->errors.size(), 1u);
         const core::Error& error = delegate->errors[0];
         EXPECT_EQ(error.code, HTTPRequestError::kConnectionFailure);
-        EXPECT_EQ(HTTPRequestError::requestSentWhole(error), c.sentWhole);
-        EXPECT_EQ(HTTPRequestError::replyStarted(error), c.replyStarted);
-        EXPECT_EQ(HTTPRequestError::outcomeUnknown(error), c.sentWhole || c.replyStarted);
+        EXPECT_EQ(RequestDelivery::requestSentWhole(error), c.sentWhole);
+        EXPECT_EQ(RequestDelivery::replyStarted(error), c.replyStarted);
+        EXPECT_EQ(RequestDelivery::outcomeUnknown(error), c.sentWhole || c.replyStarted);
     }
 }
 
@@ -206,8 +207,8 @@ TEST_F(HTTPRequestDeliveryTest, ATimeOutSaysWhetherTheRequestWasSentWhole) {
         ASSERT_EQ(delegate->errors.size(), 1u);
         const core::Error& error = delegate->errors[0];
         EXPECT_EQ(error.code, HTTPRequestError::kRequestTimedOut);
-        EXPECT_EQ(HTTPRequestError::requestSentWhole(error), c.sentWhole);
-        EXPECT_EQ(HTTPRequestError::outcomeUnknown(error), c.sentWhole);
+        EXPECT_EQ(RequestDelivery::requestSentWhole(error), c.sentWhole);
+        EXPECT_EQ(RequestDelivery::outcomeUnknown(error), c.sentWhole);
     }
     ::close(filler);
     ::close(full);

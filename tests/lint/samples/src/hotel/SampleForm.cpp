@@ -57,13 +57,3 @@ void SampleForm::viewWillAppear(bool animated) {
         alive->scrollToTop();
     });
 }
-
-void SampleForm::requestFailed(HTTPRequest& request) {
-    if (request.error() && request.error()->outcomeUnknown) // outcome-read
-        showMayExist();
-    if (m_service->bookingOutcomeUnknown()) // outcome-read
-        showMayExist();
-    const bool unknown = m_service->failureOutcomeUnknown(); // outcome-read
-    // A word that only contains the name is another: not the rule.
-    m_outcomeUnknownShown = unknown;
-}

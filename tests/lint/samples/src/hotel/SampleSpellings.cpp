@@ -86,16 +86,6 @@ char SampleSpellings::symbol(int v) {
     return v < 52 ? static_cast<char>('a' + (v - 26)) : static_cast<char>('0' + (v - 52)); // base64-codec
 }
 
-void SampleSpellings::requestFailed(HTTPRequest& request) {
-    if (request.error().requestSentWhole()) // outcome-read
-        m_sent = true;
-    if (HTTPRequestError::replyStarted(request.error())) // outcome-read
-        m_started = true;
-    ended(ChangeOutcome::ofFailure(request.error(), true, false)); // outcome-read
-    // The outcome the service decided, heard: no delivery fact read.
-    m_table.tell(outcome);
-}
-
 void SampleSpellings::bind(const std::shared_ptr<SampleSpellings>& self) {
     m_button->setAction([w = std::weak_ptr<SampleSpellings>{self}](ui::Control* sender) { if (auto alive = w.lock()) alive->tapped(sender); }); // weak-forwarding-lambda
     m_other->setAction([weak](ui::Control* sender) { if (!weak.expired()) weak.lock()->tapped(sender); }); // weak-forwarding-lambda

@@ -33,8 +33,3 @@ void SampleService::sendFeedback(const core::Value& dic) {
     // Another key's value, or another dictionary's: not the helper written out.
     addParam("city", dic["city"].isNull() ? m_city["id"] : dic["cityid"]);
 }
-
-// The service layer decides the outcome from the request: not the rule here.
-ChangeOutcome SampleService::outcomeOf(const HTTPRequestError& error) {
-    return error.outcomeUnknown ? ChangeOutcome::unknown() : ChangeOutcome::notSent();
-}
