@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/ValueText.h"
 #include "explorer/CaptionedLabel.h"
+#include "explorer/ListStateInvariant.h"
 #include "hotel/BookingOutcomes.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderViewController.h"
@@ -724,6 +725,38 @@ std::optional<std::string> OutcomeInvariant::checkBookingResult() {
            stepWords(rowFor(BookingOutcomes::kTable, fate).then);
 }
 
+bool OutcomeInvariant::guestsReadShowsIt(const booking::LoggedRequest& change) const {
+    if (change.path != CustomerViewController::kDeleteOutcomes.path)
+        return false;
+    // The guests read after it, as the screen read them again.
+    const std::vector<booking::LoggedRequest> reads = m_requests("/v20/userGetCommonGuest.php");
+    const booking::LoggedRequest* read = nullptr;
+    for (const booking::LoggedRequest& each : reads)
+        if (each.sequence > change.sequence && each.param("userid") == change.param("userid"))
+            read = &each;
+    if (!read || read->status != 200)
+        return false;
+    // One the check cannot read as a list of guests is judged as the app took it.
+    std::vector<ListStateInvariant::GuestRow> rows;
+    const ListStateInvariant::Read taken = ListStateInvariant::guestsOf(*read, &rows);
+    if (taken == ListStateInvariant::Read::kUnknown)
+        return true;
+    if (taken != ListStateInvariant::Read::kTaken)
+        return false;
+    // The guest the app held, by the id it sent, no longer listed.
+    const nlohmann::json reply = bodyOf(read->replyBody);
+    const std::string gid = change.param("gid");
+    for (const nlohmann::json& entry : reply["result"]) {
+        if (!entry.contains("id"))
+            continue;
+        const nlohmann::json& id = entry["id"];
+        if ((id.is_string() && id.get<std::string>() == gid) ||
+            (id.is_number_integer() && std::to_string(id.get<long long>()) == gid))
+            return false;
+    }
+    return true;
+}
+
 std::optional<std::string> OutcomeInvariant::checkAlerts() {
     const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
     for (const ui::test::AlertInfo& alert : alerts) {
@@ -743,11 +776,19 @@ std::optional<std::string> OutcomeInvariant::checkAlerts() {
                 if (requests.empty())
                     return told + " says " + table->path + " was done and none of it reached the service";
                 // A change the service took whose answer told neither is said done once the state
-                // read again shows it.
+                // read again shows it: the last request's, or an earlier one's (an add whose answer
+                // was cut after the service acted, found by the read after a later one that failed).
+                const std::vector<booking::LoggedRequest> all = m_requests(table->path);
                 const bool readAgain =
-                    table->unknown.then == OutcomeStep::kReadsAgain && requests.back().served;
+                    table->unknown.then == OutcomeStep::kReadsAgain &&
+                    std::any_of(all.begin(), all.end(), [](const booking::LoggedRequest& request) {
+                        return request.served && fateOf(request, false) == Fate::kUntold;
+                    });
+                const bool readShowsIt =
+                    table->unknown.then == OutcomeStep::kReadsAgain && guestsReadShowsIt(requests.back());
                 if (const Fate fate = fateOf(requests.back(), false);
-                    fate != Fate::kSaidYes && !(fate == Fate::kUntold && readAgain))
+                    fate != Fate::kSaidYes &&
+                    !((fate == Fate::kUntold || fate == Fate::kNotTaken) && (readAgain || readShowsIt)))
                     return told + " says " + table->path + " was done and " + fateWord(fate) + " (" +
                            described(requests.back()) + ")";
             } else if (!requests.empty()) {
