@@ -108,7 +108,7 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 57, 98, 108, 188, 277, 1043, 1087, 1114,
                                          1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 30119, 30165, 30199,
-                                         30205, 30268));
+                                         30205, 30268, 60054));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
