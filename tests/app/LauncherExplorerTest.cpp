@@ -90,7 +90,13 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // 62) a booking that sends the kept mobile; 98 (step 90) a comment posted from my comments that the
 // waiting tab keeps, and (step 112) an order cancelled that the list shows as before; 1114 an order's
 // detail that keeps its state after a cancel the service made (step 96) and a registration the service
-// refused handled as done (step 195); 1087 (step 104) a result amount with the bonus added.
+// refused handled as done (step 195), a cancel shown as failed and a cancel sent again (step 96); 1087
+// (step 104) a result amount with the bonus added; 4 a login that names nobody (step 3) and a list wiped by
+// a failed further page (step 8); 1456 (step 7) a failed sort that keeps the order; 1322 (step 8) an
+// overlay left up; 1043 (step 14) a session dropped after a failed member call; 1370 (step 18) a room count
+// shown below nothing; 30119 (step 18) a favourite named otherwise than the app's store; 21 a modal login
+// that cannot be closed and a login screen's back control that does nothing (step 20); 6 (step 51) a
+// guest's delete in the booking form's picker the service refused that leaves the row gone.
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
