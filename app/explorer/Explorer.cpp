@@ -190,6 +190,10 @@ int Explorer::walk() {
     // member's login kept from an earlier run (mostly the member with saved
     // cards, whose guarantee offers them; else members without cards).
     m_booking = draw(4) != 0;
+    if (const int seed = m_options.exploreSeed.value_or(0); seed % 4 == 1)
+        m_wordedDeleteAt = 4 + (seed / 4) % 24;
+    else if (seed % 4 == 2)
+        m_manyRooms = true;
     if (steps >= 2 && draw(3) != 0) {
         static const char* const kept[] = {
             "remember-login 10012345601 lirvo1234", "remember-login 10012345601 lirvo1234",
@@ -415,6 +419,12 @@ std::string Explorer::nextLine() {
     if (!m_booking && draw(30) == 0) {
         m_booking = true;
         m_bookingTaken.clear();
+    }
+    // The user centre's refused delete, once, early in the walks that have it.
+    if (m_wordedDeleteAt >= 0 && m_steps >= m_wordedDeleteAt && m_errandSteps == 0 && !arrivalPanelUp()) {
+        m_wordedDeleteAt = -1;
+        startErrand(Errand::GuestDelete);
+        m_wordedDelete = true;
     }
     // Now and then an errand (see Errand): often off the booking, now and then on the way to one,
     // which then waits until the errand is done (not soon after an order's detail: its cancel
@@ -715,6 +725,8 @@ std::vector<std::string> Explorer::phoneActions() {
 void Explorer::startErrand(Errand errand) {
     m_errandSteps = kErrandSteps;
     m_errand = errand;
+    m_wordedDelete = false;
+    m_openNewestOrder = false;
     m_errandTaken.clear();
 }
 
@@ -844,6 +856,12 @@ std::string Explorer::aimedFault() {
         return {};
     const std::string path = free[draw(free.size())];
     m_aimed.insert(path);
+    // The user centre's delete on its errand: the service's refusal in its own words.
+    if (m_wordedDelete && m_errand == Errand::GuestDelete && m_errandSteps > 0 &&
+        screen == "MyChangZhuPeopleViewController" && path == "/v20/userDelCommonGuest.php") {
+        return "service reply " + path + " " +
+               commandQuoted("{\"isok\":0,\"msg\":\"" + std::string(refusalWords(path)) + "\"}") + " 1";
+    }
     // An order's cancel or pass, or a comment, goes out unharmed now and then: the list it was
     // opened from must then show the state the service's answer gave it (the stay off the waiting
     // tab).

@@ -213,6 +213,15 @@ private:
     // Steps left of the errand under way (none: no errand).
     static constexpr int kErrandSteps = 40;
     int m_errandSteps{0};
+    // Early in one walk in four (by its seed), a guest deleted from the user centre's list, which
+    // the service refuses in its own words (a guest added first where the member has none); the
+    // step it sets out at (none: not in this walk), and whether its refusal is still to be armed.
+    int m_wordedDeleteAt{-1};
+    bool m_wordedDelete{false};
+    // In another walk in four (by its seed), every booking takes 2 to 4 rooms, and the order's
+    // detail, reached from the result, is opened again from the order list (its newest row).
+    bool m_manyRooms{false};
+    bool m_openNewestOrder{false};
 };
 
 } // namespace lirvo::launcher

@@ -83,6 +83,7 @@ std::string Explorer::errandStep() {
         if (const std::string remove = first("tap \"[img: MyLirvo_delegate");
             m_errand == Errand::GuestDelete && !remove.empty()) {
             m_errandSteps = 0;
+            m_wordedDelete = false;
             return remove;
         }
         // Back from an edit sent: the errand is done.
@@ -111,7 +112,8 @@ std::string Explorer::errandStep() {
                 return "back";
             }
             errandTry("sent", 3);
-        } else {
+        } else if (!(m_errand == Errand::GuestDelete && m_wordedDelete)) {
+            // (The refused delete's errand goes on to the guest just added.)
             m_errandSteps = 0;
         }
         // An edit: the name it holds made another (a character typed after it), a rename the service
@@ -307,13 +309,26 @@ std::string Explorer::orderStep() {
         return offered("tap [MengZhaoAction:]") ? "tap [MengZhaoAction:]" : "back";
     }
     if (screen == "HotelOrderHistoryViewController") {
-        // An order of the list; none: the errand ends.
+        // The order just booked (the list's newest, its first row), or an order of the list; none:
+        // the errand ends.
+        if (m_openNewestOrder && !m_errandTaken.contains("opened")) {
+            if (const std::shared_ptr<ui::Window> window = kit::keyWindow())
+                for (const auto& table : ui::test::findViews<ui::TableView>(*window))
+                    if (const auto cells = table->visibleCells();
+                        !cells.empty() && reachable(*cells.front(), false)) {
+                        m_errandTaken.insert("opened");
+                        return tapAt(*cells.front());
+                    }
+        }
         if (std::string row = tapRow(); !row.empty() && m_errandTaken.insert("opened").second)
             return row;
         m_errandSteps = 0;
         return "back";
     }
     if (screen == "OrderDetailsViewController") {
+        // The detail the booking reached: the order is opened again from the list.
+        if (m_openNewestOrder && !m_errandTaken.contains("opened"))
+            return offered("tap [MengZhaoAction:]") ? "tap [MengZhaoAction:]" : "tap-tab 4";
         // Its cancel, or its pass where the bar offers one: the errand is done when it goes out.
         std::vector<std::string> presses;
         for (const char* line : {"tap \"取消订单\"", "tap \"[img: detail_tab_160_94_0]\""})
@@ -641,7 +656,7 @@ std::string Explorer::bookingStep() {
         // About one booking in five takes 2 to 4 rooms (the room rule "3间及以上需担保" and totals
         // multiplied by the rooms are met only so): the room row, the count in its panel, done.
         if (form && form->numberLabel().text() == "1间" && offered("tap \"1间\"") &&
-            !firstUntaken({"rooms"}).empty() && draw(5) == 0) {
+            !firstUntaken({"rooms"}).empty() && (m_manyRooms || draw(5) == 0)) {
             m_planned.push_back("tap \"" + std::to_string(2 + draw(3)) + "间\"");
             m_planned.push_back("tap \"[img: pop_window_done]\"");
             return "tap \"1间\"";
@@ -740,9 +755,14 @@ std::string Explorer::bookingStep() {
         return offered("tap \"订单详情\"") ? "tap \"订单详情\"" : "";
     }
     if (screen == "OrderDetailsViewController") {
-        // There: the walk goes its own way until it sets out again.
+        // There: the walk goes its own way until it sets out again (in the walks of many rooms, to
+        // the order list, where the order is opened again).
         m_booking = false;
         m_orderShownAt = m_steps;
+        if (m_manyRooms) {
+            startErrand(Errand::Order);
+            m_openNewestOrder = true;
+        }
         return {};
     }
     // Elsewhere: back to the search now and then.

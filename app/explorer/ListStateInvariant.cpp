@@ -5,6 +5,7 @@
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "service/MyLirvoObject.h"
+#include "shell/ReadFailure.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
@@ -86,7 +87,9 @@ std::optional<std::size_t> guestEntryWithId(const booking::LoggedRequest& read, 
 struct ToldChange {
     std::size_t index{0};
     bool removes{false};
-    std::string newName; // a rename's
+    bool adds{false};    // a new guest, at the end of the list (the service adds it there)
+    std::string newName; // a rename's, an add's
+    std::string phone;   // an add's
     bool shown{false};   // the list on show showed it at once: its rows must have it
 };
 
@@ -105,6 +108,15 @@ std::vector<ToldChange> toldChanges(const booking::LoggedRequest& read,
         if (change.sequence <= read.sequence || change.param("userid") != userid ||
             OutcomeInvariant::fateOf(change, false) != OutcomeInvariant::Fate::kSaidYes)
             continue;
+        if (change.path == kAddPath) {
+            // Shown only through a read: a list may or may not have it.
+            ToldChange each;
+            each.adds = true;
+            each.newName = change.param("name");
+            each.phone = change.param("mobile");
+            told.push_back(std::move(each));
+            continue;
+        }
         const std::optional<std::size_t> index = guestEntryWithId(read, change.param("gid"));
         if (!index)
             continue;
@@ -133,8 +145,9 @@ listsWithToldChanges(const std::vector<ListStateInvariant::GuestRow>& rows,
     *plainHolds = must.empty();
     std::vector<std::vector<ListStateInvariant::GuestRow>> lists;
     if (told.empty() || may.size() > kMostToldDeletes ||
-        std::any_of(told.begin(), told.end(),
-                    [&rows](const ToldChange& change) { return change.index >= rows.size(); }))
+        std::any_of(told.begin(), told.end(), [&rows](const ToldChange& change) {
+            return !change.adds && change.index >= rows.size();
+        }))
         return lists;
     for (unsigned subset = must.empty() ? 1 : 0; subset < (1U << may.size()); ++subset) {
         std::vector<ToldChange> applied = must;
@@ -143,8 +156,11 @@ listsWithToldChanges(const std::vector<ListStateInvariant::GuestRow>& rows,
                 applied.push_back(may[i]);
         std::vector<ListStateInvariant::GuestRow> changed = rows;
         std::vector<std::size_t> gone;
+        std::vector<ListStateInvariant::GuestRow> added;
         for (const ToldChange& change : applied) {
-            if (change.removes)
+            if (change.adds)
+                added.push_back({change.newName, change.phone});
+            else if (change.removes)
                 gone.push_back(change.index);
             else
                 changed[change.index].name = change.newName;
@@ -153,6 +169,7 @@ listsWithToldChanges(const std::vector<ListStateInvariant::GuestRow>& rows,
         gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
         for (std::size_t i = gone.size(); i-- > 0;)
             changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(gone[i]));
+        changed.insert(changed.end(), added.begin(), added.end());
         lists.push_back(std::move(changed));
     }
     return lists;
@@ -408,6 +425,9 @@ ListStateInvariant::Holdings ListStateInvariant::holdingsOf(std::function<bookin
 void ListStateInvariant::beforeStep(const std::string& line) {
     m_screenBefore = kit::visibleScreen();
     m_lineBefore = line;
+    m_alertsBefore.clear();
+    for (const ui::test::AlertInfo& alert : kit::alerts())
+        m_alertsBefore.push_back(alert.title + "\n" + alert.message);
 }
 
 // The requests of `path` logged since the last look, their numbers put into `into` when it is given.
@@ -419,6 +439,39 @@ void ListStateInvariant::takeNewRequests(const std::string& path, std::set<std::
         seen = request.sequence;
         if (into)
             into->insert(request.sequence);
+    }
+}
+
+void ListStateInvariant::noteReadsToldFailed(const std::set<std::size_t>& reads) {
+    if (reads.empty())
+        return;
+    // The texts a guest list tells a failed read by: the read's own, or a change's that it says only
+    // when the read after it fails.
+    static const char* const failures[] = {
+        ReadFailure::kLoadFailedMessage,
+        ReadFailure::kReloadMessage,
+        CustomerViewController::kAddOutcomes.done.text,
+        CustomerViewController::kAddOutcomes.unknown.text,
+        CustomerViewController::kModifyOutcomes.unknown.text,
+        CustomerViewController::kDeleteOutcomes.unknown.text,
+        MyChangZhuPeopleViewController::kDeleteOutcomes.unknown.text,
+        AddPeopleViewController::kOutcomes.unknown.text,
+        ModifPeopleViewController::kOutcomes.unknown.text,
+    };
+    bool told = false;
+    for (const ui::test::AlertInfo& alert : kit::alerts()) {
+        if (std::find(m_alertsBefore.begin(), m_alertsBefore.end(), alert.title + "\n" + alert.message) !=
+            m_alertsBefore.end())
+            continue;
+        for (const char* text : failures)
+            told = told || (text && (alert.message == text || alert.title == text));
+    }
+    if (!told)
+        return;
+    for (const booking::LoggedRequest& read : m_requests(kGuestsPath)) {
+        std::vector<GuestRow> guests;
+        if (reads.contains(read.sequence) && guestsOf(read, &guests) == Read::kUnknown)
+            m_readsToldFailed.insert(read.sequence);
     }
 }
 
@@ -440,7 +493,11 @@ void ListStateInvariant::noteRequests() {
         const bool ofUserCentre = ofTheUserCentre(before) || ofTheUserCentre(screen);
         for (const std::string& path : {kAddPath, kModifyPath, kDeletePath})
             takeNewRequests(path, ofUserCentre ? &m_userCentreChanges : nullptr);
-        takeNewRequests(kGuestsPath, ofUserCentre ? &m_userCentreReads : nullptr);
+        std::set<std::size_t> reads;
+        takeNewRequests(kGuestsPath, &reads);
+        if (ofUserCentre)
+            m_userCentreReads.insert(reads.begin(), reads.end());
+        noteReadsToldFailed(reads);
     }
     // A detail that arrived from the order list (a row tapped; not a pushed message's order).
     if (!std::dynamic_pointer_cast<OrderDetailsViewController>(screen) || isHistoryDetail(screen) ||
@@ -488,12 +545,14 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
                m_userCentreReads.contains(read.sequence) != shown->userCentre;
     });
     std::vector<std::vector<GuestRow>> taken;
-    std::size_t since = 0; // the log's sequence of the oldest answer taken
     const booking::LoggedRequest* newestTaken = nullptr;
     bool newestBroughtNone = false;
     for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
         std::vector<GuestRow> guests;
-        const Read read = guestsOf(*it, &guests);
+        Read read = guestsOf(*it, &guests);
+        // One the app told as a failed read leaves the rows as they were.
+        if (read == Read::kUnknown && m_readsToldFailed.contains(it->sequence))
+            read = Read::kNone;
         if (read == Read::kUnknown)
             return std::nullopt;
         // The newest read brought no list, or was held and may have come after the app gave up.
@@ -502,18 +561,10 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
         if (read == Read::kNone)
             continue;
         taken.push_back(std::move(guests));
-        since = it->sequence;
         if (!newestTaken)
             newestTaken = &*it;
         if (!wasHeld(*it))
             break;
-    }
-    // An add the script answered with a yes in the service's place since: the screen shows a guest
-    // the service never took, as it was told, with no id to follow it by.
-    for (const booking::LoggedRequest& change : m_requests(kAddPath)) {
-        if (change.sequence > since && change.param("userid") == userid && !change.served &&
-            OutcomeInvariant::fateOf(change, false) == OutcomeInvariant::Fate::kSaidYes)
-            return std::nullopt;
     }
     // The newest answer taken with the renames and deletes told done since (served or given in the
     // service's place): the picker shows each of its own at once, so its rows must have them.
@@ -522,7 +573,9 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
         const auto ownList = [this, &shown](const booking::LoggedRequest& change) {
             return m_userCentreChanges.contains(change.sequence) == shown->userCentre;
         };
-        std::vector<ToldChange> told;
+        // The adds told done since: the lists read them again, so any may show them.
+        std::vector<ToldChange> told =
+            toldChanges(*newestTaken, m_requests(kAddPath), userid, ownList, false);
         for (const auto& [path, table] :
              {std::pair{kModifyPath, shown->userCentre ? &ModifPeopleViewController::kOutcomes
                                                        : &CustomerViewController::kModifyOutcomes},

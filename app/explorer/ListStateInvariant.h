@@ -39,9 +39,11 @@ namespace lirvo::launcher {
 //   answer the list took gave it: its own pages of that tab, and the cancels and reads again of a
 //   detail opened from it (whose outcome the list shows when the user comes back).
 // A list whose last answer the check cannot read as a list of its kind (a rewritten or scripted
-// reply that names a guest by a number, say) is not checked until the next answer it can read, nor
-// guests changed since by a change the stand-in's script said yes to in the service's place (the
-// app shows the change it was told of, which the service never made).
+// reply that names a guest by a number, say) is not checked until the next answer it can read,
+// unless the app told that answer as a failed read: then the rows are the read before it. The adds,
+// renames and deletes a yes answered since the read the rows come from, served or given in the
+// service's place, are applied to it (the app shows the change it was told of, which the service
+// may never have made).
 class ListStateInvariant final {
 public:
     using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
@@ -93,6 +95,9 @@ private:
     // while the user centre's list or its forms showed.
     void noteRequests();
     void takeNewRequests(const std::string& path, std::set<std::size_t>* into);
+    // Of the guest reads answered in the step, those the check cannot read that the app told as
+    // failed reads (a failure's text came up with them).
+    void noteReadsToldFailed(const std::set<std::size_t>& reads);
 
     Requests m_requests;
     Holdings m_holdings;
@@ -108,6 +113,10 @@ private:
     // The log's sequences of the guests' adds, renames and deletes sent from the user centre's screens.
     std::set<std::size_t> m_userCentreChanges;
     std::map<std::string, std::size_t> m_seenUpTo;
+    // The alerts on show before the step, and the log's sequences of the guest reads the check
+    // cannot read that the app told as failures (a failure's alert came with their answers).
+    std::vector<std::string> m_alertsBefore;
+    std::set<std::size_t> m_readsToldFailed;
 };
 
 } // namespace lirvo::launcher

@@ -1,11 +1,18 @@
 #include "explorer/OutcomeInvariant.h"
 
+#include "core/FileSystem.h"
+#include "core/ValueText.h"
 #include "explorer/CaptionedLabel.h"
+#include "explorer/ListStateInvariant.h"
 #include "hotel/BookingOutcomes.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderViewController.h"
 #include "launcher/KitDriver.h"
+#include "passes/Pass.h"
+#include "passes/PassLibrary.h"
+#include "review/CustomUploadView.h"
 #include "review/MyCommentFormViewController.h"
+#include "review/PUFirstViewController.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -22,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace lirvo::launcher {
 
@@ -105,6 +113,8 @@ const Sender kSenders[] = {
     {&MyChangZhuPeopleViewController::kDeleteOutcomes, &isA<MyChangZhuPeopleViewController>, false},
     {&OrderDetailsViewController::kCancelOutcomes, &isA<OrderDetailsViewController>, false},
 };
+
+constexpr const char* kPassPath = "/v20/passBook.php";
 
 const OutcomeRow& rowFor(const ChangeOutcomeTable& table, OutcomeInvariant::Fate fate) {
     switch (fate) {
@@ -217,6 +227,68 @@ std::pair<bool, std::string> detailOnShow() {
     return {cancel, {}};
 }
 
+// Whether a logged request is still waiting at the stand-in (held, no answer yet): the app may yet
+// hear of it.
+bool stillPending(const booking::LoggedRequest& request) {
+    return request.status == 0 &&
+           std::all_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
+               return mark == "held" || mark.rfind("delayed", 0) == 0;
+           });
+}
+
+// Whether the pass download's reply reached the app as the service's pass: its own answer, whole
+// (a rewrite of a JSON body leaves a pass as it is), and no JSON (a refusal is one).
+bool passReachedWhole(const booking::LoggedRequest& request) {
+    if (request.status != 200 || !request.served)
+        return false;
+    for (const std::string& mark : request.scriptMarks)
+        if (mark != "held" && mark.rfind("delayed", 0) != 0 && mark.rfind("rewritten", 0) != 0)
+            return false;
+    return request.replyBody.empty() ||
+           nlohmann::json::parse(request.replyBody, nullptr, false).is_discarded();
+}
+
+std::string passFateWords(const booking::LoggedRequest& request) {
+    return passReachedWhole(request) ? "the pass of order " + request.param("orderid") + " reached the app"
+                                     : "no pass reached the app";
+}
+
+// The pass files in the app's Library folder, by name, with their bytes.
+std::map<std::string, std::string> storedPassFiles() {
+    std::map<std::string, std::string> files;
+    const std::string folder = core::FileSystem::libraryDirectory();
+    if (auto names = core::FileSystem::contentsOfDirectory(folder)) {
+        for (const std::string& name : *names) {
+            if (!name.ends_with(".pkpass"))
+                continue;
+            if (auto bytes = core::FileSystem::readFile(folder + "/" + name))
+                files[name] = core::stringFromBytes(*bytes);
+        }
+    }
+    return files;
+}
+
+// A stored pass file's serial number; empty when it is no pass.
+std::string serialOf(const std::string& bytes) {
+    const std::shared_ptr<passes::Pass> pass = passes::Pass::initWithData(core::bytesFromString(bytes));
+    return pass ? pass->serialNumber() : std::string();
+}
+
+// The upload's file name for a tile's photo, as the tile names it.
+std::string uploadNameOf(const UploadRequestRecord& record) {
+    char time[64];
+    std::snprintf(time, sizeof time, "%f", CustomUploadView::photoTime(record.DateTime));
+    return record.userid + "__" + record.sid + "__" + record.orderid + "__" + time;
+}
+
+const char* photoStatusWords(int status) {
+    if (status == 2)
+        return "uploaded";
+    if (status >= 3 && status < PhotoRecord::kMayBeStored)
+        return "failed";
+    return status == PhotoRecord::kMayBeStored ? "may be stored" : "not sent";
+}
+
 std::string described(const booking::LoggedRequest& request) {
     std::string marks;
     for (const std::string& mark : request.scriptMarks)
@@ -313,6 +385,8 @@ void OutcomeInvariant::beforeStep(const std::string& line) {
     m_rowsBefore = guestRowsOnShow();
     std::tie(m_cancelBefore, m_stateBefore) = detailOnShow();
     m_codeBefore = codeButtonTitle();
+    m_passFilesBefore = storedPassFiles();
+    m_passViewsBefore = passes::PassLibrary::shared().presentations().size();
 }
 
 std::optional<std::string> OutcomeInvariant::afterStep() {
@@ -322,7 +396,139 @@ std::optional<std::string> OutcomeInvariant::afterStep() {
         return broken;
     if (std::optional<std::string> broken = checkSteps())
         return broken;
+    if (std::optional<std::string> broken = checkPhotoTiles())
+        return broken;
+    if (std::optional<std::string> broken = checkPass())
+        return broken;
     return checkAlerts();
+}
+
+std::optional<std::string> OutcomeInvariant::checkPhotoTiles() {
+    if (const auto screen = std::dynamic_pointer_cast<PUFirstViewController>(kit::visibleScreen());
+        screen && std::none_of(m_photoScreens.begin(), m_photoScreens.end(),
+                               [&screen](const auto& seen) { return seen.lock() == screen; }))
+        m_photoScreens.push_back(screen);
+    std::erase_if(m_photoScreens, [](const auto& seen) { return seen.expired(); });
+    std::erase_if(m_photosJudged, [](const auto& judged) { return judged.first.expired(); });
+    if (m_photoScreens.empty())
+        return std::nullopt;
+    const std::vector<booking::LoggedRequest> uploads = m_requests(CustomUploadView::kPath);
+    for (const auto& seen : m_photoScreens) {
+        const auto screen = std::static_pointer_cast<PUFirstViewController>(seen.lock());
+        if (!screen || !screen->isViewLoaded())
+            continue;
+        for (int index = 0; index < static_cast<int>(screen->allArray()->size()); ++index) {
+            const std::shared_ptr<CustomUploadView> tile = screen->tileAt(index);
+            if (!tile || !tile->dic() || !tile->requestDic())
+                continue;
+            const std::shared_ptr<PhotoRecord>& photo = tile->dic();
+            // Not told yet (not sent, or on its way).
+            if (photo->status < 2)
+                continue;
+            auto judged = std::find_if(m_photosJudged.begin(), m_photosJudged.end(),
+                                       [&photo](const auto& each) { return each.first.lock() == photo; });
+            if (judged == m_photosJudged.end()) {
+                m_photosJudged.emplace_back(std::weak_ptr<const void>(photo), 0);
+                judged = std::prev(m_photosJudged.end());
+            }
+            // Its newest upload not judged yet, by the file name the tile gives it (tiles whose photos
+            // share a name are told apart only when their uploads met the same fate).
+            const std::string name = uploadNameOf(*tile->requestDic());
+            std::vector<const booking::LoggedRequest*> mine;
+            for (const booking::LoggedRequest& upload : uploads)
+                if (upload.sequence > judged->second && !upload.files.empty() &&
+                    upload.files.front().fileName == name)
+                    mine.push_back(&upload);
+            if (mine.empty()) {
+                // Marked uploaded with none of its uploads since the last one judged (or ever).
+                if (photo->status == 2 && judged->second == 0)
+                    return "the stay photo's tile " + std::to_string(index + 1) +
+                           " is marked uploaded and none of its uploads reached the service";
+                continue;
+            }
+            const booking::LoggedRequest& last = *mine.back();
+            if (stillPending(last))
+                continue;
+            judged->second = last.sequence;
+            if (heldAtTheService(last))
+                continue;
+            const Fate fate = fateOf(last, false);
+            if (std::any_of(mine.begin(), mine.end(), [fate](const auto* each) {
+                    return !heldAtTheService(*each) && fateOf(*each, false) != fate;
+                }))
+                continue;
+            const bool fits = fate == Fate::kSaidYes ? photo->status == 2
+                              : fate == Fate::kSaidNo
+                                  ? photo->status >= 3 && photo->status < PhotoRecord::kMayBeStored
+                                  : photo->status == PhotoRecord::kMayBeStored;
+            if (!fits)
+                return "the stay photo's tile " + std::to_string(index + 1) + " is marked " +
+                       photoStatusWords(photo->status) + " (status " + std::to_string(photo->status) +
+                       ") after " + described(last) + ": " + fateWord(fate) + ", and its row (" +
+                       rowName(fate) + ") marks it " +
+                       (fate == Fate::kSaidYes  ? "uploaded"
+                        : fate == Fate::kSaidNo ? "failed"
+                                                : "may be stored");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> OutcomeInvariant::checkPass() {
+    std::vector<booking::LoggedRequest> requests = m_requests(kPassPath);
+    std::size_t& judged = m_judgedUpTo[kPassPath];
+    std::erase_if(requests,
+                  [judged](const booking::LoggedRequest& request) { return request.sequence <= judged; });
+    // The newest download not judged: what the app may have heard last.
+    const booking::LoggedRequest* last = requests.empty() ? nullptr : &requests.back();
+    // Judged once it ended at the stand-in (one still held may yet be answered).
+    for (const booking::LoggedRequest& request : requests)
+        if (!stillPending(request))
+            judged = std::max(judged, request.sequence);
+    const bool whole = last && passReachedWhole(*last);
+    const std::string after = last ? "after " + described(*last) + ": " + passFateWords(*last)
+                                   : std::string("with no pass asked for");
+    // The stored pass is replaced only by the order's pass as the service gave it.
+    const std::map<std::string, std::string> files = storedPassFiles();
+    for (const auto& [name, bytes] : files) {
+        const auto before = m_passFilesBefore.find(name);
+        if (before != m_passFilesBefore.end() && before->second == bytes)
+            continue;
+        const std::string serial = serialOf(bytes);
+        if (whole && !serial.empty() && serial == last->param("orderid"))
+            continue;
+        return "the stored pass " + name + " changed (now " +
+               (serial.empty() ? std::string("no pass") : "the pass of order " + serial) + ") " + after;
+    }
+    const std::vector<passes::PassLibrary::Presentation> shown =
+        passes::PassLibrary::shared().presentations();
+    if (shown.size() <= m_passViewsBefore)
+        return std::nullopt;
+    // The order detail it shows over: its record's "id" is the pass's serial.
+    std::shared_ptr<OrderDetailsViewController> detail =
+        std::dynamic_pointer_cast<OrderDetailsViewController>(m_screenBefore.lock());
+    for (ui::ViewController* screen : kit::visibleChain())
+        if (!detail)
+            if (auto* found = dynamic_cast<OrderDetailsViewController*>(screen))
+                detail = std::dynamic_pointer_cast<OrderDetailsViewController>(found->shared_from_this());
+    if (!detail)
+        return std::nullopt;
+    const std::string id = core::textOrEmpty(detail->detailDic()["id"]);
+    for (std::size_t i = m_passViewsBefore; i < shown.size(); ++i) {
+        for (const std::string& serial : shown[i].serialNumbers)
+            if (serial != id)
+                return "the add-pass view shows the pass of order " + serial + " over the detail of order " +
+                       id;
+    }
+    if (last) {
+        if (!whole || last->param("orderid") != id)
+            return "the add-pass view shows " + after;
+        return std::nullopt;
+    }
+    if (std::none_of(m_passFilesBefore.begin(), m_passFilesBefore.end(),
+                     [&id](const auto& file) { return serialOf(file.second) == id; }))
+        return "the add-pass view shows with no pass asked for and none of order " + id + " stored";
+    return std::nullopt;
 }
 
 std::optional<std::string> OutcomeInvariant::checkSteps() {
@@ -334,10 +540,15 @@ std::optional<std::string> OutcomeInvariant::checkSteps() {
     const bool alertUp = !kit::alerts().empty();
     const auto closedAfter = [](const Awaiting& awaiting,
                                 const booking::LoggedRequest* request) -> std::optional<std::string> {
-        const OutcomeStep then = rowFor(*awaiting.table, awaiting.fate).then;
+        const OutcomeStep then =
+            awaiting.nothingSent ? awaiting.table->notSent.then : rowFor(*awaiting.table, awaiting.fate).then;
         if (then == OutcomeStep::kCloses ||
             (awaiting.closesToReadAgain && then == OutcomeStep::kReadsAgain) || awaiting.closesAnyway)
             return std::nullopt;
+        if (awaiting.nothingSent)
+            return "the screen that told " + std::string(awaiting.table->path) +
+                   " was not sent closed: none of it reached the service, and its row (not sent) says " +
+                   stepWords(then);
         return "the screen that sent " + std::string(awaiting.table->path) + " closed after " +
                (request ? described(*request) : "request " + std::to_string(awaiting.sequence)) + ": " +
                fateWord(awaiting.fate) + ", and its row (" + rowName(awaiting.fate) + ") says " +
@@ -366,8 +577,11 @@ std::optional<std::string> OutcomeInvariant::checkSteps() {
         std::size_t& judged = m_judgedUpTo[path];
         std::erase_if(requests,
                       [judged](const booking::LoggedRequest& request) { return request.sequence <= judged; });
-        if (requests.empty())
+        if (requests.empty()) {
+            if (std::optional<std::string> broken = checkNothingSent(*sender.table, before))
+                return broken;
             continue;
+        }
         judged = requests.back().sequence;
         const booking::LoggedRequest& last = requests.back();
         // A held answer may have come after the app gave up on it: what reached the app is not known.
@@ -427,6 +641,42 @@ std::optional<std::string> OutcomeInvariant::checkSteps() {
     return std::nullopt;
 }
 
+std::optional<std::string>
+OutcomeInvariant::checkNothingSent(const ChangeOutcomeTable& table,
+                                   const std::shared_ptr<ui::ViewController>& before) {
+    if (kit::visibleScreen() != before)
+        return std::nullopt;
+    // Its not-sent text told (a text of its own, shared with a refusal at most): the alert's button
+    // must leave the screen as it was.
+    if (table.notSent.text) {
+        for (const ui::test::AlertInfo& alert : kit::alerts()) {
+            if (std::find(m_alertsBefore.begin(), m_alertsBefore.end(), alertKey(alert)) !=
+                    m_alertsBefore.end() ||
+                (alert.message != table.notSent.text && alert.title != table.notSent.text))
+                continue;
+            Awaiting awaiting;
+            awaiting.screen = before;
+            awaiting.table = &table;
+            awaiting.nothingSent = true;
+            m_awaiting.push_back(awaiting);
+            break;
+        }
+    }
+    // The code button counting down with no code asked for (a code held at the service, let go now,
+    // may be what it counts for).
+    const std::vector<booking::LoggedRequest> sent = m_requests(table.path);
+    if (&table == &ChoosePassViewController::kCodeOutcomes &&
+        m_codeBefore == ChoosePassViewController::kCodeTitle &&
+        (sent.empty() || !heldAtTheService(sent.back()))) {
+        if (const std::string title = codeButtonTitle();
+            !title.empty() && title != ChoosePassViewController::kCodeTitle)
+            return "the code button counts down (" + title +
+                   ") and none of its requests reached the service: its row (not sent) says " +
+                   stepWords(table.notSent.then);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> OutcomeInvariant::checkBookingResult() {
     const auto screen = std::dynamic_pointer_cast<OrderViewController>(kit::visibleScreen());
     if (!screen || !screen->isViewLoaded())
@@ -459,8 +709,11 @@ std::optional<std::string> OutcomeInvariant::checkBookingResult() {
         return "the result screen says the order " + id +
                " was booked and no booking answer said yes naming it (" + seen + ")";
     }
+    // None reached the service: its row (not sent) says the form stays.
     if (bookings.empty())
-        return std::nullopt;
+        return std::string("the result screen says the booking failed and none of it reached the service, "
+                           "whose row (not sent) says ") +
+               stepWords(BookingOutcomes::kTable.notSent.then);
     const booking::LoggedRequest& last = bookings.back();
     const Fate fate = fateOf(last, true);
     // The refusal screen comes only for a refusal: any other answer, once the booking went out
@@ -470,6 +723,38 @@ std::optional<std::string> OutcomeInvariant::checkBookingResult() {
     return std::string("the result screen says the booking failed and ") + fateWord(fate) + " (" +
            described(last) + "), whose row (" + rowName(fate) + ") says " +
            stepWords(rowFor(BookingOutcomes::kTable, fate).then);
+}
+
+bool OutcomeInvariant::guestsReadShowsIt(const booking::LoggedRequest& change) const {
+    if (change.path != CustomerViewController::kDeleteOutcomes.path)
+        return false;
+    // The guests read after it, as the screen read them again.
+    const std::vector<booking::LoggedRequest> reads = m_requests("/v20/userGetCommonGuest.php");
+    const booking::LoggedRequest* read = nullptr;
+    for (const booking::LoggedRequest& each : reads)
+        if (each.sequence > change.sequence && each.param("userid") == change.param("userid"))
+            read = &each;
+    if (!read || read->status != 200)
+        return false;
+    // One the check cannot read as a list of guests is judged as the app took it.
+    std::vector<ListStateInvariant::GuestRow> rows;
+    const ListStateInvariant::Read taken = ListStateInvariant::guestsOf(*read, &rows);
+    if (taken == ListStateInvariant::Read::kUnknown)
+        return true;
+    if (taken != ListStateInvariant::Read::kTaken)
+        return false;
+    // The guest the app held, by the id it sent, no longer listed.
+    const nlohmann::json reply = bodyOf(read->replyBody);
+    const std::string gid = change.param("gid");
+    for (const nlohmann::json& entry : reply["result"]) {
+        if (!entry.contains("id"))
+            continue;
+        const nlohmann::json& id = entry["id"];
+        if ((id.is_string() && id.get<std::string>() == gid) ||
+            (id.is_number_integer() && std::to_string(id.get<long long>()) == gid))
+            return false;
+    }
+    return true;
 }
 
 std::optional<std::string> OutcomeInvariant::checkAlerts() {
@@ -491,11 +776,19 @@ std::optional<std::string> OutcomeInvariant::checkAlerts() {
                 if (requests.empty())
                     return told + " says " + table->path + " was done and none of it reached the service";
                 // A change the service took whose answer told neither is said done once the state
-                // read again shows it.
+                // read again shows it: the last request's, or an earlier one's (an add whose answer
+                // was cut after the service acted, found by the read after a later one that failed).
+                const std::vector<booking::LoggedRequest> all = m_requests(table->path);
                 const bool readAgain =
-                    table->unknown.then == OutcomeStep::kReadsAgain && requests.back().served;
+                    table->unknown.then == OutcomeStep::kReadsAgain &&
+                    std::any_of(all.begin(), all.end(), [](const booking::LoggedRequest& request) {
+                        return request.served && fateOf(request, false) == Fate::kUntold;
+                    });
+                const bool readShowsIt =
+                    table->unknown.then == OutcomeStep::kReadsAgain && guestsReadShowsIt(requests.back());
                 if (const Fate fate = fateOf(requests.back(), false);
-                    fate != Fate::kSaidYes && !(fate == Fate::kUntold && readAgain))
+                    fate != Fate::kSaidYes &&
+                    !((fate == Fate::kUntold || fate == Fate::kNotTaken) && (readAgain || readShowsIt)))
                     return told + " says " + table->path + " was done and " + fateWord(fate) + " (" +
                            described(requests.back()) + ")";
             } else if (!requests.empty()) {

@@ -70,10 +70,22 @@ public:
 private:
     std::optional<std::string> checkBookingResult();
     std::optional<std::string> checkAlerts();
+    // Whether the guests read after a delete whose answer told neither shows the guest gone (the id
+    // it sent no longer listed), or is one this check cannot read (judged as the app took it).
+    bool guestsReadShowsIt(const booking::LoggedRequest& change) const;
     // The step each screen took after an answer of a change it sent reached it.
     std::optional<std::string> checkSteps();
     // The requests of `path` logged since the screen last told an outcome of that call.
     std::vector<booking::LoggedRequest> untold(const std::string& path);
+    // A screen's step where nothing of its call reached the service: its row (not sent) says it stays.
+    std::optional<std::string> checkNothingSent(const ChangeOutcomeTable& table,
+                                                const std::shared_ptr<ui::ViewController>& before);
+    // Each stay photo's tile, by the fate of its own upload: done only after a yes that reached the
+    // app, refused after a no, may be stored after anything else that went out whole.
+    std::optional<std::string> checkPhotoTiles();
+    // The pass library's add view shows only after a reply that is the order's pass (or with the
+    // order's pass stored before and none asked for), and the stored pass changes only to such a reply.
+    std::optional<std::string> checkPass();
 
     Requests m_requests;
     std::vector<std::string> m_alertsBefore;
@@ -91,6 +103,7 @@ private:
         std::size_t sequence{0};
         Fate fate{Fate::kUntold};
         bool closesAnyway{false}; // a reset code refused by another no than 0: the number may ask no more
+        bool nothingSent{false};  // none of it reached the service: judged by its not-sent row
     };
     std::vector<Awaiting> m_awaiting;
     std::weak_ptr<ui::ViewController> m_screenBefore;
@@ -101,6 +114,13 @@ private:
     std::string m_codeBefore;   // the reset code button's title before the step (a code screen on show)
     // By path: the log's sequence of the last request whose step was judged.
     std::map<std::string, std::size_t> m_judgedUpTo;
+    // The stay-photo screens met (their tiles are judged while they live, covered or not), and by
+    // photo the log's sequence of its last upload judged.
+    std::vector<std::weak_ptr<ui::ViewController>> m_photoScreens;
+    std::vector<std::pair<std::weak_ptr<const void>, std::size_t>> m_photosJudged;
+    // The pass files stored before the step, by name, and how many add views the library had shown.
+    std::map<std::string, std::string> m_passFilesBefore;
+    std::size_t m_passViewsBefore{0};
 };
 
 } // namespace lirvo::launcher

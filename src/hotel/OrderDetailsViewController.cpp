@@ -867,8 +867,8 @@ void OrderDetailsViewController::connectionDidFailWithError(net::URLConnection&,
 
 void OrderDetailsViewController::addPassBookView(bool downloaded) {
     if (downloaded) {
-        // Only a pass replaces the stored one: an error page or a cut-off
-        // download would leave nothing to open and lose a good pass.
+        // Only this order's pass replaces the stored one: an error page or a
+        // cut-off download would leave nothing to open and lose a good pass.
         core::Error error;
         std::shared_ptr<passes::Pass> pass;
         if (m_responseStatus == 200)
@@ -878,6 +878,13 @@ void OrderDetailsViewController::addPassBookView(bool downloaded) {
                                 "The pass could not be downloaded (status " +
                                     std::to_string(m_responseStatus) + ")",
                                 core::Value()};
+        // A pass of another order is no pass of this stay: it neither replaces the stored one
+        // nor is offered.
+        if (pass && pass->serialNumber() != field("id")) {
+            pass.reset();
+            error = core::Error{passes::Pass::kErrorDomain, passes::Pass::kInvalidDataCode,
+                                "The pass downloaded is not this order's", core::Value()};
+        }
         if (!pass) {
             alert("Passes error", error.message, "确定");
             return;

@@ -3,7 +3,10 @@
 // after a failed reload, an alert that keeps coming back), and to hold on the
 // same screen without it.
 #include "LauncherTestSupport.h"
+#include "booking/StoredZip.h"
+#include "core/FileSystem.h"
 #include "core/NotificationCenter.h"
+#include "core/ValueText.h"
 #include "explorer/CommentListInvariant.h"
 #include "explorer/ExplorerInvariants.h"
 #include "explorer/FavouritesInvariant.h"
@@ -16,8 +19,11 @@
 #include "launcher/BackControl.h"
 #include "launcher/KitDriver.h"
 #include "launcher/Launcher.h"
+#include "passes/PassLibrary.h"
+#include "review/CustomUploadView.h"
 #include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
+#include "review/PUFirstViewController.h"
 #include "search/HotelListViewCell.h"
 #include "search/HotelListViewController.h"
 #include "search/MyStoreViewController.h"
@@ -653,6 +659,112 @@ TEST_F(ExplorerChecksTest, AScreenTakesItsRowsStepForTheAnswerThatReachedIt) {
         if (broken) {
             EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
         }
+    }
+}
+
+// The code button counting down where no code was asked for: its row for a request that never went
+// out says the screen stays.
+TEST_F(ExplorerChecksTest, ACodeCountdownWithNothingSentBreaks) {
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap-tab camera", "tap \"忘记密码\""});
+    ASSERT_EQ(kit::visibleScreenName(), "ChoosePassViewController");
+    const auto broken = step("wait 1", [] {
+        std::dynamic_pointer_cast<ChoosePassViewController>(kit::visibleScreen())
+            ->button0()
+            .setTitle(std::string("59秒"), ui::controlState::kNormal);
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
+}
+
+// A stay photo's tile shows what became of its own upload: uploaded only after a yes that reached
+// the app, failed after a no.
+TEST_F(ExplorerChecksTest, AStayPhotosTileShowsWhatBecameOfItsUpload) {
+    const struct {
+        const char* what;
+        const char* reply; // the service's reply in its place (nothing: its own)
+        int marked;        // the tile's status planted after the answer (0: as the app left it)
+        bool breaks;
+    } cases[] = {
+        {"uploaded, marked so", nullptr, 0, false},
+        {"uploaded, marked failed", nullptr, 3, true},
+        {"refused, marked failed", R"({\"isok\":0})", 0, false},
+        {"refused, marked uploaded", R"({\"isok\":0})", 2, true},
+        {"its answer lost, marked uploaded", "", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_checks = ExplorerInvariants();
+        support::TempDir home;
+        launchIn(home.path());
+        walk({"scroll-to-end", "tap [onStartButton:]", "tap-tab camera", "tap \"请输入注册的手机号码\"",
+              "type \"10012345601\"", "tap \"请输入登录密码\"", "type \"lirvo1234\"", "tap [login]",
+              "press \"确定\"", "tap \"青禾精选(北京归帆店)\"", "tap [addPhotoAction:]",
+              "tap [openCermaAction]", "camera", "tap [photoAction:]", "tap \"客房全景\"",
+              "tap [SureAction:]"});
+        ASSERT_EQ(kit::visibleScreenName(), PUFirstViewController::kClassName) << kit::dump();
+        if (c.reply)
+            walk({std::string(*c.reply
+                                  ? "service reply /v20/postUserImage.php \"" + std::string(c.reply) + "\" 1"
+                                  : "service lose /v20/postUserImage.php 1")});
+        const auto broken = step("tap [submit]", [&c] {
+            const auto screen = std::dynamic_pointer_cast<PUFirstViewController>(kit::visibleScreen());
+            ASSERT_TRUE(screen && screen->tileAt(0));
+            if (c.marked)
+                screen->tileAt(0)->dic()->status = c.marked;
+        });
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : kit::dump());
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
+        }
+    }
+}
+
+// The pass library's add view shows only after a download that is the order's own pass, and a
+// download that is none leaves the stored pass as it was.
+TEST_F(ExplorerChecksTest, TheAddPassViewFollowsADownloadOfTheOrdersPass) {
+    toMembersPage();
+    walk({"tap \"酒店订单\"", "tap \"小憩之家(霁川长汀店)\""});
+    const auto detail = std::dynamic_pointer_cast<OrderDetailsViewController>(kit::visibleScreen());
+    ASSERT_TRUE(detail) << kit::dump();
+    const std::string id = core::textOrEmpty(detail->detailDic()["id"]);
+    const auto shows = [](std::string serial) {
+        return [serial] { passes::PassLibrary::shared().recordPresentation({{serial}}); };
+    };
+    const auto stores = [](std::string serial) {
+        return [serial] {
+            booking::StoredZip zip;
+            zip.add("pass.json", R"({"passTypeIdentifier":"pass.example.lirvo.hotel","serialNumber":")" +
+                                     serial + R"("})");
+            ASSERT_TRUE(core::FileSystem::writeAtomically(OrderDetailsViewController::passFilePath(),
+                                                          core::bytesFromString(zip.bytes())));
+        };
+    };
+    const struct {
+        const char* what;
+        const char* fault; // armed before the pass button (nothing: the service's own pass)
+        std::function<void()> plant;
+        bool breaks;
+    } cases[] = {
+        {"a failed download, nothing shown", "service fail /v20/passBook.php 500 1", {}, false},
+        {"a failed download, the add view shown", "service fail /v20/passBook.php 500 1", shows(id), true},
+        {"a refusal, the stored pass replaced", "service reply /v20/passBook.php \"{\\\"isok\\\":0}\" 1",
+         stores(id), true},
+        {"the order's pass, shown", nullptr, {}, false},
+        {"the order's pass, another order's shown", nullptr, shows("9" + id), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fault)
+            walk({c.fault});
+        const auto broken = step("tap \"[img: detail_tab_160_94_0]\"", c.plant);
+        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : kit::dump());
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
+        }
+        dismissAlert();
+        if (kit::visibleScreenName() == "PKAddPassesViewController")
+            walk({"tap \"取消\""});
+        ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController") << kit::dump();
     }
 }
 
@@ -1518,6 +1630,31 @@ TEST_F(ExplorerChecksTest, TheGuestsReadFromTheMembersPageAreTheListsOwn) {
           "service release /v20/userGetCommonGuest.php"});
     ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
     walk({"wait 1"});
+}
+
+// A read of the guests the check cannot read (a result that is no list), told by the app as a failed
+// read: the list keeps the rows of the read before it.
+TEST_F(ExplorerChecksTest, AGuestReadToldAsFailedLeavesTheRowsOfTheReadBefore) {
+    toMembersPage();
+    walk({"tap \"常用入住人\"",
+          "service reply /v20/userGetCommonGuest.php "
+          "\"{\\\"isok\\\":1,\\\"result\\\":{\\\"name\\\":\\\"x\\\"}}\" 1",
+          "tap \"新增入住人\"", "back"});
+    ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
+    dismissAlert();
+    const auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list) << kit::dump();
+    walk({"wait 1"});
+    const core::Value shown = list->cellArray();
+    ASSERT_EQ(shown.size(), 2u);
+    const auto broken = step("wait 1", [&] {
+        core::Value rows = shown.mutableCopy();
+        rows.removeAt(0);
+        list->setCellArray(rows);
+        list->guestTableView().reloadData();
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }
 
 // The order list's rows show each order's state as the service holds it or as the list last learned

@@ -80,20 +80,23 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 }
 
 // The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
-// fault planted as a mutant, most within 100 steps (scripts/explore-mutants): 18 a booking field changed, a
-// booking sent twice, a lost booking shown as booked, a result amount with the bonus added and a guest's
-// delete whose lost answer is sent again; 1370 a booking that sends the kept mobile; 3475 a cancel shown as
-// failed and a cancel sent again; 30165 an order cancelled that the list shows as before, and a comment
-// posted from my comments that the waiting tab keeps; 1456 a failed sort that keeps the order; 1214 an
-// order's detail opened from the order list that shows another amount; 1114 a back control on the login
-// screen that does nothing; 1 a modal login that cannot be closed; 4 a login that names nobody; 1322 an
-// overlay left up; 30268 a room count shown below nothing; 6 a guest's delete in the booking form's picker
-// the service refused that leaves the row gone; 1043 a session dropped after a failed member call; 5 a list
-// wiped by a failed further page; 30119 a favourite the favourites tab names otherwise than the app's
-// store; 3475 (by step 19) an order's detail that keeps its state after a cancel the service made; 1 (by
-// step 41) a registration the service refused handled as done; 1114 (step 193) a rename the picker reverts
-// after the service took it; 21 (step 177) a guest's delete the service refused that takes the user
-// centre's row. 30268 (by step 40) books two rooms and opens that order's detail from the result.
+// fault planted as a mutant (scripts/explore-mutants), most within 100 steps. Seeds 1 in 4 (by the seed)
+// delete a frequent guest from the user centre early under a worded refusal: 5 (step 12), 21, 30165,
+// 30205, 1, 277 and 57 (by step 84) catch a refused delete that takes the user centre's row. Seeds 2 in
+// 4 book several rooms each time and open the order again from the order list. 30268 (step 23) catches a
+// booking field changed, a booking sent twice and a lost booking shown as booked; 1214 (step 41) an
+// order's detail from the order list showing another amount; 1322 (step 38) a guest's delete whose lost
+// answer is sent again; 60054 (step 45) a rename the picker reverts after the service took it, and (step
+// 62) a booking that sends the kept mobile; 98 (step 90) a comment posted from my comments that the
+// waiting tab keeps, and (step 112) an order cancelled that the list shows as before; 1114 an order's
+// detail that keeps its state after a cancel the service made (step 96) and a registration the service
+// refused handled as done (step 195), a cancel shown as failed and a cancel sent again (step 96); 1087
+// (step 104) a result amount with the bonus added; 4 a login that names nobody (step 3) and a list wiped by
+// a failed further page (step 8); 1456 (step 7) a failed sort that keeps the order; 1322 (step 8) an
+// overlay left up; 1043 (step 14) a session dropped after a failed member call; 1370 (step 18) a room count
+// shown below nothing; 30119 (step 18) a favourite named otherwise than the app's store; 21 a modal login
+// that cannot be closed and a login screen's back control that does nothing (step 20); 6 (step 51) a
+// guest's delete in the booking form's picker the service refused that leaves the row gone.
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -108,7 +111,7 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 57, 98, 108, 188, 277, 1043, 1087, 1114,
                                          1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 30119, 30165, 30199,
-                                         30205, 30268));
+                                         30205, 30268, 60054));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants

@@ -582,6 +582,37 @@ TEST_F(OrderDetailsTest, ABadDownloadKeepsTheGoodPassAndASecondFileStopsIt) {
     EXPECT_TRUE(ui::test::alerts().empty());
 }
 
+// A download that is a pass, but another order's (its serial number not this record's "id"), is no
+// pass of this stay: the stored pass stays as it was and nothing is offered, whether the stored one
+// is this order's own or another's.
+TEST_F(OrderDetailsTest, APassOfAnotherOrderIsNeitherStoredNorOffered) {
+    for (const char* stored : {"1001", "1063"}) {
+        SCOPED_TRACE(std::string("a stored pass of order ") + stored);
+        storePass("pk.pkpass", stored);
+        const auto kept = core::FileSystem::readFile(OrderDetailsViewController::passFilePath());
+        passes::PassLibrary::resetForTesting();
+        // The stored pass in the library already: this order's pass is downloaded anew.
+        if (std::string(stored) == "1063")
+            passes::PassLibrary::shared().addPass(*passes::Pass::initWithData(passBytes("1063")));
+        openRecord(record("1"));
+        ASSERT_FALSE(detail->PK_bool());
+        booking::ScriptedReply other;
+        other.body = core::stringFromBytes(passBytes("1064"));
+        other.contentType = "application/vnd.apple.pkpass";
+        server.replaceReply(kPassPath, other, 1);
+        const std::size_t before = server.requestCount(kPassPath);
+        detail->addPassBook();
+        ASSERT_TRUE(passRequested(before + 1));
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        EXPECT_EQ(ui::test::alerts().at(0).title, "Passes error");
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        idle();
+        EXPECT_EQ(core::FileSystem::readFile(OrderDetailsViewController::passFilePath()), kept);
+        EXPECT_TRUE(passes::PassLibrary::shared().presentations().empty());
+        EXPECT_FALSE(stack->presentedViewController());
+    }
+}
+
 TEST_F(OrderDetailsTest, WithoutAPassLibraryTheUserIsTold) {
     passes::PassLibrary::setPassLibraryAvailable(false);
     openRecord(record("1"));
