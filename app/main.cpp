@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         std::free(block);
     }
     // Before any thread starts, so every thread leaves the two signals to the watcher.
-    lirvo::launcher::InterruptCleanup::install();
+    lirvo::world::InterruptCleanup::install();
     std::string error;
     std::optional<LauncherOptions> options = LauncherOptions::parse(argc, argv, &error);
     if (!options) {
@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
         std::cerr << "lirvo: " << error << "\n" << (usageHelps ? LauncherOptions::usage() : "");
         return Launcher::kUsage;
     }
-    lirvo::launcher::registerBuiltScreens();
+    lirvo::world::registerBuiltScreens();
     if (!options->help && (options->exploreSeed || options->check))
-        return lirvo::launcher::Explorer(std::move(*options), std::cout, std::cerr).run();
+        return lirvo::explorer::Explorer(std::move(*options), std::cout, std::cerr).run();
     Launcher launcher(std::move(*options), std::cout, std::cerr);
     const int code = launcher.run();
     launcher.finishHome();

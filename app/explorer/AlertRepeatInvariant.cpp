@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 std::optional<BrokenInvariant> AlertRepeatInvariant::afterStep(const StepFacts& facts,
                                                                const ScreenBefore& before) {
@@ -30,4 +32,4 @@ std::optional<BrokenInvariant> AlertRepeatInvariant::afterStep(const StepFacts& 
                                         " dismissals in a row with no fault of the service in force"};
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // Dismissing an alert, with nothing of the service's faults in force, ends what raised it: an alert
 // that comes back after three dismissals in a row holds the user in a loop they cannot leave.
@@ -20,4 +20,4 @@ private:
     int m_alertReturns{0};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

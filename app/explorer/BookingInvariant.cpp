@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 std::optional<BrokenInvariant> BookingInvariant::afterStep(const StepFacts& facts,
                                                            const ScreenBefore& before) const {
@@ -58,4 +58,4 @@ std::optional<BrokenInvariant> BookingInvariant::afterStep(const StepFacts& fact
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

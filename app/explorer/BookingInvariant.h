@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // The booking that goes out is the one the form showed when 提交订单 was pressed: its dates and its
 // number of rooms, read off the screen before the step and the booking request the step printed.
@@ -16,4 +16,4 @@ public:
     std::optional<BrokenInvariant> afterStep(const StepFacts& facts, const ScreenBefore& before) const;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // An invariant a step of a walk broke: the check's name and what it saw.
 struct BrokenInvariant {
@@ -11,4 +11,4 @@ struct BrokenInvariant {
     std::string detail;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace lirvo::launcher::captionedLabel {
+namespace lirvo::explorer::captionedLabel {
 
 std::optional<std::string> textBeside(const std::vector<std::shared_ptr<ui::Label>>& labels,
                                       const std::string& caption) {
@@ -26,4 +26,4 @@ std::optional<std::string> textBeside(const std::vector<std::shared_ptr<ui::Labe
     return nearest ? nearest->text() : std::string();
 }
 
-} // namespace lirvo::launcher::captionedLabel
+} // namespace lirvo::explorer::captionedLabel

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <map>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -237,4 +239,4 @@ std::optional<std::string> CommentListInvariant::afterStep(bool requestsInFlight
            (taken ? commentsListed(*taken) : std::string("(none)"));
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -12,7 +12,7 @@ namespace booking {
 class BookingServer;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // "My comments" must show what the service holds of the member's stays, or what the list last read
 // of it, once the app is at rest (nothing in flight, no alert up). Each tab (the stays waiting for a
@@ -61,4 +61,4 @@ private:
     Holdings m_holdings;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <tuple>
 
-namespace lirvo::launcher::errandMoves {
+namespace lirvo::explorer::errandMoves {
+
+namespace kit = launcher::kit;
+using launcher::returnKeyName;
 
 namespace {
 
@@ -161,4 +164,4 @@ std::vector<std::string> albumThumbnails() {
     return taps;
 }
 
-} // namespace lirvo::launcher::errandMoves
+} // namespace lirvo::explorer::errandMoves

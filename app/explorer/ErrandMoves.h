@@ -7,7 +7,7 @@ namespace ui {
 class View;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // The walk's moves on the screens of its errands that a plan made ahead
 // cannot aim: where a view lies is read when the step is taken (a keyboard
@@ -47,4 +47,4 @@ bool photosWaitingToBeSent();
 std::vector<std::string> albumThumbnails();
 
 } // namespace errandMoves
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -37,7 +37,13 @@
 #include <set>
 #include <utility>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+using launcher::Command;
+using launcher::Launcher;
+using launcher::LauncherOptions;
+namespace kit = launcher::kit;
+namespace mapPage = launcher::mapPage;
 
 namespace {
 
@@ -1023,4 +1029,4 @@ std::string Explorer::firstUntaken(const std::vector<std::string>& lines) {
     return {};
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

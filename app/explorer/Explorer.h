@@ -2,6 +2,7 @@
 
 #include "explorer/ExplorerInvariants.h"
 #include "explorer/FieldKind.h"
+#include "launcher/Launcher.h"
 #include "launcher/LauncherOptions.h"
 
 #include <cstdint>
@@ -19,9 +20,7 @@ namespace ui {
 class View;
 }
 
-namespace lirvo::launcher {
-
-class Launcher;
+namespace lirvo::explorer {
 
 // A seeded random walk over the app (`--explore SEED`): from a fresh home,
 // each step is drawn from what the screen on show offers (the texts and
@@ -38,7 +37,7 @@ public:
     // An invariant broke (the launcher's own codes are 0 to 4).
     static constexpr int kInvariantBroken = 5;
 
-    Explorer(LauncherOptions options, std::ostream& out, std::ostream& err);
+    Explorer(launcher::LauncherOptions options, std::ostream& out, std::ostream& err);
     ~Explorer();
     Explorer(const Explorer&) = delete;
     Explorer& operator=(const Explorer&) = delete;
@@ -141,12 +140,12 @@ private:
     // on the screen; empty otherwise.
     static std::string guestNameField();
 
-    LauncherOptions m_options;
+    launcher::LauncherOptions m_options;
     std::ostream& m_out;
     std::ostream& m_err;
     std::ostringstream m_stepOut;
     std::ostringstream m_stepErr;
-    std::unique_ptr<Launcher> m_launcher;
+    std::unique_ptr<launcher::Launcher> m_launcher;
     ExplorerInvariants m_invariants;
     std::mt19937_64 m_random;
     int m_steps{0};
@@ -224,4 +223,4 @@ private:
     bool m_openNewestOrder{false};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -29,7 +29,9 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -769,4 +771,4 @@ std::string Explorer::bookingStep() {
     return draw(4) == 0 ? "tap-tab 1" : "";
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

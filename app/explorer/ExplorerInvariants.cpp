@@ -1,6 +1,6 @@
 #include "explorer/ExplorerInvariants.h"
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 void ExplorerInvariants::setRequests(Requests requests) {
     m_price.setRequests(requests);
@@ -64,4 +64,4 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     return m_spinner.afterStep(facts);
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

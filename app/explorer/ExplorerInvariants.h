@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // What must hold after every step of a walk over the app, read off the screen, the home folder,
 // the app's log and the step's printed lines: each check is a class of its own, run here in order
@@ -39,7 +39,7 @@ namespace lirvo::launcher {
 class ExplorerInvariants final {
 public:
     using Broken = BrokenInvariant;
-    using StepFacts = launcher::StepFacts;
+    using StepFacts = explorer::StepFacts;
     using Log = SecretsInvariant::Log;
 
     // The requests of a path the booking stand-in logged, its replies as they left (after any
@@ -91,4 +91,4 @@ private:
     SpinnerInvariant m_spinner;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

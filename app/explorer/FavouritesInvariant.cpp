@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <map>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 std::optional<std::vector<std::string>> FavouritesInvariant::storedNames(const std::string& path) {
     std::error_code error;
@@ -83,4 +85,4 @@ std::optional<std::string> FavouritesInvariant::afterStep() {
            " are not those the app's store keeps " + ListStateInvariant::listed(*stored);
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // The favourites tab shows the app's local store of favourite hotels: as many rows as the store keeps
 // (its newest 100), newest first, each row naming the hotel the store keeps in its place. Read after
@@ -23,4 +23,4 @@ public:
     std::optional<std::string> afterStep();
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <map>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -139,4 +141,4 @@ const char* FieldKind::name(Kind kind) {
     return names[kind];
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -8,7 +8,7 @@ namespace ui {
 class TextField;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // What a field asks for, read as a user reads it: the title of its row (the
 // text to its left on the same line) and its placeholder. The walk types
@@ -47,4 +47,4 @@ private:
     static const std::map<Kind, std::vector<std::string>>& ownBad();
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -160,4 +162,4 @@ std::optional<std::string> HistoryDetailInvariant::afterStep() {
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

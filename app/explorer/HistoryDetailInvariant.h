@@ -12,7 +12,7 @@ namespace ui {
 class ViewController;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // An order's detail opened from the order list shows the order the list's record names: the
 // record the last answered page of the list gave for that order (its reply as it left the booking
@@ -37,4 +37,4 @@ private:
     std::vector<std::weak_ptr<ui::ViewController>> m_checked;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

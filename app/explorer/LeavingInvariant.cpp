@@ -12,7 +12,10 @@
 #include "ui/Window.h"
 #include "uitest/Alerts.h"
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+using launcher::backControlShows;
+namespace kit = launcher::kit;
 
 std::optional<BrokenInvariant> LeavingInvariant::afterStep(const StepFacts& facts) {
     const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
@@ -57,4 +60,4 @@ std::optional<BrokenInvariant> LeavingInvariant::afterStep(const StepFacts& fact
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // Every screen offers a way out: an alert has a button that dismisses it, a pushed screen a back
 // control or a drag-back, a presented stack's root a control that closes it. Read after every step,
@@ -17,4 +17,4 @@ public:
     std::optional<BrokenInvariant> afterStep(const StepFacts& facts);
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -672,4 +674,4 @@ std::optional<std::string> ListStateInvariant::checkOrders() {
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -21,7 +21,7 @@ namespace ui {
 class ViewController;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // A list that shows what the member changes must show what the service holds, or what the app last
 // read of it, once the app is at rest (nothing in flight, no alert up): a change's outcome told and
@@ -119,4 +119,4 @@ private:
     std::set<std::size_t> m_readsToldFailed;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

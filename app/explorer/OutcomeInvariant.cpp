@@ -31,7 +31,9 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -804,4 +806,4 @@ std::optional<std::string> OutcomeInvariant::checkAlerts() {
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -20,7 +20,7 @@ namespace lirvo {
 struct ChangeOutcomeTable;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // What a screen tells of a change it sent must be what the service did, read from the booking
 // stand-in's log (its replies as they left, whether its own endpoint took the request), never
@@ -123,4 +123,4 @@ private:
     std::size_t m_passViewsBefore{0};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -37,7 +37,9 @@
 #include <sstream>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -680,4 +682,4 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

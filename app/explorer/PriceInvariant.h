@@ -20,7 +20,7 @@ namespace lirvo {
 class OrderFormViewController;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // The amounts a user is shown follow from the rate plan the service sent, and
 // the booking that goes out is the one on show when it was sent:
@@ -134,4 +134,4 @@ private:
     std::size_t m_detailCancelsFrom{0};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -20,7 +20,10 @@
 #include <set>
 #include <sstream>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
+namespace mapPage = launcher::mapPage;
 
 namespace {
 
@@ -303,4 +306,4 @@ std::optional<BrokenInvariant> RowsInvariant::afterStep(const StepFacts& facts, 
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

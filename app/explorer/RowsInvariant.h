@@ -23,7 +23,7 @@ namespace map {
 class MapView;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // The rows of a list, and the hotels of its further pages:
 // - a step that asks again for the list on show (a pull, a further page, a reload, the map's
@@ -81,4 +81,4 @@ private:
     std::size_t m_searchesSeen{0};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

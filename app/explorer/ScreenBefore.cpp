@@ -15,7 +15,11 @@
 #include <algorithm>
 #include <sstream>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+using launcher::backControl;
+using launcher::Command;
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -77,4 +81,4 @@ ScreenBefore ScreenBefore::read(const std::string& line) {
     return before;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

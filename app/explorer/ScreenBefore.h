@@ -11,7 +11,7 @@ namespace lirvo {
 class HotelListViewController;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // What the screen showed before a step, read once before the step runs for every check that
 // compares the step's end with it. The screens are compared only, never followed.
@@ -33,4 +33,4 @@ struct ScreenBefore {
     static ScreenBefore read(const std::string& line);
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

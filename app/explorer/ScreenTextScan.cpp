@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 namespace {
 
@@ -304,4 +304,4 @@ std::string ScreenTextScan::rooms(const std::string& text) {
     return text.substr(0, digits);
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // The explorer's readings of what a step printed and what the screen shows,
 // by hand rather than by regular expression: a reply rewritten with long
@@ -68,4 +68,4 @@ public:
     static std::string rooms(const std::string& text);
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::optional<BrokenInvariant> SecretsInvariant::afterStep(const StepFacts& fact
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

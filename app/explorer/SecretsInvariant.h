@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // A secret the user typed (a password, a card number, a CVV2, an identity number) shows up nowhere
 // outside its masked forms: not in the step's lines where a secure field held it, not in what went
@@ -50,4 +50,4 @@ private:
     std::shared_ptr<Log> m_log;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <sstream>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 std::optional<BrokenInvariant> SentOnceInvariant::afterStep(const StepFacts& facts,
                                                             const ScreenBefore& before) {
@@ -115,4 +117,4 @@ std::optional<BrokenInvariant> SentOnceInvariant::afterStep(const StepFacts& fac
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // The calls that change the service's state: one press, one call acted on. A press's call is
 // counted until its reply or failure has reached the app and then an alert, another screen, or an
@@ -47,4 +47,4 @@ private:
     bool m_inFlightBefore{false}; // a request was in flight after the step before
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

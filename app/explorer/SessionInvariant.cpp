@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 void SessionInvariant::beforeStep(const ScreenBefore& before) {
     // The logout item touched, however the step names it.
@@ -82,4 +82,4 @@ std::optional<BrokenInvariant> SessionInvariant::afterStep(const StepFacts& fact
                                       "with no logout and no failed login"};
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // Signed in means signed in as someone (a login reply named the member), and a signed-in member
 // stays signed in until they log out or a login fails: a session dropped otherwise (after a failed
@@ -42,4 +42,4 @@ private:
     bool m_loginTried{false};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

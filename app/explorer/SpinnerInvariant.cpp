@@ -9,7 +9,9 @@
 
 #include <sstream>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 std::vector<std::string> SpinnerInvariant::loadingShown() {
     std::vector<std::string> shown = kit::loadingOverlays();
@@ -40,4 +42,4 @@ std::optional<BrokenInvariant> SpinnerInvariant::afterStep(const StepFacts& fact
     return BrokenInvariant{"spinner", detail.str()};
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

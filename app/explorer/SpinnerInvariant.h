@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // A loading overlay or a spinning indicator stays on show only while a request is under way: one
 // left spinning with nothing in flight for longer than the app's longest time-out waits for nothing,
@@ -28,4 +28,4 @@ private:
     std::optional<double> m_spinnerSince;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // What one step left behind, as the walker saw it.
 struct StepFacts {
@@ -17,4 +17,4 @@ struct StepFacts {
     bool faultArmed{false};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

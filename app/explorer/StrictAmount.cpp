@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace lirvo::launcher::strictAmount {
+namespace lirvo::explorer::strictAmount {
 
 std::optional<std::string> ofText(const std::string& text) {
     // The whole part's digits without leading zeros, then the fraction's without trailing ones.
@@ -67,4 +67,4 @@ std::optional<std::int64_t> wholeOf(const core::Value& value) {
     return whole;
 }
 
-} // namespace lirvo::launcher::strictAmount
+} // namespace lirvo::explorer::strictAmount

@@ -12,7 +12,7 @@
 // number or as such a text with nothing around it; anything else (a sign, blanks, a word, an
 // exponent, a second point) is no amount. Read amounts compare by value: "838", "0838" and
 // "838.00" are the same amount.
-namespace lirvo::launcher::strictAmount {
+namespace lirvo::explorer::strictAmount {
 
 // The amount in its plainest spelling ("838.50" -> "838.5", "0838" -> "838", ".5" -> "0.5"); none
 // when the text is no amount.
@@ -22,4 +22,4 @@ std::optional<std::string> of(const core::Value& value);
 // The whole part of an amount (decimals cut off), when it fits 64 bits.
 std::optional<std::int64_t> wholeOf(const core::Value& value);
 
-} // namespace lirvo::launcher::strictAmount
+} // namespace lirvo::explorer::strictAmount

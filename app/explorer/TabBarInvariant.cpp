@@ -8,7 +8,10 @@
 
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+using launcher::backControlShows;
+namespace kit = launcher::kit;
 
 std::optional<BrokenInvariant> TabBarInvariant::afterStep() {
     const std::shared_ptr<ui::ViewController> visible = kit::visibleScreen();
@@ -34,4 +37,4 @@ std::optional<BrokenInvariant> TabBarInvariant::afterStep() {
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

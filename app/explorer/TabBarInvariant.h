@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // A root screen of a tab arrives with the tab bar on show, so a user finds a tab to go elsewhere.
 // Checked on arrival only (back from a pushed screen, another tab): a screen may hide the bar under
@@ -21,4 +21,4 @@ private:
     const void* m_lastScreen{nullptr};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

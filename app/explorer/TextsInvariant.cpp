@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
 
 namespace {
 
@@ -119,4 +121,4 @@ std::optional<BrokenInvariant> TextsInvariant::checkNumbers(const std::vector<st
     return std::nullopt;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 class PriceInvariant;
 
@@ -25,4 +25,4 @@ private:
                                                 const PriceInvariant& price) const;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

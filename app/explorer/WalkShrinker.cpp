@@ -19,7 +19,9 @@
 #include <sstream>
 #include <thread>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+using launcher::LauncherOptions;
 
 namespace {
 
@@ -354,4 +356,4 @@ int WalkShrinker::run() {
     return Explorer::kInvariantBroken;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

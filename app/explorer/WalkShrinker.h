@@ -12,7 +12,7 @@
 
 #include <sys/types.h>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // `--explore SEED --shrink`: walks the seed in a process of its own and, when
 // an invariant breaks, replays the walk's script (`--script FILE --check`,
@@ -37,7 +37,7 @@ public:
     // The most neighbouring steps left out together after the delta debugging.
     static constexpr std::size_t kWidestRun = 4;
 
-    WalkShrinker(LauncherOptions options, std::ostream& out, std::ostream& err);
+    WalkShrinker(launcher::LauncherOptions options, std::ostream& out, std::ostream& err);
     int run();
 
 private:
@@ -78,7 +78,7 @@ private:
     std::vector<std::string> removeRuns(std::vector<std::string> lines, const std::string& broken);
     std::vector<std::string> shrink(std::vector<std::string> lines, const std::string& broken);
 
-    LauncherOptions m_options;
+    launcher::LauncherOptions m_options;
     std::ostream& m_out;
     std::ostream& m_err;
     std::string m_program;
@@ -88,4 +88,4 @@ private:
     std::chrono::steady_clock::time_point m_started;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

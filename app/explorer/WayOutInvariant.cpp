@@ -13,7 +13,10 @@
 #include <sstream>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
+
+using launcher::backControl;
+namespace kit = launcher::kit;
 
 void WayOutInvariant::beforeStep(const ScreenBefore& before) {
     // A step that leaves: the back control touched (by `back`, its action, its picture or a point on
@@ -76,4 +79,4 @@ std::optional<BrokenInvariant> WayOutInvariant::afterStep(const StepFacts& facts
                                         " as it was: no other screen, no alert, no request under way"};
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::explorer {
 
 // A step that leaves (`back`, a drag-back where the stack offers one, the back control touched by
 // its action, its picture or a point on it) changes something a user sees: another screen, an
@@ -25,4 +25,4 @@ private:
     std::string m_dumpBefore; // the whole window tree, before a leaving step
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::explorer

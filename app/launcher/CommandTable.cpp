@@ -20,6 +20,8 @@
 
 namespace lirvo::launcher {
 
+using world::PhoneWorld;
+
 namespace {
 
 using Kind = Command::ArgumentKind;

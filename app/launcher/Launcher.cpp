@@ -96,6 +96,10 @@
 namespace lirvo::launcher {
 
 using launcherText::join;
+using world::ClientRequests;
+using world::InterruptCleanup;
+using world::PhoneWorld;
+using world::PhotoLibrary;
 
 namespace {
 

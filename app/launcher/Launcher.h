@@ -27,6 +27,10 @@ namespace core {
 class NotificationObserver;
 }
 
+namespace lirvo::explorer {
+class Explorer;
+}
+
 namespace lirvo::launcher {
 
 // Runs the client headless: the booking stand-in, a home folder, the phone,
@@ -85,7 +89,7 @@ public:
 
 private:
     // The walker drives the steps and reads the run's state between them.
-    friend class Explorer;
+    friend class explorer::Explorer;
     // The command table names the steps.
     friend class CommandTable;
 
@@ -261,13 +265,13 @@ private:
     LauncherOptions m_options;
     std::ostream& m_out;
     std::ostream& m_err;
-    ServiceStandIn m_service;
-    KiteStandIn m_kite;               // the Kite vendor's web services
+    world::ServiceStandIn m_service;
+    world::KiteStandIn m_kite;        // the Kite vendor's web services
     robin::RobinApiServer m_robinWeb; // the microblog's web API and authorisation page
     std::size_t m_robinWebSeen{0};    // its calls printed so far
     KiteApiSteps m_kiteApi;
-    PhoneWorld m_world;
-    AnalyticsStandIn m_analytics;
+    world::PhoneWorld m_world;
+    world::AnalyticsStandIn m_analytics;
     std::string m_temporaryHome; // removed at the end; empty with --home
     // The script's lines (--script), read and checked before the run.
     std::vector<std::string> m_scriptLines;

@@ -28,6 +28,8 @@
 namespace lirvo::launcher {
 
 using launcherText::oneLine;
+using world::CameraPicture;
+using world::KiteStandIn;
 
 namespace {
 

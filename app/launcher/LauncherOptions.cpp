@@ -13,6 +13,8 @@
 
 namespace lirvo::launcher {
 
+using world::PhoneWorld;
+
 bool LauncherOptions::isClockTime(const std::string& text) {
     static const std::regex pattern("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2})");
     std::smatch match;

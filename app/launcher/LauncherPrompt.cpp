@@ -11,6 +11,8 @@
 
 namespace lirvo::launcher {
 
+using world::InterruptCleanup;
+
 bool Launcher::promptCommand(const Command& command, bool* quit) {
     *quit = false;
     if (command.verb == "quit" || command.verb == "exit") {

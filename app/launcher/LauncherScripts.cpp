@@ -20,6 +20,7 @@
 namespace lirvo::launcher {
 
 using launcherText::join;
+using world::PhoneWorld;
 
 bool Launcher::embeddedServiceOnly(const Command& command) {
     const CommandEntry* entry = CommandTable::find(command.verb);

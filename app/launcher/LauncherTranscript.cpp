@@ -27,6 +27,7 @@ namespace lirvo::launcher {
 using launcherText::join;
 using launcherText::oneLine;
 using launcherText::replaceAll;
+using world::KiteStandIn;
 
 namespace {
 

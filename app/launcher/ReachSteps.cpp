@@ -17,6 +17,8 @@
 
 namespace lirvo::launcher {
 
+using world::AnalyticsStandIn;
+
 namespace {
 
 std::string keyName(ui::ReturnKeyType type) {

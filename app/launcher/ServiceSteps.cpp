@@ -23,6 +23,8 @@
 
 namespace lirvo::launcher {
 
+using world::ClientAtRest;
+
 namespace {
 
 std::string secondsText(double seconds) {

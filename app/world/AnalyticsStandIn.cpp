@@ -7,7 +7,7 @@
 #include "core/FileSystem.h"
 #include "core/Settings.h"
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 namespace {
 
@@ -150,4 +150,4 @@ bool AnalyticsStandIn::command(const std::vector<std::string>& words, const std:
     return false;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // The usage-analytics collector beside the booking stand-in: two loopback
 // servers (its first and second host) that every analytics host setting
@@ -30,4 +30,4 @@ private:
     usagestats::Collector m_second;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

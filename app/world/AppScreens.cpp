@@ -60,7 +60,7 @@
 #include "user/RegisterViewController.h"
 #include "user/UserInfoViewController.h"
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 void registerBuiltScreens() {
     RootViewController::registerScreen();
@@ -124,4 +124,4 @@ void registerBuiltScreens() {
     HRUiKitHost::install();
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // The screens whose classes are built, registered with the screen factory
 // under their class names; the others stay placeholders. The program does
@@ -9,4 +9,4 @@ namespace lirvo::launcher {
 // for itself.
 void registerBuiltScreens();
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

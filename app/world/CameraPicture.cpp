@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 ui::ImagePtr CameraPicture::image() {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
@@ -38,4 +38,4 @@ bool CameraPicture::take() {
     return true;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -3,7 +3,7 @@
 #include "core/Value.h"
 #include "ui/Image.h"
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // What the launcher's camera takes: the same 3000 x 2000 picture on every
 // run (a colour gradient) with invented position, time and camera model.
@@ -21,4 +21,4 @@ public:
     static bool take();
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

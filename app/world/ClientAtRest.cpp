@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 bool ClientAtRest::now(bool forACall) {
     return !busyWith(forACall).has_value();
@@ -77,4 +77,4 @@ void ClientAtRest::waitFor(bool forACall, std::chrono::milliseconds limit) {
     }
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // Whether the client in this process is at rest towards the service: it does
 // nothing more until the service answers. The embedded booking stand-in asks
@@ -44,4 +44,4 @@ public:
     static constexpr std::chrono::milliseconds kLimit{2000};
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 namespace {
 
@@ -86,4 +86,4 @@ booking::LoggedRequest ClientRequests::asLogged(const SentRequestLog::Entry& ent
     return logged;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // The client's own record of a request (SentRequestLog) read the way the
 // booking stand-in logs what it receives: path, query and form fields, files
@@ -28,4 +28,4 @@ public:
     static void recordWebPages();
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

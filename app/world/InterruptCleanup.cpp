@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 namespace {
 
@@ -261,4 +261,4 @@ void InterruptCleanup::removeAll() {
         removeFolder(path.c_str());
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

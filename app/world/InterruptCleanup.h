@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // Removes the run's temporary folders (a fresh home and its world folder)
 // when the launcher is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, then ends the process by
@@ -34,4 +34,4 @@ public:
     static void removeAll();
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

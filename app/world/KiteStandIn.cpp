@@ -7,7 +7,7 @@
 
 #include <regex>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 KiteStandIn::~KiteStandIn() {
     if (m_server)
@@ -79,4 +79,4 @@ std::string KiteStandIn::describe(const kiteweb::KiteLoggedRequest& request) {
     return line;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

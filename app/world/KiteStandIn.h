@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // The Kite vendor's web services beside the booking stand-in: started in this
 // process on free loopback ports, its certificate trusted as an anchor and
@@ -47,4 +47,4 @@ private:
     std::size_t m_seen{0}; // sequence number of the last request handed out
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <sstream>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 namespace {
 
@@ -332,4 +332,4 @@ std::vector<std::string> PhoneWorld::takeNewLines() {
     return lines;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -10,7 +10,7 @@ namespace apps {
 class PeerApp;
 }
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // The applications around the client on the launcher's phone: the peer apps
 // installed beside it, the pasteboards (kept in a folder beside the app home,
@@ -78,4 +78,4 @@ private:
     std::string m_lastFront; // the application in front when last told
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool PhotoLibrary::install(std::string* error) {
     return true;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

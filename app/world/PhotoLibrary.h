@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // The launcher phone's photo library, from app/world/photo_library.json: albums
 // with their pictures' sizes and metadata; the pixels are generated (one
@@ -16,4 +16,4 @@ public:
     static bool install(std::string* error = nullptr);
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

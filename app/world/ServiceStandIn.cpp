@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 namespace {
 
@@ -205,4 +205,4 @@ std::vector<booking::LoggedRequest> ServiceStandIn::collectNew() {
     return ordered;
 }
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

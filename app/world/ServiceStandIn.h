@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace lirvo::launcher {
+namespace lirvo::world {
 
 // The booking service the launcher points the client at: the stand-in in
 // this process on a free loopback port (its request log readable), or a
@@ -70,4 +70,4 @@ private:
     std::vector<booking::LoggedRequest> m_handedOut;
 };
 
-} // namespace lirvo::launcher
+} // namespace lirvo::world

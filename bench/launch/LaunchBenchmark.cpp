@@ -180,7 +180,7 @@ BENCHMARK(RefusedLongWord)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMi
 
 void LaunchToHomeScreen(benchmark::State& state) {
     SecondLaunch prepared;
-    lirvo::launcher::registerBuiltScreens();
+    lirvo::world::registerBuiltScreens();
     if (!lirvo::ScreenFactory::shared().isRegistered("RootViewController")) {
         state.SkipWithError("the home screen is not registered");
         return;

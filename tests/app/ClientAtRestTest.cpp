@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace lirvo::launcher {
+
+using world::ClientAtRest;
+
 namespace {
 
 using support::TestHttpReply;

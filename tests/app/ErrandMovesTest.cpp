@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 namespace lirvo::launcher {
+
+namespace errandMoves = explorer::errandMoves;
+
 namespace {
 
 class ErrandMovesTest : public support::WidgetTest {

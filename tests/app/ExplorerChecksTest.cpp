@@ -67,6 +67,15 @@
 #include <vector>
 
 namespace lirvo::launcher {
+
+using explorer::CommentListInvariant;
+using explorer::ExplorerInvariants;
+using explorer::FavouritesInvariant;
+using explorer::ListStateInvariant;
+using explorer::OutcomeInvariant;
+using explorer::PriceInvariant;
+using world::registerBuiltScreens;
+
 namespace {
 
 // A booking's request line changed on its way out ("from" replaced by "to"; nothing: as sent).

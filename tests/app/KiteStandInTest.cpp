@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 namespace lirvo::launcher {
+
+using world::KiteStandIn;
+
 namespace {
 
 class Target final : public APIBaseTarget {};

@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace lirvo::launcher {
+
+using explorer::FieldKind;
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -35,6 +35,9 @@
 #include <unistd.h>
 
 namespace lirvo::launcher {
+
+using world::registerBuiltScreens;
+
 namespace {
 
 std::string scriptFile(const support::TempDir& dir, const std::string& commands) {

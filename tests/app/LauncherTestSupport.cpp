@@ -14,6 +14,8 @@
 
 namespace lirvo::launcher {
 
+using world::PhoneWorld;
+
 KeptHome::~KeptHome() {
     std::error_code ignored;
     std::filesystem::remove_all(PhoneWorld::folderFor(m_dir.path()), ignored);

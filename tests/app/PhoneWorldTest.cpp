@@ -14,6 +14,9 @@
 #include <sstream>
 
 namespace lirvo::launcher {
+
+using world::PhoneWorld;
+
 namespace {
 
 TEST(PhoneWorldTest, TheInterAppJourneyPrintsTheSameTwice) {

@@ -24,6 +24,9 @@
 #include <vector>
 
 namespace lirvo::launcher {
+
+using world::registerBuiltScreens;
+
 namespace {
 
 constexpr const char* kReloadForReads = "数据加载失败，是否重新加载";

@@ -8,6 +8,9 @@
 #include <string>
 
 namespace lirvo::launcher {
+
+using explorer::ScreenTextScan;
+
 namespace {
 
 struct TextCase {

@@ -12,6 +12,10 @@
 #include <string>
 
 namespace lirvo::launcher {
+
+using explorer::PriceInvariant;
+namespace strictAmount = explorer::strictAmount;
+
 namespace {
 
 // A reply's value, from its JSON spelling.
