@@ -738,22 +738,25 @@ bool OutcomeInvariant::guestsReadShowsIt(const booking::LoggedRequest& change) c
             read = &each;
     if (!read || read->status != 200)
         return false;
-    // One the check cannot read as a list of guests is judged as the app took it.
     std::vector<ListStateInvariant::GuestRow> rows;
-    const ListStateInvariant::Read taken = ListStateInvariant::guestsOf(*read, &rows);
-    if (taken == ListStateInvariant::Read::kUnknown)
-        return true;
-    if (taken != ListStateInvariant::Read::kTaken)
+    if (ListStateInvariant::guestsOf(*read, &rows) == ListStateInvariant::Read::kNone)
         return false;
-    // The guest the app held, by the id it sent, no longer listed.
+    // The guest the app held, by the id it sent, no longer listed: only a list whose every guest
+    // carries an id shows that, since an entry without one may be that very guest.
     const nlohmann::json reply = bodyOf(read->replyBody);
+    if (!reply.is_object() || !reply.contains("result") || !reply["result"].is_array())
+        return false;
     const std::string gid = change.param("gid");
     for (const nlohmann::json& entry : reply["result"]) {
-        if (!entry.contains("id"))
-            continue;
+        if (!entry.is_object() || !entry.contains("id"))
+            return false;
         const nlohmann::json& id = entry["id"];
-        if ((id.is_string() && id.get<std::string>() == gid) ||
-            (id.is_number_integer() && std::to_string(id.get<long long>()) == gid))
+        std::string text;
+        if (id.is_string())
+            text = id.get<std::string>();
+        else if (id.is_number_integer())
+            text = std::to_string(id.get<long long>());
+        if (text.empty() || text == gid)
             return false;
     }
     return true;

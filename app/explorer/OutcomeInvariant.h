@@ -70,8 +70,8 @@ public:
 private:
     std::optional<std::string> checkBookingResult();
     std::optional<std::string> checkAlerts();
-    // Whether the guests read after a delete whose answer told neither shows the guest gone (the id
-    // it sent no longer listed), or is one this check cannot read (judged as the app took it).
+    // Whether the guests read after a delete whose answer told neither shows the guest gone: a list
+    // whose every guest carries an id, none of them the id it sent.
     bool guestsReadShowsIt(const booking::LoggedRequest& change) const;
     // The step each screen took after an answer of a change it sent reached it.
     std::optional<std::string> checkSteps();

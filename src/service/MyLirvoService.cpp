@@ -205,9 +205,12 @@ void MyLirvoService::parseJSON(const std::string& text) {
     // The lists the screens show keep only their entries that are objects,
     // and of guests, hotels and orders only those naming their id.
     switch (myLirvoServiceState()) {
-    case kUserGetCommonGuest:
-        result = ReplyFields::objectsOnly(result, "id");
+    case kUserGetCommonGuest: {
+        Value kept = ReplyFields::objectsOnly(result, "id");
+        m_guestsReadWhole = !result.isArray() || kept.size() == result.size();
+        result = std::move(kept);
         break;
+    }
     case kMyPermanenHotels:
         ReplyFields::keepObjectsOnly(result, "hotels", "id");
         break;

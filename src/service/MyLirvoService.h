@@ -87,6 +87,9 @@ public:
     const core::Value& userResetPassword() const { return m_userResetPassword; }
     // The frequent guests: {"id" (sent back as "gid"), "name", "phone"} each.
     const core::Value& userGetCommonGuestArray() const { return m_userGetCommonGuestArray; }
+    // Whether the last guest read kept every entry it gave: one that left out entries naming no
+    // id cannot show a guest there or gone, since a left-out entry may be that guest.
+    bool guestsReadWhole() const { return m_guestsReadWhole; }
     const core::Value& userAddCommonGuest() const { return m_userAddCommonGuest; }
     const core::Value& userDelCommonGuest() const { return m_userDelCommonGuest; }
     const core::Value& userModifyCommonGuest() const { return m_userModifyCommonGuest; }
@@ -129,6 +132,7 @@ private:
     core::Value m_sendResetPasswordCode;
     core::Value m_userResetPassword;
     core::Value m_userGetCommonGuestArray;
+    bool m_guestsReadWhole{true};
     core::Value m_userAddCommonGuest;
     core::Value m_userDelCommonGuest;
     core::Value m_userModifyCommonGuest;

@@ -599,7 +599,9 @@ void CustomerViewController::serviceFinished(int handle) {
     case MyLirvoService::kUserGetCommonGuest: {
         const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
         const std::string whenUnread = std::exchange(m_whenUnread, std::string());
-        if (guests.isNull()) {
+        // A read that left out guests naming no id cannot show whether a change was made (a
+        // left-out entry may be that guest): it settles nothing, as one that failed.
+        if (guests.isNull() || (m_checkAfterRead && !m_myLirvoService->guestsReadWhole())) {
             m_checkAfterRead = false;
             if (m_changeAwaitsRead)
                 putBackShownGuests();

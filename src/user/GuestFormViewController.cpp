@@ -142,7 +142,8 @@ void GuestFormViewController::readAgainEnded(bool answered) {
     if (!std::exchange(m_readingAgain, false))
         return;
     const ChangeOutcomeTable& table = outcomes();
-    if (!answered) {
+    // Guests given without their ids cannot show whether the change was made either.
+    if (!answered || !m_myLirvoService->guestsReadWhole()) {
         // Still unknown: said, and the next press asks before the change goes out again.
         m_uncertain->happened(table.textOf(ChangeOutcome::Kind::kUnknown));
         return;

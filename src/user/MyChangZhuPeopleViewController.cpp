@@ -368,6 +368,12 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
     const core::Value guests = m_myLirvoService->userGetCommonGuestArray();
     if (guests.isNull())
         return;
+    // After that delete, a read that left out guests naming no id cannot show whether the guest is
+    // gone (a left-out entry may be that guest): the rows stay, as when the read fails.
+    if (afterDelete && !m_myLirvoService->guestsReadWhole()) {
+        alert(kDeleteOutcomes.textOf(ChangeOutcome::Kind::kUnknown));
+        return;
+    }
     m_cellArray = guests;
     sizeGuestTable();
     m_table_view1->reloadData();

@@ -82,6 +82,10 @@ struct FaultRow {
     // The read that follows an unknown outcome fails too (a 500 {}): rows only
     // for calls whose unknown outcome reads again.
     bool readFails{false};
+    // The guests read again answer, but give their guests without ids: rows only for the guest
+    // calls. Such a read cannot show the change made or not, so it tells as a failed one.
+    bool readWithoutIds{false};
+    bool readSettlesNothing() const { return readFails || readWithoutIds; }
 };
 
 const FaultRow kFaults[] = {
@@ -102,6 +106,10 @@ const FaultRow kFaults[] = {
     {Fault::kDragAfterSending, "the overlay dragged after sending", 1, Kind::kUnknown},
     {Fault::k500AfterActing, "500 {}, the service acting, the read again failing", 1, Kind::kUnknown, true},
     {Fault::k500, "500 {}, the service not acting, the read again failing", 0, Kind::kUnknown, true},
+    {Fault::k500AfterActing, "500 {}, the service acting, the guests read again without ids", 1,
+     Kind::kUnknown, false, true},
+    {Fault::k500, "500 {}, the service not acting, the guests read again without ids", 0, Kind::kUnknown,
+     false, true},
 };
 
 // One call a screen waits on: how a row opens its screen and presses, and how
@@ -253,7 +261,7 @@ protected:
         // (the table's own words: the reply said nothing), unless the list shows it; not there,
         // the table's words for that; the read failing, the row's own text.
         if (row.then == OutcomeStep::kReadsAgain && told == Kind::kUnknown) {
-            if (fault.readFails)
+            if (fault.readSettlesNothing())
                 return call.table->textOf(Kind::kUnknown);
             if (fault.acts == 0)
                 return call.table->notThere ? call.table->notThere : "";
@@ -290,6 +298,8 @@ protected:
             const bool readsAgain = call.table->unknown.then == OutcomeStep::kReadsAgain;
             if (row.readFails && (!readsAgain || call.readPath.empty()))
                 continue;
+            if (row.readWithoutIds && (!readsAgain || call.readPath != kGuestListPath))
+                continue;
             SCOPED_TRACE(call.name + ": " + row.name);
             const Kind told =
                 row.fault == Fault::kYesNamingNothing && call.yesNeedsAName ? Kind::kUnknown : row.told;
@@ -304,6 +314,10 @@ protected:
             arm(row.fault, call.path);
             if (row.readFails)
                 server.failWith(call.readPath, 500, booking::FailBody::Json, false, 1);
+            if (row.readWithoutIds)
+                server.replaceReply(call.readPath,
+                                    R"({"isok":1,"msg":"","result":[{"name":"王芳","phone":"10098765401"}]})",
+                                    1);
             pressAndWait(call, row.fault, sentBefore);
             if (::testing::Test::HasFatalFailure())
                 return;
@@ -332,7 +346,7 @@ protected:
             const bool judged = step == OutcomeStep::kReadsAgain && told == Kind::kUnknown && !readStopped;
             if (judged) {
                 EXPECT_EQ(server.requestCount(call.readPath) - readsBefore, 1u) << "read again once";
-                if (row.readFails)
+                if (row.readSettlesNothing())
                     step = call.table->askAgain ? OutcomeStep::kAsksFirst : OutcomeStep::kStays;
                 else if (row.acts == 0)
                     step = OutcomeStep::kStays;
