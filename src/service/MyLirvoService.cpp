@@ -67,6 +67,19 @@ void MyLirvoService::userResetPassword(const Value& dic, std::weak_ptr<ChangeOut
     sendPost();
 }
 
+// Whether every entry of a guest list is a guest whose id reads as the id a change sends back:
+// text or a whole number. Another entry (no id, an id of another type) may be any guest.
+bool MyLirvoService::guestsNamedById(const Value& list) {
+    if (!list.isArray())
+        return true;
+    for (const Value& entry : list.itemsView()) {
+        const Value& id = entry["id"];
+        if (!(id.isString() && !id.stringValue().empty()) && !id.isInteger())
+            return false;
+    }
+    return true;
+}
+
 void MyLirvoService::userGetCommonGuest(const Value& dic) {
     startGet(kUserGetCommonGuest, m_constants.userGetCommonGuest());
     addParam("userid", dic["userid"]);
@@ -205,12 +218,10 @@ void MyLirvoService::parseJSON(const std::string& text) {
     // The lists the screens show keep only their entries that are objects,
     // and of guests, hotels and orders only those naming their id.
     switch (myLirvoServiceState()) {
-    case kUserGetCommonGuest: {
-        Value kept = ReplyFields::objectsOnly(result, "id");
-        m_guestsReadWhole = !result.isArray() || kept.size() == result.size();
-        result = std::move(kept);
+    case kUserGetCommonGuest:
+        m_guestsReadWhole = guestsNamedById(result);
+        result = ReplyFields::objectsOnly(result, "id");
         break;
-    }
     case kMyPermanenHotels:
         ReplyFields::keepObjectsOnly(result, "hotels", "id");
         break;

@@ -87,8 +87,9 @@ public:
     const core::Value& userResetPassword() const { return m_userResetPassword; }
     // The frequent guests: {"id" (sent back as "gid"), "name", "phone"} each.
     const core::Value& userGetCommonGuestArray() const { return m_userGetCommonGuestArray; }
-    // Whether the last guest read kept every entry it gave: one that left out entries naming no
-    // id cannot show a guest there or gone, since a left-out entry may be that guest.
+    // Whether every guest of the last guest read named its id as text or a whole number: a read
+    // with an entry that did not (left out, or its id in another form) cannot show a guest there
+    // or gone, since that entry may be the very guest.
     bool guestsReadWhole() const { return m_guestsReadWhole; }
     const core::Value& userAddCommonGuest() const { return m_userAddCommonGuest; }
     const core::Value& userDelCommonGuest() const { return m_userDelCommonGuest; }
@@ -121,6 +122,7 @@ private:
     static core::Value pageOrNothing(const core::Value& result, const core::Value& value);
     // A page's "result": an object whose list under `listKey`, when there, is a list.
     static bool isPage(const core::Value& result, std::string_view listKey);
+    static bool guestsNamedById(const core::Value& list);
     // True (and the result left null) when the reply reports failure; shows
     // the alert for the calls that tell the user.
     bool failed(const core::Value& reply, bool alert);
