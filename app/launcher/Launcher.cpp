@@ -148,11 +148,15 @@ void forgetSharedState() {
     device::Keychain::setDefaultKeychain(nullptr);
 }
 
-// Where a fresh home for one run goes: memory when the machine offers it
-// (every user-defaults write and file save is synced to disk, which would
-// otherwise be most of a run's time), else the temporary folder.
+// Where a fresh home for one run goes: the folder TMPDIR names when it is set to
+// one, else memory when the machine offers it (every user-defaults write and
+// file save is synced to disk, which would otherwise be most of a run's time),
+// else the temporary folder.
 std::string temporaryFolder() {
     std::error_code failure;
+    if (const char* chosen = std::getenv("TMPDIR");
+        chosen && *chosen && std::filesystem::is_directory(chosen, failure))
+        return chosen;
     if (std::filesystem::is_directory("/dev/shm", failure) && access("/dev/shm", W_OK | X_OK) == 0)
         return "/dev/shm";
     return std::filesystem::temp_directory_path(failure).string();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -176,11 +177,15 @@ TEST(LauncherNewcomerTest, ACoversDescriptionIsToldItsClass) {
 // A launcher killed past its clean-up (SIGKILL, a test's time limit) leaves its temporary home and
 // its "-world" folder: the next launcher without --home removes those of processes no longer
 // running, and says so once; a running launcher's stay.
+// The run's temporary folder is one of the test's own (TMPDIR), so that no launcher of another test
+// running beside it removes the planted homes first or leaves one of its own there.
 TEST(LauncherNewcomerTest, TemporaryHomesOfLaunchersNoLongerRunningAreRemoved) {
-    const std::string folder =
-        std::filesystem::is_directory("/dev/shm") && access("/dev/shm", W_OK | X_OK) == 0
-            ? std::string("/dev/shm")
-            : std::filesystem::temp_directory_path().string();
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/lirvo-tmpdir-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
+    const char* before = std::getenv("TMPDIR");
+    const std::string tmpdirBefore = before ? before : "";
+    setenv("TMPDIR", folder.c_str(), 1);
     // A process id that ran and runs no more: a child that has ended.
     const pid_t ended = fork();
     if (ended == 0)
@@ -211,6 +216,11 @@ TEST(LauncherNewcomerTest, TemporaryHomesOfLaunchersNoLongerRunningAreRemoved) {
     const LauncherRun again = runScript("expect \"GuideView\"\n");
     EXPECT_EQ(again.removedHomes, "");
     EXPECT_EQ(again.err, "");
+    if (before)
+        setenv("TMPDIR", tmpdirBefore.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::filesystem::remove_all(folder);
 }
 
 // Scripts are UTF-8. A byte-order mark (as some editors write one) is left out and said once; a
