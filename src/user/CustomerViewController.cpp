@@ -177,6 +177,15 @@ void CustomerViewController::requestServerList(const std::string& whenUnread) {
         core::Value::dictionary({{"userid", core::Value(user.userid)}, {"key", core::Value(user.key)}}));
 }
 
+void CustomerViewController::markListUnread() {
+    // A read meant to bring the list up to date (as the picker appears, after an add told done)
+    // failed: the list on show may lack what was made. One after a change of this picker whose
+    // outcome is unknown or refused leaves the list before it, which nothing but that change has
+    // made old.
+    if (!m_checkAfterRead && !m_changeAwaitsRead)
+        m_listWhole = false;
+}
+
 void CustomerViewController::searchLocalList() {
     std::vector<std::shared_ptr<HotelContactModel>> found;
     DataFactory::shardDataFactory()->searchWhere(
@@ -336,9 +345,7 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
         }
         if (signedIn()) {
             ensureService(kAddOutcomes);
-            m_sentChange = SentChange{&kAddOutcomes, 0, name, {}};
-            for (const auto& shown : m_dataArray)
-                m_sentChange.idsBefore.push_back(shown->rowid());
+            m_sentChange = SentChange{&kAddOutcomes, 0, name, {}, shownBefore()};
             m_myLirvoService->userAddCommonGuest(
                 core::Value::dictionary({{"userid", core::Value(user.userid)},
                                          {"key", core::Value(user.key)},
@@ -368,7 +375,7 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
     if (signedIn()) {
         ensureService(kDeleteOutcomes);
         keepShownGuests();
-        m_sentChange = SentChange{&kDeleteOutcomes, guest->rowid(), guest->name, {}};
+        m_sentChange = SentChange{&kDeleteOutcomes, guest->rowid(), guest->name, {}, shownBefore()};
         m_myLirvoService->userDelCommonGuest(
             core::Value::dictionary({{"gid", core::Value(core::text::formatD(guest->rowid()))},
                                      {"key", core::Value(user.key)},
@@ -416,7 +423,7 @@ void CustomerViewController::doneButtonClicked(ui::Control& sender) {
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kModifyOutcomes);
         keepShownGuests();
-        m_sentChange = SentChange{&kModifyOutcomes, guest->rowid(), name, {}};
+        m_sentChange = SentChange{&kModifyOutcomes, guest->rowid(), name, guest->name, shownBefore()};
         m_myLirvoService->userModifyCommonGuest(
             core::Value::dictionary({{"userid", core::Value(user.userid)},
                                      {"key", core::Value(user.key)},
@@ -493,6 +500,7 @@ void CustomerViewController::serviceFailed(int, const std::optional<core::Error>
         return;
     const unsigned state = m_myLirvoService->myLirvoServiceState();
     if (state == MyLirvoService::kUserGetCommonGuest) {
+        markListUnread();
         m_checkAfterRead = false;
         // A new name or a delete shown at once whose outcome the read was to settle: the guests as
         // last read, never a change the service may not have made.
@@ -556,39 +564,38 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
     requestServerList(row.text ? row.text : "");
 }
 
-void CustomerViewController::tellWhatTheReadFound() {
+GuestReadAgain::Before CustomerViewController::shownBefore() const {
+    GuestReadAgain::Before before;
+    before.whole = m_listWhole;
+    for (const auto& guest : m_dataArray)
+        before.ids.push_back(core::text::formatD(guest->rowid()));
+    return before;
+}
+
+void CustomerViewController::tellWhatTheReadFound(const core::Value& read) {
     if (!std::exchange(m_checkAfterRead, false) || !m_sentChange.table)
         return;
     const ChangeOutcomeTable& table = *m_sentChange.table;
-    const auto listed = [this](std::int32_t id) {
-        return std::any_of(m_dataArray.begin(), m_dataArray.end(),
-                           [id](const auto& guest) { return guest->rowid() == id; });
-    };
-    bool there = false;
+    const std::string id = core::text::formatD(m_sentChange.id);
+    GuestReadAgain::Found found = GuestReadAgain::Found::kNotThere;
     if (&table == &kAddOutcomes) {
-        const auto& before = m_sentChange.idsBefore;
-        there = std::any_of(m_dataArray.begin(), m_dataArray.end(), [&](const auto& guest) {
-            return guest->name == m_sentChange.name &&
-                   std::find(before.begin(), before.end(), guest->rowid()) == before.end();
-        });
+        found = GuestReadAgain::added(m_sentChange.before, read, m_sentChange.name, std::nullopt);
     } else if (&table == &kModifyOutcomes) {
-        there = std::any_of(m_dataArray.begin(), m_dataArray.end(), [this](const auto& guest) {
-            return guest->rowid() == m_sentChange.id && guest->name == m_sentChange.name;
-        });
+        found =
+            GuestReadAgain::changed(m_sentChange.before, read, id, {m_sentChange.nameBefore, std::nullopt},
+                                    {m_sentChange.name, std::nullopt});
     } else {
-        there = !listed(m_sentChange.id);
+        found = std::any_of(m_dataArray.begin(), m_dataArray.end(),
+                            [this](const auto& guest) { return guest->rowid() == m_sentChange.id; })
+                    ? GuestReadAgain::Found::kNotThere
+                    : GuestReadAgain::Found::kMade;
     }
-    if (!there) {
-        // Not made: said, and the add row keeps the name for another try.
-        if (&table == &kAddOutcomes && m_customerLabel)
-            m_customerLabel->setText(m_sentChange.name);
-        if (table.notThere)
-            alert(table.notThere);
-        return;
-    }
-    // Made: as after done (its text where it has one the list does not show).
-    if (table.done.then != OutcomeStep::kReadsAgain && table.done.text)
-        alert(table.done.text);
+    // Not made: the add row keeps the name for another try. Made, or there already: as after done
+    // (the done text where the list does not show it; there already, said so).
+    if (found == GuestReadAgain::Found::kNotThere && &table == &kAddOutcomes && m_customerLabel)
+        m_customerLabel->setText(m_sentChange.name);
+    if (const std::string text = GuestReadAgain::textFor(table, found); !text.empty())
+        alert(text);
 }
 
 void CustomerViewController::serviceFinished(int handle) {
@@ -602,6 +609,7 @@ void CustomerViewController::serviceFinished(int handle) {
         // A read that left out guests naming no id cannot show whether a change was made (a
         // left-out entry may be that guest): it settles nothing, as one that failed.
         if (guests.isNull() || (m_checkAfterRead && !m_myLirvoService->guestsReadWhole())) {
+            markListUnread();
             m_checkAfterRead = false;
             if (m_changeAwaitsRead)
                 putBackShownGuests();
@@ -610,6 +618,7 @@ void CustomerViewController::serviceFinished(int handle) {
             return;
         }
         m_changeAwaitsRead = false;
+        m_listWhole = m_myLirvoService->guestsReadWhole();
         std::vector<std::shared_ptr<HotelContactModel>> list;
         for (std::size_t i = 0; i < guests.size(); ++i) {
             const core::Value entry = guests.at(i);
@@ -621,7 +630,7 @@ void CustomerViewController::serviceFinished(int handle) {
         }
         m_dataArray = std::move(list);
         m_customerTableView->reloadData();
-        tellWhatTheReadFound();
+        tellWhatTheReadFound(guests);
         break;
     }
     default:

@@ -7,6 +7,7 @@
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
+#include "user/GuestReadAgain.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,10 @@ public:
     static constexpr const char* kNotAddedMessage = "入住人未能添加，请重试";
     static constexpr const char* kNotModifiedMessage = "入住人未能修改，请重试";
     static constexpr const char* kNotDeletedMessage = "入住人未能删除，请重试";
+    // A change whose outcome was unknown, and the guests read again show it, but the list on show
+    // was not read whole (its last read failed or left guests out): it may have been so before.
+    static constexpr const char* kAddedAlreadyMessage = "该入住人已在常用入住人中";
+    static constexpr const char* kModifiedAlreadyMessage = "该入住人已是此姓名";
     // How the signed-in member's guest changes end (a signed-out user's guests
     // stay on the phone). A "read again" row reads the guests from the
     // service, and its text shows only when that read fails.
@@ -82,6 +87,7 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeAddedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotAddedMessage,
+        .alreadyThere = kAddedAlreadyMessage,
     };
     // A new name, shown at once: done, it stays; refused or unknown, the
     // guests are read again (the name shown may not have stuck; unknown, said
@@ -94,6 +100,7 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeModifiedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotModifiedMessage,
+        .alreadyThere = kModifiedAlreadyMessage,
     };
     // A row removed at once: done, the server's words (else ours); refused or
     // unknown, the guests are read again (the guest may be there; unknown,
@@ -175,7 +182,9 @@ private:
     // whenUnread: what to tell the user when this read fails (empty: nothing).
     void requestServerList(const std::string& whenUnread = {});
     // After the read that follows a change whose outcome was unknown: whether it was made, said.
-    void tellWhatTheReadFound();
+    void tellWhatTheReadFound(const core::Value& read);
+    // A read of the guests settled nothing: see m_listWhole.
+    void markListUnread();
     void searchLocalList();
     void pick(int row);
     // The table row of the cell holding the view; -1 when none.
@@ -192,6 +201,8 @@ private:
     ui::Rect m_rect;
     std::shared_ptr<MyLirvoService> m_myLirvoService;
     std::int32_t m_index{0};
+    // What goes out with a change: the guests on show, as its read again is judged against them.
+    GuestReadAgain::Before shownBefore() const;
     // The guests and the mark as shown before the change in flight: put back when it was not sent.
     std::vector<std::shared_ptr<HotelContactModel>> m_guestsBeforeChange;
     std::int32_t m_indexBeforeChange{0};
@@ -201,11 +212,15 @@ private:
     // The last change sent, for the read after an unknown outcome to judge.
     struct SentChange {
         const ChangeOutcomeTable* table{nullptr};
-        std::int32_t id{0};                  // the guest renamed or deleted
-        std::string name;                    // the name added or given
-        std::vector<std::int32_t> idsBefore; // an add: the guests listed before it
+        std::int32_t id{0};            // the guest renamed or deleted
+        std::string name;              // the name added or given
+        std::string nameBefore;        // a new name: the guest's name when it went out
+        GuestReadAgain::Before before; // the guests on show when it went out
     };
     SentChange m_sentChange;
+    // Whether the guests on show are the last read of them, read whole, with every change known to
+    // be made since shown: a change read again is judged as this press's only against such a list.
+    bool m_listWhole{false};
     bool m_checkAfterRead{false};
     std::string m_whenUnread;
 };

@@ -444,9 +444,11 @@ protected:
     }
     // The user centre's guest list, showing the member's guests as the stand-in has them.
     std::shared_ptr<MyChangZhuPeopleViewController> pushGuestList() {
-        return pushScreen<MyChangZhuPeopleViewController>(
-            MyChangZhuPeopleViewController::kClassName,
-            ScreenValues().set("cellArray", memberGuests()).set("gotoInt", Value(0)));
+        return pushScreen<MyChangZhuPeopleViewController>(MyChangZhuPeopleViewController::kClassName,
+                                                          ScreenValues()
+                                                              .set("cellArray", memberGuests())
+                                                              .set("guestsReadWhole", Value(true))
+                                                              .set("gotoInt", Value(0)));
     }
 
     // ---- state of the stand-in ----
@@ -837,8 +839,11 @@ TEST_F(ChangeOutcomeTableTest, AddingAGuestInTheUserCentre) {
     Call call = callOf("guest added", AddPeopleViewController::kOutcomes, kGuestListPath);
     call.open = [&] {
         name = "客人" + std::to_string(++rowNumber);
-        pushGuestList();
-        form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
+        // As the list opens it: with the guests it shows, read whole.
+        auto list = pushGuestList();
+        form = pushScreen<AddPeopleViewController>(
+            AddPeopleViewController::kClassName,
+            ScreenValues().set("listedGuests", list->cellArray()).set("guestsReadWhole", Value(true)));
         form->textField0().setText("10098765498");
         form->textField1().setText(name);
         shown = form;
@@ -867,6 +872,7 @@ TEST_F(ChangeOutcomeTableTest, ChangingAGuestInTheUserCentre) {
                 .set(
                     "beforeDictionary",
                     Value::dictionary({{"id", Value(id)}, {"name", Value(before)}, {"phone", "10098765499"}}))
+                .set("guestsReadWhole", Value(true))
                 .setObject("delegate", std::weak_ptr<ModifPeopleDelegate>(list), "<list>"));
         form->textField0().setText(name);
         shown = form;
