@@ -3,6 +3,8 @@
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "shell/CustomerViewControllerDelegate.h"
+#include "shell/UncertainChange.h"
+#include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
@@ -49,6 +51,7 @@ class ScreenValues;
 class CustomerViewController final : public ui::ViewController,
                                      public ServiceFailedWithErrorDelegate,
                                      public ChangeOutcomeDelegate,
+                                     public ui::AlertViewDelegate,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate,
                                      public ui::TextFieldDelegate {
@@ -88,6 +91,8 @@ public:
         .unknown = {.text = kMaybeAddedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotAddedMessage,
         .alreadyThere = kAddedAlreadyMessage,
+        .askAgain = "常用入住人可能已添加，是否再次新增？",
+        .againButton = "再次新增",
     };
     // A new name, shown at once: done, it stays; refused or unknown, the
     // guests are read again (the name shown may not have stuck; unknown, said
@@ -101,6 +106,8 @@ public:
         .unknown = {.text = kMaybeModifiedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotModifiedMessage,
         .alreadyThere = kModifiedAlreadyMessage,
+        .askAgain = "常用入住人可能已修改，是否再次修改？",
+        .againButton = "再次修改",
     };
     // A row removed at once: done, the server's words (else ours); refused or
     // unknown, the guests are read again (the guest may be there; unknown,
@@ -113,6 +120,8 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeDeletedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotDeletedMessage,
+        .askAgain = "常用入住人可能已删除，是否再次删除？",
+        .againButton = "再次删除",
     };
 
     static std::shared_ptr<CustomerViewController> create();
@@ -167,7 +176,23 @@ public:
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
     void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
 
+    // ---- the question before a change that may have been made goes out again ----
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
 private:
+    // The three presses that change the member's guests on the service.
+    enum class Press { kAdd, kRename, kDelete };
+    void addGuest();
+    void renameGuestAt(int row);
+    void deleteGuestAt(int row);
+    // Before a change goes out: false when one of its kind that may have been made asks first
+    // (the answer sends `press` of guest `id` again).
+    bool mayGoOut(Press press, std::int32_t id);
+    UncertainChange& uncertainOf(const ChangeOutcomeTable& table);
+    // The table row of the guest with the id; -1 when it is not listed.
+    int rowOfGuest(std::int32_t id) const;
+    // A new name not made, or whose outcome is unknown: its row open again holding the name typed.
+    void reopenRename();
     std::shared_ptr<CustomerViewController> self();
     bool signedIn() const;
     void loadList();
@@ -185,6 +210,8 @@ private:
     void tellWhatTheReadFound(const core::Value& read);
     // A read of the guests settled nothing: see m_listWhole.
     void markListUnread();
+    // The read after a change whose outcome was unknown settled nothing: it may have been made.
+    void changeStillUncertain();
     void searchLocalList();
     void pick(int row);
     // The table row of the cell holding the view; -1 when none.
@@ -222,6 +249,13 @@ private:
     // be made since shown: a change read again is judged as this press's only against such a list.
     bool m_listWhole{false};
     bool m_checkAfterRead{false};
+    // Changes that may have been made (their outcome unknown, their read settling nothing): the
+    // next press of the kind asks first. The press asked about, sent again on "yes".
+    UncertainChange m_addUncertain{kAddOutcomes};
+    UncertainChange m_renameUncertain{kModifyOutcomes};
+    UncertainChange m_deleteUncertain{kDeleteOutcomes};
+    Press m_askedPress{Press::kAdd};
+    std::int32_t m_askedId{0};
     std::string m_whenUnread;
 };
 

@@ -148,6 +148,8 @@ void GuestFormViewController::readAgainEnded(bool answered) {
         m_uncertain->happened(table.textOf(ChangeOutcome::Kind::kUnknown));
         return;
     }
+    // The read shows whether the change is there: nothing is uncertain any more.
+    m_uncertain->settled();
     const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
     handOnGuests(guests);
     const GuestReadAgain::Found found = changeFound(guests);

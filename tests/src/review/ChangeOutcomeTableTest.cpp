@@ -141,6 +141,9 @@ struct Call {
     // Where the screen stays after a change not made (or still unknown): whether the user's
     // input is still there for another try.
     std::function<bool()> inputKept;
+    // After an unknown outcome whose read again settles nothing, the next press asks before the
+    // change goes out again (the change may have been made: a second one could double it).
+    bool asksWhileUnsettled{false};
 };
 
 class ChangeOutcomeTableTest : public PhotoUploadTest {
@@ -347,7 +350,7 @@ protected:
             if (judged) {
                 EXPECT_EQ(server.requestCount(call.readPath) - readsBefore, 1u) << "read again once";
                 if (row.readSettlesNothing())
-                    step = call.table->askAgain ? OutcomeStep::kAsksFirst : OutcomeStep::kStays;
+                    step = call.asksWhileUnsettled ? OutcomeStep::kAsksFirst : OutcomeStep::kStays;
                 else if (row.acts == 0)
                     step = OutcomeStep::kStays;
                 else
@@ -381,6 +384,11 @@ protected:
                 settleApp();
                 finishSlides();
                 if (screenAsks) {
+                    // The question and its button are the screen's own words, never missing.
+                    ASSERT_NE(call.table->askAgain, nullptr);
+                    ASSERT_NE(call.table->againButton, nullptr);
+                    EXPECT_STRNE(call.table->askAgain, "");
+                    EXPECT_STRNE(call.table->againButton, "");
                     ASSERT_EQ(ui::test::alerts().size(), 1u);
                     EXPECT_EQ(ui::test::alerts()[0].message, call.table->askAgain);
                     EXPECT_EQ(ui::test::alerts()[0].buttons,
@@ -853,6 +861,7 @@ TEST_F(ChangeOutcomeTableTest, AddingAGuestInTheUserCentre) {
     call.inputKept = [&] {
         return form->textField1().text() == name && form->textField0().text() == "10098765498";
     };
+    call.asksWhileUnsettled = true;
     runTable(call);
 }
 
@@ -880,6 +889,7 @@ TEST_F(ChangeOutcomeTableTest, ChangingAGuestInTheUserCentre) {
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "submit")); };
     call.acted = [&] { return guestsNamed(name); };
     call.inputKept = [&] { return form->textField0().text() == name; };
+    call.asksWhileUnsettled = true;
     runTable(call);
 }
 
@@ -915,6 +925,8 @@ class GuestPickerOutcomeTest : public ChangeOutcomeTableTest {
 protected:
     Call pickerCall(const std::string& what, const ChangeOutcomeTable& table) {
         Call call = callOf("the guest picker's " + what, table, kGuestListPath);
+        // As the user centre's forms do: after "may have been", the next press asks first.
+        call.asksWhileUnsettled = true;
         call.open = [this] {
             name = "客" + std::to_string(++rowNumber);
             const std::string userid = memberId();
@@ -959,6 +971,17 @@ TEST_F(GuestPickerOutcomeTest, RenamingAGuest) {
         ASSERT_TRUE(ui::test::tap(cell->doneButton()));
     };
     call.acted = [&] { return guestsNamed(name); };
+    // A new name not made, or whose outcome is unknown: the row is open again holding the name typed,
+    // so one tap on its done button sends it again (or asks first).
+    call.inputKept = [&] {
+        auto cell = picker->cellForRow(1);
+        return cell && cell->valueTextField().isEnabled() && cell->valueTextField().text() == name;
+    };
+    call.pressAgain = [&] {
+        auto cell = picker->cellForRow(1);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    };
     runTable(call);
 }
 

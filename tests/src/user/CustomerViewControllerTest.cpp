@@ -439,7 +439,15 @@ TEST_F(CustomerPickerTest, SignedInALostDeleteOrRenameWhoseGuestsCannotBeReadSay
         EXPECT_EQ(sent(c.rename ? kModifyGuestPath : kDeleteGuestPath).size(), 1u);
         EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message});
         acknowledgeAlerts();
-        EXPECT_EQ(shownNames(*picker), before);
+        // The guests as last read; a new name's row open again holding the name typed.
+        ASSERT_EQ(picker->dataArray().size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(picker->dataArray()[i]->name, before[i]);
+        std::vector<std::string> shown = before;
+        if (c.rename)
+            shown[0] = "李名";
+        EXPECT_EQ(shownNames(*picker), shown);
+        EXPECT_EQ(picker->cellForRow(1)->valueTextField().isEnabled(), c.rename);
         ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
         finishSlides();
     }
@@ -556,6 +564,77 @@ TEST_F(CustomerPickerTest, SignedInAnAddOrNewNameAfterAFailedListReadIsNeverClai
         finishSlides();
         server.clearScripts();
         server.clearRequests();
+    }
+}
+
+// After "may have been added / changed / deleted" (the answer lost, the guests unreadable), the next
+// press of that kind asks first, as the user centre's forms do; "取消" sends nothing, the again
+// button sends it once. A new name's row is open again holding the name typed, so one tap on its
+// done button is that next press.
+TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAsksFirst) {
+    signIn();
+    struct Case {
+        const char* what;
+        const ChangeOutcomeTable& table;
+        std::function<void(CustomerViewController&)> press;
+        std::function<void(CustomerViewController&)> pressAgain;
+    };
+    const auto tapDone = [](CustomerViewController& picker) {
+        auto cell = picker.cellForRow(1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->valueTextField().isEnabled()) << "the row is open";
+        EXPECT_EQ(cell->valueTextField().text(), "李名") << "holding the name typed";
+        ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    };
+    const auto tapAdd = [](CustomerViewController& picker) {
+        EXPECT_EQ(picker.customerLabel()->text(), "张伟") << "the name kept";
+        ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
+    };
+    const auto tapDelete = [](CustomerViewController& picker) {
+        ASSERT_TRUE(ui::test::tap(picker.cellForRow(1)->deleteButton()));
+    };
+    const Case cases[] = {
+        {"add", CustomerViewController::kAddOutcomes,
+         [](CustomerViewController& picker) {
+             fill(*picker.customerLabel(), "张伟");
+             ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
+         },
+         tapAdd},
+        {"new name", CustomerViewController::kModifyOutcomes,
+         [this](CustomerViewController& picker) { renameRow(picker, 1, "李名"); }, tapDone},
+        {"delete", CustomerViewController::kDeleteOutcomes, tapDelete, tapDelete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto picker = openPicker();
+        server.loseReply(c.table.path, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        c.press(*picker);
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.table.unknown.text});
+        acknowledgeAlerts();
+
+        for (const char* answer : {"取消", c.table.againButton}) {
+            SCOPED_TRACE(answer);
+            const std::size_t sent = server.requestCount(c.table.path);
+            c.pressAgain(*picker);
+            settleApp();
+            ASSERT_EQ(ui::test::alerts().size(), 1u);
+            EXPECT_EQ(ui::test::alerts()[0].message, c.table.askAgain);
+            EXPECT_EQ(ui::test::alerts()[0].buttons, (std::vector<std::string>{"取消", c.table.againButton}));
+            EXPECT_EQ(server.requestCount(c.table.path), sent) << "nothing goes out before the answer";
+            ASSERT_TRUE(ui::test::pressAlertButton(answer));
+            settleApp();
+            const bool again = std::string(answer) != "取消";
+            ASSERT_TRUE(support::spinMainUntil(
+                [&] { return server.requestCount(c.table.path) == sent + (again ? 1 : 0); }, 10));
+            settleApp();
+            acknowledgeAlerts();
+        }
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
     }
 }
 
