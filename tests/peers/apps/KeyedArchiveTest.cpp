@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using apps::KeyedArchive;
 using archivetest::SampleRecord;
 using core::ArchiveObject;
@@ -154,4 +156,59 @@ TEST(PeerKeyedArchiveTest, ThePeerRefusesWhatItCannotRead) {
     std::string reason;
     EXPECT_FALSE(KeyedArchive::writeRoot(Value(std::string("\xc3")), &reason));
     EXPECT_FALSE(reason.empty());
+}
+
+namespace {
+
+// An object whose fields each reference the one below, `fanOut` times,
+// `levels` deep: a few hundred bytes that stand for about fanOut^levels values.
+Value sharedLevels(int levels, int fanOut) {
+    Value below = Value("leaf");
+    for (int level = 0; level < levels; ++level) {
+        Value fields = Value::dictionary();
+        for (int i = 0; i < fanOut; ++i)
+            fields.setEntry("f" + std::to_string(i), below);
+        below = KeyedArchive::object({"SharedNode"}, fields);
+    }
+    return below;
+}
+
+} // namespace
+
+// Objects that reference shared objects many times stand for far more than
+// their bytes: the reader counts what it reads as a tree, as the client's
+// unarchiver does, and refuses past the bound with its reason (a reader that
+// walked the result, the launcher's `boards`, took seconds and hundreds of
+// megabytes on an item of 800 bytes).
+TEST(PeerKeyedArchiveTest, ThePeerCountsSharedReferencesAsATreeAndRefusesPastItsBound) {
+    struct Case {
+        const char* name;
+        int levels;
+        int fanOut;
+        bool read;
+    };
+    const Case cases[] = {
+        {"3^11, within the bound", 11, 3, true},
+        {"2^18, within the bound", 18, 2, true},
+        {"2^19, past it", 19, 2, false},
+        {"4^20, far past it", 20, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Bytes> bytes = KeyedArchive::writeRoot(sharedLevels(c.levels, c.fanOut));
+        ASSERT_TRUE(bytes);
+        EXPECT_LT(bytes->size(), 2000u);
+        std::string reason;
+        const Value root = KeyedArchive::readRoot(*bytes, &reason);
+        if (c.read) {
+            EXPECT_EQ(KeyedArchive::className(root), "SharedNode") << reason;
+            EXPECT_TRUE(reason.empty()) << reason;
+        } else {
+            EXPECT_TRUE(root.isNull());
+            EXPECT_EQ(reason,
+                      "it stands for more than 1000000 values (an object referenced many times counts "
+                      "each time)");
+        }
+        std::printf("[ figures ] %s: %zu bytes\n", c.name, bytes->size());
+    }
 }
