@@ -726,6 +726,8 @@ TEST_F(HTTPRequestProxyScriptTest, AFailingHelperIsRememberedAsAHelperAndAFailin
     };
     const std::string direct = "function FindProxyForURL(url, host) { return 'DIRECT'; }";
     const std::string loops = "function FindProxyForURL(url, host) { for (;;) {} }";
+    const std::string throws =
+        "function FindProxyForURL(url, host) { throw new Error('broken for ' + host); }";
     const std::string searches = std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
                                  " a.indexOf(q); return 'DIRECT'; }";
     struct Case {
@@ -744,6 +746,10 @@ TEST_F(HTTPRequestProxyScriptTest, AFailingHelperIsRememberedAsAHelperAndAFailin
          "it is not run for ", 2},
         {"two looping texts of one file in turn", false, [&](int n) { return n % 2 ? searches : loops; },
          true, "it is not run for ", 2},
+        // A script that throws is still run (it costs no wait); the log says
+        // it once per host a minute, not once per request.
+        {"a throwing download whose text changes each time", false,
+         [&](int n) { return throws + "\n// download " + std::to_string(n); }, false, "gave no answer", 2},
     };
     const std::string hosts[] = {"127.0.0.1", "localhost"};
     for (const Case& c : cases) {
