@@ -185,8 +185,13 @@ private:
         Node entry(plist_new_dict());
         if (KeyedArchive::isObject(value)) {
             std::vector<std::string> chain;
-            for (const core::Value& name : value[KeyedArchive::kClassesKey].items())
+            // A class's names are texts like any other: one holding NUL would be
+            // written cut short, as another class.
+            for (const core::Value& name : value[KeyedArchive::kClassesKey].items()) {
+                if (!checkText(name.asString()))
+                    return std::nullopt;
                 chain.push_back(name.asString());
+            }
             if (!writeFields(entry.get(), value, depth))
                 return std::nullopt;
             plist_dict_set_item(entry.get(), "$class", plist_new_uid(classEntry(chain)));
@@ -227,11 +232,7 @@ private:
 std::string stringOf(plist_t node) {
     if (!node || plist_get_node_type(node) != PLIST_STRING)
         return {};
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string result = text ? text : "";
-    std::free(text);
-    return result;
+    return plist_support::stringValueOf(node);
 }
 
 std::optional<std::uint64_t> uidOf(plist_t node) {
@@ -395,6 +396,12 @@ private:
             chain.append(stringOf(item));
         if (name.empty() || chain.empty()) {
             fail(m_reason, "a class entry lacks its name or chain");
+            return std::nullopt;
+        }
+        // The object is known by its chain: one that does not begin with the
+        // class's name would be written back as another class.
+        if (chain.at(0).asString() != name) {
+            fail(m_reason, "a class entry's chain does not begin with its name");
             return std::nullopt;
         }
 
