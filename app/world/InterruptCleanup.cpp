@@ -1,6 +1,7 @@
 #include "world/InterruptCleanup.h"
 
 #include "core/Posix.h"
+#include "net/ProxyScriptProcess.h"
 
 #include <algorithm>
 #include <array>
@@ -224,6 +225,9 @@ void InterruptCleanup::install() {
             list = folders();
         }
         parkOtherThreads();
+        // The proxy-script helpers, with everything they started: another
+        // program than ours does not end when its channel closes.
+        net::ProxyScriptProcess::endEveryChildNow();
         for (const std::string& path : list)
             removeFolder(path.c_str());
         // Ends the process by the same signal, so whoever started it sees

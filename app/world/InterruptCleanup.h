@@ -5,12 +5,12 @@
 namespace lirvo::world {
 
 // Removes the run's temporary folders (a fresh home and its world folder)
-// when the launcher is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, then ends the process by
-// that signal. The signals are blocked in every thread and taken by one
-// watcher thread with sigwait, so the folders are removed outside a signal
-// handler, with the ordinary file calls. Before the removal the watcher parks
-// every other thread (a real-time signal whose handler never returns), so no
-// file the app is still writing makes a folder again.
+// and ends the proxy-script helpers with their process groups
+// (net::ProxyScriptProcess::endEveryChildNow) when the launcher is ended by
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT, then ends the process by that signal. The signals are blocked in every
+// thread and taken by one watcher thread with sigwait, so the folders are removed outside a signal handler,
+// with the ordinary file calls. Before the removal the watcher parks every other thread (a real-time signal
+// whose handler never returns), so no file the app is still writing makes a folder again.
 class InterruptCleanup final {
 public:
     // Blocks SIGINT, SIGTERM, SIGHUP and SIGQUIT in the calling thread (threads started later

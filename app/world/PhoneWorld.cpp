@@ -16,6 +16,8 @@
 #include "kitezone/KitezoneApp.h"
 #include "phone/InterAppWorld.h"
 #include "robin/RobinApp.h"
+#include "world/BoundedLine.h"
+#include "world/ShownText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,23 +33,6 @@ constexpr const char* kLauncherBundleIdentifier = "com.lirvo.launcher";
 constexpr std::size_t kShownTextBytes = 160;
 constexpr std::size_t kShownHexBytes = 16;
 
-std::string shownQuoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out + "\"";
-}
-
 // A text cut to about `limit` bytes without splitting a character.
 std::string cut(const std::string& text, std::size_t limit) {
     if (text.size() <= limit)
@@ -58,39 +43,52 @@ std::string cut(const std::string& text, std::size_t limit) {
     return text.substr(0, end) + "…";
 }
 
+// A text from outside, cut and quoted, every control character escaped.
+std::string shownQuoted(const std::string& text) {
+    return ShownText::quoted(cut(text, kShownTextBytes));
+}
+
 std::string hexHead(const core::Bytes& bytes) {
     const std::string out = core::Hex::text(bytes.data(), std::min(bytes.size(), kShownHexBytes));
     return bytes.size() > kShownHexBytes ? out + "…" : out;
 }
 
-// A decoded value on one line, the same on every run.
-std::string render(const core::Value& value) {
-    if (value.isNull())
-        return "null";
-    if (value.isBool())
-        return value.asBool() ? "true" : "false";
-    if (value.isString())
-        return shownQuoted(cut(value.asString(), kShownTextBytes));
-    if (value.isData())
-        return "<" + std::to_string(value.asData().size()) + " bytes>";
-    if (value.isDate())
-        return core::dates::format(value.asDate(), "yyyy-MM-dd HH:mm:ss");
-    if (value.isArray()) {
-        std::string out = "[";
-        for (std::size_t i = 0; i < value.size(); ++i)
-            out += (i ? ", " : "") + render(value.at(i));
-        return out + "]";
-    }
-    if (value.isDictionary()) {
-        std::string out = "{";
+// A decoded value on one line, the same on every run, into a line that
+// keeps to its bound.
+void render(const core::Value& value, BoundedLine& line) {
+    if (value.isNull()) {
+        line.add("null");
+    } else if (value.isBool()) {
+        line.add(value.asBool() ? "true" : "false");
+    } else if (value.isString()) {
+        line.add(shownQuoted(value.asString()));
+    } else if (value.isData()) {
+        line.add("<" + std::to_string(value.asData().size()) + " bytes>");
+    } else if (value.isDate()) {
+        line.add(core::dates::format(value.asDate(), "yyyy-MM-dd HH:mm:ss"));
+    } else if (value.isArray()) {
+        line.add("[");
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i)
+                line.add(", ");
+            render(value.at(i), line);
+        }
+        line.add("]");
+    } else if (value.isDictionary()) {
+        line.add("{");
         bool first = true;
         for (const auto& [key, item] : value.entries()) {
-            out += (first ? "" : ", ") + shownQuoted(key) + ": " + render(item);
+            if (!first)
+                line.add(", ");
+            line.add(shownQuoted(key));
+            line.add(": ");
+            render(item, line);
             first = false;
         }
-        return out + "}";
+        line.add("}");
+    } else {
+        line.add(ShownText::escaped(value.description()));
     }
-    return value.description();
 }
 
 bool isPng(const core::Bytes& bytes) {
@@ -104,21 +102,39 @@ std::uint32_t bigEndian(const core::Bytes& bytes, std::size_t at) {
 }
 
 // What a pasteboard's bytes hold, read by the peers' own codecs.
-std::string describeBytes(const core::Bytes& bytes) {
-    if (bytes.empty())
-        return "(empty)";
-    core::Value archive = apps::KeyedArchive::read(bytes);
-    if (archive.isDictionary())
-        return "archive " + render(archive);
+void describeBytes(const core::Bytes& bytes, BoundedLine& line) {
+    if (bytes.empty()) {
+        line.add("(empty)");
+        return;
+    }
+    std::string whyNot;
+    core::Value archive = apps::KeyedArchive::read(bytes, &whyNot);
+    if (archive.isDictionary()) {
+        line.add("archive ");
+        render(archive, line);
+        return;
+    }
     core::Value plist = apps::PropertyListCodec::read(bytes);
-    if (!plist.isNull())
-        return "plist " + render(plist);
-    if (isPng(bytes))
-        return "PNG " + std::to_string(bigEndian(bytes, 16)) + "x" + std::to_string(bigEndian(bytes, 20));
+    if (plist["$archiver"].isString() && plist["$archiver"].asString() == "NSKeyedArchiver") {
+        // A keyed archive the peers' reader refuses: its reason, not its raw objects.
+        line.add("archive not read: " + ShownText::escaped(whyNot));
+        return;
+    }
+    if (!plist.isNull()) {
+        line.add("plist ");
+        render(plist, line);
+        return;
+    }
+    if (isPng(bytes)) {
+        line.add("PNG " + std::to_string(bigEndian(bytes, 16)) + "x" + std::to_string(bigEndian(bytes, 20)));
+        return;
+    }
     const std::string text = core::stringFromBytes(bytes);
-    if (core::text::isValidUtf8(text) && text.find('\0') == std::string::npos)
-        return "text " + shownQuoted(cut(text, kShownTextBytes));
-    return "bytes " + hexHead(bytes);
+    if (core::text::isValidUtf8(text) && text.find('\0') == std::string::npos) {
+        line.add("text " + shownQuoted(text));
+        return;
+    }
+    line.add("bytes " + hexHead(bytes));
 }
 
 std::string yesNo(bool value) {
@@ -281,19 +297,24 @@ std::vector<std::string> PhoneWorld::boards() const {
     const auto snapshot = device::PasteboardServer::shared()->snapshot();
     if (snapshot.empty())
         lines.push_back("  (no pasteboards)");
-    // Names, owners and types are quoted and escaped as a text item is: a
-    // hand-edited board file may hold a line end that would split the line.
+    // Names, owners and types are quoted, cut and escaped as a text item is:
+    // a hand-edited board file may hold a line end that would split the
+    // line, or a terminal's control sequence. Each line keeps to its bound.
     for (const auto& board : snapshot) {
-        std::string line = "  " + shownQuoted(board.name) + " (";
-        line += board.general ? "general" : board.persistent ? "persistent" : "passing";
+        BoundedLine line(kShownLineBytes);
+        line.add("  " + shownQuoted(board.name) + " (");
+        line.add(board.general ? "general" : board.persistent ? "persistent" : "passing");
         if (!board.owner.empty())
-            line += ", " + shownQuoted(board.owner);
-        line += "): " + std::to_string(board.items.size()) + (board.items.size() == 1 ? " item" : " items");
-        lines.push_back(line);
+            line.add(", " + shownQuoted(board.owner));
+        line.add("): " + std::to_string(board.items.size()) + (board.items.size() == 1 ? " item" : " items"));
+        lines.push_back(line.text());
         for (std::size_t index = 0; index < board.items.size(); ++index) {
             for (const auto& [type, bytes] : board.items[index]) {
-                lines.push_back("    " + std::to_string(index) + " " + shownQuoted(type) + " " +
-                                std::to_string(bytes.size()) + " bytes: " + describeBytes(bytes));
+                BoundedLine item(kShownLineBytes);
+                item.add("    " + std::to_string(index) + " " + shownQuoted(type) + " " +
+                         std::to_string(bytes.size()) + " bytes: ");
+                describeBytes(bytes, item);
+                lines.push_back(item.text());
             }
         }
     }
@@ -309,9 +330,10 @@ std::vector<std::string> PhoneWorld::takeNewLines() {
         const device::OpenedURLRecord& record = log[m_urlsSeen];
         if (record.delivery == device::OpenedURLRecord::Delivery::Pending)
             break; // told once it arrived
-        std::string line = "url: " + record.opener + " -> " +
-                           (record.owner.empty() ? "(nobody)" : record.owner) + " " + record.url + ": " +
-                           yesNo(record.opened);
+        // What another app opened, and whose lines, print escaped as a board's item does.
+        std::string line = "url: " + ShownText::escaped(record.opener) + " -> " +
+                           (record.owner.empty() ? "(nobody)" : ShownText::escaped(record.owner)) + " " +
+                           ShownText::escaped(record.url) + ": " + yesNo(record.opened);
         if (record.delivery == device::OpenedURLRecord::Delivery::Delivered)
             line += ", handled " + yesNo(record.handled);
         else if (record.delivery == device::OpenedURLRecord::Delivery::Dropped)
@@ -321,12 +343,13 @@ std::vector<std::string> PhoneWorld::takeNewLines() {
     for (std::size_t i = 0; i < m_peers.size(); ++i) {
         const auto& peerLog = m_peers[i].second->log();
         for (; m_peerLinesSeen[i] < peerLog.size(); ++m_peerLinesSeen[i])
-            lines.push_back("peer " + m_peers[i].first + ": " + peerLog[m_peerLinesSeen[i]]);
+            lines.push_back("peer " + m_peers[i].first + ": " +
+                            ShownText::escaped(peerLog[m_peerLinesSeen[i]]));
     }
     const std::string front = device::InstalledApps::foregroundApplication();
     if (front != m_lastFront) {
         if (!m_lastFront.empty())
-            lines.push_back("in front: " + front);
+            lines.push_back("in front: " + ShownText::escaped(front));
         m_lastFront = front;
     }
     return lines;

@@ -33,6 +33,9 @@ public:
     static bool parseInstalledList(const std::string& list, std::vector<std::string>* names,
                                    std::string* error);
     static std::vector<std::string> defaultInstalled();
+    // The bytes of a line `boards` prints at most: an item that stands for
+    // more is cut there, and the line says how much it left off.
+    static constexpr std::size_t kShownLineBytes = 4096;
     // The pasteboard folder of an app home: beside it.
     static std::string folderFor(const std::string& home) { return home + "-world"; }
 

@@ -185,8 +185,13 @@ private:
         Node entry(plist_new_dict());
         if (KeyedArchive::isObject(value)) {
             std::vector<std::string> chain;
-            for (const core::Value& name : value[KeyedArchive::kClassesKey].items())
+            // A class's names are texts like any other: one holding NUL would be
+            // written cut short, as another class.
+            for (const core::Value& name : value[KeyedArchive::kClassesKey].items()) {
+                if (!checkText(name.asString()))
+                    return std::nullopt;
                 chain.push_back(name.asString());
+            }
             if (!writeFields(entry.get(), value, depth))
                 return std::nullopt;
             plist_dict_set_item(entry.get(), "$class", plist_new_uid(classEntry(chain)));
@@ -227,11 +232,7 @@ private:
 std::string stringOf(plist_t node) {
     if (!node || plist_get_node_type(node) != PLIST_STRING)
         return {};
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string result = text ? text : "";
-    std::free(text);
-    return result;
+    return plist_support::stringValueOf(node);
 }
 
 std::optional<std::uint64_t> uidOf(plist_t node) {
@@ -284,6 +285,7 @@ public:
         : m_objects(std::move(objects))
         , m_state(m_objects.size(), 0)
         , m_values(m_objects.size())
+        , m_treeValues(m_objects.size(), 0)
         , m_reason(reason) {}
 
     // The fields of an object (or the top): references resolved, scalars as they are.
@@ -301,9 +303,22 @@ public:
     }
 
 private:
+    // Adds `values` to what the archive stands for; false (and the reason)
+    // past the bound.
+    bool count(std::uint64_t values) {
+        m_decodedValues += values;
+        if (m_decodedValues <= KeyedArchive::kMaxDecodedValues)
+            return true;
+        fail(m_reason, "it stands for more than " + std::to_string(KeyedArchive::kMaxDecodedValues) +
+                           " values (an object referenced many times counts each time)");
+        return false;
+    }
+
     std::optional<core::Value> field(plist_t node, std::size_t depth) {
         if (std::optional<std::uint64_t> uid = uidOf(node))
             return resolve(*uid, depth + 1);
+        if (!count(1))
+            return std::nullopt;
         if (std::optional<core::Value> scalar = scalarOf(node))
             return scalar;
         switch (plist_get_node_type(node)) {
@@ -335,13 +350,15 @@ private:
 
     std::optional<core::Value> resolve(std::uint64_t uid, std::size_t depth) {
         if (uid == 0)
-            return core::Value();
+            return count(1) ? std::optional<core::Value>(core::Value()) : std::nullopt;
         if (uid >= m_objects.size()) {
             fail(m_reason, "a reference points outside the object list");
             return std::nullopt;
         }
+        // A value read before is shared, but counts again: whoever walks the
+        // result walks it once for each reference.
         if (m_state[uid] == 2)
-            return m_values[uid];
+            return count(m_treeValues[uid]) ? std::optional<core::Value>(m_values[uid]) : std::nullopt;
         if (m_state[uid] == 1) {
             fail(m_reason, "the references form a loop");
             return std::nullopt;
@@ -351,11 +368,15 @@ private:
             return std::nullopt;
         }
         m_state[uid] = 1;
+        const std::uint64_t before = m_decodedValues;
+        if (!count(1))
+            return std::nullopt;
         std::optional<core::Value> value = decode(m_objects[uid], depth);
         if (!value)
             return std::nullopt;
         m_state[uid] = 2;
         m_values[uid] = *value;
+        m_treeValues[uid] = m_decodedValues - before;
         return value;
     }
 
@@ -375,6 +396,12 @@ private:
             chain.append(stringOf(item));
         if (name.empty() || chain.empty()) {
             fail(m_reason, "a class entry lacks its name or chain");
+            return std::nullopt;
+        }
+        // The object is known by its chain: one that does not begin with the
+        // class's name would be written back as another class.
+        if (chain.at(0).asString() != name) {
+            fail(m_reason, "a class entry's chain does not begin with its name");
             return std::nullopt;
         }
 
@@ -426,6 +453,11 @@ private:
     std::vector<plist_t> m_objects;
     std::vector<std::uint8_t> m_state; // 0 not read, 1 being read, 2 read
     std::vector<core::Value> m_values;
+    // Per object read, the values it stands for as a tree (itself and
+    // everything under it, shared ones counted per reference).
+    std::vector<std::uint64_t> m_treeValues;
+    // The values read so far, counted as a tree: at most kMaxDecodedValues + 1.
+    std::uint64_t m_decodedValues{0};
     std::string* m_reason;
 };
 

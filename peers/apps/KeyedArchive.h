@@ -3,6 +3,7 @@
 #include "core/Bytes.h"
 #include "core/Value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ class KeyedArchive final {
 public:
     static constexpr const char* kClassesKey = "$classes";
     static constexpr std::size_t kMaxNestingDepth = 512;
+    // What an archive may stand for, counted as a tree: an object referenced
+    // many times counts each time (a reader that walks the result meets it
+    // each time), as the client's unarchiver counts.
+    static constexpr std::uint64_t kMaxDecodedValues = 1000000;
 
     // An object of the given class chain ("NSObject" is added) and fields.
     static core::Value object(std::vector<std::string> chain, core::Value fields = core::Value::dictionary());
@@ -35,8 +40,9 @@ public:
     static std::optional<core::Bytes> write(const core::Value& top, std::string* reason = nullptr);
     static std::optional<core::Bytes> writeRoot(const core::Value& root, std::string* reason = nullptr);
 
-    // The top-level entries, every reference resolved; null with a reason
-    // when the bytes are no archive we can read.
+    // The top-level entries, every reference resolved (an object referenced
+    // twice is one shared value); null with a reason when the bytes are no
+    // archive we can read, or stand for more than kMaxDecodedValues values.
     static core::Value read(const core::Bytes& data, std::string* reason = nullptr);
     static core::Value readRoot(const core::Bytes& data, std::string* reason = nullptr);
 };

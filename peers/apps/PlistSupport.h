@@ -50,6 +50,15 @@ inline bool isUtf8(const std::string& text) {
     return true;
 }
 
+// A string node's text, whole: a string holding NUL (one of UTF-16, which the
+// library converts with its NUL) makes the library's own reader stop the
+// process on its check that the length is the C length.
+inline std::string stringValueOf(plist_t node) {
+    std::uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
 // A boolean, integer or real node as a value; nothing for any other kind.
 inline std::optional<core::Value> scalarOf(plist_t node) {
     switch (plist_get_node_type(node)) {

@@ -95,12 +95,11 @@ core::Value valueOf(plist_t node) {
         return *scalar;
     switch (plist_get_node_type(node)) {
     case PLIST_STRING:
+        return core::Value(plist_support::stringValueOf(node));
     case PLIST_KEY: {
+        // A key holding NUL never reaches here: the guard refuses it.
         char* text = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &text);
-        else
-            plist_get_key_val(node, &text);
+        plist_get_key_val(node, &text);
         core::Value out(std::string(text ? text : ""));
         std::free(text);
         return out;

@@ -1,6 +1,6 @@
 #include "imaging/ImageDecoder.h"
 
-#include "imaging/PictureDataCheck.h"
+#include "imaging/CappedDecoder.h"
 
 #include <stb_image.h>
 
@@ -21,24 +21,27 @@ bool isPngOrJpeg(const core::Bytes& data) {
 } // namespace
 
 std::optional<Bitmap> ImageDecoder::decode(const core::Bytes& data) {
-    if (!isPngOrJpeg(data) || data.size() > static_cast<std::size_t>(INT_MAX) ||
-        !PictureDataCheck::mayBeDecoded(data))
+    if (!isPngOrJpeg(data) || data.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
-    const int length = static_cast<int>(data.size());
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info_from_memory(bytes, length, &width, &height, &channels))
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
+                               &width, &height, &channels))
         return std::nullopt;
     if (width <= 0 || height <= 0 || width > Bitmap::kMaxPixelsPerSide || height > Bitmap::kMaxPixelsPerSide)
         return std::nullopt;
-    stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
-    if (pixels == nullptr)
+    // Decoded as the app decodes pictures, within what the most demanding
+    // ordinary form needs a pixel and the pixels made: image data that
+    // inflates far past the picture's rows is refused once it passes that.
+    const std::size_t ceiling =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (kMaxDecodingBytesPerPixel + 4) +
+        CappedDecoder::kAllowanceBytes;
+    std::vector<std::uint8_t> pixels;
+    const CappedDecoder::Outcome decoded = CappedDecoder::decode(data, ceiling, 4, &pixels);
+    if (!decoded.decoded)
         return std::nullopt;
-    std::vector<std::uint8_t> copy(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-    stbi_image_free(pixels);
-    return Bitmap::withPixels(width, height, std::move(copy));
+    return Bitmap::withPixels(decoded.width, decoded.height, std::move(pixels));
 }
 
 } // namespace imaging

@@ -3,6 +3,7 @@
 #include "core/Bytes.h"
 #include "imaging/Bitmap.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace imaging {
@@ -12,9 +13,16 @@ class ImageDecoder final {
 public:
     ImageDecoder() = delete;
 
+    // What decoding may hold a pixel beside the pixels it makes: what the
+    // most demanding ordinary form needs (16-bit channels, interlaced), as
+    // the app's pictures are held to (ui::Image).
+    static constexpr std::size_t kMaxDecodingBytesPerPixel = 32;
+
     // None for another format, bytes that do not decode, and pictures whose
     // header claims more than Bitmap::kMaxPixelsPerSide on a side (refused
-    // before any pixel is decoded).
+    // before any pixel is decoded). Decoded by the app's capped decoding
+    // (CappedDecoder), within kMaxDecodingBytesPerPixel and the pixels made
+    // a pixel the header claims: a picture that needs more is refused.
     static std::optional<Bitmap> decode(const core::Bytes& data);
 };
 

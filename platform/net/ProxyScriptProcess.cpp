@@ -6,6 +6,8 @@
 #include "net/ProxyScriptWire.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,12 +91,43 @@ struct ScriptChild {
     ScriptFingerprint script;
 };
 
+// The helpers started and not yet reaped, by process id (0: a free slot),
+// for endEveryChildNow: plain atomics, read without a lock.
+std::array<std::atomic<pid_t>, ProxyScriptProcess::kMaxChildren>& liveChildren() {
+    static std::array<std::atomic<pid_t>, ProxyScriptProcess::kMaxChildren> children{};
+    return children;
+}
+
+// Takes a free slot for a child about to start (-1 for it): the slot is
+// taken before the start, so a full table refuses the start rather than
+// leaving a child unknown. Its index, or none.
+std::optional<std::size_t> reserveChildSlot() {
+    auto& children = liveChildren();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        pid_t free = 0;
+        if (children[i].compare_exchange_strong(free, -1))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void forgetChild(pid_t pid) {
+    for (std::atomic<pid_t>& slot : liveChildren()) {
+        pid_t known = pid;
+        if (slot.compare_exchange_strong(known, 0))
+            return;
+    }
+}
+
 // Ends a child at once (an idle one has nothing to lose, a runaway nothing to
-// give), with whatever it started in its process group, and reaps it.
+// give), with whatever it started in its process group, and reaps it. It is
+// forgotten before it is reaped: until then its id is not given to another
+// process.
 void endScriptChild(ScriptChild& child) {
     ::close(child.fd);
     ::kill(-child.pid, SIGKILL);
     ::kill(child.pid, SIGKILL);
+    forgetChild(child.pid);
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -193,7 +227,23 @@ std::optional<ScriptChild> spawnScriptChild(const std::string& program, std::str
     // terminal's signals to the app's group go to the app alone (the child
     // ends when the app does: ProxyScriptChild).
     request.ownProcessGroup = true;
+    const std::optional<std::size_t> slot = reserveChildSlot();
+    if (!slot) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        *failure = EAGAIN;
+        return std::nullopt;
+    }
+    // No signal handler of this thread runs between the start and its
+    // record: a process ending by a signal stops its threads in one, and
+    // then ends every child it knows.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     const std::optional<pid_t> pid = core::Posix::spawn(request, failure);
+    liveChildren()[*slot].store(pid ? *pid : 0);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::close(channel[1]);
     if (!pid) {
         ::close(channel[0]);
@@ -277,6 +327,16 @@ void ProxyScriptProcess::endIdleChild() {
     }
     if (child)
         endScriptChild(*child);
+}
+
+void ProxyScriptProcess::endEveryChildNow() {
+    for (std::atomic<pid_t>& slot : liveChildren()) {
+        const pid_t pid = slot.load();
+        if (pid <= 0)
+            continue;
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+    }
 }
 
 std::string ProxyScriptProcess::helperPath() {

@@ -4,6 +4,7 @@
 #include "net/ProxyAutoConfiguration.h"
 #include "net/ProxySettings.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,21 @@ public:
     // Ends the child kept for a script's next run now, not when it has idled
     // its two seconds (tests that count the children).
     static void endIdleChild();
+
+    // Ends every helper this process has started and not yet reaped, each
+    // with its whole process group (SIGKILL), whatever program the helper is
+    // and whatever it started: for a process that is ending by a signal (a
+    // helper that is not ours does not end when its channel closes, and what
+    // it started would be left with parent 1). Async-signal-safe: it takes no
+    // lock and allocates nothing, so it may run once the process's other
+    // threads are stopped wherever they were. A child is known here from the
+    // moment its start returns: the start and its record run with every
+    // signal blocked in the starting thread.
+    static void endEveryChildNow();
+
+    // At most this many helpers run at once (one per thread that runs
+    // scripts, and the kept one); a further start fails (kErrorHelper).
+    static constexpr std::size_t kMaxChildren = 64;
 
     // The helper program's path as found above ("" when none is there).
     static std::string helperPath();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Bytes.h"
+#include "imaging/CappedDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,15 +18,9 @@ class PictureDecoder final {
 public:
     // What the decoder needs beside the bytes a pixel its budget allows:
     // its tables, the filter byte of each row, the compressed data it gathers.
-    static constexpr std::size_t kAllowanceBytes = 64 * 1024;
+    static constexpr std::size_t kAllowanceBytes = imaging::CappedDecoder::kAllowanceBytes;
 
-    struct Outcome {
-        bool decoded{false};
-        int width{0};
-        int height{0};
-        std::size_t peakBytes{0}; // the most the decoder held at once
-        bool overBudget{false};   // it asked for more than it may hold
-    };
+    using Outcome = imaging::CappedDecoder::Outcome;
 
     PictureDecoder() = delete;
 
@@ -33,7 +28,7 @@ public:
     // pixels; the decoder never holds more than `maxBytes` at once (an
     // allocation past that fails, and so does the decoding). A PNG whose
     // header tells it will need more (its depth, its colours) is refused
-    // before anything is decoded.
+    // before anything is decoded (imaging::CappedDecoder).
     static Outcome decodeWithin(const core::Bytes& data, std::size_t maxBytes);
 };
 

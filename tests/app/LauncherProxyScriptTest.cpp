@@ -8,11 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <netinet/in.h>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace lirvo::launcher {
@@ -53,16 +66,115 @@ std::vector<std::string> linesHolding(const std::string& text, const std::string
     return found;
 }
 
+// The processes of a process group still running (zombies, ended and waiting
+// to be reaped, do not count), from /proc.
+std::vector<pid_t> runningInGroup(pid_t group) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = '?';
+        long parent = 0;
+        long processGroup = 0;
+        fields >> state >> parent >> processGroup;
+        if (processGroup == group && state != 'Z' && state != 'X')
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// The child processes of `parent`, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = '?';
+        long parentId = 0;
+        fields >> state >> parentId;
+        if (parentId == parent && state != 'Z')
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// Starts the launcher with `environment` added to this process's, its output
+// thrown away.
+pid_t startLauncherWith(const std::vector<std::pair<std::string, std::string>>& environment,
+                        std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    std::string program = LIRVO_LAUNCHER;
+    argv.push_back(program.data());
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execv(LIRVO_LAUNCHER, argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+bool waitUntil(const std::function<bool()>& condition, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // A script that cannot answer costs one wait, not one per request: behind a
 // helper that never begins, or a script that loops for ever, the road sent
 // the same requests as without a script, but each of its sixty-odd requests
 // waited its 2 s (two minutes in all), or half a second, one after another,
-// each with a line of its own in the log. Now the helper is started once for
-// the script, and the script run once for each host, each said once.
+// each with a line of its own in the log. Now the helper is started once
+// whatever script it is given, and the script run once for each host, each
+// said once; a script is known by its address, so a downloaded one whose
+// text changes with every download (a counter in a comment), or two served
+// in turn, are one script.
 TEST(LauncherProxyScriptTest, ARoadBehindAScriptThatCannotAnswerWaitsOnceAndSendsWhatItSendsWithoutOne) {
     support::TempDir dir;
-    std::ofstream(dir.file("direct.pac")) << "function FindProxyForURL(url, host) { return 'DIRECT'; }\n";
-    std::ofstream(dir.file("loops.pac")) << "function FindProxyForURL(url, host) { while (true) {} }\n";
+    const std::string direct = "function FindProxyForURL(url, host) { return 'DIRECT'; }\n";
+    const std::string loops = "function FindProxyForURL(url, host) { while (true) {} }\n";
+    std::ofstream(dir.file("direct.pac")) << direct;
+    std::ofstream(dir.file("loops.pac")) << loops;
+    std::atomic<int> downloads{0};
+    support::TestHttpServer scripts;
+    scripts.route("/counted.pac", [&](const support::TestHttpRequest&) {
+        return support::TestHttpReply::text(direct + "// download " + std::to_string(downloads.fetch_add(1)),
+                                            "application/x-ns-proxy-autoconfig");
+    });
+    scripts.route("/in-turn.pac", [&](const support::TestHttpRequest&) {
+        return support::TestHttpReply::text(downloads.fetch_add(1) % 2
+                                                ? loops
+                                                : "function FindProxyForURL(url, host) "
+                                                  "{ for (var i = 0; ; i++) {} }\n",
+                                            "application/x-ns-proxy-autoconfig");
+    });
     const std::string starts = dir.file("starts");
     const std::string neverBegins = dir.file("never-begins");
     std::ofstream(neverBegins) << "#!/bin/sh\necho started >> '" << starts << "'\nexec sleep 60\n";
@@ -80,12 +192,18 @@ TEST(LauncherProxyScriptTest, ARoadBehindAScriptThatCannotAnswerWaitsOnceAndSend
     const Case cases[] = {
         {"a helper that never begins",
          "auto_proxy='file://" + dir.file("direct.pac") + "' LIRVO_PROXY_SCRIPT_HELPER='" + neverBegins + "'",
-         "no helper is started for this script for 60 s", false},
+         "no helper is started for any script for 60 s", false},
         {"a script that loops for ever", "auto_proxy='file://" + dir.file("loops.pac") + "'",
+         "it is not run for ", true},
+        {"a download whose text changes each time, behind a helper that never begins",
+         "auto_proxy='" + scripts.url("/counted.pac") + "' LIRVO_PROXY_SCRIPT_HELPER='" + neverBegins + "'",
+         "no helper is started for any script for 60 s", false},
+        {"two looping downloads in turn", "auto_proxy='" + scripts.url("/in-turn.pac") + "'",
          "it is not run for ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::remove(starts.c_str());
         const LauncherRun scripted = runLauncher("--journey road --log", c.environment);
         ASSERT_EQ(scripted.status, 0) << scripted.err;
         EXPECT_EQ(requestLinesPerStep(scripted.out), requestLinesPerStep(plain.out));
@@ -105,6 +223,89 @@ TEST(LauncherProxyScriptTest, ARoadBehindAScriptThatCannotAnswerWaitsOnceAndSend
         }
         std::printf("[ figures ] %s: %zu log line(s) for what was remembered\n", c.name, said.size());
     }
+}
+
+// A launcher ended by a signal while a request waits for its script ends the
+// helper with its whole process group, whatever program the helper is: a
+// helper that is not ours (here sh, running sleep) does not end when its
+// channel closes, and was left behind with what it started, their parent 1.
+// Killed outright (nothing can be done then), the project's own helper ends
+// itself once its channel closes.
+TEST(LauncherProxyScriptTest, ALauncherEndedBySignalLeavesNothingOfItsHelpersGroup) {
+    support::TempDir dir;
+    std::ofstream(dir.file("direct.pac")) << "function FindProxyForURL(url, host) { return 'DIRECT'; }\n";
+    const std::string helperIds = dir.file("helpers");
+    const std::string shellHelper = dir.file("sh-helper");
+    std::ofstream(shellHelper) << "#!/bin/sh\necho $$ >> '" << helperIds << "'\nsleep 60\nexit 0\n";
+    ASSERT_EQ(::chmod(shellHelper.c_str(), 0700), 0);
+    // A service that takes the connection and never answers: the launcher
+    // waits, its requests behind the script.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 64), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    struct Case {
+        const char* name;
+        bool shellHelper;
+        int signal;
+    };
+    const Case cases[] = {
+        {"sh and sleep, SIGTERM", true, SIGTERM}, {"sh and sleep, SIGINT", true, SIGINT},
+        {"sh and sleep, SIGHUP", true, SIGHUP},   {"our helper, SIGTERM", false, SIGTERM},
+        {"our helper, SIGINT", false, SIGINT},    {"our helper, SIGHUP", false, SIGHUP},
+        {"our helper, SIGKILL", false, SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(helperIds.c_str());
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"auto_proxy", "file://" + dir.file("direct.pac")}};
+        if (c.shellHelper)
+            environment.emplace_back("LIRVO_PROXY_SCRIPT_HELPER", shellHelper);
+        const pid_t launcher = startLauncherWith(environment, {"--service", service});
+        ASSERT_GT(launcher, 0);
+        // The helper's group: sh and its sleep (sh writes its id), or our
+        // helper, the launcher's one child.
+        pid_t group = 0;
+        if (c.shellHelper) {
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    std::ifstream in(helperIds);
+                    long id = 0;
+                    if (!(in >> id))
+                        return false;
+                    group = static_cast<pid_t>(id);
+                    return runningInGroup(group).size() >= 2;
+                },
+                30));
+        } else {
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const std::vector<pid_t> children = childrenOf(launcher);
+                    if (children.empty())
+                        return false;
+                    group = children.front();
+                    return true;
+                },
+                30));
+        }
+        kill(launcher, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        ASSERT_GT(group, 0);
+        EXPECT_TRUE(waitUntil([&] { return runningInGroup(group).empty(); }, 1.0))
+            << runningInGroup(group).size() << " process(es) of the helper's group left";
+        for (pid_t left : runningInGroup(group))
+            kill(left, SIGKILL);
+    }
+    close(listener);
 }
 
 // The road behind a script that answers DIRECT, read from a file or

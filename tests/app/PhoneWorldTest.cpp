@@ -2,6 +2,7 @@
 // pasteboards kept beside the app home.
 #include "world/PhoneWorld.h"
 #include "LauncherTestSupport.h"
+#include "apps/KeyedArchive.h"
 #include "core/FileSystem.h"
 #include "core/PropertyList.h"
 #include "core/Url.h"
@@ -9,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace lirvo::launcher {
 
@@ -62,6 +68,33 @@ TEST(PhoneWorldTest, AKeptHomeKeepsThePersistentBoards) {
     EXPECT_TRUE(hasLine(second.out, "    0 \"org.test\" 11 bytes: text \"留着 kept\""));
 }
 
+// Plants a persistent board with one item per type and bytes in a kept
+// home's world, as a hand-edited board file or another app would leave it.
+void plantBoard(const KeptHome& home, const std::string& name, const std::string& owner,
+                const std::vector<std::pair<std::string, core::Bytes>>& items) {
+    auto fileName = [](const std::string& text) { return core::Url::percentEscape(text, "-_."); };
+    const std::string folder = PhoneWorld::folderFor(home.path()) + "/Pasteboards/" + fileName(name);
+    core::Value types = core::Value::array();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const std::string itemFolder = folder + "/1/" + std::to_string(index);
+        std::filesystem::create_directories(itemFolder);
+        ASSERT_TRUE(core::FileSystem::writeAtomically(itemFolder + "/" + fileName(items[index].first),
+                                                      items[index].second));
+        types.append(core::Value::array({core::Value(items[index].first)}));
+    }
+    const core::Value record = core::Value::dictionary({
+        {"name", core::Value(name)},
+        {"persistent", core::Value(true)},
+        {"general", core::Value(false)},
+        {"owner", core::Value(owner)},
+        {"sequence", core::Value(1)},
+        {"generation", core::Value(1)},
+        {"items", types},
+    });
+    ASSERT_TRUE(
+        core::PropertyList::writeFile(folder + "/Board.plist", record, core::PropertyList::Format::Binary));
+}
+
 // A kept board's name, owner or type holding a line end (a board file edited
 // by hand) prints quoted and escaped, as a text item does: a LF split the
 // transcript's line in two, a CR overwrote it on a terminal.
@@ -84,29 +117,115 @@ TEST(PhoneWorldTest, BoardNamesOwnersAndTypesPrintQuotedAndEscaped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.boardLine);
         KeptHome home;
-        auto fileName = [](const std::string& text) { return core::Url::percentEscape(text, "-_."); };
-        const std::string folder = PhoneWorld::folderFor(home.path()) + "/Pasteboards/" + fileName(c.name);
-        std::filesystem::create_directories(folder + "/1/0");
-        ASSERT_TRUE(core::FileSystem::writeAtomically(folder + "/1/0/" + fileName(c.type),
-                                                      core::bytesFromString("kept")));
-        const core::Value record = core::Value::dictionary({
-            {"name", core::Value(c.name)},
-            {"persistent", core::Value(true)},
-            {"general", core::Value(false)},
-            {"owner", core::Value(c.owner)},
-            {"sequence", core::Value(1)},
-            {"generation", core::Value(1)},
-            {"items", core::Value::array({core::Value::array({core::Value(c.type)})})},
-        });
-        ASSERT_TRUE(
-            core::PropertyList::writeFile(folder + "/Board.plist", record, core::PropertyList::Format::Xml));
-
+        plantBoard(home, c.name, c.owner, {{c.type, core::bytesFromString("kept")}});
         const LauncherRun run = runScript("boards\n", "--installed none --home '" + home.path() + "'");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(hasLine(run.out, c.boardLine)) << run.out;
         EXPECT_TRUE(hasLine(run.out, c.itemLine)) << run.out;
         EXPECT_EQ(run.out.find('\r'), std::string::npos);
     }
+}
+
+// Every control character a board's name, owner, type or text item holds
+// prints in one visible form: a text item holding ESC [2K ESC [1A erased the
+// transcript's line above on a terminal, BEL rang, a right-to-left override
+// showed what followed reversed.
+TEST(PhoneWorldTest, EveryControlCharacterOnABoardPrintsEscaped) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* shown; // inside the quotes
+        // Whether the board's name, owner and type hold it too (a kept board
+        // whose record only the binary form carries is left out as damaged).
+        bool inNames;
+    };
+    const Case cases[] = {
+        {"erase and move up", "a\x1b[2K\x1b[1Ab", "a\\x1b[2K\\x1b[1Ab", false},
+        {"bell, backspace, vertical tab, form feed, NUL-free C0", "\a\b\v\f\x01\x1f",
+         "\\x07\\x08\\x0b\\x0c\\x01\\x1f", false},
+        {"line end, return, tab", "1\n2\r3\t4", "1\\n2\\r3\\t4", true},
+        {"delete", "x\x7fy", "x\\x7fy", true},
+        {"C1 controls: next line, eight-bit CSI", "x\u0085y\u009bz", "x\\u0085y\\u009bz", true},
+        {"line and paragraph separators", "x\u2028y\u2029z", "x\\u2028y\\u2029z", true},
+        {"bidirectional controls", "\u202e\u202a\u200f\u2066\u2069\u061c",
+         "\\u202e\\u202a\\u200f\\u2066\\u2069\\u061c", true},
+        {"what is no control stays", "青禾 café ✓", "青禾 café ✓", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptHome home;
+        const std::string named = c.inNames ? c.text : std::string("plain");
+        const std::string shownName = c.inNames ? c.shown : "plain";
+        plantBoard(home, "board " + named, "owner " + named,
+                   {{"type " + named, core::bytesFromString(c.text)}});
+        const LauncherRun run = runScript("boards\n", "--installed none --home '" + home.path() + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(hasLine(run.out, "  \"board " + shownName + "\" (persistent, \"owner " + shownName +
+                                         "\"): 1 item"))
+            << run.out;
+        EXPECT_TRUE(hasLine(run.out, "    0 \"type " + shownName + "\" " + std::to_string(c.text.size()) +
+                                         " bytes: text \"" + c.shown + "\""))
+            << run.out;
+        for (char control : {'\x1b', '\a', '\b', '\v', '\f', '\r', '\x01', '\x1f', '\x7f'})
+            EXPECT_EQ(run.out.find(control), std::string::npos);
+        for (const char* point : {"\u0085", "\u009b", "\u2028", "\u2029", "\u202e"})
+            EXPECT_EQ(run.out.find(point), std::string::npos);
+    }
+}
+
+namespace {
+
+// An object whose fields each reference the one below, `fanOut` times,
+// `levels` deep, over a text: a few hundred bytes that stand for about
+// fanOut^levels values.
+core::Value sharedLevels(int levels, int fanOut, const std::string& leaf) {
+    core::Value below = core::Value(leaf);
+    for (int level = 0; level < levels; ++level) {
+        core::Value fields = core::Value::dictionary();
+        for (int i = 0; i < fanOut; ++i)
+            fields.setEntry("field" + std::to_string(i), below);
+        below = apps::KeyedArchive::object({"SharedNode"}, fields);
+    }
+    return below;
+}
+
+} // namespace
+
+// A keyed-archive item whose objects reference shared objects many times:
+// `boards` took ten seconds and 165 MB and printed one line of 42 MB for
+// 787 bytes, and ran on past a minute for 1,237. One that stands for fewer
+// values than the reader's bound prints its line up to the line's bound and
+// says how much it left off; one that stands for more is refused with the
+// reason.
+TEST(PhoneWorldTest, ASharedReferenceArchiveOnABoardPrintsWithinItsBound) {
+    const core::Bytes within =
+        apps::KeyedArchive::writeRoot(sharedLevels(11, 3, std::string(300, 'a'))).value();
+    const core::Bytes past =
+        apps::KeyedArchive::writeRoot(sharedLevels(24, 3, std::string(560, 'b'))).value();
+    KeptHome home;
+    plantBoard(home, "shared", "com.example.owner", {{"org.test.within", within}, {"org.test.past", past}});
+    const auto started = std::chrono::steady_clock::now();
+    const LauncherRun run = runScript("boards\n", "--installed none --home '" + home.path() + "'");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::size_t longest = 0;
+    for (const std::string& line : lines(run.out))
+        longest = std::max(longest, line.size());
+    EXPECT_LE(longest, PhoneWorld::kShownLineBytes);
+    const std::string withinHead = "    0 \"org.test.within\" " + std::to_string(within.size()) +
+                                   " bytes: archive {\"root\": {\"field0\": {\"field0\": ";
+    bool cut = false;
+    for (const std::string& line : lines(run.out))
+        if (line.rfind(withinHead, 0) == 0)
+            cut = line.find(" bytes left off)") != std::string::npos;
+    EXPECT_TRUE(cut) << run.out.substr(0, 2000);
+    EXPECT_TRUE(hasLine(run.out, "    1 \"org.test.past\" " + std::to_string(past.size()) +
+                                     " bytes: archive not read: it stands for more than 1000000 values (an "
+                                     "object referenced many times counts each time)"))
+        << run.out.substr(0, 2000);
+    std::printf("[ figures ] items of %zu and %zu bytes: boards in %.2f s (the whole run), longest line %zu "
+                "bytes\n",
+                within.size(), past.size(), seconds, longest);
 }
 
 TEST(PhoneWorldTest, SwitchingOffAndTheInstalledList) {

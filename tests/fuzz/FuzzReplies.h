@@ -7,11 +7,12 @@
 // then reads the input as the server's reply, deterministically and at once,
 // and nothing ever leaves the machine.
 
-#include "core/FileSystem.h"
 #include "foundation/http/CacheDelegate.h"
 #include "foundation/http/HTTPRequest.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +37,13 @@ public:
         m_statusCode = statusCode;
         m_contentType = contentType;
         m_body = body;
-        core::FileSystem::writeAtomically(m_bodyPath, body);
+        // Written and renamed into place, never flushed to the disk: a flush
+        // for each input (the file and its folder) was most of what an input
+        // of the push target cost, and only a crash of the machine needs it.
+        const std::string written = m_bodyPath + ".new";
+        std::ofstream(written, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+        std::rename(written.c_str(), m_bodyPath.c_str());
         ++m_generation;
     }
     // How many requests were answered.

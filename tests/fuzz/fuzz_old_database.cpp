@@ -4,6 +4,13 @@
 // not UTF-8, blobs, numbers, NULLs; odd first byte), the rest of the input
 // cut into values. No crash, no leak; every row read is a dictionary of
 // texts, at most one per row of the table.
+//
+// What an input costs is the reading, not the making of its file: the empty
+// database is made once (its schema's three statements each waited for the
+// disk) and copied for each input, the rows go in as one transaction without
+// waiting for the disk (each insert was a transaction of its own), and the
+// file is written without the atomic write's two flushes. Each waited for the
+// disk, some tens of them an input: 60 s gave 682 runs.
 #include "core/FileSystem.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzRows.h"
@@ -13,6 +20,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,11 +31,33 @@ using lirvo::Database;
 
 using Reader = fuzzing::RowValues;
 
+// The file, written as it is: no flush, which only a crash of the machine would need.
+void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    check(static_cast<bool>(out));
+}
+
+// The old tables with no rows, made once by the app's own code.
+const core::Bytes& emptyDatabase(const std::string& path) {
+    static const core::Bytes made = [&path] {
+        core::FileSystem::removeItem(path);
+        Database writer;
+        check(writer.creatDatabase());
+        std::optional<core::Bytes> bytes = core::FileSystem::readFile(path);
+        check(bytes.has_value());
+        return *bytes;
+    }();
+    return made;
+}
+
 void fillTables(const std::string& path, Reader values) {
-    Database writer;
-    check(writer.creatDatabase());
+    const core::Bytes& empty = emptyDatabase(path);
+    writeFile(path, empty.data(), empty.size());
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; BEGIN;", nullptr, nullptr,
+                       nullptr) == SQLITE_OK);
     const char* inserts[] = {
         "INSERT INTO commonGuest (Name,Phone) VALUES (?,?);",
         "INSERT INTO hotelCollect (HotelId,HotelName,HotelAddress,HotelPicture,Hotel_X,Hotel_Y,HotelCbd,"
@@ -42,6 +73,7 @@ void fillTables(const std::string& path, Reader values) {
         check(sqlite3_step(statement) == SQLITE_DONE);
         sqlite3_finalize(statement);
     }
+    check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK);
     sqlite3_close(db);
 }
 
@@ -81,13 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static support::TempHome home;
     if (size == 0)
         return 0;
-    Database database;
-    const std::string path = *database.databataPath();
-    core::FileSystem::removeItem(path);
+    static const std::string path = *Database().databataPath();
     if (data[0] & 1)
         fillTables(path, Reader{data + 1, size - 1});
     else
-        check(core::FileSystem::writeAtomically(path, core::Bytes(data + 1, data + size)));
+        writeFile(path, data + 1, size - 1);
 
     readBack(path, Database::kTypeCommonGuest, "commonGuest");
     readBack(path, Database::kTypeHotelCollect, "hotelCollect");

@@ -6,6 +6,12 @@
 // gives entries with a host and a port for every proxy, and whatever it does
 // the run ends once its budget has passed. A crash or a sanitizer's report
 // in the child ends it without an answer, which fails the run here.
+//
+// What an input costs is inherent: each is a script of its own, so each
+// starts a helper (the child serves one script; a start costs tens of a
+// plain script's runs, bench_proxy_script) and runs the script there for up
+// to its 0.2 s budget, which the runaway seeds and their kin take whole.
+// Nothing is set up per input beside; about 12 inputs a second here.
 #include "fuzz/FuzzCheck.h"
 #include "net/ProxyAutoConfiguration.h"
 #include "net/ProxyScriptProcess.h"

@@ -386,4 +386,39 @@ core::Bytes CostlyPictures::png(int width, int height, PngForm form) {
     return out;
 }
 
+core::Bytes CostlyPictures::pngInflatingPast(int width, int height, std::uint64_t inflatedBytes) {
+    core::Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    core::Bytes header;
+    putBigEndian(header, static_cast<std::uint32_t>(width));
+    putBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    pngChunk(out, "IHDR", header);
+    z_stream stream{};
+    ::deflateInit(&stream, 6);
+    const core::Bytes zeros(64 * 1024, 0);
+    core::Bytes packed;
+    std::uint8_t buffer[64 * 1024];
+    std::uint64_t left = inflatedBytes;
+    for (;;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        left -= piece;
+        stream.next_in = const_cast<Bytef*>(zeros.data());
+        stream.avail_in = static_cast<uInt>(piece);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = buffer;
+            stream.avail_out = sizeof buffer;
+            status = ::deflate(&stream, flush);
+            packed.insert(packed.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH && status == Z_STREAM_END)
+            break;
+    }
+    ::deflateEnd(&stream);
+    pngChunk(out, "IDAT", packed);
+    pngChunk(out, "IEND", {});
+    return out;
+}
+
 } // namespace support

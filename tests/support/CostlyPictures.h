@@ -3,6 +3,7 @@
 #include "core/Bytes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace support {
 
@@ -62,6 +63,12 @@ public:
     // A PNG of `width` x `height` in `form`: each row a ramp of byte values
     // starting at its row number, unfiltered, compressed at zlib's level 6.
     static core::Bytes png(int width, int height, PngForm form);
+
+    // An 8-bit RGBA PNG of `width` x `height` whose image data inflates to
+    // `inflatedBytes` zero bytes, far past its picture's rows: about a
+    // thousandth of that on the wire (1 MB inflates to about 1 GB). Made
+    // piece by piece, never holding the inflated form.
+    static core::Bytes pngInflatingPast(int width, int height, std::uint64_t inflatedBytes);
 };
 
 } // namespace support

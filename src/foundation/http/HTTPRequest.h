@@ -768,6 +768,9 @@ private:
     void proxyScriptSettled(const std::shared_ptr<ProxyScriptRunner::Wait>& wait,
                             ProxyScriptRunner::Outcome outcome);
     void applyProxyScriptOutcome(const ProxyScriptRunner::Outcome& outcome);
+    // Where the request's script comes from (its PAC address), by which what
+    // is remembered of a failing script is kept; "" without one.
+    std::string proxyScriptAddress() const;
     void applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies);
     void finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download);
     // The downloaded script's text; none (and a log line) when the download

@@ -200,8 +200,10 @@ std::optional<std::string> HTTPRequest::downloadedScriptText(const HTTPRequest& 
 void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::string& localPath) {
     std::optional<core::Url> requestURL = url();
     const std::string address = requestURL ? requestURL->absoluteString() : std::string();
+    const std::string scriptAddress = proxyScriptAddress();
     if (m_isSynchronous) {
-        applyProxyScriptOutcome(ProxyScriptRunner::run(script, localPath, timeOutSeconds(), address));
+        applyProxyScriptOutcome(
+            ProxyScriptRunner::run(script, localPath, timeOutSeconds(), address, scriptAddress));
         sendOnceProxyDecided();
         return;
     }
@@ -224,8 +226,8 @@ void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::s
         });
         core::RunLoop::current().addTimer(wait->timeOut, runLoopMode());
     }
-    ProxyScriptRunner::runElsewhere(std::move(script), localPath, timeOutSeconds(), address, wait,
-                                    [weak, wait](ProxyScriptRunner::Outcome outcome) {
+    ProxyScriptRunner::runElsewhere(std::move(script), localPath, timeOutSeconds(), address, scriptAddress,
+                                    wait, [weak, wait](ProxyScriptRunner::Outcome outcome) {
                                         std::shared_ptr<HTTPRequest> request = weak.lock();
                                         if (!request)
                                             return;
@@ -263,7 +265,13 @@ void HTTPRequest::runPACScript(const std::string& script) {
     std::optional<core::Url> requestURL = url();
     if (script.empty() || !requestURL)
         return;
-    applyProxyScriptOutcome(ProxyScriptRunner::run(script, std::string(), 0, requestURL->absoluteString()));
+    applyProxyScriptOutcome(
+        ProxyScriptRunner::run(script, std::string(), 0, requestURL->absoluteString(), proxyScriptAddress()));
+}
+
+std::string HTTPRequest::proxyScriptAddress() const {
+    std::optional<core::Url> script = PACurl();
+    return script ? script->absoluteString() : std::string();
 }
 
 void HTTPRequest::applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies) {

@@ -13,8 +13,10 @@ ProxyScriptFailures& ProxyScriptFailures::shared() {
     return *failures;
 }
 
-ProxyScriptFailures::Fingerprint ProxyScriptFailures::fingerprintOf(std::string_view script) {
-    return {script.size(), std::hash<std::string_view>{}(script)};
+std::string ProxyScriptFailures::scriptKey(std::string_view address, std::string_view text) {
+    if (!address.empty())
+        return "at " + std::string(address);
+    return "text " + std::to_string(text.size()) + " " + std::to_string(std::hash<std::string_view>{}(text));
 }
 
 bool ProxyScriptFailures::stillHolds(double since, double now) {
@@ -22,66 +24,70 @@ bool ProxyScriptFailures::stillHolds(double since, double now) {
     return now >= since && now - since < kRememberSeconds;
 }
 
-void ProxyScriptFailures::forgetOtherThan(const Fingerprint& script, const net::ProxySettings& settings) {
-    if (m_known && m_script == script && m_settings == settings)
-        return;
-    m_known = true;
-    m_script = script;
-    m_settings = settings;
-    m_helperNotBegun = false;
-    m_overBudget.clear();
+void ProxyScriptFailures::forgetStale(const net::ProxySettings& settings, double now) {
+    if (!m_settingsKnown || !(m_settings == settings)) {
+        m_settingsKnown = true;
+        m_settings = settings;
+        m_failures.clear();
+    }
+    if (m_helperNotBegun && !stillHolds(m_helperNotBegunSince, now))
+        m_helperNotBegun = false;
+    std::erase_if(m_failures, [now](const Failure& failure) { return !stillHolds(failure.since, now); });
 }
 
-bool ProxyScriptFailures::skips(std::string_view script, std::string_view host,
+bool ProxyScriptFailures::skips(std::string_view helper, std::string_view script, std::string_view host,
                                 const net::ProxySettings& settings, Kind* kind) {
     const double now = core::Clock::now().timeIntervalSince1970();
     std::lock_guard guard(m_lock);
-    forgetOtherThan(fingerprintOf(script), settings);
-    if (m_helperNotBegun && stillHolds(m_helperNotBegunSince, now)) {
+    forgetStale(settings, now);
+    if (m_helperNotBegun && m_helper == helper) {
         if (kind)
             *kind = Kind::HelperNotBegun;
         return true;
     }
-    m_helperNotBegun = false;
-    std::erase_if(m_overBudget, [now](const HostEntry& entry) { return !stillHolds(entry.since, now); });
-    const bool found = std::any_of(m_overBudget.begin(), m_overBudget.end(),
-                                   [host](const HostEntry& entry) { return entry.host == host; });
+    const bool found = std::any_of(m_failures.begin(), m_failures.end(), [&](const Failure& failure) {
+        return failure.kind == Kind::OverBudget && failure.script == script && failure.host == host;
+    });
     if (found && kind)
         *kind = Kind::OverBudget;
     return found;
 }
 
-bool ProxyScriptFailures::remember(Kind kind, std::string_view script, std::string_view host,
-                                   const net::ProxySettings& settings) {
+bool ProxyScriptFailures::remember(Kind kind, std::string_view helper, std::string_view script,
+                                   std::string_view host, const net::ProxySettings& settings) {
     const double now = core::Clock::now().timeIntervalSince1970();
     std::lock_guard guard(m_lock);
-    forgetOtherThan(fingerprintOf(script), settings);
+    forgetStale(settings, now);
     if (kind == Kind::HelperNotBegun) {
-        const bool fresh = !(m_helperNotBegun && stillHolds(m_helperNotBegunSince, now));
+        const bool fresh = !m_helperNotBegun || m_helper != helper;
         m_helperNotBegun = true;
+        m_helper = std::string(helper);
         m_helperNotBegunSince = now;
         return fresh;
     }
-    std::erase_if(m_overBudget, [now](const HostEntry& entry) { return !stillHolds(entry.since, now); });
-    auto known = std::find_if(m_overBudget.begin(), m_overBudget.end(),
-                              [host](const HostEntry& entry) { return entry.host == host; });
-    if (known != m_overBudget.end()) {
-        known->since = now;
+    auto known = std::find_if(m_failures.begin(), m_failures.end(), [&](const Failure& failure) {
+        return failure.kind == kind && failure.script == script && failure.host == host;
+    });
+    if (known != m_failures.end()) {
+        // Said once a minute: what is remembered is not held longer by being met again.
+        if (kind == Kind::OverBudget)
+            known->since = now;
         return false;
     }
-    if (m_overBudget.size() >= kMostHosts)
-        m_overBudget.erase(
-            std::min_element(m_overBudget.begin(), m_overBudget.end(),
-                             [](const HostEntry& a, const HostEntry& b) { return a.since < b.since; }));
-    m_overBudget.push_back(HostEntry{std::string(host), now});
+    if (m_failures.size() >= kMostRemembered)
+        m_failures.erase(
+            std::min_element(m_failures.begin(), m_failures.end(),
+                             [](const Failure& a, const Failure& b) { return a.since < b.since; }));
+    m_failures.push_back(Failure{std::string(script), std::string(host), kind, now});
     return true;
 }
 
 void ProxyScriptFailures::forgetAll() {
     std::lock_guard guard(m_lock);
-    m_known = false;
+    m_settingsKnown = false;
     m_helperNotBegun = false;
-    m_overBudget.clear();
+    m_helper.clear();
+    m_failures.clear();
 }
 
 } // namespace lirvo

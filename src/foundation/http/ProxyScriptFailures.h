@@ -10,68 +10,77 @@
 
 namespace lirvo {
 
-// What the proxy-script runner remembers of a script that could not answer,
-// so that it costs one wait and not one per request: a screen's requests
-// come together, and each waited 2 s for a helper that never began, or half
-// a second for a script that ran away, one after another on the runner's
-// one thread.
+// What the proxy-script runner remembers of a helper or a script that could
+// not answer, so that it costs one wait and not one per request: a screen's
+// requests come together, and each waited 2 s for a helper that never began,
+// or half a second for a script that ran away, one after another on the
+// runner's one thread.
 //
-// - The helper could not be started or did not begin the run: no helper is
-//   started for that script for kRememberSeconds; its requests go direct at once.
+// - The helper could not be started or did not begin the run: a fact of the
+//   helper program, whatever script it was given. No helper is started for
+//   kRememberSeconds; every request behind a script goes direct at once.
 // - A run passed its budget: that script is not run for that host for
 //   kRememberSeconds (a script slow for one host sends no other host direct).
+// - Any other failure of a script (it threw, gave no proxy list, its helper
+//   ended without an answer) is remembered only so that the log says it once
+//   per script, host and kind of failure a minute; the script is still run.
 //
-// Scripts are told apart by a fingerprint (nothing keeps a copy of one once
-// it has run). Another script, or other proxy settings, forget everything
-// remembered. Time is the system's clock (core::Clock).
+// A script is known by its address (its download address or its file) where
+// it has one, else by its text: a generated script that carries a counter in
+// a comment, or two scripts served in turn from one address, are one script.
+// A text is kept as a fingerprint (nothing keeps a copy of a script once it
+// has run). Other proxy settings forget what is remembered of scripts (not of
+// the helper). Time is the system's clock (core::Clock).
 //
 // Any thread.
 class ProxyScriptFailures final {
 public:
     static constexpr double kRememberSeconds = 60;
-    // At most this many hosts are remembered for one script; past it the
-    // longest remembered goes.
-    static constexpr std::size_t kMostHosts = 64;
+    // At most this many failures of scripts are remembered (a script, a host
+    // and a kind each); past it the longest remembered goes.
+    static constexpr std::size_t kMostRemembered = 256;
 
-    enum class Kind { HelperNotBegun, OverBudget };
+    enum class Kind { HelperNotBegun, OverBudget, ScriptFailed, NoAnswer, HelperEnded };
 
     // The one the runner consults.
     static ProxyScriptFailures& shared();
 
-    // Whether a run of `script` for `host` is to be skipped now (something
-    // remembered of it); the kind of what is remembered in *kind.
-    bool skips(std::string_view script, std::string_view host, const net::ProxySettings& settings,
-               Kind* kind = nullptr);
-    // Remembers a failure of `script` (for `host` when it was over budget);
-    // true when it was not remembered already (the log then says it once).
-    bool remember(Kind kind, std::string_view script, std::string_view host,
+    // How a script is known here: by `address` when it is not empty, else by `text`.
+    static std::string scriptKey(std::string_view address, std::string_view text);
+
+    // Whether a run of the script known as `script` for `host`, by the helper
+    // program `helper`, is to be skipped now (something remembered of it);
+    // the kind of what is remembered in *kind.
+    bool skips(std::string_view helper, std::string_view script, std::string_view host,
+               const net::ProxySettings& settings, Kind* kind = nullptr);
+    // Remembers a failure (of the helper for HelperNotBegun, else of the
+    // script for `host`); true when it was not remembered already (the log
+    // then says it once).
+    bool remember(Kind kind, std::string_view helper, std::string_view script, std::string_view host,
                   const net::ProxySettings& settings);
     // Forgets everything (tests).
     void forgetAll();
 
 private:
-    struct Fingerprint {
-        std::size_t length{0};
-        std::size_t hash{0};
-        bool operator==(const Fingerprint&) const = default;
-    };
-    struct HostEntry {
+    struct Failure {
+        std::string script;
         std::string host;
+        Kind kind{Kind::OverBudget};
         double since{0};
     };
 
-    static Fingerprint fingerprintOf(std::string_view script);
     static bool stillHolds(double since, double now);
-    // Forgets everything when the script or the settings are not those remembered. Under m_lock.
-    void forgetOtherThan(const Fingerprint& script, const net::ProxySettings& settings);
+    // Forgets what is remembered of scripts when the settings are not those
+    // remembered, and every failure whose minute has passed. Under m_lock.
+    void forgetStale(const net::ProxySettings& settings, double now);
 
     std::mutex m_lock;
-    bool m_known{false};
-    Fingerprint m_script;
+    bool m_settingsKnown{false};
     net::ProxySettings m_settings;
     bool m_helperNotBegun{false};
+    std::string m_helper;
     double m_helperNotBegunSince{0};
-    std::vector<HostEntry> m_overBudget;
+    std::vector<Failure> m_failures;
 };
 
 } // namespace lirvo

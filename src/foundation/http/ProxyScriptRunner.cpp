@@ -98,7 +98,7 @@ std::optional<std::string> ProxyScriptRunner::readLocalScript(const std::string&
 
 ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::string>& script,
                                                   const std::string& localPath, double readSeconds,
-                                                  const std::string& url) {
+                                                  const std::string& url, const std::string& scriptAddress) {
     static const std::atomic<bool> kNeverAbandoned{false};
     Outcome outcome;
     std::optional<std::string> text = script;
@@ -113,13 +113,16 @@ ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::strin
         outcome.why = "the proxy script is empty";
         return outcome;
     }
-    // What the script could not answer lately is not asked again: a screen's
-    // requests would each wait for it, one after another.
+    // What could not answer lately is not asked again: a screen's requests
+    // would each wait for it, one after another.
     const net::ProxySettings settings = net::ProxySettings::system();
     const std::optional<core::Url> address = core::Url::parse(url);
     const std::string host = address ? core::text::toLowerAscii(address->host()) : std::string();
+    const std::string helper = net::ProxyScriptProcess::helperPath();
+    const std::string scriptKey =
+        ProxyScriptFailures::scriptKey(scriptAddress.empty() ? localPath : scriptAddress, *text);
     ProxyScriptFailures& failures = ProxyScriptFailures::shared();
-    if (failures.skips(*text, host, settings)) {
+    if (failures.skips(helper, scriptKey, host, settings)) {
         outcome.why = "the proxy script could not answer lately";
         outcome.toldAlready = true;
         return outcome;
@@ -132,24 +135,37 @@ ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::strin
     if (error.domain != net::ProxyAutoConfiguration::kErrorDomain)
         return outcome;
     const std::string seconds = std::to_string(static_cast<int>(ProxyScriptFailures::kRememberSeconds));
-    if (error.code == net::ProxyAutoConfiguration::kErrorHelper &&
-        error.userInfo[net::ProxyScriptProcess::kNotBegunKey].boolValue()) {
-        outcome.toldAlready =
-            !failures.remember(ProxyScriptFailures::Kind::HelperNotBegun, *text, host, settings);
-        outcome.why += "; no helper is started for this script for " + seconds + " s";
-    } else if (error.code == net::ProxyAutoConfiguration::kErrorBudget) {
-        outcome.toldAlready =
-            !failures.remember(ProxyScriptFailures::Kind::OverBudget, *text, host, settings);
+    ProxyScriptFailures::Kind kind = ProxyScriptFailures::Kind::NoAnswer;
+    switch (error.code) {
+    case net::ProxyAutoConfiguration::kErrorHelper:
+        if (error.userInfo[net::ProxyScriptProcess::kNotBegunKey].boolValue()) {
+            kind = ProxyScriptFailures::Kind::HelperNotBegun;
+            outcome.why += "; no helper is started for any script for " + seconds + " s";
+        } else {
+            kind = ProxyScriptFailures::Kind::HelperEnded;
+        }
+        break;
+    case net::ProxyAutoConfiguration::kErrorBudget:
+        kind = ProxyScriptFailures::Kind::OverBudget;
         outcome.why += "; it is not run for " + host + " for " + seconds + " s";
+        break;
+    case net::ProxyAutoConfiguration::kErrorScript:
+        kind = ProxyScriptFailures::Kind::ScriptFailed;
+        break;
+    default:
+        break;
     }
+    // Said once per script, host and kind of failure a minute.
+    outcome.toldAlready = !failures.remember(kind, helper, scriptKey, host, settings);
     return outcome;
 }
 
 void ProxyScriptRunner::runElsewhere(std::optional<std::string> script, std::string localPath,
-                                     double readSeconds, std::string url, std::shared_ptr<Wait> wait,
-                                     std::function<void(Outcome)> done) {
+                                     double readSeconds, std::string url, std::string scriptAddress,
+                                     std::shared_ptr<Wait> wait, std::function<void(Outcome)> done) {
     scriptQueue().async([script = std::move(script), localPath = std::move(localPath), readSeconds,
-                         url = std::move(url), wait = std::move(wait), done = std::move(done)]() mutable {
+                         url = std::move(url), scriptAddress = std::move(scriptAddress),
+                         wait = std::move(wait), done = std::move(done)]() mutable {
         // The one copy of the script this request holds here, gone once it has run.
         Outcome outcome;
         std::optional<std::string> text = std::move(script);
@@ -162,7 +178,7 @@ void ProxyScriptRunner::runElsewhere(std::optional<std::string> script, std::str
         if (wait->settled.load())
             return; // the request went on without it
         if (text)
-            outcome = run(text, std::string(), 0, url);
+            outcome = run(text, std::string(), 0, url, scriptAddress.empty() ? localPath : scriptAddress);
         text.reset();
         done(std::move(outcome));
     });

@@ -55,15 +55,19 @@ public:
 
     // Runs the script (read first from `localPath` when it is not empty) for
     // `url` on the runner's thread, then hands the outcome to `done` there;
-    // nothing of the script is kept once it has run.
+    // nothing of the script is kept once it has run. `scriptAddress` is where
+    // the script came from (its download address or file; "" when it came
+    // from nowhere): what is remembered of a failing script is kept by it.
     static void runElsewhere(std::optional<std::string> script, std::string localPath, double readSeconds,
-                             std::string url, std::shared_ptr<Wait> wait, std::function<void(Outcome)> done);
+                             std::string url, std::string scriptAddress, std::shared_ptr<Wait> wait,
+                             std::function<void(Outcome)> done);
 
     // The same, here and now (a synchronous request, on its caller's thread).
-    // A script that cannot answer is remembered (ProxyScriptFailures): while
-    // it is, the run is skipped and the request goes direct at once.
+    // A helper or a script that cannot answer is remembered
+    // (ProxyScriptFailures): while it is, the run is skipped and the request
+    // goes direct at once.
     static Outcome run(const std::optional<std::string>& script, const std::string& localPath,
-                       double readSeconds, const std::string& url);
+                       double readSeconds, const std::string& url, const std::string& scriptAddress);
 };
 
 } // namespace lirvo

@@ -1,12 +1,15 @@
 // The peer applications' archive code and the platform's archiver check each
 // other: each reads what the other writes.
 #include "apps/KeyedArchive.h"
+#include "apps/PropertyListCodec.h"
 #include "core/KeyedArchiver.h"
 #include "core/KeyedUnarchiver.h"
 #include "core/PropertyList.h"
 #include "platform/core/ArchiveTestRecord.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using apps::KeyedArchive;
 using archivetest::SampleRecord;
@@ -138,6 +141,12 @@ TEST(PeerKeyedArchiveTest, ThePeerRefusesWhatItCannotRead) {
         {"no archive",
          core::PropertyList::serialize(Value::array({1}), core::PropertyList::Format::Xml).value()},
         {"out of range", archive(Value::dictionary({{"root", ref(5)}}), Value::array({"$null"}))},
+        // Written back, the object would be of another class (found by fuzzing).
+        {"a chain that does not begin with its class's name",
+         archive(Value::dictionary({{"root", ref(1)}}),
+                 Value::array({"$null", Value::dictionary({{"$class", ref(2)}}),
+                               Value::dictionary({{"$classname", "HeronApiReq"},
+                                                  {"$classes", Value::array({"", "NSObject"})}})}))},
         {"a loop", archive(Value::dictionary({{"root", ref(1)}}),
                            Value::array({"$null",
                                          Value::dictionary(
@@ -150,8 +159,95 @@ TEST(PeerKeyedArchiveTest, ThePeerRefusesWhatItCannotRead) {
         EXPECT_FALSE(reason.empty()) << name;
     }
 
-    // Text that is not UTF-8 is not written.
+    // Text that is not UTF-8 is not written, nor a class name holding NUL
+    // (it was written cut short, as another class).
+    for (const Value& unwritable :
+         {Value(std::string("\xc3")), KeyedArchive::object({std::string("Heron\0Req", 9)})}) {
+        std::string reason;
+        EXPECT_FALSE(KeyedArchive::writeRoot(unwritable, &reason));
+        EXPECT_FALSE(reason.empty());
+    }
+}
+
+namespace {
+
+// An object whose fields each reference the one below, `fanOut` times,
+// `levels` deep: a few hundred bytes that stand for about fanOut^levels values.
+Value sharedLevels(int levels, int fanOut) {
+    Value below = Value("leaf");
+    for (int level = 0; level < levels; ++level) {
+        Value fields = Value::dictionary();
+        for (int i = 0; i < fanOut; ++i)
+            fields.setEntry("f" + std::to_string(i), below);
+        below = KeyedArchive::object({"SharedNode"}, fields);
+    }
+    return below;
+}
+
+} // namespace
+
+// Objects that reference shared objects many times stand for far more than
+// their bytes: the reader counts what it reads as a tree, as the client's
+// unarchiver does, and refuses past the bound with its reason (a reader that
+// walked the result, the launcher's `boards`, took seconds and hundreds of
+// megabytes on an item of 800 bytes).
+TEST(PeerKeyedArchiveTest, ThePeerCountsSharedReferencesAsATreeAndRefusesPastItsBound) {
+    struct Case {
+        const char* name;
+        int levels;
+        int fanOut;
+        bool read;
+    };
+    const Case cases[] = {
+        {"3^11, within the bound", 11, 3, true},
+        {"2^18, within the bound", 18, 2, true},
+        {"2^19, past it", 19, 2, false},
+        {"4^20, far past it", 20, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Bytes> bytes = KeyedArchive::writeRoot(sharedLevels(c.levels, c.fanOut));
+        ASSERT_TRUE(bytes);
+        EXPECT_LT(bytes->size(), 2000u);
+        std::string reason;
+        const Value root = KeyedArchive::readRoot(*bytes, &reason);
+        if (c.read) {
+            EXPECT_EQ(KeyedArchive::className(root), "SharedNode") << reason;
+            EXPECT_TRUE(reason.empty()) << reason;
+        } else {
+            EXPECT_TRUE(root.isNull());
+            EXPECT_EQ(reason,
+                      "it stands for more than 1000000 values (an object referenced many times counts "
+                      "each time)");
+        }
+        std::printf("[ figures ] %s: %zu bytes\n", c.name, bytes->size());
+    }
+}
+
+// A string holding NUL, in a plain list or an archive another app left on a
+// board (a UTF-16 string, as python's plistlib writes "é\0b"): the library's
+// reader of a string stopped the whole process (the launcher's `boards`) on
+// its check that the string's length is its C length. The peers read the
+// string whole.
+TEST(PeerKeyedArchiveTest, AStringHoldingNulIsReadWhole) {
+    const std::string text("\xc3\xa9\0b", 4);
+    // {"k": "é\0b"}
+    const Bytes list = {0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd1, 0x01, 0x02, 0x51, 0x6b, 0x63,
+                        0x00, 0xe9, 0x00, 0x00, 0x00, 0x62, 0x08, 0x0b, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x00,
+                        0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14};
+    EXPECT_EQ(apps::PropertyListCodec::read(list)["k"].asString(), text);
+    // An archive whose root is that string.
+    const Bytes archive = {
+        0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd4, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x09,
+        0x0c, 0x59, 0x24, 0x61, 0x72, 0x63, 0x68, 0x69, 0x76, 0x65, 0x72, 0x58, 0x24, 0x6f, 0x62, 0x6a,
+        0x65, 0x63, 0x74, 0x73, 0x54, 0x24, 0x74, 0x6f, 0x70, 0x58, 0x24, 0x76, 0x65, 0x72, 0x73, 0x69,
+        0x6f, 0x6e, 0x5f, 0x10, 0x0f, 0x4e, 0x53, 0x4b, 0x65, 0x79, 0x65, 0x64, 0x41, 0x72, 0x63, 0x68,
+        0x69, 0x76, 0x65, 0x72, 0xa2, 0x07, 0x08, 0x55, 0x24, 0x6e, 0x75, 0x6c, 0x6c, 0x63, 0x00, 0xe9,
+        0x00, 0x00, 0x00, 0x62, 0xd1, 0x0a, 0x0b, 0x54, 0x72, 0x6f, 0x6f, 0x74, 0x80, 0x01, 0x12, 0x00,
+        0x01, 0x86, 0xa0, 0x08, 0x11, 0x1b, 0x24, 0x29, 0x32, 0x44, 0x47, 0x4d, 0x54, 0x57, 0x5c, 0x5e,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0d,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x63};
     std::string reason;
-    EXPECT_FALSE(KeyedArchive::writeRoot(Value(std::string("\xc3")), &reason));
-    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(KeyedArchive::readRoot(archive, &reason).asString(), text) << reason;
 }

@@ -3,6 +3,7 @@
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureDataCheck.h"
 #include "imaging/PngEncoder.h"
+#include "support/CostlyPictures.h"
 #include "support/HeapPeak.h"
 #include "support/TempDir.h"
 #include "ui/Image.h"
@@ -149,6 +150,27 @@ TEST(ImagingTest, APngWhoseChunkClaimsMoreThanTheFileHoldsIsRefusedBeforeDecodin
     EXPECT_TRUE(imaging::PictureDataCheck::pngChunksFitTheData(trailing));
     EXPECT_TRUE(imaging::ImageDecoder::decode(trailing));
     EXPECT_TRUE(imaging::PictureDataCheck::pngChunksFitTheData(core::bytesFromString("GIF89a")));
+}
+
+// A PNG whose image data inflates far past its picture's rows (32 KB that
+// inflate to 32 MB here; 1 MB to a gigabyte): the decoder
+// gathered all of it before looking, 7.5 s and a gigabyte for the larger
+// one, where the app's path refuses it at once. Decoded as the app decodes
+// pictures, every allocation counted against what the picture needs, it is
+// refused once it passes that, whatever its size.
+TEST(ImagingTest, APngWhoseDataInflatesFarPastItsPictureIsRefusedWithinItsBound) {
+    for (const int side : {1, 64, 512}) {
+        SCOPED_TRACE(side);
+        const core::Bytes bomb = support::CostlyPictures::pngInflatingPast(side, side, 32u << 20);
+        ASSERT_LT(bomb.size(), 1u << 20);
+        support::HeapPeak::reset();
+        EXPECT_FALSE(imaging::ImageDecoder::decode(bomb));
+        if (support::HeapPeak::available()) {
+            EXPECT_LT(support::HeapPeak::growth(), 32 << 20);
+        }
+    }
+    // A picture of the same sides decodes as before.
+    EXPECT_TRUE(imaging::ImageDecoder::decode(*imaging::PngEncoder::encode(halves(512, 512))));
 }
 
 TEST(ImagingTest, APictureClaimingTooManyPixelsIsRefusedBeforeDecoding) {

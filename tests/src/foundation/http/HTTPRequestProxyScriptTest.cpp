@@ -10,11 +10,13 @@
 #include "support/ProcessWatch.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -295,6 +297,8 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptStaysWithinItsHalfSecondInsideEveryHel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case is a script of its own, though written to the same file.
+        ProxyScriptFailures::shared().forgetAll();
         std::string script = writeScript(c.topLevel + "\nfunction FindProxyForURL(url, host) { return " +
                                          c.test + " ? '" + answer + "' : 'DIRECT'; }");
         auto delegate = std::make_shared<RecordingDelegate>();
@@ -633,7 +637,7 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptThatCannotAnswerIsTriedOnceAndItsReque
     };
     const Case cases[] = {
         {"a helper that never begins", true, "function FindProxyForURL(url, host) { return 'DIRECT'; }",
-         "no helper is started for this script for 60 s", 1},
+         "no helper is started for any script for 60 s", 1},
         {"a script that loops for ever", false, "function FindProxyForURL(url, host) { for (;;) {} }",
          "it is not run for ", 2},
         {"a script whose search never ends", false,
@@ -680,16 +684,124 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptThatCannotAnswerIsTriedOnceAndItsReque
         clock.advance(ProxyScriptFailures::kRememberSeconds - 1);
         round(c.body);
         EXPECT_EQ(occurrences(log.text(), c.logged), c.linesPerRound) << log.text();
-        // Past it, with another script, and with other proxy settings, it is.
+        // Past it, it is. Another text from the same file is the same script; with other proxy
+        // settings the script is tried again, the helper (whatever script it is given) is not.
         clock.advance(1);
         round(c.body);
-        round(c.body + "\n// another script");
+        round(c.body + "\n// another text");
         core::Settings::setOverride("ProxyAutoConfigURL", "http://127.0.0.1:9/other.pac");
         round(c.body + "\n// another script");
         core::Settings::clearOverride("ProxyAutoConfigURL");
-        EXPECT_EQ(occurrences(log.text(), c.logged), 4 * c.linesPerRound) << log.text();
+        EXPECT_EQ(occurrences(log.text(), c.logged), (c.helperNeverBegins ? 2 : 3) * c.linesPerRound)
+            << log.text();
         if (c.helperNeverBegins) {
-            EXPECT_EQ(helperStarts(), 4u);
+            EXPECT_EQ(helperStarts(), 2u);
+            ::unsetenv(net::ProxyScriptProcess::kHelperVariable);
+        }
+        net::ProxyScriptProcess::endIdleChild();
+    }
+}
+
+// What a script that cannot answer leaves remembered is the helper's when the
+// helper never began, whatever script it was given, and otherwise the
+// script's address's, whatever text comes from there. A generated script
+// that carries a counter in a comment, downloaded afresh by every request,
+// behind a helper that never begins, made every request wait its 2 s again
+// (each new text forgot what was remembered); two scripts served in turn
+// from one address, both looping, made every other request wait its half
+// second. Each request still fetches its script.
+TEST_F(HTTPRequestProxyScriptTest, AFailingHelperIsRememberedAsAHelperAndAFailingScriptByItsAddress) {
+    support::ManualClock clock;
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    const std::string starts = dir.file("starts");
+    const std::string neverBegins = dir.file("never-begins");
+    std::ofstream(neverBegins) << "#!/bin/sh\necho started >> '" << starts << "'\nexec sleep 30\n";
+    ASSERT_EQ(::chmod(neverBegins.c_str(), 0700), 0);
+    auto helperStarts = [&] {
+        std::ifstream in(starts);
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line);)
+            ++count;
+        return count;
+    };
+    const std::string direct = "function FindProxyForURL(url, host) { return 'DIRECT'; }";
+    const std::string loops = "function FindProxyForURL(url, host) { for (;;) {} }";
+    const std::string throws =
+        "function FindProxyForURL(url, host) { throw new Error('broken for ' + host); }";
+    const std::string searches = std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
+                                 " a.indexOf(q); return 'DIRECT'; }";
+    struct Case {
+        const char* name;
+        bool helperNeverBegins;
+        std::function<std::string(int)> text; // the text served at the n-th download or read
+        bool local;                           // a file rewritten before each request, else a download
+        const char* logged;                   // the line's words, once per thing remembered
+        std::size_t linesPerMinute;           // the hosts are two
+    };
+    const Case cases[] = {
+        {"a counted download behind a helper that never begins", true,
+         [&](int n) { return direct + "\n// download " + std::to_string(n); }, false,
+         "no helper is started for any script for 60 s", 1},
+        {"two looping downloads in turn", false, [&](int n) { return n % 2 ? loops : searches; }, false,
+         "it is not run for ", 2},
+        {"two looping texts of one file in turn", false, [&](int n) { return n % 2 ? searches : loops; },
+         true, "it is not run for ", 2},
+        // A script that throws is still run (it costs no wait); the log says
+        // it once per host a minute, not once per request.
+        {"a throwing download whose text changes each time", false,
+         [&](int n) { return throws + "\n// download " + std::to_string(n); }, false, "gave no answer", 2},
+    };
+    const std::string hosts[] = {"127.0.0.1", "localhost"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxyScriptFailures::shared().forgetAll();
+        std::remove(starts.c_str());
+        if (c.helperNeverBegins)
+            ::setenv(net::ProxyScriptProcess::kHelperVariable, neverBegins.c_str(), 1);
+        auto served = std::make_shared<std::atomic<int>>(0);
+        server.route("/counted.pac", [served, textAt = c.text](const TestHttpRequest&) {
+            return TestHttpReply::text(textAt(served->fetch_add(1)), "application/x-ns-proxy-autoconfig");
+        });
+        const std::string address =
+            c.local ? "file://" + dir.file("counted.pac") : server.url("/counted.pac");
+        core::Log::Capture log;
+        // A screen's requests, three to each host, one after another, each
+        // with its own text.
+        auto round = [&] {
+            for (int i = 0; i < 6; ++i) {
+                SCOPED_TRACE(i);
+                if (c.local)
+                    core::FileSystem::writeAtomically(dir.file("counted.pac"),
+                                                      core::bytesFromString(c.text(served->fetch_add(1))));
+                auto delegate = std::make_shared<RecordingDelegate>();
+                auto request = HTTPRequest::requestWithURL("http://" + hosts[i % 2] + ":" +
+                                                           std::to_string(server.port()) + "/a");
+                request->setPACurl(core::Url::parse(address));
+                request->setDelegate(delegate);
+                request->startAsynchronous();
+                ASSERT_TRUE(waitForOutcome(*delegate, 15));
+                EXPECT_TRUE(delegate->has("finished"));
+                EXPECT_EQ(text(request->responseData()), "direct");
+            }
+        };
+        round();
+        round();
+        EXPECT_EQ(served->load(), 12);
+        EXPECT_EQ(occurrences(log.text(), c.logged), c.linesPerMinute) << log.text();
+        EXPECT_EQ(occurrences(log.text(), "going direct"), c.linesPerMinute) << log.text();
+        if (c.helperNeverBegins) {
+            EXPECT_EQ(helperStarts(), 1u);
+        }
+        clock.advance(ProxyScriptFailures::kRememberSeconds - 1);
+        round();
+        EXPECT_EQ(occurrences(log.text(), c.logged), c.linesPerMinute) << log.text();
+        // A minute on, once more.
+        clock.advance(1);
+        round();
+        round();
+        EXPECT_EQ(occurrences(log.text(), c.logged), 2 * c.linesPerMinute) << log.text();
+        if (c.helperNeverBegins) {
+            EXPECT_EQ(helperStarts(), 2u);
             ::unsetenv(net::ProxyScriptProcess::kHelperVariable);
         }
         net::ProxyScriptProcess::endIdleChild();
