@@ -83,7 +83,7 @@ public:
     // An add: done, the guests are read again (the name field empties at
     // once); refused, the service's alert (its words, else ours); not sent,
     // the service's alert; unknown, the guests are read again.
-    static constexpr ChangeOutcomeTable kAddOutcomes{
+    static constexpr ChangeOutcomeTable kAddOutcomes{{
         .path = "/v20/userAddCommonGuest.php",
         .done = {.text = kAddedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .refused = {.text = "添加失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
@@ -93,12 +93,12 @@ public:
         .alreadyThere = kAddedAlreadyMessage,
         .askAgain = "常用入住人可能已添加，是否再次新增？",
         .againButton = "再次新增",
-    };
+    }};
     // A new name, shown at once: done, it stays; refused or unknown, the
     // guests are read again (the name shown may not have stuck; unknown, said
     // when that read fails); not sent, the service's alert and the guests
     // shown as they were.
-    static constexpr ChangeOutcomeTable kModifyOutcomes{
+    static constexpr ChangeOutcomeTable kModifyOutcomes{{
         .path = "/v20/userModifyCommonGuest.php",
         .done = {.then = OutcomeStep::kShowsChange},
         .refused = {.text = "修改失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kReadsAgain},
@@ -108,12 +108,12 @@ public:
         .alreadyThere = kModifiedAlreadyMessage,
         .askAgain = "常用入住人可能已修改，是否再次修改？",
         .againButton = "再次修改",
-    };
+    }};
     // A row removed at once: done, the server's words (else ours); refused or
     // unknown, the guests are read again (the guest may be there; unknown,
     // said when that read fails); not sent, the service's alert and the row
     // back.
-    static constexpr ChangeOutcomeTable kDeleteOutcomes{
+    static constexpr ChangeOutcomeTable kDeleteOutcomes{{
         .path = "/v20/userDelCommonGuest.php",
         .done = {.text = "删除成功", .replyFirst = true, .then = OutcomeStep::kShowsChange},
         .refused = {.text = "删除失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kReadsAgain},
@@ -122,7 +122,7 @@ public:
         .notThere = kNotDeletedMessage,
         .askAgain = "常用入住人可能已删除，是否再次删除？",
         .againButton = "再次删除",
-    };
+    }};
 
     static std::shared_ptr<CustomerViewController> create();
     static void registerScreen();

@@ -52,14 +52,14 @@ public:
     // guests are read again, so the row goes if the guest has, and the screen
     // says what it found (gone: the done text; still there: not deleted; the
     // read failing: it may have been deleted).
-    static constexpr ChangeOutcomeTable kDeleteOutcomes{
+    static constexpr ChangeOutcomeTable kDeleteOutcomes{{
         .path = "/v20/userDelCommonGuest.php",
         .done = {.text = "删除成功", .replyFirst = true, .then = OutcomeStep::kTellsThenReads},
         .refused = {.text = "删除失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeDeletedMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotDeletedMessage,
-    };
+    }};
 
     static std::shared_ptr<MyChangZhuPeopleViewController> create();
     static void registerScreen();
