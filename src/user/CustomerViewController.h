@@ -77,6 +77,7 @@ public:
     // was not read whole (its last read failed or left guests out): it may have been so before.
     static constexpr const char* kAddedAlreadyMessage = "该入住人已在常用入住人中";
     static constexpr const char* kModifiedAlreadyMessage = "该入住人已是此姓名";
+    static constexpr const char* kDeletedAlreadyMessage = "该入住人已不在常用入住人中";
     // How the signed-in member's guest changes end (a signed-out user's guests
     // stay on the phone). A "read again" row reads the guests from the
     // service, and its text shows only when that read fails.
@@ -120,6 +121,7 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeDeletedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotDeletedMessage,
+        .alreadyThere = kDeletedAlreadyMessage,
         .askAgain = "常用入住人可能已删除，是否再次删除？",
         .againButton = "再次删除",
     }};
