@@ -17,7 +17,7 @@ namespace lirvo {
 struct BookingOutcomes final {
     BookingOutcomes() = delete;
 
-    static constexpr ChangeOutcomeTable kTable{
+    static constexpr ChangeOutcomeTable kTable{{
         .path = "/v20/postBook.php",
         .done = {.then = OutcomeStep::kShowsResult},
         .refused = {.text = OrderDetailService::kBookingRefusedMessage,
@@ -28,7 +28,7 @@ struct BookingOutcomes final {
                     .then = OutcomeStep::kAsksFirst},
         .askAgain = "订单可能已提交，是否再次预订？",
         .againButton = "再次预订",
-    };
+    }};
     // The booking form's leave alert once a booking may have gone through
     // ("not submitted" would be untrue).
     static constexpr const char* kLeaveMessage = "您的订单可能已提交,请在我的订单中查看,是否确定离开当前页?";

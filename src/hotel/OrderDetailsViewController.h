@@ -73,14 +73,14 @@ public:
     // is read again and shows its state, and the screen says what it found:
     // cancelled, as after done; not cancelled, that it was not (the button
     // stays for another try); the unknown text when it cannot be read.
-    static constexpr ChangeOutcomeTable kCancelOutcomes{
+    static constexpr ChangeOutcomeTable kCancelOutcomes{{
         .path = "/v20/CancelOrder.php",
         .done = {.text = kCancelledMessage, .replyFirst = true, .then = OutcomeStep::kShowsChange},
         .refused = {.text = kCancelFailedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeCancelledMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotCancelledMessage,
-    };
+    }};
     static constexpr int kCancelButtonTag = 1000;
     static constexpr const char* kCellIdentifier = "Identifier";
     static constexpr const char* kPassFileName = "pk.pkpass";

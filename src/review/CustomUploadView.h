@@ -49,7 +49,7 @@ public:
     // overlay (status 3); the next 发布 sends it again. Unknown: the error
     // overlay, status 10 (may be stored) with this text; only 重新上传 sends
     // it again, after asking.
-    static constexpr ChangeOutcomeTable kOutcomes{
+    static constexpr ChangeOutcomeTable kOutcomes{{
         .path = kPath,
         .done = {.then = OutcomeStep::kMarksPhoto},
         .refused = {.text = "上传失败", .replyFirst = true, .then = OutcomeStep::kMarksPhoto},
@@ -57,7 +57,7 @@ public:
         .unknown = {.text = "照片可能已上传，请稍后在我的相册中查看", .then = OutcomeStep::kAsksFirst},
         .askAgain = "照片可能已上传，是否再次上传？",
         .againButton = "再次上传",
-    };
+    }};
 
     // The tile for a photo record; the photo button sends `action` (named
     // `actionName`, while `target` lives).

@@ -64,13 +64,13 @@ public:
     // form stays for another try. Not sent: the service's alert, else ours.
     // Unknown: it may have been published; the button closes the form, as
     // after a published review. The list the form goes back to reads again.
-    static constexpr ChangeOutcomeTable kOutcomes{
+    static constexpr ChangeOutcomeTable kOutcomes{{
         .path = "/v20/postUserComment.php",
         .done = {.text = "待点评通过审核后，领取返现奖金！", .then = OutcomeStep::kCloses},
         .refused = {.text = kNotPublishedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kNotPublishedMessage, .then = OutcomeStep::kStays},
         .unknown = {.text = kMayBePublishedMessage, .then = OutcomeStep::kCloses},
-    };
+    }};
     static constexpr int kShortestText = 8; // UTF-16 units
     static constexpr double kScrollSeconds = 0.2;
     static constexpr double kEditingOffset = 220; // points

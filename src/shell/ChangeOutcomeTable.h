@@ -23,9 +23,10 @@ enum class OutcomeStep {
 
 // What one screen says and does for each outcome of one call that changes the
 // service: one row per outcome. Each screen keeps its calls' tables as
-// constants in its header, written with designated initializers
-// (`.done = {...}, .refused = {...}`), and tells every outcome through them
-// (`textFor`), so the texts a user reads and the table the tests read are one.
+// constants in its header, written with designated initializers inside the
+// table's braces (`ChangeOutcomeTable kOutcomes{{.done = {...}, .refused =
+// {...}}}`), and tells every outcome through them (`textFor`), so the texts a
+// user reads and the table the tests read are one.
 struct OutcomeRow {
     // The screen's own words; nullptr: it says nothing of its own.
     const char* text{nullptr};
@@ -34,7 +35,8 @@ struct OutcomeRow {
     OutcomeStep then{OutcomeStep::kStays};
 };
 
-struct ChangeOutcomeTable {
+// The rows of a table as a screen writes them.
+struct ChangeOutcomeRows {
     const char* path{""}; // the call, by its path
     OutcomeRow done;
     OutcomeRow refused;
@@ -48,10 +50,45 @@ struct ChangeOutcomeTable {
     // may have been there before this press: what the screen says as it goes on as after done,
     // offering nothing to send again.
     const char* alreadyThere{nullptr};
-    // After an unknown outcome whose step is kAsksFirst: the question asked
-    // before the call goes out again, and the title of the button that sends it.
+    // Before a change that may have been made goes out again (a row that asks
+    // first, or a read again that settled nothing): the question, and the
+    // title of the button that sends it.
     const char* askAgain{nullptr};
     const char* againButton{nullptr};
+};
+
+// Why the compiler refuses a table: each rule is a function no constant
+// expression may call, so a table that breaks it does not compile, and the
+// error names the rule.
+namespace outcomeTableRule {
+inline void aRowThatReadsAgainNeedsTheNotThereText() {}
+inline void anUnknownRowThatReadsAgainNeedsItsTextForAReadThatFails() {}
+inline void aRowThatAsksFirstNeedsTheQuestion() {}
+inline void aRowThatAsksFirstNeedsTheAgainButton() {}
+inline void aQuestionNeedsItsAgainButton() {}
+} // namespace outcomeTableRule
+
+// A screen's table of one call, checked as the program compiles: its only
+// constructor takes the rows and refuses a table missing a text they need. A
+// row that reads again needs the not-there text (and the unknown row, when it
+// reads again, its own text, said when that read fails); a row that asks first
+// needs the question and the again button; a question, its button.
+struct ChangeOutcomeTable : ChangeOutcomeRows {
+    explicit consteval ChangeOutcomeTable(const ChangeOutcomeRows& rows)
+        : ChangeOutcomeRows(rows) {
+        for (const OutcomeRow* shown : {&done, &refused, &notSent, &unknown}) {
+            if (shown->then == OutcomeStep::kReadsAgain && !given(notThere))
+                outcomeTableRule::aRowThatReadsAgainNeedsTheNotThereText();
+            if (shown->then == OutcomeStep::kAsksFirst && !given(askAgain))
+                outcomeTableRule::aRowThatAsksFirstNeedsTheQuestion();
+            if (shown->then == OutcomeStep::kAsksFirst && !given(againButton))
+                outcomeTableRule::aRowThatAsksFirstNeedsTheAgainButton();
+        }
+        if (unknown.then == OutcomeStep::kReadsAgain && !given(unknown.text))
+            outcomeTableRule::anUnknownRowThatReadsAgainNeedsItsTextForAReadThatFails();
+        if (given(askAgain) && !given(againButton))
+            outcomeTableRule::aQuestionNeedsItsAgainButton();
+    }
 
     constexpr const OutcomeRow& row(ChangeOutcome::Kind kind) const {
         switch (kind) {
@@ -71,6 +108,10 @@ struct ChangeOutcomeTable {
     std::string textFor(const ChangeOutcome& outcome) const;
     // The text the row shows when the reply says nothing.
     std::string textOf(ChangeOutcome::Kind kind) const;
+
+private:
+    // A text that says something: there, and not empty.
+    static constexpr bool given(const char* text) { return text != nullptr && text[0] != '\0'; }
 };
 
 } // namespace lirvo

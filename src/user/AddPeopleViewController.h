@@ -26,7 +26,7 @@ public:
     // An add whose outcome was unknown, the guests read again holding the guest, when the list the
     // form came from was not read whole: the guest is there, though this press may not have added it.
     static constexpr const char* kAlreadyThereMessage = "该入住人已在常用入住人中";
-    static constexpr ChangeOutcomeTable kOutcomes{
+    static constexpr ChangeOutcomeTable kOutcomes{{
         .path = "/v20/userAddCommonGuest.php",
         .done = {.text = "添加成功", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = "添加失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
@@ -36,7 +36,7 @@ public:
         .alreadyThere = kAlreadyThereMessage,
         .askAgain = "常用入住人可能已添加，是否再次新增？",
         .againButton = "再次新增",
-    };
+    }};
 
     static std::shared_ptr<AddPeopleViewController> create();
     static void registerScreen();

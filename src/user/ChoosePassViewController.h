@@ -39,18 +39,18 @@ public:
     // nor 1 means the number may ask no more: "没机会了", its words, and the
     // alert's button closes the screen. Not sent: the service's alert, else
     // ours. Unknown: the text may have gone out, so the countdown runs all the same.
-    static constexpr ChangeOutcomeTable kCodeOutcomes{
+    static constexpr ChangeOutcomeTable kCodeOutcomes{{
         .path = "/v20/sendResetPasswordCode.php",
         .done = {.then = OutcomeStep::kCountsDown},
         .refused = {.text = kCodeNotSentMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kCodeNotSentMessage, .then = OutcomeStep::kStays},
         .unknown = {.text = kCodeMayHaveBeenSentMessage, .then = OutcomeStep::kCountsDown},
-    };
+    }};
     // How a new password's outcome is told. Done: the reply's words (else
     // ours); the alert's button closes the screen. Refused: the service's
     // alert (its words, else ours). Not sent: the service's alert, else ours.
     // Unknown: the password may be the new one; the next 提交 asks first.
-    static constexpr ChangeOutcomeTable kResetOutcomes{
+    static constexpr ChangeOutcomeTable kResetOutcomes{{
         .path = "/v20/userResetPassword.php",
         .done = {.text = "密码重置成功", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = kResetFailedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
@@ -58,7 +58,7 @@ public:
         .unknown = {.text = kMayHaveResetMessage, .then = OutcomeStep::kAsksFirst},
         .askAgain = "密码可能已重置，是否再次提交？",
         .againButton = "再次提交",
-    };
+    }};
     static constexpr const char* kReadyBackground = "yanZhengMaOrange_83_44.png";
     static constexpr const char* kWaitingBackground = "yanZhengMaGray_83_44.png";
     static constexpr int kCountdownSeconds = 60;

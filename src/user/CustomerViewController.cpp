@@ -676,10 +676,7 @@ void CustomerViewController::tellWhatTheReadFound(const core::Value& read) {
             GuestReadAgain::changed(m_sentChange.before, read, id, {m_sentChange.nameBefore, std::nullopt},
                                     {m_sentChange.name, std::nullopt});
     } else {
-        found = std::any_of(m_dataArray.begin(), m_dataArray.end(),
-                            [this](const auto& guest) { return guest->rowid() == m_sentChange.id; })
-                    ? GuestReadAgain::Found::kNotThere
-                    : GuestReadAgain::Found::kMade;
+        found = GuestReadAgain::deleted(m_sentChange.before, read, id);
     }
     // Not made: the add row keeps the name for another try. Made, or there already: as after done
     // (the done text where the list does not show it; there already, said so).

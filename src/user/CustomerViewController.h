@@ -77,13 +77,14 @@ public:
     // was not read whole (its last read failed or left guests out): it may have been so before.
     static constexpr const char* kAddedAlreadyMessage = "该入住人已在常用入住人中";
     static constexpr const char* kModifiedAlreadyMessage = "该入住人已是此姓名";
+    static constexpr const char* kDeletedAlreadyMessage = "该入住人已不在常用入住人中";
     // How the signed-in member's guest changes end (a signed-out user's guests
     // stay on the phone). A "read again" row reads the guests from the
     // service, and its text shows only when that read fails.
     // An add: done, the guests are read again (the name field empties at
     // once); refused, the service's alert (its words, else ours); not sent,
     // the service's alert; unknown, the guests are read again.
-    static constexpr ChangeOutcomeTable kAddOutcomes{
+    static constexpr ChangeOutcomeTable kAddOutcomes{{
         .path = "/v20/userAddCommonGuest.php",
         .done = {.text = kAddedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .refused = {.text = "添加失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
@@ -93,12 +94,12 @@ public:
         .alreadyThere = kAddedAlreadyMessage,
         .askAgain = "常用入住人可能已添加，是否再次新增？",
         .againButton = "再次新增",
-    };
+    }};
     // A new name, shown at once: done, it stays; refused or unknown, the
     // guests are read again (the name shown may not have stuck; unknown, said
     // when that read fails); not sent, the service's alert and the guests
     // shown as they were.
-    static constexpr ChangeOutcomeTable kModifyOutcomes{
+    static constexpr ChangeOutcomeTable kModifyOutcomes{{
         .path = "/v20/userModifyCommonGuest.php",
         .done = {.then = OutcomeStep::kShowsChange},
         .refused = {.text = "修改失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kReadsAgain},
@@ -108,21 +109,22 @@ public:
         .alreadyThere = kModifiedAlreadyMessage,
         .askAgain = "常用入住人可能已修改，是否再次修改？",
         .againButton = "再次修改",
-    };
+    }};
     // A row removed at once: done, the server's words (else ours); refused or
     // unknown, the guests are read again (the guest may be there; unknown,
     // said when that read fails); not sent, the service's alert and the row
     // back.
-    static constexpr ChangeOutcomeTable kDeleteOutcomes{
+    static constexpr ChangeOutcomeTable kDeleteOutcomes{{
         .path = "/v20/userDelCommonGuest.php",
         .done = {.text = "删除成功", .replyFirst = true, .then = OutcomeStep::kShowsChange},
         .refused = {.text = "删除失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kReadsAgain},
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeDeletedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotDeletedMessage,
+        .alreadyThere = kDeletedAlreadyMessage,
         .askAgain = "常用入住人可能已删除，是否再次删除？",
         .againButton = "再次删除",
-    };
+    }};
 
     static std::shared_ptr<CustomerViewController> create();
     static void registerScreen();

@@ -56,13 +56,13 @@ public:
     // the alert's button closes the screen. Refused: its words (else ours); the
     // screen keeps the text. Not sent: the service's alert, else ours. Unknown:
     // it may have arrived; the alert's button closes the screen, as after an answer.
-    static constexpr ChangeOutcomeTable kOutcomes{
+    static constexpr ChangeOutcomeTable kOutcomes{{
         .path = "/v20/feedBack.php",
         .done = {.text = "感谢您的反馈", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = kNotSentMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kNotSentMessage, .then = OutcomeStep::kStays},
         .unknown = {.text = kMayHaveArrivedMessage, .then = OutcomeStep::kCloses},
-    };
+    }};
     static constexpr double kFormScrollOffset = 130; // points
 
     static std::shared_ptr<FeedBackViewController> create();

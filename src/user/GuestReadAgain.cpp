@@ -56,6 +56,16 @@ GuestReadAgain::Found GuestReadAgain::changed(const Before& before, const core::
     return Found::kNotThere;
 }
 
+GuestReadAgain::Found GuestReadAgain::deleted(const Before& before, const core::Value& read,
+                                              const std::string& id) {
+    for (std::size_t i = 0; read.isArray() && i < read.size(); ++i)
+        if (core::textOrEmpty(read.at(i)["id"]) == id)
+            return Found::kNotThere;
+    // Gone: this press's doing only when the whole list before held the guest.
+    const bool listed = std::find(before.ids.begin(), before.ids.end(), id) != before.ids.end();
+    return before.whole && listed ? Found::kMade : Found::kThere;
+}
+
 std::string GuestReadAgain::textFor(const ChangeOutcomeTable& table, Found found) {
     switch (found) {
     case Found::kMade:

@@ -46,6 +46,9 @@ public:
     static Found changed(const Before& before, const core::Value& read, const std::string& id,
                          const Details& was, const Details& wanted);
 
+    // The guest `id` deleted.
+    static Found deleted(const Before& before, const core::Value& read, const std::string& id);
+
     // What the screen says for `found`: the table's alreadyThere or notThere text; for a change
     // made, the done row's text unless done itself reads again (its list shows the change).
     static std::string textFor(const ChangeOutcomeTable& table, Found found);

@@ -33,7 +33,7 @@ public:
     // the list the form came from was not read whole (or nothing was changed): the guest is so,
     // though this press may not have made it.
     static constexpr const char* kAlreadyThereMessage = "该入住人已是此姓名和手机号";
-    static constexpr ChangeOutcomeTable kOutcomes{
+    static constexpr ChangeOutcomeTable kOutcomes{{
         .path = "/v20/userModifyCommonGuest.php",
         .done = {.text = "修改成功", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = "修改失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
@@ -43,7 +43,7 @@ public:
         .alreadyThere = kAlreadyThereMessage,
         .askAgain = "常用入住人可能已修改，是否再次提交？",
         .againButton = "再次提交",
-    };
+    }};
 
     static std::shared_ptr<ModifPeopleViewController> create();
     static void registerScreen();

@@ -291,6 +291,7 @@ void MyChangZhuPeopleViewController::btn1Action(ui::Control& sender) {
         return;
     const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
     m_deletedId = core::textOrEmpty(m_cellArray.at(row)["id"]);
+    m_deleteBefore = GuestReadAgain::before(m_cellArray, m_guestsReadWhole);
     m_myLirvoService->userDelCommonGuest(
         core::Value::dictionary({{"gid", core::Value(core::textOrEmpty(m_cellArray.at(row)["id"]))},
                                  {"key", core::Value(user.key)},
@@ -390,11 +391,10 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
     m_table_view1->reloadData();
     if (!afterDelete)
         return;
-    // The delete whose outcome was unknown: gone, as after done; still there, not done.
-    bool listed = false;
-    for (std::size_t i = 0; i < guests.size(); ++i)
-        listed = listed || core::textOrEmpty(guests.at(i)["id"]) == m_deletedId;
-    alert(listed ? kDeleteOutcomes.notThere : kDeleteOutcomes.textOf(ChangeOutcome::Kind::kDone));
+    // The delete whose outcome was unknown: gone, as after done (gone already, when the rows it was
+    // pressed on were not read whole); still there, not done.
+    alert(GuestReadAgain::textFor(kDeleteOutcomes,
+                                  GuestReadAgain::deleted(m_deleteBefore, guests, m_deletedId)));
 }
 
 } // namespace lirvo

@@ -7,6 +7,7 @@
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/ViewController.h"
+#include "user/GuestReadAgain.h"
 #include "user/ModifPeopleDelegate.h"
 
 #include <memory>
@@ -46,20 +47,24 @@ public:
     // A delete whose outcome was unknown: the guests read again still list the guest, or cannot be read.
     static constexpr const char* kNotDeletedMessage = "常用入住人未能删除，请重试";
     static constexpr const char* kMaybeDeletedMessage = "常用入住人可能已删除，请稍后刷新查看";
+    // A delete whose outcome was unknown, the guests read again lacking the guest, when the list on
+    // show was not read whole: the guest is gone, though this press may not have deleted it.
+    static constexpr const char* kAlreadyGoneMessage = "该入住人已不在常用入住人中";
     // How a deletion's outcome is told. Done: the server's words (else ours);
     // "确定" reads the guests again. Refused: the service's alert (its words,
     // else ours); the row stays. Not sent: the service's alert. Unknown: the
     // guests are read again, so the row goes if the guest has, and the screen
     // says what it found (gone: the done text; still there: not deleted; the
     // read failing: it may have been deleted).
-    static constexpr ChangeOutcomeTable kDeleteOutcomes{
+    static constexpr ChangeOutcomeTable kDeleteOutcomes{{
         .path = "/v20/userDelCommonGuest.php",
         .done = {.text = "删除成功", .replyFirst = true, .then = OutcomeStep::kTellsThenReads},
         .refused = {.text = "删除失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeDeletedMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotDeletedMessage,
-    };
+        .alreadyThere = kAlreadyGoneMessage,
+    }};
 
     static std::shared_ptr<MyChangZhuPeopleViewController> create();
     static void registerScreen();
@@ -114,8 +119,9 @@ private:
     bool m_guestsReadWhole{false};
     int m_gotoInt{0};
     bool m_fistGoto{false};
-    bool m_readingAgain{false}; // the guests are read after a delete whose outcome is unknown
-    std::string m_deletedId;    // the guest of the last delete sent
+    bool m_readingAgain{false};            // the guests are read after a delete whose outcome is unknown
+    std::string m_deletedId;               // the guest of the last delete sent
+    GuestReadAgain::Before m_deleteBefore; // the guests on show when it went out
     // Whether a list request of this screen has been sent and awaits its reply.
     bool listOnItsWay() const;
     std::shared_ptr<MyNavigationBar> m_navigationBar;

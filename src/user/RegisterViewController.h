@@ -23,7 +23,7 @@ public:
     // ours); the alert's button goes back. Refused: the service's alert (its
     // words, else ours). Not sent: the service's alert. Unknown: the account
     // may exist; the next 注册 asks first.
-    static constexpr ChangeOutcomeTable kOutcomes{
+    static constexpr ChangeOutcomeTable kOutcomes{{
         .path = "/v20/userRegister.php",
         .done = {.text = "注册成功", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = "注册失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
@@ -31,7 +31,7 @@ public:
         .unknown = {.text = kMayBeRegisteredMessage, .then = OutcomeStep::kAsksFirst},
         .askAgain = "账号可能已注册成功，是否再次注册？",
         .againButton = "再次注册",
-    };
+    }};
     static constexpr const char* kHint =
         "请输入正确的手机号码，以确保预订成功后可接收到客服短信和点评奖金的发放通知！";
 

@@ -254,6 +254,16 @@ protected:
             core::Settings::setOverride(Constants::kAPIHostKey, Value(server.baseAddress()));
     }
 
+    // A text the screen must say: the table's, which must be there and say something (a table
+    // missing it fails here, never expected as silence).
+    static std::string required(const char* text, const char* what) {
+        if (text == nullptr || *text == '\0') {
+            ADD_FAILURE() << "the table has no " << what;
+            return std::string("<no ") + what + ">";
+        }
+        return text;
+    }
+
     // The text the screen gives for the outcome of the row.
     static std::string expectedText(const Call& call, Kind told, const FaultRow& fault,
                                     const std::string& doneWords) {
@@ -265,9 +275,10 @@ protected:
         // the table's words for that; the read failing, the row's own text.
         if (row.then == OutcomeStep::kReadsAgain && told == Kind::kUnknown) {
             if (fault.readSettlesNothing())
-                return call.table->textOf(Kind::kUnknown);
+                return required(row.text, "the unknown row's text, said when the read settles nothing");
             if (fault.acts == 0)
-                return call.table->notThere ? call.table->notThere : "";
+                return required(call.table->notThere,
+                                "the not-there text, said when the read lacks the change");
             return call.table->done.then == OutcomeStep::kReadsAgain ? "" : call.table->textOf(Kind::kDone);
         }
         // What is read again after done shows a text only when that read fails (here it does not).
@@ -385,14 +396,12 @@ protected:
                 finishSlides();
                 if (screenAsks) {
                     // The question and its button are the screen's own words, never missing.
-                    ASSERT_NE(call.table->askAgain, nullptr);
-                    ASSERT_NE(call.table->againButton, nullptr);
-                    EXPECT_STRNE(call.table->askAgain, "");
-                    EXPECT_STRNE(call.table->againButton, "");
+                    const std::string question =
+                        required(call.table->askAgain, "question before sending again");
+                    const std::string again = required(call.table->againButton, "button that sends again");
                     ASSERT_EQ(ui::test::alerts().size(), 1u);
-                    EXPECT_EQ(ui::test::alerts()[0].message, call.table->askAgain);
-                    EXPECT_EQ(ui::test::alerts()[0].buttons,
-                              (std::vector<std::string>{"取消", call.table->againButton}));
+                    EXPECT_EQ(ui::test::alerts()[0].message, question);
+                    EXPECT_EQ(ui::test::alerts()[0].buttons, (std::vector<std::string>{"取消", again}));
                     ASSERT_TRUE(ui::test::pressAlertButton("取消"));
                     finishSlides();
                 }

@@ -638,6 +638,68 @@ TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAs
     }
 }
 
+// The picker's delete whose outcome is unknown, judged the same way: a guest gone shows this press
+// deleted it only over a list read whole; over an old one (the read after another guest's add
+// failed, and the guest went meanwhile from another screen) the guest is only gone, and said so.
+TEST_F(CustomerPickerTest, SignedInADeleteAfterAFailedListReadIsNeverClaimedByTheOldList) {
+    signIn();
+    struct Case {
+        const char* what;
+        bool goneBefore; // the guest deleted from another screen, and the picker's list old
+        bool reaches;    // the press reaches the service (its answer lost), else it is dropped unseen
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the list read whole, the press reaching", false, true, "删除成功"},
+        {"the list read whole, the press dropped", false, false, CustomerViewController::kNotDeletedMessage},
+        {"gone before, the list unread, the press dropped", true, false,
+         CustomerViewController::kDeleteOutcomes.alreadyThere},
+    };
+    const std::vector<booking::Guest> seeded = server.withState(
+        [](booking::ServiceState& state) { return state.userByMobile(kGuestMember)->guests; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.told, nullptr);
+        server.withState([&](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = seeded;
+            return 0;
+        });
+        auto picker = openPicker();
+        ASSERT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+        if (c.goneBefore) {
+            server.withState([&](booking::ServiceState& state) {
+                auto& guests = state.userByMobile(kGuestMember)->guests;
+                guests.erase(guests.begin());
+                return 0;
+            });
+            const std::size_t reads = server.requestCount(kGuestListPath);
+            server.failWithStatus(kGuestListPath, 500, 1);
+            fill(*picker->customerLabel(), "赵六");
+            ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
+            ASSERT_TRUE(
+                support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+            settleApp();
+            acknowledgeAlerts();
+            ASSERT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}))
+                << "the list as last read";
+        }
+        if (c.reaches)
+            server.loseReply(kDeleteGuestPath, 1);
+        else
+            server.dropConnection(kDeleteGuestPath, 1);
+        const std::size_t reads = server.requestCount(kGuestListPath);
+        ASSERT_TRUE(ui::test::tap(picker->cellForRow(1)->deleteButton()));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.told});
+        acknowledgeAlerts();
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+        server.clearScripts();
+        server.clearRequests();
+    }
+}
+
 TEST_F(CustomerPickerTest, LeavingWhileTheListIsHeldTouchesNothingLater) {
     signIn();
     server.holdReplies(kGuestListPath);

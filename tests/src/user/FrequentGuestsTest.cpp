@@ -372,6 +372,64 @@ TEST_F(FrequentGuestsTest, ADeleteWhoseAnswerIsLostReadsTheGuestsAgain) {
     }
 }
 
+// A delete whose outcome is unknown is judged the same way: the guest gone from the guests read
+// again shows this press deleted it only when the list it was pressed on was read whole. After the
+// list's read failed (here the read after an earlier delete told done), a guest gone is only gone,
+// and the list says so, never that this press deleted it.
+TEST_F(FrequentGuestsTest, ADeleteAfterTheListFailedToReadIsNeverClaimedByTheOldList) {
+    struct Case {
+        const char* what;
+        bool deletedBefore; // an earlier delete, told done, whose read afterwards failed
+        bool reaches;       // the press reaches the service (its answer lost), else it is dropped unseen
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the list read whole, the press reaching", false, true, "删除成功"},
+        {"the list read whole, the press dropped", false, false,
+         MyChangZhuPeopleViewController::kNotDeletedMessage},
+        {"deleted before, the list unread, the press dropped", true, false,
+         MyChangZhuPeopleViewController::kDeleteOutcomes.alreadyThere},
+    };
+    const std::vector<booking::Guest> seeded = server.withState(
+        [](booking::ServiceState& state) { return state.userByMobile(kGuestMember)->guests; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.told, nullptr);
+        server.withState([&](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = seeded;
+            return 0;
+        });
+        auto list = openList();
+        if (c.deletedBefore) {
+            ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
+            ASSERT_TRUE(support::spinMainUntil([&] { return !alertMessages().empty(); }, 10));
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{"删除成功"});
+            const std::size_t reads = server.requestCount(kGuestListPath);
+            server.failWith(kGuestListPath, 500, booking::FailBody::Json, false, 1);
+            pressOk();
+            ASSERT_TRUE(
+                support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+            settleApp();
+            acknowledgeAlerts();
+            ASSERT_EQ(guestRows(*list).size(), 2u) << "the rows as last read";
+        }
+        if (c.reaches)
+            server.loseReply(kDeleteGuestPath, 1);
+        else
+            server.dropConnection(kDeleteGuestPath, 1);
+        const std::size_t reads = server.requestCount(kGuestListPath);
+        ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.told});
+        acknowledgeAlerts();
+        ASSERT_TRUE(tapAction(*list, "back"));
+        finishSlides();
+        server.clearScripts();
+        server.clearRequests();
+    }
+}
+
 TEST_F(FrequentGuestsTest, EditingChecksTheNameFirstSendsTheChangeAndTheListAsksAgain) {
     auto list = openList();
     ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kEditTagBase + 1)));
