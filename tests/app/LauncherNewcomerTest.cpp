@@ -292,12 +292,51 @@ TEST(LauncherNewcomerTest, AServiceAddressTheRunCannotUseIsAUsageError) {
          "lirvo: --service is the service's address, http://HOST[:PORT], not http:///x: it names no host"},
         {"http://127.0.0.1:9", Launcher::kServiceFailed,
          "lirvo: the service at http://127.0.0.1:9 cannot be reached"},
+        // A path, a query or a fragment would be left out of every call (the run once failed at its
+        // sixth step, each request marked 404 without the path).
+        {"http://127.0.0.1:9/api", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://127.0.0.1:9/api: it has "
+         "the path /api: the service is given as scheme, host and port (http://HOST:PORT), its calls' paths "
+         "going after it"},
+        {"http://127.0.0.1:9/?x=1", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://127.0.0.1:9/?x=1: it has "
+         "the query ?x=1: the service is given as scheme, host and port (http://HOST:PORT), its calls' paths "
+         "going after it"},
+        {"http://127.0.0.1:9#f", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://127.0.0.1:9#f: it has "
+         "the fragment #f: the service is given as scheme, host and port (http://HOST:PORT), its calls' "
+         "paths going after it"},
+        // An IPv6 address as a stand-in on ::1 once printed it, without brackets.
+        {"http://::1:25932", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://::1:25932: ::1 is an "
+         "IPv6 address, which goes in brackets: http://[::1]:25932"},
+        {"http://fe80::1", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://fe80::1: fe80::1 is an "
+         "IPv6 address, which goes in brackets: http://[fe80::1]"},
+        {"http://[::1]:9", Launcher::kServiceFailed,
+         "lirvo: the service at http://[::1]:9 cannot be reached"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.address);
         const LauncherRun run = runLauncher(std::string("--journey hotel --service '") + row.address + "'");
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), row.says);
+    }
+}
+
+// The booking stand-in on an IPv6 host names its address in brackets, and the launcher runs against
+// that address as printed, with a slash at its end too.
+TEST(LauncherNewcomerTest, AStandInOnAnIpv6HostIsUsedByTheAddressItPrints) {
+    booking::BookingServer::Options options;
+    options.host = "::1";
+    booking::BookingServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    EXPECT_EQ(server.baseAddress(), "http://[::1]:" + std::to_string(server.port()));
+    for (const std::string& address : {server.baseAddress(), server.baseAddress() + "/"}) {
+        SCOPED_TRACE(address);
+        const LauncherRun run = runLauncher("--journey hotel --service '" + address + "'");
+        EXPECT_EQ(run.status, 0) << run.err;
     }
 }
 
