@@ -287,9 +287,12 @@ bool Launcher::runLine(const std::string& line, const std::string& place) {
         m_err << "lirvo: " << place << "step " << m_step << ": " << failure << std::endl;
     // What the failure likely owes to the stand-in's sample data (against a service with other data).
     std::string error;
+    m_sampleDataTold = false;
     if (const std::optional<Command> command = Command::parse(line, &error); !ok && command)
-        for (const std::string& hint : m_sampleDataHints.linesFor(*command, !m_options.service.empty()))
+        for (const std::string& hint : m_sampleDataHints.linesFor(*command, !m_options.service.empty())) {
             m_err << "lirvo: " << stable(hint) << std::endl;
+            m_sampleDataTold = true;
+        }
     return ok;
 }
 

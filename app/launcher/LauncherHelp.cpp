@@ -17,7 +17,7 @@ const char* const kExitCodes =
     "     an alert in the way, no back control, a command the screen cannot take, timers that kept\n"
     "     coming due, a wait past the year 2260 (the failure names the step, and a script's FILE:LINE;\n"
     "     a line after it names a login the service refused, and against --service a text of the\n"
-    "     stand-in's sample data the step named)\n"
+    "     stand-in's sample data the step named, or what an earlier run against it left)\n"
     "  2  nothing ran: an unknown option, a bad or empty value of one or one given twice, a script\n"
     "     that cannot be read or whose line is not a command or has a bad argument (FILE:LINE; a tab\n"
     "     the bar lacks, a touch off the screen), a journey that needs what the options changed (or the\n"

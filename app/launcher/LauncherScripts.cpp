@@ -40,11 +40,16 @@ std::string Launcher::refusal(const Command& command) const {
 
 namespace {
 
+// The login screen's mobile field, as journeys tap it before typing the member's number.
+constexpr const char* kLoginMobileField = "请输入注册的手机号码";
+
 // What of the service a journey's steps lean on that a journey changing the service changes: the
-// member it signs in as ("member 10012345601") and the plan it books ("plan 3 of hotel 1").
+// member it signs in as, remembered or at the login screen ("member 10012345601"), and the plan it
+// books ("plan 3 of hotel 1").
 std::vector<std::string> leansOn(const Journey& journey) {
     std::vector<std::string> held;
     std::string hotel;
+    bool atMobileField = false; // the login screen's mobile field was tapped last
     for (const std::vector<std::string>* lines : {&journey.beforeLaunch, &journey.commands})
         for (const std::string& line : *lines) {
             std::string error;
@@ -54,33 +59,52 @@ std::vector<std::string> leansOn(const Journey& journey) {
             std::string what;
             if (command->verb == "remember-login")
                 what = "member " + launcherText::words(command->argument).front();
+            else if (command->verb == "type" && atMobileField)
+                what = "member " + command->argument;
             else if (command->verb == "open-hotel")
                 hotel = command->argument;
             else if (command->verb == "book-plan" && !hotel.empty())
                 what = "plan " + command->argument + " of hotel " + hotel;
+            atMobileField = command->verb == "tap" && command->argument == kLoginMobileField;
             if (!what.empty() && std::find(held.begin(), held.end(), what) == held.end())
                 held.push_back(what);
         }
     return held;
 }
 
+// What `journey` and `other` both lean on.
+std::vector<std::string> sharedLeans(const Journey& journey, const Journey& other) {
+    const std::vector<std::string> own = leansOn(journey);
+    std::vector<std::string> shared;
+    for (const std::string& what : leansOn(other))
+        if (std::find(own.begin(), own.end(), what) != own.end())
+            shared.push_back(what);
+    return shared;
+}
+
 } // namespace
 
-std::string Launcher::changersOf(const Journey& journey) {
-    // An earlier run of itself, and of each other journey changing the service that leans on the
-    // same member or plan, in the list's order.
-    const std::vector<std::string> own = leansOn(journey);
-    std::vector<std::string> changers{"an earlier run of " + journey.name + " itself"};
+std::vector<std::string> Launcher::changersOf(const Journey& journey) {
+    std::vector<std::string> changers;
     for (const Journey& other : Journeys::all()) {
-        if (other.name == journey.name || !other.needs.freshService)
+        // A journey refused against --service never changed a service kept running.
+        if (other.name == journey.name || !other.needs.freshService || !embeddedServiceVerbs(other).empty())
             continue;
-        std::vector<std::string> shared;
-        for (const std::string& what : leansOn(other))
-            if (std::find(own.begin(), own.end(), what) != own.end())
-                shared.push_back(what);
-        if (!shared.empty())
-            changers.push_back(other.name + ", which leans on its " + join(shared, " and "));
+        if (!sharedLeans(journey, other).empty())
+            changers.push_back(other.name);
     }
+    return changers;
+}
+
+std::string Launcher::changersText(const Journey& journey) {
+    // An earlier run of itself when it changes the service, and each other journey changing the
+    // service with what both lean on, in the list's order.
+    std::vector<std::string> changers;
+    if (journey.needs.freshService)
+        changers.push_back("an earlier run of " + journey.name + " itself");
+    for (const std::string& name : changersOf(journey))
+        changers.push_back(name + ", which leans on its " +
+                           join(sharedLeans(journey, *Journeys::find(name)), " and "));
     return join(changers, "; ");
 }
 
@@ -89,18 +113,22 @@ bool Launcher::runJourney() {
     const Journey* journey = Journeys::find(name);
     for (const std::string& line : journey->commands) {
         if (!runLine(line)) {
-            // What an earlier run of it left on a stand-in kept running may be the cause; this
-            // launcher cannot tell that, nor whether the service is the stand-in at all. A login
-            // the service refused (told with the failure) is a cause no earlier run leaves.
-            if (journey->needs.freshService && !m_options.service.empty() &&
-                !m_sampleDataHints.loginRefused())
-                m_err << "lirvo: " << name
-                      << " changes the service (it books, uploads or adds a guest): if the service at "
-                      << m_options.service << " is the booking stand-in and an earlier journey changed what "
-                      << name << " relies on (" << changersOf(*journey)
-                      << "), what it left (a room booked out, a guest already there) may be the cause: start "
-                         "it again (scripts/run --serve) and run the journey again"
-                      << std::endl;
+            // What an earlier run left on a stand-in kept running may be the cause when the failure
+            // meets what such a run leaves (a refusal of a guest already there, a room booked out);
+            // this launcher cannot tell that, nor whether the service is the stand-in at all. A
+            // failure that owes to the sample data (told with it) is none of an earlier run's.
+            std::string error;
+            const std::optional<Command> command = Command::parse(line, &error);
+            const std::string left =
+                command ? m_sampleDataHints.leftByAnEarlierRun(*command, m_lastFailure, m_step)
+                        : std::string();
+            const std::string changers = changersText(*journey);
+            if (!m_options.service.empty() && !m_sampleDataTold && !left.empty() && !changers.empty())
+                m_err << "lirvo: the failure meets what an earlier run leaves (" << stable(left)
+                      << "): if the service at " << m_options.service
+                      << " is the booking stand-in and an earlier journey changed what " << name
+                      << " relies on (" << changers
+                      << "), start it again (scripts/run --serve) and run the journey again" << std::endl;
             return false;
         }
     }

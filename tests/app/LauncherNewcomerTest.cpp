@@ -530,14 +530,13 @@ TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKept
     const std::string step = second.out.substr(header + 4, second.out.find('.', header) - header - 4);
     EXPECT_EQ(said[0].rfind("lirvo: step " + step + ": ", 0), 0u) << second.err << "\n" << step;
     // Worded as the condition it is: the launcher cannot tell the service is the stand-in.
-    EXPECT_EQ(said[1], "lirvo: guarantee changes the service (it books, uploads or adds a guest): if the "
-                       "service at " +
-                           server.baseAddress() +
-                           " is the booking stand-in and an earlier journey changed what guarantee relies on "
-                           "(an earlier run of guarantee itself; booking, which leans on its member "
-                           "10012345602), what it left "
-                           "(a room booked out, a guest already there) may be the cause: start it again "
-                           "(scripts/run --serve) and run the journey again");
+    EXPECT_EQ(said[1],
+              "lirvo: the failure meets what an earlier run leaves (a room booked out, as plan row 3 "
+              "shows no book button at step " +
+                  step + "): if the service at " + server.baseAddress() +
+                  " is the booking stand-in and an earlier journey changed what guarantee relies on "
+                  "(an earlier run of guarantee itself; booking, which leans on its member "
+                  "10012345602), start it again (scripts/run --serve) and run the journey again");
     // Against the stand-in of this process every run starts fresh.
     EXPECT_EQ(runLauncher("--journey guarantee").status, 0);
 }
