@@ -319,7 +319,13 @@ int Launcher::run() {
         return kSuccess;
     }
     if (!m_options.journey.empty() && !Journeys::find(m_options.journey)) {
-        fail(kUsage, "no journey named " + m_options.journey + " (see --list-journeys)");
+        std::vector<std::string> names;
+        for (const Journey& journey : Journeys::all())
+            names.push_back(journey.name);
+        const std::string nearest = launcherText::nearestWord(m_options.journey, names);
+        fail(kUsage, "no journey named " + launcherText::shortened(m_options.journey) + " (" +
+                         (nearest.empty() ? std::string() : "did you mean " + nearest + "? ") +
+                         "--list-journeys lists them)");
         return m_exitCode;
     }
     // Everything that can be refused is refused before anything runs.
@@ -416,13 +422,13 @@ bool Launcher::prepare() {
         if (serviceStart.joinable())
             serviceStart.join();
         if (!serviceUp)
-            return fail(kServiceFailed, serviceError);
+            return fail(kServiceFailed, launcherText::echoBounded(serviceError, m_options.service));
         if (!analyticsUp)
             return fail(kServiceFailed, analyticsError);
         std::string roomsError;
         if (!m_options.roomsService.empty() &&
             !m_service.useRoomsService(m_options.roomsService, &roomsError))
-            return fail(kServiceFailed, roomsError);
+            return fail(kServiceFailed, launcherText::echoBounded(roomsError, m_options.roomsService));
         if (!kiteUp)
             return fail(kServiceFailed, kiteError);
         if (!robinUp)
@@ -468,7 +474,8 @@ bool Launcher::setUpPhone(std::string* error) {
                   << (removed.size() > 1 ? " ..." : "") << ")" << std::endl;
         std::string pattern = LeftBehindHomes::patternIn(folder);
         if (mkdtemp(pattern.data()) == nullptr) {
-            *error = "no temporary home folder can be made: " + std::string(std::strerror(errno));
+            *error = "no temporary home folder can be made in " + launcherText::shortened(folder) + ": " +
+                     std::string(std::strerror(errno));
             return false;
         }
         home = m_temporaryHome = pattern;

@@ -2,6 +2,7 @@
 
 #include "launcher/CommandTable.h"
 #include "launcher/LauncherOptions.h"
+#include "launcher/LauncherText.h"
 
 #include <algorithm>
 
@@ -90,8 +91,12 @@ std::string LauncherHelp::commandList() {
 
 std::string LauncherHelp::explain(const std::string& verb) {
     const CommandEntry* entry = CommandTable::find(verb);
-    if (!entry)
-        return "no command " + verb + " (help lists the commands)\n";
+    if (!entry) {
+        const std::string nearest = CommandTable::nearestVerb(verb);
+        return "no command " + launcherText::shortened(verb) + " (" +
+               (nearest.empty() ? std::string() : "did you mean " + nearest + "? ") +
+               "help lists the commands)\n";
+    }
     return headOf(entry->name, entry->arguments) + "\n  " + entry->meaning + "\n";
 }
 

@@ -273,6 +273,15 @@ const std::vector<OptionEntry> kOptions = {
      }},
 };
 
+// " (did you mean --journey?)" for a slip of an option's name; "" for none.
+std::string suggestion(const std::string& arg) {
+    std::vector<std::string> names;
+    for (const OptionEntry& option : kOptions)
+        names.emplace_back(option.name);
+    const std::string nearest = launcherText::nearestWord(arg, names);
+    return nearest.empty() ? std::string() : " (did you mean " + nearest + "?)";
+}
+
 // The synopsis of a bad command line, from the table: every option with its value, wrapped.
 std::string synopsis() {
     constexpr std::size_t kWidth = 100; // characters
@@ -322,7 +331,7 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
             return arg == option.name || (option.alias != nullptr && arg == option.alias);
         });
         if (entry == kOptions.end()) {
-            *error = "unknown option " + arg;
+            *error = "unknown option " + launcherText::shortened(arg) + suggestion(arg);
             return std::nullopt;
         }
         // A second one would silently win over the first: which the user meant is not ours to guess.
@@ -352,8 +361,10 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
             *error = arg + " is given an empty value (it takes " + entry->value + ")";
             return std::nullopt;
         }
-        if (!entry->set(options, value, error))
+        if (!entry->set(options, value, error)) {
+            *error = launcherText::echoBounded(*error, value);
             return std::nullopt;
+        }
     }
     if (options.exploreSeed && (!options.journey.empty() || !options.scriptFile.empty())) {
         *error = "--explore walks from a fresh home: no --journey or --script with it";

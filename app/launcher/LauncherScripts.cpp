@@ -3,7 +3,6 @@
 // a journey refuses a run it does not suit; then their lines run as steps.
 #include "launcher/Launcher.h"
 
-#include "core/Text.h"
 #include "launcher/CommandTable.h"
 #include "launcher/Journeys.h"
 #include "launcher/LauncherText.h"
@@ -139,19 +138,21 @@ bool Launcher::loadScript(const std::string& path) {
     // "-": the lines come from standard input.
     if (path == "-")
         return readScript(std::cin, "-");
+    const std::string named = launcherText::shortened(path);
     std::error_code failure;
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
     if (!std::filesystem::exists(status))
-        return fail(kUsage, "the script " + path + " does not exist");
+        return fail(kUsage, "the script " + named + " does not exist");
     if (std::filesystem::is_directory(status))
-        return fail(kUsage, "the script " + path + " is a folder, not a file of commands");
+        return fail(kUsage, "the script " + named + " is a folder, not a file of commands");
     std::ifstream file(path);
     if (!file)
-        return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+        return fail(kUsage, "the script " + named + " cannot be read: " + std::strerror(errno));
     return readScript(file, path);
 }
 
 bool Launcher::readScript(std::istream& file, const std::string& path) {
+    const std::string named = launcherText::shortened(path);
     int number = 0;
     for (std::string line; std::getline(file, line);) {
         ++number;
@@ -159,18 +160,17 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
         // sees: it is left out (and said once). A UTF-16 file is not read as garbage commands.
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
             line.erase(0, 3);
-            m_err << "lirvo: " << path << " starts with a byte-order mark; read without it" << std::endl;
+            m_err << "lirvo: " << named << " starts with a byte-order mark; read without it" << std::endl;
         } else if (number == 1 && (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0)) {
-            return fail(kUsage, "the script " + path + " is UTF-16 text (" +
+            return fail(kUsage, "the script " + named + " is UTF-16 text (" +
                                     (line[0] == '\xFF' ? "little-endian: it starts with FF FE"
                                                        : "big-endian: it starts with FE FF") +
                                     "); scripts are read as UTF-8: save it so");
         }
-        // A byte that is not UTF-8 is named by its line, never echoed.
-        const std::string_view text(line);
-        if (!core::text::isValidUtf8(text))
-            return fail(kUsage, path + ":" + std::to_string(number) +
-                                    ": the line holds bytes that are not UTF-8 text (scripts are UTF-8)");
+        // A line the prompt would refuse as well: bytes that are not UTF-8, a mark on a later line,
+        // NUL bytes (UTF-16 without its mark), a size past the bound. Named by its line, never echoed.
+        if (const std::string fault = launcherText::lineFault(line); !fault.empty())
+            return fail(kUsage, named + ":" + std::to_string(number) + ": " + fault);
         m_scriptLines.push_back(line);
         std::string error;
         const std::optional<Command> command = Command::parse(line, &error);
@@ -180,10 +180,10 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
         if (command)
             error = refusal(*command);
         if (!error.empty())
-            return fail(kUsage, path + ":" + std::to_string(number) + ": " + error);
+            return fail(kUsage, named + ":" + std::to_string(number) + ": " + error);
     }
     if (file.bad())
-        return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+        return fail(kUsage, "the script " + named + " cannot be read: " + std::strerror(errno));
     return true;
 }
 
@@ -299,7 +299,8 @@ bool Launcher::runScript() {
             }
         }
         // A step that fails names its line and its step.
-        if (!runLine(line, m_options.scriptFile + ":" + std::to_string(number) + ": "))
+        if (!runLine(line,
+                     launcherText::shortened(m_options.scriptFile) + ":" + std::to_string(number) + ": "))
             return false;
     }
     return true;

@@ -100,17 +100,19 @@ TEST(LauncherNewcomerTest, AWordOfAnySizeIsRefusedAtOnceAndEchoedShort) {
         int status;
         std::string says;
     };
+    // Within a line's bound (64 KiB) a word is read and refused, or looked for; past it the line is
+    // refused by its size, as the prompt refuses it.
+    const std::string pastTheBound = " bytes long, past the 65536 bytes a line may hold\n";
     const Row rows[] = {
-        {1'000'000, "", Launcher::kUsage,
-         "lirvo: unknown command: " + head + "… (1000000 bytes) (lirvo --help lists the commands)\n"},
-        {10'000'000, "", Launcher::kUsage,
-         "lirvo: unknown command: " + head + "… (10000000 bytes) (lirvo --help lists the commands)\n"},
-        {1'000'000, "tap-tab ", Launcher::kUsage,
-         "lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab " + head + "… (1000000 bytes)\n"},
-        {1'000'000, "expect ", Launcher::kStepFailed,
-         "lirvo: expected \"" + head + "… (1000000 bytes)\" is not on the screen\n"},
-        {10'000'000, "expect ", Launcher::kStepFailed,
-         "lirvo: expected \"" + head + "… (10000000 bytes)\" is not on the screen\n"},
+        {60'000, "", Launcher::kUsage,
+         "lirvo: unknown command: " + head + "… (60000 bytes) (lirvo --help lists the commands)\n"},
+        {1'000'000, "", Launcher::kUsage, "lirvo: the line is 1000000" + pastTheBound},
+        {10'000'000, "", Launcher::kUsage, "lirvo: the line is 10000000" + pastTheBound},
+        {60'000, "tap-tab ", Launcher::kUsage,
+         "lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab " + head + "… (60000 bytes)\n"},
+        {60'000, "expect ", Launcher::kStepFailed,
+         "lirvo: expected \"" + head + "… (60000 bytes)\" is not on the screen\n"},
+        {10'000'000, "expect ", Launcher::kUsage, "lirvo: the line is 10000009" + pastTheBound},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.before) + std::to_string(row.bytes));
@@ -244,7 +246,7 @@ TEST(LauncherNewcomerTest, AScriptsEncodingIsReadOrNamed) {
          "lirvo: the script FILE is UTF-16 text (big-endian: it starts with FE FF); scripts are read as "
          "UTF-8: save it so\n"},
         {"scroll-to-end\ntap \"caf\xE9\"\n", Launcher::kUsage,
-         "lirvo: FILE:2: the line holds bytes that are not UTF-8 text (scripts are UTF-8)\n"},
+         "lirvo: FILE:2: the line holds bytes that are not UTF-8 text (lines are read as UTF-8)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);
