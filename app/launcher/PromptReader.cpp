@@ -71,10 +71,7 @@ struct Keys {
     // The next byte from the terminal; EOF at its end.
     int next() {
         if (begin == end) {
-            ssize_t count = -1;
-            do
-                count = ::read(inputDescriptor(), bytes, sizeof bytes);
-            while (count < 0 && errno == EINTR);
+            const ssize_t count = core::Posix::read(inputDescriptor(), bytes, sizeof bytes);
             if (count <= 0)
                 return EOF;
             begin = 0;

@@ -715,6 +715,40 @@ TEST(LauncherNewcomerTest, AnUnnamedFieldIsNamedByWhatItHoldsAndTextlessRowsAreC
         EXPECT_NE(line, "rows: ");
 }
 
+// `rows:` numbers each row as the row commands count it, from its section's first row and not from
+// the first row in view: after the detail scrolled, `book-plan 4` books the row numbered 4 (it once
+// booked the third row shown, as `rows:` listed them from 1). An empty row shows as "(empty)" (it
+// once printed as nothing), and a search bar being edited is named as one, not by a point.
+TEST(LauncherNewcomerTest, RowsAreNumberedAsTheRowCommandsCountThem) {
+    const LauncherRun booking = runLauncher("--journey booking");
+    ASSERT_EQ(booking.status, 0) << booking.err;
+    const std::string out = unwrapped(booking.out);
+    // The hotel list: one section, its rows from 1, the empty last row (the list's end).
+    const std::string list = lineStarting(lastStepOf(out, "tap [selSearchButton:]"), "rows: ");
+    EXPECT_EQ(list.rfind("rows: 1. 曦湾度假(北京松涛店) 788 ￥ ", 0), 0u) << list;
+    EXPECT_NE(list.find(" | 7. (empty)"), std::string::npos) << list;
+    // The detail scrolled: its plans (the second section) from their second row; the row numbered 4
+    // is the one book-plan 4 books.
+    const std::string detail = lineStarting(lastStepOf(out, "scroll-to-end"), "rows: ");
+    EXPECT_EQ(detail.rfind("rows: (section 2) 2. 22平米 含早价 838 ￥", 0), 0u) << detail;
+    EXPECT_NE(detail.find(" | 4. 大床房 ¥5 25平米 标准价 868 ￥"), std::string::npos) << detail;
+    EXPECT_NE(lineStarting(lastStepOf(out, "book-plan 4"), "rows: ").find("rows: 1. 大床房 1间 | "),
+              std::string::npos);
+
+    const LauncherRun guests = runLauncher("--journey booking-guests");
+    ASSERT_EQ(guests.status, 0) << guests.err;
+    EXPECT_EQ(lineStarting(screenInForce(guests.out, lastStepOf(guests.out, "tap-at 160 86")), "editing: "),
+              "editing: the empty search bar (keyboard up, its return key: search)");
+    EXPECT_EQ(lineStarting(screenInForce(guests.out, lastStepOf(guests.out, "type \"zh\"")), "editing: "),
+              "editing: the search bar holding \"zh\" (keyboard up, its return key: search)");
+    // A picture beside a field is no title of its row (the keyword field once showed as
+    // "editing: [img: 7search_laction_27x143]"): the field is named by its placeholder.
+    const LauncherRun keyword = runLauncher("--journey keyword-search");
+    ASSERT_EQ(keyword.status, 0) << keyword.err;
+    EXPECT_EQ(lineStarting(screenInForce(keyword.out, lastStepOf(keyword.out, "type \"揽月\"")), "editing: "),
+              "editing: \"请输入酒店位置关键词\" (keyboard up, its return key: search)");
+}
+
 // Names a user knows: what covers the screen by what it is, its class after it (which `expect`
 // still takes); bundle pictures without "@2x" and their file ending in texts, the bar and the tab
 // (`dump` keeps the file's name, and `tap` takes the short one); no empty page line after a failed
@@ -777,7 +811,8 @@ TEST(LauncherNewcomerTest, NamesAUserKnowsAndTextsAsWideAsATerminal) {
     EXPECT_EQ(rows.find(" | 霁月酒店"), std::string::npos) << "the list's rows wrap between rows: " << rows;
     EXPECT_NE(
         lineStarting(lastStepOf(unwrapped(run.out), "tap [selSearchButton:]"), "rows: ")
-            .find("rows: 曦湾度假(北京松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 霁月酒店(北京暮雪店) "),
+            .find(
+                "rows: 1. 曦湾度假(北京松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 2. 霁月酒店(北京暮雪店) "),
         std::string::npos)
         << run.out;
 }
