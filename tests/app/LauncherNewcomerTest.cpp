@@ -648,6 +648,82 @@ TEST(LauncherNewcomerTest, ScriptsRunAfterScriptsTestChecksNoPackageAndConfigure
     }
 }
 
+// On a machine without ccache the first scripts/run installs it (the set-up decides by the package)
+// and configures with it; the second configures nothing, so nothing is compiled again. (It once
+// worked out the compiler flags before the set-up: the second run's configure key had ccache, the
+// first's had not.) The scripts run in a tree of their own, on a PATH without the machine's ccache,
+// the package tools and CMake's programs stand-ins that log.
+TEST(LauncherNewcomerTest, ScriptsRunOnAMachineWithoutCcacheConfiguresOnceWithIt) {
+    support::TempDir tree;
+    namespace fs = std::filesystem;
+    fs::create_directories(tree.file("scripts"));
+    fs::create_directories(tree.file("bin"));
+    fs::create_directories(tree.file("system"));
+    for (const char* name : {"run", "build-env", "setup"})
+        fs::copy_file(support::sourceDir() + "/scripts/" + name, tree.file(std::string("scripts/") + name));
+    // The machine's programs but ccache.
+    for (const char* folder : {"/usr/bin", "/bin"}) {
+        std::error_code failure;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "ccache" && !fs::exists(tree.file("system/" + name)))
+                fs::create_symlink(entry.path(), tree.file("system/" + name), failure);
+        }
+    }
+    const auto program = [&](const std::string& path, const std::string& body) {
+        std::ofstream(tree.file(path)) << "#!/bin/sh\n" << body;
+        fs::permissions(tree.file(path), fs::perms::owner_all);
+    };
+    const std::string log = tree.file("log");
+    const std::string installed = tree.file("ccache-installed");
+    // Every package is there but ccache, until apt-get installs it (a wrapper of the real one).
+    program("bin/dpkg-query", "for last; do :; done\n"
+                              "if [ \"$last\" = ccache ] && [ ! -e '" +
+                                  installed +
+                                  "' ]; then exit 1; fi\n"
+                                  "printf 'install ok installed'\n");
+    program("bin/apt-get", "echo \"apt-get $*\" >>'" + log +
+                               "'\n"
+                               "case \" $* \" in *\" ccache \"*) : >'" +
+                               installed + "'; printf '#!/bin/sh\\nexec /usr/bin/ccache \"$@\"\\n' >'" +
+                               tree.file("bin/ccache") + "'; chmod +x '" + tree.file("bin/ccache") +
+                               "' ;; esac\n");
+    program("bin/sudo", "exec \"$@\"\n");
+    program("bin/cmake",
+            "if [ \"$1\" = -S ]; then echo \"configure $*\" >>'" + log +
+                "'; mkdir -p \"$4\" \"$4/app\"; : >\"$4/build.ninja\"; : >\"$4/CMakeCache.txt\";\n"
+                "printf '#!/bin/sh\\necho lirvo \"$@\"\\n' >\"$4/app/lirvo\"; chmod +x \"$4/app/lirvo\";\n"
+                "else echo build >>'" +
+                log + "'; fi\n");
+    program("bin/ninja", "echo build >>'" + log + "'\n");
+    const std::string path = "PATH='" + tree.file("bin") + ":" + tree.file("system") + "' ";
+    const auto logged = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::ofstream(log, std::ios::trunc);
+        return text.str();
+    };
+    int status = -1;
+    ASSERT_NE(support::runCommand(path + "sh -c 'command -v ccache || echo none'"), "/usr/bin/ccache\n");
+    const std::string first =
+        support::runCommand(path + "'" + tree.file("scripts/run") + "' --list-journeys 2>&1", &status);
+    ASSERT_EQ(status, 0) << first;
+    const std::string firstLog = logged();
+    EXPECT_NE(firstLog.find("apt-get install -y -qq --no-install-recommends ccache\n"), std::string::npos)
+        << firstLog;
+    const std::size_t configure = firstLog.find("configure -S . -B build -G Ninja");
+    ASSERT_NE(configure, std::string::npos) << firstLog;
+    EXPECT_NE(firstLog.find("-DCMAKE_CXX_COMPILER_LAUNCHER=", configure), std::string::npos)
+        << "configured with ccache: " << firstLog;
+    EXPECT_EQ(firstLog.find("configure", configure + 1), std::string::npos) << "one configure";
+    const std::string second =
+        support::runCommand(path + "'" + tree.file("scripts/run") + "' --list-journeys 2>&1", &status);
+    EXPECT_EQ(status, 0) << second;
+    EXPECT_EQ(second, "lirvo --list-journeys\n");
+    EXPECT_EQ(logged(), "build\n") << "no package installed, no configure";
+}
+
 // The field being edited is among the screen's lines: which one the next `type` fills (its row's
 // title, its placeholder in quotes, or where it lies), whether the keyboard is up and its return key;
 // never what it holds. A tap into another field changes the screen: the reset screen's two password
