@@ -486,7 +486,8 @@ bool Launcher::setUpPhone(std::string* error) {
         std::error_code failure;
         std::filesystem::create_directories(home, failure);
         if (failure) {
-            *error = "the home folder " + home + " cannot be made: " + failure.message();
+            *error =
+                "the home folder " + launcherText::shortened(home) + " cannot be made: " + failure.message();
             return false;
         }
     }

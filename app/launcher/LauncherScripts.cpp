@@ -33,7 +33,7 @@ std::string Launcher::refusal(const Command& command) const {
     // Against a running service the stand-in's reply script and inbox are not there.
     if (error.empty() && !m_options.service.empty() && embeddedServiceOnly(command))
         error = command.verb + " works with the embedded booking stand-in, not with --service " +
-                m_options.service;
+                launcherText::shortened(m_options.service);
     return error;
 }
 
@@ -260,8 +260,10 @@ bool Launcher::journeyFits(const Journey& journey) {
     }
     if (unmet.empty())
         return true;
-    return fail(kUsage,
-                journey.name + " needs " + join(unmet, " and ") + "; this run has " + join(given, " and "));
+    // What the run has, its values echoed as every refusal echoes a value: bounded.
+    const std::string has = launcherText::echoBounded(
+        launcherText::echoBounded(join(given, " and "), m_options.service), m_options.home);
+    return fail(kUsage, journey.name + " needs " + join(unmet, " and ") + "; this run has " + has);
 }
 
 bool Launcher::homeWritable() {
@@ -272,13 +274,15 @@ bool Launcher::homeWritable() {
         std::error_code failure;
         std::filesystem::create_directories(folder, failure);
         if (failure)
-            return fail(kUsage, "the home folder " + folder + " cannot be made: " + failure.message());
+            return fail(kUsage, "the home folder " + launcherText::shortened(folder) +
+                                    " cannot be made: " + failure.message());
         if (!std::filesystem::is_directory(folder, failure))
-            return fail(kUsage, "the home folder " + folder + " is not a folder");
+            return fail(kUsage, "the home folder " + launcherText::shortened(folder) + " is not a folder");
         std::string probe = folder + "/.lirvo-write-check-XXXXXX";
         const int fd = mkstemp(probe.data());
         if (fd < 0)
-            return fail(kUsage, "the home folder " + folder + " cannot be written: " + std::strerror(errno));
+            return fail(kUsage, "the home folder " + launcherText::shortened(folder) +
+                                    " cannot be written: " + std::strerror(errno));
         close(fd);
         unlink(probe.c_str());
     }

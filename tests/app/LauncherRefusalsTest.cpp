@@ -75,6 +75,8 @@ TEST(LauncherRefusalsTest, EachRefusalIsOneShortLineAtOnce) {
          "no journey named " + std::string(80, 'x') + "… (100000 bytes) (--list-journeys lists them)"},
         {"an option of 100 KB", "--" + bigValue, Launcher::kUsage,
          "unknown option --" + std::string(78, 'x') + "… (100002 bytes)"},
+        {"a journey refusing a service of 100 KB", "--journey failures --service http://" + bigValue,
+         Launcher::kUsage, "; this run has --service http://" + std::string(73, 'x') + "… (100007 bytes)"},
         // Slips of a name get the nearest one, as the prompt's commands do.
         {"a mistyped option", "--jounrey road", Launcher::kUsage,
          "lirvo: unknown option --jounrey (did you mean --journey?)"},
