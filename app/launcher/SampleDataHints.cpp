@@ -38,8 +38,8 @@ void SampleDataHints::stepEnded(int step, const std::vector<booking::LoggedReque
     m_alert = alert;
     for (const Refusal& refusal : kRefusalsOfAnEarlierRun)
         if (alert.find(refusal.words) != std::string::npos) {
-            m_leftBehind =
-                std::string(refusal.left) + ", in the alert of step " + std::to_string(step) + ": " + alert;
+            m_leftBehind = std::string(refusal.left) + ", as the alert of step " + std::to_string(step) +
+                           " says: " + alert;
             break;
         }
     for (const booking::LoggedRequest& request : requests) {

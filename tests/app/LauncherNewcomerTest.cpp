@@ -4,6 +4,7 @@
 
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
+#include "booking/Catalog.h"
 #include "launcher/Launcher.h"
 #include "support/TempDir.h"
 
@@ -541,6 +542,66 @@ TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKept
                   "10012345602), start it again (scripts/run --serve) and run the journey again");
     // Against the stand-in of this process every run starts fresh.
     EXPECT_EQ(runLauncher("--journey guarantee").status, 0);
+}
+
+// A journey that adds a guest meets the name already there (as a run cut short, or another journey
+// adding that name, leaves it): it fails where the refusal happened, at the list it expects after the
+// add's alert (it once went on with the typed name still in the field and failed a step later with no
+// reason), and the hint quotes the refusal and names who may have left it.
+TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSaysSo) {
+    struct Row {
+        const char* journey;
+        const char* member;   // who the guest is planted for
+        const char* changers; // what the hint names
+    };
+    const Row rows[] = {
+        {"account", "10012345601",
+         "photos, which leans on its member 10012345601; my-comments, which leans on its member "
+         "10012345601; booking-guests, which leans on its member 10012345601"},
+        {"frequent-guests", "10012345603", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.journey);
+        support::TempDir dir;
+        const std::string data = dir.file("data");
+        std::filesystem::copy(booking::BookingServer::defaultDataDirectory(), data,
+                              std::filesystem::copy_options::recursive);
+        booking::Json users = booking::Json::parse(std::ifstream(data + "/users.json"));
+        for (booking::Json& user : users)
+            if (user["mobile"] == row.member)
+                user["guests"].push_back({{"id", "399"}, {"name", "张伟"}, {"phone", "010020138000"}});
+        std::ofstream(data + "/users.json", std::ios::trunc) << users.dump();
+        booking::BookingServer::Options options;
+        options.dataDirectory = data;
+        booking::BookingServer server(options);
+        ASSERT_TRUE(server.start());
+        const LauncherRun run =
+            runLauncher(std::string("--journey ") + row.journey + " --service " + server.baseAddress());
+        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        const std::vector<std::string> said = lines(run.err);
+        ASSERT_FALSE(said.empty()) << run.err;
+        // The step after the alert's button: the list, not its new row.
+        EXPECT_NE(said[0].find(": expected \"MyChangZhuPeopleViewController\" is not on the screen"),
+                  std::string::npos)
+            << run.err;
+        const std::string alertStep =
+            std::to_string(std::stoi(said[0].substr(said[0].find("step ") + 5)) - 2);
+        const std::string left =
+            "lirvo: the failure meets what an earlier run leaves (a guest already there, as "
+            "the alert of step " +
+            alertStep + " says: 提示 / 该常用入住人已存在): if the service at " + server.baseAddress() +
+            " is the booking stand-in and an earlier journey changed "
+            "what " +
+            row.journey + " relies on (";
+        if (row.changers == nullptr) {
+            // No journey that changes the service leans on its member: nothing to name, no hint.
+            EXPECT_EQ(said.size(), 1u) << run.err;
+            continue;
+        }
+        ASSERT_EQ(said.size(), 2u) << run.err;
+        EXPECT_EQ(said[1],
+                  left + row.changers + "), start it again (scripts/run --serve) and run the journey again");
+    }
 }
 
 // scripts/run --serve starts the booking stand-in alone, its port given either way
