@@ -108,6 +108,7 @@ struct Keys {
             size = lineBytes;
         }
         droppedLine = size;
+        character.clear(); // a character cut by the bound is dropped with the line
         // The library ends its paste, if one was under way, and the line.
         handedOver = std::string(pasted ? kPasteEnds : std::string_view()) + "\r";
     }
