@@ -248,10 +248,11 @@ private:
     // table, a bad argument, a touch off the screen, a verb of the embedded stand-in under --service.
     std::string refusal(const Command& command) const;
     // Who may have changed what a journey relies on, as its failure under --service tells it: an
-    // earlier run of itself when it changes the service, and the journeys changing the service that
-    // can run against --service and sign in as its member or book its plan ("booking, which leans on
-    // its member 10012345602").
-    static std::string changersText(const Journey& journey);
+    // earlier run of itself when it changes the service (behind a `refusal`, one cut short before it
+    // took back what it added, when it does not), and the journeys changing the service that can run
+    // against --service and sign in as its member or book its plan ("booking, which leans on its
+    // member 10012345602").
+    static std::string changersText(const Journey& journey, bool refusal);
     // Whether this run suits the journey (JourneyNeeds); false with the line printed.
     bool journeyFits(const Journey& journey);
     // The verbs of the journey's steps that only the booking stand-in of this process takes.

@@ -95,12 +95,15 @@ std::vector<std::string> Launcher::changersOf(const Journey& journey) {
     return changers;
 }
 
-std::string Launcher::changersText(const Journey& journey) {
-    // An earlier run of itself when it changes the service, and each other journey changing the
-    // service with what both lean on, in the list's order.
+std::string Launcher::changersText(const Journey& journey, bool refusal) {
+    // An earlier run of itself when it changes the service (or, behind a refusal, one cut short
+    // before it took back what it added), and each other journey changing the service with what
+    // both lean on, in the list's order.
     std::vector<std::string> changers;
     if (journey.needs.freshService)
         changers.push_back("an earlier run of " + journey.name + " itself");
+    else if (refusal)
+        changers.push_back("an earlier run of " + journey.name + " itself cut short");
     for (const std::string& name : changersOf(journey))
         changers.push_back(name + ", which leans on its " +
                            join(sharedLeans(journey, *Journeys::find(name)), " and "));
@@ -121,10 +124,10 @@ bool Launcher::runJourney() {
             const std::string left =
                 command ? m_sampleDataHints.leftByAnEarlierRun(*command, m_lastFailure, m_step)
                         : std::string();
-            const std::string changers = changersText(*journey);
+            const std::string changers = changersText(*journey, m_sampleDataHints.refusalMet());
             if (!m_options.service.empty() && !m_sampleDataTold && !left.empty() && !changers.empty())
                 m_err << "lirvo: the failure meets what an earlier run leaves (" << stable(left)
-                      << "): if the service at " << m_options.service
+                      << "): if the service at " << launcherText::shortened(m_options.service)
                       << " is the booking stand-in and an earlier journey changed what " << name
                       << " relies on (" << changers
                       << "), start it again (scripts/run --serve) and run the journey again" << std::endl;

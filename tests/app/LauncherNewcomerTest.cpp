@@ -552,13 +552,15 @@ TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSays
     struct Row {
         const char* journey;
         const char* member;   // who the guest is planted for
-        const char* changers; // what the hint names
+        const char* changers; // who the hint names
     };
     const Row rows[] = {
         {"account", "10012345601",
-         "photos, which leans on its member 10012345601; my-comments, which leans on its member "
-         "10012345601; booking-guests, which leans on its member 10012345601"},
-        {"frequent-guests", "10012345603", nullptr},
+         "an earlier run of account itself cut short; photos, which leans on its member 10012345601; "
+         "my-comments, which leans on its member 10012345601; booking-guests, which leans on its member "
+         "10012345601"},
+        // No journey that changes the service signs in as its member.
+        {"frequent-guests", "10012345603", "an earlier run of frequent-guests itself cut short"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.journey);
@@ -593,11 +595,6 @@ TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSays
             " is the booking stand-in and an earlier journey changed "
             "what " +
             row.journey + " relies on (";
-        if (row.changers == nullptr) {
-            // No journey that changes the service leans on its member: nothing to name, no hint.
-            EXPECT_EQ(said.size(), 1u) << run.err;
-            continue;
-        }
         ASSERT_EQ(said.size(), 2u) << run.err;
         EXPECT_EQ(said[1],
                   left + row.changers + "), start it again (scripts/run --serve) and run the journey again");
